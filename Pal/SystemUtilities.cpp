@@ -1,0 +1,163 @@
+#include "Pal/SystemUtilities.h"
+
+#include "Pal/Logging/Logging.h"
+#include "Pal/RuntimeException.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace Pal
+{
+    namespace
+    {
+        // strerror_r comes in two shapes: the GNU one returns the text, the XSI one fills the buffer.
+        [[maybe_unused]] const char* ErrorTextOf(const char* result, const char*)
+        {
+            return result;
+        }
+
+        [[maybe_unused]] const char* ErrorTextOf(int result, const char* buffer)
+        {
+            return result == 0 ? buffer : nullptr;
+        }
+
+        void CheckVariableName(const std::string& name)
+        {
+            if (name.empty())
+                Throw("Environment variable name must not be empty");
+        }
+    }
+
+    std::string GetUserName()
+    {
+        long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
+        std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 1024);
+        passwd entry{};
+        passwd* found = nullptr;
+        for (int attempt = 0; attempt < 8; ++attempt)
+        {
+            const int result = getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found);
+            if (result == ERANGE)
+            {
+                buffer.resize(buffer.size() * 2);
+                continue;
+            }
+            if (result == 0 && found != nullptr && found->pw_name != nullptr)
+                return found->pw_name;
+            break;
+        }
+        PAL_LOG(Logging::Error, "GetUserName");
+        return std::string();
+    }
+
+    std::int32_t GetProcessId()
+    {
+        return static_cast<std::int32_t>(getpid());
+    }
+
+    std::int32_t GetProcessorCount()
+    {
+        const long count = sysconf(_SC_NPROCESSORS_ONLN);
+        return count > 0 ? static_cast<std::int32_t>(count) : 1;
+    }
+
+    std::string GetSystemErrorMessage(std::int32_t code)
+    {
+        if (code == 0)
+            return std::string();
+        char buffer[256] = {};
+        const char* text = ErrorTextOf(strerror_r(code, buffer, sizeof buffer), buffer);
+        if (text == nullptr)
+            return std::string();
+        std::string message(text);
+        // Callers append the text to their own sentence, so it carries no closing punctuation.
+        while (!message.empty() &&
+               (message.back() == '\n' || message.back() == '\r' || message.back() == '.' || message.back() == ' '))
+            message.pop_back();
+        return message;
+    }
+
+    std::string GetLastErrorMessage()
+    {
+        return GetSystemErrorMessage(errno);
+    }
+
+    bool GetEnvironmentVariable(const std::string& name, std::string& value)
+    {
+        CheckVariableName(name);
+        value.clear();
+        const char* found = std::getenv(name.c_str());
+        if (found == nullptr)
+            return false;
+        value = found;
+        return true;
+    }
+
+    std::vector<std::string> ArgumentsToStrings(int argc, const char* const* argv)
+    {
+        std::vector<std::string> arguments;
+        if (argv == nullptr)
+            return arguments;
+        for (int index = 0; index < argc; ++index)
+            arguments.emplace_back(argv[index] != nullptr ? argv[index] : "");
+        return arguments;
+    }
+
+    const std::string& GetOperatingSystemName()
+    {
+        static const std::string name = "Linux";
+        return name;
+    }
+
+    const std::string& GetArchitectureName()
+    {
+#if defined(__x86_64__)
+        static const std::string name = "x86_64";
+#elif defined(__aarch64__)
+        static const std::string name = "aarch64";
+#elif defined(__i386__)
+        static const std::string name = "i686";
+#elif defined(__arm__)
+        static const std::string name = "arm";
+#elif defined(__riscv) && __riscv_xlen == 64
+        static const std::string name = "riscv64";
+#elif defined(__powerpc64__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        static const std::string name = "ppc64le";
+#elif defined(__s390x__)
+        static const std::string name = "s390x";
+#else
+        static const std::string name = "unknown";
+#endif
+        return name;
+    }
+
+    const std::string& GetBuildConfigurationName()
+    {
+#ifdef NDEBUG
+        static const std::string name = "Release";
+#else
+        static const std::string name = "Debug";
+#endif
+        return name;
+    }
+
+    const std::string& GetLineEnding()
+    {
+        static const std::string ending = GetLineEndingText();
+        return ending;
+    }
+
+    const char* GetLineEndingText()
+    {
+        return "\n";
+    }
+
+    std::string GetThisComputerDisplayName()
+    {
+        return "This PC";
+    }
+}

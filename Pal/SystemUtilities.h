@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Pal
+{
+    // The name of the user the process runs as, in UTF-8; empty (and logged) when it cannot be found.
+    std::string GetUserName();
+    std::int32_t GetProcessId();
+    std::int32_t GetProcessorCount();
+
+    // The system's text for an errno value, without a trailing full stop or line end; empty for 0.
+    std::string GetSystemErrorMessage(std::int32_t code);
+    // The text of the calling thread's errno.
+    std::string GetLastErrorMessage();
+
+    // Reads an environment variable. The value is cleared first; false when the variable is unset.
+    // An empty name throws.
+    bool GetEnvironmentVariable(const std::string& name, std::string& value);
+
+    std::vector<std::string> ArgumentsToStrings(int argc, const char* const* argv);
+
+    // Fixed names of the platform the program was built for.
+    const std::string& GetOperatingSystemName();
+    const std::string& GetArchitectureName();
+    const std::string& GetBuildConfigurationName();
+    const std::string& GetLineEnding();
+    const char* GetLineEndingText();
+    std::string GetThisComputerDisplayName();
+}

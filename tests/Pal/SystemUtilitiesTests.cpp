@@ -1,0 +1,113 @@
+#include "Pal/RuntimeException.h"
+#include "Pal/SystemUtilities.h"
+
+#include "support/EnvironmentOverride.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
+
+TEST(SystemErrorMessage, ZeroHasNoText)
+{
+    EXPECT_EQ(Pal::GetSystemErrorMessage(0), "");
+}
+
+TEST(SystemErrorMessage, KnownCodesGiveTheSystemTextWithoutClosingPunctuation)
+{
+    for (const int code : {EACCES, ENOENT, ECONNREFUSED, ETIMEDOUT})
+    {
+        const std::string text = Pal::GetSystemErrorMessage(code);
+        SCOPED_TRACE(code);
+        ASSERT_FALSE(text.empty());
+        EXPECT_NE(text.back(), '.');
+        EXPECT_NE(text.back(), '\n');
+    }
+    EXPECT_EQ(Pal::GetSystemErrorMessage(ENOENT), "No such file or directory");
+}
+
+TEST(SystemErrorMessage, LastErrorReadsErrno)
+{
+    errno = EACCES;
+    EXPECT_EQ(Pal::GetLastErrorMessage(), Pal::GetSystemErrorMessage(EACCES));
+}
+
+TEST(SystemErrorMessage, UnknownCodeDoesNotThrow)
+{
+    EXPECT_NO_THROW(Pal::GetSystemErrorMessage(987654));
+    EXPECT_NO_THROW(Pal::GetSystemErrorMessage(-3));
+}
+
+TEST(UserName, IsTheEffectiveUsersAccountName)
+{
+    const passwd* entry = getpwuid(geteuid());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(Pal::GetUserName(), entry->pw_name);
+}
+
+TEST(Process, IdentifiesThisProcess)
+{
+    EXPECT_EQ(Pal::GetProcessId(), static_cast<std::int32_t>(getpid()));
+    EXPECT_GE(Pal::GetProcessorCount(), 1);
+}
+
+TEST(EnvironmentVariable, SetVariableIsRead)
+{
+    TestSupport::EnvironmentOverride variable("VANTOREL_TEST_VARIABLE", "a value with spaces \xc3\xa9");
+    std::string value = "stale";
+    EXPECT_TRUE(Pal::GetEnvironmentVariable("VANTOREL_TEST_VARIABLE", value));
+    EXPECT_EQ(value, "a value with spaces \xc3\xa9");
+}
+
+TEST(EnvironmentVariable, LongValueIsReadWhole)
+{
+    const std::string longValue(5000, 'x');
+    TestSupport::EnvironmentOverride variable("VANTOREL_TEST_VARIABLE", longValue);
+    std::string value;
+    EXPECT_TRUE(Pal::GetEnvironmentVariable("VANTOREL_TEST_VARIABLE", value));
+    EXPECT_EQ(value, longValue);
+}
+
+TEST(EnvironmentVariable, UnsetVariableGivesFalseAndClearsTheValue)
+{
+    unsetenv("VANTOREL_TEST_UNSET_VARIABLE");
+    std::string value = "stale";
+    EXPECT_FALSE(Pal::GetEnvironmentVariable("VANTOREL_TEST_UNSET_VARIABLE", value));
+    EXPECT_EQ(value, "");
+}
+
+TEST(EnvironmentVariable, EmptyNameThrows)
+{
+    std::string value;
+    try
+    {
+        Pal::GetEnvironmentVariable(std::string(), value);
+        FAIL() << "no exception";
+    }
+    catch (const Pal::RuntimeException& e)
+    {
+        EXPECT_STREQ(e.what(), "Environment variable name must not be empty");
+    }
+}
+
+TEST(Arguments, AreCopiedInOrder)
+{
+    const char* argv[] = {"vantorel", "--port", "", "30303"};
+    EXPECT_EQ(Pal::ArgumentsToStrings(4, argv), (std::vector<std::string>{"vantorel", "--port", "", "30303"}));
+    EXPECT_TRUE(Pal::ArgumentsToStrings(0, nullptr).empty());
+}
+
+TEST(FixedNames, DescribeThisPlatform)
+{
+    EXPECT_EQ(Pal::GetOperatingSystemName(), "Linux");
+#if defined(__x86_64__)
+    EXPECT_EQ(Pal::GetArchitectureName(), "x86_64");
+#endif
+    EXPECT_EQ(Pal::GetLineEnding(), "\n");
+    EXPECT_STREQ(Pal::GetLineEndingText(), "\n");
+    EXPECT_EQ(Pal::GetThisComputerDisplayName(), "This PC");
+    // The same object every time, so callers may keep a reference.
+    EXPECT_EQ(&Pal::GetOperatingSystemName(), &Pal::GetOperatingSystemName());
+}
