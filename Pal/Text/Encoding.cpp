@@ -1,0 +1,248 @@
+#include "Pal/Text/Encoding.h"
+
+#include "Pal/RuntimeException.h"
+#include "Pal/Text/Utf8.h"
+
+#include <array>
+
+namespace Pal
+{
+    const std::string UrlUnreservedCharacters =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_.~";
+
+    namespace
+    {
+        constexpr char Base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        constexpr char Base64Fill = '=';
+
+        // Decided by value rather than by searching UrlUnreservedCharacters, so that encoding does
+        // not depend on the order in which static objects are built.
+        bool IsUrlUnreserved(unsigned char c)
+        {
+            return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'
+                || c == '_' || c == '.' || c == '~';
+        }
+
+        // Byte value to 6-bit value; every byte outside the alphabet, "=" included, maps to 0.
+        constexpr std::array<std::uint8_t, 256> MakeBase64DecodeTable()
+        {
+            std::array<std::uint8_t, 256> table{};
+            for (std::uint8_t n = 0; n < 64; ++n)
+                table[static_cast<unsigned char>(Base64Alphabet[n])] = n;
+            return table;
+        }
+
+        constexpr std::array<std::uint8_t, 256> Base64DecodeTable = MakeBase64DecodeTable();
+
+        std::string Base64EncodeBytes(const std::uint8_t* bytes, std::size_t count)
+        {
+            std::string output;
+            output.reserve((count + 2) / 3 * 4);
+            std::size_t i = 0;
+            for (; i + 3 <= count; i += 3)
+            {
+                const std::uint32_t v = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
+                output += Base64Alphabet[(v >> 18) & 0x3F];
+                output += Base64Alphabet[(v >> 12) & 0x3F];
+                output += Base64Alphabet[(v >> 6) & 0x3F];
+                output += Base64Alphabet[v & 0x3F];
+            }
+            const std::size_t rest = count - i;
+            if (rest > 0)
+            {
+                const std::uint32_t v = (bytes[i] << 16) | (rest == 2 ? bytes[i + 1] << 8 : 0);
+                output += Base64Alphabet[(v >> 18) & 0x3F];
+                output += Base64Alphabet[(v >> 12) & 0x3F];
+                output += rest == 2 ? Base64Alphabet[(v >> 6) & 0x3F] : Base64Fill;
+                output += Base64Fill;
+            }
+            return output;
+        }
+    }
+
+    std::string UrlEncode(const char* text)
+    {
+        if (text == nullptr)
+            Throw("Null pointer passed to UrlEncode.");
+        return UrlEncodeString(text);
+    }
+
+    std::string UrlEncodeString(const std::string& bytes)
+    {
+        std::string output;
+        output.reserve(bytes.size());
+        for (const char c : bytes)
+        {
+            const auto byte = static_cast<unsigned char>(c);
+            if (IsUrlUnreserved(byte))
+            {
+                output += c;
+            }
+            else
+            {
+                output += '%';
+                output += HexDigit(byte >> 4);
+                output += HexDigit(byte & 0x0F);
+            }
+        }
+        return output;
+    }
+
+    std::string UrlEncodeWide(const std::wstring& text)
+    {
+        return UrlEncodeString(ToUtf8(text));
+    }
+
+    std::string UrlEncodeUtf16(const std::wstring& text)
+    {
+        return UrlEncodeString(ToUtf8(text));
+    }
+
+    std::string UrlDecode(const char* text)
+    {
+        if (text == nullptr)
+            Throw("Null pointer passed to UrlDecode.");
+        return UrlDecodeString(text);
+    }
+
+    std::string UrlDecodeString(const std::string& text)
+    {
+        std::string output;
+        output.reserve(text.size());
+        const std::size_t n = text.size();
+        std::size_t i = 0;
+        while (i < n)
+        {
+            const char c = text[i];
+            if (c == '%')
+            {
+                if (i + 2 >= n)
+                    Throw("Invalid URL encoding '", text, "'");
+                output += static_cast<char>((HexDigitValue(text[i + 1]) << 4) | HexDigitValue(text[i + 2]));
+                i += 3;
+            }
+            else
+            {
+                output += c == '+' ? ' ' : c;
+                ++i;
+            }
+        }
+        return output;
+    }
+
+    std::wstring UrlDecodeToWide(const std::string& text)
+    {
+        return ToUtf16(UrlDecodeString(text));
+    }
+
+    std::wstring UrlDecodeUtf16(const std::string& text)
+    {
+        return ToUtf16(UrlDecodeString(text));
+    }
+
+    std::string ToHex(const std::vector<std::uint8_t>& bytes)
+    {
+        return ToHex(bytes.data(), bytes.size());
+    }
+
+    std::string ToHex(const std::uint8_t* bytes, std::size_t count)
+    {
+        std::string output;
+        output.reserve(count * 2);
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            output += HexDigit(bytes[i] >> 4);
+            output += HexDigit(bytes[i] & 0x0F);
+        }
+        return output;
+    }
+
+    bool FromHex(const std::string& text, std::vector<std::uint8_t>& bytes)
+    {
+        bytes.clear();
+        if (text.size() % 2 != 0)
+            return false;
+        bytes.reserve(text.size() / 2);
+        for (std::size_t i = 0; i < text.size(); i += 2)
+        {
+            std::uint8_t high = 0;
+            std::uint8_t low = 0;
+            if (!TryHexDigitValue(text[i], high) || !TryHexDigitValue(text[i + 1], low))
+                return false;
+            bytes.push_back(static_cast<std::uint8_t>((high << 4) | low));
+        }
+        return true;
+    }
+
+    std::uint8_t HexDigitValue(char digit)
+    {
+        std::uint8_t value = 0;
+        TryHexDigitValue(digit, value);
+        return value;
+    }
+
+    bool TryHexDigitValue(char digit, std::uint8_t& value)
+    {
+        if (digit >= '0' && digit <= '9')
+            value = static_cast<std::uint8_t>(digit - '0');
+        else if (digit >= 'A' && digit <= 'F')
+            value = static_cast<std::uint8_t>(digit - 'A' + 10);
+        else if (digit >= 'a' && digit <= 'f')
+            value = static_cast<std::uint8_t>(digit - 'a' + 10);
+        else
+            return false;
+        return true;
+    }
+
+    char HexDigit(unsigned int value)
+    {
+        if (value < 10)
+            return static_cast<char>('0' + value);
+        if (value < 16)
+            return static_cast<char>('A' + value - 10);
+        return '0';
+    }
+
+    std::string Base64Encode(const std::string& bytes)
+    {
+        return Base64EncodeBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    }
+
+    std::string Base64Encode(const std::vector<std::uint8_t>& bytes)
+    {
+        return Base64EncodeBytes(bytes.data(), bytes.size());
+    }
+
+    std::vector<std::uint8_t> Base64Decode(const std::string& text)
+    {
+        std::vector<std::uint8_t> output;
+        const std::size_t n = text.size();
+        if (n == 0)
+            return output;
+        if (n % 4 != 0)
+            Throw("Invalid base64 encoded data");
+
+        std::size_t length = n / 4 * 3;
+        if (text[n - 1] == Base64Fill)
+            --length;
+        if (text[n - 2] == Base64Fill)
+            --length;
+        output.reserve(length);
+
+        const auto table = [&text](std::size_t i) -> std::uint32_t
+        { return Base64DecodeTable[static_cast<unsigned char>(text[i])]; };
+        for (std::size_t i = 0; i < n; i += 4)
+        {
+            const std::uint32_t v = (table(i) << 18) | (table(i + 1) << 12) | (table(i + 2) << 6) | table(i + 3);
+            for (int shift = 16; shift >= 0 && output.size() < length; shift -= 8)
+                output.push_back(static_cast<std::uint8_t>(v >> shift));
+        }
+        return output;
+    }
+
+    std::string Base64DecodeToString(const std::string& text)
+    {
+        const std::vector<std::uint8_t> bytes = Base64Decode(text);
+        return std::string(bytes.begin(), bytes.end());
+    }
+}

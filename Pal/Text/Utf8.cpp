@@ -1,0 +1,211 @@
+#include "Pal/Text/Utf8.h"
+
+#include <cstdint>
+#include <stdexcept>
+
+namespace Pal
+{
+    namespace
+    {
+        constexpr std::uint32_t HighSurrogateFirst = 0xD800;
+        constexpr std::uint32_t HighSurrogateLast = 0xDBFF;
+        constexpr std::uint32_t LowSurrogateFirst = 0xDC00;
+        constexpr std::uint32_t LowSurrogateLast = 0xDFFF;
+        constexpr std::uint32_t LastCodePoint = 0x10FFFF;
+        constexpr std::uint32_t ReplacementCharacter = 0xFFFD;
+
+        bool IsHighSurrogate(std::uint32_t value)
+        {
+            return value >= HighSurrogateFirst && value <= HighSurrogateLast;
+        }
+
+        bool IsLowSurrogate(std::uint32_t value)
+        {
+            return value >= LowSurrogateFirst && value <= LowSurrogateLast;
+        }
+
+        std::uint32_t CombineSurrogates(std::uint32_t high, std::uint32_t low)
+        {
+            return 0x10000 + ((high - HighSurrogateFirst) << 10) + (low - LowSurrogateFirst);
+        }
+
+        void AppendUtf8(std::string& output, std::uint32_t value)
+        {
+            if (value < 0x80)
+            {
+                output += static_cast<char>(value);
+            }
+            else if (value < 0x800)
+            {
+                output += static_cast<char>(0xC0 | (value >> 6));
+                output += static_cast<char>(0x80 | (value & 0x3F));
+            }
+            else if (value < 0x10000)
+            {
+                output += static_cast<char>(0xE0 | (value >> 12));
+                output += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
+                output += static_cast<char>(0x80 | (value & 0x3F));
+            }
+            else
+            {
+                output += static_cast<char>(0xF0 | (value >> 18));
+                output += static_cast<char>(0x80 | ((value >> 12) & 0x3F));
+                output += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
+                output += static_cast<char>(0x80 | (value & 0x3F));
+            }
+        }
+
+        [[noreturn]] void ThrowBadConversion()
+        {
+            throw std::range_error("bad conversion");
+        }
+
+        // Number of continuation bytes a lead byte announces, and the value bits it carries.
+        bool ReadLeadByte(std::uint8_t byte, int& continuationBytes, std::uint32_t& value)
+        {
+            if (byte < 0x80)
+            {
+                continuationBytes = 0;
+                value = byte;
+            }
+            else if (byte < 0xC0)
+            {
+                return false;
+            }
+            else if (byte < 0xE0)
+            {
+                continuationBytes = 1;
+                value = byte & 0x1F;
+            }
+            else if (byte < 0xF0)
+            {
+                continuationBytes = 2;
+                value = byte & 0x0F;
+            }
+            else if (byte < 0xF8)
+            {
+                continuationBytes = 3;
+                value = byte & 0x07;
+            }
+            else if (byte < 0xFC)
+            {
+                continuationBytes = 4;
+                value = byte & 0x03;
+            }
+            else
+            {
+                continuationBytes = 5;
+                value = byte & 0x03;
+            }
+            return true;
+        }
+    }
+
+    namespace Detail
+    {
+        std::string Utf16ToUtf8(const std::wstring& text)
+        {
+            std::string output;
+            output.reserve(text.size());
+            for (std::size_t i = 0; i < text.size(); ++i)
+            {
+                std::uint32_t value = static_cast<std::uint32_t>(text[i]);
+                if (IsHighSurrogate(value) && i + 1 < text.size()
+                    && IsLowSurrogate(static_cast<std::uint32_t>(text[i + 1])))
+                {
+                    value = CombineSurrogates(value, static_cast<std::uint32_t>(text[i + 1]));
+                    ++i;
+                }
+                else if (value > LastCodePoint)
+                {
+                    // Also catches negative wchar_t values.
+                    value = ReplacementCharacter;
+                }
+                AppendUtf8(output, value);
+            }
+            return output;
+        }
+
+        std::wstring Utf8ToUtf16(const std::string& text)
+        {
+            std::wstring output;
+            output.reserve(text.size());
+            // Whether the last character written was a high surrogate that a low one may still complete.
+            bool pendingHighSurrogate = false;
+            std::size_t i = 0;
+            while (i < text.size())
+            {
+                int continuationBytes = 0;
+                std::uint32_t value = 0;
+                if (!ReadLeadByte(static_cast<std::uint8_t>(text[i]), continuationBytes, value))
+                    ThrowBadConversion();
+                ++i;
+                if (text.size() - i < static_cast<std::size_t>(continuationBytes))
+                    ThrowBadConversion();
+                for (int k = 0; k < continuationBytes; ++k, ++i)
+                {
+                    const auto byte = static_cast<std::uint8_t>(text[i]);
+                    if ((byte & 0xC0) != 0x80)
+                        ThrowBadConversion();
+                    value = (value << 6) | (byte & 0x3F);
+                }
+                if (value > LastCodePoint)
+                    ThrowBadConversion();
+
+                if (pendingHighSurrogate && IsLowSurrogate(value))
+                {
+                    output.back() = static_cast<wchar_t>(
+                        CombineSurrogates(static_cast<std::uint32_t>(output.back()), value));
+                    pendingHighSurrogate = false;
+                    continue;
+                }
+                output += static_cast<wchar_t>(value);
+                pendingHighSurrogate = IsHighSurrogate(value);
+            }
+            return output;
+        }
+    }
+
+    std::string ToUtf8(const std::wstring& text)
+    {
+        return Detail::Utf16ToUtf8(text);
+    }
+
+    std::string WideToUtf8(const std::wstring& text)
+    {
+        return Detail::Utf16ToUtf8(text);
+    }
+
+    std::wstring ToUtf16(const std::string& text)
+    {
+        return Detail::Utf8ToUtf16(text);
+    }
+
+    std::wstring Utf8ToWide(const std::string& text)
+    {
+        return Detail::Utf8ToUtf16(text);
+    }
+
+    std::wstring FromUtf8(const std::string& text)
+    {
+        return Detail::Utf8ToUtf16(text);
+    }
+
+    std::vector<std::wstring> ToUtf16List(const std::vector<std::string>& texts)
+    {
+        std::vector<std::wstring> output;
+        output.reserve(texts.size());
+        for (const std::string& text : texts)
+            output.push_back(FromUtf8(text));
+        return output;
+    }
+
+    std::wstring Widen(const std::string& text)
+    {
+        std::wstring output;
+        output.reserve(text.size());
+        for (const char c : text)
+            output += static_cast<wchar_t>(static_cast<std::uint16_t>(static_cast<std::int8_t>(c)));
+        return output;
+    }
+}

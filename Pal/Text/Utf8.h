@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Conversions between UTF-8 (narrow text) and wide text. wchar_t holds a whole Unicode code point
+// here, so a character above U+FFFF is one wide character and four UTF-8 bytes.
+// Malformed UTF-8 raises std::range_error "bad conversion"; callers catch it as std::exception.
+namespace Pal
+{
+    namespace Detail
+    {
+        // Never fails. A surrogate pair held as two wide characters is written as the one character
+        // it stands for; a lone surrogate keeps its three-byte form so that it survives a round trip;
+        // a value that is no code point at all becomes U+FFFD.
+        std::string Utf16ToUtf8(const std::wstring& text);
+
+        // Sequences of 1 to 6 bytes are accepted (overlong forms too) as long as the value is at most
+        // U+10FFFF. A surrogate pair written as two three-byte sequences, as Windows peers send it, is
+        // combined into one character; a lone encoded surrogate is kept as that value.
+        std::wstring Utf8ToUtf16(const std::string& text);
+    }
+
+    std::string ToUtf8(const std::wstring& text);
+    std::string WideToUtf8(const std::wstring& text);
+
+    std::wstring ToUtf16(const std::string& text);
+    std::wstring Utf8ToWide(const std::string& text);
+    std::wstring FromUtf8(const std::string& text);
+
+    std::vector<std::wstring> ToUtf16List(const std::vector<std::string>& texts);
+
+    // Narrow to wide without decoding, for ASCII text. A byte above 0x7F is read as a signed 8-bit
+    // number and lands in U+FF80..U+FFFF, as a 16-bit wide character would hold it.
+    std::wstring Widen(const std::string& text);
+}
