@@ -1,0 +1,381 @@
+#include "Pal/IO/File.h"
+
+#include "Pal/IO/Path.h"
+#include "Pal/PageSize.h"
+#include "Pal/RuntimeException.h"
+#include "Pal/SystemUtilities.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Pal::IO
+{
+    namespace
+    {
+        constexpr mode_t NewFileMode = 0644;
+
+        class Descriptor
+        {
+        public:
+            explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
+            ~Descriptor()
+            {
+                if (descriptor_ >= 0)
+                    ::close(descriptor_);
+            }
+            Descriptor(const Descriptor&) = delete;
+            Descriptor& operator=(const Descriptor&) = delete;
+
+            int Get() const { return descriptor_; }
+            bool IsOpen() const { return descriptor_ >= 0; }
+            // Closes now and reports whether the close succeeded.
+            bool Close() { return ::close(std::exchange(descriptor_, -1)) == 0; }
+
+        private:
+            int descriptor_;
+        };
+
+        bool WriteAll(int descriptor, const char* data, std::size_t length)
+        {
+            while (length > 0)
+            {
+                const ssize_t n = ::write(descriptor, data, length);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    return false;
+                data += n;
+                length -= static_cast<std::size_t>(n);
+            }
+            return true;
+        }
+
+        std::string ReadAll(const std::wstring& path)
+        {
+            const std::string systemPath = ToSystemPath(path);
+            Descriptor file(::open(systemPath.c_str(), O_RDONLY | O_CLOEXEC));
+            if (!file.IsOpen())
+                Throw("Cannot open file ", QuotePath(path));
+
+            std::string bytes;
+            struct stat status{};
+            if (::fstat(file.Get(), &status) == 0 && status.st_size > 0)
+                bytes.reserve(static_cast<std::size_t>(status.st_size));
+
+            char chunk[65536];
+            for (;;)
+            {
+                const ssize_t n = ::read(file.Get(), chunk, sizeof chunk);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0)
+                    Throw("Cannot open file ", QuotePath(path));
+                if (n == 0)
+                    break;
+                bytes.append(chunk, static_cast<std::size_t>(n));
+            }
+            return bytes;
+        }
+
+        std::vector<std::string> SplitLines(const std::string& text, bool skipEmptyLines)
+        {
+            std::vector<std::string> lines;
+            std::size_t start = 0;
+            while (start < text.size())
+            {
+                const std::size_t end = text.find('\n', start);
+                std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+                if (!line.empty() && line.back() == '\r')
+                    line.pop_back();
+                if (!(skipEmptyLines && line.empty()))
+                    lines.push_back(std::move(line));
+                if (end == std::string::npos)
+                    break;
+                start = end + 1;
+            }
+            return lines;
+        }
+
+        // The file a write lands in: the target of a symbolic link, so that replacing the file keeps
+        // the link.
+        std::string ResolveTarget(const std::string& systemPath)
+        {
+            struct stat status{};
+            if (::lstat(systemPath.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+                return systemPath;
+            char resolved[PATH_MAX];
+            if (::realpath(systemPath.c_str(), resolved) == nullptr)
+                return systemPath;
+            return resolved;
+        }
+
+        void SyncFolder(const std::string& folder)
+        {
+            Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (directory.IsOpen())
+                ::fsync(directory.Get());
+        }
+    }
+
+    OpenFlags ParseFileMode(const std::string& mode, const std::wstring& path)
+    {
+        OpenFlags flags = 0;
+        for (std::size_t i = 0; i < mode.size(); ++i)
+        {
+            const bool plus = i + 1 < mode.size() && mode[i + 1] == '+';
+            switch (mode[i])
+            {
+            case 'r':
+                flags |= plus ? OpenFlag::ReadWrite : OpenFlag::ReadOnly;
+                break;
+            case 'w':
+                flags |= (plus ? OpenFlag::ReadWrite : OpenFlag::WriteOnly) | OpenFlag::Create | OpenFlag::Truncate;
+                break;
+            case 'a':
+                flags |= (plus ? OpenFlag::ReadWrite : OpenFlag::WriteOnly) | OpenFlag::Create | OpenFlag::Append;
+                break;
+            case 'd':
+                flags |= OpenFlag::Direct;
+                continue;
+            case 's':
+                flags |= OpenFlag::Sync;
+                continue;
+            case '+':
+                continue;
+            default:
+                Throw("Unexpected file mode for file ", QuotePath(path));
+            }
+            if (plus)
+                ++i;
+        }
+        return flags;
+    }
+
+    void CheckIoAlignment(const void* buffer, std::int32_t size)
+    {
+        const std::int32_t pageSize = GetPageSize();
+        const auto address = reinterpret_cast<std::uintptr_t>(buffer);
+        const auto addressRemainder = address % static_cast<std::uintptr_t>(pageSize);
+        if (addressRemainder != 0)
+            Throw("Buffer address not I/O aligned; alignment =", pageSize, " modulo =", addressRemainder);
+        const std::int32_t sizeRemainder = size % pageSize;
+        if (sizeRemainder != 0)
+            Throw("Buffer size ", size, " not I/O aligned; alignment =", pageSize, " modulo =", sizeRemainder);
+    }
+
+    struct File::Impl
+    {
+        FileHandle handle;
+        std::wstring name;
+        OpenFlags flags = 0;
+    };
+
+    File::File() : impl_(std::make_unique<Impl>()) {}
+
+    File::File(const std::wstring& path, const std::string& mode) : File()
+    {
+        Open(path, mode);
+    }
+
+    File::~File()
+    {
+        Close();
+    }
+
+    File::File(File&& other) noexcept = default;
+    File& File::operator=(File&& other) noexcept = default;
+
+    void File::Open(const std::wstring& path, const std::string& mode)
+    {
+        if (path.empty())
+            Throw("Filename not specified");
+        if (mode.empty())
+            Throw("Mode not specified");
+        Close();
+        if (!impl_)
+            impl_ = std::make_unique<Impl>();
+
+        const OpenFlags flags = ParseFileMode(mode, path);
+        impl_->handle.Open(path, flags);
+        impl_->name = path;
+        impl_->flags = flags;
+    }
+
+    bool File::IsOpen() const
+    {
+        return impl_ && impl_->handle.IsOpen();
+    }
+
+    std::int32_t File::Read(void* buffer, std::int32_t count)
+    {
+        if (!IsOpen())
+            Throw("File '", QuotePath(GetName()), "' is not open for reading");
+        if (buffer == nullptr)
+            Throw("Invalid read buffer");
+        if ((impl_->flags & OpenFlag::Direct) != 0)
+            CheckIoAlignment(buffer, count);
+        return impl_->handle.Read(buffer, count);
+    }
+
+    void File::Write(const void* buffer, std::int32_t count)
+    {
+        if (!IsOpen())
+            Throw("File '", QuotePath(GetName()), "' is not open for writing");
+        if (buffer == nullptr)
+            Throw("Invalid write buffer");
+        if (count < 0)
+            Throw("Cannot write a negative number of bytes.");
+        if ((impl_->flags & OpenFlag::Direct) != 0)
+            CheckIoAlignment(buffer, count);
+        impl_->handle.Write(buffer, count);
+    }
+
+    void File::Write(const std::string& bytes)
+    {
+        Write(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    }
+
+    void File::Write(const std::vector<std::uint8_t>& bytes)
+    {
+        static const std::uint8_t nothing = 0;
+        Write(bytes.empty() ? &nothing : bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    }
+
+    bool File::Seek(std::int64_t offset)
+    {
+        return IsOpen() && impl_->handle.Seek(offset);
+    }
+
+    bool File::Truncate()
+    {
+        return IsOpen() && impl_->handle.Truncate();
+    }
+
+    void File::Close()
+    {
+        if (!IsOpen())
+            return;
+        impl_->handle.Close();
+        impl_->name.clear();
+        impl_->flags = 0;
+    }
+
+    const std::wstring& File::GetName() const
+    {
+        static const std::wstring none;
+        return impl_ ? impl_->name : none;
+    }
+
+    OpenFlags File::GetFlags() const
+    {
+        return impl_ ? impl_->flags : 0;
+    }
+
+    bool File::IsDirect() const
+    {
+        return impl_ && impl_->handle.IsDirect();
+    }
+
+    std::vector<std::uint8_t> ReadAllBytes(const std::wstring& path)
+    {
+        const std::string bytes = ReadAll(path);
+        return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+    }
+
+    std::string ReadAllText(const std::wstring& path)
+    {
+        return ReadAll(path);
+    }
+
+    std::vector<std::string> ReadLines(const std::wstring& path)
+    {
+        try
+        {
+            return SplitLines(ReadAll(path), true);
+        }
+        catch (const RuntimeException&)
+        {
+            return {};
+        }
+    }
+
+    std::vector<std::string> ReadAllLines(const std::wstring& path, bool skipEmptyLines)
+    {
+        return SplitLines(ReadAll(path), skipEmptyLines);
+    }
+
+    void WriteAllText(const std::wstring& path, const char* data, std::size_t length)
+    {
+        if (path.empty())
+            Throw("Filename not specified");
+        if (data == nullptr && length > 0)
+            Throw("Invalid write buffer");
+
+        const std::string target = ResolveTarget(ToSystemPath(path));
+        const auto slash = target.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+        const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+
+        // The temporary name begins with a dot, so listings and folder scans pass over it.
+        std::string temporary = folder + "/." + name + ".XXXXXX";
+        Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
+        if (!file.IsOpen())
+            Throw("Cannot open file ", QuotePath(path));
+
+        // The replacement keeps the permissions and, where allowed, the owner of the file it replaces.
+        struct stat existing{};
+        if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+        {
+            ::fchmod(file.Get(), existing.st_mode & 07777);
+            if (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid())
+            {
+                // Without the right to give it away, the file simply becomes ours.
+                if (::fchown(file.Get(), existing.st_uid, existing.st_gid) != 0)
+                    errno = 0;
+            }
+        }
+        else
+        {
+            ::fchmod(file.Get(), NewFileMode);
+        }
+
+        const bool written = WriteAll(file.Get(), data, length) && ::fsync(file.Get()) == 0;
+        const bool closed = file.Close();
+        if (!written || !closed)
+        {
+            ::unlink(temporary.c_str());
+            Throw("Cannot write to handle.");
+        }
+        if (::rename(temporary.c_str(), target.c_str()) != 0)
+        {
+            const int error = errno;
+            ::unlink(temporary.c_str());
+            Throw("Cannot replace file ", QuotePath(path), ": ", GetSystemErrorMessage(error));
+        }
+        SyncFolder(folder);
+    }
+
+    void WriteAllText(const std::wstring& path, const std::string& bytes)
+    {
+        WriteAllText(path, bytes.data(), bytes.size());
+    }
+
+    void WriteAllText(const std::wstring& path, const std::vector<std::uint8_t>& bytes)
+    {
+        WriteAllText(path, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+
+    void AppendAllText(const std::wstring& path, const std::string& bytes)
+    {
+        if (bytes.empty())
+            return;
+        File file(path, "a");
+        file.Write(bytes);
+    }
+}

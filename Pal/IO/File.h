@@ -1,0 +1,80 @@
+#pragma once
+
+#include "Pal/IO/FileHandle.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Pal::IO
+{
+    // The open flags of a C-style mode: "r", "r+", "w", "w+", "a", "a+", "d" (direct), "s" (sync),
+    // letters combined left to right ("wd" gives 0x4241). Throws "Unexpected file mode for file "
+    // followed by the quoted path for any other character.
+    OpenFlags ParseFileMode(const std::string& mode, const std::wstring& path);
+
+    // Throws unless the buffer's address and the size are both multiples of the page size, the
+    // rule of transfers that bypass the system cache.
+    void CheckIoAlignment(const void* buffer, std::int32_t size);
+
+    // A file opened by a C-style mode that keeps its name and flags and checks the alignment rule
+    // before every transfer of a file opened for direct I/O.
+    class File
+    {
+    public:
+        File();
+        File(const std::wstring& path, const std::string& mode);
+        ~File();
+        File(File&& other) noexcept;
+        File& operator=(File&& other) noexcept;
+        File(const File&) = delete;
+        File& operator=(const File&) = delete;
+
+        // Closes first; throws "Filename not specified", "Mode not specified", the mode's failure or
+        // "Cannot open file " followed by the quoted path, leaving the file closed.
+        void Open(const std::wstring& path, const std::string& mode);
+        bool IsOpen() const;
+
+        std::int32_t Read(void* buffer, std::int32_t count);
+        void Write(const void* buffer, std::int32_t count);
+        void Write(const std::string& bytes);
+        void Write(const std::vector<std::uint8_t>& bytes);
+        // False when closed.
+        bool Seek(std::int64_t offset);
+        bool Truncate();
+        void Close();
+
+        // The path of the last successful open and its flags; empty and 0 when closed.
+        const std::wstring& GetName() const;
+        OpenFlags GetFlags() const;
+        // Whether transfers currently bypass the system cache.
+        bool IsDirect() const;
+
+    private:
+        struct Impl;
+        std::unique_ptr<Impl> impl_;
+    };
+
+    // The whole file as bytes; throws "Cannot open file " followed by the quoted path when it
+    // cannot be opened or read.
+    std::vector<std::uint8_t> ReadAllBytes(const std::wstring& path);
+    // The same bytes as a string, without any decoding or line-end translation.
+    std::string ReadAllText(const std::wstring& path);
+    // The non-empty lines in file order, without their line ends ("\n" or "\r\n"); empty when the
+    // file cannot be opened.
+    std::vector<std::string> ReadLines(const std::wstring& path);
+    // The lines in order, split at line feeds, a carriage return before the line feed dropped; a last
+    // line without a line feed counts, nothing after a final line feed does. With skipEmptyLines set,
+    // empty lines are left out. Throws "Cannot open file " followed by the quoted path.
+    std::vector<std::string> ReadAllLines(const std::wstring& path, bool skipEmptyLines);
+
+    // The file then holds exactly these bytes. It is replaced as a whole (a temporary file in the same
+    // folder, flushed and renamed over it), so a reader or a crash never sees it half written.
+    void WriteAllText(const std::wstring& path, const char* data, std::size_t length);
+    void WriteAllText(const std::wstring& path, const std::string& bytes);
+    void WriteAllText(const std::wstring& path, const std::vector<std::uint8_t>& bytes);
+    // Adds the bytes at the end, creating the file when missing; an empty text does nothing.
+    void AppendAllText(const std::wstring& path, const std::string& bytes);
+}
