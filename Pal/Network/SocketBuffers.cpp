@@ -1,0 +1,63 @@
+#include "Pal/Network/SocketBuffers.h"
+
+#include "Pal/Logging/Logging.h"
+#include "Pal/Network/Socket.h"
+#include "Pal/Network/SocketFunctions.h"
+
+#include <sys/socket.h>
+
+namespace Pal::Network
+{
+    namespace
+    {
+        int OptionOf(SocketBuffer which)
+        {
+            return which == SocketBuffer::Receive ? SO_RCVBUF : SO_SNDBUF;
+        }
+    }
+
+    bool GetSocketBufferOption(const Socket& socket, SocketBuffer which, int& value)
+    {
+        return GetSocketIntOption(socket.GetDescriptor(), OptionOf(which), &value);
+    }
+
+    bool SetSocketBufferOption(Socket& socket, SocketBuffer which, int value)
+    {
+        return SetSocketIntOption(socket.GetDescriptor(), OptionOf(which), value);
+    }
+
+    bool ResizeSocketBuffer(Socket& socket, SocketBuffer which, int request, int& granted)
+    {
+        if (!SetSocketBufferOption(socket, which, request))
+            return false;
+        return GetSocketBufferOption(socket, which, granted);
+    }
+
+    void SetTcpBufferSizes(Socket& socket, int size)
+    {
+        if (size <= 0)
+            return;
+        int granted = 0;
+        socket.SetSendBufferSize(size, granted);
+        if (granted != size)
+            PAL_LOG(Logging::Warning,
+                    "Requested TCP send buffer size: " << size << ", allocated buffer size: " << granted);
+        granted = 0;
+        socket.SetReceiveBufferSize(size, granted);
+        if (granted != size)
+            PAL_LOG(Logging::Warning,
+                    "Requested TCP receive buffer size: " << size << ", allocated buffer size: " << granted);
+    }
+
+    void SetDefaultReceiveTimeout(Socket& socket, int number)
+    {
+        if (number < 2)
+            socket.SetReceiveTimeout(5000);
+    }
+
+    void SetTcpBufferSizesAndTimeout(Socket& socket, int size, int number)
+    {
+        SetTcpBufferSizes(socket, size);
+        SetDefaultReceiveTimeout(socket, number);
+    }
+}
