@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Pal
+{
+    // An owned block of page-aligned, zero-filled memory whose capacity is a whole number of pages.
+    // Movable (the source is left empty), not copyable. Belongs to one thread at a time.
+    class AlignedBuffer
+    {
+    public:
+        AlignedBuffer() noexcept = default;
+        explicit AlignedBuffer(std::int32_t size);
+        ~AlignedBuffer();
+
+        AlignedBuffer(const AlignedBuffer&) = delete;
+        AlignedBuffer& operator=(const AlignedBuffer&) = delete;
+        AlignedBuffer(AlignedBuffer&& other) noexcept;
+        AlignedBuffer& operator=(AlignedBuffer&& other) noexcept;
+
+        // Sets the size in use. The block is kept, with its contents, while it is large enough;
+        // otherwise a new zero-filled block replaces it and the old contents are lost.
+        void Resize(std::int32_t size);
+        // Frees the block: no data, size and capacity 0.
+        void Clear() noexcept;
+
+        std::uint8_t* GetData() noexcept { return data_; }
+        const std::uint8_t* GetData() const noexcept { return data_; }
+        std::int32_t GetSize() const noexcept { return size_; }
+        std::int32_t GetCapacity() const noexcept { return capacity_; }
+
+    private:
+        friend void AllocateAlignedMemory(AlignedBuffer& buffer, std::int32_t size);
+        friend void FreeAlignedMemory(AlignedBuffer* buffer);
+
+        void Release() noexcept;
+
+        std::uint8_t* data_ = nullptr;
+        std::int32_t size_ = 0;
+        std::int32_t capacity_ = 0;
+    };
+
+    // Throws "Size value too small" for a size below 1.
+    void CheckAlignedSize(std::int32_t size);
+
+    // Gives the buffer a new zero-filled block of size bytes rounded up to whole pages (any block it
+    // held is freed first). On failure the buffer is left empty and
+    // "Could not allocate page aligned memory for size: " followed by the size is thrown.
+    void AllocateAlignedMemory(AlignedBuffer& buffer, std::int32_t size);
+
+    // Frees the buffer's block, if any, and leaves it empty. A null buffer throws.
+    void FreeAlignedMemory(AlignedBuffer* buffer);
+}
