@@ -214,7 +214,7 @@ TEST(FileWatcherTests, OverlappingWatchesEachReportRelativeToTheirOwnFolder)
     EXPECT_NE(changes.end(),
               std::find(changes.begin(), changes.end(), Change{inner, subFolder, L"f.txt", FileWatchAction::Added}));
 
-    // The folder both watch stays watched for the one that remains.
+    // The folder both watches see stays watched for the one that remains.
     watcher.RemoveWatch(inner);
     const std::size_t mark = log->Size();
     WriteFile(folder.Path() / "sub" / "g.txt", "x");
