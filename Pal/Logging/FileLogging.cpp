@@ -1,0 +1,203 @@
+#include "Pal/Logging/FileLogging.h"
+
+#include "Pal/IO/FileSystem.h"
+#include "Pal/IO/Path.h"
+#include "Pal/Debugging.h"
+#include "Pal/Text/Utf8.h"
+
+#include <spdlog/async_logger.h>
+#include <spdlog/details/thread_pool.h>
+#include <spdlog/pattern_formatter.h>
+#include <spdlog/sinks/rotating_file_sink.h>
+#include <spdlog/sinks/stdout_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+namespace Pal::Logging
+{
+    namespace
+    {
+        // spdlog's level names are compiled in; the log files have always shown these instead,
+        // with nothing between the brackets for debug records.
+        class LevelNameFlag : public spdlog::custom_flag_formatter
+        {
+        public:
+            void format(const spdlog::details::log_msg& message, const std::tm&, spdlog::memory_buf_t& destination) override
+            {
+                const spdlog::string_view_t name = LevelName(message.level);
+                destination.append(name.data(), name.data() + name.size());
+            }
+
+            std::unique_ptr<custom_flag_formatter> clone() const override
+            {
+                return spdlog::details::make_unique<LevelNameFlag>();
+            }
+
+        private:
+            static spdlog::string_view_t LevelName(spdlog::level::level_enum level)
+            {
+                switch (level)
+                {
+                case spdlog::level::err:
+                    return "error";
+                case spdlog::level::warn:
+                    return "warning";
+                case spdlog::level::info:
+                    return "info";
+                default:
+                    return "";
+                }
+            }
+        };
+
+        std::unique_ptr<spdlog::formatter> MakeFormatter()
+        {
+            auto formatter = spdlog::details::make_unique<spdlog::pattern_formatter>();
+            formatter->add_flag<LevelNameFlag>('l').set_pattern(LogPattern);
+            return formatter;
+        }
+
+        std::shared_ptr<spdlog::details::thread_pool> MakeQueue()
+        {
+            return std::make_shared<spdlog::details::thread_pool>(LoggerQueueSize, 1);
+        }
+
+        std::shared_ptr<spdlog::logger> MakeLogger(const char* name, spdlog::sink_ptr sink,
+                                                   const std::shared_ptr<spdlog::details::thread_pool>& queue)
+        {
+            // A full queue blocks the logging thread rather than losing records.
+            auto logger = std::make_shared<spdlog::async_logger>(name, std::move(sink), queue,
+                                                                 spdlog::async_overflow_policy::block);
+            logger->set_formatter(MakeFormatter());
+            // spdlog filters nothing; the facade's global level decides.
+            logger->set_level(spdlog::level::trace);
+            return logger;
+        }
+
+        // Asking whether a debugger is attached reads a /proc file, so the answer is kept for a second
+        // rather than asked for every record.
+        bool DebuggerAttached()
+        {
+            static std::atomic<std::int64_t> nextCheck{0};
+            static std::atomic<bool> attached{false};
+            const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::steady_clock::now().time_since_epoch())
+                                         .count();
+            if (now >= nextCheck.load())
+            {
+                attached = Pal::IsDebuggerAttached();
+                nextCheck = now + 1000;
+            }
+            return attached;
+        }
+
+        // spdlog keeps the extension of the base name after the rotation number, so naming the file
+        // "x.log.txt" gives the rotated files "x.log.1.txt" and "x.log.2.txt".
+        std::string ToFileSinkName(const std::wstring& logPath)
+        {
+            return Pal::ToUtf8(logPath) + ".txt";
+        }
+    }
+
+    std::unique_ptr<LoggerPair> InitializeFileLogging(const std::wstring& logPath)
+    {
+        auto pair = std::make_unique<LoggerPair>();
+        CreateLogFolder(logPath);
+
+        pair->fileQueue = MakeQueue();
+        pair->standardOutputQueue = MakeQueue();
+
+        auto fileSink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(ToFileSinkName(logPath), MaximumLogFileSize,
+                                                                               RotatedLogFileCount);
+        pair->fileLogger = MakeLogger(FileLoggerName, std::move(fileSink), pair->fileQueue);
+        pair->fileLogger->flush_on(spdlog::level::trace);
+
+        pair->standardOutputLogger = MakeLogger(StandardOutputLoggerName, std::make_shared<spdlog::sinks::stdout_sink_mt>(),
+                                                pair->standardOutputQueue);
+
+        spdlog::register_logger(pair->fileLogger);
+        try
+        {
+            spdlog::register_logger(pair->standardOutputLogger);
+        }
+        catch (...)
+        {
+            spdlog::drop(FileLoggerName);
+            throw;
+        }
+
+        SetDebugLevel();
+        SetLogCallback(&LoggersCallback, pair.get());
+        return pair;
+    }
+
+    void CreateLogFolder(const std::wstring& logPath)
+    {
+        const std::wstring folder = Pal::IO::GetParentDirectory(logPath);
+        if (!folder.empty())
+            Pal::IO::CreateDirectories(folder);
+    }
+
+    void LoggersCallback(std::int32_t level, void* context, const char* text)
+    {
+        if (context == nullptr)
+            return;
+        WriteToLoggers(*static_cast<const LoggerPair*>(context), level, text);
+    }
+
+    void WriteToLoggers(const LoggerPair& pair, LogLevel level, const char* text)
+    {
+        if (text == nullptr)
+            return;
+        const spdlog::level::level_enum loggerLevel = ToLoggerLevel(level);
+        const spdlog::string_view_t data(text, std::strlen(text));
+        // The text is data: braces and percent signs in it are never read as placeholders.
+        if (pair.fileLogger)
+            pair.fileLogger->log(loggerLevel, "{}", data);
+        if (pair.standardOutputLogger)
+            pair.standardOutputLogger->log(loggerLevel, "{}", data);
+        if (DebuggerAttached())
+            WriteToDebugger(text);
+    }
+
+    spdlog::level::level_enum ToLoggerLevel(LogLevel level)
+    {
+        switch (level)
+        {
+        case Error:
+            return spdlog::level::err;
+        case Warning:
+            return spdlog::level::warn;
+        case Info:
+            return spdlog::level::info;
+        case Debug:
+            return spdlog::level::debug;
+        default:
+            return spdlog::level::trace;
+        }
+    }
+
+    void WriteToDebugger(const char* text)
+    {
+        std::fputs(text, stderr);
+        std::fputs("\n", stderr);
+    }
+
+    void ShutdownFileLogging(std::unique_ptr<LoggerPair> pair)
+    {
+        SetLogCallback(nullptr, nullptr);
+        if (!pair)
+            return;
+        for (const auto* logger : {pair->fileLogger.get(), pair->standardOutputLogger.get()})
+        {
+            if (logger != nullptr)
+                spdlog::drop(logger->name());
+        }
+        // Releasing the loggers and then their queues writes what is still queued and joins the writers.
+        pair.reset();
+    }
+}
