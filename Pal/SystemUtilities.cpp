@@ -2,6 +2,7 @@
 
 #include "Pal/Logging/Logging.h"
 #include "Pal/RuntimeException.h"
+#include "Pal/Text/Utf8.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 
 namespace Pal
 {
@@ -25,7 +27,8 @@ namespace Pal
             return result == 0 ? buffer : nullptr;
         }
 
-        void CheckVariableName(const std::string& name)
+        template <typename Text>
+        void CheckVariableName(const Text& name)
         {
             if (name.empty())
                 Throw("Environment variable name must not be empty");
@@ -97,6 +100,24 @@ namespace Pal
         return true;
     }
 
+    bool GetEnvironmentVariable(const std::wstring& name, std::wstring& value)
+    {
+        CheckVariableName(name);
+        value.clear();
+        std::string narrowValue;
+        if (!GetEnvironmentVariable(ToUtf8(name), narrowValue))
+            return false;
+        try
+        {
+            value = ToUtf16(narrowValue);
+        }
+        catch (const std::range_error&)
+        {
+            return false;
+        }
+        return true;
+    }
+
     std::vector<std::string> ArgumentsToStrings(int argc, const char* const* argv)
     {
         std::vector<std::string> arguments;
@@ -104,6 +125,16 @@ namespace Pal
             return arguments;
         for (int index = 0; index < argc; ++index)
             arguments.emplace_back(argv[index] != nullptr ? argv[index] : "");
+        return arguments;
+    }
+
+    std::vector<std::string> WideArgumentsToUtf8(int argc, const wchar_t* const* argv)
+    {
+        std::vector<std::string> arguments;
+        if (argv == nullptr)
+            return arguments;
+        for (int index = 0; index < argc; ++index)
+            arguments.push_back(argv[index] != nullptr ? ToUtf8(argv[index]) : std::string());
         return arguments;
     }
 

@@ -16,11 +16,13 @@ namespace Pal
     // The text of the calling thread's errno.
     std::string GetLastErrorMessage();
 
-    // Reads an environment variable. The value is cleared first; false when the variable is unset.
-    // An empty name throws.
+    // Reads an environment variable. The value is cleared first; false when the variable is unset
+    // (or, for the wide form, when its value is not valid UTF-8). An empty name throws.
     bool GetEnvironmentVariable(const std::string& name, std::string& value);
+    bool GetEnvironmentVariable(const std::wstring& name, std::wstring& value);
 
     std::vector<std::string> ArgumentsToStrings(int argc, const char* const* argv);
+    std::vector<std::string> WideArgumentsToUtf8(int argc, const wchar_t* const* argv);
 
     // Fixed names of the platform the program was built for.
     const std::string& GetOperatingSystemName();

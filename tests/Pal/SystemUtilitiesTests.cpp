@@ -61,6 +61,27 @@ TEST(EnvironmentVariable, SetVariableIsRead)
     EXPECT_EQ(value, "a value with spaces \xc3\xa9");
 }
 
+TEST(EnvironmentVariable, WideFormConvertsNameAndValue)
+{
+    TestSupport::EnvironmentOverride variable("VANTOREL_TEST_VARIABLE", "caf\xc3\xa9 \xf0\x9f\x98\x80");
+    std::wstring value = L"stale";
+    EXPECT_TRUE(Pal::GetEnvironmentVariable(std::wstring(L"VANTOREL_TEST_VARIABLE"), value));
+    EXPECT_EQ(value, L"caf\u00e9 \U0001F600");
+
+    unsetenv("VANTOREL_TEST_UNSET_VARIABLE");
+    value = L"stale";
+    EXPECT_FALSE(Pal::GetEnvironmentVariable(std::wstring(L"VANTOREL_TEST_UNSET_VARIABLE"), value));
+    EXPECT_EQ(value, L"");
+}
+
+TEST(EnvironmentVariable, WideFormRefusesAValueThatIsNotUtf8)
+{
+    TestSupport::EnvironmentOverride variable("VANTOREL_TEST_VARIABLE", "bad \xff byte");
+    std::wstring value = L"stale";
+    EXPECT_FALSE(Pal::GetEnvironmentVariable(std::wstring(L"VANTOREL_TEST_VARIABLE"), value));
+    EXPECT_EQ(value, L"");
+}
+
 TEST(EnvironmentVariable, LongValueIsReadWhole)
 {
     const std::string longValue(5000, 'x');
@@ -90,6 +111,16 @@ TEST(EnvironmentVariable, EmptyNameThrows)
     {
         EXPECT_STREQ(e.what(), "Environment variable name must not be empty");
     }
+    std::wstring wideValue;
+    try
+    {
+        Pal::GetEnvironmentVariable(std::wstring(), wideValue);
+        FAIL() << "no exception";
+    }
+    catch (const Pal::RuntimeException& e)
+    {
+        EXPECT_STREQ(e.what(), "Environment variable name must not be empty");
+    }
 }
 
 TEST(Arguments, AreCopiedInOrder)
@@ -97,6 +128,11 @@ TEST(Arguments, AreCopiedInOrder)
     const char* argv[] = {"vantorel", "--port", "", "30303"};
     EXPECT_EQ(Pal::ArgumentsToStrings(4, argv), (std::vector<std::string>{"vantorel", "--port", "", "30303"}));
     EXPECT_TRUE(Pal::ArgumentsToStrings(0, nullptr).empty());
+
+    const wchar_t* wideArgv[] = {L"tool", L"caf\u00e9", L"\U0001F600"};
+    EXPECT_EQ(Pal::WideArgumentsToUtf8(3, wideArgv),
+              (std::vector<std::string>{"tool", "caf\xc3\xa9", "\xf0\x9f\x98\x80"}));
+    EXPECT_TRUE(Pal::WideArgumentsToUtf8(0, nullptr).empty());
 }
 
 TEST(FixedNames, DescribeThisPlatform)
