@@ -106,6 +106,11 @@ namespace Pal::IO
         const bool exclusive = Has(flags, OpenFlag::Exclusive);
         const bool deferTruncation = exclusive && Has(flags, OpenFlag::Truncate);
         const std::string systemPath = ToSystemPath(path);
+        // Opening a FIFO would wait for its other end; it is no file to transfer.
+        struct stat existing{};
+        if (::stat(systemPath.c_str(), &existing) == 0 && S_ISFIFO(existing.st_mode))
+            return false;
+
         int descriptor;
         do
             descriptor = ::open(systemPath.c_str(), ToSystemFlags(flags, deferTruncation), NewFileMode);

@@ -337,15 +337,19 @@ TEST(FileHandle, OpenFailureNamesTheQuotedPath)
     EXPECT_FALSE(handle.IsOpen());
 }
 
-TEST(FileHandle, FoldersAndRefusedLinksDoNotOpen)
+TEST(FileHandle, FoldersFifosAndRefusedLinksDoNotOpen)
 {
     TestSupport::TemporaryFolder folder;
     const auto target = folder.WriteFile("target.txt", "t");
     const auto link = folder.Path() / "link.txt";
     std::filesystem::create_symlink(target, link);
 
+    const auto fifo = folder.Path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+
     Pal::IO::FileHandle handle;
     EXPECT_FALSE(handle.TryOpen(folder.WidePath(), ReadOnly));
+    EXPECT_FALSE(handle.TryOpen(fifo.wstring(), ReadOnly)) << "and does not wait for a writer";
     EXPECT_FALSE(handle.TryOpen(link.wstring(), ReadOnly | NoFollow));
     EXPECT_TRUE(handle.TryOpen(link.wstring(), ReadOnly));
 }
