@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace Vantorel::Core::Types::IO
 {
@@ -21,4 +22,8 @@ namespace Vantorel::Core::Types::IO
     {
         return (static_cast<std::int32_t>(filter) & static_cast<std::int32_t>(FileFolderTypes::Directories)) != 0;
     }
+
+    // Whether the filter keeps the entry at the path: a directory needs the Directories bit, a regular
+    // file the Files bit; anything else (a missing path, a device) is never kept.
+    bool MatchesFileFolderTypes(const std::wstring& path, FileFolderTypes filter);
 }

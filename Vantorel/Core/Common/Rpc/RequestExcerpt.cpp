@@ -1,0 +1,75 @@
+#include "Vantorel/Core/Common/Rpc/RequestExcerpt.h"
+
+namespace Vantorel::Core::Common::Rpc
+{
+    namespace
+    {
+        const std::string PasswordAttributeName = "cleartextPassword";
+
+        bool IsXmlBlank(char character)
+        {
+            return character == ' ' || character == '\t' || character == '\r' || character == '\n';
+        }
+
+        std::size_t SkipBlanks(const std::string& text, std::size_t position)
+        {
+            while (position < text.size() && IsXmlBlank(text[position]))
+                ++position;
+            return position;
+        }
+
+        // Removes the value of every attribute of that name, quoted or not; an unterminated value
+        // is removed up to the end of the text.
+        std::string BlankPasswords(std::string text)
+        {
+            std::size_t search = 0;
+            while ((search = text.find(PasswordAttributeName, search)) != std::string::npos)
+            {
+                std::size_t position = SkipBlanks(text, search + PasswordAttributeName.size());
+                search += PasswordAttributeName.size();
+                if (position >= text.size() || text[position] != '=')
+                    continue;
+                position = SkipBlanks(text, position + 1);
+                if (position >= text.size())
+                    break;
+                const char quote = text[position];
+                std::size_t valueStart = position;
+                std::size_t valueEnd;
+                if (quote == '"' || quote == '\'')
+                {
+                    valueStart = position + 1;
+                    valueEnd = text.find(quote, valueStart);
+                    if (valueEnd == std::string::npos)
+                        valueEnd = text.size();
+                }
+                else
+                {
+                    valueEnd = valueStart;
+                    while (valueEnd < text.size() && !IsXmlBlank(text[valueEnd]) && text[valueEnd] != '>' && text[valueEnd] != '/')
+                        ++valueEnd;
+                }
+                text.erase(valueStart, valueEnd - valueStart);
+                search = valueStart;
+            }
+            return text;
+        }
+
+        bool IsUtf8Continuation(char character)
+        {
+            return (static_cast<unsigned char>(character) & 0xC0) == 0x80;
+        }
+    }
+
+    std::string MakeRequestExcerpt(const std::string& text)
+    {
+        std::string excerpt = BlankPasswords(text);
+        if (excerpt.size() <= RequestExcerptLength)
+            return excerpt;
+        std::size_t cut = RequestExcerptLength;
+        while (cut > 0 && IsUtf8Continuation(excerpt[cut]))
+            --cut;
+        excerpt.resize(cut);
+        excerpt += "...";
+        return excerpt;
+    }
+}
