@@ -1,0 +1,69 @@
+#include "Vantorel/Core/Types/IO/AbsoluteFileInformation.h"
+
+#include "Pal/IO/FileSystem.h"
+
+#include <limits>
+
+namespace Vantorel::Core::Types::IO
+{
+    struct AbsoluteFileInformation::Impl
+    {
+        std::wstring path;
+        std::int64_t size = 0;
+        std::uint32_t permissions = 0;
+        Pal::UtcDateTime lastModifiedTime;
+        bool isDirectory = false;
+    };
+
+    namespace
+    {
+        std::int64_t SignedSize(std::uint64_t size)
+        {
+            constexpr auto largest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+            return static_cast<std::int64_t>(size > largest ? largest : size);
+        }
+    }
+
+    AbsoluteFileInformation::AbsoluteFileInformation() : impl_(std::make_shared<const Impl>())
+    {
+    }
+
+    AbsoluteFileInformation::AbsoluteFileInformation(const std::wstring& path)
+        : impl_(std::make_shared<const Impl>(Impl{path, SignedSize(Pal::IO::GetFileSize(path)),
+                                                  static_cast<std::uint32_t>(Pal::IO::GetPermissions(path)),
+                                                  Pal::IO::GetLastWriteTime(path), Pal::IO::IsDirectory(path)}))
+    {
+    }
+
+    AbsoluteFileInformation::AbsoluteFileInformation(const std::wstring& path, std::int64_t size,
+                                                     std::uint32_t permissions,
+                                                     const Pal::UtcDateTime& lastModifiedTime, bool isDirectory)
+        : impl_(std::make_shared<const Impl>(Impl{path, size, permissions, lastModifiedTime, isDirectory}))
+    {
+    }
+
+    const std::wstring& AbsoluteFileInformation::GetPath() const
+    {
+        return impl_->path;
+    }
+
+    std::int64_t AbsoluteFileInformation::GetSize() const
+    {
+        return impl_->size;
+    }
+
+    std::uint32_t AbsoluteFileInformation::GetPermissions() const
+    {
+        return impl_->permissions;
+    }
+
+    const Pal::UtcDateTime& AbsoluteFileInformation::GetLastModifiedTime() const
+    {
+        return impl_->lastModifiedTime;
+    }
+
+    bool AbsoluteFileInformation::IsDirectory() const
+    {
+        return impl_->isDirectory;
+    }
+}

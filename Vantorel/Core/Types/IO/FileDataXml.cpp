@@ -1,0 +1,89 @@
+#include "Vantorel/Core/Types/IO/FileDataXml.h"
+
+#include "Pal/RuntimeException.h"
+#include "Pal/Xml/Xml.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+
+namespace Vantorel::Core::Common::Rpc
+{
+    namespace
+    {
+        std::string RequiredInt64Text(const char* name, const tinyxml2::XMLElement* element)
+        {
+            auto text = Pal::Xml::GetOptionalStringAttribute(name, element);
+            if (!text)
+                Pal::Throw("Int64 attribute missing: ", name);
+            return *text;
+        }
+
+        // Read like "%u": leading blanks, an optional sign (a minus wraps), decimal digits; anything
+        // else, or a number beyond 32 bits, reads as 0.
+        std::uint32_t ParsePermissions(const std::optional<std::string>& text)
+        {
+            if (!text)
+                return 0;
+            const char* p = text->c_str();
+            while (std::isspace(static_cast<unsigned char>(*p)))
+                ++p;
+            bool negative = false;
+            if (*p == '+' || *p == '-')
+                negative = *p++ == '-';
+            const char* end = p;
+            while (*end >= '0' && *end <= '9')
+                ++end;
+            std::uint64_t value = 0;
+            const auto result = std::from_chars(p, end, value);
+            if (end == p || result.ec != std::errc() || value > std::numeric_limits<std::uint32_t>::max())
+                return 0;
+            const auto bits = static_cast<std::uint32_t>(value);
+            return negative ? static_cast<std::uint32_t>(0u - bits) : bits;
+        }
+    }
+
+    void WriteFileData(const Types::IO::RelativeFileInformation& record, tinyxml2::XMLElement* element)
+    {
+        Pal::Xml::ThrowIfNullElement(element);
+        Pal::Xml::SetWideStringAttribute("name", record.GetRelativePath(), element);
+        Pal::Xml::SetBoolAttribute("isDirectory", record.IsDirectory(), element);
+        Pal::Xml::SetStringAttribute("permissions", std::to_string(record.GetPermissions()), element);
+        Pal::Xml::SetInt64Attribute("size", record.GetSize(), element);
+        // 64-bit seconds: a time after 2038 is carried as it is, and one within 32 bits reads as before.
+        Pal::Xml::SetInt64Attribute("lastModifiedTime", std::max<std::int64_t>(0, record.GetLastModifiedSeconds()),
+                                    element);
+    }
+
+    Types::IO::RelativeFileInformation ReadFileData(const tinyxml2::XMLElement* element)
+    {
+        Pal::Xml::ThrowIfNullElement(element);
+        const std::string sizeText = RequiredInt64Text("size", element);
+        const std::wstring name = Pal::Xml::GetWideStringAttribute("name", element);
+        const bool isDirectory = Pal::Xml::GetOptionalBoolAttribute("isDirectory", element).value_or(false);
+        const std::uint32_t permissions = ParsePermissions(Pal::Xml::GetOptionalStringAttribute("permissions", element));
+        const std::int64_t size = std::stoll(sizeText, nullptr, 10);
+        const std::int64_t seconds = std::stoll(RequiredInt64Text("lastModifiedTime", element), nullptr, 10);
+        // A peer that wrote a file time as 32 bits may send a negative number; a time never fails a listing.
+        const Pal::UtcDateTime time = Pal::UtcDateTime::FromSecondsSinceEpoch(std::max<std::int64_t>(0, seconds));
+        return Types::IO::RelativeFileInformation(name, size, permissions, time, isDirectory);
+    }
+
+    void WriteResumeData(const Types::IO::ResumeData& record, tinyxml2::XMLElement* element)
+    {
+        Pal::Xml::ThrowIfNullElement(element);
+        Pal::Xml::SetInt32Attribute("index", record.GetIndex(), element);
+        Pal::Xml::SetInt64Attribute("resumeOffset", record.GetResumeOffset(), element);
+    }
+
+    Types::IO::ResumeData ReadResumeData(const tinyxml2::XMLElement* element)
+    {
+        Pal::Xml::ThrowIfNullElement(element);
+        const std::int32_t index = Pal::Xml::GetOptionalInt32Attribute("index", element).value_or(0);
+        return Types::IO::ResumeData(index, Pal::Xml::GetInt64Attribute("resumeOffset", element));
+    }
+}

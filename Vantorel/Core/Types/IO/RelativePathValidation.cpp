@@ -1,0 +1,64 @@
+#include "Vantorel/Core/Types/IO/RelativePathValidation.h"
+
+#include "Pal/IO/Path.h"
+#include "Pal/RuntimeException.h"
+#include "Pal/Text/PathText.h"
+
+#include <algorithm>
+
+namespace Vantorel::Core::Types::IO
+{
+    namespace
+    {
+        bool IsControlCharacter(wchar_t character)
+        {
+            return (character > 0 && character < 0x20) || character == 0x7F;
+        }
+
+        bool IsEmptyOrDotComponent(const std::wstring& path, std::size_t begin, std::size_t end)
+        {
+            return end == begin || (end == begin + 1 && path[begin] == L'.');
+        }
+    }
+
+    void ValidateReceivedRelativePath(const std::wstring& path)
+    {
+        if (path.empty())
+            Pal::Throw("Relative path cannot be empty.");
+        for (const wchar_t character : path)
+        {
+            if (character == L'\0')
+                Pal::Throw("Relative path cannot contain a NUL character.");
+            if (IsControlCharacter(character))
+                Pal::Throw("Relative path cannot contain a control character.");
+        }
+
+        // With both separators as slashes, a leading backslash is refused like a leading slash.
+        const std::wstring slashed = Pal::IO::ToForwardSlashes(path);
+        Pal::IO::ValidateRelativePath(slashed);
+
+        std::size_t begin = 0;
+        while (true)
+        {
+            const std::size_t end = std::min(slashed.find(L'/', begin), slashed.size());
+            if (IsEmptyOrDotComponent(slashed, begin, end))
+                Pal::Throw("Relative path cannot contain an empty or '.' component.");
+            if (end == slashed.size())
+                break;
+            begin = end + 1;
+        }
+    }
+
+    bool IsValidReceivedRelativePath(const std::wstring& path) noexcept
+    {
+        try
+        {
+            ValidateReceivedRelativePath(path);
+            return true;
+        }
+        catch (...)
+        {
+            return false;
+        }
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Vantorel/Core/Types/IO/AbsoluteFileInformation.h"
+#include "Vantorel/Core/Types/IO/RelativeFileInformation.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Vantorel::Core::Types::IO
+{
+    // Resume offsets are whole multiples of this many bytes on every peer (it is part of the wire),
+    // whatever the local page size.
+    constexpr std::int64_t ResumePageSize = 4096;
+
+    // For one file of a transfer list (by its index), the byte at which its data resumes.
+    class ResumeData
+    {
+    public:
+        ResumeData() = default;
+        ResumeData(std::int32_t index, std::int64_t resumeOffset) : index_(index), resumeOffset_(resumeOffset) {}
+
+        std::int32_t GetIndex() const { return index_; }
+        std::int64_t GetResumeOffset() const { return resumeOffset_; }
+
+        // Throws "Invalid index for resume offset, value is outside the size of the collection it is
+        // intended for." unless 0 <= index < count.
+        void CheckIndex(std::size_t count) const;
+
+        friend bool operator==(const ResumeData& a, const ResumeData& b)
+        {
+            return a.index_ == b.index_ && a.resumeOffset_ == b.resumeOffset_;
+        }
+        friend bool operator!=(const ResumeData& a, const ResumeData& b) { return !(a == b); }
+
+    private:
+        std::int32_t index_ = 0;
+        std::int64_t resumeOffset_ = 0;
+    };
+
+    // Run by the receiving side before a transfer: for each file whose partial file lies under the
+    // destination folder as a regular file, its index and the partial file's size lowered to a multiple
+    // of ResumePageSize, unless that exceeds the file's size. Ascending index order. A relative path that
+    // fails ValidateReceivedRelativePath fails the whole computation.
+    std::vector<ResumeData> ComputeResumeData(const std::wstring& destinationDirectory,
+                                              const std::vector<RelativeFileInformation>& files);
+
+    // Every file at offset 0 except those the resume list names; a later entry for an index overrides an
+    // earlier one. A bad index fails with CheckIndex's text; an offset below 0, beyond the file's size or
+    // not a multiple of ResumePageSize fails with "Invalid resume offset, value is outside the file or not
+    // a multiple of the page size.". Nothing is returned on failure.
+    std::vector<AbsoluteFileInformationWithResumeOffset> AttachResumeOffsets(
+        const std::vector<AbsoluteFileInformation>& files, const std::vector<ResumeData>& resumeList);
+    std::vector<RelativeFileInformationWithResumeOffset> AttachResumeOffsetsToRelative(
+        const std::vector<RelativeFileInformation>& files, const std::vector<ResumeData>& resumeList);
+}

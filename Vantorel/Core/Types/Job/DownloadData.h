@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Vantorel/Core/Types/Job/UploadDownloadCommon.h"
+
+#include <vector>
+
+namespace Vantorel::Core::Types::Job
+{
+    // A download: items of the source share (paths relative to it) received into a local folder (the
+    // target, an absolute path).
+    class DownloadData : public UploadDownloadCommon
+    {
+    public:
+        DownloadData(const Pal::Guid& serverApplicationID, const Pal::Guid& clientID, const std::string& name,
+                     const std::wstring& sourceLabel, const std::wstring& destinationLabel,
+                     const std::wstring& sourceMountPoint, const std::wstring& destinationMountPoint,
+                     std::int32_t numberOfItems, const std::shared_ptr<ITransfer>& client,
+                     const std::vector<std::wstring>& items, const std::wstring& target,
+                     const Network::OptionalBandwidth& proposedBandwidthLimit, bool isRecursive);
+
+        bool Execute() override;
+        bool IsUpload() const override { return false; }
+
+        const std::vector<std::wstring>& GetItems() const { return items_; }
+        const std::wstring& GetTarget() const { return target_; }
+
+    private:
+        std::vector<std::wstring> items_;
+        std::wstring target_;
+    };
+}
