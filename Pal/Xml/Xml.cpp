@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <stdexcept>
 #include <string_view>
 
 namespace Pal::Xml
@@ -31,6 +32,23 @@ namespace Pal::Xml
             char buffer[16];
             const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
             return std::string(buffer, result.ptr);
+        }
+    }
+
+    std::int64_t ParseInt64(const char* text)
+    {
+        // The standard library's own texts differ between platforms; peers and logs expect these.
+        try
+        {
+            return std::stoll(text, nullptr, 10);
+        }
+        catch (const std::invalid_argument&)
+        {
+            throw std::invalid_argument("invalid stoll argument");
+        }
+        catch (const std::out_of_range&)
+        {
+            throw std::out_of_range("stoll argument out of range");
         }
     }
 
@@ -230,7 +248,7 @@ namespace Pal::Xml
         const char* text = element->Attribute(name);
         if (text == nullptr)
             Throw("Int64 attribute missing: ", name);
-        return std::stoll(text, nullptr, 10);
+        return ParseInt64(text);
     }
 
     std::optional<std::int64_t> GetOptionalInt64Attribute(const char* name, const tinyxml2::XMLElement* element)
@@ -238,7 +256,7 @@ namespace Pal::Xml
         const char* text = element->Attribute(name);
         if (text == nullptr)
             return std::nullopt;
-        return std::stoll(text, nullptr, 10);
+        return ParseInt64(text);
     }
 
     bool GetBoolAttribute(const char* name, const tinyxml2::XMLElement* element)

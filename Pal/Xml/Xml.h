@@ -78,6 +78,9 @@ namespace Pal::Xml
     // The attribute text forms on their own, for values that are not attributes of one element.
     std::optional<std::int32_t> ParseInt32(const char* text);
     std::optional<bool> ParseBool(const char* text);
+    // Decimal as std::stoll reads it; throws std::invalid_argument "invalid stoll argument" or
+    // std::out_of_range "stoll argument out of range".
+    std::int64_t ParseInt64(const char* text);
 
     // Every descendant element with the name, matching descendants before their ancestors.
     void CollectNodesNamed(const tinyxml2::XMLNode* start, const char* name, std::vector<tinyxml2::XMLElement*>& result);

@@ -89,9 +89,25 @@ TEST(XmlAttributes, IntegerTextFormsAreDecimalAndRangeChecked)
     }
     OneAttribute bad("abc");
     EXPECT_EQ(RuntimeMessage([&] { Pal::Xml::GetInt32Attribute("a", bad.element); }), "Int32 attribute missing: a");
-    EXPECT_THROW(Pal::Xml::GetInt64Attribute("a", bad.element), std::invalid_argument);
+    try
+    {
+        Pal::Xml::GetInt64Attribute("a", bad.element);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const std::invalid_argument& e)
+    {
+        EXPECT_STREQ(e.what(), "invalid stoll argument");
+    }
     OneAttribute huge("99999999999999999999");
-    EXPECT_THROW(Pal::Xml::GetOptionalInt64Attribute("a", huge.element), std::out_of_range);
+    try
+    {
+        Pal::Xml::GetOptionalInt64Attribute("a", huge.element);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const std::out_of_range& e)
+    {
+        EXPECT_STREQ(e.what(), "stoll argument out of range");
+    }
     OneAttribute missing(nullptr);
     EXPECT_EQ(RuntimeMessage([&] { Pal::Xml::GetInt64Attribute("a", missing.element); }), "Int64 attribute missing: a");
     EXPECT_EQ(Pal::Xml::GetOptionalInt64Attribute("a", missing.element), std::nullopt);
