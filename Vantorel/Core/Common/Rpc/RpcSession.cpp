@@ -1,0 +1,82 @@
+#include "Vantorel/Core/Common/Rpc/RpcSession.h"
+
+#include "Pal/ArgumentChecks.h"
+#include "Pal/Logging/Logging.h"
+#include "Vantorel/Core/Common/Rpc/ExceptionResponse.h"
+
+#include <exception>
+#include <utility>
+
+namespace Vantorel::Core::Common::Rpc
+{
+    RpcSession::RpcSession(ControlChannelReader::ChunkReader chunkReader, Writer writer,
+                           std::size_t authenticatedMessageLimit)
+        : reader_(std::move(chunkReader), UnauthenticatedMessageLimit)
+        , writer_(std::move(writer))
+        , authenticatedMessageLimit_(authenticatedMessageLimit)
+    {
+        Pal::CheckNotNull(writer_, "writer");
+        Pal::CheckNonZeroSize(authenticatedMessageLimit_, "authenticatedMessageLimit");
+    }
+
+    std::string RpcSession::ReadRequest()
+    {
+        return reader_.ReadMessage();
+    }
+
+    void RpcSession::WriteResponse(const std::string& text)
+    {
+        writer_(text);
+    }
+
+    void RpcSession::MarkAuthenticated()
+    {
+        reader_.SetMessageLimit(authenticatedMessageLimit_);
+    }
+
+    bool RpcSession::ReadAndProcessRequest(const RequestProcessor& processor)
+    {
+        const std::string request = reader_.ReadMessage();
+        const RpcResult result = ProcessOrAnswerInternalError(processor, request);
+        writer_(result.response);
+        return result.closeController;
+    }
+
+    void RpcSession::Run(const RequestProcessor& processor)
+    {
+        try
+        {
+            while (reading_)
+            {
+                if (ReadAndProcessRequest(processor))
+                    break;
+            }
+        }
+        catch (const std::exception& exception)
+        {
+            PAL_LOG(Pal::Logging::Error, "Controller operator operation failed: " << exception.what());
+        }
+        reading_ = false;
+    }
+
+    RpcResult ProcessOrAnswerInternalError(const RpcSession::RequestProcessor& processor,
+                                           const std::string& requestText)
+    {
+        try
+        {
+            return processor(requestText);
+        }
+        catch (const std::exception& exception)
+        {
+            PAL_LOG(Pal::Logging::Warning, "RPC server action exception: " << exception.what());
+        }
+        catch (...)
+        {
+            // Handlers throw std::exception; anything else must not end the server.
+            PAL_LOG(Pal::Logging::Warning, "RPC server action exception: unknown exception");
+        }
+        RpcResult result;
+        result.response = MakeExceptionResponse("Internal Server Error.");
+        return result;
+    }
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "Pal/Guid.h"
+#include "Vantorel/Core/Common/Rpc/ControlChannelReader.h"
+#include "Vantorel/Core/Common/Rpc/RpcHandlerMap.h"
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace Vantorel::Core::Common::Rpc
+{
+    // How a session reaches its server: the request text, the session's identifier, its user name
+    // and the two endpoint texts, answered with the server's result (see ProcessRequest).
+    using ForwardToProcessRequest =
+        std::function<RpcResult(const std::string& requestText, const Pal::Guid& sessionId,
+                                const std::string& userName, const std::string& localEndpoint,
+                                const std::string& remoteEndpoint)>;
+
+    // The server's end of one control connection: the reader that cuts its requests out of the
+    // stream, the writer of its responses, and the loop that answers one request after another once
+    // the session has authenticated. The owner runs the loop on the session's own thread.
+    class RpcSession
+    {
+    public:
+        // Answers one request text of a running session; throws on any failure.
+        using RequestProcessor = std::function<RpcResult(const std::string& requestText)>;
+        // Writes one whole message on the stream (in TLS writes of at most 16,384 bytes).
+        using Writer = std::function<void(const std::string& text)>;
+
+        // Requests are read with the login limit until MarkAuthenticated.
+        RpcSession(ControlChannelReader::ChunkReader chunkReader, Writer writer,
+                   std::size_t authenticatedMessageLimit = MessageLimit);
+
+        RpcSession(const RpcSession&) = delete;
+        RpcSession& operator=(const RpcSession&) = delete;
+
+        // One message, for the requests the owner answers itself (the first of a connection).
+        std::string ReadRequest();
+        void WriteResponse(const std::string& text);
+
+        // Raises the reader's limit from the login size to the authenticated one.
+        void MarkAuthenticated();
+
+        // One turn of the loop: reads a request, answers it (a failing processor is answered with
+        // "Internal Server Error.") and writes the answer. Returns true after "closeController".
+        // Failures of the stream and of the framing pass through.
+        bool ReadAndProcessRequest(const RequestProcessor& processor);
+
+        // Turns the loop while reading until "closeController" has been answered or the stream
+        // fails; a failure is logged as an error and ends the loop. Reading is cleared on return.
+        void Run(const RequestProcessor& processor);
+
+        // Makes the loop end before its next request; the owner also closes the stream to wake a
+        // blocked read.
+        void StopReading() { reading_ = false; }
+        bool IsReading() const { return reading_; }
+
+        const ControlChannelReader& GetReader() const { return reader_; }
+
+    private:
+        ControlChannelReader reader_;
+        Writer writer_;
+        std::size_t authenticatedMessageLimit_;
+        std::atomic<bool> reading_{true};
+    };
+
+    // The processor's result, or, when it throws, the exception response "Internal Server Error."
+    // (the failure's own text goes to the log as a warning, never to the client).
+    RpcResult ProcessOrAnswerInternalError(const RpcSession::RequestProcessor& processor,
+                                           const std::string& requestText);
+}

@@ -1,0 +1,284 @@
+#include "Vantorel/Core/Common/Rpc/RpcSession.h"
+
+#include "Pal/Guid.h"
+#include "Pal/Logging/Logging.h"
+#include "Pal/Network/SslStreamException.h"
+#include "Pal/RuntimeException.h"
+#include "Pal/TaskService/TaskService.h"
+#include "Vantorel/Core/Common/Rpc/Envelope.h"
+#include "Vantorel/Core/Common/Rpc/ExceptionResponse.h"
+#include "Vantorel/Core/Common/Rpc/RpcHandlerMap.h"
+#include "Vantorel/Core/Common/Rpc/RpcRequestProcessor.h"
+
+#include "ChannelTestSupport.h"
+#include "Vantorel/Core/Common/Rpc/RpcTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <tinyxml2.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace
+{
+    using namespace ChannelTests;
+    using namespace Vantorel::Core::Common::Rpc;
+    using Pal::Network::SslStream;
+    using Vantorel::Core::Common::Rpc::Testing::RuntimeMessage;
+
+    const std::string InternalServerError = MakeExceptionResponse("Internal Server Error.");
+
+    // The server's side shared by all its sessions: the handlers and the one serializer worker.
+    struct Server
+    {
+        RpcResult Process(const std::string& text, const Pal::Guid& sessionId)
+        {
+            const AccountLookup lookup = [](const std::string&) {
+                return std::shared_ptr<Vantorel::Core::Common::User::UserAccountData>();
+            };
+            return ProcessRequest(handlers, serializer, lookup, text, sessionId, "alice", "127.0.0.1:30303",
+                                  "127.0.0.1:50000");
+        }
+
+        RpcHandlerMap handlers;
+        Pal::TaskService serializer{1, "ServerMain serializer"};
+    };
+
+    // One authenticated connection: the session loop on its own thread at the server's end, and a
+    // request processor at the client's end.
+    class Connection
+    {
+    public:
+        Connection(Server& server, std::size_t messageLimit = MessageLimit,
+                   int serverTimeoutMilliseconds = TlsTests::PeerTimeoutMilliseconds)
+            : pair_(MakeStreamPair(serverTimeoutMilliseconds)), sessionId_(Pal::Guid::NewGuid())
+        {
+            session_ = std::make_unique<RpcSession>(
+                [this]() {
+                    ++serverReads;
+                    largestCapacity = std::max(largestCapacity.load(), session_->GetReader().BufferCapacity());
+                    return pair_.server->Read();
+                },
+                [this](const std::string& text) { pair_.server->Write(text); }, messageLimit);
+            session_->MarkAuthenticated();
+            client = std::make_unique<RpcRequestProcessor>([this](const std::string& text) { pair_.client->Write(text); },
+                                                           [this]() { return pair_.client->Read(); });
+            running_ = std::async(std::launch::async, [this, &server]() {
+                session_->Run([this, &server](const std::string& text) {
+                    if (beforeDispatch)
+                        beforeDispatch();
+                    return server.Process(text, sessionId_);
+                });
+            });
+        }
+
+        // The client goes away first, so that the session's read ends on its own thread.
+        ~Connection()
+        {
+            client.reset();
+            pair_.client->Close();
+            running_.wait_for(WaitLimit);
+        }
+
+        bool SessionEnds() { return Finishes(running_); }
+        SslStream& ClientStream() { return *pair_.client; }
+        const Pal::Guid& SessionId() const { return sessionId_; }
+
+        std::unique_ptr<RpcRequestProcessor> client;
+        std::function<void()> beforeDispatch;
+        std::atomic<int> serverReads{0};
+        std::atomic<std::size_t> largestCapacity{0};
+
+    private:
+        StreamPair pair_;
+        Pal::Guid sessionId_;
+        std::unique_ptr<RpcSession> session_;
+        std::future<void> running_;
+    };
+
+    std::string ServerMessage(const PackagedResult& result)
+    {
+        return RuntimeMessage([&] { ThrowIfExceptionElement(result.GetPayload()); });
+    }
+
+    class RpcSessionTest : public TlsTest
+    {
+    protected:
+        Server server;
+    };
+
+    TEST_F(RpcSessionTest, FailedRequestsAreAnsweredWithInternalServerErrorAndTheSessionGoesOn)
+    {
+        server.handlers.Register("getCapacity", [](const RequestContext&) -> std::string {
+            throw Pal::RuntimeException("disk gone");
+        });
+        server.handlers.Register("getMountPoints", [](const RequestContext&) { return Response("getMountPoints"); });
+        NetworkTests::LogCapture log;
+        Connection connection(server);
+
+        struct Case
+        {
+            std::string request;
+            std::string logged;
+        };
+        const std::vector<Case> cases = {
+            {Request("getCapacity"), "RPC server action exception: disk gone"},
+            {Request("GetMountPoints"), "RPC server action exception: Unknown RPC request: GetMountPoints"},
+            {Request("authentication"), "RPC server action exception: Unknown RPC request: authentication"},
+            {"<data version=\"2.0\">\n    <request>\n        <getMountPoints/>\n    </request>\n</data>\n",
+             "RPC server action exception: Incorrect data element version, expecting 1.0."},
+        };
+        for (const Case& test : cases)
+        {
+            SCOPED_TRACE(test.request);
+            const PackagedResult result = connection.client->Execute(test.request);
+            EXPECT_EQ(InternalServerError, result.GetText());
+            EXPECT_EQ(145u, result.GetText().size());
+            EXPECT_EQ("Internal Server Error.", ServerMessage(result));
+            EXPECT_TRUE(log.Contains(Pal::Logging::Warning, test.logged));
+        }
+
+        // A request that cannot be parsed is quoted in the log only with its password blanked.
+        const std::string unreadable = "<data version=\"1.0\">\n    <request>\n        <authentication "
+                                       "username=\"alice\" cleartextPassword=\"hunter2\">\n    </request>\n</data>\n";
+        EXPECT_EQ(InternalServerError, connection.client->Execute(unreadable).GetText());
+        const auto warnings = log.TextsStartingWith("RPC server action exception: Cannot parse RPC request payload");
+        ASSERT_EQ(1u, warnings.size());
+        EXPECT_EQ(std::string::npos, warnings[0].find("hunter2"));
+
+        EXPECT_EQ(Response("getMountPoints"), connection.client->Execute(Request("getMountPoints")).GetText());
+        EXPECT_TRUE(log.TextsStartingWith("Controller operator operation failed: ").empty());
+    }
+
+    TEST_F(RpcSessionTest, CloseControllerIsAnsweredAndThenNothingMoreIsRead)
+    {
+        server.handlers.Register("closeController", [](const RequestContext&) { return Response("closeController"); });
+        NetworkTests::LogCapture log;
+        Connection connection(server);
+
+        EXPECT_EQ(Response("closeController"), connection.client->Execute(Request("closeController")).GetText());
+        // The client keeps its connection open; the session ends all the same, without reading again.
+        ASSERT_TRUE(connection.SessionEnds());
+        EXPECT_EQ(1, connection.serverReads);
+        EXPECT_TRUE(log.TextsStartingWith("Controller operator operation failed: ").empty());
+    }
+
+    TEST_F(RpcSessionTest, ClientThatGoesAwayOrFallsSilentEndsTheSessionWithOneErrorLine)
+    {
+        server.handlers.Register("getCapacity", [](const RequestContext&) { return Response("getCapacity"); });
+        {
+            NetworkTests::LogCapture log;
+            Connection connection(server);
+            connection.client->Execute(Request("getCapacity"));
+            connection.ClientStream().Close();
+            ASSERT_TRUE(connection.SessionEnds());
+            EXPECT_EQ(std::vector<std::string>{"Controller operator operation failed: Could not read string from "
+                                               "remote connection."},
+                      log.TextsStartingWith("Controller operator operation failed: "));
+            EXPECT_TRUE(log.Contains(Pal::Logging::Error,
+                                     "Controller operator operation failed: Could not read string from remote connection."));
+        }
+        {
+            NetworkTests::LogCapture log;
+            Connection connection(server, MessageLimit, ShortTimeoutMilliseconds);
+            ASSERT_TRUE(connection.SessionEnds());
+            EXPECT_EQ(std::vector<std::string>{"Controller operator operation failed: SSL Read failure."},
+                      log.TextsStartingWith("Controller operator operation failed: "));
+        }
+    }
+
+    TEST_F(RpcSessionTest, OverLimitRequestEndsTheSessionWithoutHoldingMoreThanTheLimit)
+    {
+        // Before logging in: the first request is read with the small limit.
+        {
+            StreamPair pair = MakeStreamPair();
+            RpcSession session([&]() { return pair.server->Read(); },
+                               [&](const std::string& text) { pair.server->Write(text); });
+            auto sending = std::async(std::launch::async, [&] { pair.client->Write(ResponseOfSize(70000)); });
+            EXPECT_EQ("RPC data exceeds the size limit of 65536 bytes", StreamFailure([&] { session.ReadRequest(); }));
+            EXPECT_EQ(std::string().capacity(), session.GetReader().BufferCapacity());
+            Finishes(sending);
+        }
+        // Afterwards: the authenticated limit (made small here; 256 MiB in the product).
+        NetworkTests::LogCapture log;
+        const std::size_t limit = 1024 * 1024;
+        Connection connection(server, limit);
+        auto sending = std::async(std::launch::async, [&] {
+            try
+            {
+                connection.ClientStream().Write(Request("upload", " files=\"" + std::string(3 * limit, 'f') + "\""));
+            }
+            catch (const Pal::Network::SslStreamException&)
+            {
+                // The server stops reading; the rest of the document may find the connection gone.
+            }
+        });
+        ASSERT_TRUE(connection.SessionEnds());
+        EXPECT_TRUE(log.Contains(Pal::Logging::Error,
+                                 "Controller operator operation failed: RPC data exceeds the size limit of 1048576 bytes"));
+        EXPECT_LE(connection.largestCapacity.load(), limit);
+        EXPECT_LE(connection.serverReads.load(), static_cast<int>(limit / 16384 + 1));
+        connection.ClientStream().Close();
+        Finishes(sending);
+    }
+
+    TEST_F(RpcSessionTest, HandlersOfAllSessionsTakeTurnsWhileTheirReadsGoOn)
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool secondSessionHasRead = false;
+        int handlersRunning = 0;
+        int mostHandlersAtOnce = 0;
+        std::vector<std::string> order;
+
+        server.handlers.Register("getCapacity", [&](const RequestContext& context) {
+            std::unique_lock<std::mutex> lock(mutex);
+            mostHandlersAtOnce = std::max(mostHandlersAtOnce, ++handlersRunning);
+            order.push_back(context.methodElement->Attribute("who"));
+            if (order.back() == "first")
+            {
+                // The second session reads its request while this handler still runs.
+                changed.wait_for(lock, WaitLimit, [&] { return secondSessionHasRead; });
+                order.push_back(secondSessionHasRead ? "second read" : "second did not read");
+            }
+            --handlersRunning;
+            return Response("getCapacity");
+        });
+        Connection first(server);
+        Connection second(server);
+        second.beforeDispatch = [&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            secondSessionHasRead = true;
+            changed.notify_all();
+        };
+
+        auto firstCall = std::async(std::launch::async, [&] { first.client->Execute(Request("getCapacity", " who=\"first\"")); });
+        // The first handler is running before the second request goes out.
+        for (int i = 0; i < 2000; ++i)
+        {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (!order.empty())
+                    break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        auto secondCall =
+            std::async(std::launch::async, [&] { second.client->Execute(Request("getCapacity", " who=\"second\"")); });
+        ASSERT_TRUE(Finishes(firstCall));
+        ASSERT_TRUE(Finishes(secondCall));
+        firstCall.get();
+        secondCall.get();
+
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_EQ((std::vector<std::string>{"first", "second read", "second"}), order);
+        EXPECT_EQ(1, mostHandlersAtOnce);
+    }
+}

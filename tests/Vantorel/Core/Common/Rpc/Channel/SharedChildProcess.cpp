@@ -1,0 +1,2 @@
+// The TLS tests' helper that runs the openssl command, built into this program too.
+#include "Pal/Network/Tls/ChildProcess.cpp"
