@@ -1,8 +1,8 @@
 #include "Pal/Network/SslStream.h"
 #include "Pal/Network/TlsSetup.h"
 
-#include "ChildProcess.h"
-#include "TlsTestSupport.h"
+#include "support/ChildProcess.h"
+#include "support/TlsTestSupport.h"
 
 #include <gtest/gtest.h>
 

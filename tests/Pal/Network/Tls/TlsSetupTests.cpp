@@ -2,7 +2,7 @@
 #include "Pal/Network/SslContext.h"
 #include "Pal/Network/TlsSetup.h"
 
-#include "TlsTestSupport.h"
+#include "support/TlsTestSupport.h"
 
 #include "support/TemporaryFolder.h"
 

@@ -2,7 +2,7 @@
 #include "Pal/Network/TlsSetup.h"
 
 #include "RawTlsClient.h"
-#include "TlsTestSupport.h"
+#include "support/TlsTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Pal/Network/NetworkTestSupport.h"
-#include "Pal/Network/Tls/TlsTestSupport.h"
+#include "support/TlsTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "TlsTestCredentials.h"
+#include "support/TlsTestCredentials.h"
 
-#include "ChildProcess.h"
+#include "support/ChildProcess.h"
 
 #include "support/TemporaryFolder.h"
 

@@ -5,7 +5,7 @@
 #include "Pal/Network/SslStream.h"
 #include "Pal/Network/TlsSetup.h"
 
-#include "TlsTestCredentials.h"
+#include "support/TlsTestCredentials.h"
 
 #include <gtest/gtest.h>
 
