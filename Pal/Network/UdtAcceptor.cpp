@@ -1,0 +1,87 @@
+#include "Pal/Network/UdtAcceptor.h"
+
+#include "Pal/Logging/Logging.h"
+#include "Pal/Network/UdtError.h"
+#include "Pal/RuntimeException.h"
+
+#include <udt/udt.h>
+
+#include <chrono>
+#include <exception>
+#include <limits>
+#include <set>
+#include <thread>
+#include <utility>
+
+namespace Pal::Network
+{
+    namespace
+    {
+        constexpr auto PauseAfterFailedAccept = std::chrono::milliseconds(100);
+
+        std::int64_t MillisecondsOf(std::int64_t seconds)
+        {
+            constexpr std::int64_t limit = std::numeric_limits<std::int64_t>::max() / 1000;
+            if (seconds > limit)
+                return limit * 1000;
+            if (seconds < 0)
+                return -1;
+            return seconds * 1000;
+        }
+    }
+
+    UdtAcceptor::UdtAcceptor(UdtSocket&& listening)
+    {
+        epollId = UDT::epoll_create();
+        if (epollId == UDT::ERROR)
+        {
+            epollId = -1;
+            Throw("epoll_create failure");
+        }
+        if (UDT::epoll_add_usock(epollId, listening.GetHandle()) < 0)
+        {
+            LogUdtError("UDP::epoll_add_usock");
+            UDT::epoll_release(epollId);
+            epollId = -1;
+            Throw("UDP::epoll_add_usock error");
+        }
+        socket = std::move(listening);
+    }
+
+    UdtAcceptor::~UdtAcceptor()
+    {
+        if (epollId != -1)
+            UDT::epoll_release(epollId);
+        socket.Close();
+    }
+
+    bool UdtAcceptor::WaitAndAccept(const Handler& handler, std::int64_t timeoutSeconds)
+    {
+        std::set<UDTSOCKET> readable;
+        const int count = UDT::epoll_wait(epollId, &readable, nullptr, MillisecondsOf(timeoutSeconds));
+        if (count == 0)
+            return false;
+        if (count == UDT::ERROR)
+        {
+            // UDT 4.11 reports a wait that timed out as a failure with its time-out code.
+            if (GetLastUdtErrorCode() == UdtTimeoutErrorCode)
+                return false;
+            LogUdtError("UDP::epoll_wait");
+            Throw("Socket epoll_wait failed");
+        }
+        if (count > 0 && static_cast<std::size_t>(count) == readable.size())
+        {
+            try
+            {
+                UdtSocket accepted = socket.Accept();
+                handler(std::move(accepted));
+            }
+            catch (const std::exception& exception)
+            {
+                PAL_LOG(Logging::Info, "Server data channel accept failure: " << exception.what());
+                std::this_thread::sleep_for(PauseAfterFailedAccept);
+            }
+        }
+        return true;
+    }
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Pal/Network/UdtSocket.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace Pal::Network
+{
+    // Waits on a UDT epoll set for connections to one listening socket and hands each accepted
+    // socket to a handler, on the calling thread.
+    class UdtAcceptor
+    {
+    public:
+        using Handler = std::function<void(UdtSocket&&)>;
+
+        // Takes the listening socket over; the caller's object is left holding a fresh, unused UDT
+        // socket. Throws "epoll_create failure" or "UDP::epoll_add_usock error".
+        explicit UdtAcceptor(UdtSocket&& listening);
+        ~UdtAcceptor();
+
+        UdtAcceptor(const UdtAcceptor&) = delete;
+        UdtAcceptor& operator=(const UdtAcceptor&) = delete;
+        UdtAcceptor(UdtAcceptor&&) = delete;
+        UdtAcceptor& operator=(UdtAcceptor&&) = delete;
+
+        // Waits up to the time-out (negative: without limit) for a connection. False when none came;
+        // true once one was ready, also when accepting it or the handler failed (that is logged at
+        // info level). A socket the handler leaves behind is closed. Throws "Socket epoll_wait failed".
+        bool WaitAndAccept(const Handler& handler, std::int64_t timeoutSeconds);
+
+        const UdtSocket& GetSocket() const { return socket; }
+
+    private:
+        UdtSocket socket;
+        std::int32_t epollId = -1;
+    };
+}

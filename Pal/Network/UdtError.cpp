@@ -1,0 +1,27 @@
+#include "Pal/Network/UdtError.h"
+
+#include "Pal/Logging/Logging.h"
+
+#include <udt/udt.h>
+
+namespace Pal::Network
+{
+    std::int32_t GetLastUdtErrorCode()
+    {
+        return UDT::getlasterror_code();
+    }
+
+    std::string GetLastUdtErrorText()
+    {
+        const char* text = UDT::getlasterror_desc();
+        if (text == nullptr || *text == '\0')
+            return "Unknown exception";
+        return text;
+    }
+
+    void LogUdtError(const std::string& label)
+    {
+        PAL_LOG(Logging::Debug,
+                label << " error: errorCode: " << GetLastUdtErrorCode() << " error: " << GetLastUdtErrorText());
+    }
+}

@@ -1,0 +1,412 @@
+#include "Pal/Network/UdtSocket.h"
+
+#include "Pal/Logging/Logging.h"
+#include "Pal/Network/NameResolution.h"
+#include "Pal/Network/NetworkError.h"
+#include "Pal/Network/UdtError.h"
+#include "Pal/RuntimeException.h"
+
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <udt/udt.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <thread>
+#include <utility>
+
+namespace Pal::Network
+{
+    namespace
+    {
+        constexpr int ListenBacklog = 10;
+        constexpr std::uint16_t DisabledLingerSeconds = 180;
+
+        // A connect attempt that fails faster than this (a refusal) is not repeated at once, so that
+        // the retry loop never spins.
+        constexpr auto MinimumAttemptDuration = std::chrono::milliseconds(100);
+
+        // The options that a fresh socket for another connect attempt takes over, the segment size
+        // first since the library keeps buffer sizes in segments.
+        constexpr UDT::SOCKOPT InheritedIntegerOptions[] = {UDT_MSS,    UDT_SNDBUF,  UDT_RCVBUF,   UDP_SNDBUF,
+                                                            UDP_RCVBUF, UDT_SNDTIMEO, UDT_RCVTIMEO};
+
+        bool SetOptionBytes(std::int32_t handle, UDT::SOCKOPT option, const void* value, int length)
+        {
+            if (UDT::setsockopt(handle, 0, option, value, length) == UDT::ERROR)
+            {
+                LogUdtError("UDP::SetSocketOption");
+                return false;
+            }
+            return true;
+        }
+
+        // The library reads linger, 64-bit and boolean options at their own size whatever length it is
+        // given, so each number goes through the type its option expects.
+        bool SetOptionOfType(std::int32_t handle, int value, UDT::SOCKOPT option)
+        {
+            switch (option)
+            {
+            case UDT_MAXBW:
+            {
+                const std::int64_t wide = value;
+                return SetOptionBytes(handle, option, &wide, sizeof(wide));
+            }
+            case UDT_SNDSYN:
+            case UDT_RCVSYN:
+            case UDT_RENDEZVOUS:
+            case UDT_REUSEADDR:
+            {
+                const bool flag = value != 0;
+                return SetOptionBytes(handle, option, &flag, sizeof(flag));
+            }
+            default:
+                return SetOptionBytes(handle, option, &value, sizeof(value));
+            }
+        }
+
+        // The 32-bit linger record: on/off in the low 16 bits, seconds in the high 16 bits.
+        UdtLinger DecodeLinger(int value)
+        {
+            const auto bits = static_cast<std::uint32_t>(value);
+            UdtLinger linger;
+            linger.onOff = static_cast<std::uint16_t>(bits & 0xFFFFu);
+            linger.seconds = static_cast<std::uint16_t>(bits >> 16);
+            return linger;
+        }
+
+        int MillisecondsOf(int seconds)
+        {
+            const std::int64_t milliseconds = static_cast<std::int64_t>(seconds) * 1000;
+            return static_cast<int>(std::clamp<std::int64_t>(milliseconds, INT_MIN, INT_MAX));
+        }
+
+        void CopyOptions(std::int32_t from, std::int32_t to)
+        {
+            // Best effort: an option the library refuses keeps its default on the new socket.
+            for (const UDT::SOCKOPT option : InheritedIntegerOptions)
+            {
+                int value = 0;
+                int length = sizeof(value);
+                if (UDT::getsockopt(from, 0, option, &value, &length) != UDT::ERROR)
+                    UDT::setsockopt(to, 0, option, &value, sizeof(value));
+            }
+            linger lingerValue = {};
+            int length = sizeof(lingerValue);
+            if (UDT::getsockopt(from, 0, UDT_LINGER, &lingerValue, &length) != UDT::ERROR)
+                UDT::setsockopt(to, 0, UDT_LINGER, &lingerValue, sizeof(lingerValue));
+        }
+
+        bool IsConnectionSetUpFailure(std::int32_t code)
+        {
+            return code / 1000 == 1;
+        }
+
+        // Send and receive share the outcome mapping. UDT 4.11 reports "nothing moved before the
+        // time-out" as a failure with its time-out code; that is the would-block outcome, so that
+        // WriteAll and ReadAll go on.
+        int Outcome(int count, int length, NetworkError* error, const char* label)
+        {
+            if (count == UDT::ERROR)
+            {
+                if (GetLastUdtErrorCode() == UdtTimeoutErrorCode)
+                {
+                    if (error != nullptr)
+                        error->Set(NetworkErrorWouldBlock, 0);
+                    return 0;
+                }
+                LogUdtError(label);
+                if (error != nullptr)
+                    error->Set(NetworkErrorOther, 0);
+                return -1;
+            }
+            if (count == 0 && length > 0 && error != nullptr)
+                error->Set(NetworkErrorWouldBlock, 0);
+            return count;
+        }
+    }
+
+    UdtSocket::UdtSocket() : handle(Create())
+    {
+    }
+
+    UdtSocket::UdtSocket(std::int32_t acceptedHandle) : handle(acceptedHandle)
+    {
+    }
+
+    UdtSocket::~UdtSocket()
+    {
+        Close();
+    }
+
+    UdtSocket::UdtSocket(UdtSocket&& other) noexcept : handle(std::exchange(other.handle, InvalidHandle))
+    {
+    }
+
+    UdtSocket& UdtSocket::operator=(UdtSocket&& other) noexcept
+    {
+        std::swap(handle, other.handle);
+        return *this;
+    }
+
+    std::int32_t UdtSocket::Create()
+    {
+        const UDTSOCKET created = UDT::socket(AF_INET, SOCK_STREAM, 0);
+        if (created == UDT::INVALID_SOCK)
+        {
+            PAL_LOG(Logging::Debug, "UDT::socket error:"
+                                        << " errorCode: " << GetLastUdtErrorCode() << " error: " << GetLastUdtErrorText());
+            Throw("Cannot create UDP socket.");
+        }
+        return created;
+    }
+
+    void UdtSocket::CheckOpen() const
+    {
+        if (!IsOpen())
+            Throw("Socket is currently closed.");
+    }
+
+    void UdtSocket::Close()
+    {
+        if (handle != InvalidHandle)
+        {
+            UDT::close(handle);
+            handle = InvalidHandle;
+        }
+    }
+
+    void UdtSocket::Connect(const std::string& host, int port, std::int64_t limitSeconds)
+    {
+        CheckOpen();
+        const AddressList addresses = ResolveAddress(host, port);
+        const addrinfo* address = addresses.get();
+        const bool bound = UDT::getsockstate(handle) == OPENED;
+
+        const auto start = std::chrono::steady_clock::now();
+        for (;;)
+        {
+            const auto attemptStart = std::chrono::steady_clock::now();
+            if (UDT::connect(handle, address->ai_addr, static_cast<int>(address->ai_addrlen)) != UDT::ERROR)
+                return;
+            // Only a failed connection set-up can go better on another attempt; a socket that cannot
+            // connect at all (already connected, listening) fails the same way every time.
+            const bool retryable = IsConnectionSetUpFailure(GetLastUdtErrorCode());
+            const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(
+                std::chrono::steady_clock::now() - start);
+            if (!retryable || elapsed.count() >= limitSeconds)
+                break;
+            const auto attemptDuration = std::chrono::steady_clock::now() - attemptStart;
+            if (attemptDuration < MinimumAttemptDuration)
+                std::this_thread::sleep_for(MinimumAttemptDuration - attemptDuration);
+            RenewForNextConnectAttempt(bound);
+        }
+        LogUdtError("UDP::connect");
+        Throw("UDP::connect failed");
+    }
+
+    void UdtSocket::RenewForNextConnectAttempt(bool keepLocalAddress)
+    {
+        // The library leaves a socket whose connect failed in its connecting state for good.
+        sockaddr_in local = {};
+        int localLength = sizeof(local);
+        if (keepLocalAddress &&
+            UDT::getsockname(handle, reinterpret_cast<sockaddr*>(&local), &localLength) == UDT::ERROR)
+            keepLocalAddress = false;
+
+        UdtSocket fresh;
+        CopyOptions(handle, fresh.handle);
+        // Bound before the old socket goes, the new one shares its UDP port.
+        if (keepLocalAddress &&
+            UDT::bind(fresh.handle, reinterpret_cast<const sockaddr*>(&local), localLength) == UDT::ERROR)
+        {
+            LogUdtError("UDP::connect");
+            Throw("UDP::connect failed");
+        }
+        std::swap(handle, fresh.handle);
+    }
+
+    void UdtSocket::Bind(const std::string& host, int port)
+    {
+        CheckOpen();
+        const AddressList addresses = ResolveAddress(host, port);
+        const addrinfo* address = addresses.get();
+        if (UDT::bind(handle, address->ai_addr, static_cast<int>(address->ai_addrlen)) == UDT::ERROR)
+        {
+            LogUdtError("UDP::bind");
+            Throw("Socket bind failed for ", host, ":", port);
+        }
+    }
+
+    void UdtSocket::Listen(int backlog)
+    {
+        static_cast<void>(backlog);
+        CheckOpen();
+        if (UDT::listen(handle, ListenBacklog) == UDT::ERROR)
+        {
+            LogUdtError("UDP::listen");
+            Throw("UDP::Listen failed");
+        }
+    }
+
+    UdtSocket UdtSocket::Accept()
+    {
+        CheckOpen();
+        const UDTSOCKET accepted = UDT::accept(handle, nullptr, nullptr);
+        if (accepted == UDT::INVALID_SOCK)
+        {
+            LogUdtError("UDP::accept");
+            Throw("Socket accept failed");
+        }
+        return UdtSocket(accepted);
+    }
+
+    int UdtSocket::GetLocalPort() const
+    {
+        CheckOpen();
+        sockaddr_in local = {};
+        int length = sizeof(local);
+        if (UDT::getsockname(handle, reinterpret_cast<sockaddr*>(&local), &length) == UDT::ERROR)
+            return 0;
+        return ntohs(local.sin_port);
+    }
+
+    int UdtSocket::Send(const void* buffer, int length, NetworkError* error)
+    {
+        CheckOpen();
+        if (error != nullptr)
+            error->Set(NetworkErrorNone, 0);
+        const int sent = UDT::send(handle, static_cast<const char*>(buffer), length, 0);
+        return Outcome(sent, length, error, "UDP::send");
+    }
+
+    int UdtSocket::Receive(void* buffer, int capacity, NetworkError* error)
+    {
+        CheckOpen();
+        if (error != nullptr)
+            error->Set(NetworkErrorNone, 0);
+        const int received = UDT::recv(handle, static_cast<char*>(buffer), capacity, 0);
+        return Outcome(received, capacity, error, "UDP::recv");
+    }
+
+    int UdtSocket::SendOrLog(const void* buffer, int length)
+    {
+        return Send(buffer, length, nullptr);
+    }
+
+    int UdtSocket::ReceiveOrLog(void* buffer, int capacity)
+    {
+        return Receive(buffer, capacity, nullptr);
+    }
+
+    void UdtSocket::WriteAll(const void* buffer, int length)
+    {
+        CheckOpen();
+        const char* bytes = static_cast<const char*>(buffer);
+        int done = 0;
+        while (done < length)
+        {
+            const int sent = SendOrLog(bytes + done, length - done);
+            if (sent < 0)
+                Throw("Cannot write UDP data.");
+            done += sent;
+        }
+    }
+
+    void UdtSocket::ReadAll(void* buffer, int length)
+    {
+        CheckOpen();
+        char* bytes = static_cast<char*>(buffer);
+        int done = 0;
+        while (done < length)
+        {
+            const int received = ReceiveOrLog(bytes + done, length - done);
+            if (received < 0)
+                Throw("Cannot read UDP data.");
+            done += received;
+        }
+    }
+
+    bool UdtSocket::SetOption(std::int32_t handle, int value, int option)
+    {
+        const auto udtOption = static_cast<UDT::SOCKOPT>(option);
+        if (udtOption == UDT_LINGER)
+            return SetLingerOption(handle, DecodeLinger(value));
+        return SetOptionOfType(handle, value, udtOption);
+    }
+
+    bool UdtSocket::SetLingerOption(std::int32_t handle, UdtLinger linger)
+    {
+        struct linger value = {};
+        value.l_onoff = linger.onOff;
+        value.l_linger = linger.seconds;
+        return SetOptionBytes(handle, UDT_LINGER, &value, sizeof(value));
+    }
+
+    bool UdtSocket::DisableLinger(bool unused)
+    {
+        static_cast<void>(unused);
+        CheckOpen();
+        UdtLinger linger;
+        linger.onOff = 0;
+        linger.seconds = DisabledLingerSeconds;
+        return SetLingerOption(handle, linger);
+    }
+
+    bool UdtSocket::SetMaximumSegmentSize(int size)
+    {
+        CheckOpen();
+        if (size <= 0)
+            Throw("Maximum segment size must be greater than zero");
+        return SetOption(handle, size, UdtOptionMaximumSegmentSize);
+    }
+
+    bool UdtSocket::SetBufferOption(int bytes, int option)
+    {
+        CheckOpen();
+        if (bytes == 0)
+            return true;
+        return SetOption(handle, bytes, option);
+    }
+
+    bool UdtSocket::SetSendBufferSize(int bytes)
+    {
+        return SetBufferOption(bytes, UdtOptionSendBuffer);
+    }
+
+    bool UdtSocket::SetReceiveBufferSize(int bytes)
+    {
+        return SetBufferOption(bytes, UdtOptionReceiveBuffer);
+    }
+
+    bool UdtSocket::SetUdpSendBufferSize(int bytes)
+    {
+        return SetBufferOption(bytes, UdtOptionUdpSendBuffer);
+    }
+
+    bool UdtSocket::SetUdpReceiveBufferSize(int bytes)
+    {
+        return SetBufferOption(bytes, UdtOptionUdpReceiveBuffer);
+    }
+
+    bool UdtSocket::SetUdpBufferSizes(int bytes)
+    {
+        const bool sendSet = SetUdpSendBufferSize(bytes);
+        const bool receiveSet = SetUdpReceiveBufferSize(bytes);
+        return sendSet && receiveSet;
+    }
+
+    bool UdtSocket::SetSendTimeout(int seconds)
+    {
+        CheckOpen();
+        return SetOption(handle, MillisecondsOf(seconds), UdtOptionSendTimeout);
+    }
+
+    bool UdtSocket::SetReceiveTimeout(int seconds)
+    {
+        CheckOpen();
+        return SetOption(handle, MillisecondsOf(seconds), UdtOptionReceiveTimeout);
+    }
+}

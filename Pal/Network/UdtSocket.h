@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace Pal::Network
+{
+    class NetworkError;
+
+    // The UDT options the system sets, by their number in the library's option list.
+    enum UdtOption : std::int32_t
+    {
+        UdtOptionMaximumSegmentSize = 0,
+        UdtOptionSendBuffer = 5,
+        UdtOptionReceiveBuffer = 6,
+        UdtOptionLinger = 7,
+        UdtOptionUdpSendBuffer = 8,
+        UdtOptionUdpReceiveBuffer = 9,
+        UdtOptionSendTimeout = 13,
+        UdtOptionReceiveTimeout = 14
+    };
+
+    // Whether a closing socket waits for its unsent data, and for how many seconds at most.
+    struct UdtLinger
+    {
+        std::uint16_t onOff = 0;
+        std::uint16_t seconds = 0;
+    };
+
+    // One UDT (UDP-based data transfer) socket. Set-up failures are logged and thrown; Send and
+    // Receive report through a NetworkError like the TCP socket. Every operation except Close throws
+    // "Socket is currently closed." on a closed socket. One thread sends and one receives at a time.
+    class UdtSocket
+    {
+    public:
+        // Creates the UDT socket at once; throws "Cannot create UDP socket." when the library fails.
+        UdtSocket();
+        ~UdtSocket();
+
+        UdtSocket(const UdtSocket&) = delete;
+        UdtSocket& operator=(const UdtSocket&) = delete;
+        // Takes the handle and leaves the other closed.
+        UdtSocket(UdtSocket&& other) noexcept;
+        // Swaps the handles; the other's old socket goes when the other does.
+        UdtSocket& operator=(UdtSocket&& other) noexcept;
+
+        void CheckOpen() const;
+        bool IsOpen() const { return handle != InvalidHandle; }
+        std::int32_t GetHandle() const { return handle; }
+        void Close();
+
+        // Connects to the host's first address, trying again until limitSeconds whole seconds have
+        // passed since the start (at least one attempt; each one waits for the library's own
+        // connection time-out). Throws "UDP::connect failed" in the end. A failed attempt leaves the
+        // UDT socket unusable, so each further attempt runs on a fresh one with the same options
+        // (and the same local address when this one was bound): the handle may change.
+        void Connect(const std::string& host, int port, std::int64_t limitSeconds);
+        // Port 0 lets the system pick one; GetLocalPort tells which.
+        void Bind(const std::string& host, int port);
+        // The library queues up to 10 pending connections, whatever the backlog asked for.
+        void Listen(int backlog);
+        UdtSocket Accept();
+        // The bound local port; 0 when the socket has no local address yet.
+        int GetLocalPort() const;
+
+        // One send or receive. Bytes moved: their count, kind none. Nothing moved before the time-out:
+        // 0, kind would-block. Failure (also a connection the peer closed): -1, kind other. The
+        // record's code is always 0.
+        int Send(const void* buffer, int length, NetworkError* error);
+        int Receive(void* buffer, int capacity, NetworkError* error);
+        int SendOrLog(const void* buffer, int length);
+        int ReceiveOrLog(void* buffer, int capacity);
+        // Go on across time-outs until every byte has moved; a failure throws "Cannot write UDP data."
+        // or "Cannot read UDP data.".
+        void WriteAll(const void* buffer, int length);
+        void ReadAll(void* buffer, int length);
+
+        // A failed option is logged ("UDP::SetSocketOption") and gives false.
+        static bool SetOption(std::int32_t handle, int value, int option);
+        static bool SetLingerOption(std::int32_t handle, UdtLinger linger);
+        bool DisableLinger(bool unused);
+        // A size of 0 or less throws "Maximum segment size must be greater than zero".
+        bool SetMaximumSegmentSize(int size);
+        // A size of 0 sets nothing and gives true.
+        bool SetSendBufferSize(int bytes);
+        bool SetReceiveBufferSize(int bytes);
+        bool SetUdpSendBufferSize(int bytes);
+        bool SetUdpReceiveBufferSize(int bytes);
+        bool SetUdpBufferSizes(int bytes);
+        // Whole seconds; a negative time waits without limit.
+        bool SetSendTimeout(int seconds);
+        bool SetReceiveTimeout(int seconds);
+
+    private:
+        static constexpr std::int32_t InvalidHandle = -1;
+
+        explicit UdtSocket(std::int32_t acceptedHandle);
+        static std::int32_t Create();
+
+        bool SetBufferOption(int bytes, int option);
+        void RenewForNextConnectAttempt(bool keepLocalAddress);
+
+        std::int32_t handle = InvalidHandle;
+    };
+}

@@ -1,0 +1,167 @@
+#include "Pal/Cryptography/SHA2.h"
+#include "Pal/Network/NetworkError.h"
+#include "Pal/Network/NetworkTestSupport.h"
+#include "Pal/Network/Udt/UdtTestSupport.h"
+#include "Pal/Network/UdtAcceptor.h"
+#include "Pal/Network/UdtSocket.h"
+
+#include <gtest/gtest.h>
+#include <udt/udt.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <future>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+using Pal::Network::NetworkError;
+using Pal::Network::UdtAcceptor;
+using Pal::Network::UdtSocket;
+using NetworkTests::FailureText;
+using NetworkTests::LogCapture;
+using UdtTests::ConnectLater;
+using UdtTests::MakeListeningSocket;
+using UdtTests::UdtTest;
+
+namespace
+{
+    // Bytes that reveal lost, doubled or reordered stretches.
+    std::vector<std::uint8_t> MakePattern(std::size_t size)
+    {
+        std::vector<std::uint8_t> bytes(size);
+        std::uint64_t state = 0x9E3779B97F4A7C15ull;
+        for (std::size_t offset = 0; offset < size; offset += sizeof(state))
+        {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            std::memcpy(bytes.data() + offset, &state, std::min(sizeof(state), size - offset));
+        }
+        return bytes;
+    }
+}
+
+TEST_F(UdtTest, AcceptorConstructionFailsForAClosedSocket)
+{
+    LogCapture log;
+    UdtSocket closed;
+    closed.Close();
+    EXPECT_EQ("UDP::epoll_add_usock error", FailureText([&] { UdtAcceptor acceptor(std::move(closed)); }));
+    EXPECT_EQ(1u, log.TextsStartingWith("UDP::epoll_add_usock error: errorCode: ").size());
+}
+
+TEST_F(UdtTest, WaitAndAcceptTimesOutAndHandsEachConnectionOver)
+{
+    LogCapture log;
+    UdtSocket listening = MakeListeningSocket();
+    const std::int32_t listeningHandle = listening.GetHandle();
+    const int port = listening.GetLocalPort();
+    UdtAcceptor acceptor(std::move(listening));
+    EXPECT_EQ(listeningHandle, acceptor.GetSocket().GetHandle());
+    EXPECT_TRUE(listening.IsOpen());
+    EXPECT_NE(listeningHandle, listening.GetHandle());
+
+    int calls = 0;
+    EXPECT_FALSE(acceptor.WaitAndAccept([&calls](UdtSocket&&) { ++calls; }, 1));
+    EXPECT_EQ(0, calls);
+
+    // A handler that fails is logged; the socket it leaves behind is closed.
+    {
+        auto client = ConnectLater(port);
+        std::int32_t acceptedHandle = -1;
+        EXPECT_TRUE(acceptor.WaitAndAccept(
+            [&](UdtSocket&& socket) {
+                ++calls;
+                acceptedHandle = socket.GetHandle();
+                throw std::runtime_error("refused here");
+            },
+            10));
+        EXPECT_EQ(1, calls);
+        EXPECT_TRUE(log.Contains(Pal::Logging::Info, "Server data channel accept failure: refused here"));
+        EXPECT_NE(-1, acceptedHandle);
+        EXPECT_GE(UDT::getsockstate(acceptedHandle), CLOSING);
+        client.get();
+    }
+
+    // A handler that takes the socket keeps a working connection, on the waiting thread.
+    {
+        auto client = ConnectLater(port);
+        UdtSocket kept;
+        kept.Close();
+        std::thread::id handlerThread;
+        EXPECT_TRUE(acceptor.WaitAndAccept(
+            [&](UdtSocket&& socket) {
+                ++calls;
+                handlerThread = std::this_thread::get_id();
+                kept = std::move(socket);
+            },
+            10));
+        EXPECT_EQ(2, calls);
+        EXPECT_EQ(std::this_thread::get_id(), handlerThread);
+        ASSERT_TRUE(kept.IsOpen());
+        UdtSocket socket = client.get();
+        const char request[] = "ping";
+        socket.WriteAll(request, sizeof(request));
+        char received[sizeof(request)] = {};
+        kept.ReadAll(received, sizeof(received));
+        EXPECT_STREQ(request, received);
+    }
+}
+
+TEST_F(UdtTest, LargeTransferThroughTheAcceptorArrivesIntact)
+{
+    constexpr int TotalSize = 256 << 20;
+    constexpr int ChunkSize = 4 << 20;
+    const std::vector<std::uint8_t> data = MakePattern(TotalSize);
+    const std::vector<std::uint8_t> sentDigest = Pal::Cryptography::SHA2::ComputeHashOfBytes(data);
+
+    UdtSocket listening = MakeListeningSocket();
+    const int port = listening.GetLocalPort();
+    UdtAcceptor acceptor(std::move(listening));
+
+    // The sender starts late, so the first read goes on across receive time-outs; the receiver
+    // pauses after its first chunk, so the write goes on across send time-outs.
+    const auto pause = std::chrono::milliseconds(1500);
+    auto sender = std::async(std::launch::async, [&] {
+        UdtSocket client;
+        client.SetUdpBufferSizes(4 << 20);
+        client.Connect("127.0.0.1", port, 5);
+        client.SetSendTimeout(1);
+        std::this_thread::sleep_for(pause);
+        client.WriteAll(data.data(), TotalSize);
+        return client;
+    });
+
+    std::vector<std::uint8_t> receivedDigest;
+    std::string failure;
+    const bool accepted = acceptor.WaitAndAccept(
+        [&](UdtSocket&& socket) {
+            try
+            {
+                socket.SetReceiveTimeout(1);
+                Pal::Cryptography::SHA2 hash;
+                hash.Initialize();
+                std::vector<std::uint8_t> chunk(ChunkSize);
+                for (int offset = 0; offset < TotalSize; offset += ChunkSize)
+                {
+                    socket.ReadAll(chunk.data(), ChunkSize);
+                    hash.Update(chunk.data(), ChunkSize);
+                    if (offset == 0)
+                        std::this_thread::sleep_for(pause);
+                }
+                receivedDigest = hash.Finalize();
+            }
+            catch (const std::exception& exception)
+            {
+                failure = exception.what();
+            }
+        },
+        10);
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ("", failure);
+    ASSERT_EQ(std::future_status::ready, sender.wait_for(std::chrono::seconds(60)));
+    UdtSocket client = sender.get();
+    EXPECT_EQ(sentDigest, receivedDigest);
+}
