@@ -1,5 +1,4 @@
 #include "Pal/Cryptography/SHA2.h"
-#include "Pal/Network/NetworkError.h"
 #include "Pal/Network/NetworkTestSupport.h"
 #include "Pal/Network/Udt/UdtTestSupport.h"
 #include "Pal/Network/UdtAcceptor.h"
@@ -8,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <udt/udt.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -16,7 +16,6 @@
 #include <thread>
 #include <vector>
 
-using Pal::Network::NetworkError;
 using Pal::Network::UdtAcceptor;
 using Pal::Network::UdtSocket;
 using NetworkTests::FailureText;
