@@ -3,6 +3,7 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
+#include "Pal/IO/Detail/PosixHandles.h"
 #include "Pal/IO/DirectoryListing.h"
 
 #include "Pal/ArgumentChecks.h"
@@ -30,36 +31,7 @@ namespace Pal::IO
 {
     namespace
     {
-        class DirectoryStream
-        {
-        public:
-            explicit DirectoryStream(const std::wstring& folder) : stream_(::opendir(ToSystemPath(folder).c_str())) {}
-            ~DirectoryStream()
-            {
-                if (stream_ != nullptr)
-                    ::closedir(stream_);
-            }
-            DirectoryStream(const DirectoryStream&) = delete;
-            DirectoryStream& operator=(const DirectoryStream&) = delete;
-
-            bool IsOpen() const { return stream_ != nullptr; }
-            int Descriptor() const { return ::dirfd(stream_); }
-
-            // The next entry's name, "." and ".." left out; nullptr at the end.
-            const char* NextName()
-            {
-                while (const dirent* entry = ::readdir(stream_))
-                {
-                    const std::string_view name = entry->d_name;
-                    if (name != "." && name != "..")
-                        return entry->d_name;
-                }
-                return nullptr;
-            }
-
-        private:
-            DIR* stream_;
-        };
+        using Detail::DirectoryStream;
 
         bool IsSeparator(wchar_t c)
         {
@@ -122,7 +94,7 @@ namespace Pal::IO
         void Walk(const std::wstring& folder, std::int32_t depth, StatusFailure onFailure,
                   std::vector<WalkedEntry>& entries)
         {
-            DirectoryStream stream(folder);
+            DirectoryStream stream(ToSystemPath(folder));
             if (!stream.IsOpen())
             {
                 if (depth > 0 && errno != ENOENT && errno != ENOTDIR)
@@ -167,7 +139,7 @@ namespace Pal::IO
         std::vector<std::wstring> DirectEntries(const std::wstring& folder)
         {
             std::vector<std::wstring> entries;
-            DirectoryStream stream(folder);
+            DirectoryStream stream(ToSystemPath(folder));
             if (!stream.IsOpen())
                 return entries;
             while (const char* systemName = stream.NextName())

@@ -1,3 +1,4 @@
+#include "Pal/IO/Detail/PosixHandles.h"
 #include "Pal/IO/File.h"
 
 #include "Pal/IO/Path.h"
@@ -18,28 +19,9 @@ namespace Pal::IO
 {
     namespace
     {
+        using Detail::Descriptor;
+
         constexpr mode_t NewFileMode = 0644;
-
-        class Descriptor
-        {
-        public:
-            explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
-            ~Descriptor()
-            {
-                if (descriptor_ >= 0)
-                    ::close(descriptor_);
-            }
-            Descriptor(const Descriptor&) = delete;
-            Descriptor& operator=(const Descriptor&) = delete;
-
-            int Get() const { return descriptor_; }
-            bool IsOpen() const { return descriptor_ >= 0; }
-            // Closes now and reports whether the close succeeded.
-            bool Close() { return ::close(std::exchange(descriptor_, -1)) == 0; }
-
-        private:
-            int descriptor_;
-        };
 
         bool WriteAll(int descriptor, const char* data, std::size_t length)
         {

@@ -1,3 +1,4 @@
+#include "Pal/IO/Detail/PosixHandles.h"
 #include "Pal/IO/FileSystem.h"
 
 #include "Pal/ArgumentChecks.h"
@@ -26,27 +27,9 @@ namespace Pal::IO
 {
     namespace
     {
+        using Detail::Descriptor;
+
         constexpr mode_t NewFolderMode = 0755;
-
-        class Descriptor
-        {
-        public:
-            explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
-            ~Descriptor()
-            {
-                if (descriptor_ >= 0)
-                    ::close(descriptor_);
-            }
-            Descriptor(const Descriptor&) = delete;
-            Descriptor& operator=(const Descriptor&) = delete;
-
-            int Get() const { return descriptor_; }
-            bool IsOpen() const { return descriptor_ >= 0; }
-            bool Close() { return ::close(std::exchange(descriptor_, -1)) == 0; }
-
-        private:
-            int descriptor_;
-        };
 
         // The status of the path, following symbolic links.
         std::optional<struct stat> StatusOf(const std::wstring& path)
@@ -319,8 +302,8 @@ namespace Pal::IO
         std::int64_t seconds = static_cast<std::int64_t>(status->st_mtim.tv_sec);
         if (seconds < 0)
             seconds = 0;
-        if (seconds > Detail::MaximumSecondsSinceEpoch)
-            seconds = Detail::MaximumSecondsSinceEpoch;
+        if (seconds > Pal::Detail::MaximumSecondsSinceEpoch)
+            seconds = Pal::Detail::MaximumSecondsSinceEpoch;
         return UtcDateTime::FromSecondsSinceEpoch(seconds);
     }
 

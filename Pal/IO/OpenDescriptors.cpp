@@ -1,3 +1,4 @@
+#include "Pal/IO/Detail/PosixHandles.h"
 #include "Pal/IO/OpenDescriptors.h"
 
 #include <cerrno>
@@ -14,29 +15,7 @@ namespace Pal::IO
 {
     namespace
     {
-        class DirectoryStream
-        {
-        public:
-            explicit DirectoryStream(const std::string& path) : stream_(::opendir(path.c_str())) {}
-            ~DirectoryStream()
-            {
-                if (stream_ != nullptr)
-                    ::closedir(stream_);
-            }
-            DirectoryStream(const DirectoryStream&) = delete;
-            DirectoryStream& operator=(const DirectoryStream&) = delete;
-
-            bool IsOpen() const { return stream_ != nullptr; }
-            int Descriptor() const { return ::dirfd(stream_); }
-            const char* NextName()
-            {
-                const dirent* entry = ::readdir(stream_);
-                return entry == nullptr ? nullptr : entry->d_name;
-            }
-
-        private:
-            DIR* stream_;
-        };
+        using Detail::DirectoryStream;
 
         // A decimal number made only of digits, or -1.
         long ParseNumber(const char* text)
