@@ -1,0 +1,82 @@
+#pragma once
+
+#include "Pal/IO/FileOwner.h"
+#include "Pal/Time/DateTimeBase.h"
+#include "Vantorel/Core/Common/Segments/IStream.h"
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace Vantorel::Core::Common::Segments
+{
+    // One file the disk side has open for the current segment.
+    struct OpenStreamEntry
+    {
+        std::unique_ptr<IStream> stream;
+        // The file's index in the transfer's file list.
+        std::int32_t fileIndex = 0;
+        // Where the file's bytes of the current segment start in the buffer, and how many there are.
+        std::int64_t segmentOffset = 0;
+        std::int32_t length = 0;
+        // The file's size from its file information.
+        std::int64_t fileSize = 0;
+        bool forWrite = false;
+        // A received file whose last byte is in this segment: it gets its final name when finished.
+        bool finalizeWhenFinished = false;
+        // The permission bits the finished file gets.
+        std::int32_t permissions = IStream::DefaultMode;
+        Pal::UtcDateTime lastModified;
+        // The file goes on in the next segment.
+        bool keepOpen = false;
+    };
+
+    // The disk side's state of one data channel: owned by the channel, handed to every disk request of
+    // that channel, reset by the channel when it closes.
+    //
+    // A disk request holds Lock() for the whole of its disk work and Reset() takes it too, so a reset
+    // never overlaps disk work of the channel. The channel shares the state with its queued requests
+    // (std::shared_ptr), so a request that runs after the channel has gone still finds it.
+    class DiskTransferState
+    {
+    public:
+        DiskTransferState() = default;
+        // Closes the streams still open; their files keep their partial names.
+        ~DiskTransferState() = default;
+        DiskTransferState(const DiskTransferState&) = delete;
+        DiskTransferState& operator=(const DiskTransferState&) = delete;
+
+        std::unique_lock<std::mutex> Lock() const { return std::unique_lock<std::mutex>(mutex_); }
+
+        // Sets the owner (under the lock).
+        void SetOwner(const std::optional<Pal::IO::FileOwner>& newOwner);
+        std::optional<Pal::IO::FileOwner> GetOwner() const;
+
+        // Both counters to 0; needs no lock.
+        void ResetCounters();
+
+        // Waits for disk work of the channel in hand, then closes every stream still open (its file
+        // keeps its partial name, so a later transfer can resume it), empties the list, clears the
+        // cut-short flag and the owner, and sets both counters to 0.
+        void Reset();
+
+        // Only read and changed under Lock().
+        // The last unit placed by the disk side was cut short by the end of the valid data.
+        bool lastUnitCutShort = false;
+        // The files opened for the current segment; between segments at most one, the file that continues.
+        std::list<OpenStreamEntry> openStreams;
+        // An owner for created folders and finished files; only its presence matters here.
+        std::optional<Pal::IO::FileOwner> owner;
+
+        // Progress; read without the lock (status queries never wait for the disk).
+        std::atomic<std::int32_t> filesCompleted{0};
+        // The sum of the sizes of the files finished so far.
+        std::atomic<std::int64_t> bytesCompleted{0};
+
+    private:
+        mutable std::mutex mutex_;
+    };
+}

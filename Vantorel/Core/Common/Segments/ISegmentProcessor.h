@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Vantorel/Core/Common/Segments/DiskTransferState.h"
+#include "Vantorel/Core/Common/Segments/SegmentBuffer.h"
+#include "Vantorel/Core/Types/Identifiers/IDType.h"
+
+#include <atomic>
+#include <functional>
+#include <future>
+#include <memory>
+#include <vector>
+
+namespace Vantorel::Core::Common::Channel
+{
+    struct WorkUnit;
+}
+
+namespace Vantorel::Core::Common::Segments
+{
+    // The disk side of data channels as the channel sees it. One processor may serve several channels;
+    // their requests run one at a time, in the order they were made.
+    class ISegmentProcessor
+    {
+    public:
+        using BufferPointer = std::shared_ptr<SegmentBuffer>;
+        using BufferFuture = std::future<BufferPointer>;
+        using WorkUnits = std::vector<Channel::WorkUnit>;
+
+        virtual ~ISegmentProcessor() = default;
+
+        // Both requests take the same arguments:
+        // - the work units of the segment in the buffer (copied into the request);
+        // - the buffer;
+        // - the transfer identifier;
+        // - the channel's disk state and its running flag, shared with the request so that a request
+        //   still queued when the channel goes away finds them alive;
+        // - a function called when the disk work of the request is over (may be empty).
+        // Each returns at once with the future of the request, which yields the same buffer. A
+        // request whose channel is no longer running when it starts does no disk work but still calls
+        // done. A disk failure ends the request before done is called; it, or a failure of done, is
+        // stored in the future. A null buffer, state or flag throws at once ("Null pointer: ...").
+
+        // Writes the received segment (its valid bytes) into the destination files.
+        virtual BufferFuture WriteSegmentToDisk(const WorkUnits& workUnits, BufferPointer buffer,
+                                                const Types::Identifiers::TransferID& transferId,
+                                                std::shared_ptr<DiskTransferState> state,
+                                                std::shared_ptr<const std::atomic<bool>> running,
+                                                std::function<void()> done) = 0;
+
+        // Fills the buffer (its payload size) with the segment's bytes from the source files.
+        virtual BufferFuture ReadSegmentFromDisk(const WorkUnits& workUnits, BufferPointer buffer,
+                                                 const Types::Identifiers::TransferID& transferId,
+                                                 std::shared_ptr<DiskTransferState> state,
+                                                 std::shared_ptr<const std::atomic<bool>> running,
+                                                 std::function<void()> done) = 0;
+
+        virtual bool IsSimulated() const = 0;
+    };
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Pal/IO/FileHandle.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Vantorel::Core::Common::Segments
+{
+    // One open file of the disk side of a transfer. The disk segment processor decides the open flags,
+    // the positioning and the finishing of each file; a stream only carries them out.
+    // No lock: every call on the streams of one processor comes from that processor's worker.
+    class IStream
+    {
+    public:
+        // The mode OpenDefaultMode passes: 0644.
+        static constexpr std::int32_t DefaultMode = 420;
+
+        virtual ~IStream() = default;
+
+        // Opens path with the open flags (the values Pal::IO::FileHandle understands); a stream that
+        // was open is closed first.
+        virtual void Open(const std::wstring& path, Pal::IO::OpenFlags flags, std::int32_t mode) = 0;
+        // Open with DefaultMode.
+        virtual void OpenDefaultMode(const std::wstring& path, Pal::IO::OpenFlags flags)
+        {
+            Open(path, flags, DefaultMode);
+        }
+        virtual void Close() = 0;
+        virtual bool IsOpen() const = 0;
+        // True when every read and write must cover whole pages.
+        virtual bool IsUnbuffered() const = 0;
+        // Moves to an absolute offset from the start of the file.
+        virtual void Seek(std::int64_t offset) = 0;
+        // Writes every byte or throws.
+        virtual void Write(const void* data, std::int32_t count) = 0;
+        // The number of bytes read: fewer than count only at the end of the file.
+        virtual std::int32_t Read(void* data, std::int32_t count) = 0;
+        // The size of the file in bytes.
+        virtual std::int64_t GetSize() = 0;
+        // The path given to Open; empty while closed.
+        virtual const std::wstring& GetPath() const = 0;
+        virtual bool IsSimulated() const = 0;
+    };
+}
