@@ -1,6 +1,7 @@
 #include "Pal/AlignedBuffer.h"
 #include "Pal/PageSize.h"
 #include "Pal/RuntimeException.h"
+#include "support/ExceptionText.h"
 
 #include <gtest/gtest.h>
 
@@ -12,21 +13,10 @@
 #include <string>
 #include <utility>
 
+using TestSupport::MessageOf;
+
 namespace
 {
-    std::string MessageOf(const std::function<void()>& action)
-    {
-        try
-        {
-            action();
-        }
-        catch (const Pal::RuntimeException& e)
-        {
-            return e.what();
-        }
-        return "<nothing thrown>";
-    }
-
     bool IsPageAligned(const void* pointer)
     {
         return reinterpret_cast<std::uintptr_t>(pointer) % static_cast<std::uintptr_t>(Pal::GetPageSize()) == 0;

@@ -1,5 +1,6 @@
 #include "Pal/Guid.h"
 #include "Pal/RuntimeException.h"
+#include "support/ExceptionText.h"
 
 #include <gtest/gtest.h>
 
@@ -10,21 +11,10 @@
 #include <unordered_set>
 #include <vector>
 
+using TestSupport::MessageOf;
+
 namespace
 {
-    std::string MessageOf(const std::function<void()>& action)
-    {
-        try
-        {
-            action();
-        }
-        catch (const Pal::RuntimeException& e)
-        {
-            return e.what();
-        }
-        return "<nothing thrown>";
-    }
-
     std::vector<int> BytesOf(const Pal::Guid& guid)
     {
         return std::vector<int>(guid.GetBytes().begin(), guid.GetBytes().end());

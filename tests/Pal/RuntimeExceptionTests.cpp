@@ -1,5 +1,6 @@
 #include "Pal/ArgumentChecks.h"
 #include "Pal/RuntimeException.h"
+#include "support/ExceptionText.h"
 
 #include <gtest/gtest.h>
 
@@ -9,21 +10,10 @@
 #include <string>
 #include <vector>
 
+using TestSupport::MessageOf;
+
 namespace
 {
-    std::string MessageOf(const std::function<void()>& action)
-    {
-        try
-        {
-            action();
-        }
-        catch (const Pal::RuntimeException& e)
-        {
-            return e.what();
-        }
-        return "<nothing thrown>";
-    }
-
     // Stands in for a GUID or typed identifier.
     struct FakeIdentifier
     {

@@ -4,6 +4,7 @@
 #include "Pal/RuntimeException.h"
 
 #include "support/TemporaryFolder.h"
+#include "support/ExceptionText.h"
 
 #include <gtest/gtest.h>
 
@@ -17,24 +18,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using TestSupport::MessageOf;
+
 namespace fs = std::filesystem;
 
 namespace
 {
     using Paths = std::vector<std::wstring>;
 
-    std::string MessageOf(const std::function<void()>& action)
-    {
-        try
-        {
-            action();
-        }
-        catch (const Pal::RuntimeException& e)
-        {
-            return e.what();
-        }
-        return "<nothing thrown>";
-    }
 
     std::string Quoted(const fs::path& path)
     {

@@ -4,6 +4,7 @@
 #include "Pal/RuntimeException.h"
 
 #include "support/TemporaryFolder.h"
+#include "support/ExceptionText.h"
 
 #include <gtest/gtest.h>
 
@@ -25,22 +26,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using TestSupport::MessageOf;
+
 namespace
 {
     using namespace Pal::IO::OpenFlag;
 
-    std::string MessageOf(const std::function<void()>& action)
-    {
-        try
-        {
-            action();
-        }
-        catch (const Pal::RuntimeException& e)
-        {
-            return e.what();
-        }
-        return "<nothing thrown>";
-    }
 
     std::string Contents(const std::filesystem::path& path)
     {

@@ -3,6 +3,7 @@
 #include "Pal/RuntimeException.h"
 
 #include "support/TemporaryFolder.h"
+#include "support/ExceptionText.h"
 
 #include <gtest/gtest.h>
 
@@ -16,23 +17,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using TestSupport::MessageOf;
+
 namespace fs = std::filesystem;
 
 namespace
 {
-    std::string MessageOf(const std::function<void()>& action)
-    {
-        try
-        {
-            action();
-        }
-        catch (const Pal::RuntimeException& e)
-        {
-            return e.what();
-        }
-        return "<nothing thrown>";
-    }
-
     std::string Contents(const fs::path& path)
     {
         std::ifstream in(path, std::ios::binary);

@@ -4,6 +4,7 @@
 #include "Pal/RuntimeException.h"
 
 #include "support/TemporaryFolder.h"
+#include "support/ExceptionText.h"
 
 #include <gtest/gtest.h>
 
@@ -18,21 +19,10 @@
 
 #include <sys/stat.h>
 
+using TestSupport::MessageOf;
+
 namespace
 {
-    std::string MessageOf(const std::function<void()>& action)
-    {
-        try
-        {
-            action();
-        }
-        catch (const Pal::RuntimeException& e)
-        {
-            return e.what();
-        }
-        return "<nothing thrown>";
-    }
-
     std::string Contents(const std::filesystem::path& path)
     {
         std::ifstream in(path, std::ios::binary);

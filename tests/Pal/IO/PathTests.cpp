@@ -1,5 +1,6 @@
 #include "Pal/IO/Path.h"
 #include "Pal/RuntimeException.h"
+#include "support/ExceptionText.h"
 
 #include <gtest/gtest.h>
 
@@ -7,21 +8,10 @@
 #include <string>
 #include <vector>
 
+using TestSupport::MessageOf;
+
 namespace
 {
-    std::string MessageOf(const std::function<void()>& action)
-    {
-        try
-        {
-            action();
-        }
-        catch (const Pal::RuntimeException& e)
-        {
-            return e.what();
-        }
-        return "<nothing thrown>";
-    }
-
     struct TwoPathCase
     {
         std::wstring a;

@@ -1,6 +1,7 @@
 #include "Pal/Logging/Logging.h"
 #include "Pal/RuntimeException.h"
 #include "Pal/TaskService/TaskService.h"
+#include "support/ExceptionText.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+using TestSupport::MessageOf;
 
 namespace
 {
@@ -41,18 +44,6 @@ namespace
         return false;
     }
 
-    std::string MessageOf(const std::function<void()>& action)
-    {
-        try
-        {
-            action();
-        }
-        catch (const Pal::RuntimeException& e)
-        {
-            return e.what();
-        }
-        return "<nothing thrown>";
-    }
 
     // Holds jobs until the test lets them go.
     class Gate

@@ -1,5 +1,6 @@
 #include "Pal/RuntimeException.h"
 #include "Pal/Time/DateTimeBase.h"
+#include "support/ExceptionText.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 
+using TestSupport::MessageOf;
+
 namespace
 {
     using boost::gregorian::date;
@@ -17,18 +20,6 @@ namespace
     using boost::posix_time::ptime;
     using boost::posix_time::time_duration;
 
-    std::string MessageOf(const std::function<void()>& action)
-    {
-        try
-        {
-            action();
-        }
-        catch (const Pal::RuntimeException& e)
-        {
-            return e.what();
-        }
-        return "<nothing thrown>";
-    }
 
     const ptime MaximumPlusOneSecond = ptime(date(9999, 12, 31), time_duration(0, 0, 1));
 }

@@ -1,6 +1,7 @@
 #include "Pal/RuntimeException.h"
 #include "Pal/Time/DateTimeFormat.h"
 #include "Pal/Time/EpochMilliseconds.h"
+#include "support/ExceptionText.h"
 
 #include <gtest/gtest.h>
 
@@ -11,24 +12,14 @@
 #include <limits>
 #include <string>
 
+using TestSupport::MessageOf;
+
 namespace
 {
     using boost::gregorian::date;
     using boost::posix_time::ptime;
     using boost::posix_time::time_duration;
 
-    std::string MessageOf(const std::function<void()>& action)
-    {
-        try
-        {
-            action();
-        }
-        catch (const Pal::RuntimeException& e)
-        {
-            return e.what();
-        }
-        return "<nothing thrown>";
-    }
 }
 
 TEST(DateTimeFormat, PatternsUseTheValuesOwnFields)

@@ -2,6 +2,7 @@
 #include "Pal/Time/DateTime.h"
 
 #include "support/EnvironmentOverride.h"
+#include "support/ExceptionText.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 #include <stdexcept>
 #include <string>
 
+using TestSupport::MessageOf;
+
 namespace
 {
     using boost::gregorian::date;
@@ -21,18 +24,6 @@ namespace
     using boost::posix_time::ptime;
     using boost::posix_time::time_duration;
 
-    std::string MessageOf(const std::function<void()>& action)
-    {
-        try
-        {
-            action();
-        }
-        catch (const Pal::RuntimeException& e)
-        {
-            return e.what();
-        }
-        return "<nothing thrown>";
-    }
 
     // Points the C library's local time at a zone for the lifetime of the object.
     class TimeZoneOverride

@@ -2,6 +2,7 @@
 
 #include "Pal/RuntimeException.h"
 #include "support/TemporaryFolder.h"
+#include "support/ExceptionText.h"
 
 #include <gtest/gtest.h>
 
@@ -10,22 +11,12 @@
 #include <sstream>
 #include <stdexcept>
 
+using TestSupport::MessageOf;
+
 namespace
 {
     using Pal::Xml::NewChildElement;
 
-    std::string RuntimeMessage(const std::function<void()>& action)
-    {
-        try
-        {
-            action();
-        }
-        catch (const Pal::RuntimeException& e)
-        {
-            return e.what();
-        }
-        return "<nothing thrown>";
-    }
 
     // An element holding one attribute with the given raw text.
     struct OneAttribute
@@ -63,7 +54,7 @@ TEST(XmlAttributes, BooleanTextForms)
         EXPECT_EQ(Pal::Xml::GetOptionalBoolAttribute("a", xml.element), expected) << (text ? text : "<absent>");
         if (!expected)
         {
-            EXPECT_EQ(RuntimeMessage([&] { Pal::Xml::GetBoolAttribute("a", xml.element); }),
+            EXPECT_EQ(MessageOf([&] { Pal::Xml::GetBoolAttribute("a", xml.element); }),
                       "Boolean attribute missing: a");
         }
     }
@@ -88,7 +79,7 @@ TEST(XmlAttributes, IntegerTextFormsAreDecimalAndRangeChecked)
         EXPECT_EQ(Pal::Xml::GetOptionalInt32Attribute("a", xml.element), expected) << text;
     }
     OneAttribute bad("abc");
-    EXPECT_EQ(RuntimeMessage([&] { Pal::Xml::GetInt32Attribute("a", bad.element); }), "Int32 attribute missing: a");
+    EXPECT_EQ(MessageOf([&] { Pal::Xml::GetInt32Attribute("a", bad.element); }), "Int32 attribute missing: a");
     try
     {
         Pal::Xml::GetInt64Attribute("a", bad.element);
@@ -109,7 +100,7 @@ TEST(XmlAttributes, IntegerTextFormsAreDecimalAndRangeChecked)
         EXPECT_STREQ(e.what(), "stoll argument out of range");
     }
     OneAttribute missing(nullptr);
-    EXPECT_EQ(RuntimeMessage([&] { Pal::Xml::GetInt64Attribute("a", missing.element); }), "Int64 attribute missing: a");
+    EXPECT_EQ(MessageOf([&] { Pal::Xml::GetInt64Attribute("a", missing.element); }), "Int64 attribute missing: a");
     EXPECT_EQ(Pal::Xml::GetOptionalInt64Attribute("a", missing.element), std::nullopt);
 
     Pal::Xml::SetInt64Attribute("big", -1, missing.element);
@@ -132,7 +123,7 @@ TEST(XmlAttributes, OptionalsAreWrittenOnlyWhenSet)
     Pal::Xml::SetWideStringAttributeIfNotEmpty("w", L"", xml.element);
     EXPECT_EQ(xml.element->FirstAttribute(), nullptr);
     EXPECT_EQ(Pal::Xml::GetWideStringAttributeOrEmpty("w", xml.element), L"");
-    EXPECT_EQ(RuntimeMessage([&] { Pal::Xml::GetWideStringAttribute("w", xml.element); }),
+    EXPECT_EQ(MessageOf([&] { Pal::Xml::GetWideStringAttribute("w", xml.element); }),
               "String attribute missing: w");
 
     Pal::Xml::SetOptionalInt32Attribute("i", 5, xml.element);
@@ -154,14 +145,14 @@ TEST(XmlAttributes, WideTextAndGuids)
     EXPECT_STREQ(xml.element->Attribute("g"), "00112233-4455-6677-8899-aabbccddeeff");
     EXPECT_EQ(Pal::Xml::GetGuidAttribute("g", xml.element), guid);
     EXPECT_EQ(Pal::Xml::GetOptionalGuidAttribute("missing", xml.element), std::nullopt);
-    EXPECT_EQ(RuntimeMessage([&] { Pal::Xml::SetGuidAttribute("sessionID", Pal::Guid(), xml.element); }),
+    EXPECT_EQ(MessageOf([&] { Pal::Xml::SetGuidAttribute("sessionID", Pal::Guid(), xml.element); }),
               "sessionID cannot be empty");
-    EXPECT_EQ(RuntimeMessage([&] { Pal::Xml::GetGuidAttribute("missing", xml.element); }),
+    EXPECT_EQ(MessageOf([&] { Pal::Xml::GetGuidAttribute("missing", xml.element); }),
               "Null pointer: Attribute present in XML.");
     xml.element->SetAttribute("bad", "not-a-guid");
-    EXPECT_EQ(RuntimeMessage([&] { Pal::Xml::GetOptionalGuidAttribute("bad", xml.element); }),
+    EXPECT_EQ(MessageOf([&] { Pal::Xml::GetOptionalGuidAttribute("bad", xml.element); }),
               "Not a valid GUID string.");
-    EXPECT_EQ(RuntimeMessage([] { Pal::Xml::SetInt32Attribute("a", 1, nullptr); }),
+    EXPECT_EQ(MessageOf([] { Pal::Xml::SetInt32Attribute("a", 1, nullptr); }),
               "Null pointer: XML element cannot be null");
 }
 
@@ -191,8 +182,8 @@ TEST(XmlDocuments, BuildersAttachInOrderWithoutDeclaration)
     ASSERT_NE(first, nullptr);
     EXPECT_STREQ(Pal::Xml::GetStringAttribute("text", first), "\"quoted\" & <tagged>");
 
-    EXPECT_EQ(RuntimeMessage([&] { NewChildElement bad(&document, ""); }), "Must supply an XML tag name");
-    EXPECT_EQ(RuntimeMessage([&] { NewChildElement bad(static_cast<tinyxml2::XMLElement*>(nullptr), "x"); }),
+    EXPECT_EQ(MessageOf([&] { NewChildElement bad(&document, ""); }), "Must supply an XML tag name");
+    EXPECT_EQ(MessageOf([&] { NewChildElement bad(static_cast<tinyxml2::XMLElement*>(nullptr), "x"); }),
               "Null pointer: XML element cannot be null");
 }
 
@@ -230,8 +221,8 @@ TEST(XmlDocuments, LookupOrder)
     EXPECT_NE(Pal::Xml::FindElementInTree(root->FirstChild(), "d", true), nullptr);
     EXPECT_EQ(Pal::Xml::FindSiblingElement(nullptr, "a"), nullptr);
     EXPECT_EQ(Pal::Xml::GetRequiredChildElement(root, "b"), root->FirstChildElement("b"));
-    EXPECT_EQ(RuntimeMessage([&] { Pal::Xml::GetRequiredChildElement(root, "request"); }), "Null pointer: request");
-    EXPECT_EQ(RuntimeMessage([] { Pal::Xml::FindElements(nullptr, "a"); }), "Null pointer: Parent XML node.");
+    EXPECT_EQ(MessageOf([&] { Pal::Xml::GetRequiredChildElement(root, "request"); }), "Null pointer: request");
+    EXPECT_EQ(MessageOf([] { Pal::Xml::FindElements(nullptr, "a"); }), "Null pointer: Parent XML node.");
 }
 
 TEST(XmlDocuments, SaveAndLoadFiles)
@@ -262,10 +253,10 @@ TEST(XmlDocuments, SaveAndLoadFiles)
 
     const auto empty = folder.WriteFile("empty.xml", "");
     tinyxml2::XMLDocument other;
-    EXPECT_EQ(RuntimeMessage([&] { Pal::Xml::LoadFile((folder.Path() / "missing.xml").wstring(), other); }),
+    EXPECT_EQ(MessageOf([&] { Pal::Xml::LoadFile((folder.Path() / "missing.xml").wstring(), other); }),
               "File not found.");
-    EXPECT_EQ(RuntimeMessage([&] { Pal::Xml::LoadFile(empty.wstring(), other); }), "Could not load XML file.");
-    EXPECT_EQ(RuntimeMessage([&] { Pal::Xml::SaveFile(document, (folder.Path() / "no/such/dir.xml").wstring()); }),
+    EXPECT_EQ(MessageOf([&] { Pal::Xml::LoadFile(empty.wstring(), other); }), "Could not load XML file.");
+    EXPECT_EQ(MessageOf([&] { Pal::Xml::SaveFile(document, (folder.Path() / "no/such/dir.xml").wstring()); }),
               "Cannot open FILE*.");
 }
 

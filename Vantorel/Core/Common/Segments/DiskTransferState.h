@@ -32,6 +32,8 @@ namespace Vantorel::Core::Common::Segments
         Pal::UtcDateTime lastModified;
         // The file goes on in the next segment.
         bool keepOpen = false;
+        // The segment's valid data ended inside this file's piece.
+        bool cutShort = false;
     };
 
     // The disk side's state of one data channel: owned by the channel, handed to every disk request of
