@@ -1,0 +1,54 @@
+#include "Vantorel/Core/Types/Logging/UserReportLogItem.h"
+
+#include "Pal/Xml/Xml.h"
+
+#include <stdexcept>
+
+namespace Vantorel::Core::Types::Logging
+{
+    namespace
+    {
+        constexpr const char* ItemName = "Item";
+        constexpr const char* PathName = "path";
+        constexpr const char* TypeName = "type";
+        constexpr const char* SizeName = "size";
+        constexpr const char* CountName = "count";
+
+        // std::stoi's reading, with the same failure texts on every platform.
+        std::int32_t ReadStoiNumber(const std::string& text)
+        {
+            try
+            {
+                return std::stoi(text);
+            }
+            catch (const std::invalid_argument&)
+            {
+                throw std::invalid_argument("invalid stoi argument");
+            }
+            catch (const std::out_of_range&)
+            {
+                throw std::out_of_range("stoi argument out of range");
+            }
+        }
+    }
+
+    void UserReportLogItem::WriteXml(const UserReportLogItem& item, tinyxml2::XMLElement* items)
+    {
+        Pal::Xml::ThrowIfNullElement(items);
+        Pal::Xml::NewChildElement element(items, ItemName);
+        Pal::Xml::SetWideStringAttribute(PathName, item.path, element.Element());
+        Pal::Xml::SetStringAttribute(TypeName, std::to_string(item.type), element.Element());
+        Pal::Xml::SetOptionalInt64Attribute(SizeName, item.size, element.Element());
+        Pal::Xml::SetOptionalInt32Attribute(CountName, item.count, element.Element());
+    }
+
+    void UserReportLogItem::ReadXml(const tinyxml2::XMLElement* element, std::vector<UserReportLogItem>& items)
+    {
+        Pal::Xml::ThrowIfNullElement(element);
+        const std::int32_t type = ReadStoiNumber(Pal::Xml::GetStringAttribute(TypeName, element));
+        const std::optional<std::int32_t> count = Pal::Xml::GetOptionalInt32Attribute(CountName, element);
+        const std::optional<std::int64_t> size = Pal::Xml::GetOptionalInt64Attribute(SizeName, element);
+        std::wstring path = Pal::Xml::GetWideStringAttribute(PathName, element);
+        items.emplace_back(std::move(path), type, size, count);
+    }
+}
