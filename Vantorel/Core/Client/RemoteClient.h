@@ -1,0 +1,152 @@
+#pragma once
+
+#include "Pal/Guid.h"
+#include "Vantorel/Core/Client/ControlChannel.h"
+#include "Vantorel/Core/Common/Channel/ChannelType.h"
+#include "Vantorel/Core/Types/Identifiers/IDType.h"
+#include "Vantorel/Core/Types/Network/BandwidthBitsPerSecond.h"
+#include "Vantorel/Core/Types/Network/ClientType.h"
+#include "Vantorel/Core/Types/Network/OperatingSystemType.h"
+#include "Vantorel/Core/Types/SoftwareVersion.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Pal::IO
+{
+    class BytesTotalAndFree;
+}
+
+namespace Vantorel::Core::Types::IO
+{
+    class AbsoluteFileInformation;
+    class RelativeFileInformation;
+    struct MountPointData;
+}
+
+namespace Vantorel::Core::Types::Job
+{
+    class IUploadDownload;
+}
+
+namespace Vantorel::Core::Client
+{
+    // The client of one remote server: owns the control channel and the data-channel side of the
+    // connection, connects and authenticates, remembers what the server announced about itself and
+    // the session, derives from the server's version what may be used, keeps the client's queue of
+    // transfer jobs and carries out the remote operations.
+    //
+    // It has no lock of its own: the engine runs its operations one at a time per client and guards
+    // the queue with the client's mutex. Requests on the control channel are serialised by the
+    // channel. The state lives in Impl, which a running transfer's completion also holds.
+    class RemoteClient
+    {
+    public:
+        class Impl;
+
+        // The server's TCP data port, and the UDP data port of a server that names none.
+        static constexpr std::int32_t TcpDataPort = 30304;
+        static constexpr std::int32_t DefaultUdpDataPort = 5001;
+
+        // Makes the client identifier, the control channel (a negative session numeric value counts
+        // as absent) and the data-channel side; sends nothing. The control port is the server's
+        // (30303) unless a test names another.
+        RemoteClient(const Pal::Guid& applicationId, bool simulated, Common::Channel::ChannelType defaultChannelType,
+                     const std::optional<std::int32_t>& socketBufferSize,
+                     const std::optional<std::int32_t>& maximumUdpSegmentSize,
+                     const std::optional<std::int64_t>& sessionNumericValue,
+                     std::int32_t controlPort = ControlChannel::DefaultControlPort);
+        // Disconnects (never throws).
+        ~RemoteClient();
+
+        RemoteClient(const RemoteClient&) = delete;
+        RemoteClient& operator=(const RemoteClient&) = delete;
+
+        // Connection.
+
+        // Disconnect, then ConnectAndAuthenticate with the password.
+        Types::Identifiers::SessionID Connect(const std::string& host, const std::string& userName,
+                                              const std::string& password,
+                                              const std::optional<Common::Channel::ChannelType>& preferredChannelType,
+                                              Types::Network::ClientType clientType);
+        // Disconnect, then ConnectAndAuthenticate with the empty password and the connection identifier.
+        Types::Identifiers::SessionID ConnectWithConnectionId(const std::string& host, const std::string& userName,
+                                                              const Pal::Guid& connectionId,
+                                                              const std::optional<Common::Channel::ChannelType>& preferredChannelType,
+                                                              Types::Network::ClientType clientType);
+        // Opens the control channel, authenticates and takes over what the answer says of the server
+        // and the session; the data-channel side gets the host, user name and channel type (the one
+        // asked for, else the server's preferred one). Nothing is stored unless the whole answer could
+        // be read; a failure after the channel opened closes it again. Returns the session identifier.
+        Types::Identifiers::SessionID ConnectAndAuthenticate(const std::string& host, const std::string& userName,
+                                                             const std::string& password,
+                                                             const std::optional<Pal::Guid>& connectionId,
+                                                             const std::optional<Common::Channel::ChannelType>& preferredChannelType,
+                                                             Types::Network::ClientType clientType);
+        // Only when connected: closes the data channel and the control channel ("closeController")
+        // and forgets the session; the maximum UDP segment size stays.
+        void Disconnect();
+
+        void ReconnectControlChannel();
+        // After an operation failed on the control channel's stream.
+        void MarkControlChannelLost();
+        bool IsControlChannelLost() const;
+        bool IsDisconnected() const;
+
+        // Accessors. Those with a fallback give it unless the client is authenticated (connected,
+        // and the server named its operating system).
+        const Pal::Guid& GetClientId() const;
+        std::optional<Pal::Guid> GetVantorelId() const;
+        std::optional<Pal::Guid> GetConnectionId() const;
+        std::optional<Pal::Guid> GetSessionId() const;
+        std::optional<Common::Channel::ChannelType> GetChannelType() const;
+        // Throw "Cannot determine the upload (download) bandwidth limit for this user/server
+        // combination." when not authenticated; an empty optional is no limit.
+        Types::Network::OptionalBandwidth GetUploadBandwidthLimit() const;
+        Types::Network::OptionalBandwidth GetDownloadBandwidthLimit() const;
+        std::string GetHost() const;
+        std::string GetUsername() const;
+        // Throws "Cannot determine remote operating system type." when not authenticated.
+        Types::Network::OperatingSystemType GetRemoteOperatingSystemType() const;
+        std::optional<Types::SoftwareVersion> GetServerSoftwareVersion() const;
+        std::optional<std::int64_t> GetSessionNumericValue() const;
+        // The server's data ports for this session: TCP always 30304, UDP as the server allotted it.
+        std::optional<std::int32_t> GetTcpDataPort() const;
+        std::optional<std::int32_t> GetUdpDataPort() const;
+        std::optional<bool> IsAdministrator() const;
+        std::optional<bool> IsReadOnly() const;
+        // The session's only mount point is "/".
+        std::optional<bool> IsLockedToRootMountPoint() const;
+        // The status of all sessions can be had: a server above 5.6, and a session that is not a
+        // non-administrator's locked to "/".
+        std::optional<bool> GetServerTransferCapability() const;
+        // The server exchanges the advanced information (above 6.5).
+        std::optional<bool> GetServerVersionCapability() const;
+        std::optional<bool> IsSimulated() const;
+        // Always empty: a remote client resolves no local path.
+        std::wstring GetAbsolutePath(const std::wstring& mountPoint, const std::wstring& relativePath) const;
+
+        // "The current session does not have administrative privileges." unless IsAdministrator is
+        // present and true.
+        void RequireAdministrator() const;
+
+        // Transfer queue; the queue owns its jobs.
+        void AddTransfer(std::unique_ptr<Types::Job::IUploadDownload> transfer);
+        // Erases the job found by identity (destroying it) and nulls the caller's pointer; a job not
+        // in the queue changes nothing.
+        void RemoveTransfer(Types::Job::IUploadDownload*& transfer);
+        // The first job, or null. A null out pointer throws "Null pointer: transfer".
+        bool TryGetFirstTransfer(Types::Job::IUploadDownload** transfer) const;
+        // The first job whose transfer identifier is set and equal, or null. A null out pointer throws
+        // "Null pointer: ret".
+        bool TryGetTransfer(const Pal::Guid& transferId, Types::Job::IUploadDownload** ret) const;
+        std::size_t GetTransferCount() const;
+
+    private:
+        std::shared_ptr<Impl> impl_;
+    };
+}

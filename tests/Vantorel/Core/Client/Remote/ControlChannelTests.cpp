@@ -1,0 +1,337 @@
+#include "Vantorel/Core/Client/ControlChannel.h"
+
+#include "Pal/Network/NetworkInitializer.h"
+#include "Pal/Network/SslStreamException.h"
+#include "Pal/RuntimeException.h"
+#include "Vantorel/Core/Client/ControlChannelOfflineException.h"
+#include "Vantorel/Core/Client/RemoteRequests.h"
+#include "Vantorel/Core/Common/Rpc/SessionMessages.h"
+#include "Vantorel/Core/Types/Network/ClientType.h"
+
+#include "FakeControlServer.h"
+#include "support/TlsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <string>
+#include <vector>
+
+namespace
+{
+    using namespace RemoteClientTests;
+    using Vantorel::Core::Client::ControlChannel;
+    using Vantorel::Core::Client::ControlChannelOfflineException;
+    using Vantorel::Core::Client::ControlChannelState;
+    using Vantorel::Core::Common::Rpc::AuthenticationRequest;
+    using Vantorel::Core::Common::Rpc::SetDynamicBandwidthRequest;
+    using Vantorel::Core::Common::Rpc::SetDynamicBandwidthResponse;
+    using Vantorel::Core::Types::Network::ClientType;
+
+    template <typename Call>
+    std::string FailureText(Call&& call)
+    {
+        try
+        {
+            call();
+        }
+        catch (const std::exception& exception)
+        {
+            return exception.what();
+        }
+        return "(no exception)";
+    }
+
+    class ControlChannelTest : public ::testing::Test
+    {
+    protected:
+        std::unique_ptr<ControlChannel> MakeChannel(const std::optional<std::int64_t>& sessionNumericValue = std::nullopt)
+        {
+            return ControlChannel::Create(applicationId, sessionNumericValue, server.Port());
+        }
+
+        void OpenChannel(ControlChannel& channel, ClientType clientType = ClientType::Desktop)
+        {
+            channel.OpenOnControlPort("127.0.0.1", "alice", "secret", std::nullopt, clientType);
+        }
+
+        Pal::Network::NetworkInitializer network;
+        Pal::Guid applicationId = Pal::Guid::NewGuid();
+        FakeControlServer server;
+    };
+
+    TEST_F(ControlChannelTest, OpenAuthenticatesAndRemembersTheSession)
+    {
+        AuthenticationAnswer login;
+        login.isAdministrator = true;
+        login.isReadOnly = true;
+        server.SetAuthenticationAnswer(login);
+        auto channel = MakeChannel();
+
+        const auto answer = channel->OpenOnControlPort("127.0.0.1", "alice", "secret", std::nullopt, ClientType::Desktop);
+
+        EXPECT_EQ(login.sessionID, answer->sessionID);
+        EXPECT_EQ(ControlChannelState::Open, channel->GetState());
+        EXPECT_EQ(login.vantorelID, channel->GetVantorelId());
+        EXPECT_EQ(login.sessionID, channel->GetSessionId());
+        EXPECT_EQ(login.connectionID, channel->GetConnectionId());
+        EXPECT_EQ("127.0.0.1", channel->GetHost());
+        EXPECT_EQ("alice", channel->GetUserName());
+        EXPECT_TRUE(channel->IsAdministrator());
+        EXPECT_TRUE(channel->IsReadOnly());
+        EXPECT_TRUE(channel->GetConnectedAt().has_value());
+        ASSERT_TRUE(channel->GetRemoteEndpoint().has_value());
+        EXPECT_EQ(server.Port(), channel->GetRemoteEndpoint()->GetPort());
+        EXPECT_TRUE(channel->GetLocalEndpoint().has_value());
+
+        const auto request = ReadRequest<AuthenticationRequest>(server.LastRequest("authentication"));
+        EXPECT_EQ("alice", request->username);
+        EXPECT_EQ("secret", request->cleartextPassword);
+        EXPECT_EQ("7.7.0", request->softwareVersionText);
+        EXPECT_EQ(ClientType::Desktop, request->clientType);
+        EXPECT_EQ(applicationId, request->clientApplicationID);
+        EXPECT_FALSE(request->connectionID.has_value());
+        EXPECT_TRUE(request->messageID.has_value());
+        EXPECT_EQ("1", RequestAttribute(server.LastRequest("authentication"), "protocolVersion"));
+    }
+
+    TEST_F(ControlChannelTest, EveryRequestCarriesANewMessageIdAndTheTwoPartVersion)
+    {
+        server.On("setDynamicBandwidth", [](const tinyxml2::XMLElement* payload) {
+            return FakeControlServer::Answer<SetDynamicBandwidthResponse>(payload);
+        });
+        auto channel = MakeChannel();
+        OpenChannel(*channel);
+        for (int i = 0; i < 2; ++i)
+            channel->SendRequest(Vantorel::Core::Client::Detail::MakeRequestText<SetDynamicBandwidthRequest>(std::nullopt));
+
+        std::vector<std::string> ids;
+        for (const ReceivedRequest& request : server.Requests())
+        {
+            if (request.method != "setDynamicBandwidth")
+                continue;
+            EXPECT_EQ("7.7", RequestAttribute(request.text, "softwareVersion"));
+            ids.push_back(RequestAttribute(request.text, "messageID").value_or(""));
+        }
+        ASSERT_EQ(2u, ids.size());
+        EXPECT_NE(ids[0], ids[1]);
+        EXPECT_FALSE(ids[0].empty());
+    }
+
+    TEST_F(ControlChannelTest, OpenOnControlPortChecksHostThenUserNameBeforeSending)
+    {
+        auto channel = MakeChannel();
+        EXPECT_EQ("Object is not expected to be empty: host",
+                  FailureText([&] { channel->OpenOnControlPort("", "", "secret", std::nullopt, ClientType::Desktop); }));
+        EXPECT_EQ("Object is not expected to be empty: username",
+                  FailureText([&] { channel->OpenOnControlPort("127.0.0.1", "", "x", std::nullopt, ClientType::Desktop); }));
+        EXPECT_EQ(0, server.Connections());
+        EXPECT_TRUE(channel->IsClosed());
+    }
+
+    TEST_F(ControlChannelTest, RefusedAuthenticationThrowsTheServersTextAndStaysClosed)
+    {
+        server.RefuseAuthentication("Cannot authenticate user.");
+        auto channel = MakeChannel();
+        EXPECT_EQ("Cannot authenticate user.", FailureText([&] { OpenChannel(*channel); }));
+        EXPECT_TRUE(channel->IsClosed());
+        EXPECT_FALSE(channel->GetSessionId().has_value());
+        EXPECT_EQ("Closed, not connected or trying to reconnect.", FailureText([&] { channel->ThrowIfClosed(); }));
+    }
+
+    TEST_F(ControlChannelTest, ConnectFailureLeavesTheChannelClosed)
+    {
+        auto listener = TlsTests::MakeListener();
+        const int unusedPort = TlsTests::PortOf(*listener);
+        listener.reset();
+        auto channel = ControlChannel::Create(applicationId, std::nullopt, unusedPort);
+        EXPECT_THROW(OpenChannel(*channel), Pal::Network::SslStreamException);
+        EXPECT_TRUE(channel->IsClosed());
+    }
+
+    TEST_F(ControlChannelTest, ReconnectOfAClosedChannelThrows)
+    {
+        auto channel = MakeChannel();
+        EXPECT_EQ("Attempted to reconnect a closed control channel.", FailureText([&] { channel->Reconnect(); }));
+        EXPECT_TRUE(channel->IsClosed());
+        EXPECT_EQ(0, server.Connections());
+    }
+
+    TEST_F(ControlChannelTest, ReconnectOfAnOpenChannelSendsNothing)
+    {
+        auto channel = MakeChannel();
+        OpenChannel(*channel);
+        channel->Reconnect();
+        EXPECT_EQ(1, server.Connections());
+        EXPECT_EQ(std::vector<std::string>{"authentication"}, server.Methods());
+    }
+
+    TEST_F(ControlChannelTest, ReconnectOfALostChannelUsesTheConnectionIdOnANewConnection)
+    {
+        AuthenticationAnswer login;
+        server.SetAuthenticationAnswer(login);
+        auto channel = MakeChannel();
+        OpenChannel(*channel, ClientType::Administrative);
+        server.DropConnections();
+        EXPECT_THROW(channel->SendRequest(Vantorel::Core::Client::Detail::MakeRequestText<SetDynamicBandwidthRequest>(std::nullopt)),
+                     Pal::Network::SslStreamException);
+        channel->MarkLost();
+        EXPECT_TRUE(channel->IsLost());
+        EXPECT_NO_THROW(channel->ThrowIfClosed());
+
+        channel->Reconnect();
+
+        EXPECT_EQ(ControlChannelState::Open, channel->GetState());
+        EXPECT_EQ(2, server.Connections());
+        const std::vector<ReceivedRequest> requests = server.Requests();
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ(2, requests.back().connection);
+        const auto request = ReadRequest<AuthenticationRequest>(requests.back().text);
+        EXPECT_EQ("alice", request->username);
+        EXPECT_EQ("", request->cleartextPassword);
+        EXPECT_EQ(login.connectionID, request->connectionID);
+        EXPECT_EQ(ClientType::Administrative, request->clientType);
+    }
+
+    TEST_F(ControlChannelTest, RefusedReconnectStaysLostAndThrowsOffline)
+    {
+        auto channel = MakeChannel();
+        OpenChannel(*channel);
+        channel->MarkLost();
+        server.RefuseAuthentication();
+
+        try
+        {
+            channel->Reconnect();
+            ADD_FAILURE() << "nothing was thrown";
+        }
+        catch (const ControlChannelOfflineException& exception)
+        {
+            EXPECT_STREQ("Cannot reestablish the Control Channel connection.", exception.what());
+        }
+        EXPECT_TRUE(channel->IsLost());
+    }
+
+    TEST_F(ControlChannelTest, CloseSaysGoodbyeOnceAndForgetsTheSession)
+    {
+        auto channel = MakeChannel();
+        OpenChannel(*channel);
+        channel->Close();
+        channel->Close();
+
+        EXPECT_EQ(1u, server.Count("closeController"));
+        EXPECT_TRUE(channel->IsClosed());
+        EXPECT_FALSE(channel->IsAdministrator());
+        EXPECT_FALSE(channel->GetSessionId().has_value());
+        EXPECT_FALSE(channel->GetVantorelId().has_value());
+        EXPECT_FALSE(channel->GetConnectionId().has_value());
+        EXPECT_FALSE(channel->GetConnectedAt().has_value());
+        EXPECT_FALSE(channel->GetRemoteEndpoint().has_value());
+        EXPECT_EQ("", channel->GetHost());
+        EXPECT_EQ("", channel->GetUserName());
+        EXPECT_EQ("Service stopped: RpcRequestProcessor",
+                  FailureText([&] { channel->SendRequest(Vantorel::Core::Client::Detail::MakeRequestText<
+                                                         Vantorel::Core::Common::Rpc::CloseControllerRequest>()); }));
+        EXPECT_EQ("Attempted to reconnect a closed control channel.", FailureText([&] { channel->Reconnect(); }));
+    }
+
+    TEST_F(ControlChannelTest, CloseOfANeverOpenedChannelSendsNothing)
+    {
+        auto channel = MakeChannel();
+        channel->Close();
+        EXPECT_EQ(0, server.Connections());
+    }
+
+    TEST_F(ControlChannelTest, AClosedChannelOpensAgain)
+    {
+        auto channel = MakeChannel();
+        OpenChannel(*channel);
+        channel->Close();
+        OpenChannel(*channel);
+        EXPECT_EQ(ControlChannelState::Open, channel->GetState());
+        EXPECT_EQ((std::vector<std::string>{"authentication", "closeController", "authentication"}), server.Methods());
+    }
+
+    TEST_F(ControlChannelTest, MarkLostLeavesAClosedChannelClosed)
+    {
+        auto channel = MakeChannel();
+        channel->MarkLost();
+        EXPECT_TRUE(channel->IsClosed());
+    }
+
+    TEST_F(ControlChannelTest, AdministratorCheckFollowsTheAuthentication)
+    {
+        const std::string refusal = "Not currently connected to Vantorel as an administrative user.";
+        auto channel = MakeChannel();
+        EXPECT_EQ(refusal, FailureText([&] { channel->ThrowIfNotAdministrator(); }));
+        OpenChannel(*channel);
+        EXPECT_EQ(refusal, FailureText([&] { channel->ThrowIfNotAdministrator(); }));
+
+        AuthenticationAnswer login;
+        login.isAdministrator = true;
+        server.SetAuthenticationAnswer(login);
+        OpenChannel(*channel);
+        EXPECT_NO_THROW(channel->ThrowIfNotAdministrator());
+    }
+
+    TEST_F(ControlChannelTest, NegativeSessionNumericValueIsAbsent)
+    {
+        EXPECT_FALSE(MakeChannel(-1)->GetSessionNumericValue().has_value());
+        EXPECT_EQ(60, MakeChannel(60)->GetSessionNumericValue());
+        EXPECT_EQ(0, MakeChannel(0)->GetSessionNumericValue());
+        EXPECT_FALSE(MakeChannel()->GetSessionNumericValue().has_value());
+    }
+
+    TEST_F(ControlChannelTest, ProductChannelUsesTheServersControlPort)
+    {
+        EXPECT_EQ(30303, ControlChannel::Create(applicationId, std::nullopt)->GetControlPort());
+    }
+
+    TEST_F(ControlChannelTest, ConcurrentCallersEachGetTheirOwnAnswer)
+    {
+        // The server answers with the messageID of the request it answers.
+        server.On("setDynamicBandwidth", [](const tinyxml2::XMLElement* payload) {
+            return FakeControlServer::Answer<SetDynamicBandwidthResponse>(payload);
+        });
+        auto channel = MakeChannel();
+        OpenChannel(*channel);
+
+        constexpr int Callers = 4;
+        constexpr int RequestsPerCaller = 5;
+        std::vector<std::future<bool>> callers;
+        for (int caller = 0; caller < Callers; ++caller)
+        {
+            callers.push_back(std::async(std::launch::async, [&channel]() {
+                for (int i = 0; i < RequestsPerCaller; ++i)
+                {
+                    const Pal::Guid id = Pal::Guid::NewGuid();
+                    const SetDynamicBandwidthRequest request(id, Vantorel::Core::Types::SoftwareVersion(7, 7), std::nullopt);
+                    const auto answer = Vantorel::Core::Client::Detail::ReadAnswer<SetDynamicBandwidthResponse>(
+                        channel->SendRequest(SetDynamicBandwidthRequest::ToXml(request)));
+                    if (answer->messageID != id)
+                        return false;
+                }
+                return true;
+            }));
+        }
+        for (auto& caller : callers)
+        {
+            ASSERT_EQ(std::future_status::ready, caller.wait_for(WaitLimit));
+            EXPECT_TRUE(caller.get());
+        }
+        EXPECT_EQ(static_cast<std::size_t>(Callers * RequestsPerCaller), server.Count("setDynamicBandwidth"));
+    }
+
+    TEST_F(ControlChannelTest, AnswerToAnotherMethodIsRefused)
+    {
+        server.On("setDynamicBandwidth", [](const tinyxml2::XMLElement* payload) {
+            return FakeControlServer::Answer<Vantorel::Core::Common::Rpc::CloseControllerResponse>(payload);
+        });
+        auto channel = MakeChannel();
+        OpenChannel(*channel);
+        EXPECT_EQ("Unexpected RPC response: closeController", FailureText([&] {
+                      Vantorel::Core::Client::Detail::Exchange<SetDynamicBandwidthResponse>(
+                          *channel, Vantorel::Core::Client::Detail::MakeRequestText<SetDynamicBandwidthRequest>(std::nullopt));
+                  }));
+    }
+}
