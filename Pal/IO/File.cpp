@@ -22,6 +22,7 @@ namespace Pal::IO
         using Detail::Descriptor;
 
         constexpr mode_t NewFileMode = 0644;
+        constexpr mode_t PrivateFileMode = 0600;
 
         bool WriteAll(int descriptor, const char* data, std::size_t length)
         {
@@ -292,55 +293,69 @@ namespace Pal::IO
         return SplitLines(ReadAll(path), skipEmptyLines);
     }
 
+    namespace
+    {
+        // Replaces the file as a whole: a temporary file in the same folder, flushed and renamed over it.
+        void WriteWholeFile(const std::wstring& path, const char* data, std::size_t length, mode_t newFileMode)
+        {
+            if (path.empty())
+                Throw("Filename not specified");
+            if (data == nullptr && length > 0)
+                Throw("Invalid write buffer");
+
+            const std::string target = ResolveTarget(ToSystemPath(path));
+            const auto slash = target.rfind('/');
+            const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+            const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+
+            // The temporary name begins with a dot, so listings and folder scans pass over it.
+            std::string temporary = folder + "/." + name + ".XXXXXX";
+            Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
+            if (!file.IsOpen())
+                Throw("Cannot open file ", QuotePath(path));
+
+            // The replacement keeps the permissions and, where allowed, the owner of the file it replaces.
+            struct stat existing{};
+            if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+            {
+                ::fchmod(file.Get(), existing.st_mode & 07777);
+                if (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid())
+                {
+                    // Without the right to give it away, the file simply becomes ours.
+                    if (::fchown(file.Get(), existing.st_uid, existing.st_gid) != 0)
+                        errno = 0;
+                }
+            }
+            else
+            {
+                ::fchmod(file.Get(), newFileMode);
+            }
+
+            const bool written = WriteAll(file.Get(), data, length) && ::fsync(file.Get()) == 0;
+            const bool closed = file.Close();
+            if (!written || !closed)
+            {
+                ::unlink(temporary.c_str());
+                Throw("Cannot write to handle.");
+            }
+            if (::rename(temporary.c_str(), target.c_str()) != 0)
+            {
+                const int error = errno;
+                ::unlink(temporary.c_str());
+                Throw("Cannot replace file ", QuotePath(path), ": ", GetSystemErrorMessage(error));
+            }
+            SyncFolder(folder);
+        }
+    }
+
     void WriteAllText(const std::wstring& path, const char* data, std::size_t length)
     {
-        if (path.empty())
-            Throw("Filename not specified");
-        if (data == nullptr && length > 0)
-            Throw("Invalid write buffer");
+        WriteWholeFile(path, data, length, NewFileMode);
+    }
 
-        const std::string target = ResolveTarget(ToSystemPath(path));
-        const auto slash = target.rfind('/');
-        const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-        const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-
-        // The temporary name begins with a dot, so listings and folder scans pass over it.
-        std::string temporary = folder + "/." + name + ".XXXXXX";
-        Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
-        if (!file.IsOpen())
-            Throw("Cannot open file ", QuotePath(path));
-
-        // The replacement keeps the permissions and, where allowed, the owner of the file it replaces.
-        struct stat existing{};
-        if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
-        {
-            ::fchmod(file.Get(), existing.st_mode & 07777);
-            if (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid())
-            {
-                // Without the right to give it away, the file simply becomes ours.
-                if (::fchown(file.Get(), existing.st_uid, existing.st_gid) != 0)
-                    errno = 0;
-            }
-        }
-        else
-        {
-            ::fchmod(file.Get(), NewFileMode);
-        }
-
-        const bool written = WriteAll(file.Get(), data, length) && ::fsync(file.Get()) == 0;
-        const bool closed = file.Close();
-        if (!written || !closed)
-        {
-            ::unlink(temporary.c_str());
-            Throw("Cannot write to handle.");
-        }
-        if (::rename(temporary.c_str(), target.c_str()) != 0)
-        {
-            const int error = errno;
-            ::unlink(temporary.c_str());
-            Throw("Cannot replace file ", QuotePath(path), ": ", GetSystemErrorMessage(error));
-        }
-        SyncFolder(folder);
+    void WriteAllText(const std::wstring& path, const std::string& bytes, NewFileAccess access)
+    {
+        WriteWholeFile(path, bytes.data(), bytes.size(), access == NewFileAccess::Private ? PrivateFileMode : NewFileMode);
     }
 
     void WriteAllText(const std::wstring& path, const std::string& bytes)

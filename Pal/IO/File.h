@@ -75,6 +75,13 @@ namespace Pal::IO
     void WriteAllText(const std::wstring& path, const char* data, std::size_t length);
     void WriteAllText(const std::wstring& path, const std::string& bytes);
     void WriteAllText(const std::wstring& path, const std::vector<std::uint8_t>& bytes);
+    // Who may read a file that a whole-file write creates; a replaced file keeps its own permissions.
+    enum class NewFileAccess
+    {
+        Shared,  // 0644
+        Private  // 0600: for files holding secrets, such as password hashes
+    };
+    void WriteAllText(const std::wstring& path, const std::string& bytes, NewFileAccess access);
     // Adds the bytes at the end, creating the file when missing; an empty text does nothing.
     void AppendAllText(const std::wstring& path, const std::string& bytes);
 }

@@ -405,14 +405,14 @@ namespace Pal::Xml
             Throw("Could not load XML file.");
     }
 
-    void SaveFile(const tinyxml2::XMLDocument& document, const std::wstring& path)
+    void SaveFile(const tinyxml2::XMLDocument& document, const std::wstring& path, Pal::IO::NewFileAccess access)
     {
         const std::wstring folder = Pal::IO::GetParentDirectory(path);
         if (!folder.empty() && !Pal::IO::IsDirectory(folder))
             Throw("Cannot open FILE*.");
         try
         {
-            Pal::IO::WriteAllText(path, ToString(document));
+            Pal::IO::WriteAllText(path, ToString(document), access);
         }
         catch (const std::exception&)
         {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Pal/Guid.h"
+#include "Pal/IO/File.h"
 
 #include <tinyxml2.h>
 
@@ -99,7 +100,8 @@ namespace Pal::Xml
 
     void LoadFile(const std::wstring& path, tinyxml2::XMLDocument& document);
     // Replaces the file atomically: a crash never leaves a truncated file behind.
-    void SaveFile(const tinyxml2::XMLDocument& document, const std::wstring& path);
+    void SaveFile(const tinyxml2::XMLDocument& document, const std::wstring& path,
+                  Pal::IO::NewFileAccess access = Pal::IO::NewFileAccess::Shared);
     std::string ToString(const tinyxml2::XMLDocument& document);
     std::string ElementToString(const tinyxml2::XMLNode& node);
 }

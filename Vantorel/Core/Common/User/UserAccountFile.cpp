@@ -1,5 +1,6 @@
 #include "Vantorel/Core/Common/User/UserAccountFile.h"
 
+#include "Pal/IO/File.h"
 #include "Pal/RuntimeException.h"
 #include "Pal/Xml/Xml.h"
 
@@ -23,7 +24,8 @@ namespace Vantorel::Core::Common::User
             Pal::Xml::SetStringAttribute(VersionName, UserAccountRecordVersion.ToString(), data.Element());
             UserAccountData::WriteListXml(accounts, data.Element(), UserAccountRecordVersion, UserFileSerialization);
         }
-        Pal::Xml::SaveFile(document, path);
+        // The file holds password hashes: nobody else may read it.
+        Pal::Xml::SaveFile(document, path, Pal::IO::NewFileAccess::Private);
     }
 
     std::vector<UserAccountData> UserAccountFile::Load(const std::wstring& path)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 namespace Vantorel::Core::Common::User
@@ -37,6 +38,16 @@ namespace Vantorel::Core::Common::User
 
         UserAccountFile::Save({}, path);
         EXPECT_TRUE(UserAccountFile::Load(path).empty());
+    }
+
+    TEST(UserAccountFileTests, ANewFileIsReadableByItsOwnerOnly)
+    {
+        // The file holds password hashes.
+        TestSupport::TemporaryFolder folder;
+        const std::filesystem::path path = folder.Path() / "vantorel.passwd";
+        UserAccountFile::Save({UserAccountData::Create("Alice", "pw", false, L"Alice Home")}, path.wstring());
+        EXPECT_EQ(std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                  std::filesystem::status(path).permissions());
     }
 
     TEST(UserAccountFileTests, LoadChecksTheDocumentVersion)
