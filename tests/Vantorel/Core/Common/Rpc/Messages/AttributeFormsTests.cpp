@@ -32,6 +32,7 @@ namespace Vantorel::Core::Common::Rpc
         class CommaDecimalLocale
         {
         public:
+            // The locale owns the facet it is given and frees it with its last copy.
             CommaDecimalLocale() : previousGlobal_(std::locale::global(std::locale(std::locale::classic(), new CommaDecimal)))
             {
                 previousC_ = std::setlocale(LC_ALL, nullptr);
