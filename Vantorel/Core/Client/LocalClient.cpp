@@ -93,14 +93,14 @@ namespace Vantorel::Core::Client
         return std::nullopt;
     }
 
-    std::optional<SessionID> LocalClient::GetSessionId() const
+    std::optional<Pal::Guid> LocalClient::GetSessionId() const
     {
         return std::nullopt;
     }
 
-    std::optional<std::int32_t> LocalClient::GetChannelType() const
+    std::optional<Common::Channel::ChannelType> LocalClient::GetChannelType() const
     {
-        return 0;
+        return Common::Channel::ChannelType::Tcp;
     }
 
     Types::Network::OptionalBandwidth LocalClient::GetUploadBandwidthLimit() const
@@ -123,9 +123,9 @@ namespace Vantorel::Core::Client
         return std::string();
     }
 
-    std::int32_t LocalClient::GetRemoteOperatingSystemType() const
+    Types::Network::OperatingSystemType LocalClient::GetRemoteOperatingSystemType() const
     {
-        return 0;
+        return Types::Network::OperatingSystemType::Linux;
     }
 
     std::optional<Types::SoftwareVersion> LocalClient::GetServerSoftwareVersion() const
@@ -179,13 +179,14 @@ namespace Vantorel::Core::Client
     }
 
     SessionID LocalClient::Connect(const std::string&, const std::string&, const std::string&,
-                                   const std::optional<std::int32_t>&, std::int32_t)
+                                   const std::optional<Common::Channel::ChannelType>&, Types::Network::ClientType)
     {
         return SessionID();
     }
 
     SessionID LocalClient::ConnectWithConnectionId(const std::string&, const std::string&, const Pal::Guid&,
-                                                   const std::optional<std::int32_t>&, std::int32_t)
+                                                   const std::optional<Common::Channel::ChannelType>&,
+                                                   Types::Network::ClientType)
     {
         return SessionID();
     }
@@ -356,7 +357,7 @@ namespace Vantorel::Core::Client
         return Types::Network::AdvancedInformation::Create(Types::Network::ConnectionConfiguration());
     }
 
-    void LocalClient::SetAdvancedInformation(const std::optional<std::int32_t>&) {}
+    void LocalClient::SetAdvancedInformation(const std::optional<Common::Channel::ChannelType>&) {}
 
     void LocalClient::SetUserAccountData(const std::vector<Common::User::UserAccountData>&, bool) {}
 
@@ -422,6 +423,8 @@ namespace Vantorel::Core::Client
 
     void LocalClient::AddTransfer(std::unique_ptr<Types::Job::IUploadDownload>&) {}
 
+    void LocalClient::AddTransfer(std::unique_ptr<Types::Job::IUploadDownload>&&) {}
+
     void LocalClient::RemoveTransfer(Types::Job::IUploadDownload*&) {}
 
     bool LocalClient::TryGetFirstTransfer(Types::Job::IUploadDownload** transfer)
@@ -438,7 +441,7 @@ namespace Vantorel::Core::Client
         return false;
     }
 
-    std::uint32_t LocalClient::GetTransferCount()
+    std::size_t LocalClient::GetTransferCount()
     {
         return 0;
     }

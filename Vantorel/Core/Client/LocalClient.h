@@ -4,6 +4,7 @@
 #include "Pal/IO/BytesTotalAndFree.h"
 #include "Pal/Time/DateTimeBase.h"
 #include "Vantorel/Core/Client/LocalMountPoints.h"
+#include "Vantorel/Core/Common/Channel/ChannelType.h"
 #include "Vantorel/Core/Common/Channel/OverallStatus.h"
 #include "Vantorel/Core/Common/User/UserAccountData.h"
 #include "Vantorel/Core/Types/IO/AbsoluteFileInformation.h"
@@ -15,9 +16,12 @@
 #include "Vantorel/Core/Types/Job/IUploadDownload.h"
 #include "Vantorel/Core/Types/Logging/UserReportLogInformation.h"
 #include "Vantorel/Core/Types/Network/BandwidthBitsPerSecond.h"
+#include "Vantorel/Core/Types/Network/ClientType.h"
 #include "Vantorel/Core/Types/Network/ConnectionConfiguration.h"
+#include "Vantorel/Core/Types/Network/OperatingSystemType.h"
 #include "Vantorel/Core/Types/SoftwareVersion.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -54,13 +58,15 @@ namespace Vantorel::Core::Client
         // Connection state: always there, never connected to anything.
         std::optional<Pal::Guid> GetVantorelId() const;
         std::optional<Pal::Guid> GetConnectionId() const;
-        std::optional<Types::Identifiers::SessionID> GetSessionId() const;
-        std::optional<std::int32_t> GetChannelType() const;
+        std::optional<Pal::Guid> GetSessionId() const;
+        // TCP.
+        std::optional<Common::Channel::ChannelType> GetChannelType() const;
         Types::Network::OptionalBandwidth GetUploadBandwidthLimit() const;
         Types::Network::OptionalBandwidth GetDownloadBandwidthLimit() const;
         std::string GetHost() const;
         std::string GetUsername() const;
-        std::int32_t GetRemoteOperatingSystemType() const;
+        // The operating system this client runs on.
+        Types::Network::OperatingSystemType GetRemoteOperatingSystemType() const;
         std::optional<Types::SoftwareVersion> GetServerSoftwareVersion() const;
         std::optional<std::int64_t> GetSessionNumericValue() const;
         // All zeros, the same object for every local client.
@@ -74,12 +80,12 @@ namespace Vantorel::Core::Client
         // Nothing to connect to: the empty session identifier.
         Types::Identifiers::SessionID Connect(const std::string& host, const std::string& userName,
                                               const std::string& password,
-                                              const std::optional<std::int32_t>& preferredChannelType,
-                                              std::int32_t clientType);
+                                              const std::optional<Common::Channel::ChannelType>& preferredChannelType,
+                                              Types::Network::ClientType clientType);
         Types::Identifiers::SessionID ConnectWithConnectionId(const std::string& host, const std::string& userName,
                                                               const Pal::Guid& connectionId,
-                                                              const std::optional<std::int32_t>& preferredChannelType,
-                                                              std::int32_t clientType);
+                                                              const std::optional<Common::Channel::ChannelType>& preferredChannelType,
+                                                              Types::Network::ClientType clientType);
         void Disconnect();
 
         // File system. Mount point names are the places' display names.
@@ -134,7 +140,7 @@ namespace Vantorel::Core::Client
         std::vector<Types::IO::MountPointInformation> GetMountPointInformation();
         // A default record.
         Types::Network::OwnedAdvancedInformation GetAdvancedInformation();
-        void SetAdvancedInformation(const std::optional<std::int32_t>& preferredChannelType);
+        void SetAdvancedInformation(const std::optional<Common::Channel::ChannelType>& preferredChannelType);
         void SetUserAccountData(const std::vector<Common::User::UserAccountData>& accounts, bool replaceAll);
         std::vector<Common::User::UserAccountData> GetUserAccountData();
         std::vector<Types::Logging::UserReportLogInformation> GetUserReportLogInformation(
@@ -164,14 +170,16 @@ namespace Vantorel::Core::Client
         std::optional<std::int32_t> GetMaximumUdpSegmentSize();
         void SetMaximumUdpSegmentSize(std::int32_t size);
 
-        // Transfer queue: the local client keeps none. AddTransfer leaves the job with the caller.
+        // Transfer queue: the local client keeps none. AddTransfer leaves the job with the caller, also
+        // when it is handed over as an rvalue.
         void AddTransfer(std::unique_ptr<Types::Job::IUploadDownload>& transfer);
+        void AddTransfer(std::unique_ptr<Types::Job::IUploadDownload>&& transfer);
         void RemoveTransfer(Types::Job::IUploadDownload*& transfer);
         // Write null and answer false; a null out pointer throws "Null pointer: " followed by
         // "transfer" (respectively "ret"), as the remote client does.
         bool TryGetFirstTransfer(Types::Job::IUploadDownload** transfer);
         bool TryGetTransfer(const Pal::Guid& transferId, Types::Job::IUploadDownload** ret);
-        std::uint32_t GetTransferCount();
+        std::size_t GetTransferCount();
 
     private:
         LocalMountPoints GetRoots() const;

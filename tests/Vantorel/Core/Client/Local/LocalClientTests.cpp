@@ -416,19 +416,23 @@ namespace Vantorel::Core::Client
         EXPECT_EQ(std::optional<Pal::Guid>(Pal::Guid()), client.GetVantorelId());
         EXPECT_FALSE(client.GetConnectionId());
         EXPECT_FALSE(client.GetSessionId());
-        EXPECT_EQ(std::optional<std::int32_t>(0), client.GetChannelType());
+        EXPECT_EQ(std::optional<Common::Channel::ChannelType>(Common::Channel::ChannelType::Tcp), client.GetChannelType());
         EXPECT_FALSE(client.GetUploadBandwidthLimit());
         EXPECT_FALSE(client.GetDownloadBandwidthLimit());
         EXPECT_EQ("", client.GetHost());
         EXPECT_EQ("", client.GetUsername());
-        EXPECT_EQ(0, client.GetRemoteOperatingSystemType());
+        EXPECT_EQ(Types::Network::OperatingSystemType::Linux, client.GetRemoteOperatingSystemType());
         EXPECT_EQ(std::optional<Types::SoftwareVersion>(Types::SoftwareVersion(0, 0)), client.GetServerSoftwareVersion());
         EXPECT_FALSE(client.GetSessionNumericValue());
         EXPECT_FALSE(client.IsControlChannelLost());
         EXPECT_EQ(std::optional<bool>(false), client.IsSimulated());
 
-        EXPECT_TRUE(client.Connect("host", "user", "password", 1, 0).IsEmpty());
-        EXPECT_TRUE(client.ConnectWithConnectionId("host", "user", Pal::Guid::NewGuid(), std::nullopt, 0).IsEmpty());
+        EXPECT_TRUE(client.Connect("host", "user", "password", Common::Channel::ChannelType::Udt,
+                                   Types::Network::ClientType::Desktop)
+                        .IsEmpty());
+        EXPECT_TRUE(client.ConnectWithConnectionId("host", "user", Pal::Guid::NewGuid(), std::nullopt,
+                                                   Types::Network::ClientType::Unattended)
+                        .IsEmpty());
         client.Disconnect();
         EXPECT_FALSE(client.IsDisconnected());
         EXPECT_EQ("", client.GetHost());
@@ -444,7 +448,7 @@ namespace Vantorel::Core::Client
         const auto advanced = client.GetAdvancedInformation();
         ASSERT_NE(nullptr, advanced);
         EXPECT_FALSE(advanced->connectionConfiguration.preferredChannelType);
-        client.SetAdvancedInformation(1);
+        client.SetAdvancedInformation(Common::Channel::ChannelType::Udt);
         client.SetUserAccountData({}, true);
         EXPECT_TRUE(client.GetUserAccountData().empty());
         EXPECT_TRUE(client.GetUserReportLogInformation(Pal::LocalDateTime(), Pal::LocalDateTime()).empty());
@@ -498,6 +502,8 @@ namespace Vantorel::Core::Client
 
         client.AddTransfer(job);
         EXPECT_EQ(original, job.get()) << "the job stays with the caller";
+        client.AddTransfer(std::move(job));
+        EXPECT_EQ(original, job.get()) << "also when handed over as an rvalue";
         EXPECT_EQ(0u, client.GetTransferCount());
 
         Types::Job::IUploadDownload* pointer = original;
