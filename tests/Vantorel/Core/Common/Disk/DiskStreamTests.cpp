@@ -4,6 +4,7 @@
 #include "Pal/IO/FileSystem.h"
 #include "Pal/IO/Path.h"
 #include "Pal/RuntimeException.h"
+#include "support/ExceptionText.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -17,21 +18,10 @@
 using Vantorel::Core::Common::Disk::DiskStream;
 namespace OpenFlag = Pal::IO::OpenFlag;
 
+using TestSupport::MessageOf;
+
 namespace
 {
-    std::string MessageOf(const std::function<void()>& action)
-    {
-        try
-        {
-            action();
-        }
-        catch (const Pal::RuntimeException& e)
-        {
-            return e.what();
-        }
-        return "<no exception>";
-    }
-
     std::string ReadAll(const std::wstring& path)
     {
         std::ifstream in(Pal::IO::ToSystemPath(path), std::ios::binary);
@@ -150,7 +140,7 @@ TEST_F(DiskStreamTest, OpenOnAnOpenStreamClosesTheFirstFileFirst)
     EXPECT_EQ(2, stream.GetSize());
 
     // A second open that fails still lets go of the file held before.
-    EXPECT_NE("<no exception>", MessageOf([&] { stream.Open(Path("missing.bin"), 0, 0644); }));
+    EXPECT_NE("<nothing thrown>", MessageOf([&] { stream.Open(Path("missing.bin"), 0, 0644); }));
     ExpectClosed(stream);
     EXPECT_TRUE(Pal::IO::CanOpenExclusively(second));
 }
@@ -159,6 +149,6 @@ TEST_F(DiskStreamTest, ReadsAndWritesOfAClosedStreamFail)
 {
     DiskStream stream;
     char byte = 0;
-    EXPECT_NE("<no exception>", MessageOf([&] { stream.Read(&byte, 1); }));
-    EXPECT_NE("<no exception>", MessageOf([&] { stream.Write(&byte, 1); }));
+    EXPECT_NE("<nothing thrown>", MessageOf([&] { stream.Read(&byte, 1); }));
+    EXPECT_NE("<nothing thrown>", MessageOf([&] { stream.Write(&byte, 1); }));
 }

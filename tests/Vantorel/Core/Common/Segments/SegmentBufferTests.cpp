@@ -2,6 +2,7 @@
 
 #include "Pal/PageSize.h"
 #include "Pal/RuntimeException.h"
+#include "support/ExceptionText.h"
 
 #include <gtest/gtest.h>
 
@@ -11,23 +12,11 @@
 #include <string>
 #include <utility>
 
+using TestSupport::MessageOf;
 using Vantorel::Core::Common::Segments::SegmentBuffer;
 
 namespace
 {
-    std::string MessageOf(const std::function<void()>& action)
-    {
-        try
-        {
-            action();
-        }
-        catch (const Pal::RuntimeException& e)
-        {
-            return e.what();
-        }
-        return "<no exception>";
-    }
-
     bool IsPageAligned(const void* pointer)
     {
         return reinterpret_cast<std::uintptr_t>(pointer) % static_cast<std::uintptr_t>(Pal::GetPageSize()) == 0;
@@ -42,7 +31,10 @@ TEST(SegmentBuffer, CapacityIsTheRequestInWholePagesAndPayloadTheRequestItself)
         std::int32_t requested;
         std::int32_t capacity;
     };
-    const Case cases[] = {{1, page}, {page, page}, {page + 1, 2 * page}, {5000, static_cast<std::int32_t>(Pal::RoundUpToPageSize(5000))}};
+    const Case cases[] = {{1, page},
+                          {page, page},
+                          {page + 1, 2 * page},
+                          {5000, static_cast<std::int32_t>(Pal::RoundUpToPageSize(5000))}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.requested);
@@ -123,5 +115,5 @@ TEST(SegmentBuffer, MoveHandsTheBlockOverAndLeavesTheSourceWithoutMemory)
     EXPECT_EQ(block, target.GetData());
     EXPECT_EQ(nullptr, moved.GetData());
     // A payload size is still checked against what the buffer now holds.
-    EXPECT_NE("<no exception>", MessageOf([&] { moved.SetPayloadSize(1); }));
+    EXPECT_NE("<nothing thrown>", MessageOf([&] { moved.SetPayloadSize(1); }));
 }

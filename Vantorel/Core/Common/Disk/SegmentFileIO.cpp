@@ -1,0 +1,303 @@
+#include "Vantorel/Core/Common/Disk/SegmentFileIO.h"
+
+#include "Pal/ArgumentChecks.h"
+#include "Pal/IO/FileSystem.h"
+#include "Pal/IO/Path.h"
+#include "Pal/Logging/Logging.h"
+#include "Pal/RuntimeException.h"
+#include "Vantorel/Core/Common/Channel/SegmentSize.h"
+#include "Vantorel/Core/Types/IO/PartialFiles.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace Vantorel::Core::Common::Disk
+{
+    using Segments::DiskTransferState;
+    using Segments::IStream;
+    using Segments::OpenStreamEntry;
+    using Segments::SegmentBuffer;
+    using Types::Identifiers::TransferID;
+    using Types::IO::AbsoluteFileInformation;
+
+    namespace
+    {
+        void FillEntry(OpenStreamEntry& entry, const Channel::WorkUnit& unit, std::int64_t length, bool cutShort,
+                       bool forWrite)
+        {
+            const AbsoluteFileInformation& file = unit.fileInformation.fileInformation;
+            entry.forWrite = forWrite;
+            entry.cutShort = cutShort;
+            entry.finalizeWhenFinished = forWrite && !unit.continuesInNextSegment && !cutShort;
+            entry.keepOpen = unit.continuesInNextSegment && !cutShort;
+            const auto permissions = static_cast<std::int32_t>(file.GetPermissions());
+            entry.permissions = permissions == 0 ? IStream::DefaultMode : permissions;
+            entry.lastModified = file.GetLastModifiedTime();
+            entry.fileSize = file.GetSize();
+            entry.length = static_cast<std::int32_t>(length);
+            entry.segmentOffset = unit.segmentOffset;
+            entry.fileIndex = unit.fileIndex;
+        }
+
+        // Direct I/O moves whole pages. The pages past a piece's last byte lie in the gap before the
+        // next piece, which belongs to no file. A piece cut short by the end of the received data is
+        // written only up to its last whole page, so a partial file never holds bytes that were not
+        // received and a resume from its size (lowered to a page) trusts only received data.
+        std::int64_t TransferCount(const OpenStreamEntry& entry)
+        {
+            if (!entry.stream->IsUnbuffered())
+                return entry.length;
+            if (entry.forWrite && entry.cutShort)
+                return Channel::RoundDownToSegmentPage(entry.length);
+            return Channel::RoundUpToSegmentPage(entry.length);
+        }
+
+        // The work units come from the channel's layout; one that does not fit its buffer would make
+        // the disk side read or write memory that is not the segment's.
+        void CheckUnitFits(const Channel::WorkUnit& unit, const SegmentBuffer& buffer)
+        {
+            if (unit.segmentOffset < 0 || unit.length < 0 || unit.segmentOffset % Channel::SegmentPageSize != 0 ||
+                unit.segmentOffset + Channel::RoundUpToSegmentPage(unit.length) > buffer.GetCapacity())
+            {
+                Pal::Throw("Work unit lies outside the segment buffer: offset ", unit.segmentOffset, ", length ",
+                           unit.length, ", capacity ", buffer.GetCapacity());
+            }
+        }
+
+        std::int32_t Narrow(std::int64_t count)
+        {
+            return static_cast<std::int32_t>(count);
+        }
+    }
+
+    void CheckContinuedFile(const IStream& stream, const std::wstring& unitPath)
+    {
+        const std::wstring& streamPath = stream.GetPath();
+        bool matches = streamPath == unitPath;
+        if (!matches)
+        {
+            const std::size_t lastDot = streamPath.rfind(L'.');
+            matches = lastDot != std::wstring::npos && lastDot == unitPath.size() &&
+                      streamPath.compare(0, lastDot, unitPath) == 0;
+        }
+        if (!matches)
+            Pal::Throw("Continued file path name does not match.");
+        if (!stream.IsOpen())
+            Pal::Throw("Continued file is not already opened.");
+    }
+
+    void SeekToResumeOffset(IStream& stream, std::int64_t offset)
+    {
+        if (offset == 0 || stream.IsSimulated())
+            return;
+        if (stream.GetSize() < offset)
+            Pal::Throw("Resume offset exceeds the physical size of the file.");
+        stream.Seek(offset);
+    }
+
+    SegmentFileIO::SegmentFileIO(bool simulated, StreamFactory streamFactory, FileCallback fileCallback)
+        : simulated_(simulated), streamFactory_(std::move(streamFactory)), fileCallback_(std::move(fileCallback))
+    {
+        if (!streamFactory_)
+            Pal::ThrowNullPointer("streamFactory");
+    }
+
+    void SegmentFileIO::ReadSegment(const Channel::WorkUnits& units, SegmentBuffer& buffer, const TransferID& transferId,
+                                    DiskTransferState& state)
+    {
+        OpenSegmentStreams(units, buffer, buffer.GetPayloadSize(), false, state);
+        for (OpenStreamEntry& entry : state.openStreams)
+        {
+            const std::int64_t count = TransferCount(entry);
+            if (count == 0)
+                continue;
+            std::uint8_t* at = buffer.GetData() + entry.segmentOffset;
+            const std::int32_t read = entry.stream->Read(at, Narrow(count));
+            // A source that shrank since it was listed would leave bytes of an earlier segment in its
+            // place, and the receiver would take them for the file's data.
+            if (read < entry.length)
+            {
+                Pal::Throw("File is shorter than when the transfer started: ",
+                           Pal::IO::QuotePath(entry.stream->GetPath()));
+            }
+            // The rest of the last page goes on the wire too; it must not carry an earlier segment's bytes.
+            if (read < count)
+                std::memset(at + read, 0, static_cast<std::size_t>(count - read));
+        }
+        FinishStreams(transferId, std::nullopt, state);
+    }
+
+    void SegmentFileIO::WriteSegment(const Channel::WorkUnits& units, SegmentBuffer& buffer,
+                                     const TransferID& transferId, DiskTransferState& state)
+    {
+        if (!simulated_)
+        {
+            for (const Channel::WorkUnit& unit : units)
+            {
+                const AbsoluteFileInformation& file = unit.fileInformation.fileInformation;
+                if (file.IsDirectory())
+                    Pal::IO::CreateDirectories(file.GetPath(), state.owner);
+            }
+        }
+        OpenSegmentStreams(units, buffer, buffer.GetValidBytes(), true, state);
+        for (OpenStreamEntry& entry : state.openStreams)
+        {
+            const std::int64_t count = TransferCount(entry);
+            if (count > 0)
+                entry.stream->Write(buffer.GetData() + entry.segmentOffset, Narrow(count));
+        }
+        FinishStreams(transferId, state.owner, state);
+    }
+
+    void SegmentFileIO::OpenSegmentStreams(const Channel::WorkUnits& units, const SegmentBuffer& buffer,
+                                           std::int64_t amount, bool forWrite, DiskTransferState& state)
+    {
+        // Between segments the list holds at most the file that goes on into this segment; anything
+        // else was left behind by a segment that failed, and must not be written again.
+        if (state.openStreams.size() > 1 || (state.openStreams.size() == 1 && !state.openStreams.front().keepOpen))
+            Pal::Throw("Disk state holds the files of an unfinished segment.");
+        const bool fileContinues = state.openStreams.size() == 1;
+        if (fileContinues)
+            state.openStreams.front().length = 0;
+
+        bool firstFile = true;
+        for (const Channel::WorkUnit& unit : units)
+        {
+            const AbsoluteFileInformation& file = unit.fileInformation.fileInformation;
+            if (file.IsDirectory())
+                continue;
+            const std::int64_t remaining = amount - unit.segmentOffset;
+            if (remaining < 0)
+                break;
+            CheckUnitFits(unit, buffer);
+            const std::int64_t length = std::min(unit.length, remaining);
+            const bool cutShort = length < unit.length;
+            state.lastUnitCutShort = cutShort;
+
+            if (firstFile && fileContinues)
+            {
+                OpenStreamEntry& entry = state.openStreams.front();
+                CheckContinuedFile(*entry.stream, file.GetPath());
+                FillEntry(entry, unit, length, cutShort, forWrite);
+            }
+            else
+            {
+                OpenStreamEntry entry;
+                entry.stream = forWrite ? OpenStreamForWrite(file, unit.fileOffset, state.owner)
+                                        : OpenStreamForRead(file, unit.fileOffset);
+                FillEntry(entry, unit, length, cutShort, forWrite);
+                state.openStreams.push_back(std::move(entry));
+            }
+            firstFile = false;
+        }
+    }
+
+    std::unique_ptr<IStream> SegmentFileIO::NewStream()
+    {
+        std::unique_ptr<IStream> stream = streamFactory_();
+        if (!stream)
+            Pal::ThrowNullPointer("stream");
+        return stream;
+    }
+
+    std::unique_ptr<IStream> SegmentFileIO::OpenStreamForRead(const AbsoluteFileInformation& file, std::int64_t offset)
+    {
+        std::unique_ptr<IStream> stream = NewStream();
+        stream->OpenDefaultMode(file.GetPath(), ReadFlags);
+        SeekToResumeOffset(*stream, offset);
+        return stream;
+    }
+
+    std::unique_ptr<IStream> SegmentFileIO::OpenStreamForWrite(const AbsoluteFileInformation& file,
+                                                               std::int64_t offset,
+                                                               const std::optional<Pal::IO::FileOwner>& owner)
+    {
+        const std::wstring partialPath = Types::IO::ToPartialFilePath(file.GetPath());
+        if (!simulated_)
+        {
+            std::wstring folder, name, extension;
+            Pal::IO::SplitPath(partialPath, folder, name, extension);
+            if (!folder.empty())
+                Pal::IO::CreateDirectories(folder, owner);
+            // A transfer from the start replaces what an earlier attempt left. Opening with truncation
+            // would do the same; deleting first also drops a partial file that another process holds.
+            if (offset == 0 && Pal::IO::IsFile(partialPath))
+                Pal::IO::DeleteFile(partialPath);
+        }
+        std::unique_ptr<IStream> stream = NewStream();
+        stream->OpenDefaultMode(partialPath, offset == 0 ? NewPartialFlags : ResumedPartialFlags);
+        SeekToResumeOffset(*stream, offset);
+        return stream;
+    }
+
+    void SegmentFileIO::FinishStreams(const TransferID& transferId, const std::optional<Pal::IO::FileOwner>& owner,
+                                      DiskTransferState& state)
+    {
+        // Every file but one that goes on into the next segment. Each entry leaves the list as soon as
+        // it is finished, so after a failure the list holds only what was not.
+        while (!state.openStreams.empty())
+        {
+            OpenStreamEntry& entry = state.openStreams.front();
+            if (state.openStreams.size() == 1 && entry.keepOpen)
+                break;
+            FinishEntry(entry, transferId, owner, state);
+            state.openStreams.pop_front();
+        }
+    }
+
+    void SegmentFileIO::FinishEntry(OpenStreamEntry& entry, const TransferID& transferId,
+                                    const std::optional<Pal::IO::FileOwner>& owner, DiskTransferState& state)
+    {
+        IStream& stream = *entry.stream;
+        if (!stream.IsOpen())
+            return;
+        // For a received file this is taken before the file is cut to its length.
+        state.bytesCompleted += stream.GetSize();
+        if (entry.finalizeWhenFinished)
+        {
+            FinalizeFile(entry, transferId, owner);
+        }
+        else
+        {
+            const std::wstring path = stream.GetPath();
+            stream.Close();
+            NotifyFile(transferId, true, path);
+        }
+        state.filesCompleted += 1;
+    }
+
+    void SegmentFileIO::FinalizeFile(OpenStreamEntry& entry, const TransferID& transferId,
+                                     const std::optional<Pal::IO::FileOwner>& owner)
+    {
+        IStream& stream = *entry.stream;
+        const std::wstring partialPath = stream.GetPath();
+        const std::wstring finalPath = Types::IO::FromPartialFilePath(partialPath);
+        const bool simulated = stream.IsSimulated() || simulated_;
+        stream.Close();
+        if (simulated)
+            return;
+
+        // Whole-page writes end past the file's last byte; cut it to its length in every case, so that
+        // no file gets its final name with bytes that are not its own.
+        if (!Pal::IO::ResizeFile(partialPath, entry.fileSize))
+            Pal::Throw("Could not set the length of file ", Pal::IO::QuotePath(partialPath));
+        // A file that cannot take its final name stays partial, to be resumed, rather than be reported done.
+        if (!Pal::IO::MoveFile(partialPath, finalPath))
+            Pal::Throw("Could not rename file ", Pal::IO::QuotePath(partialPath), " to ", Pal::IO::QuotePath(finalPath));
+        if (!Pal::IO::SetPermissions(finalPath, entry.permissions))
+            PAL_LOG(Pal::Logging::Warning, "Could not set the permissions of " << Pal::IO::QuotePath(finalPath));
+        const std::int64_t seconds = std::max<std::int64_t>(0, entry.lastModified.SecondsSinceEpoch());
+        if (!Pal::IO::SetLastWriteTime(finalPath, seconds))
+            PAL_LOG(Pal::Logging::Warning, "Could not set the modification time of " << Pal::IO::QuotePath(finalPath));
+        if (owner)
+            Pal::IO::ApplyFileOwnership(finalPath);
+        NotifyFile(transferId, false, finalPath);
+    }
+
+    void SegmentFileIO::NotifyFile(const TransferID& transferId, bool keptName, const std::wstring& path)
+    {
+        if (fileCallback_)
+            fileCallback_(transferId, keptName, path);
+    }
+}

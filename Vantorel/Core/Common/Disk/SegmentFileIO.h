@@ -1,0 +1,83 @@
+#pragma once
+
+#include "Vantorel/Core/Common/Channel/WorkUnitList.h"
+#include "Vantorel/Core/Common/Segments/DiskTransferState.h"
+#include "Vantorel/Core/Common/Segments/IStream.h"
+#include "Vantorel/Core/Common/Segments/SegmentBuffer.h"
+#include "Vantorel/Core/Types/Identifiers/IDType.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace Vantorel::Core::Common::Disk
+{
+    // Told about every file the disk side finishes: the transfer, whether the file kept the name it was
+    // opened under (true for a source file read to its end and for a received file whose data was cut
+    // short; false for a received file that got its final name), and that name.
+    using FileCallback = std::function<void(const Types::Identifiers::TransferID& transferId, bool keptName,
+                                            const std::wstring& path)>;
+    using StreamFactory = std::function<std::unique_ptr<Segments::IStream>()>;
+
+    // The file work of one segment: which files a segment touches, opening them (received files under
+    // their partial names), moving the segment's bytes between them and the buffer, and finishing the
+    // files whose last byte is in the segment. Runs on the disk worker with the channel's state locked.
+    class SegmentFileIO
+    {
+    public:
+        // Open flags of the three kinds of file the disk side opens.
+        static constexpr Pal::IO::OpenFlags ReadFlags = Pal::IO::OpenFlag::Direct;
+        static constexpr Pal::IO::OpenFlags NewPartialFlags = Pal::IO::OpenFlag::WriteOnly |
+                                                              Pal::IO::OpenFlag::Create | Pal::IO::OpenFlag::Truncate |
+                                                              Pal::IO::OpenFlag::Direct | Pal::IO::OpenFlag::NoFollow;
+        static constexpr Pal::IO::OpenFlags ResumedPartialFlags =
+            Pal::IO::OpenFlag::WriteOnly | Pal::IO::OpenFlag::Direct | Pal::IO::OpenFlag::NoFollow;
+
+        // In simulated mode nothing on disk is created, deleted, moved or changed, whatever the
+        // factory makes.
+        SegmentFileIO(bool simulated, StreamFactory streamFactory, FileCallback fileCallback);
+
+        // Fills the buffer's payload with the segment's bytes from the source files.
+        void ReadSegment(const Channel::WorkUnits& units, Segments::SegmentBuffer& buffer,
+                         const Types::Identifiers::TransferID& transferId, Segments::DiskTransferState& state);
+        // Writes the buffer's valid bytes into the destination files.
+        void WriteSegment(const Channel::WorkUnits& units, Segments::SegmentBuffer& buffer,
+                          const Types::Identifiers::TransferID& transferId, Segments::DiskTransferState& state);
+
+        bool IsSimulated() const { return simulated_; }
+
+    private:
+        void OpenSegmentStreams(const Channel::WorkUnits& units, const Segments::SegmentBuffer& buffer,
+                                std::int64_t amount, bool forWrite,
+                                Segments::DiskTransferState& state);
+        std::unique_ptr<Segments::IStream> OpenStreamForRead(const Types::IO::AbsoluteFileInformation& file,
+                                                             std::int64_t offset);
+        std::unique_ptr<Segments::IStream> OpenStreamForWrite(const Types::IO::AbsoluteFileInformation& file,
+                                                              std::int64_t offset,
+                                                              const std::optional<Pal::IO::FileOwner>& owner);
+        std::unique_ptr<Segments::IStream> NewStream();
+        void FinishStreams(const Types::Identifiers::TransferID& transferId,
+                           const std::optional<Pal::IO::FileOwner>& owner, Segments::DiskTransferState& state);
+        void FinishEntry(Segments::OpenStreamEntry& entry, const Types::Identifiers::TransferID& transferId,
+                         const std::optional<Pal::IO::FileOwner>& owner, Segments::DiskTransferState& state);
+        void FinalizeFile(Segments::OpenStreamEntry& entry, const Types::Identifiers::TransferID& transferId,
+                          const std::optional<Pal::IO::FileOwner>& owner);
+        void NotifyFile(const Types::Identifiers::TransferID& transferId, bool keptName, const std::wstring& path);
+
+        bool simulated_;
+        StreamFactory streamFactory_;
+        FileCallback fileCallback_;
+    };
+
+    // Whether a stream opened for a continuing file serves the unit's file: its path is the unit's path
+    // or the unit's path followed by an extension (the file's partial name). Throws
+    // "Continued file path name does not match." or, for a stream that is no longer open,
+    // "Continued file is not already opened.".
+    void CheckContinuedFile(const Segments::IStream& stream, const std::wstring& unitPath);
+
+    // Positions a stream at a resume offset: nothing for offset 0 or a simulated stream; throws
+    // "Resume offset exceeds the physical size of the file." when the file is shorter.
+    void SeekToResumeOffset(Segments::IStream& stream, std::int64_t offset);
+}

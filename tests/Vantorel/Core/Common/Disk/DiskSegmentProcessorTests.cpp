@@ -1,0 +1,244 @@
+#include "Vantorel/Core/Common/Disk/DiskSegmentProcessor.h"
+
+#include "Pal/Guid.h"
+#include "Pal/IO/FileSystem.h"
+#include "Pal/IO/Path.h"
+#include "Pal/RuntimeException.h"
+#include "Vantorel/Core/Common/Channel/WorkUnitList.h"
+#include "Vantorel/Core/Types/IO/PartialFiles.h"
+#include "support/ExceptionText.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace Vantorel::Core::Common;
+using Disk::DiskSegmentProcessor;
+using Segments::DiskTransferState;
+using Segments::SegmentBuffer;
+using Vantorel::Core::Types::Identifiers::TransferID;
+using Vantorel::Core::Types::IO::AbsoluteFileInformation;
+using Vantorel::Core::Types::IO::AbsoluteFileInformationWithResumeOffset;
+
+using TestSupport::MessageOf;
+
+namespace
+{
+    std::string ReadAll(const std::wstring& path)
+    {
+        std::ifstream in(Pal::IO::ToSystemPath(path), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    std::string Pattern(std::size_t size, char seed)
+    {
+        std::string text(size, '\0');
+        for (std::size_t i = 0; i < size; ++i)
+            text[i] = static_cast<char>(seed + static_cast<char>((i * 13 + i / 509) % 53));
+        return text;
+    }
+
+    // Reports of one processor's file callback, taken on its worker.
+    struct Reports
+    {
+        std::mutex mutex;
+        std::vector<std::pair<bool, std::wstring>> files;
+
+        Disk::FileCallback Callback()
+        {
+            return [this](const TransferID&, bool keptName, const std::wstring& path) {
+                std::lock_guard<std::mutex> lock(mutex);
+                files.emplace_back(keptName, path);
+            };
+        }
+    };
+
+    class DiskSegmentProcessorTest : public ::testing::Test
+    {
+    protected:
+        std::wstring Path(const std::string& relative) const { return (folder.Path() / relative).wstring(); }
+
+        TestSupport::TemporaryFolder folder;
+        TransferID transferId{Pal::Guid::NewGuid()};
+        std::shared_ptr<std::atomic<bool>> running = std::make_shared<std::atomic<bool>>(true);
+    };
+}
+
+TEST_F(DiskSegmentProcessorTest, SendingAndReceivingSidesCopyATransferThroughOneBuffer)
+{
+    struct Item
+    {
+        std::string name;
+        std::size_t size;
+        bool folder;
+    };
+    const std::vector<Item> items = {{"a.bin", 5000, false}, {"empty folder", 0, true}, {"sub/b.bin", 100, false},
+                                     {"empty.bin", 0, false}, {"sub/c.bin", 70000, false}};
+    Channel::WorkUnitList::Files sourceFiles;
+    Channel::WorkUnitList::Files targetFiles;
+    for (const Item& item : items)
+    {
+        std::wstring sourcePath;
+        if (item.folder)
+        {
+            sourcePath = Path("source/" + item.name);
+            Pal::IO::CreateDirectories(sourcePath);
+        }
+        else
+        {
+            sourcePath = folder.WriteFile("source/" + item.name, Pattern(item.size, item.name[0])).wstring();
+        }
+        const AbsoluteFileInformation source(sourcePath);
+        sourceFiles.emplace_back(source, 0);
+        targetFiles.emplace_back(AbsoluteFileInformation(Path("target/" + item.name), source.GetSize(), source.GetPermissions(),
+                                                         source.GetLastModifiedTime(), source.IsDirectory()),
+                                 0);
+    }
+    const Channel::WorkUnitList sending("copy", sourceFiles);
+    const Channel::WorkUnitList receiving("copy", targetFiles);
+    ASSERT_EQ(1, sending.GetSegmentCount());
+
+    Reports senderReports;
+    Reports receiverReports;
+    auto sender = DiskSegmentProcessor::Create(false, senderReports.Callback());
+    auto receiver = DiskSegmentProcessor::Create(false, receiverReports.Callback());
+    auto senderState = std::make_shared<DiskTransferState>();
+    auto receiverState = std::make_shared<DiskTransferState>();
+    auto buffer = std::make_shared<SegmentBuffer>(128 * 1024);
+    std::atomic<int> doneCalls{0};
+
+    auto filled = sender->ReadSegmentFromDisk(sending.GetSegmentWorkUnits(0), buffer, transferId, senderState, running,
+                                              [&] { ++doneCalls; });
+    EXPECT_EQ(buffer, filled.get());
+    buffer->SetValidBytes(Channel::RoundUpToSegmentPage(sending.GetPastEndOffset(0)));
+    auto drained = receiver->WriteSegmentToDisk(receiving.GetSegmentWorkUnits(0), buffer, transferId, receiverState,
+                                                running, [&] { ++doneCalls; });
+    EXPECT_EQ(buffer, drained.get());
+    EXPECT_EQ(2, doneCalls);
+
+    std::vector<std::pair<bool, std::wstring>> expectedSent;
+    std::vector<std::pair<bool, std::wstring>> expectedReceived;
+    for (const Item& item : items)
+    {
+        SCOPED_TRACE(item.name);
+        if (item.folder)
+        {
+            EXPECT_TRUE(Pal::IO::IsDirectory(Path("target/" + item.name)));
+            continue;
+        }
+        EXPECT_EQ(ReadAll(Path("source/" + item.name)), ReadAll(Path("target/" + item.name)));
+        EXPECT_EQ(Pal::IO::GetPermissions(Path("source/" + item.name)), Pal::IO::GetPermissions(Path("target/" + item.name)));
+        expectedSent.emplace_back(true, Path("source/" + item.name));
+        expectedReceived.emplace_back(false, Path("target/" + item.name));
+    }
+    EXPECT_EQ(expectedSent, senderReports.files);
+    EXPECT_EQ(expectedReceived, receiverReports.files);
+    EXPECT_EQ(4, receiverState->filesCompleted);
+    EXPECT_EQ(4, senderState->filesCompleted);
+    EXPECT_EQ(5000 + 100 + 70000, senderState->bytesCompleted);
+}
+
+TEST_F(DiskSegmentProcessorTest, AChannelThatStoppedRunningGetsItsBufferBackWithoutDiskWork)
+{
+    auto processor = DiskSegmentProcessor::Create(false, nullptr);
+    const Channel::WorkUnitList list(
+        "stopped", {AbsoluteFileInformationWithResumeOffset(
+                       AbsoluteFileInformation(Path("never.bin"), 10, 0644, Pal::UtcDateTime(), false), 0)});
+    auto buffer = std::make_shared<SegmentBuffer>(4096);
+    buffer->SetValidBytes(4096);
+    running->store(false);
+    bool done = false;
+
+    // The channel may let go of its state while the request is queued.
+    auto future = processor->WriteSegmentToDisk(list.GetSegmentWorkUnits(0), buffer, transferId,
+                                                std::make_shared<DiskTransferState>(), running, [&] { done = true; });
+
+    EXPECT_EQ(buffer, future.get());
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(Pal::IO::Exists(Vantorel::Core::Types::IO::ToPartialFilePath(Path("never.bin"))));
+}
+
+TEST_F(DiskSegmentProcessorTest, ADiskFailureReachesTheFutureAndSkipsDone)
+{
+    auto processor = DiskSegmentProcessor::Create(false, nullptr);
+    const std::wstring missing = Path("missing.bin");
+    const Channel::WorkUnitList list(
+        "failing", {AbsoluteFileInformationWithResumeOffset(AbsoluteFileInformation(missing, 10, 0644, Pal::UtcDateTime(), false), 0)});
+    bool done = false;
+
+    auto future = processor->ReadSegmentFromDisk(list.GetSegmentWorkUnits(0), std::make_shared<SegmentBuffer>(4096),
+                                                 transferId, std::make_shared<DiskTransferState>(), running,
+                                                 [&] { done = true; });
+
+    EXPECT_EQ("Cannot open file " + Pal::IO::QuotePath(missing), MessageOf([&] { future.get(); }));
+    EXPECT_FALSE(done);
+
+    // A failure of done reaches the future too.
+    auto failingDone = processor->ReadSegmentFromDisk({}, std::make_shared<SegmentBuffer>(4096), transferId,
+                                                      std::make_shared<DiskTransferState>(), running,
+                                                      [] { Pal::Throw("done failed"); });
+    EXPECT_EQ("done failed", MessageOf([&] { failingDone.get(); }));
+}
+
+TEST_F(DiskSegmentProcessorTest, RequestsOfSeveralChannelsRunOneAtATimeInRequestOrder)
+{
+    auto processor = DiskSegmentProcessor::Create(true, nullptr);
+    std::vector<int> order;
+    std::vector<std::future<std::shared_ptr<SegmentBuffer>>> futures;
+    auto stateA = std::make_shared<DiskTransferState>();
+    auto stateB = std::make_shared<DiskTransferState>();
+    auto buffer = std::make_shared<SegmentBuffer>(4096);
+    for (int i = 0; i < 6; ++i)
+    {
+        // Each done function runs on the one worker; no lock is needed when they never overlap.
+        auto done = [&order, i] { order.push_back(i); };
+        futures.push_back(i % 2 == 0 ? processor->ReadSegmentFromDisk({}, buffer, transferId, stateA, running, done)
+                                     : processor->WriteSegmentToDisk({}, buffer, transferId, stateB, running, done));
+    }
+    for (auto& future : futures)
+        future.get();
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 5}), order);
+}
+
+TEST_F(DiskSegmentProcessorTest, MissingArgumentsAreRefusedAtOnce)
+{
+    auto processor = DiskSegmentProcessor::Create(false, nullptr);
+    auto buffer = std::make_shared<SegmentBuffer>(4096);
+    auto state = std::make_shared<DiskTransferState>();
+    EXPECT_EQ("Null pointer: buffer",
+              MessageOf([&] { processor->WriteSegmentToDisk({}, nullptr, transferId, state, running, nullptr); }));
+    EXPECT_EQ("Null pointer: state",
+              MessageOf([&] { processor->ReadSegmentFromDisk({}, buffer, transferId, nullptr, running, nullptr); }));
+    EXPECT_EQ("Null pointer: running",
+              MessageOf([&] { processor->ReadSegmentFromDisk({}, buffer, transferId, state, nullptr, nullptr); }));
+}
+
+TEST_F(DiskSegmentProcessorTest, AMovedFromProcessorIsDisposed)
+{
+    DiskSegmentProcessor simulated(true, nullptr);
+    DiskSegmentProcessor real(false, nullptr);
+    EXPECT_TRUE(simulated.IsSimulated());
+    EXPECT_FALSE(real.IsSimulated());
+
+    DiskSegmentProcessor taken(std::move(simulated));
+    EXPECT_TRUE(taken.IsSimulated());
+    EXPECT_EQ("Object disposed.", MessageOf([&] { simulated.IsSimulated(); }));
+    EXPECT_EQ("Object disposed.", MessageOf([&] { simulated.ThrowIfDisposed(); }));
+    EXPECT_EQ("Object disposed.", MessageOf([&] {
+                  simulated.ReadSegmentFromDisk({}, std::make_shared<SegmentBuffer>(4096), transferId,
+                                                std::make_shared<DiskTransferState>(), running, nullptr);
+              }));
+
+    real = std::move(taken);
+    EXPECT_TRUE(real.IsSimulated());
+    EXPECT_EQ("Object disposed.", MessageOf([&] { taken.IsSimulated(); }));
+}

@@ -1,0 +1,463 @@
+#include "Vantorel/Core/Common/Disk/SegmentFileIO.h"
+
+#include "Pal/Guid.h"
+#include "Pal/IO/FileSystem.h"
+#include "Pal/IO/Path.h"
+#include "Pal/RuntimeException.h"
+#include "Vantorel/Core/Common/Disk/DiskStream.h"
+#include "Vantorel/Core/Common/Disk/SimulatedStream.h"
+#include "Vantorel/Core/Types/IO/PartialFiles.h"
+#include "support/ExceptionText.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Vantorel::Core::Common;
+using Disk::SegmentFileIO;
+using Segments::DiskTransferState;
+using Segments::SegmentBuffer;
+using Vantorel::Core::Types::Identifiers::TransferID;
+using Vantorel::Core::Types::IO::AbsoluteFileInformation;
+using Vantorel::Core::Types::IO::AbsoluteFileInformationWithResumeOffset;
+using Vantorel::Core::Types::IO::ToPartialFilePath;
+
+using TestSupport::MessageOf;
+
+namespace
+{
+    constexpr std::int64_t ModifiedSeconds = 1600000000;
+
+    std::string ReadAll(const std::wstring& path)
+    {
+        std::ifstream in(Pal::IO::ToSystemPath(path), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    void WriteAll(const std::wstring& path, const std::string& content)
+    {
+        std::ofstream out(Pal::IO::ToSystemPath(path), std::ios::binary | std::ios::trunc);
+        out << content;
+    }
+
+    // Bytes that differ from file to file and from offset to offset.
+    std::string Pattern(std::size_t size, char seed)
+    {
+        std::string text(size, '\0');
+        for (std::size_t i = 0; i < size; ++i)
+            text[i] = static_cast<char>(seed + static_cast<char>((i * 7 + i / 251) % 61));
+        return text;
+    }
+
+    AbsoluteFileInformation File(const std::wstring& path, std::int64_t size, std::uint32_t permissions = 0640)
+    {
+        return AbsoluteFileInformation(path, size, permissions, Pal::UtcDateTime::FromSecondsSinceEpoch(ModifiedSeconds),
+                                       false);
+    }
+
+    AbsoluteFileInformation Folder(const std::wstring& path)
+    {
+        return AbsoluteFileInformation(path, 0, 0755, Pal::UtcDateTime::FromSecondsSinceEpoch(ModifiedSeconds), true);
+    }
+
+    Channel::WorkUnit Unit(const AbsoluteFileInformation& file, std::int64_t resumeOffset, std::int64_t length,
+                           std::int64_t segmentOffset, std::int32_t fileIndex, bool continues = false)
+    {
+        Channel::WorkUnit unit;
+        unit.fileInformation = AbsoluteFileInformationWithResumeOffset(file, resumeOffset);
+        unit.fileOffset = resumeOffset;
+        unit.length = length;
+        unit.segmentOffset = segmentOffset;
+        unit.fileIndex = fileIndex;
+        unit.continuesInNextSegment = continues;
+        return unit;
+    }
+
+    void Place(SegmentBuffer& buffer, std::int64_t offset, const std::string& bytes)
+    {
+        std::memcpy(buffer.GetData() + offset, bytes.data(), bytes.size());
+    }
+
+    struct FileReport
+    {
+        bool keptName;
+        std::wstring path;
+
+        bool operator==(const FileReport& other) const { return keptName == other.keptName && path == other.path; }
+    };
+
+    std::ostream& operator<<(std::ostream& out, const FileReport& report)
+    {
+        return out << "{" << report.keptName << ", " << Pal::IO::QuotePath(report.path) << "}";
+    }
+
+    class SegmentFileIOTest : public ::testing::Test
+    {
+    protected:
+        std::wstring Path(const std::string& relative) const { return (folder.Path() / relative).wstring(); }
+
+        SegmentFileIO MakeIO(bool simulated)
+        {
+            Disk::StreamFactory factory;
+            if (simulated)
+                factory = [] { return std::make_unique<Disk::SimulatedStream>(); };
+            else
+                factory = [] { return std::make_unique<Disk::DiskStream>(); };
+            return SegmentFileIO(simulated, factory, [this](const TransferID& id, bool keptName, const std::wstring& path) {
+                EXPECT_EQ(transferId, id);
+                reports.push_back({keptName, path});
+            });
+        }
+
+        TestSupport::TemporaryFolder folder;
+        TransferID transferId{Pal::Guid::NewGuid()};
+        DiskTransferState state;
+        std::vector<FileReport> reports;
+        SegmentFileIO io = MakeIO(false);
+    };
+}
+
+TEST(ContinuedFile, IsTheSameFileOrItsPartialName)
+{
+    struct Case
+    {
+        const wchar_t* streamPath;
+        const wchar_t* unitPath;
+        bool open;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {L"/d/a.bin", L"/d/a.bin", true, "<nothing thrown>"},
+        {L"/d/a.bin.vantorel_part", L"/d/a.bin", true, "<nothing thrown>"},
+        {L"/d/a.binx", L"/d/a.bin", true, "Continued file path name does not match."},
+        {L"/d/a.bin.vantorel_part", L"/d/b.bin", true, "Continued file path name does not match."},
+        {L"/d/a.bin", L"/d/a.bin.vantorel_part", true, "Continued file path name does not match."},
+        {L"/d/a.bin.vantorel_part", L"/d/a.bin", false, "Continued file is not already opened."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(Pal::IO::QuotePath(std::wstring(c.streamPath)) + " " + Pal::IO::QuotePath(std::wstring(c.unitPath)));
+        // A simulated stream keeps any path; closing it would forget the path, so a closed stream with
+        // a path is made by hand.
+        struct ClosedWithPath : Disk::SimulatedStream
+        {
+            bool open = true;
+            bool IsOpen() const override { return open; }
+        } stream;
+        stream.Open(c.streamPath, 0, 0644);
+        stream.open = c.open;
+        EXPECT_EQ(c.expected, MessageOf([&] { Disk::CheckContinuedFile(stream, c.unitPath); }));
+    }
+}
+
+TEST_F(SegmentFileIOTest, ReceivedFilesOfOneSegmentGetTheirFinalNamesLengthsPermissionsAndTimes)
+{
+    const std::string a = Pattern(5000, 'a');
+    const std::string b = Pattern(100, 'b');
+    const AbsoluteFileInformation fileA = File(Path("x/y/a.bin"), 5000, 0640);
+    const AbsoluteFileInformation fileB = File(Path("b.bin"), 100, 0);
+    const AbsoluteFileInformation empty = File(Path("empty.bin"), 0);
+    const Channel::WorkUnits units = {Unit(fileA, 0, 5000, 0, 0), Unit(Folder(Path("sub/deeper")), 0, 0, 8192, 1),
+                                      Unit(fileB, 0, 100, 8192, 2), Unit(empty, 0, 0, 12288, 3)};
+    SegmentBuffer buffer(16384);
+    Place(buffer, 0, a);
+    Place(buffer, 8192, b);
+    buffer.SetValidBytes(12288);
+
+    io.WriteSegment(units, buffer, transferId, state);
+
+    EXPECT_EQ(a, ReadAll(Path("x/y/a.bin")));
+    EXPECT_EQ(b, ReadAll(Path("b.bin")));
+    EXPECT_TRUE(Pal::IO::IsFile(Path("empty.bin")));
+    EXPECT_EQ(0u, Pal::IO::GetFileSize(Path("empty.bin")));
+    EXPECT_TRUE(Pal::IO::IsDirectory(Path("sub/deeper")));
+    for (const char* name : {"x/y/a.bin", "b.bin", "empty.bin"})
+        EXPECT_FALSE(Pal::IO::Exists(ToPartialFilePath(Path(name)))) << name;
+    EXPECT_EQ(0640, Pal::IO::GetPermissions(Path("x/y/a.bin")));
+    // No permissions given: 0644.
+    EXPECT_EQ(0644, Pal::IO::GetPermissions(Path("b.bin")));
+    EXPECT_EQ(ModifiedSeconds, Pal::IO::GetLastWriteTime(Path("x/y/a.bin")).SecondsSinceEpoch());
+
+    EXPECT_EQ((std::vector<FileReport>{{false, Path("x/y/a.bin")}, {false, Path("b.bin")}, {false, Path("empty.bin")}}),
+              reports);
+    EXPECT_EQ(3, state.filesCompleted);
+    // Sizes are counted before the files are cut to their lengths: whole pages.
+    EXPECT_EQ(8192 + 4096, state.bytesCompleted);
+    EXPECT_TRUE(state.openStreams.empty());
+    EXPECT_FALSE(state.lastUnitCutShort);
+}
+
+TEST_F(SegmentFileIOTest, AFileAcrossSegmentsStaysOpenAndIsNamedWithItsLastPiece)
+{
+    const std::string small = Pattern(100, 's');
+    const std::string big = Pattern(20000, 'B');
+    const AbsoluteFileInformation smallFile = File(Path("small.bin"), 100);
+    const AbsoluteFileInformation bigFile = File(Path("big.bin"), 20000);
+    // Segments of 16 KiB: the big file fills the first one to its end and ends in the second.
+    SegmentBuffer buffer(16384);
+    Place(buffer, 0, small);
+    Place(buffer, 4096, big.substr(0, 12288));
+    buffer.SetValidBytes(16384);
+    io.WriteSegment({Unit(smallFile, 0, 100, 0, 0), Unit(bigFile, 0, 12288, 4096, 1, true)}, buffer, transferId, state);
+
+    EXPECT_EQ(small, ReadAll(Path("small.bin")));
+    EXPECT_FALSE(Pal::IO::Exists(Path("big.bin")));
+    EXPECT_EQ(big.substr(0, 12288), ReadAll(ToPartialFilePath(Path("big.bin"))));
+    ASSERT_EQ(1u, state.openStreams.size());
+    EXPECT_TRUE(state.openStreams.front().keepOpen);
+    EXPECT_EQ(1, state.filesCompleted);
+
+    Place(buffer, 0, big.substr(12288));
+    buffer.SetValidBytes(8192);
+    io.WriteSegment({Unit(bigFile, 0, 20000 - 12288, 0, 1)}, buffer, transferId, state);
+
+    EXPECT_EQ(big, ReadAll(Path("big.bin")));
+    EXPECT_FALSE(Pal::IO::Exists(ToPartialFilePath(Path("big.bin"))));
+    EXPECT_TRUE(state.openStreams.empty());
+    EXPECT_EQ(2, state.filesCompleted);
+    EXPECT_EQ((std::vector<FileReport>{{false, Path("small.bin")}, {false, Path("big.bin")}}), reports);
+}
+
+TEST_F(SegmentFileIOTest, TheNextSegmentMustBeginWithTheContinuingFile)
+{
+    const AbsoluteFileInformation bigFile = File(Path("big.bin"), 20000);
+    SegmentBuffer buffer(16384);
+    buffer.SetValidBytes(16384);
+    io.WriteSegment({Unit(bigFile, 0, 16384, 0, 0, true)}, buffer, transferId, state);
+
+    const Channel::WorkUnits wrong = {Unit(File(Path("other.bin"), 10), 0, 10, 0, 1)};
+    buffer.SetValidBytes(4096);
+    EXPECT_EQ("Continued file path name does not match.",
+              MessageOf([&] { io.WriteSegment(wrong, buffer, transferId, state); }));
+    EXPECT_FALSE(Pal::IO::Exists(ToPartialFilePath(Path("other.bin"))));
+
+    // A folder before it does not count.
+    const Channel::WorkUnits right = {Unit(Folder(Path("f")), 0, 0, 0, 1), Unit(bigFile, 0, 20000 - 16384, 0, 0)};
+    io.WriteSegment(right, buffer, transferId, state);
+    EXPECT_EQ(20000u, Pal::IO::GetFileSize(Path("big.bin")));
+}
+
+TEST_F(SegmentFileIOTest, AResumedFileIsContinuedAtItsOffset)
+{
+    const std::string content = Pattern(20000, 'r');
+    const std::wstring finalPath = Path("resumed.bin");
+    // What an earlier attempt left: the first two pages and a part of the third.
+    WriteAll(ToPartialFilePath(finalPath), content.substr(0, 8192 + 300));
+
+    SegmentBuffer buffer(16384);
+    Place(buffer, 0, content.substr(8192));
+    buffer.SetValidBytes(16384);
+    io.WriteSegment({Unit(File(finalPath, 20000), 8192, 20000 - 8192, 0, 0)}, buffer, transferId, state);
+
+    EXPECT_EQ(content, ReadAll(finalPath));
+    EXPECT_EQ((std::vector<FileReport>{{false, finalPath}}), reports);
+}
+
+TEST_F(SegmentFileIOTest, AResumeOffsetBeyondThePartialFileIsRefused)
+{
+    const std::wstring finalPath = Path("resumed.bin");
+    WriteAll(ToPartialFilePath(finalPath), std::string(4096, 'p'));
+    SegmentBuffer buffer(16384);
+    buffer.SetValidBytes(16384);
+    const Channel::WorkUnits units = {Unit(File(finalPath, 20000), 8192, 20000 - 8192, 0, 0)};
+
+    EXPECT_EQ("Resume offset exceeds the physical size of the file.",
+              MessageOf([&] { io.WriteSegment(units, buffer, transferId, state); }));
+    EXPECT_EQ(std::string(4096, 'p'), ReadAll(ToPartialFilePath(finalPath)));
+    EXPECT_FALSE(Pal::IO::Exists(finalPath));
+}
+
+TEST_F(SegmentFileIOTest, ATransferFromTheStartReplacesLeftoversAndExistingFiles)
+{
+    const std::wstring finalPath = Path("replaced.bin");
+    WriteAll(ToPartialFilePath(finalPath), std::string(20000, 'z'));
+    WriteAll(finalPath, "an older version of the file");
+    const std::string content = Pattern(100, 'n');
+    SegmentBuffer buffer(8192);
+    Place(buffer, 0, content);
+    buffer.SetValidBytes(4096);
+
+    io.WriteSegment({Unit(File(finalPath, 100), 0, 100, 0, 0)}, buffer, transferId, state);
+
+    EXPECT_EQ(content, ReadAll(finalPath));
+    EXPECT_FALSE(Pal::IO::Exists(ToPartialFilePath(finalPath)));
+}
+
+TEST_F(SegmentFileIOTest, DataThatEndsInsideAFileLeavesItPartialWithOnlyReceivedPages)
+{
+    struct Case
+    {
+        std::int64_t validBytes;
+        std::size_t partialSize;
+    };
+    for (const Case& c : {Case{6000, 4096}, Case{8192, 8192}})
+    {
+        SCOPED_TRACE(c.validBytes);
+        const std::string content = Pattern(10000, 'c');
+        const std::wstring cutPath = Path("cut" + std::to_string(c.validBytes) + ".bin");
+        const std::wstring nextPath = Path("next" + std::to_string(c.validBytes) + ".bin");
+        DiskTransferState fresh;
+        reports.clear();
+        SegmentBuffer buffer(16384);
+        Place(buffer, 0, content.substr(0, 8192));
+        buffer.SetValidBytes(c.validBytes);
+
+        io.WriteSegment({Unit(File(cutPath, 10000), 0, 10000, 0, 0), Unit(File(nextPath, 10), 0, 10, 12288, 1)}, buffer,
+                        transferId, fresh);
+
+        EXPECT_FALSE(Pal::IO::Exists(cutPath));
+        EXPECT_EQ(content.substr(0, c.partialSize), ReadAll(ToPartialFilePath(cutPath)));
+        EXPECT_FALSE(Pal::IO::Exists(ToPartialFilePath(nextPath)));
+        EXPECT_EQ((std::vector<FileReport>{{true, ToPartialFilePath(cutPath)}}), reports);
+        EXPECT_TRUE(fresh.lastUnitCutShort);
+        EXPECT_TRUE(fresh.openStreams.empty());
+        EXPECT_EQ(1, fresh.filesCompleted);
+    }
+}
+
+TEST_F(SegmentFileIOTest, SimulatedWritesTouchNothingOnDisk)
+{
+    io = MakeIO(true);
+    const std::wstring leftover = ToPartialFilePath(Path("left.bin"));
+    WriteAll(leftover, "kept");
+    SegmentBuffer buffer(16384);
+    buffer.SetValidBytes(16384);
+    const Channel::WorkUnits units = {Unit(Folder(Path("folder")), 0, 0, 0, 0), Unit(File(Path("left.bin"), 100), 0, 100, 0, 1),
+                                      Unit(File(Path("d/new.bin"), 5000), 0, 5000, 4096, 2),
+                                      // Beyond any file: not checked when nothing is read or written.
+                                      Unit(File(Path("resumed.bin"), 9000), 8192, 808, 16384 - 4096, 3)};
+
+    io.WriteSegment(units, buffer, transferId, state);
+
+    EXPECT_FALSE(Pal::IO::Exists(Path("folder")));
+    EXPECT_FALSE(Pal::IO::Exists(Path("d")));
+    EXPECT_FALSE(Pal::IO::Exists(Path("left.bin")));
+    EXPECT_FALSE(Pal::IO::Exists(Path("resumed.bin")));
+    EXPECT_EQ("kept", ReadAll(leftover));
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(3, state.filesCompleted);
+    EXPECT_EQ(0, state.bytesCompleted);
+    EXPECT_TRUE(state.openStreams.empty());
+}
+
+TEST_F(SegmentFileIOTest, ReadFillsEachPieceAndClearsTheRestOfItsLastPage)
+{
+    const std::string a = Pattern(5000, 'a');
+    const std::string b = Pattern(100, 'b');
+    const std::string c = Pattern(10000, 'c');
+    const AbsoluteFileInformation fileA = File(folder.WriteFile("a.bin", a).wstring(), 5000);
+    const AbsoluteFileInformation fileB = File(folder.WriteFile("b.bin", b).wstring(), 100);
+    const AbsoluteFileInformation fileC = File(folder.WriteFile("c.bin", c).wstring(), 10000);
+    SegmentBuffer buffer(16384);
+    std::memset(buffer.GetData(), 0xee, 16384);
+
+    io.ReadSegment({Unit(fileA, 0, 5000, 0, 0), Unit(fileB, 0, 100, 8192, 1), Unit(fileC, 8192, 1808, 12288, 2)}, buffer,
+                   transferId, state);
+
+    const std::string segment(reinterpret_cast<const char*>(buffer.GetData()), 16384);
+    EXPECT_EQ(a, segment.substr(0, 5000));
+    EXPECT_EQ(std::string(8192 - 5000, '\0'), segment.substr(5000, 8192 - 5000));
+    EXPECT_EQ(b, segment.substr(8192, 100));
+    EXPECT_EQ(std::string(4096 - 100, '\0'), segment.substr(8292, 4096 - 100));
+    EXPECT_EQ(c.substr(8192), segment.substr(12288, 1808));
+    EXPECT_EQ((std::vector<FileReport>{{true, fileA.GetPath()}, {true, fileB.GetPath()}, {true, fileC.GetPath()}}), reports);
+    EXPECT_EQ(3, state.filesCompleted);
+    EXPECT_EQ(5000 + 100 + 10000, state.bytesCompleted);
+    EXPECT_TRUE(state.openStreams.empty());
+}
+
+TEST_F(SegmentFileIOTest, ReadAndWriteOfAFileAcrossSegmentsRoundTrip)
+{
+    const std::string big = Pattern(40000, 'R');
+    const AbsoluteFileInformation source = File(folder.WriteFile("source/big.bin", big).wstring(), 40000);
+    const AbsoluteFileInformation target = File(Path("target/big.bin"), 40000);
+    // Segments of 16 KiB: 16384 + 16384 + 7232 bytes.
+    const std::int64_t pieces[] = {16384, 16384, 40000 - 2 * 16384};
+    DiskTransferState receiverState;
+    SegmentFileIO receiver = MakeIO(false);
+    SegmentBuffer buffer(16384);
+    for (int segment = 0; segment < 3; ++segment)
+    {
+        const bool continues = segment < 2;
+        io.ReadSegment({Unit(source, 0, pieces[segment], 0, 0, continues)}, buffer, transferId, state);
+        buffer.SetValidBytes(Channel::RoundUpToSegmentPage(pieces[segment]));
+        receiver.WriteSegment({Unit(target, 0, pieces[segment], 0, 0, continues)}, buffer, transferId, receiverState);
+        EXPECT_EQ(continues ? 1u : 0u, state.openStreams.size());
+    }
+    EXPECT_EQ(big, ReadAll(target.GetPath()));
+    EXPECT_EQ(1, state.filesCompleted);
+    EXPECT_EQ(1, receiverState.filesCompleted);
+}
+
+TEST_F(SegmentFileIOTest, ASourceThatShrankFailsTheSegment)
+{
+    const std::wstring path = folder.WriteFile("shrunk.bin", Pattern(5000, 's')).wstring();
+    SegmentBuffer buffer(16384);
+    EXPECT_EQ("File is shorter than when the transfer started: " + Pal::IO::QuotePath(path),
+              MessageOf([&] { io.ReadSegment({Unit(File(path, 10000), 0, 10000, 0, 0)}, buffer, transferId, state); }));
+}
+
+TEST_F(SegmentFileIOTest, AUnitOutsideTheBufferIsRefusedBeforeAnyFileIsOpened)
+{
+    SegmentBuffer buffer(8192);
+    buffer.SetValidBytes(16384);
+    const Channel::WorkUnits units = {Unit(File(Path("late.bin"), 100), 0, 100, 8192, 0)};
+    EXPECT_EQ("Work unit lies outside the segment buffer: offset 8192, length 100, capacity 8192",
+              MessageOf([&] { io.WriteSegment(units, buffer, transferId, state); }));
+    EXPECT_FALSE(Pal::IO::Exists(ToPartialFilePath(Path("late.bin"))));
+}
+
+TEST_F(SegmentFileIOTest, FilesOfAFailedSegmentStayUntilTheStateIsReset)
+{
+    const std::wstring first = Path("first.bin");
+    const std::wstring second = Path("second.bin");
+    WriteAll(ToPartialFilePath(second), "short");
+    SegmentBuffer buffer(16384);
+    buffer.SetValidBytes(16384);
+    const Channel::WorkUnits units = {Unit(File(first, 100), 0, 100, 0, 0), Unit(File(second, 9000), 8192, 808, 4096, 1)};
+
+    EXPECT_EQ("Resume offset exceeds the physical size of the file.",
+              MessageOf([&] { io.WriteSegment(units, buffer, transferId, state); }));
+    EXPECT_EQ(1u, state.openStreams.size());
+    // They are not written again by a later segment.
+    EXPECT_EQ("Disk state holds the files of an unfinished segment.",
+              MessageOf([&] { io.WriteSegment({Unit(File(Path("third.bin"), 1), 0, 1, 0, 2)}, buffer, transferId, state); }));
+
+    state.Reset();
+    EXPECT_TRUE(state.openStreams.empty());
+    // The file keeps its partial name, to be resumed.
+    EXPECT_TRUE(Pal::IO::IsFile(ToPartialFilePath(first)));
+    EXPECT_FALSE(Pal::IO::Exists(first));
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(SegmentFileIOTest, AReceivedFileNeverWritesThroughALinkAtItsPartialName)
+{
+    const std::wstring outside = folder.WriteFile("outside/precious.bin", std::string(8192, 'o')).wstring();
+    const std::wstring fresh = Path("in/fresh.bin");
+    const std::wstring resumed = Path("in/resumed.bin");
+    Pal::IO::CreateDirectories(Path("in"));
+    std::filesystem::create_symlink(Pal::IO::ToSystemPath(outside), Pal::IO::ToSystemPath(ToPartialFilePath(fresh)));
+    std::filesystem::create_symlink(Pal::IO::ToSystemPath(outside), Pal::IO::ToSystemPath(ToPartialFilePath(resumed)));
+    SegmentBuffer buffer(16384);
+    Place(buffer, 0, Pattern(100, 'f'));
+    buffer.SetValidBytes(16384);
+
+    // From the start: the link is replaced by a file of its own.
+    io.WriteSegment({Unit(File(fresh, 100), 0, 100, 0, 0)}, buffer, transferId, state);
+    EXPECT_EQ(Pattern(100, 'f'), ReadAll(fresh));
+
+    // Resumed: the link is not followed.
+    DiskTransferState other;
+    EXPECT_EQ("Cannot open file " + Pal::IO::QuotePath(ToPartialFilePath(resumed)),
+              MessageOf([&] { io.WriteSegment({Unit(File(resumed, 9000), 4096, 4904, 0, 0)}, buffer, transferId, other); }));
+    EXPECT_EQ(std::string(8192, 'o'), ReadAll(outside));
+}
