@@ -8,6 +8,7 @@
 #include <limits>
 #include <locale>
 #include <sstream>
+#include <stdexcept>
 
 namespace Pal
 {
@@ -151,6 +152,38 @@ namespace Pal
     std::string FormatFixed(float value, int decimals)
     {
         return FormatFixedNumber(value, decimals);
+    }
+
+    std::int32_t StringToInt32(const std::string& field)
+    {
+        std::size_t i = 0;
+        while (i < field.size() &&
+               (field[i] == ' ' || (field[i] >= '\t' && field[i] <= '\r')))
+            ++i;
+        bool negative = false;
+        if (i < field.size() && (field[i] == '+' || field[i] == '-'))
+        {
+            negative = field[i] == '-';
+            ++i;
+        }
+        if (i >= field.size() || field[i] < '0' || field[i] > '9')
+            throw std::invalid_argument("invalid stoi argument");
+
+        constexpr std::int64_t limit = static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::max()) + 1;
+        std::int64_t magnitude = 0;
+        bool tooLarge = false;
+        for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i)
+        {
+            magnitude = magnitude * 10 + (field[i] - '0');
+            if (magnitude > limit)
+            {
+                tooLarge = true;
+                magnitude = limit + 1;
+            }
+        }
+        if (tooLarge || (!negative && magnitude == limit))
+            throw std::out_of_range("stoi argument out of range");
+        return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
     }
 
     bool ParseBool(const std::string& text)

@@ -29,6 +29,11 @@ namespace Pal
     std::string FormatFixed(double value, int decimals);
     std::string FormatFixed(float value, int decimals);
 
+    // Reads a number the way std::stoi does (leading white space, an optional sign, decimal digits up to
+    // the first other character), independent of the locale and with the same failure texts on every
+    // platform: std::invalid_argument "invalid stoi argument", std::out_of_range "stoi argument out of range".
+    std::int32_t StringToInt32(const std::string& text);
+
     // True only for exactly "true" or "1".
     bool ParseBool(const std::string& text);
     // "1" or "0".

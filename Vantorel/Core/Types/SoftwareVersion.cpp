@@ -3,6 +3,7 @@
 #include "Pal/ArgumentChecks.h"
 #include "Pal/SystemUtilities.h"
 #include "Pal/Text/Text.h"
+#include "Pal/Text/Format.h"
 
 #include <stdexcept>
 #include <vector>
@@ -11,30 +12,12 @@ namespace Vantorel::Core::Types
 {
     namespace
     {
-        // std::stoi's reading (leading blanks and a sign allowed, anything after the digits ignored),
-        // failing with the same texts on every platform.
-        std::int32_t ReadNumber(const std::string& field)
-        {
-            try
-            {
-                return std::stoi(field);
-            }
-            catch (const std::invalid_argument&)
-            {
-                throw std::invalid_argument("invalid stoi argument");
-            }
-            catch (const std::out_of_range&)
-            {
-                throw std::out_of_range("stoi argument out of range");
-            }
-        }
-
         SoftwareVersion ReadFields(const std::string& text)
         {
             const std::vector<std::string> fields = Pal::Split(text, ".");
             // An all-blank text leaves no field; it is not a number either.
-            const std::int32_t major = ReadNumber(fields.empty() ? std::string() : fields[0]);
-            const std::int32_t minor = fields.size() >= 2 ? ReadNumber(fields[1]) : 0;
+            const std::int32_t major = Pal::StringToInt32(fields.empty() ? std::string() : fields[0]);
+            const std::int32_t minor = fields.size() >= 2 ? Pal::StringToInt32(fields[1]) : 0;
             return SoftwareVersion(major, minor);
         }
     }

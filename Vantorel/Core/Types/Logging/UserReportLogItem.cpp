@@ -1,6 +1,7 @@
 #include "Vantorel/Core/Types/Logging/UserReportLogItem.h"
 
 #include "Pal/Xml/Xml.h"
+#include "Pal/Text/Format.h"
 
 #include <stdexcept>
 
@@ -13,23 +14,6 @@ namespace Vantorel::Core::Types::Logging
         constexpr const char* TypeName = "type";
         constexpr const char* SizeName = "size";
         constexpr const char* CountName = "count";
-
-        // std::stoi's reading, with the same failure texts on every platform.
-        std::int32_t ReadStoiNumber(const std::string& text)
-        {
-            try
-            {
-                return std::stoi(text);
-            }
-            catch (const std::invalid_argument&)
-            {
-                throw std::invalid_argument("invalid stoi argument");
-            }
-            catch (const std::out_of_range&)
-            {
-                throw std::out_of_range("stoi argument out of range");
-            }
-        }
     }
 
     void UserReportLogItem::WriteXml(const UserReportLogItem& item, tinyxml2::XMLElement* items)
@@ -45,7 +29,7 @@ namespace Vantorel::Core::Types::Logging
     void UserReportLogItem::ReadXml(const tinyxml2::XMLElement* element, std::vector<UserReportLogItem>& items)
     {
         Pal::Xml::ThrowIfNullElement(element);
-        const std::int32_t type = ReadStoiNumber(Pal::Xml::GetStringAttribute(TypeName, element));
+        const std::int32_t type = Pal::StringToInt32(Pal::Xml::GetStringAttribute(TypeName, element));
         const std::optional<std::int32_t> count = Pal::Xml::GetOptionalInt32Attribute(CountName, element);
         const std::optional<std::int64_t> size = Pal::Xml::GetOptionalInt64Attribute(SizeName, element);
         std::wstring path = Pal::Xml::GetWideStringAttribute(PathName, element);
