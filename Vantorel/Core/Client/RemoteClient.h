@@ -1,8 +1,12 @@
 #pragma once
 
 #include "Pal/Guid.h"
+#include "Pal/IO/BytesTotalAndFree.h"
 #include "Vantorel/Core/Client/ControlChannel.h"
 #include "Vantorel/Core/Common/Channel/ChannelType.h"
+#include "Vantorel/Core/Types/IO/AbsoluteFileInformation.h"
+#include "Vantorel/Core/Types/IO/MountPointData.h"
+#include "Vantorel/Core/Types/IO/RelativeFileInformation.h"
 #include "Vantorel/Core/Types/Identifiers/IDType.h"
 #include "Vantorel/Core/Types/Network/BandwidthBitsPerSecond.h"
 #include "Vantorel/Core/Types/Network/ClientType.h"
@@ -15,18 +19,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-namespace Pal::IO
-{
-    class BytesTotalAndFree;
-}
-
-namespace Vantorel::Core::Types::IO
-{
-    class AbsoluteFileInformation;
-    class RelativeFileInformation;
-    struct MountPointData;
-}
 
 namespace Vantorel::Core::Types::Job
 {
@@ -133,6 +125,43 @@ namespace Vantorel::Core::Client
         // "The current session does not have administrative privileges." unless IsAdministrator is
         // present and true.
         void RequireAdministrator() const;
+
+        // File system. Each operation checks its arguments, then sends one request; a Closed control
+        // channel refuses with "Closed, not connected or trying to reconnect.", and a server that
+        // refuses throws its text.
+
+        // The session's shares; the remembered mount point list does not change.
+        std::vector<Types::IO::MountPointData> GetMountPoints();
+        // Administrators only: the server machine's places.
+        std::vector<Types::IO::MountPointData> GetActualMountPoints();
+        // The root ("/", "\" when that is a share name, or "" when that is) is answered from the
+        // session's mount point list without a request, one folder entry per share, unless the session
+        // is locked to "/". Otherwise the entries below the relative path of the share (empty for its root).
+        std::vector<Types::IO::RelativeFileInformation> ListFileOrDirectory(const std::wstring& mountPoint,
+                                                                           const std::wstring& relativePath,
+                                                                           std::int32_t fileFolderTypes);
+        // Administrators only: a listing in the server's physical file system; no mount point check.
+        std::vector<Types::IO::RelativeFileInformation> ListActualFileOrDirectory(const std::wstring& mountPoint,
+                                                                                 const std::wstring& relativePath,
+                                                                                 std::int32_t fileFolderTypes);
+        // Whether the server created the folder. An empty path is user error 8.
+        bool CreateDirectory(const std::wstring& mountPoint, const std::wstring& relativePath);
+        // Whether the server removed them all. No path, or an empty one, is user error 9; every path is
+        // checked before anything is sent.
+        bool RemoveFilesOrDirectories(const std::wstring& mountPoint, const std::vector<std::wstring>& relativePaths);
+        // Both paths go to the server unchanged; it decides about them.
+        void RenameFileOrDirectory(const std::wstring& mountPoint, const std::wstring& fromRelativePath,
+                                   const std::wstring& toRelativePath);
+        // The space of the share's volume, or of the server's physical file system; no mount point check.
+        Pal::IO::BytesTotalAndFree GetCapacity(const std::wstring& mountPoint, bool actual = false);
+        // Administrators only.
+        Pal::IO::BytesTotalAndFree GetActualCapacity(const std::wstring& mountPoint);
+        // The local items of the folder that differ from their copies in the server's folder, in the
+        // server's order. No item is user error 1; an answer that names an item not sent throws.
+        std::vector<Types::IO::AbsoluteFileInformation> ResolveFileDifference(const std::wstring& localFolder,
+                                                                              const std::vector<std::wstring>& itemNames,
+                                                                              const std::wstring& serverMountPoint,
+                                                                              const std::wstring& serverFolder);
 
         // Transfer queue; the queue owns its jobs.
         void AddTransfer(std::unique_ptr<Types::Job::IUploadDownload> transfer);

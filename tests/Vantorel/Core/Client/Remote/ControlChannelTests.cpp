@@ -9,6 +9,7 @@
 #include "Vantorel/Core/Types/Network/ClientType.h"
 
 #include "FakeControlServer.h"
+#include "RemoteTestSupport.h"
 #include "support/TlsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -27,20 +28,6 @@ namespace
     using Vantorel::Core::Common::Rpc::SetDynamicBandwidthRequest;
     using Vantorel::Core::Common::Rpc::SetDynamicBandwidthResponse;
     using Vantorel::Core::Types::Network::ClientType;
-
-    template <typename Call>
-    std::string FailureText(Call&& call)
-    {
-        try
-        {
-            call();
-        }
-        catch (const std::exception& exception)
-        {
-            return exception.what();
-        }
-        return "(no exception)";
-    }
 
     class ControlChannelTest : public ::testing::Test
     {

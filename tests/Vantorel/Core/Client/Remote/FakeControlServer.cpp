@@ -208,4 +208,10 @@ namespace RemoteClientTests
         tinyxml2::XMLDocument document;
         return Pal::Xml::GetOptionalStringAttribute(name, ParseRequestPayload(text, &document));
     }
+
+    std::wstring RequestWideAttribute(const std::string& text, const char* name)
+    {
+        tinyxml2::XMLDocument document;
+        return Pal::Xml::GetWideStringAttributeOrEmpty(name, ParseRequestPayload(text, &document));
+    }
 }

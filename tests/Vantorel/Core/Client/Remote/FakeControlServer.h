@@ -130,6 +130,8 @@ namespace RemoteClientTests
 
     // The value of an attribute of the request's method element, or absent.
     std::optional<std::string> RequestAttribute(const std::string& text, const char* name);
+    // The same for a wide text attribute (URL-encoded UTF-8), without any check of the path it holds.
+    std::wstring RequestWideAttribute(const std::string& text, const char* name);
 
     // Reads a request text with its message class, as the server would.
     template <typename Request>

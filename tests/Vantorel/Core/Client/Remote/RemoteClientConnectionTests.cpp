@@ -9,6 +9,7 @@
 #include "Vantorel/Core/Types/Job/IUploadDownload.h"
 
 #include "FakeControlServer.h"
+#include "RemoteTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -29,20 +30,6 @@ namespace
     using Vantorel::Core::Types::Network::ClientType;
     using Vantorel::Core::Types::Network::OperatingSystemType;
     using Vantorel::Core::Types::Network::UploadDownloadLimits;
-
-    template <typename Call>
-    std::string FailureText(Call&& call)
-    {
-        try
-        {
-            call();
-        }
-        catch (const std::exception& exception)
-        {
-            return exception.what();
-        }
-        return "(no exception)";
-    }
 
     class RemoteClientTest : public ::testing::Test
     {
