@@ -1,0 +1,410 @@
+#include "Vantorel/Core/Common/Channel/StreamTributary.h"
+
+#include "Pal/ArgumentChecks.h"
+#include "Pal/Logging/Logging.h"
+#include "Pal/Network/NetworkError.h"
+#include "Pal/RuntimeException.h"
+#include "Vantorel/Core/Common/Channel/SegmentSize.h"
+#include "Vantorel/Core/Common/Channel/SendPacing.h"
+#include "Vantorel/Core/Common/Channel/TransferRateMeter.h"
+#include "Vantorel/Core/Common/Channel/WorkUnitList.h"
+#include "Vantorel/Core/Common/Segments/SegmentBuffer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <utility>
+
+namespace Vantorel::Core::Common::Channel
+{
+    namespace
+    {
+        constexpr auto IdleWait = std::chrono::seconds(5);
+
+        bool IsRetryable(const Pal::Network::NetworkError& error)
+        {
+            const auto kind = error.GetKind();
+            return kind == Pal::Network::NetworkErrorTimedOut || kind == Pal::Network::NetworkErrorInterrupted ||
+                   kind == Pal::Network::NetworkErrorWouldBlock;
+        }
+
+        std::int64_t LimitValue(const Types::Network::OptionalBandwidth& limit)
+        {
+            return limit ? limit->GetValue() : 0;
+        }
+    }
+
+    struct StreamTributary::Impl
+    {
+        Impl(std::function<void()> firstData, WriteFunction writeFunction, ReadFunction readFunction, std::int64_t limit)
+            : onFirstData(std::move(firstData)),
+              write(std::move(writeFunction)),
+              read(std::move(readFunction)),
+              bandwidthLimit(limit),
+              pacing(MakePacingClock())
+        {
+        }
+
+        Impl(const Impl&) = delete;
+        Impl& operator=(const Impl&) = delete;
+
+        std::function<void()> onFirstData;
+        WriteFunction write;
+        ReadFunction read;
+        std::atomic<std::int64_t> bandwidthLimit;
+        Pal::Guid identifier;
+        const WorkUnitList* workUnits = nullptr;
+        std::atomic<std::int32_t> segmentByteCounter{0};
+        std::mutex mutex;
+        std::condition_variable condition;
+        std::packaged_task<TributaryResult()> pendingOperation;
+        std::atomic<bool> running{false};
+        TransferRateMeter rateMeter;
+        SendPacing pacing;
+        bool firstDataReported = false;
+        bool threadStarted = false;
+
+        std::string GetName() const { return "Tributary: " + identifier.ToString(); }
+
+        Types::Network::OptionalBandwidth GetLimit() const
+        {
+            const std::int64_t value = bandwidthLimit.load();
+            if (value <= 0)
+                return std::nullopt;
+            return Types::Network::BandwidthBitsPerSecond(value);
+        }
+
+        // Clears running under the mutex so that a waiter cannot miss the wake-up.
+        void EndRun()
+        {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                running.store(false);
+            }
+            condition.notify_all();
+        }
+
+        // Pacing sleeps end early when the run ends, so that stopping never waits for them.
+        PacingClock MakePacingClock()
+        {
+            PacingClock clock;
+            clock.nowMilliseconds = &GetPacingClockMilliseconds;
+            clock.sleepMilliseconds = [this](std::int64_t milliseconds) {
+                std::unique_lock<std::mutex> lock(mutex);
+                condition.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return !running.load(); });
+            };
+            return clock;
+        }
+
+        void Run()
+        {
+            try
+            {
+                while (running.load())
+                {
+                    std::packaged_task<TributaryResult()> task;
+                    {
+                        std::unique_lock<std::mutex> lock(mutex);
+                        while (!pendingOperation.valid() && running.load())
+                            condition.wait_for(lock, IdleWait);
+                        if (!running.load())
+                            break;
+                        task = std::move(pendingOperation);
+                    }
+                    task();
+                }
+            }
+            catch (const std::exception&)
+            {
+            }
+            running.store(false);
+        }
+
+        // The byte count of the segment on the wire, checked against the buffer.
+        std::int64_t WireBytes(const Segments::SegmentBuffer& segment, const char* segmentLabel) const
+        {
+            if (workUnits == nullptr)
+                Pal::Throw(GetName(), ", no work units for segment ", segment.GetSequenceNumber());
+            const std::int64_t total = RoundUpToSegmentPage(workUnits->GetPastEndOffset(segment.GetSequenceNumber()));
+            // A layout that does not fit the buffer would move bytes beyond its end.
+            if (total > segment.GetCapacity())
+                Pal::Throw(GetName(), segmentLabel, segment.GetSequenceNumber(), ", size ", total, " exceeds capacity ", segment.GetCapacity());
+            return total;
+        }
+
+        // Moves the segment chunk by chunk; the result names the last chunk and the bytes it really moved.
+        template <typename MoveChunk>
+        static void MoveSegment(Segments::SegmentBuffer& segment, std::int64_t total, MoveChunk&& moveChunk, TributaryResult& result)
+        {
+            const std::int64_t chunk = RoundDownToSegmentPage(segment.GetCapacity());
+            for (std::int64_t offset = 0; offset < total; offset += chunk)
+            {
+                const auto count = static_cast<std::int32_t>(std::min(total - offset, chunk));
+                const std::int32_t moved = moveChunk(segment.GetData() + offset, count);
+                result = TributaryResult{false, offset, moved};
+                if (moved < count)
+                    break;
+            }
+        }
+
+        TributaryResult WriteSegment(Segments::SegmentBuffer& segment)
+        {
+            if (segment.GetPayloadSize() > segment.GetCapacity())
+            {
+                Pal::Throw(GetName(), ", Segment ", segment.GetSequenceNumber(), ", size ", segment.GetPayloadSize(),
+                           " exceeds capacity ", segment.GetCapacity());
+            }
+            TributaryResult result;
+            segmentByteCounter.store(0);
+            try
+            {
+                const std::int64_t total = WireBytes(segment, ", Segment ");
+                MoveSegment(segment, total, [this](std::uint8_t* data, std::int32_t count) { return Send(data, count); }, result);
+            }
+            catch (const std::exception& exception)
+            {
+                PAL_LOG(Pal::Logging::Debug, "Exception sending data in tributary: " << exception.what());
+                throw;
+            }
+            return result;
+        }
+
+        TributaryResult ReadSegment(Segments::SegmentBuffer& segment)
+        {
+            if (segment.GetPayloadSize() > segment.GetCapacity())
+            {
+                Pal::Throw(GetName(), ", Segment ID", segment.GetSequenceNumber(), ", size ", segment.GetPayloadSize(),
+                           " exceeds capacity ", segment.GetCapacity());
+            }
+            TributaryResult result;
+            segmentByteCounter.store(0);
+            try
+            {
+                const std::int64_t total = WireBytes(segment, ", Segment ID");
+                MoveSegment(segment, total, [this](std::uint8_t* data, std::int32_t count) { return Receive(data, count); }, result);
+            }
+            catch (const std::exception& exception)
+            {
+                PAL_LOG(Pal::Logging::Debug, "Exception receiving data in tributary: " << exception.what());
+                result.failed = true;
+            }
+            return result;
+        }
+
+        // Returns the bytes written: fewer than count only when the run ended during a write call.
+        std::int32_t Send(const std::uint8_t* data, std::int32_t count)
+        {
+            pacing.BeginSend(count);
+            const SendPacing::Query query = [this] {
+                SendPacing::LimitAndRunning state;
+                state.limit = GetLimit();
+                state.running = running.load();
+                return state;
+            };
+            std::int32_t remaining = count;
+            while (true)
+            {
+                if (!running.load())
+                {
+                    if (remaining > 0)
+                        Pal::Throw(GetName(), " did not send all data, remaining bytes: ", remaining);
+                    break;
+                }
+                if (remaining == 0)
+                    break;
+                const std::int64_t start = pacing.NowMilliseconds();
+                const std::int32_t n = pacing.NextChunk(GetLimit(), start, remaining);
+                Pal::Network::NetworkError error;
+                const int written = write(data, n, &error);
+                const std::int64_t duration = pacing.NowMilliseconds() - start;
+                const bool moved = !IsRetryable(error) && written > 0 && written <= n;
+                if (!running.load())
+                {
+                    // The run ended during the call: what it moved still counts, nothing fails.
+                    if (moved)
+                    {
+                        remaining -= written;
+                        segmentByteCounter.fetch_add(written);
+                    }
+                    break;
+                }
+                if (IsRetryable(error))
+                    continue;
+                if (written < 0 || written > n)
+                    Pal::Throw(GetName(), ", write failure.");
+                if (written == 0)
+                {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    continue;
+                }
+                data += written;
+                remaining -= written;
+                segmentByteCounter.fetch_add(written);
+                pacing.AfterWrite(query, written, start, duration);
+            }
+            return count - remaining;
+        }
+
+        // Returns the bytes read: fewer than count only when the run ended during a read call.
+        std::int32_t Receive(std::uint8_t* data, std::int32_t count)
+        {
+            std::int32_t remaining = count;
+            while (true)
+            {
+                if (!running.load())
+                {
+                    if (remaining > 0)
+                        Pal::Throw(GetName(), " did not receive all data, remaining bytes: ", remaining);
+                    break;
+                }
+                if (remaining == 0)
+                    break;
+                Pal::Network::NetworkError error;
+                const int received = read(data, remaining, &error);
+                if (!running.load())
+                {
+                    if (!IsRetryable(error) && received > 0 && received <= remaining)
+                    {
+                        remaining -= received;
+                        segmentByteCounter.fetch_add(received);
+                    }
+                    break;
+                }
+                if (IsRetryable(error))
+                    continue;
+                if (received < 0 || received > remaining)
+                    Pal::Throw(GetName(), ", read failure.");
+                // A stream socket reads nothing, without error, only once the peer has closed it:
+                // every further call would do the same.
+                if (received == 0)
+                    Pal::Throw(GetName(), " connection closed by the peer, remaining bytes: ", remaining);
+                data += received;
+                remaining -= received;
+                segmentByteCounter.fetch_add(received);
+                if (!firstDataReported)
+                {
+                    if (onFirstData)
+                        onFirstData();
+                    firstDataReported = true;
+                }
+                rateMeter.AddBytes(received);
+            }
+            return count - remaining;
+        }
+    };
+
+    StreamTributary::StreamTributary(std::function<void()> onFirstData, WriteFunction write, ReadFunction read,
+                                     const Types::Network::OptionalBandwidth& initialLimit)
+        : impl(std::make_shared<Impl>(std::move(onFirstData), std::move(write), std::move(read), LimitValue(initialLimit)))
+    {
+    }
+
+    StreamTributary::~StreamTributary()
+    {
+        try
+        {
+            Stop();
+        }
+        catch (const std::system_error&)
+        {
+            // Destroyed by its own worker: the worker keeps the state alive and ends by itself.
+            if (worker.joinable())
+                worker.detach();
+        }
+    }
+
+    void StreamTributary::Start(const Pal::Guid& transferID, const Types::Network::OptionalBandwidth& limit,
+                                const WorkUnitList* workUnits)
+    {
+        Stop();
+        {
+            std::lock_guard<std::mutex> lock(impl->mutex);
+            // An operation posted to an earlier run was never run; its future reports a broken promise
+            // rather than running against this transfer.
+            impl->pendingOperation = std::packaged_task<TributaryResult()>();
+        }
+        impl->identifier = transferID;
+        impl->bandwidthLimit.store(LimitValue(limit));
+        impl->workUnits = workUnits;
+        impl->firstDataReported = false;
+        impl->running.store(true);
+        worker = std::thread([state = impl] { state->Run(); });
+        impl->threadStarted = true;
+    }
+
+    void StreamTributary::Stop()
+    {
+        if (!impl->threadStarted)
+            return;
+        impl->EndRun();
+        if (worker.joinable())
+        {
+            worker.join();
+            worker = std::thread();
+        }
+        impl->threadStarted = false;
+    }
+
+    void StreamTributary::Interrupt()
+    {
+        impl->EndRun();
+    }
+
+    std::future<TributaryResult> StreamTributary::Post(std::shared_ptr<Segments::SegmentBuffer> segment, bool send)
+    {
+        Pal::CheckNotNull(segment, "segment");
+        std::weak_ptr<Impl> weak = impl;
+        std::packaged_task<TributaryResult()> task([weak, segment = std::move(segment), send] {
+            const std::shared_ptr<Impl> state = weak.lock();
+            if (!state)
+                Pal::Throw("Cannot lock weak pointer");
+            return send ? state->WriteSegment(*segment) : state->ReadSegment(*segment);
+        });
+        std::future<TributaryResult> result = task.get_future();
+        {
+            std::lock_guard<std::mutex> lock(impl->mutex);
+            impl->pendingOperation = std::move(task);
+        }
+        impl->condition.notify_all();
+        return result;
+    }
+
+    std::future<TributaryResult> StreamTributary::SendSegment(std::shared_ptr<Segments::SegmentBuffer> segment)
+    {
+        return Post(std::move(segment), true);
+    }
+
+    std::future<TributaryResult> StreamTributary::ReceiveSegment(std::shared_ptr<Segments::SegmentBuffer> segment)
+    {
+        return Post(std::move(segment), false);
+    }
+
+    double StreamTributary::GetTransferRate() const
+    {
+        return impl->rateMeter.GetRate();
+    }
+
+    void StreamTributary::SetBandwidthLimit(const Types::Network::OptionalBandwidth& limit)
+    {
+        impl->bandwidthLimit.store(LimitValue(limit));
+    }
+
+    std::int32_t StreamTributary::GetCounter() const
+    {
+        return impl->segmentByteCounter.load();
+    }
+
+    void StreamTributary::ResetStatistics()
+    {
+        impl->rateMeter.Reset();
+    }
+
+    std::string StreamTributary::GetName() const
+    {
+        return impl->GetName();
+    }
+}
