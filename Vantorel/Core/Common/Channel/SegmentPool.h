@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace Vantorel::Core::Common::Segments
+{
+    class SegmentBuffer;
+}
+
+namespace Vantorel::Core::Common::Channel
+{
+    // The segment buffers a data channel owns for its whole life.
+    class SegmentPool
+    {
+    public:
+        using BufferPointer = std::shared_ptr<Segments::SegmentBuffer>;
+        using BufferQueue = std::deque<BufferPointer>;
+
+        // The number of buffers each allocation adds.
+        static constexpr std::int32_t BuffersPerAllocation = 8;
+
+        // Appends eight buffers of the capacity payloadSizeWithSlop, each carrying payloadSize. Both sizes
+        // must be above 0: "payloadSizeWithSlop cannot be negative." or "payloadSize cannot be negative.".
+        void AllocateBuffers(std::int32_t payloadSizeWithSlop, std::int32_t payloadSize);
+
+        // The pool's buffers in pool order, each numbered by its position.
+        BufferQueue ToQueue() const;
+
+        const std::vector<BufferPointer>& GetBuffers() const { return buffers; }
+
+    private:
+        std::vector<BufferPointer> buffers;
+    };
+}
