@@ -141,7 +141,9 @@ namespace
             EXPECT_EQ(0, std::memcmp(outgoing->GetData(), incoming->GetData(), static_cast<std::size_t>(wire[sequence])))
                 << "segment " << sequence;
             if (wire[sequence] < SegmentSize)
+            {
                 EXPECT_EQ(0, incoming->GetData()[wire[sequence]]) << "nothing beyond the segment's wire count is read";
+            }
         }
         EXPECT_EQ(1, firstData.load());
         EXPECT_EQ(0.0, sender.GetTransferRate());
