@@ -1,0 +1,79 @@
+#pragma once
+
+// The state of a data channel, shared by the channel and its pipeline. Not for use elsewhere.
+
+#include "Pal/Stopwatch.h"
+#include "Pal/TaskService/TaskService.h"
+#include "Pal/Time/DateTime.h"
+#include "Vantorel/Core/Common/Channel/DataChannel.h"
+#include "Vantorel/Core/Common/Channel/ITributary.h"
+#include "Vantorel/Core/Common/Channel/SegmentIO.h"
+#include "Vantorel/Core/Common/Channel/SegmentPool.h"
+#include "Vantorel/Core/Common/Channel/WorkUnitList.h"
+#include "Vantorel/Core/Common/Segments/DiskTransferState.h"
+#include "Vantorel/Core/Common/Segments/ISegmentProcessor.h"
+#include "Vantorel/Core/Types/Transfer/TransferData.h"
+#include "Vantorel/Core/Types/Transfer/TransferStatus.h"
+
+#include <atomic>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace Vantorel::Core::Common::Channel
+{
+    class DataChannel::Impl
+    {
+    public:
+        Impl(const Types::Network::OptionalBandwidth& limit, std::shared_ptr<Segments::ISegmentProcessor> processor,
+             const std::optional<Pal::IO::FileOwner>& fileOwner);
+        Impl(const Impl&) = delete;
+        Impl& operator=(const Impl&) = delete;
+
+        // Under the mutex.
+        void SetState(Types::Transfer::TransferPhase newPhase);
+        bool GetStatus(Types::Transfer::TransferStatus& status) const;
+        // The bytes of the stream of segments received so far, without the resumed bytes; under the mutex.
+        std::int64_t BytesTransferred() const;
+
+        DataChannel::Files GetFirstFiles(std::int32_t count) const;
+        // Hands the end-of-transfer record to the completion callback (unless suppressed); nothing for a
+        // simulated channel. Never throws.
+        void NotifyEndOfSendOrReceive(bool suppressCallback);
+
+        // Shared with the disk requests, so that one still queued when the channel goes finds them alive.
+        std::shared_ptr<Segments::DiskTransferState> SharedDiskState(const std::shared_ptr<Impl>& self);
+        std::shared_ptr<const std::atomic<bool>> SharedRunning(const std::shared_ptr<Impl>& self);
+
+        std::shared_ptr<Segments::ISegmentProcessor> segmentProcessor;
+        SegmentPool segmentPool;
+        Types::Identifiers::SessionID sessionID;
+        std::string userName;
+        std::wstring sourceLabel;
+        std::wstring destinationLabel;
+        std::string reportText;
+        bool simulated = false;
+        std::optional<Types::Identifiers::TransferID> transferID;
+        Types::Transfer::DataTransferDirection direction = Types::Transfer::DataTransferDirection::Upload;
+        NetworkDirection networkDirection = NetworkDirection::Send;
+        WorkUnitList workUnits;
+        std::atomic<Types::Transfer::TransferPhase> phase{Types::Transfer::TransferPhase::Preparing};
+        std::unique_ptr<Types::Transfer::TransferStatus> storedStatus;
+        Pal::DateTime startTime;
+        Pal::Stopwatch stopwatch;
+        mutable std::mutex mutex;
+        const std::optional<Pal::IO::FileOwner> owner;
+        const Types::Network::OptionalBandwidth bandwidthLimit;
+        DataChannel::CompletionCallback completionCallback;
+        Segments::DiskTransferState diskState;
+        SegmentIO segmentIO;
+        std::promise<void> startedSignal;
+        std::atomic<bool> running{false};
+        std::unique_ptr<ITributary> tributary;
+        // Last, so that it is stopped and joined first when the state goes, before the tributary.
+        Pal::TaskService networkWorker;
+        std::atomic<bool> started{false};
+    };
+}

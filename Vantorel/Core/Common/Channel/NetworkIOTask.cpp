@@ -1,0 +1,219 @@
+#include "Vantorel/Core/Common/Channel/NetworkIOTask.h"
+
+#include "Pal/Logging/Logging.h"
+#include "Pal/RuntimeException.h"
+#include "Vantorel/Core/Common/Channel/DataChannelImpl.h"
+#include "Vantorel/Core/Common/Channel/SegmentSize.h"
+#include "Vantorel/Core/Common/Segments/SegmentBuffer.h"
+
+#include <chrono>
+#include <exception>
+#include <utility>
+
+namespace Vantorel::Core::Common::Channel
+{
+    namespace
+    {
+        using Types::Transfer::TransferPhase;
+        using BufferPointer = SegmentIO::BufferPointer;
+        using BufferFuture = SegmentIO::BufferFuture;
+        using WeakImpl = std::weak_ptr<DataChannel::Impl>;
+
+        // The network steps wait for the tributary in slices of this length and check the running flag
+        // between them, so a closing channel never waits much longer for an unresponsive connection.
+        constexpr auto NetworkWaitSlice = std::chrono::seconds(1);
+
+        std::shared_ptr<DataChannel::Impl> Lock(const WeakImpl& weakImpl)
+        {
+            std::shared_ptr<DataChannel::Impl> impl = weakImpl.lock();
+            if (!impl)
+                Pal::Throw("Cannot lock weak pointer");
+            return impl;
+        }
+
+        bool IsReceiving(const DataChannel::Impl& impl)
+        {
+            return impl.networkDirection == NetworkDirection::Receive;
+        }
+
+        BufferFuture ReadFromDisk(DataChannel::Impl& impl, const std::shared_ptr<DataChannel::Impl>& self,
+                                  BufferPointer buffer, std::function<void()> done)
+        {
+            const auto& units = impl.workUnits.GetSegmentWorkUnits(buffer->GetSequenceNumber());
+            return impl.segmentProcessor->ReadSegmentFromDisk(units, std::move(buffer),
+                                                              impl.transferID.value_or(Types::Identifiers::TransferID()),
+                                                              impl.SharedDiskState(self), impl.SharedRunning(self),
+                                                              std::move(done));
+        }
+
+        BufferFuture WriteToDisk(DataChannel::Impl& impl, const std::shared_ptr<DataChannel::Impl>& self,
+                                 BufferPointer buffer, std::function<void()> done)
+        {
+            impl.diskState.SetOwner(impl.owner);
+            const auto& units = impl.workUnits.GetSegmentWorkUnits(buffer->GetSequenceNumber());
+            return impl.segmentProcessor->WriteSegmentToDisk(units, std::move(buffer),
+                                                             impl.transferID.value_or(Types::Identifiers::TransferID()),
+                                                             impl.SharedDiskState(self), impl.SharedRunning(self),
+                                                             std::move(done));
+        }
+
+        BufferPointer ReceiveTask(const WeakImpl& weakImpl, const BufferPointer& buffer, const std::function<void()>& done)
+        {
+            const std::shared_ptr<DataChannel::Impl> impl = Lock(weakImpl);
+            if (impl->running)
+            {
+                impl->segmentIO.SetReceivingSequence(buffer->GetSequenceNumber());
+                std::future<TributaryResult> pending = impl->tributary->ReceiveSegment(buffer);
+                TributaryResult result;
+                bool failed = false;
+                while (impl->running)
+                {
+                    if (pending.wait_for(NetworkWaitSlice) != std::future_status::ready)
+                        continue;
+                    try
+                    {
+                        result = pending.get();
+                        failed = result.failed;
+                    }
+                    catch (const std::exception& e)
+                    {
+                        PAL_LOG(Pal::Logging::Error, "Retrieval of currentStripe for tributary failed:" << e.what());
+                        result = TributaryResult();
+                        failed = true;
+                    }
+                    break;
+                }
+                // A channel that stopped before the segment arrived counts it as received empty.
+                const std::int64_t received = result.offset + result.size;
+                // After a failure only whole pages of what arrived are worth anything.
+                buffer->SetValidBytes(failed ? RoundDownToSegmentPage(received) : received);
+                if (failed)
+                    Pal::Throw("Problem writing segment");
+            }
+            else
+            {
+                buffer->SetValidBytes(0);
+            }
+            if (done)
+                done();
+            return buffer;
+        }
+
+        BufferPointer SendTask(const WeakImpl& weakImpl, const BufferPointer& buffer, const std::function<void()>& done)
+        {
+            const std::shared_ptr<DataChannel::Impl> impl = Lock(weakImpl);
+            if (impl->running)
+            {
+                std::future<TributaryResult> pending = impl->tributary->SendSegment(buffer);
+                while (impl->running)
+                {
+                    if (pending.wait_for(NetworkWaitSlice) != std::future_status::ready)
+                        continue;
+                    // A failed send throws here.
+                    pending.get();
+                    break;
+                }
+            }
+            if (done)
+                done();
+            return buffer;
+        }
+
+        BufferFuture ReceiveFromNetwork(DataChannel::Impl& impl, const WeakImpl& weakImpl, BufferPointer buffer,
+                                        std::function<void()> done)
+        {
+            return impl.networkWorker.Enqueue([weakImpl, buffer = std::move(buffer), done = std::move(done)]() {
+                return ReceiveTask(weakImpl, buffer, done);
+            });
+        }
+
+        BufferFuture SendToNetwork(DataChannel::Impl& impl, const WeakImpl& weakImpl, BufferPointer buffer,
+                                   std::function<void()> done)
+        {
+            return impl.networkWorker.Enqueue([weakImpl, buffer = std::move(buffer), done = std::move(done)]() {
+                return SendTask(weakImpl, buffer, done);
+            });
+        }
+
+        // After every run, also a failed one.
+        void EndOfRun(DataChannel::Impl& impl)
+        {
+            impl.SetState(impl.segmentIO.AllSegmentsWritten() ? TransferPhase::Completed
+                                                              : TransferPhase::AbortedOrCancelled);
+            // Only the receiving side reports the transfer to its owner.
+            impl.NotifyEndOfSendOrReceive(!IsReceiving(impl));
+            impl.diskState.ResetCounters();
+        }
+    }
+
+    void BindSegmentIO(const std::shared_ptr<DataChannel::Impl>& impl)
+    {
+        const WeakImpl weakImpl = impl;
+        impl->segmentIO.Bind(
+            [weakImpl]() { return Lock(weakImpl)->running.load(); },
+            [weakImpl](BufferPointer&& buffer, std::function<void()>&& done) {
+                const auto self = Lock(weakImpl);
+                if (IsReceiving(*self))
+                    return ReceiveFromNetwork(*self, weakImpl, std::move(buffer), std::move(done));
+                return ReadFromDisk(*self, self, std::move(buffer), std::move(done));
+            },
+            [weakImpl](BufferPointer&& buffer, std::function<void()>&& done) {
+                const auto self = Lock(weakImpl);
+                if (IsReceiving(*self))
+                    return WriteToDisk(*self, self, std::move(buffer), std::move(done));
+                return SendToNetwork(*self, weakImpl, std::move(buffer), std::move(done));
+            });
+    }
+
+    void RunNetworkIOTask(const WeakImpl& weakImpl)
+    {
+        std::shared_ptr<DataChannel::Impl> impl;
+        try
+        {
+            impl = Lock(weakImpl);
+            // The start hook comes before the signal, so that it cannot undo a phase the owner sets
+            // once Start has returned.
+            impl->SetState(TransferPhase::Preparing);
+            impl->startedSignal.set_value();
+
+            try
+            {
+                impl->segmentIO.Run(impl->segmentPool.ToQueue(), impl->workUnits.GetSegmentCount());
+            }
+            catch (...)
+            {
+                EndOfRun(*impl);
+                throw;
+            }
+            EndOfRun(*impl);
+        }
+        catch (const std::exception& e)
+        {
+            try
+            {
+                if (impl)
+                {
+                    // Start must not wait for ever when the run failed before it signalled.
+                    try
+                    {
+                        impl->startedSignal.set_value();
+                    }
+                    catch (const std::future_error&)
+                    {
+                    }
+                    impl->SetState(TransferPhase::AbortedOrCancelled);
+                    if (impl->transferID)
+                        PAL_LOG(Pal::Logging::Error, "DataChannel RunNetworkIOTask failure for "
+                                                         << impl->transferID->ToString() << ", " << e.what());
+                    else
+                        PAL_LOG(Pal::Logging::Error, "DataChannel RunNetworkIOTask failure for a null transfer, " << e.what());
+                }
+            }
+            catch (...)
+            {
+            }
+        }
+        if (impl)
+            impl->running = false;
+    }
+}

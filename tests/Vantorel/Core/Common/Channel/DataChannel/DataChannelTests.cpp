@@ -1,0 +1,449 @@
+#include "Vantorel/Core/Common/Channel/DataChannel.h"
+
+#include "Vantorel/Core/Common/Channel/WorkUnitList.h"
+#include "Vantorel/Core/Common/Disk/DiskSegmentProcessor.h"
+#include "Vantorel/Core/Types/IO/PartialFiles.h"
+#include "Vantorel/Core/Types/Transfer/TransferData.h"
+#include "Vantorel/Core/Types/Transfer/TransferStatus.h"
+
+#include "FakeTributary.h"
+#include "Pal/Network/NetworkTestSupport.h"
+#include "support/ExceptionText.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace
+{
+    using namespace DataChannelTests;
+    using Vantorel::Core::Common::Channel::DataChannel;
+    using Vantorel::Core::Common::Channel::NetworkDirection;
+    using Vantorel::Core::Common::Channel::SegmentSize;
+    using Vantorel::Core::Common::Channel::WorkUnitList;
+    using Vantorel::Core::Common::Disk::DiskSegmentProcessor;
+    using Vantorel::Core::Types::Identifiers::SessionID;
+    using Vantorel::Core::Types::Identifiers::TransferID;
+    using Vantorel::Core::Types::IO::AbsoluteFileInformation;
+    using Vantorel::Core::Types::IO::AbsoluteFileInformationWithResumeOffset;
+    using Vantorel::Core::Types::Network::BandwidthBitsPerSecond;
+    using Vantorel::Core::Types::Transfer::DataTransferDirection;
+    using Vantorel::Core::Types::Transfer::TransferData;
+    using Vantorel::Core::Types::Transfer::TransferPhase;
+    using Vantorel::Core::Types::Transfer::TransferStatus;
+
+    constexpr auto Patience = std::chrono::seconds(20);
+
+    const SessionID Session(Pal::Guid("11111111-2222-3333-4444-555555555555"));
+    const TransferID Transfer(Pal::Guid("0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9"));
+
+    AbsoluteFileInformationWithResumeOffset File(const std::filesystem::path& path, std::int64_t size,
+                                                 std::int64_t resumeOffset = 0)
+    {
+        return AbsoluteFileInformationWithResumeOffset(
+            AbsoluteFileInformation(path.wstring(), size, 0644, Pal::UtcDateTime::FromSecondsSinceEpoch(1600000000), false),
+            resumeOffset);
+    }
+
+    template <typename Predicate>
+    bool WaitUntil(Predicate predicate)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + Patience;
+        while (!predicate())
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
+    // Collects what the channel hands over when a run ends.
+    class Completion
+    {
+    public:
+        DataChannel::CompletionCallback Callback()
+        {
+            return [this](const TransferData& record, const DataChannel::Files& files, const std::string& reportText) {
+                std::lock_guard<std::mutex> lock(mutex);
+                ++calls;
+                lastRecord = record;
+                lastFiles = files;
+                lastReport = reportText;
+                called.notify_all();
+            };
+        }
+
+        bool WaitForCall()
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            return called.wait_for(lock, Patience, [this] { return calls > 0; });
+        }
+
+        int Calls()
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            return calls;
+        }
+
+        std::mutex mutex;
+        std::condition_variable called;
+        int calls = 0;
+        TransferData lastRecord;
+        DataChannel::Files lastFiles;
+        std::string lastReport;
+    };
+
+    class DataChannelTest : public ::testing::Test
+    {
+    protected:
+        std::unique_ptr<DataChannel> MakeChannel(bool simulatedDisk = false,
+                                                 const OptionalBandwidth& limit = std::nullopt)
+        {
+            processor = DiskSegmentProcessor::Create(simulatedDisk, nullptr);
+            auto channel = DataChannel::Create(limit, processor, std::nullopt);
+            channel->AttachTributary(std::make_unique<FakeTributary>(tributary), completion.Callback());
+            return channel;
+        }
+
+        void StartReceiving(DataChannel& channel, const WorkUnitList::Files& files, bool simulated = false)
+        {
+            channel.Start(Session, "alice", L"source", L"destination", "report", simulated,
+                          DataTransferDirection::Download, NetworkDirection::Receive, Transfer,
+                          WorkUnitList("transfer name", files));
+        }
+
+        void StartSending(DataChannel& channel, const WorkUnitList::Files& files)
+        {
+            channel.Start(Session, "alice", L"source", L"destination", "report", false,
+                          DataTransferDirection::Upload, NetworkDirection::Send, Transfer,
+                          WorkUnitList("transfer name", files));
+        }
+
+        TransferStatus Status(const DataChannel& channel)
+        {
+            TransferStatus status;
+            EXPECT_TRUE(channel.GetStatus(status));
+            return status;
+        }
+
+        std::vector<std::filesystem::path> FolderEntries() const
+        {
+            std::vector<std::filesystem::path> entries;
+            for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+                entries.push_back(entry.path().filename());
+            return entries;
+        }
+
+        std::shared_ptr<FakeTributaryState> tributary = std::make_shared<FakeTributaryState>();
+        std::shared_ptr<DiskSegmentProcessor> processor;
+        Completion completion;
+        TestSupport::TemporaryFolder folder;
+    };
+
+    TEST_F(DataChannelTest, BeforeStartThereIsNoStatusAndCloseDoesNothing)
+    {
+        auto channel = MakeChannel();
+        TransferStatus status;
+        EXPECT_FALSE(channel->GetStatus(status));
+        EXPECT_FALSE(channel->GetTransferId());
+        EXPECT_FALSE(channel->IsStarted());
+        channel->Close();
+        channel->Close();
+        EXPECT_EQ(0, tributary->stops);
+        EXPECT_EQ(TransferPhase::Preparing, channel->GetState());
+    }
+
+    TEST_F(DataChannelTest, StartWithoutATributaryFails)
+    {
+        auto channel = DataChannel::Create(std::nullopt, DiskSegmentProcessor::Create(true, nullptr), std::nullopt);
+        EXPECT_EQ("Null pointer: tributary", TestSupport::MessageOf([&] {
+                      channel->Start(Session, "alice", L"s", L"d", "", false, DataTransferDirection::Upload,
+                                     NetworkDirection::Send, Transfer, WorkUnitList("t", {}));
+                  }));
+        EXPECT_FALSE(channel->IsStarted());
+    }
+
+    TEST_F(DataChannelTest, NetworkWorkersAreNumberedInTheOrderTheChannelsAreMade)
+    {
+        const auto first = MakeChannel(true);
+        const auto second = MakeChannel(true);
+        const auto third = MakeChannel(true);
+        const std::string prefix = "NetworkSegmentIO_";
+        for (const auto* channel : {first.get(), second.get(), third.get()})
+            ASSERT_EQ(prefix, channel->GetNetworkWorkerName().substr(0, prefix.size()));
+        const int number = std::stoi(first->GetNetworkWorkerName().substr(prefix.size()));
+        EXPECT_EQ(prefix + std::to_string(number + 1), second->GetNetworkWorkerName());
+        EXPECT_EQ(prefix + std::to_string(number + 2), third->GetNetworkWorkerName());
+    }
+
+    TEST_F(DataChannelTest, AReceivingChannelReportsResumedBytesWhilePreparingThenItsProgress)
+    {
+        tributary->receiveMode = FakeTributaryState::ReceiveMode::Hold;
+        tributary->rate = 1234.5;
+        auto channel = MakeChannel();
+        StartReceiving(*channel, {File(folder.Path() / "a.bin", 10000, 4096), File(folder.Path() / "b.bin", 3000)});
+        ASSERT_TRUE(WaitUntil([&] { return !tributary->received.empty(); }));
+        EXPECT_EQ(1, tributary->starts);
+        EXPECT_EQ(Transfer.GetGuid(), tributary->startIdentifier);
+        EXPECT_TRUE(channel->IsStarted());
+        EXPECT_EQ(NetworkDirection::Receive, channel->GetNetworkDirection());
+
+        TransferStatus status;
+        status.mountPoint = "kept";
+        status.networkDirection = 7;
+        ASSERT_TRUE(channel->GetStatus(status));
+        EXPECT_EQ(Transfer, status.guidId);
+        EXPECT_EQ("transfer name", status.transferName);
+        EXPECT_EQ(L"source", status.sourceLabel);
+        EXPECT_EQ(L"destination", status.destinationLabel);
+        EXPECT_EQ(DataTransferDirection::Download, status.dataTransferDirection);
+        EXPECT_EQ(TransferPhase::Preparing, status.transferState);
+        EXPECT_EQ(4096, status.bytesTransferred);
+        // 5904 bytes of the first file, padded to its page, then the second file.
+        EXPECT_EQ(8192 + 3000 + 4096, status.totalBytes);
+        EXPECT_DOUBLE_EQ(1234.5, status.receiveBandwidthInBytesPerSecond);
+        EXPECT_EQ("kept", status.mountPoint);
+        EXPECT_EQ(7, status.networkDirection);
+
+        // The owner's tributary reports the first data; the progress is the bytes of the segment so far.
+        channel->SetState(TransferPhase::Transferring);
+        tributary->counter = 1000;
+        status = Status(*channel);
+        EXPECT_EQ(TransferPhase::Transferring, status.transferState);
+        EXPECT_EQ(4096 + 1000, status.bytesTransferred);
+        // Padding on the wire is no progress.
+        tributary->counter = 12288;
+        EXPECT_EQ(4096 + 8192 + 3000, Status(*channel).bytesTransferred);
+
+        channel->ClearTransferId();
+        TransferStatus none;
+        EXPECT_FALSE(channel->GetStatus(none));
+        EXPECT_TRUE(channel->IsRunning());
+
+        // Closing ends the run; the receiving side still reports it, as cancelled.
+        channel->Close();
+        EXPECT_FALSE(channel->IsStarted());
+        EXPECT_FALSE(channel->IsRunning());
+        ASSERT_EQ(1, completion.Calls());
+        EXPECT_EQ(TransferPhase::AbortedOrCancelled, completion.lastRecord.transferState);
+        EXPECT_TRUE(completion.lastFiles.empty());
+        EXPECT_EQ(1, tributary->stops);
+        // Nothing arrived, so nothing was written.
+        EXPECT_TRUE(FolderEntries().empty());
+    }
+
+    TEST_F(DataChannelTest, AReceivedFileIsWrittenAndReportedWithTheTransferRecord)
+    {
+        auto channel = MakeChannel();
+        const auto path = folder.Path() / "received.bin";
+        StartReceiving(*channel, {File(path, 100)});
+        ASSERT_TRUE(completion.WaitForCall());
+        ASSERT_TRUE(WaitUntil([&] { return !channel->IsRunning(); }));
+
+        const TransferData& record = completion.lastRecord;
+        EXPECT_EQ(Session, record.sessionID);
+        EXPECT_EQ("alice", record.userName);
+        EXPECT_EQ(Transfer, record.transferID);
+        EXPECT_EQ("transfer name", record.transferName);
+        EXPECT_EQ(DataTransferDirection::Download, record.direction);
+        EXPECT_EQ(TransferPhase::Completed, record.transferState);
+        // The disk side counts a received file at its size before the cut to its length: whole pages.
+        EXPECT_EQ(4096, record.bytes);
+        EXPECT_TRUE(record.faultString.empty());
+        ASSERT_EQ(1u, completion.lastFiles.size());
+        EXPECT_EQ(path.wstring(), completion.lastFiles[0].fileInformation.GetPath());
+        EXPECT_EQ("report", completion.lastReport);
+
+        const TransferStatus status = Status(*channel);
+        EXPECT_EQ(TransferPhase::Completed, status.transferState);
+        EXPECT_EQ(100, status.totalBytes);
+        EXPECT_EQ(100, status.bytesTransferred);
+
+        std::ifstream stream(path, std::ios::binary);
+        const std::string content((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(100u, content.size());
+        for (std::size_t index = 0; index < content.size(); ++index)
+            ASSERT_EQ(PatternByte(0, static_cast<std::int64_t>(index)), static_cast<std::uint8_t>(content[index])) << index;
+        EXPECT_EQ(std::vector<std::filesystem::path>{"received.bin"}, FolderEntries());
+    }
+
+    TEST_F(DataChannelTest, ATransferWithoutSegmentsCompletesAtOnce)
+    {
+        auto channel = MakeChannel();
+        StartReceiving(*channel, {});
+        ASSERT_TRUE(completion.WaitForCall());
+        EXPECT_EQ(TransferPhase::Completed, completion.lastRecord.transferState);
+        EXPECT_TRUE(tributary->received.empty());
+    }
+
+    TEST_F(DataChannelTest, AFailedReceiveKeepsOnlyWholePagesAbortsAndWritesNothing)
+    {
+        NetworkTests::LogCapture log;
+        tributary->receiveMode = FakeTributaryState::ReceiveMode::Fail;
+        auto channel = MakeChannel();
+        StartReceiving(*channel, {File(folder.Path() / "big.bin", 20000)});
+        ASSERT_TRUE(completion.WaitForCall());
+        ASSERT_TRUE(WaitUntil([&] { return !channel->IsRunning(); }));
+
+        EXPECT_EQ(TransferPhase::AbortedOrCancelled, completion.lastRecord.transferState);
+        EXPECT_EQ(TransferPhase::AbortedOrCancelled, channel->GetState());
+        ASSERT_NE(nullptr, tributary->lastBuffer);
+        EXPECT_EQ(12288, tributary->lastBuffer->GetValidBytes());
+        EXPECT_TRUE(log.Contains(Pal::Logging::Error, "DataChannel RunNetworkIOTask failure for " +
+                                                          Transfer.ToString() + ", Problem writing segment"));
+        EXPECT_TRUE(FolderEntries().empty());
+    }
+
+    TEST_F(DataChannelTest, ASendingChannelSendsEverySegmentInOrderAndReportsOnlyAStoredStatus)
+    {
+        // Simulated disk: the sizes make three segments without any file behind them.
+        auto channel = MakeChannel(true);
+        StartSending(*channel, {File("/nowhere/one", 40 * 1024 * 1024), File("/nowhere/two", 30 * 1024 * 1024)});
+        ASSERT_TRUE(WaitUntil([&] { return !channel->IsRunning(); }));
+        {
+            std::lock_guard<std::mutex> lock(tributary->mutex);
+            EXPECT_EQ((std::vector<std::int32_t>{0, 1, 2}), tributary->sent);
+        }
+        EXPECT_EQ(TransferPhase::Completed, channel->GetState());
+        // The sending side hands nothing over.
+        EXPECT_EQ(0, completion.Calls());
+
+        TransferStatus status;
+        EXPECT_FALSE(channel->GetStatus(status));
+
+        auto stored = std::make_unique<TransferStatus>();
+        stored->guidId = TransferID(Pal::Guid("99999999-2222-3333-4444-555555555555"));
+        stored->transferName = "stored";
+        stored->bytesTransferred = 5;
+        stored->totalBytes = 9;
+        stored->elapsedTime = 3000;
+        stored->transferState = TransferPhase::Transferring;
+        stored->dataTransferDirection = DataTransferDirection::Upload;
+        stored->mountPoint = "share";
+        channel->SetTransferStatus(std::move(stored));
+
+        status.mountPoint = "kept";
+        ASSERT_TRUE(channel->GetStatus(status));
+        EXPECT_EQ("stored", status.transferName);
+        EXPECT_EQ(5, status.bytesTransferred);
+        EXPECT_EQ(9, status.totalBytes);
+        EXPECT_EQ(3000, status.elapsedTime);
+        EXPECT_EQ(TransferPhase::Transferring, status.transferState);
+        EXPECT_EQ(DataTransferDirection::Download, status.dataTransferDirection);
+        EXPECT_EQ("kept", status.mountPoint);
+
+        // Closing drops the stored status.
+        channel->Close();
+        EXPECT_FALSE(channel->GetStatus(status));
+    }
+
+    TEST_F(DataChannelTest, ASimulatedChannelNeverCallsItsCompletionCallback)
+    {
+        auto channel = MakeChannel(true);
+        StartReceiving(*channel, {File(folder.Path() / "never.bin", 100)}, true);
+        ASSERT_TRUE(WaitUntil([&] { return !channel->IsRunning(); }));
+        EXPECT_EQ(TransferPhase::Completed, channel->GetState());
+        EXPECT_EQ(0, completion.Calls());
+        EXPECT_TRUE(FolderEntries().empty());
+    }
+
+    TEST_F(DataChannelTest, TheClockRunsOnlyWhileTransferring)
+    {
+        tributary->receiveMode = FakeTributaryState::ReceiveMode::Hold;
+        auto channel = MakeChannel();
+        StartReceiving(*channel, {File(folder.Path() / "a.bin", 100)});
+        EXPECT_EQ(0, Status(*channel).elapsedTime);
+
+        channel->SetState(TransferPhase::Transferring);
+        const TransferStatus first = Status(*channel);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        channel->SetState(TransferPhase::Transferring);
+        const TransferStatus second = Status(*channel);
+        // A second entry restarts nothing.
+        EXPECT_EQ(first.transferStartDateTime, second.transferStartDateTime);
+        EXPECT_GE(second.elapsedTime, 20);
+
+        channel->SetState(TransferPhase::Completed);
+        const std::int64_t stopped = Status(*channel).elapsedTime;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(stopped, Status(*channel).elapsedTime);
+        EXPECT_EQ(TransferPhase::Completed, Status(*channel).transferState);
+    }
+
+    TEST_F(DataChannelTest, BandwidthChangesNeverExceedTheLimitTheChannelWasMadeWith)
+    {
+        struct Case
+        {
+            OptionalBandwidth channelLimit;
+            OptionalBandwidth requested;
+            OptionalBandwidth expected;
+            std::string logText;
+        };
+        const BandwidthBitsPerSecond million(1000000);
+        const BandwidthBitsPerSecond half(500000);
+        const BandwidthBitsPerSecond two(2000000);
+        const Case cases[] = {
+            {million, std::nullopt, million, "Dynamically updating bandwidth to: 1000000"},
+            {million, half, half, "Dynamically updating bandwidth to: 500000"},
+            {million, two, million, "Dynamically updating bandwidth to: 1000000"},
+            {std::nullopt, std::nullopt, std::nullopt, "Dynamically setting unlimited bandwidth"},
+            {std::nullopt, two, two, "Dynamically updating bandwidth to: 2000000"},
+        };
+        for (const Case& c : cases)
+        {
+            NetworkTests::LogCapture log;
+            tributary = std::make_shared<FakeTributaryState>();
+            auto channel = MakeChannel(true, c.channelLimit);
+            channel->SetBandwidthLimit(c.requested);
+            ASSERT_EQ(1u, tributary->limits.size());
+            EXPECT_EQ(c.expected, tributary->limits[0]);
+            EXPECT_TRUE(log.Contains(Pal::Logging::Debug, c.logText)) << c.logText;
+        }
+    }
+
+    TEST_F(DataChannelTest, StartHandsTheChannelLimitToTheTributaryAndStatisticsResetReachesIt)
+    {
+        tributary->receiveMode = FakeTributaryState::ReceiveMode::Hold;
+        auto channel = MakeChannel(false, BandwidthBitsPerSecond(64000));
+        StartReceiving(*channel, {File(folder.Path() / "a.bin", 100)});
+        EXPECT_EQ(OptionalBandwidth(BandwidthBitsPerSecond(64000)), tributary->startLimit);
+        channel->ResetStatistics();
+        EXPECT_EQ(1, tributary->statisticsResets);
+    }
+
+    TEST_F(DataChannelTest, FirstFilesAreCopiesOfTheLeadingEntries)
+    {
+        tributary->receiveMode = FakeTributaryState::ReceiveMode::Hold;
+        auto channel = MakeChannel();
+        StartReceiving(*channel, {File(folder.Path() / "a", 1), File(folder.Path() / "b", 2), File(folder.Path() / "c", 3)});
+        EXPECT_TRUE(channel->GetFirstFiles(0).empty());
+        EXPECT_TRUE(channel->GetFirstFiles(-1).empty());
+        const auto two = channel->GetFirstFiles(2);
+        ASSERT_EQ(2u, two.size());
+        EXPECT_EQ((folder.Path() / "b").wstring(), two[1].fileInformation.GetPath());
+        EXPECT_EQ(3u, channel->GetFirstFiles(10).size());
+    }
+
+    TEST_F(DataChannelTest, ClosingFromTheCompletionCallbackNeitherHangsNorCrashes)
+    {
+        processor = DiskSegmentProcessor::Create(false, nullptr);
+        std::unique_ptr<DataChannel> channel = DataChannel::Create(std::nullopt, processor, std::nullopt);
+        std::promise<void> closed;
+        channel->AttachTributary(std::make_unique<FakeTributary>(tributary),
+                                 [&](const TransferData&, const DataChannel::Files&, const std::string&) {
+                                     channel->Close();
+                                     closed.set_value();
+                                 });
+        StartReceiving(*channel, {File(folder.Path() / "a.bin", 100)});
+        ASSERT_EQ(std::future_status::ready, closed.get_future().wait_for(Patience));
+        EXPECT_FALSE(channel->IsStarted());
+        channel.reset();
+    }
+}
