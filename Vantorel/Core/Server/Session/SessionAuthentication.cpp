@@ -1,0 +1,110 @@
+#include "Vantorel/Core/Server/Session/SessionAuthentication.h"
+
+#include "Pal/Guid.h"
+#include "Pal/Logging/Logging.h"
+#include "Pal/RuntimeException.h"
+#include "Vantorel/Core/Common/Rpc/ExceptionResponse.h"
+#include "Vantorel/Core/Common/Rpc/SessionMessages.h"
+#include "Vantorel/Core/Common/User/UserAccountData.h"
+#include "Vantorel/Core/Server/Authentication.h"
+#include "Vantorel/Core/Server/Session/IInitialAuthenticationCallbacksForRpc.h"
+#include "Vantorel/Core/Server/Session/IUserReportLoggingForRpc.h"
+
+#include <exception>
+#include <vector>
+
+namespace Vantorel::Core::Server::Session
+{
+    namespace
+    {
+        using Common::User::UserAccountData;
+        using Types::Network::ClientType;
+        using Types::Network::MinimumBandwidth;
+        using Types::Network::UploadDownloadLimits;
+
+        bool IsReported(ClientType clientType)
+        {
+            return clientType != ClientType::Administrative;
+        }
+
+        // Per direction the tighter of the two; an absent limit never tightens.
+        UploadDownloadLimits CombineLimits(const UploadDownloadLimits& server, const UploadDownloadLimits& user)
+        {
+            return UploadDownloadLimits(MinimumBandwidth(server.UploadMaximum(), user.UploadMaximum()),
+                                        MinimumBandwidth(server.DownloadMaximum(), user.DownloadMaximum()));
+        }
+
+        std::optional<Pal::Guid> ToGuid(const std::optional<Types::Identifiers::ConnectionID>& connectionId)
+        {
+            if (!connectionId)
+                return std::nullopt;
+            return connectionId->GetGuid();
+        }
+
+        SessionLogin LogIn(const Common::Rpc::AuthenticationRequest& request, const LoginSettings& settings,
+                           IInitialAuthenticationCallbacksForRpc& authentication, const ResponseWriter& writeResponse)
+        {
+            UserAccountData account;
+            std::vector<std::wstring> mountPoints;
+            SessionLogin login;
+            if (request.clientApplicationID && request.connectionID)
+            {
+                const Types::Identifiers::ConnectionID connectionId(*request.connectionID);
+                authentication.AuthenticateUserDirect(settings.serverId, *request.clientApplicationID,
+                                                      request.username, connectionId, account, mountPoints);
+                login.connectionId = connectionId;
+            }
+            else
+            {
+                authentication.AuthenticateUser(settings.serverId, request.clientApplicationID, request.username,
+                                                request.cleartextPassword, account, login.connectionId, mountPoints);
+            }
+
+            if (request.clientType == ClientType::Administrative && !account.IsAdministrator())
+                Pal::Throw("User does not have administrative privilege: ", request.username);
+
+            login.userName = request.username;
+            login.sessionId = Types::Identifiers::SessionID(Pal::Guid::NewGuid());
+            login.clientVersion = Types::SoftwareVersion::Parse(request.softwareVersionText);
+            login.clientType = request.clientType;
+            login.isAdministrator = account.IsAdministrator();
+            login.isReadOnly = account.IsReadOnly();
+
+            const Common::Rpc::AuthenticationResponse response(
+                request.messageID, Types::SenderSoftwareVersion, settings.serverId.GetGuid(),
+                true, // downloads always need the client's confirmation
+                GetServerOperatingSystem(), settings.preferredChannelType, Types::GetSoftwareVersionString(),
+                settings.udpPort, CombineLimits(settings.serverLimits, account.GetLimits()), ToGuid(login.connectionId),
+                login.isAdministrator, login.isReadOnly, std::move(mountPoints), login.sessionId.GetGuid());
+            writeResponse(Common::Rpc::AuthenticationResponse::ToXml(response));
+            return login;
+        }
+    }
+
+    std::optional<SessionLogin> HandleAuthentication(const Common::Rpc::AuthenticationRequest& request,
+                                                     const LoginSettings& settings,
+                                                     IInitialAuthenticationCallbacksForRpc& authentication,
+                                                     IUserReportLoggingForRpc& loginReport,
+                                                     const ResponseWriter& writeResponse)
+    {
+        std::optional<SessionLogin> login;
+        try
+        {
+            login = LogIn(request, settings, authentication, writeResponse);
+        }
+        catch (const std::exception& exception)
+        {
+            if (IsReported(request.clientType))
+                loginReport.LogLoginFailure(request.username, settings.remoteEndpoint, exception.what());
+            PAL_LOG(Pal::Logging::Info, "Authentication failure: " << exception.what());
+            // The client learns that it failed, never why.
+            writeResponse(Common::Rpc::MakeExceptionResponse("Cannot authenticate user."));
+            return std::nullopt;
+        }
+
+        // After the answer is out: a report can no longer change the login.
+        if (IsReported(login->clientType))
+            loginReport.LogLoginSuccess(login->userName, login->sessionId, settings.remoteEndpoint);
+        return login;
+    }
+}

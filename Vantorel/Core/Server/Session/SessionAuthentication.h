@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Vantorel/Core/Common/Channel/ChannelType.h"
+#include "Vantorel/Core/Types/Identifiers/IDType.h"
+#include "Vantorel/Core/Types/Network/ClientType.h"
+#include "Vantorel/Core/Types/Network/UploadDownloadLimits.h"
+#include "Vantorel/Core/Types/SoftwareVersion.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace Vantorel::Core::Common::Rpc
+{
+    struct AuthenticationRequest;
+}
+
+namespace Vantorel::Core::Server::Session
+{
+    class IInitialAuthenticationCallbacksForRpc;
+    class IUserReportLoggingForRpc;
+
+    // What a new session brings to its login.
+    struct LoginSettings
+    {
+        Types::Identifiers::ServerApplicationID serverId;
+        std::int32_t udpPort = 0; // the UDP data port of the interface the client reached
+        Types::Network::UploadDownloadLimits serverLimits; // when the connection was accepted
+        std::optional<Common::Channel::ChannelType> preferredChannelType;
+        std::string remoteEndpoint; // address ":" port of the client's end
+    };
+
+    // What the session takes over from a successful login.
+    struct SessionLogin
+    {
+        Types::Identifiers::SessionID sessionId; // new and random
+        std::optional<Types::Identifiers::ConnectionID> connectionId;
+        std::string userName; // as the client sent it
+        Types::SoftwareVersion clientVersion;
+        Types::Network::ClientType clientType = Types::Network::ClientType::Unattended;
+        bool isAdministrator = false;
+        bool isReadOnly = false;
+    };
+
+    // Writes one whole document on the session's stream.
+    using ResponseWriter = std::function<void(const std::string& document)>;
+
+    // Answers the first request of a connection when it is "authentication". A request with both a
+    // client application identifier and a connection identifier logs in with the connection
+    // identifier, any other with the password. A client of type 3 must be an administrator, and its
+    // logins are not reported. On success the answer (the session, the user's rights and shares, the
+    // tighter of the server's and the user's limits per direction, the UDP port, the operating
+    // system) is written, "login success" is reported and the login is returned. Any failure is
+    // reported as "login failure", logged at info level as "Authentication failure: " with its text,
+    // and answered "Cannot authenticate user." without the reason; then nothing is returned.
+    std::optional<SessionLogin> HandleAuthentication(const Common::Rpc::AuthenticationRequest& request,
+                                                     const LoginSettings& settings,
+                                                     IInitialAuthenticationCallbacksForRpc& authentication,
+                                                     IUserReportLoggingForRpc& loginReport,
+                                                     const ResponseWriter& writeResponse);
+}

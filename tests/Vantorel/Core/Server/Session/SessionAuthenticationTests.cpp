@@ -1,0 +1,271 @@
+#include "Vantorel/Core/Server/Session/SessionAuthentication.h"
+
+#include "Vantorel/Core/Server/ServerTestSupport.h"
+
+#include "Pal/RuntimeException.h"
+#include "Vantorel/Core/Common/Rpc/Envelope.h"
+#include "Vantorel/Core/Common/Rpc/SessionMessages.h"
+#include "Vantorel/Core/Server/Session/IInitialAuthenticationCallbacksForRpc.h"
+#include "Vantorel/Core/Server/Session/IUserReportLoggingForRpc.h"
+#include "support/EnvironmentOverride.h"
+#include "support/TemporaryFolder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <tinyxml2.h>
+
+#include <stdexcept>
+
+namespace Vantorel::Core::Server::Session
+{
+    namespace
+    {
+        using ::testing::_;
+        using ::testing::DoAll;
+        using ::testing::Return;
+        using ::testing::SetArgReferee;
+        using ::testing::StrictMock;
+        using ::testing::Throw;
+        using Common::Channel::ChannelType;
+        using Common::Rpc::AuthenticationRequest;
+        using Common::Rpc::AuthenticationResponse;
+        using Server::Testing::Bits;
+        using Server::Testing::LogCapture;
+        using Server::Testing::MakeAccount;
+        using Types::Identifiers::ConnectionID;
+        using Types::Identifiers::ServerApplicationID;
+        using Types::Identifiers::SessionID;
+        using Types::Network::ClientType;
+        using Types::Network::UploadDownloadLimits;
+
+        class MockAuthentication : public IInitialAuthenticationCallbacksForRpc
+        {
+        public:
+            MOCK_METHOD(void, AuthenticateUser,
+                        (const ServerApplicationID&, const std::optional<Pal::Guid>&, const std::string&,
+                         const std::string&, Common::User::UserAccountData&, std::optional<ConnectionID>&,
+                         std::vector<std::wstring>&),
+                        (override));
+            MOCK_METHOD(void, AuthenticateUserDirect,
+                        (const ServerApplicationID&, const Pal::Guid&, const std::string&, const ConnectionID&,
+                         Common::User::UserAccountData&, std::vector<std::wstring>&),
+                        (override));
+            MOCK_METHOD(void, CheckSessionExists, (const SessionID&), (override));
+        };
+
+        class MockLoginReport : public IUserReportLoggingForRpc
+        {
+        public:
+            MOCK_METHOD(void, LogLoginSuccess, (const std::string&, const SessionID&, const std::string&), (override));
+            MOCK_METHOD(void, LogLoginFailure, (const std::string&, const std::string&, const std::string&), (override));
+            MOCK_METHOD(void, LogLoginDone, (const std::string&, const SessionID&, const std::string&), (override));
+        };
+
+        const ServerApplicationID Server(Pal::Guid::Parse("aaaaaaaa-0000-0000-0000-000000000001"));
+        const Pal::Guid Application = Pal::Guid::Parse("bbbbbbbb-0000-0000-0000-000000000002");
+        const Pal::Guid Connection = Pal::Guid::Parse("cccccccc-0000-0000-0000-000000000003");
+        const Pal::Guid Message = Pal::Guid::Parse("dddddddd-0000-0000-0000-000000000004");
+        const char* const Client = "192.168.1.20:50123";
+
+        AuthenticationRequest MakeRequest(const std::string& userName, ClientType clientType = ClientType::Desktop,
+                                          const std::optional<Pal::Guid>& clientApplicationId = Application,
+                                          const std::optional<Pal::Guid>& connectionId = std::nullopt,
+                                          const std::string& version = "7.7.0")
+        {
+            return AuthenticationRequest(Message, Types::SoftwareVersion(7, 7), userName, "secret", version, clientType,
+                                         clientApplicationId, connectionId);
+        }
+
+        class SessionAuthenticationTests : public ::testing::Test
+        {
+        protected:
+            SessionAuthenticationTests()
+            {
+                settings_.serverId = Server;
+                settings_.udpPort = 5002;
+                settings_.serverLimits = UploadDownloadLimits(Bits(8000), std::nullopt);
+                settings_.preferredChannelType = ChannelType::Udt;
+                settings_.remoteEndpoint = Client;
+            }
+
+            std::optional<SessionLogin> Authenticate(const AuthenticationRequest& request)
+            {
+                return HandleAuthentication(request, settings_, authentication_, loginReport_,
+                                            [this](const std::string& document) { written_.push_back(document); });
+            }
+
+            // The one answer written, as the client reads it.
+            Common::Rpc::OwnedMessage<AuthenticationResponse> Answer()
+            {
+                EXPECT_EQ(written_.size(), 1u);
+                tinyxml2::XMLDocument document;
+                return AuthenticationResponse::FromXml(
+                    Common::Rpc::ParsePayloadElement(written_.at(0), false, &document));
+            }
+
+            std::string Refusal()
+            {
+                EXPECT_EQ(written_.size(), 1u);
+                tinyxml2::XMLDocument document;
+                return Server::Testing::FailureText([&]() {
+                    Common::Rpc::ThrowIfExceptionElement(Common::Rpc::ParsePayloadElement(written_.at(0), false, &document));
+                });
+            }
+
+            void AcceptPassword(const std::string& userName, const Common::User::UserAccountData& account,
+                                const std::optional<ConnectionID>& handedOut = std::nullopt)
+            {
+                EXPECT_CALL(authentication_, AuthenticateUser(Server, _, userName, "secret", _, _, _))
+                    .WillOnce(DoAll(SetArgReferee<4>(account), SetArgReferee<5>(handedOut),
+                                    SetArgReferee<6>(std::vector<std::wstring>{L"Public", L"Media"})));
+            }
+
+            TestSupport::TemporaryFolder folder_;
+            TestSupport::DataFolderOverride dataFolders_{folder_};
+            LoginSettings settings_;
+            StrictMock<MockAuthentication> authentication_;
+            StrictMock<MockLoginReport> loginReport_;
+            std::vector<std::string> written_;
+        };
+
+        TEST_F(SessionAuthenticationTests, APasswordLoginIsAnsweredWithTheSessionTheRightsAndTheShares)
+        {
+            AcceptPassword("anna", MakeAccount("anna", false, L"", true), ConnectionID(Connection));
+            SessionID reported;
+            EXPECT_CALL(loginReport_, LogLoginSuccess("anna", _, Client)).WillOnce(::testing::SaveArg<1>(&reported));
+
+            const std::optional<SessionLogin> login =
+                Authenticate(MakeRequest("anna", ClientType::Desktop, Application, std::nullopt, "6.3.1"));
+            ASSERT_TRUE(login);
+            EXPECT_FALSE(login->sessionId.IsEmpty());
+            EXPECT_EQ(reported, login->sessionId);
+            EXPECT_EQ(login->connectionId, ConnectionID(Connection));
+            EXPECT_EQ(login->userName, "anna");
+            EXPECT_EQ(login->clientVersion, Types::SoftwareVersion(6, 3));
+            EXPECT_EQ(login->clientType, ClientType::Desktop);
+            EXPECT_FALSE(login->isAdministrator);
+            EXPECT_TRUE(login->isReadOnly);
+
+            const auto answer = Answer();
+            EXPECT_EQ(answer->messageID, Message);
+            EXPECT_EQ(answer->softwareVersion, Types::SoftwareVersion(7, 7));
+            EXPECT_EQ(answer->vantorelID, Server.GetGuid());
+            EXPECT_EQ(answer->sessionID, login->sessionId.GetGuid());
+            EXPECT_EQ(answer->connectionID, Connection);
+            EXPECT_EQ(answer->mountPointNames, (std::vector<std::wstring>{L"Public", L"Media"}));
+            EXPECT_EQ(answer->serverSoftwareVersionText, "7.7.0");
+            EXPECT_EQ(answer->udpPort, 5002);
+            EXPECT_EQ(answer->preferredChannelType, ChannelType::Udt);
+            EXPECT_EQ(answer->operatingSystemType, Types::Network::OperatingSystemType::Linux);
+            EXPECT_TRUE(answer->downloadsRequireConfirmation);
+            EXPECT_FALSE(answer->isAdministrator);
+            EXPECT_TRUE(answer->isReadOnly);
+        }
+
+        TEST_F(SessionAuthenticationTests, BothIdentifiersLogInByConnectionAnyOtherRequestByPassword)
+        {
+            EXPECT_CALL(authentication_, AuthenticateUserDirect(Server, Application, "anna", ConnectionID(Connection), _, _))
+                .WillOnce(SetArgReferee<4>(MakeAccount("anna")));
+            EXPECT_CALL(loginReport_, LogLoginSuccess("anna", _, Client)).Times(2);
+            const auto direct = Authenticate(MakeRequest("anna", ClientType::Desktop, Application, Connection));
+            ASSERT_TRUE(direct);
+            EXPECT_EQ(direct->connectionId, ConnectionID(Connection));
+
+            // A connection identifier without the application's takes the password path, and the
+            // session's connection is the one the host hands out (none here).
+            EXPECT_CALL(authentication_,
+                        AuthenticateUser(Server, std::optional<Pal::Guid>(), "anna", "secret", _, _, _))
+                .WillOnce(SetArgReferee<4>(MakeAccount("anna")));
+            const auto byPassword = Authenticate(MakeRequest("anna", ClientType::Desktop, std::nullopt, Connection));
+            ASSERT_TRUE(byPassword);
+            EXPECT_EQ(byPassword->connectionId, std::nullopt);
+            EXPECT_NE(byPassword->sessionId, direct->sessionId);
+        }
+
+        TEST_F(SessionAuthenticationTests, EachDirectionGetsTheTighterOfTheServersAndTheUsersLimit)
+        {
+            struct Case
+            {
+                UploadDownloadLimits server;
+                UploadDownloadLimits user;
+                UploadDownloadLimits expected;
+            };
+            const std::int64_t mega = 1000000;
+            const Case cases[] = {
+                {{}, {}, {}},
+                {{Bits(8 * mega), Bits(9 * mega)}, {}, {Bits(8 * mega), Bits(9 * mega)}},
+                {{}, {Bits(2 * mega), std::nullopt}, {Bits(2 * mega), std::nullopt}},
+                {{Bits(8 * mega), Bits(3 * mega)}, {Bits(2 * mega), Bits(9 * mega)}, {Bits(2 * mega), Bits(3 * mega)}},
+            };
+            EXPECT_CALL(loginReport_, LogLoginSuccess(_, _, _)).Times(static_cast<int>(std::size(cases)));
+            for (const Case& c : cases)
+            {
+                settings_.serverLimits = c.server;
+                written_.clear();
+                AcceptPassword("anna", MakeAccount("anna", false, L"", false, false, std::nullopt, c.user));
+                ASSERT_TRUE(Authenticate(MakeRequest("anna")));
+                EXPECT_EQ(Answer()->upLoadDownloadLimits, c.expected);
+            }
+        }
+
+        TEST_F(SessionAuthenticationTests, AnAdministrativeClientMustBeAnAdministratorAndIsNeverReported)
+        {
+            LogCapture log;
+            AcceptPassword("anna", MakeAccount("anna"));
+            EXPECT_FALSE(Authenticate(MakeRequest("anna", ClientType::Administrative)));
+            EXPECT_EQ(Refusal(), "Cannot authenticate user.");
+            EXPECT_TRUE(log.Contains(Pal::Logging::Info,
+                                     "Authentication failure: User does not have administrative privilege: anna"));
+
+            written_.clear();
+            AcceptPassword("root", MakeAccount("root", true));
+            const auto login = Authenticate(MakeRequest("root", ClientType::Administrative));
+            ASSERT_TRUE(login);
+            EXPECT_TRUE(login->isAdministrator);
+            EXPECT_TRUE(Answer()->isAdministrator);
+            // The strict report mock has seen neither a failure nor a success.
+        }
+
+        TEST_F(SessionAuthenticationTests, AFailedLoginIsReportedLoggedAndAnsweredWithoutItsReason)
+        {
+            LogCapture log;
+            EXPECT_CALL(authentication_, AuthenticateUser(_, _, "anna", _, _, _, _))
+                .WillOnce(Throw(Pal::RuntimeException("Cannot validate user.")));
+            EXPECT_CALL(loginReport_, LogLoginFailure("anna", Client, "Cannot validate user."));
+
+            EXPECT_FALSE(Authenticate(MakeRequest("anna")));
+            EXPECT_EQ(Refusal(), "Cannot authenticate user.");
+            EXPECT_TRUE(log.Contains(Pal::Logging::Info, "Authentication failure: Cannot validate user."));
+        }
+
+        TEST_F(SessionAuthenticationTests, TheClientVersionIsReadFromItsText)
+        {
+            EXPECT_CALL(loginReport_, LogLoginSuccess(_, _, _)).Times(2);
+            AcceptPassword("anna", MakeAccount("anna"));
+            EXPECT_EQ(Authenticate(MakeRequest("anna", ClientType::Desktop, Application, std::nullopt, ""))->clientVersion,
+                      Types::SoftwareVersion(5, 2));
+            AcceptPassword("anna", MakeAccount("anna"));
+            EXPECT_EQ(Authenticate(MakeRequest("anna", ClientType::Desktop, Application, std::nullopt, "6.0"))->clientVersion,
+                      Types::SoftwareVersion(6, 0));
+
+            // A text that is no version fails the login.
+            written_.clear();
+            AcceptPassword("anna", MakeAccount("anna"));
+            EXPECT_CALL(loginReport_, LogLoginFailure("anna", Client, _));
+            EXPECT_FALSE(Authenticate(MakeRequest("anna", ClientType::Desktop, Application, std::nullopt, "seven")));
+            EXPECT_EQ(Refusal(), "Cannot authenticate user.");
+        }
+
+        TEST_F(SessionAuthenticationTests, AnUnknownDemoOperatingSystemFailsEveryLogin)
+        {
+            folder_.WriteFile("machine-config/Pemvara/Vantorel/demo.config",
+                              "<demo><ServerOperatingSystem>Plan9</ServerOperatingSystem></demo>");
+            AcceptPassword("anna", MakeAccount("anna"));
+            EXPECT_CALL(loginReport_,
+                        LogLoginFailure("anna", Client, "Unsupported operating system string type: Plan9"));
+            EXPECT_FALSE(Authenticate(MakeRequest("anna")));
+            EXPECT_EQ(Refusal(), "Cannot authenticate user.");
+        }
+    }
+}
