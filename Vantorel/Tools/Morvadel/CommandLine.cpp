@@ -1,0 +1,68 @@
+#include "Vantorel/Tools/Morvadel/CommandLine.h"
+
+#include "Pal/SystemUtilities.h"
+#include "Pal/Text/Text.h"
+
+#include <stdexcept>
+
+namespace Morvadel
+{
+    namespace
+    {
+        bool IsHelpOption(const std::string& argument)
+        {
+            return EqualsIgnoreCase(argument, "--help") || argument == "-h" || argument == "/?" || argument == "-?";
+        }
+    }
+
+    const std::string& UsageText()
+    {
+        static const std::string text = "Usage: source_file --username name --password password [--replace] ";
+        return text;
+    }
+
+    std::vector<std::string> ConvertArguments(int argc, const char* const* argv)
+    {
+        // The arguments already arrive as UTF-8.
+        return Pal::ArgumentsToStrings(argc, argv);
+    }
+
+    ParseOutcome ParseArguments(const std::vector<std::string>& arguments, Arguments& parsed)
+    {
+        parsed = Arguments();
+        for (std::size_t i = 1; i < arguments.size(); ++i)
+        {
+            const std::string& argument = arguments[i];
+            if (IsHelpOption(argument))
+                return ParseOutcome::ShowUsage;
+            if (EqualsIgnoreCase(argument, "--username"))
+                i = TakeOptionValue(arguments, i, parsed.userName);
+            else if (EqualsIgnoreCase(argument, "--password"))
+                i = TakeOptionValue(arguments, i, parsed.plaintextPassword);
+            else if (EqualsIgnoreCase(argument, "--replace"))
+                parsed.replace = 1;
+            else if (Pal::StartsWith(argument, "--"))
+                throw std::invalid_argument("Unknown option: " + argument);
+            else
+                parsed.sourceFile = Pal::FromUtf8(argument);
+        }
+
+        const bool complete =
+            !parsed.userName.empty() && !parsed.plaintextPassword.empty() && !parsed.sourceFile.empty();
+        return complete ? ParseOutcome::Run : ParseOutcome::ShowUsage;
+    }
+
+    std::size_t TakeOptionValue(const std::vector<std::string>& arguments, std::size_t index, std::string& target)
+    {
+        const std::size_t valueIndex = index + 1;
+        if (valueIndex >= arguments.size())
+            throw std::runtime_error("Not enough arguments supplied for " + arguments[index]);
+        target = arguments[valueIndex];
+        return valueIndex;
+    }
+
+    bool EqualsIgnoreCase(const std::string& a, const std::string& b)
+    {
+        return Pal::EqualsNoCase(a, b);
+    }
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Pal/Time/DateTime.h"
+#include "Vantorel/Core/Types/Network/UploadDownloadLimits.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The CSV user list: one user a line, columns
+// "User, ExpiryInSecondsSince1970, IsAdministrator, IsLockedToHome, IsReadOnly, IsDisabled,
+//  UploadLimit, DownloadLimit, HomeDirectory, PlaintextPassword".
+// Blank lines and lines beginning with "#" are skipped; there is no quoting, every comma separates.
+// Every failure names its line and throws Pal::RuntimeException.
+namespace Morvadel
+{
+    // One user line of the file. The plain password is never kept, only its hash.
+    struct ExternalUserRecord
+    {
+        std::int32_t lineNumber = 0; // counting every line of the file from 1
+        std::string userName;
+        std::optional<Pal::DateTime> accountExpiry; // UTC, to the second; always present for a parsed line
+        bool isAdministrator = false;
+        bool isReadOnly = false; // false for an administrator
+        bool isDisabled = false;
+        Vantorel::Core::Types::Network::UploadDownloadLimits limits;
+        std::wstring homeDirectory; // as written; the merge validates it
+        std::string passwordHash;
+    };
+
+    // The number of columns a user line must have; the password may hold further commas.
+    constexpr std::size_t UserLineColumnCount = 10;
+
+    // Tests the file like OpenSourceFile, reads every line (blank ones kept so that the numbering
+    // matches the file) and parses them all; the first bad line fails the whole read.
+    std::vector<ExternalUserRecord> ReadUserLines(const std::wstring& sourceFile);
+    std::vector<ExternalUserRecord> ParseUserLines(const std::vector<std::string>& lines);
+    // Appends at most one record: none for a skipped line.
+    void ParseUserLine(const std::string& line, std::int32_t lineNumber, std::vector<ExternalUserRecord>& records);
+
+    // Blank after trimming, or a comment ("#" first after trimming).
+    bool IsSkippedLine(const std::string& line);
+    [[noreturn]] void ThrowLineFormatError(const std::string& line, std::int32_t lineNumber);
+
+    std::string ParseUserName(const std::string& column, std::int32_t lineNumber);
+    // Seconds since 1970-01-01T00:00:00 UTC; the result has offset 0.
+    Pal::DateTime ParseExpiry(const std::string& column, std::int32_t lineNumber);
+    // Blank is false; "true"/"false" in any letter case; else a decimal number that must be 0 or 1.
+    bool ParseBoolean(const std::string& column, std::int32_t lineNumber, const std::string& columnName);
+    Vantorel::Core::Types::Network::UploadDownloadLimits ParseLimits(const std::string& uploadColumn,
+                                                                     const std::string& downloadColumn,
+                                                                     std::int32_t lineNumber);
+    // Blank or 0 is no limit. kind is "upload" or "download", for the messages.
+    Vantorel::Core::Types::Network::OptionalBandwidth ParseLimit(const std::string& kind,
+                                                                 const std::string& column,
+                                                                 std::int32_t lineNumber);
+    // The tenth column and every later one joined again with ",".
+    std::string ParsePassword(const std::vector<std::string>& columns, std::int32_t lineNumber);
+}

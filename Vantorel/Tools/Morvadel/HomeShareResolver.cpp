@@ -1,0 +1,102 @@
+#include "Vantorel/Tools/Morvadel/HomeShareResolver.h"
+
+#include "Pal/IO/FileSystem.h"
+#include "Pal/IO/Path.h"
+#include "Pal/Text/PathText.h"
+#include "Pal/RuntimeException.h"
+#include "Pal/Text/Text.h"
+#include "Vantorel/Tools/Morvadel/CsvUserList.h"
+
+namespace Morvadel
+{
+    using Vantorel::Core::Types::IO::MountPointInformation;
+
+    namespace
+    {
+        void RemoveLeadingSlashes(std::wstring& text)
+        {
+            text.erase(0, text.find_first_not_of(L'/'));
+        }
+
+        void RemoveTrailingSlashes(std::wstring& text)
+        {
+            const auto last = text.find_last_not_of(L'/');
+            text.erase(last == std::wstring::npos ? 0 : last + 1);
+        }
+
+        // The home folder is made and shared on this machine, so it must stay below its parent share.
+        bool LeavesItsShare(const std::wstring& relativePath)
+        {
+            for (const auto& component : Pal::SplitWide(relativePath, L"/"))
+            {
+                if (component == L"..")
+                    return true;
+            }
+            return Pal::ContainsNul(relativePath);
+        }
+    }
+
+    HomeShareResolver::HomeShareResolver(const std::string& userName_, const std::wstring& homeDirectory_,
+                                         std::int32_t lineNumber_)
+        : userName(userName_)
+        , homeDirectory(Pal::IO::ToForwardSlashes(homeDirectory_))
+        , lineNumber(lineNumber_)
+    {
+        Pal::IO::SplitMountPointPath(homeDirectory, mountPointName, relativePath);
+        Pal::TrimWide(relativePath);
+        RemoveLeadingSlashes(mountPointName);
+        RemoveLeadingSlashes(relativePath);
+        RemoveTrailingSlashes(relativePath);
+
+        if (mountPointName.empty())
+            Pal::Throw("Error line: ", lineNumber, ".  Could not determine (existing) mount point.");
+        if (LeavesItsShare(relativePath))
+            Pal::Throw("Line ", lineNumber, " contains a home directory outside its share: '",
+                       Pal::ToUtf8(homeDirectory), "'");
+
+        DeriveShareName();
+    }
+
+    void HomeShareResolver::DeriveShareName()
+    {
+        shareName = relativePath.empty() ? mountPointName : mountPointName + L"_" + Pal::FromUtf8(userName);
+    }
+
+    bool HomeShareResolver::EnsureHomeShare(std::vector<MountPointInformation>& shares) const
+    {
+        // An existing home share stays as it is, wherever its folder lies.
+        if (FindShareByName(shares, shareName) != nullptr)
+            return false;
+
+        const MountPointInformation* parent = FindShareByName(shares, mountPointName);
+        if (parent == nullptr)
+            Pal::Throw("Cannot locate parent share for: '", Pal::ToUtf8(homeDirectory), "', line ", lineNumber);
+
+        const std::wstring folder = Pal::IO::Combine(parent->physicalRootPath, relativePath);
+        Pal::IO::CreateDirectories(folder);
+        // Copy the parent's settings before the append, which may move the parent.
+        MountPointInformation share(shareName, folder, parent->isBuffered, parent->type);
+        shares.push_back(std::move(share));
+        return true;
+    }
+
+    const MountPointInformation* FindShareByName(const std::vector<MountPointInformation>& shares,
+                                                 const std::wstring& name)
+    {
+        for (const auto& share : shares)
+        {
+            if (Pal::EqualsNoCase(share.displayName, name))
+                return &share;
+        }
+        return nullptr;
+    }
+
+    bool ResolveHomeShareName(const ExternalUserRecord& record, std::vector<MountPointInformation>& shares,
+                              std::wstring& homeShareName)
+    {
+        HomeShareResolver resolver(record.userName, record.homeDirectory, record.lineNumber);
+        const bool added = resolver.EnsureHomeShare(shares);
+        homeShareName = resolver.shareName;
+        return added;
+    }
+}

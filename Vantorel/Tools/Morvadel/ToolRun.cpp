@@ -1,0 +1,70 @@
+#include "Vantorel/Tools/Morvadel/ToolRun.h"
+
+#include "Vantorel/Tools/Morvadel/ChangeCheck.h"
+#include "Vantorel/Tools/Morvadel/CommandLine.h"
+#include "Vantorel/Tools/Morvadel/CsvUserList.h"
+#include "Vantorel/Tools/Morvadel/IServerAdministration.h"
+#include "Vantorel/Tools/Morvadel/UserMerge.h"
+
+#include <exception>
+#include <ostream>
+
+namespace Morvadel
+{
+    using Vantorel::Core::Common::User::UserAccountData;
+    using Vantorel::Core::Types::IO::MountPointInformation;
+
+    void SyncUsers(const std::string& userName,
+                   const std::string& password,
+                   const std::wstring& sourceFile,
+                   std::int32_t replace,
+                   const ServerConnector& connect)
+    {
+        std::string content;
+        if (IsSourceUnchanged(sourceFile, content))
+            return;
+
+        const std::unique_ptr<IServerAdministration> server = connect(userName, password);
+        std::vector<MountPointInformation> shares = FetchShares(*server);
+        std::vector<UserAccountData> users = FetchUsers(*server, replace);
+        const std::vector<ExternalUserRecord> records = ReadUserLines(sourceFile);
+        MergeAndSend(*server, shares, users, records, replace != 0);
+
+        WriteChangeCheckCopy(GetChangeCheckArguments(), content);
+    }
+
+    std::vector<MountPointInformation> FetchShares(IServerAdministration& server)
+    {
+        return server.GetMountPointInformation();
+    }
+
+    std::vector<UserAccountData> FetchUsers(IServerAdministration& server, std::int32_t replace)
+    {
+        if (replace != 0)
+            return {};
+        return server.GetUserAccountData();
+    }
+
+    int RunTool(const std::vector<std::string>& arguments,
+                std::ostream& out,
+                std::ostream& err,
+                const ServerConnector& connect)
+    {
+        try
+        {
+            Arguments parsed;
+            if (ParseArguments(arguments, parsed) == ParseOutcome::ShowUsage)
+            {
+                out << UsageText() << std::endl;
+                return 0;
+            }
+            SyncUsers(parsed.userName, parsed.plaintextPassword, parsed.sourceFile, parsed.replace, connect);
+            return 0;
+        }
+        catch (const std::exception& e)
+        {
+            err << "Exception: " << e.what() << std::endl;
+            return 1;
+        }
+    }
+}

@@ -1,0 +1,222 @@
+#include "Vantorel/Tools/Morvadel/CsvUserList.h"
+
+#include "Vantorel/Core/Common/User/PasswordHash.h"
+#include "support/ExceptionText.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+    using Morvadel::ExternalUserRecord;
+    using Vantorel::Core::Common::User::PasswordHash;
+    using Vantorel::Core::Types::Network::BandwidthBitsPerSecond;
+    using Vantorel::Core::Types::Network::OptionalBandwidth;
+
+    const std::string FormatHint = "\nPlease check it contains 'User, ExpiryInSecondsSince1970, IsAdministrator, "
+                                   "IsLockedToHome, IsReadOnly, IsDisabled, UploadLimit, DownloadLimit, "
+                                   "HomeDirectory, PlaintextPassword'";
+    const std::string NoLimitHint = "  (Use zero or leave the value blank if you want 'no limit')";
+
+    ExternalUserRecord ParseOne(const std::string& line)
+    {
+        std::vector<ExternalUserRecord> records;
+        Morvadel::ParseUserLine(line, 3, records);
+        EXPECT_EQ(1u, records.size()) << line;
+        return records.empty() ? ExternalUserRecord() : records.front();
+    }
+
+    std::string FailureOf(const std::string& line)
+    {
+        return TestSupport::MessageOf([&] { ParseOne(line); });
+    }
+
+    TEST(CsvUserListTests, PlainLineGivesTheRecordWithTheHashedPassword)
+    {
+        const ExternalUserRecord record = ParseOne("bob, 0, false, false, false, false, , , /Data, secret");
+
+        EXPECT_EQ(3, record.lineNumber);
+        EXPECT_EQ("bob", record.userName);
+        ASSERT_TRUE(record.accountExpiry.has_value());
+        EXPECT_EQ("1970-01-01T00:00:00+00:00", record.accountExpiry->ToIsoString());
+        EXPECT_FALSE(record.isAdministrator);
+        EXPECT_FALSE(record.isReadOnly);
+        EXPECT_FALSE(record.isDisabled);
+        EXPECT_FALSE(record.limits.UploadMaximum().has_value());
+        EXPECT_FALSE(record.limits.DownloadMaximum().has_value());
+        EXPECT_EQ(L"/Data", record.homeDirectory);
+        EXPECT_EQ(PasswordHash::Compute("bob", "secret", PasswordHash::Sha2Algorithm), record.passwordHash);
+        EXPECT_EQ(std::string::npos, record.passwordHash.find("secret"));
+    }
+
+    TEST(CsvUserListTests, EveryColumnIsReadIntoItsField)
+    {
+        const ExternalUserRecord record =
+            ParseOne("Carol,1500000000,0,anything,TRUE,1,1000000,2000,\\Data\\Staff\\Carol,pw");
+
+        EXPECT_EQ("Carol", record.userName);
+        EXPECT_EQ("2017-07-14T02:40:00+00:00", record.accountExpiry->ToIsoString());
+        EXPECT_FALSE(record.isAdministrator);
+        EXPECT_TRUE(record.isReadOnly);
+        EXPECT_TRUE(record.isDisabled);
+        EXPECT_EQ(OptionalBandwidth(BandwidthBitsPerSecond(1000000)), record.limits.UploadMaximum());
+        EXPECT_EQ(OptionalBandwidth(BandwidthBitsPerSecond(2000)), record.limits.DownloadMaximum());
+        EXPECT_EQ(L"\\Data\\Staff\\Carol", record.homeDirectory);
+    }
+
+    TEST(CsvUserListTests, AdministratorIgnoresTheReadOnlyColumn)
+    {
+        const ExternalUserRecord record = ParseOne("root,0,true,,not-a-boolean,false,,,,pw");
+
+        EXPECT_TRUE(record.isAdministrator);
+        EXPECT_FALSE(record.isReadOnly);
+        EXPECT_EQ(L"", record.homeDirectory);
+    }
+
+    TEST(CsvUserListTests, BooleanColumnsAcceptWordsAndTheNumbersZeroAndOne)
+    {
+        const struct
+        {
+            std::string text;
+            bool expected;
+        } cases[] = {
+            {"", false},    {"true", true},  {"TRUE", true},  {"False", false}, {"1", true},
+            {"+1", true},   {"1yes", true},  {"0", false},    {"00", false},    {"-0", false},
+        };
+        for (const auto& c : cases)
+        {
+            EXPECT_EQ(c.expected, Morvadel::ParseBoolean(c.text, 4, "IsAdministrator")) << c.text;
+        }
+    }
+
+    TEST(CsvUserListTests, BooleanColumnsRefuseEverythingElse)
+    {
+        for (const std::string text : {"2", "-1", "yes", "t", "99999999999"})
+        {
+            EXPECT_EQ("Line 4 must specify 'true', 'false', '0', or '1' for IsDisabled",
+                      TestSupport::MessageOf([&] { Morvadel::ParseBoolean(text, 4, "IsDisabled"); }))
+                << text;
+        }
+    }
+
+    TEST(CsvUserListTests, ExpiryIsReadAsLeadingWholeSeconds)
+    {
+        EXPECT_EQ(1, Morvadel::ParseExpiry("1e9", 1).ToUtcSeconds());
+        EXPECT_EQ(42, Morvadel::ParseExpiry("+42", 1).ToUtcSeconds());
+        const Pal::DateTime last = Morvadel::ParseExpiry("253402214400", 1);
+        EXPECT_EQ("9999-12-31T00:00:00+00:00", last.ToIsoString());
+        EXPECT_EQ(0, last.GetOffsetMinutes());
+    }
+
+    TEST(CsvUserListTests, LimitsOfZeroOrBlankMeanNoLimit)
+    {
+        for (const std::string text : {"", "0", "00", "-0"})
+        {
+            EXPECT_FALSE(Morvadel::ParseLimit("upload", text, 1).has_value()) << text;
+        }
+        EXPECT_EQ(OptionalBandwidth(BandwidthBitsPerSecond(9223372036854775807)),
+                  Morvadel::ParseLimit("upload", "9223372036854775807", 1));
+        EXPECT_EQ(OptionalBandwidth(BandwidthBitsPerSecond(5)), Morvadel::ParseLimit("upload", "5Mbit", 1));
+    }
+
+    TEST(CsvUserListTests, PasswordKeepsItsCommasButLosesBlanksAroundThem)
+    {
+        const ExternalUserRecord record = ParseOne("bob,0,0,0,0,0,,,/Data,  a , b,,c  ");
+        EXPECT_EQ(PasswordHash::Compute("bob", "a,b,,c", PasswordHash::Sha2Algorithm), record.passwordHash);
+    }
+
+    TEST(CsvUserListTests, EachBadColumnIsReportedWithItsLine)
+    {
+        const struct
+        {
+            std::string line;
+            std::string message;
+        } cases[] = {
+            {"User,ExpiryInSecondsSince1970,IsAdministrator,IsLockedToHome,IsReadOnly,IsDisabled,UploadLimit,"
+             "DownloadLimit,HomeDirectory,PlaintextPassword",
+             "Line 3 contains invalid expiry value."},
+            {"bob,0,0,0,0,0,,,/Data,", "Line 3 is incorectly formatted: 'bob,0,0,0,0,0,,,/Data,'" + FormatHint},
+            {"  bob,0,0,0\r", "Line 3 is incorectly formatted: '  bob,0,0,0\r'" + FormatHint},
+            {"\xEF\xBB\xBF# a comment behind a byte-order mark",
+             "Line 3 is incorectly formatted: '\xEF\xBB\xBF# a comment behind a byte-order mark'" + FormatHint},
+            {"bob,0,0,0,0,0,,,/Data, ", "Line 3 contains an empty password in the last field."},
+            {" ,0,0,0,0,0,,,/Data,pw", "Line 3 contains an empty username."},
+            {"bob, ,0,0,0,0,,,/Data,pw", "Line 3 contains an empty expiry value."},
+            {"bob,soon,0,0,0,0,,,/Data,pw", "Line 3 contains invalid expiry value."},
+            {"bob,99999999999999999999,0,0,0,0,,,/Data,pw", "Line 3 contains invalid expiry value."},
+            {"bob,-1,0,0,0,0,,,/Data,pw", "Line 3 contains a negative expiry value."},
+            {"bob,253402214401,0,0,0,0,,,/Data,pw", "Invalid state."},
+            {"bob,0,yes,0,0,0,,,/Data,pw", "Line 3 must specify 'true', 'false', '0', or '1' for IsAdministrator"},
+            {"bob,0,0,0,2,0,,,/Data,pw", "Line 3 must specify 'true', 'false', '0', or '1' for IsReadOnly"},
+            {"bob,0,0,0,0,-1,,,/Data,pw", "Line 3 must specify 'true', 'false', '0', or '1' for IsDisabled"},
+            {"bob,0,0,0,0,0,-5,,/Data,pw", "Line 3 contains a negative upload limit value." + NoLimitHint},
+            {"bob,0,0,0,0,0,,lots,/Data,pw", "Line 3 contains an invalid download limit value." + NoLimitHint},
+            {"bob,0,0,0,0,0,,99999999999999999999,/Data,pw",
+             "Line 3 contains an invalid download limit value." + NoLimitHint},
+            // The columns are checked in order: the first bad one is reported.
+            {"bob,x,yes,0,0,0,-5,,/Data, ", "Line 3 contains invalid expiry value."},
+            {"bob,0,0,0,0,0,abc,-5,/Data,pw", "Line 3 contains an invalid upload limit value." + NoLimitHint},
+        };
+        for (const auto& c : cases)
+        {
+            EXPECT_EQ(c.message, FailureOf(c.line)) << c.line;
+        }
+    }
+
+    TEST(CsvUserListTests, BlankAndCommentLinesAreSkippedButCounted)
+    {
+        const std::vector<std::string> lines = {
+            "# User, ExpiryInSecondsSince1970, ...", "", "   \t", "\r", "   # indented comment",
+            "bob,0,0,0,0,0,,,/Data,pw",              "",
+            "amy,0,0,0,0,0,,,/Data,pw",
+        };
+        const auto records = Morvadel::ParseUserLines(lines);
+
+        ASSERT_EQ(2u, records.size());
+        EXPECT_EQ("bob", records[0].userName);
+        EXPECT_EQ(6, records[0].lineNumber);
+        EXPECT_EQ("amy", records[1].userName);
+        EXPECT_EQ(8, records[1].lineNumber);
+    }
+
+    TEST(CsvUserListTests, ReadingAFileNumbersEveryLineAndStopsAtTheFirstBadOne)
+    {
+        TestSupport::TemporaryFolder folder;
+        const auto path = folder.WriteFile("users.csv",
+                                           "# comment\r\n"
+                                           "\r\n"
+                                           "bob,0,0,0,0,0,,,/Data,pw\r\n"
+                                           "amy,0,0,0,0,0,,,/Data,pw\n"
+                                           "eve,0,maybe,0,0,0,,,/Data,pw\n"
+                                           "zed,-1,0,0,0,0,,,/Data,pw");
+
+        EXPECT_EQ("Line 5 must specify 'true', 'false', '0', or '1' for IsAdministrator",
+                  TestSupport::MessageOf([&] { Morvadel::ReadUserLines(path.wstring()); }));
+    }
+
+    TEST(CsvUserListTests, ReadingAFileKeepsNoCarriageReturnInThePassword)
+    {
+        TestSupport::TemporaryFolder folder;
+        const auto path = folder.WriteFile("users.csv", "bob,0,0,0,0,0,,,/Data,pw\r\namy,0,0,0,0,0,,,/Data,pw2");
+
+        const auto records = Morvadel::ReadUserLines(path.wstring());
+
+        ASSERT_EQ(2u, records.size());
+        EXPECT_EQ(PasswordHash::Compute("bob", "pw", PasswordHash::Sha2Algorithm), records[0].passwordHash);
+        EXPECT_EQ(2, records[1].lineNumber);
+    }
+
+    TEST(CsvUserListTests, AMissingFileOrAFolderIsRefused)
+    {
+        TestSupport::TemporaryFolder folder;
+        const std::wstring missing = folder.WidePath() + L"/missing.csv";
+
+        EXPECT_EQ("Cannot open file: '\"" + folder.NarrowPath() + "/missing.csv\"'",
+                  TestSupport::MessageOf([&] { Morvadel::ReadUserLines(missing); }));
+        EXPECT_EQ("Cannot open file: '\"" + folder.NarrowPath() + "\"'",
+                  TestSupport::MessageOf([&] { Morvadel::ReadUserLines(folder.WidePath()); }));
+    }
+}

@@ -1,0 +1,198 @@
+#include "Vantorel/Tools/Morvadel/ToolRun.h"
+
+#include "FakeServerAdministration.h"
+#include "Pal/IO/File.h"
+#include "Pal/IO/FileSystem.h"
+#include "Pal/RuntimeException.h"
+#include "Pal/Text/Utf8.h"
+#include "Vantorel/Core/Common/User/PasswordHash.h"
+#include "Vantorel/Tools/Morvadel/ChangeCheck.h"
+#include "support/EnvironmentOverride.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+    using MorvadelTests::FakeServerAdministration;
+    using Vantorel::Core::Common::User::PasswordHash;
+    using Vantorel::Core::Common::User::UserAccountData;
+    using Vantorel::Core::Types::IO::MountPointInformation;
+    using Vantorel::Core::Types::Network::UploadDownloadLimits;
+
+    // Hands the tool a connection to the fake server, which outlives every run of a test.
+    class Proxy : public Morvadel::IServerAdministration
+    {
+    public:
+        explicit Proxy(FakeServerAdministration& server)
+            : server_(server)
+        {
+        }
+        std::vector<MountPointInformation> GetMountPointInformation() override { return server_.GetMountPointInformation(); }
+        std::vector<UserAccountData> GetUserAccountData() override { return server_.GetUserAccountData(); }
+        void SetMountPointInformation(const std::vector<MountPointInformation>& shares) override
+        {
+            server_.SetMountPointInformation(shares);
+        }
+        void SetUserAccountData(const std::vector<UserAccountData>& users, bool replaceAll) override
+        {
+            server_.SetUserAccountData(users, replaceAll);
+        }
+
+    private:
+        FakeServerAdministration& server_;
+    };
+
+    class ToolRunTests : public ::testing::Test
+    {
+    protected:
+        ToolRunTests()
+            : dataFolders(root)
+        {
+            const std::wstring dataRoot = root.WidePath() + L"/data";
+            Pal::IO::CreateDirectories(dataRoot);
+            server.shares = {MountPointInformation(L"Data", dataRoot, false)};
+            server.users = {UserAccountData("admin", std::nullopt, true, false, false, UploadDownloadLimits(), L"",
+                                            PasswordHash::ComputeSha2("admin", "secret"))};
+        }
+
+        Morvadel::ServerConnector Connector()
+        {
+            return [this](const std::string& userName, const std::string& password) {
+                connections.push_back(userName + "/" + password);
+                if (!connectionFailure.empty())
+                    Pal::Throw(connectionFailure);
+                return std::make_unique<Proxy>(server);
+            };
+        }
+
+        int Run(const std::vector<std::string>& arguments)
+        {
+            out.str("");
+            err.str("");
+            server.requests.clear();
+            std::vector<std::string> withName = arguments;
+            withName.insert(withName.begin(), "Morvadel");
+            return Morvadel::RunTool(withName, out, err, Connector());
+        }
+
+        std::wstring WriteSource(const std::string& content)
+        {
+            return root.WriteFile("users.csv", content).wstring();
+        }
+
+
+        TestSupport::TemporaryFolder root;
+        TestSupport::DataFolderOverride dataFolders;
+        FakeServerAdministration server;
+        std::vector<std::string> connections;
+        std::string connectionFailure;
+        std::ostringstream out;
+        std::ostringstream err;
+    };
+
+    TEST_F(ToolRunTests, ASyncFetchesMergesSendsAndRemembersTheFile)
+    {
+        const std::string content = "bob,0,0,0,0,0,,,/Data/Bob,pw\n";
+        const std::string source = Pal::ToUtf8(WriteSource(content));
+
+        EXPECT_EQ(0, Run({source, "--username", "admin", "--password", "secret"}));
+
+        EXPECT_EQ("", out.str());
+        EXPECT_EQ("", err.str());
+        EXPECT_EQ((std::vector<std::string>{"admin/secret"}), connections);
+        EXPECT_EQ((std::vector<std::string>{"getMountPointInformation", "getUserAccountData",
+                                            "setMountPointInformation", "setUserAccountData"}),
+                  server.requests);
+        ASSERT_EQ(2u, server.users.size());
+        EXPECT_EQ("admin", server.users[0].GetUserName());
+        EXPECT_EQ(L"Data_bob", server.users[1].GetLockedToHomeMountPoint());
+        EXPECT_EQ(content, Pal::IO::ReadAllText(Morvadel::GetChangeCheckFilePath()));
+    }
+
+    TEST_F(ToolRunTests, TheSameFileSoonAfterIsSkippedWithoutConnecting)
+    {
+        const std::string source = Pal::ToUtf8(WriteSource("bob,0,0,0,0,0,,,/Data,pw\n"));
+        ASSERT_EQ(0, Run({source, "--username", "admin", "--password", "secret"}));
+
+        EXPECT_EQ(0, Run({source, "--username", "admin", "--password", "secret"}));
+        EXPECT_EQ(1u, connections.size());
+        EXPECT_TRUE(server.requests.empty());
+
+        // A changed file goes through at once.
+        WriteSource("bob,0,0,0,0,0,,,/Data,pw\r\n");
+        EXPECT_EQ(0, Run({source, "--username", "admin", "--password", "secret"}));
+        EXPECT_EQ(2u, connections.size());
+    }
+
+    TEST_F(ToolRunTests, ABadLineFailsAfterTheFetchesAndSendsNothing)
+    {
+        const std::string source = Pal::ToUtf8(WriteSource("bob,0,0,0,0,0,,,/Data,pw\namy,0,0,0,0,0,,,/Data,\n"));
+
+        EXPECT_EQ(1, Run({source, "--username", "admin", "--password", "secret", "--replace"}));
+
+        EXPECT_EQ("Exception: Line 2 is incorectly formatted: 'amy,0,0,0,0,0,,,/Data,'\nPlease check it contains "
+                  "'User, ExpiryInSecondsSince1970, IsAdministrator, IsLockedToHome, IsReadOnly, IsDisabled, "
+                  "UploadLimit, DownloadLimit, HomeDirectory, PlaintextPassword'\n",
+                  err.str());
+        EXPECT_EQ((std::vector<std::string>{"getMountPointInformation"}), server.requests);
+        EXPECT_EQ(1u, server.users.size());
+    }
+
+    TEST_F(ToolRunTests, AFailedRunIsNotTakenForASyncedOne)
+    {
+        const std::string source = Pal::ToUtf8(WriteSource("bob,0,0,0,0,0,,,/Missing/Bob,pw\n"));
+
+        EXPECT_EQ(1, Run({source, "--username", "admin", "--password", "secret"}));
+        EXPECT_FALSE(Pal::IO::Exists(Morvadel::GetChangeCheckFilePath()));
+
+        // The same file right after fails again instead of being skipped as synced.
+        EXPECT_EQ(1, Run({source, "--username", "admin", "--password", "secret"}));
+        EXPECT_EQ("Exception: Cannot locate parent share for: '/Missing/Bob', line 1\n", err.str());
+        EXPECT_EQ(2u, connections.size());
+    }
+
+    TEST_F(ToolRunTests, AFailedConnectionIsReportedBeforeAnyErrorInTheFile)
+    {
+        const std::string source = Pal::ToUtf8(WriteSource("not a user line\n"));
+        connectionFailure = "Connection refused";
+
+        EXPECT_EQ(1, Run({source, "--username", "admin", "--password", "secret"}));
+
+        EXPECT_EQ("Exception: Connection refused\n", err.str());
+        EXPECT_TRUE(server.requests.empty());
+    }
+
+    TEST_F(ToolRunTests, UsageAndCommandLineErrorsNeverConnect)
+    {
+        const std::string usage = "Usage: source_file --username name --password password [--replace] \n";
+        const struct
+        {
+            std::vector<std::string> arguments;
+            int exitCode;
+            std::string out;
+            std::string err;
+        } cases[] = {
+            {{}, 0, usage, ""},
+            {{"users.csv"}, 0, usage, ""},
+            {{"users.csv", "--username", "a", "--password", "p", "--help"}, 0, usage, ""},
+            {{"users.csv", "--username", "a", "--password", "p", "--verbose"}, 1, "", "Exception: Unknown option: --verbose\n"},
+            {{"users.csv", "--password", "p", "--username"}, 1, "",
+             "Exception: Not enough arguments supplied for --username\n"},
+            {{"missing.csv", "--username", "a", "--password", "p"}, 1, "",
+             "Exception: Cannot open file: '\"missing.csv\"'\n"},
+        };
+        for (const auto& c : cases)
+        {
+            EXPECT_EQ(c.exitCode, Run(c.arguments)) << ::testing::PrintToString(c.arguments);
+            EXPECT_EQ(c.out, out.str());
+            EXPECT_EQ(c.err, err.str());
+        }
+        EXPECT_TRUE(connections.empty());
+    }
+}
