@@ -1,0 +1,85 @@
+#include "Vantorel/Applications/Common/FolderWatching/WatchFolderStore.h"
+
+#include "Pal/IO/FileSystem.h"
+#include "Pal/Logging/Logging.h"
+#include "Vantorel/Core/Paths.h"
+
+#include <exception>
+
+namespace Vantorel::Applications::Common::FolderWatching
+{
+    WatchFolderStore::WatchFolderStore()
+        : commonPath_(Core::Paths::GetCommonFolderWatchersFilePath()),
+          userPath_(Core::Paths::GetUserFolderWatchersFilePath())
+    {
+        Load();
+    }
+
+    void WatchFolderStore::Load()
+    {
+        try
+        {
+            watchFolders_ = ReadWatchFolders(commonPath_, userPath_);
+        }
+        catch (const std::exception& e)
+        {
+            PAL_LOG(Pal::Logging::Info, "Cannot read the watch folders: " << e.what());
+        }
+    }
+
+    void WatchFolderStore::Save()
+    {
+        try
+        {
+            WriteWatchFolders(watchFolders_, GetSavePath());
+        }
+        catch (const std::exception& e)
+        {
+            PAL_LOG(Pal::Logging::Info, "Cannot save the watch folders: " << e.what());
+        }
+    }
+
+    void WatchFolderStore::ReplaceAll(WatchFolderMap& watchFolders)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        watchFolders_.swap(watchFolders);
+        Save();
+    }
+
+    bool WatchFolderStore::Remove(const Pal::Guid& vantorelId)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (watchFolders_.erase(vantorelId) == 0)
+            return false;
+        Save();
+        return true;
+    }
+
+    std::optional<std::vector<FolderwatcherStateItem>> WatchFolderStore::Find(const Pal::Guid& vantorelId)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        Load();
+        const auto found = watchFolders_.find(vantorelId);
+        if (found == watchFolders_.end())
+            return std::nullopt;
+        return found->second;
+    }
+
+    std::vector<FolderwatcherStateItem> WatchFolderStore::GetAll() const
+    {
+        std::vector<FolderwatcherStateItem> result;
+        for (const auto& group : watchFolders_)
+            result.insert(result.end(), group.second.begin(), group.second.end());
+        return result;
+    }
+
+    bool WatchFolderStore::HasCommonFile() const
+    {
+        return Pal::IO::IsFile(commonPath_);
+    }
+
+    std::wstring WatchFolderStore::GetSavePath() const
+    {
+        return HasCommonFile() ? commonPath_ : userPath_;
+    }
+}
