@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace Vantorel::Applications::TolvanrixModel
+{
+    // Runs the model's work that needs the engine or the network on the root model's single
+    // "MainModel" worker, one action at a time in posting order. The root model implements it; the
+    // sub-models hold it weakly and post nothing once it is gone.
+    class IRunTaskOnBackgroundThread
+    {
+    public:
+        virtual ~IRunTaskOnBackgroundThread() = default;
+
+        // The model is started and its task service still accepts work.
+        virtual bool IsBackgroundThreadAvailable() = 0;
+
+        // Posts a copy of the action and returns at once; dropped silently while the model is not
+        // started. A failure of the action is reported to the user as a user error: a UserException
+        // with its own code, any other std::exception with errorCode (nothing without one).
+        virtual void RunTaskOnBackgroundThread(const std::function<void()>& action, const std::string& debugName,
+                                               std::optional<int> errorCode) = 0;
+    };
+}
