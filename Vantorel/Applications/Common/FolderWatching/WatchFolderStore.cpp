@@ -5,12 +5,17 @@
 #include "Vantorel/Core/Paths.h"
 
 #include <exception>
+#include <utility>
 
 namespace Vantorel::Applications::Common::FolderWatching
 {
     WatchFolderStore::WatchFolderStore()
-        : commonPath_(Core::Paths::GetCommonFolderWatchersFilePath()),
-          userPath_(Core::Paths::GetUserFolderWatchersFilePath())
+        : WatchFolderStore(Core::Paths::GetCommonFolderWatchersFilePath(), Core::Paths::GetUserFolderWatchersFilePath())
+    {
+    }
+
+    WatchFolderStore::WatchFolderStore(std::wstring commonPath, std::wstring userPath)
+        : commonPath_(std::move(commonPath)), userPath_(std::move(userPath))
     {
         Load();
     }

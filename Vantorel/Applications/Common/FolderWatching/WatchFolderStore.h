@@ -18,8 +18,10 @@ namespace Vantorel::Applications::Common::FolderWatching
     class WatchFolderStore
     {
     public:
-        // Loads at once.
+        // The machine-wide and the per-user "vantorel.folderwatchers"; loads at once.
         WatchFolderStore();
+        // The same with the two paths given; loads at once.
+        WatchFolderStore(std::wstring commonPath, std::wstring userPath);
 
         WatchFolderStore(const WatchFolderStore&) = delete;
         WatchFolderStore& operator=(const WatchFolderStore&) = delete;

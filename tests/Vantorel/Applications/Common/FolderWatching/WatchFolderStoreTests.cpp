@@ -83,6 +83,18 @@ namespace
             << "the per-user file is left alone";
     }
 
+    TEST_F(WatchFolderStoreTest, AStoreCanBeGivenItsTwoPaths)
+    {
+        const std::wstring common = (root.Path() / "elsewhere" / "common.xml").wstring();
+        const std::wstring user = (root.Path() / "elsewhere" / "user.xml").wstring();
+        Write(user, "");
+        WriteWatchFolders({{First, {MakeItem("given", First)}}}, user);
+
+        WatchFolderStore store(common, user);
+        EXPECT_EQ(std::vector<std::string>{"given"}, NamesOf(store.GetAll()));
+        EXPECT_EQ(user, store.GetSavePath());
+    }
+
     TEST_F(WatchFolderStoreTest, ADamagedFileLeavesTheListAsItWas)
     {
         Write(UserPath(), "<watchfoldersMap><destinations><destination vantorelID=\"broken\"/>");
