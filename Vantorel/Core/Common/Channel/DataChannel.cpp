@@ -192,6 +192,11 @@ namespace Vantorel::Core::Common::Channel
         BindSegmentIO(impl);
     }
 
+    void DataChannel::SetInterruptHandler(std::function<void()> handler)
+    {
+        impl->interruptHandler = std::move(handler);
+    }
+
     void DataChannel::Start(const Types::Identifiers::SessionID& sessionID, const std::string& userName,
                             const std::wstring& sourceLabel, const std::wstring& destinationLabel,
                             const std::string& reportText, bool simulated,
@@ -255,6 +260,20 @@ namespace Vantorel::Core::Common::Channel
         impl->running = false;
         // Queued network steps are dropped; the worker is joined when the state goes.
         impl->networkWorker.Stop();
+        // The tributary learns first that the run ends, so that a call the handler cuts short counts as
+        // an end rather than a failure.
+        impl->tributary->Interrupt();
+        if (impl->interruptHandler)
+        {
+            try
+            {
+                impl->interruptHandler();
+            }
+            catch (const std::exception& e)
+            {
+                PAL_LOG(Pal::Logging::Info, "DataChannel interrupt handler failed: " << e.what());
+            }
+        }
         impl->tributary->Stop();
         JoinChannelThread();
         impl->segmentIO.Stop();

@@ -71,6 +71,10 @@ namespace Vantorel::Core::Common::Channel
         // Replaces the tributary (the previous one is destroyed) and the completion callback. Before Start.
         void AttachTributary(std::unique_ptr<ITributary> tributary, CompletionCallback completionCallback);
 
+        // Called by Close once the run has been told to end and before it waits for the tributary, so
+        // that the owner can wake a call blocked on the connection (a send to a peer that no longer reads).
+        void SetInterruptHandler(std::function<void()> handler);
+
         // Takes over the work units, commits eight segment buffers of 32 MiB, starts the tributary and the
         // channel's thread, and returns once that thread runs. Once per channel.
         void Start(const Types::Identifiers::SessionID& sessionID, const std::string& userName,

@@ -67,6 +67,7 @@ namespace Vantorel::Core::Common::Channel
         const std::optional<Pal::IO::FileOwner> owner;
         const Types::Network::OptionalBandwidth bandwidthLimit;
         DataChannel::CompletionCallback completionCallback;
+        std::function<void()> interruptHandler;
         Segments::DiskTransferState diskState;
         SegmentIO segmentIO;
         std::promise<void> startedSignal;

@@ -239,6 +239,19 @@ namespace
         EXPECT_TRUE(FolderEntries().empty());
     }
 
+    TEST_F(DataChannelTest, CloseLetsTheOwnerWakeTheConnectionOnceTheTributaryKnowsTheRunEnds)
+    {
+        tributary->receiveMode = FakeTributaryState::ReceiveMode::Hold;
+        auto channel = MakeChannel();
+        channel->SetInterruptHandler([this] {
+            std::lock_guard<std::mutex> lock(tributary->mutex);
+            tributary->endings.push_back("handler");
+        });
+        StartReceiving(*channel, {File(folder.Path() / "a.bin", 100)});
+        channel->Close();
+        EXPECT_EQ((std::vector<std::string>{"interrupt", "handler", "stop"}), tributary->endings);
+    }
+
     TEST_F(DataChannelTest, AReceivedFileIsWrittenAndReportedWithTheTransferRecord)
     {
         auto channel = MakeChannel();

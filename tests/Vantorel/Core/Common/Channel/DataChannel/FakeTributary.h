@@ -10,6 +10,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,8 @@ namespace DataChannelTests
         Pal::Guid startIdentifier;
         int starts = 0;
         int stops = 0;
+        // "interrupt" and "stop" in the order they came.
+        std::vector<std::string> endings;
         int statisticsResets = 0;
         std::shared_ptr<Vantorel::Core::Common::Segments::SegmentBuffer> lastBuffer;
         std::vector<std::promise<TributaryResult>> held;
@@ -70,9 +73,14 @@ namespace DataChannelTests
         {
             std::lock_guard<std::mutex> lock(state->mutex);
             ++state->stops;
+            state->endings.push_back("stop");
         }
 
-        void Interrupt() override {}
+        void Interrupt() override
+        {
+            std::lock_guard<std::mutex> lock(state->mutex);
+            state->endings.push_back("interrupt");
+        }
 
         std::future<TributaryResult> SendSegment(std::shared_ptr<Vantorel::Core::Common::Segments::SegmentBuffer> segment) override
         {
