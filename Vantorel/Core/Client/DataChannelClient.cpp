@@ -1,0 +1,374 @@
+#include "Vantorel/Core/Client/DataChannelClient.h"
+
+#include "Pal/ArgumentChecks.h"
+#include "Pal/Network/NetworkError.h"
+#include "Pal/Network/Socket.h"
+#include "Pal/Network/SocketBuffers.h"
+#include "Pal/Network/SocketFunctions.h"
+#include "Pal/Network/UdtSocket.h"
+#include "Pal/RuntimeException.h"
+#include "Vantorel/Core/Common/Channel/StreamTributary.h"
+#include "Vantorel/Core/Common/Channel/TributaryHandshake.h"
+#include "Vantorel/Core/Common/Channel/WorkUnitList.h"
+#include "Vantorel/Core/Common/Disk/DiskSegmentProcessor.h"
+#include "Vantorel/Core/Types/IO/FileInformationConversions.h"
+#include "Vantorel/Core/Types/Transfer/TransferStatus.h"
+
+#include <utility>
+
+namespace Vantorel::Core::Client::Detail
+{
+    using Common::Channel::DataChannel;
+    using Common::Channel::HandshakeForm;
+    using Common::Channel::ITributary;
+    using Common::Channel::StreamTributary;
+    using Common::Channel::TributaryHandshake;
+    using Common::Channel::WorkUnitList;
+    using Types::Transfer::DataTransferDirection;
+
+    class DataChannelClient::Impl
+    {
+    public:
+        Impl(bool simulated, ChannelType defaultChannelType, const std::optional<std::int32_t>& bufferSize)
+            : channelType(defaultChannelType),
+              defaultChannelType(defaultChannelType),
+              socketBufferSize(bufferSize),
+              segmentProcessor(Common::Disk::DiskSegmentProcessor::Create(
+                  simulated, [](const Types::Identifiers::TransferID&, bool, const std::wstring&) {})),
+              tcpSocket(Pal::Network::Socket::Create())
+        {
+        }
+
+        Impl(const Impl&) = delete;
+        Impl& operator=(const Impl&) = delete;
+
+        std::int32_t GetSocketBufferSize() const { return socketBufferSize.value_or(DefaultSocketBufferSize); }
+
+        ChannelType channelType;
+        const ChannelType defaultChannelType;
+        const std::optional<std::int32_t> socketBufferSize;
+        const std::shared_ptr<Common::Disk::DiskSegmentProcessor> segmentProcessor;
+        std::string host;
+        std::unique_ptr<Pal::Network::Socket> tcpSocket;
+        // Made when a UDT connection is opened; empty while closed.
+        std::unique_ptr<Pal::Network::UdtSocket> udtSocket;
+        std::unique_ptr<DataChannel> dataChannel;
+        std::string userName;
+        bool useBareHandshake = false;
+        bool useNetworkByteOrder = false;
+        bool isOpen = false;
+    };
+
+    namespace
+    {
+        std::shared_ptr<DataChannelClient::Impl> Lock(const std::weak_ptr<DataChannelClient::Impl>& weakImpl)
+        {
+            std::shared_ptr<DataChannelClient::Impl> impl = weakImpl.lock();
+            if (!impl)
+                Pal::Throw("Cannot lock weak pointer");
+            return impl;
+        }
+
+        void CloseSockets(DataChannelClient::Impl& impl)
+        {
+            if (impl.udtSocket && impl.udtSocket->IsOpen())
+                impl.udtSocket->Close();
+            if (impl.tcpSocket && impl.tcpSocket->IsValid())
+                impl.tcpSocket->Disconnect();
+        }
+
+        // Ends the open data channel and its connection.
+        void CloseOpenChannel(DataChannelClient::Impl& impl)
+        {
+            if (impl.dataChannel)
+                impl.dataChannel->Close();
+            CloseSockets(impl);
+            impl.isOpen = false;
+        }
+
+        // The tributary of one data channel: its callbacks reach the client's socket of the given kind.
+        // The first-data callback goes to that channel, which owns the tributary and stops it before it
+        // goes, so the channel is there whenever the callback runs.
+        std::unique_ptr<ITributary> MakeTributary(const std::weak_ptr<DataChannelClient::Impl>& weakImpl,
+                                                  DataChannel* channel, bool udt,
+                                                  const Types::Network::OptionalBandwidth& bandwidthLimit)
+        {
+            auto onFirstData = [weakImpl, channel]() {
+                Lock(weakImpl);
+                channel->SetState(Types::Transfer::TransferPhase::Transferring);
+            };
+            if (udt)
+            {
+                return std::make_unique<StreamTributary>(
+                    std::move(onFirstData),
+                    [weakImpl](const void* bytes, int count, Pal::Network::NetworkError* error) {
+                        return Lock(weakImpl)->udtSocket->Send(bytes, count, error);
+                    },
+                    [weakImpl](void* bytes, int count, Pal::Network::NetworkError* error) {
+                        return Lock(weakImpl)->udtSocket->Receive(bytes, count, error);
+                    },
+                    bandwidthLimit);
+            }
+            return std::make_unique<StreamTributary>(
+                std::move(onFirstData),
+                [weakImpl](const void* bytes, int count, Pal::Network::NetworkError* error) {
+                    return Lock(weakImpl)->tcpSocket->Send(bytes, count, error);
+                },
+                [weakImpl](void* bytes, int count, Pal::Network::NetworkError* error) {
+                    return Lock(weakImpl)->tcpSocket->Receive(bytes, count, error);
+                },
+                bandwidthLimit);
+        }
+
+        void ConnectTcp(DataChannelClient::Impl& impl, std::int32_t port)
+        {
+            if (impl.tcpSocket && impl.tcpSocket->IsValid())
+                impl.tcpSocket->Disconnect();
+            std::unique_ptr<Pal::Network::Socket> socket = Pal::Network::Socket::CreateTcp();
+            socket->Connect(impl.host, port);
+            Pal::Network::SetTcpBufferSizes(*socket, impl.GetSocketBufferSize());
+            // Both directions: a silent peer then never keeps a receive, or a closing channel, waiting long.
+            if (!Pal::Network::SetSocketReceiveTimeout(socket->GetDescriptor(), DataChannelClient::SocketTimeoutMilliseconds))
+                Pal::Throw("Cannot set socket receive timeout");
+            impl.tcpSocket = std::move(socket);
+        }
+
+        void ConfigureUdtSocket(Pal::Network::UdtSocket& socket, const std::optional<std::int32_t>& maximumSegmentSize,
+                                std::int32_t bufferSize)
+        {
+            constexpr int TimeoutSeconds = DataChannelClient::SocketTimeoutMilliseconds / 1000;
+            // A refused option is logged by the socket layer; the connection works without it.
+            socket.DisableLinger(false);
+            socket.SetSendTimeout(TimeoutSeconds);
+            socket.SetReceiveTimeout(TimeoutSeconds);
+            socket.SetMaximumSegmentSize(maximumSegmentSize.value_or(DataChannelClient::DefaultUdtMaximumSegmentSize));
+            if (bufferSize != 0)
+            {
+                socket.SetReceiveBufferSize(bufferSize);
+                socket.SetUdpReceiveBufferSize(bufferSize);
+                socket.SetSendBufferSize(bufferSize);
+                socket.SetUdpSendBufferSize(bufferSize);
+            }
+        }
+
+        void ConnectUdt(DataChannelClient::Impl& impl, std::int32_t port, const std::optional<std::int32_t>& maximumSegmentSize)
+        {
+            if (impl.udtSocket && impl.udtSocket->IsOpen())
+                impl.udtSocket->Close();
+            auto socket = std::make_unique<Pal::Network::UdtSocket>();
+            ConfigureUdtSocket(*socket, maximumSegmentSize, impl.GetSocketBufferSize());
+            socket->Connect(impl.host, port, DataChannelClient::SocketTimeoutMilliseconds / 1000);
+            impl.udtSocket = std::move(socket);
+        }
+
+        HandshakeForm Form(const DataChannelClient::Impl& impl)
+        {
+            HandshakeForm form;
+            form.bare = impl.useBareHandshake;
+            form.networkByteOrder = impl.useNetworkByteOrder;
+            return form;
+        }
+    }
+
+    DataChannelClient::DataChannelClient(bool simulated, ChannelType defaultChannelType,
+                                         const std::optional<std::int32_t>& socketBufferSize)
+        : impl(std::make_shared<Impl>(simulated, defaultChannelType, socketBufferSize))
+    {
+    }
+
+    DataChannelClient::~DataChannelClient()
+    {
+        // The channel goes here, while this object still holds the state: the tributary's callbacks
+        // then never hold the last reference to it.
+        try
+        {
+            CloseDataChannel();
+        }
+        catch (...)
+        {
+        }
+        impl->dataChannel.reset();
+    }
+
+    void DataChannelClient::SetConnectionSettings(const std::string& host, const std::string& userName,
+                                                  const std::optional<ChannelType>& channelType)
+    {
+        CloseDataChannel();
+        impl->userName = userName;
+        if (channelType)
+            impl->channelType = *channelType;
+        impl->host = host;
+    }
+
+    void DataChannelClient::StartUpload(const Types::Identifiers::TransferID& transferID,
+                                        const Types::Identifiers::SessionID& sessionID, const std::string& transferName,
+                                        const std::wstring& sourceLabel, const std::wstring& destinationLabel,
+                                        ChannelType channelType, AbsoluteFiles files,
+                                        const Types::Network::OptionalBandwidth& bandwidthLimit, std::int32_t tcpDataPort,
+                                        std::int32_t udpDataPort, const std::optional<std::int32_t>& maximumUdpSegmentSize,
+                                        bool bareHandshake, bool networkByteOrder, CompletionCallback completionCallback)
+    {
+        Pal::CheckNotEmpty(transferName, "transferName");
+        Pal::CheckNotEmpty(files, "absoluteSourceFiles");
+        impl->useBareHandshake = bareHandshake;
+        impl->useNetworkByteOrder = networkByteOrder;
+        WorkUnitList workUnits(transferName, files);
+        OpenDataChannel(transferID, sessionID, sourceLabel, destinationLabel, channelType, DataTransferDirection::Upload,
+                        NetworkDirection::Send, tcpDataPort, udpDataPort, maximumUdpSegmentSize, bandwidthLimit,
+                        std::move(workUnits), std::move(completionCallback));
+    }
+
+    void DataChannelClient::StartDownload(const Types::Identifiers::TransferID& transferID,
+                                          const Types::Identifiers::SessionID& sessionID, const std::string& transferName,
+                                          const std::wstring& sourceLabel, const std::wstring& destinationLabel,
+                                          ChannelType channelType, RelativeFiles relativeSourcePaths,
+                                          const std::wstring& destinationDirectory,
+                                          const Types::Network::OptionalBandwidth& bandwidthLimit,
+                                          std::int32_t tcpDataPort, std::int32_t udpDataPort,
+                                          const std::optional<std::int32_t>& maximumUdpSegmentSize, bool bareHandshake,
+                                          bool networkByteOrder, CompletionCallback completionCallback)
+    {
+        Pal::CheckNotEmpty(transferName, "transferName");
+        Pal::CheckNotEmpty(relativeSourcePaths, "relativeSourcePaths");
+        Pal::CheckNotEmpty(destinationDirectory, "destinationDirectory");
+        impl->useBareHandshake = bareHandshake;
+        impl->useNetworkByteOrder = networkByteOrder;
+        // The server's relative paths are checked on the way: none may lead out of the destination.
+        const AbsoluteFiles files =
+            Types::IO::ToAbsoluteFileInformationsWithResumeOffset(destinationDirectory, relativeSourcePaths);
+        WorkUnitList workUnits(transferName, files);
+        OpenDataChannel(transferID, sessionID, sourceLabel, destinationLabel, channelType,
+                        DataTransferDirection::Download, NetworkDirection::Receive, tcpDataPort, udpDataPort,
+                        maximumUdpSegmentSize, bandwidthLimit, std::move(workUnits), std::move(completionCallback));
+    }
+
+    void DataChannelClient::OpenDataChannel(const Types::Identifiers::TransferID& transferID,
+                                            const Types::Identifiers::SessionID& sessionID,
+                                            const std::wstring& sourceLabel, const std::wstring& destinationLabel,
+                                            ChannelType channelType, DataTransferDirection direction,
+                                            NetworkDirection networkDirection, std::int32_t tcpDataPort,
+                                            std::int32_t udpDataPort,
+                                            const std::optional<std::int32_t>& maximumUdpSegmentSize,
+                                            const Types::Network::OptionalBandwidth& bandwidthLimit,
+                                            WorkUnitList&& workUnits, CompletionCallback completionCallback)
+    {
+        Pal::CheckNotEmptyValue(transferID, "transferID");
+        Pal::CheckNotEmptyValue(sessionID, "sessionID");
+
+        if (impl->isOpen)
+            CloseOpenChannel(*impl);
+
+        bool udt = false;
+        switch (channelType)
+        {
+        case ChannelType::Tcp:
+            ConnectTcp(*impl, tcpDataPort);
+            TributaryHandshake(sessionID.GetGuid(), transferID.GetGuid()).WriteTo(*impl->tcpSocket, Form(*impl));
+            break;
+        case ChannelType::Udt:
+            ConnectUdt(*impl, udpDataPort, maximumUdpSegmentSize);
+            TributaryHandshake(sessionID.GetGuid(), transferID.GetGuid()).WriteTo(*impl->udtSocket, Form(*impl));
+            udt = true;
+            break;
+        default:
+            Pal::Throw("Unhandled Channel type: ", static_cast<std::int32_t>(channelType));
+        }
+
+        // The previous channel, closed already, goes with the replacement.
+        impl->dataChannel = DataChannel::Create(bandwidthLimit, impl->segmentProcessor, std::nullopt);
+        DataChannel& channel = *impl->dataChannel;
+        if (!udt)
+        {
+            // A TCP send to a peer that no longer reads has no time-out: ending the connection wakes it
+            // when the channel closes. Bytes already handed over still go out before the end.
+            channel.SetInterruptHandler([weakImpl = std::weak_ptr<Impl>(impl)]() {
+                const std::shared_ptr<Impl> locked = weakImpl.lock();
+                if (locked && locked->tcpSocket && locked->tcpSocket->IsValid())
+                    locked->tcpSocket->Shutdown();
+            });
+        }
+        channel.AttachTributary(MakeTributary(impl, &channel, udt, bandwidthLimit), std::move(completionCallback));
+        channel.Start(sessionID, impl->userName, sourceLabel, destinationLabel, std::string(),
+                      impl->segmentProcessor->IsSimulated(), direction, networkDirection, transferID,
+                      std::move(workUnits));
+        impl->isOpen = true;
+    }
+
+    void DataChannelClient::CloseDataChannel()
+    {
+        if (impl->isOpen)
+            CloseOpenChannel(*impl);
+    }
+
+    DataChannelClient::ChannelType DataChannelClient::GetChannelType() const
+    {
+        return impl->channelType;
+    }
+
+    std::int32_t DataChannelClient::GetSocketBufferSize() const
+    {
+        return impl->GetSocketBufferSize();
+    }
+
+    bool DataChannelClient::IsSimulated() const
+    {
+        return impl->segmentProcessor->IsSimulated();
+    }
+
+    const std::string& DataChannelClient::GetHost() const
+    {
+        return impl->host;
+    }
+
+    const std::string& DataChannelClient::GetUserName() const
+    {
+        return impl->userName;
+    }
+
+    bool DataChannelClient::IsOpen() const
+    {
+        return impl->isOpen;
+    }
+
+    DataChannelClient::NetworkDirection DataChannelClient::GetNetworkDirection() const
+    {
+        if (impl->isOpen && impl->dataChannel)
+            return impl->dataChannel->GetNetworkDirection();
+        return NetworkDirection::Send;
+    }
+
+    bool DataChannelClient::IsTransferStarted() const
+    {
+        return impl->isOpen && impl->dataChannel && impl->dataChannel->IsStarted();
+    }
+
+    std::optional<Types::Identifiers::TransferID> DataChannelClient::GetCurrentTransferId() const
+    {
+        if (!IsTransferStarted())
+            return std::nullopt;
+        return impl->dataChannel->GetTransferId();
+    }
+
+    bool DataChannelClient::GetStatus(Types::Transfer::TransferStatus& status) const
+    {
+        if (!impl->isOpen || !impl->dataChannel)
+            Pal::Throw("Not open.");
+        return impl->dataChannel->GetStatus(status);
+    }
+
+    void DataChannelClient::SetBandwidthLimit(const Types::Network::OptionalBandwidth& bandwidthLimit)
+    {
+        // Before the first transfer of a connection there is no rate to change: the next transfer
+        // starts with the limit the server grants it.
+        if (impl->dataChannel)
+            impl->dataChannel->SetBandwidthLimit(bandwidthLimit);
+    }
+
+    void DataChannelClient::ResetTransferStatistics()
+    {
+        if (!impl->dataChannel)
+            return;
+        impl->dataChannel->SetTransferStatus(nullptr);
+        impl->dataChannel->ResetStatistics();
+    }
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "Vantorel/Core/Common/Channel/ChannelType.h"
+#include "Vantorel/Core/Common/Channel/DataChannel.h"
+#include "Vantorel/Core/Common/Channel/NetworkDirection.h"
+#include "Vantorel/Core/Types/IO/AbsoluteFileInformation.h"
+#include "Vantorel/Core/Types/IO/RelativeFileInformation.h"
+#include "Vantorel/Core/Types/Identifiers/IDType.h"
+#include "Vantorel/Core/Types/Network/BandwidthBitsPerSecond.h"
+#include "Vantorel/Core/Types/Transfer/DataTransferDirection.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Vantorel::Core::Types::Transfer
+{
+    struct TransferStatus;
+}
+
+namespace Vantorel::Core::Common::Channel
+{
+    class WorkUnitList;
+}
+
+namespace Vantorel::Core::Client::Detail
+{
+    // The client end of the data connections. For each transfer that the control channel has agreed on
+    // it connects to the server over TCP or UDT, sends the handshake, and runs a data channel with a
+    // stream tributary over the connection, between that connection and the client's disk side. One
+    // transfer's data channel is open at a time: opening the next one closes the previous one.
+    //
+    // No lock of its own: the remote client calls it from one thread at a time.
+    class DataChannelClient
+    {
+    public:
+        // The size asked for the data sockets' buffers when none is given: 32 MiB.
+        static constexpr std::int32_t DefaultSocketBufferSize = 33554432;
+        // Every wait of a data socket: sends and receives of UDT, receives of TCP, and the UDT connect.
+        static constexpr std::int32_t SocketTimeoutMilliseconds = 5000;
+        // The UDT segment size when the server names none.
+        static constexpr std::int32_t DefaultUdtMaximumSegmentSize = 1400;
+
+        using ChannelType = Common::Channel::ChannelType;
+        using NetworkDirection = Common::Channel::NetworkDirection;
+        using CompletionCallback = Common::Channel::DataChannel::CompletionCallback;
+        using AbsoluteFiles = std::vector<Types::IO::AbsoluteFileInformationWithResumeOffset>;
+        using RelativeFiles = std::vector<Types::IO::RelativeFileInformationWithResumeOffset>;
+
+        // The client's state; its definition is internal to the client.
+        class Impl;
+
+        // The channel type is the one used until the connection settings name another.
+        DataChannelClient(bool simulated, ChannelType defaultChannelType, const std::optional<std::int32_t>& socketBufferSize);
+        // Closes an open data channel with its connection.
+        ~DataChannelClient();
+
+        DataChannelClient(const DataChannelClient&) = delete;
+        DataChannelClient& operator=(const DataChannelClient&) = delete;
+
+        // Closes an open data channel, then stores the host and user name of the new connection and the
+        // channel type when one is given.
+        void SetConnectionSettings(const std::string& host, const std::string& userName,
+                                   const std::optional<ChannelType>& channelType);
+
+        // The client sends the files (each from its resume offset) to the server.
+        void StartUpload(const Types::Identifiers::TransferID& transferID, const Types::Identifiers::SessionID& sessionID,
+                         const std::string& transferName, const std::wstring& sourceLabel,
+                         const std::wstring& destinationLabel, ChannelType channelType, AbsoluteFiles files,
+                         const Types::Network::OptionalBandwidth& bandwidthLimit, std::int32_t tcpDataPort,
+                         std::int32_t udpDataPort, const std::optional<std::int32_t>& maximumUdpSegmentSize,
+                         bool bareHandshake, bool networkByteOrder, CompletionCallback completionCallback);
+
+        // The client receives the files into the destination folder (their relative paths below it).
+        void StartDownload(const Types::Identifiers::TransferID& transferID, const Types::Identifiers::SessionID& sessionID,
+                           const std::string& transferName, const std::wstring& sourceLabel,
+                           const std::wstring& destinationLabel, ChannelType channelType, RelativeFiles relativeSourcePaths,
+                           const std::wstring& destinationDirectory, const Types::Network::OptionalBandwidth& bandwidthLimit,
+                           std::int32_t tcpDataPort, std::int32_t udpDataPort,
+                           const std::optional<std::int32_t>& maximumUdpSegmentSize, bool bareHandshake,
+                           bool networkByteOrder, CompletionCallback completionCallback);
+
+        // Closes the previous data channel, connects, sends the handshake and starts a new data channel.
+        // Fails with "Unhandled Channel type: " and the number for a type that is neither TCP nor UDT.
+        void OpenDataChannel(const Types::Identifiers::TransferID& transferID, const Types::Identifiers::SessionID& sessionID,
+                             const std::wstring& sourceLabel, const std::wstring& destinationLabel,
+                             ChannelType channelType, Types::Transfer::DataTransferDirection direction,
+                             NetworkDirection networkDirection, std::int32_t tcpDataPort, std::int32_t udpDataPort,
+                             const std::optional<std::int32_t>& maximumUdpSegmentSize,
+                             const Types::Network::OptionalBandwidth& bandwidthLimit,
+                             Common::Channel::WorkUnitList&& workUnits, CompletionCallback completionCallback);
+
+        // Closes an open data channel and its connection; the channel object stays until the next open.
+        void CloseDataChannel();
+
+        ChannelType GetChannelType() const;
+        std::int32_t GetSocketBufferSize() const;
+        bool IsSimulated() const;
+        const std::string& GetHost() const;
+        const std::string& GetUserName() const;
+        bool IsOpen() const;
+        // While open, the data channel's direction; otherwise Send.
+        NetworkDirection GetNetworkDirection() const;
+        bool IsTransferStarted() const;
+        // While open and started, the data channel's transfer.
+        std::optional<Types::Identifiers::TransferID> GetCurrentTransferId() const;
+        // "Not open." without an open data channel; otherwise whether the data channel has a status.
+        bool GetStatus(Types::Transfer::TransferStatus& status) const;
+        // Applies to the current data channel; nothing before the first one.
+        void SetBandwidthLimit(const Types::Network::OptionalBandwidth& bandwidthLimit);
+        // Drops the data channel's stored status and resets its tributary's rate; open or not.
+        void ResetTransferStatistics();
+
+    private:
+        std::shared_ptr<Impl> impl;
+    };
+}
