@@ -14,6 +14,7 @@
 #include "Vantorel/Core/Types/IO/FileInformationConversions.h"
 #include "Vantorel/Core/Types/Transfer/TransferStatus.h"
 
+#include <mutex>
 #include <utility>
 
 namespace Vantorel::Core::Client::Detail
@@ -44,6 +45,22 @@ namespace Vantorel::Core::Client::Detail
 
         std::int32_t GetSocketBufferSize() const { return socketBufferSize.value_or(DefaultSocketBufferSize); }
 
+        // The open channel, if any, taken under the lock.
+        std::shared_ptr<DataChannel> OpenChannel() const
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            return isOpen ? dataChannel : nullptr;
+        }
+
+        std::shared_ptr<DataChannel> CurrentChannel() const
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            return dataChannel;
+        }
+
+        // Guards the channel type, host, user name, the data channel pointer and isOpen. Never held
+        // while connecting or while a channel closes.
+        mutable std::mutex mutex;
         ChannelType channelType;
         const ChannelType defaultChannelType;
         const std::optional<std::int32_t> socketBufferSize;
@@ -52,7 +69,8 @@ namespace Vantorel::Core::Client::Detail
         std::unique_ptr<Pal::Network::Socket> tcpSocket;
         // Made when a UDT connection is opened; empty while closed.
         std::unique_ptr<Pal::Network::UdtSocket> udtSocket;
-        std::unique_ptr<DataChannel> dataChannel;
+        // Shared with a query that is reading it, so that replacing it never pulls it away from under one.
+        std::shared_ptr<DataChannel> dataChannel;
         std::string userName;
         bool useBareHandshake = false;
         bool useNetworkByteOrder = false;
@@ -77,13 +95,20 @@ namespace Vantorel::Core::Client::Detail
                 impl.tcpSocket->Disconnect();
         }
 
-        // Ends the open data channel and its connection.
+        // Ends the open data channel and its connection; nothing when none is open.
         void CloseOpenChannel(DataChannelClient::Impl& impl)
         {
-            if (impl.dataChannel)
-                impl.dataChannel->Close();
+            std::shared_ptr<DataChannel> channel;
+            {
+                std::lock_guard<std::mutex> lock(impl.mutex);
+                if (!impl.isOpen)
+                    return;
+                impl.isOpen = false;
+                channel = impl.dataChannel;
+            }
+            if (channel)
+                channel->Close();
             CloseSockets(impl);
-            impl.isOpen = false;
         }
 
         // The tributary of one data channel: its callbacks reach the client's socket of the given kind.
@@ -120,12 +145,18 @@ namespace Vantorel::Core::Client::Detail
                 bandwidthLimit);
         }
 
+        std::string HostOf(const DataChannelClient::Impl& impl)
+        {
+            std::lock_guard<std::mutex> lock(impl.mutex);
+            return impl.host;
+        }
+
         void ConnectTcp(DataChannelClient::Impl& impl, std::int32_t port)
         {
             if (impl.tcpSocket && impl.tcpSocket->IsValid())
                 impl.tcpSocket->Disconnect();
             std::unique_ptr<Pal::Network::Socket> socket = Pal::Network::Socket::CreateTcp();
-            socket->Connect(impl.host, port);
+            socket->Connect(HostOf(impl), port);
             Pal::Network::SetTcpBufferSizes(*socket, impl.GetSocketBufferSize());
             // Both directions: a silent peer then never keeps a receive, or a closing channel, waiting long.
             if (!Pal::Network::SetSocketReceiveTimeout(socket->GetDescriptor(), DataChannelClient::SocketTimeoutMilliseconds))
@@ -157,7 +188,7 @@ namespace Vantorel::Core::Client::Detail
                 impl.udtSocket->Close();
             auto socket = std::make_unique<Pal::Network::UdtSocket>();
             ConfigureUdtSocket(*socket, maximumSegmentSize, impl.GetSocketBufferSize());
-            socket->Connect(impl.host, port, DataChannelClient::SocketTimeoutMilliseconds / 1000);
+            socket->Connect(HostOf(impl), port, DataChannelClient::SocketTimeoutMilliseconds / 1000);
             impl.udtSocket = std::move(socket);
         }
 
@@ -187,13 +218,19 @@ namespace Vantorel::Core::Client::Detail
         catch (...)
         {
         }
-        impl->dataChannel.reset();
+        std::shared_ptr<DataChannel> channel;
+        {
+            std::lock_guard<std::mutex> lock(impl->mutex);
+            channel = std::move(impl->dataChannel);
+        }
+        channel.reset();
     }
 
     void DataChannelClient::SetConnectionSettings(const std::string& host, const std::string& userName,
                                                   const std::optional<ChannelType>& channelType)
     {
         CloseDataChannel();
+        std::lock_guard<std::mutex> lock(impl->mutex);
         impl->userName = userName;
         if (channelType)
             impl->channelType = *channelType;
@@ -255,8 +292,7 @@ namespace Vantorel::Core::Client::Detail
         Pal::CheckNotEmptyValue(transferID, "transferID");
         Pal::CheckNotEmptyValue(sessionID, "sessionID");
 
-        if (impl->isOpen)
-            CloseOpenChannel(*impl);
+        CloseOpenChannel(*impl);
 
         bool udt = false;
         switch (channelType)
@@ -274,9 +310,8 @@ namespace Vantorel::Core::Client::Detail
             Pal::Throw("Unhandled Channel type: ", static_cast<std::int32_t>(channelType));
         }
 
-        // The previous channel, closed already, goes with the replacement.
-        impl->dataChannel = DataChannel::Create(bandwidthLimit, impl->segmentProcessor, std::nullopt);
-        DataChannel& channel = *impl->dataChannel;
+        const std::shared_ptr<DataChannel> created = DataChannel::Create(bandwidthLimit, impl->segmentProcessor, std::nullopt);
+        DataChannel& channel = *created;
         if (!udt)
         {
             // A TCP send to a peer that no longer reads has no time-out: ending the connection wakes it
@@ -288,20 +323,28 @@ namespace Vantorel::Core::Client::Detail
             });
         }
         channel.AttachTributary(MakeTributary(impl, &channel, udt, bandwidthLimit), std::move(completionCallback));
-        channel.Start(sessionID, impl->userName, sourceLabel, destinationLabel, std::string(),
+        std::string userName;
+        {
+            // The previous channel, closed already, goes with the replacement.
+            std::lock_guard<std::mutex> lock(impl->mutex);
+            impl->dataChannel = created;
+            userName = impl->userName;
+        }
+        channel.Start(sessionID, userName, sourceLabel, destinationLabel, std::string(),
                       impl->segmentProcessor->IsSimulated(), direction, networkDirection, transferID,
                       std::move(workUnits));
+        std::lock_guard<std::mutex> lock(impl->mutex);
         impl->isOpen = true;
     }
 
     void DataChannelClient::CloseDataChannel()
     {
-        if (impl->isOpen)
-            CloseOpenChannel(*impl);
+        CloseOpenChannel(*impl);
     }
 
     DataChannelClient::ChannelType DataChannelClient::GetChannelType() const
     {
+        std::lock_guard<std::mutex> lock(impl->mutex);
         return impl->channelType;
     }
 
@@ -315,60 +358,66 @@ namespace Vantorel::Core::Client::Detail
         return impl->segmentProcessor->IsSimulated();
     }
 
-    const std::string& DataChannelClient::GetHost() const
+    std::string DataChannelClient::GetHost() const
     {
+        std::lock_guard<std::mutex> lock(impl->mutex);
         return impl->host;
     }
 
-    const std::string& DataChannelClient::GetUserName() const
+    std::string DataChannelClient::GetUserName() const
     {
+        std::lock_guard<std::mutex> lock(impl->mutex);
         return impl->userName;
     }
 
     bool DataChannelClient::IsOpen() const
     {
+        std::lock_guard<std::mutex> lock(impl->mutex);
         return impl->isOpen;
     }
 
     DataChannelClient::NetworkDirection DataChannelClient::GetNetworkDirection() const
     {
-        if (impl->isOpen && impl->dataChannel)
-            return impl->dataChannel->GetNetworkDirection();
-        return NetworkDirection::Send;
+        const std::shared_ptr<DataChannel> channel = impl->OpenChannel();
+        return channel ? channel->GetNetworkDirection() : NetworkDirection::Send;
     }
 
     bool DataChannelClient::IsTransferStarted() const
     {
-        return impl->isOpen && impl->dataChannel && impl->dataChannel->IsStarted();
+        const std::shared_ptr<DataChannel> channel = impl->OpenChannel();
+        return channel && channel->IsStarted();
     }
 
     std::optional<Types::Identifiers::TransferID> DataChannelClient::GetCurrentTransferId() const
     {
-        if (!IsTransferStarted())
+        const std::shared_ptr<DataChannel> channel = impl->OpenChannel();
+        if (!channel || !channel->IsStarted())
             return std::nullopt;
-        return impl->dataChannel->GetTransferId();
+        return channel->GetTransferId();
     }
 
     bool DataChannelClient::GetStatus(Types::Transfer::TransferStatus& status) const
     {
-        if (!impl->isOpen || !impl->dataChannel)
+        const std::shared_ptr<DataChannel> channel = impl->OpenChannel();
+        if (!channel)
             Pal::Throw("Not open.");
-        return impl->dataChannel->GetStatus(status);
+        return channel->GetStatus(status);
     }
 
     void DataChannelClient::SetBandwidthLimit(const Types::Network::OptionalBandwidth& bandwidthLimit)
     {
         // Before the first transfer of a connection there is no rate to change: the next transfer
         // starts with the limit the server grants it.
-        if (impl->dataChannel)
-            impl->dataChannel->SetBandwidthLimit(bandwidthLimit);
+        if (const std::shared_ptr<DataChannel> channel = impl->CurrentChannel())
+            channel->SetBandwidthLimit(bandwidthLimit);
     }
 
     void DataChannelClient::ResetTransferStatistics()
     {
-        if (!impl->dataChannel)
+        const std::shared_ptr<DataChannel> channel = impl->CurrentChannel();
+        if (!channel)
             return;
-        impl->dataChannel->SetTransferStatus(nullptr);
-        impl->dataChannel->ResetStatistics();
+        channel->SetTransferStatus(nullptr);
+        channel->ResetStatistics();
     }
 }

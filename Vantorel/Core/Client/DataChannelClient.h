@@ -32,7 +32,10 @@ namespace Vantorel::Core::Client::Detail
     // stream tributary over the connection, between that connection and the client's disk side. One
     // transfer's data channel is open at a time: opening the next one closes the previous one.
     //
-    // No lock of its own: the remote client calls it from one thread at a time.
+    // Transfers are opened and closed from one thread at a time. The queries (status, direction, current
+    // transfer, bandwidth, statistics) may come from other threads meanwhile, such as a status poll while
+    // a new transfer starts, and from the data channel's completion callback: they only take the state's
+    // lock for a moment and never wait for a connection or a channel.
     class DataChannelClient
     {
     public:
@@ -98,8 +101,8 @@ namespace Vantorel::Core::Client::Detail
         ChannelType GetChannelType() const;
         std::int32_t GetSocketBufferSize() const;
         bool IsSimulated() const;
-        const std::string& GetHost() const;
-        const std::string& GetUserName() const;
+        std::string GetHost() const;
+        std::string GetUserName() const;
         bool IsOpen() const;
         // While open, the data channel's direction; otherwise Send.
         NetworkDirection GetNetworkDirection() const;

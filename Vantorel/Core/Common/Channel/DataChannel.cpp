@@ -323,6 +323,7 @@ namespace Vantorel::Core::Common::Channel
 
     std::optional<Types::Identifiers::TransferID> DataChannel::GetTransferId() const
     {
+        std::lock_guard<std::mutex> lock(impl->mutex);
         return impl->transferID;
     }
 

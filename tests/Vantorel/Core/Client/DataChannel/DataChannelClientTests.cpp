@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 namespace
 {
@@ -191,6 +193,41 @@ namespace
         EXPECT_FALSE(client.IsOpen());
         EXPECT_FALSE(client.GetCurrentTransferId());
         EXPECT_TRUE(server.ReadUntilClosed().empty());
+    }
+
+    TEST_F(DataChannelClientTest, StatusQueriesFromAnotherThreadMeanwhileTransfersOpenAndClose)
+    {
+        DataServer server;
+        std::atomic<bool> done{false};
+        std::atomic<int> answered{0};
+        std::thread poller([&] {
+            while (!done)
+            {
+                TransferStatus status;
+                try
+                {
+                    if (client.GetStatus(status))
+                        ++answered;
+                }
+                catch (const Pal::RuntimeException&)
+                {
+                    // "Not open." between transfers.
+                }
+                client.GetNetworkDirection();
+                client.GetCurrentTransferId();
+                client.ResetTransferStatistics();
+            }
+        });
+        for (int round = 0; round < 6; ++round)
+        {
+            StartDownload(round % 2 == 0 ? FirstTransfer : SecondTransfer, ChannelType::Tcp, server.Port());
+            server.Accept();
+            ASSERT_TRUE(WaitUntil([&] { return answered.load() > round; }));
+            client.CloseDataChannel();
+        }
+        done = true;
+        poller.join();
+        EXPECT_FALSE(client.IsOpen());
     }
 
     TEST_F(DataChannelClientTest, AFailedConnectLeavesTheClientClosed)
