@@ -116,6 +116,12 @@ namespace Vantorel::Core::Common::Channel
         return Files(files.begin(), files.begin() + static_cast<std::ptrdiff_t>(taken));
     }
 
+    std::optional<Types::Identifiers::TransferID> DataChannel::Impl::GetTransferId() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return transferID;
+    }
+
     void DataChannel::Impl::NotifyEndOfSendOrReceive(bool suppressCallback)
     {
         if (simulated)
@@ -323,8 +329,7 @@ namespace Vantorel::Core::Common::Channel
 
     std::optional<Types::Identifiers::TransferID> DataChannel::GetTransferId() const
     {
-        std::lock_guard<std::mutex> lock(impl->mutex);
-        return impl->transferID;
+        return impl->GetTransferId();
     }
 
     DataChannel::Files DataChannel::GetFirstFiles(std::int32_t count) const

@@ -39,6 +39,8 @@ namespace Vantorel::Core::Common::Channel
         std::int64_t BytesTransferred() const;
 
         DataChannel::Files GetFirstFiles(std::int32_t count) const;
+        // Under the mutex, since the owner may clear it at any time.
+        std::optional<Types::Identifiers::TransferID> GetTransferId() const;
         // Hands the end-of-transfer record to the completion callback (unless suppressed); nothing for a
         // simulated channel. Never throws.
         void NotifyEndOfSendOrReceive(bool suppressCallback);

@@ -41,7 +41,7 @@ namespace Vantorel::Core::Common::Channel
         {
             const auto& units = impl.workUnits.GetSegmentWorkUnits(buffer->GetSequenceNumber());
             return impl.segmentProcessor->ReadSegmentFromDisk(units, std::move(buffer),
-                                                              impl.transferID.value_or(Types::Identifiers::TransferID()),
+                                                              impl.GetTransferId().value_or(Types::Identifiers::TransferID()),
                                                               impl.SharedDiskState(self), impl.SharedRunning(self),
                                                               std::move(done));
         }
@@ -52,7 +52,7 @@ namespace Vantorel::Core::Common::Channel
             impl.diskState.SetOwner(impl.owner);
             const auto& units = impl.workUnits.GetSegmentWorkUnits(buffer->GetSequenceNumber());
             return impl.segmentProcessor->WriteSegmentToDisk(units, std::move(buffer),
-                                                             impl.transferID.value_or(Types::Identifiers::TransferID()),
+                                                             impl.GetTransferId().value_or(Types::Identifiers::TransferID()),
                                                              impl.SharedDiskState(self), impl.SharedRunning(self),
                                                              std::move(done));
         }
@@ -202,9 +202,10 @@ namespace Vantorel::Core::Common::Channel
                     {
                     }
                     impl->SetState(TransferPhase::AbortedOrCancelled);
-                    if (impl->transferID)
+                    const auto transferID = impl->GetTransferId();
+                    if (transferID)
                         PAL_LOG(Pal::Logging::Error, "DataChannel RunNetworkIOTask failure for "
-                                                         << impl->transferID->ToString() << ", " << e.what());
+                                                         << transferID->ToString() << ", " << e.what());
                     else
                         PAL_LOG(Pal::Logging::Error, "DataChannel RunNetworkIOTask failure for a null transfer, " << e.what());
                 }
