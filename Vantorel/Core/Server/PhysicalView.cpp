@@ -7,6 +7,8 @@
 #include "Pal/Text/PathText.h"
 #include "Vantorel/Core/Types/IO/RelativePathValidation.h"
 
+#include <cstdint>
+#include <optional>
 #include <utility>
 
 namespace Vantorel::Core::Server

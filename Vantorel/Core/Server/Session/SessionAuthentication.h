@@ -53,7 +53,8 @@ namespace Vantorel::Core::Server::Session
     // tighter of the server's and the user's limits per direction, the UDP port, the operating
     // system) is written, "login success" is reported and the login is returned. Any failure is
     // reported as "login failure", logged at info level as "Authentication failure: " with its text,
-    // and answered "Cannot authenticate user." without the reason; then nothing is returned.
+    // and answered "Cannot authenticate user." without the reason; then nothing is returned. A stream
+    // that cannot take even that answer fails the call.
     std::optional<SessionLogin> HandleAuthentication(const Common::Rpc::AuthenticationRequest& request,
                                                      const LoginSettings& settings,
                                                      IInitialAuthenticationCallbacksForRpc& authentication,
