@@ -2,16 +2,26 @@
 
 #include "Pal/Guid.h"
 #include "Pal/IO/BytesTotalAndFree.h"
+#include "Pal/Time/DateTimeBase.h"
 #include "Vantorel/Core/Client/ControlChannel.h"
 #include "Vantorel/Core/Common/Channel/ChannelType.h"
+#include "Vantorel/Core/Common/Channel/OverallStatus.h"
+#include "Vantorel/Core/Common/User/UserAccountData.h"
 #include "Vantorel/Core/Types/IO/AbsoluteFileInformation.h"
+#include "Vantorel/Core/Types/IO/DiskStatus.h"
 #include "Vantorel/Core/Types/IO/MountPointData.h"
+#include "Vantorel/Core/Types/IO/MountPointInformation.h"
 #include "Vantorel/Core/Types/IO/RelativeFileInformation.h"
 #include "Vantorel/Core/Types/Identifiers/IDType.h"
+#include "Vantorel/Core/Types/Job/ITransfer.h"
+#include "Vantorel/Core/Types/Logging/UserReportLogInformation.h"
 #include "Vantorel/Core/Types/Network/BandwidthBitsPerSecond.h"
 #include "Vantorel/Core/Types/Network/ClientType.h"
+#include "Vantorel/Core/Types/Network/ConnectionConfiguration.h"
 #include "Vantorel/Core/Types/Network/OperatingSystemType.h"
 #include "Vantorel/Core/Types/SoftwareVersion.h"
+#include "Vantorel/Core/Types/Transfer/PendingJobsSnapshot.h"
+#include "Vantorel/Core/Types/Transfer/TransferData.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -163,6 +173,80 @@ namespace Vantorel::Core::Client
                                                                               const std::wstring& serverMountPoint,
                                                                               const std::wstring& serverFolder);
 
+        // Status. The session's status: user error 7 when the control channel is Closed, nothing when
+        // it is Lost. While the client receives a download it knows the progress itself: it asks the
+        // server only for its disk status, reports its own status (servers above 6.0) and returns it;
+        // otherwise the server's view of the session is returned.
+        std::optional<Common::Channel::OverallStatus> GetOverallStatus();
+        // Every session of the server, in the server's order; user error 6 for a server not above 5.6.
+        std::vector<Common::Channel::OverallStatus> GetOverallStatusOfAllSessions();
+
+        // Administration. Each refuses a Closed control channel ("Closed, not connected or trying to
+        // reconnect.") and a session that is not an administrator's ("Not currently connected to
+        // Vantorel as an administrative user."), in the order each one documents.
+
+        // Closed, then administrator.
+        std::vector<Types::IO::MountPointInformation> GetMountPointInformation();
+        // Closed, then administrator. The whole share list; the shares the server then names for this
+        // session become its mount point list.
+        void SetMountPointInformation(const std::vector<Types::IO::MountPointInformation>& mountPoints);
+        // Closed, then administrator. A server not above 6.5 has none to give: the default, unasked.
+        Types::Network::OwnedAdvancedInformation GetAdvancedInformation();
+        // Nothing at all, not even the checks, for a server not above 6.5; otherwise closed, then
+        // administrator, then the request.
+        void SetAdvancedInformation(const std::optional<Common::Channel::ChannelType>& preferredChannelType);
+        // Closed, then administrator.
+        std::vector<Common::User::UserAccountData> GetUserAccountData();
+        // Closed, then administrator. The whole user list; the answer's shares become the session's
+        // mount point list.
+        void SetUserAccountData(const std::vector<Common::User::UserAccountData>& accounts, bool replaceAll);
+        // The records of every user between the two times, in the server's order. A time at
+        // 1970-01-01 00:00:00 is one not given (user errors 10 and 11), a start after the end is user
+        // error 12; then administrator, then closed.
+        std::vector<Types::Logging::UserReportLogInformation> GetUserReportLogInformation(const Pal::LocalDateTime& start,
+                                                                                          const Pal::LocalDateTime& end);
+        // Administrator, then closed. The server's log text.
+        std::string GetServerLogInformation();
+
+        // Transfers. Upload and Download settle the transfer with the server, open its data channel
+        // and return the transfer identifier and the session identifier once the data channel runs;
+        // the progress is then read through GetOverallStatus. Neither reconnects a lost control channel.
+
+        // Sends the chosen local items (absolute paths; folders only when recursive, partial files
+        // never) into the destination folder of the share. Nothing to send is user error 1.
+        Types::Job::TransferAndSessionIDs Upload(const std::string& transferName, const std::wstring& sourceLabel,
+                                                 const std::wstring& destinationLabel,
+                                                 const std::vector<std::wstring>& sourceItems,
+                                                 const std::wstring& destinationMountPoint,
+                                                 const std::wstring& destinationFolder,
+                                                 const Types::Network::OptionalBandwidth& proposedBandwidthLimit,
+                                                 bool isRecursive);
+        // Receives the share's paths (relative: no path, user error 2; one beginning with "/", user
+        // error 3) into the local destination folder, resuming files whose partial files are there.
+        // The paths the server expands them to are checked before anything is written locally.
+        Types::Job::TransferAndSessionIDs Download(const std::string& transferName, const std::wstring& sourceLabel,
+                                                   const std::wstring& destinationLabel,
+                                                   const std::wstring& sourceMountPoint,
+                                                   const std::vector<std::wstring>& sourcePaths,
+                                                   const std::wstring& destinationFolder,
+                                                   const Types::Network::OptionalBandwidth& proposedBandwidthLimit,
+                                                   bool isRecursive);
+        // Only the running transfer can be cancelled: the server is told and the data channel closed.
+        bool CancelTransfer(const Pal::Guid& transferId);
+        // The client's session is known and is this one; nothing is sent.
+        bool MatchesSessionId(const Pal::Guid& sessionId) const;
+        // While receiving, the server (which sends) is asked to apply the limit; otherwise the local
+        // sender applies it. Either way it is remembered; an empty optional is no limit.
+        void SetDynamicBandwidth(const Types::Network::OptionalBandwidth& bandwidthLimit);
+        Types::Network::OptionalBandwidth GetDynamicBandwidth() const;
+        // For the next transfer's UDT connections; outside [1024, 9000] user error 13, the old value stays.
+        void SetMaximumUdpSegmentSize(std::int32_t size);
+        std::optional<std::int32_t> GetMaximumUdpSegmentSize() const;
+        // After a download ended: reports its end record to a server that asked for confirmations,
+        // unless the client is simulated or no file was received.
+        void SendDownloadPart3(const Types::Transfer::TransferData& record,
+                               const std::vector<Types::IO::AbsoluteFileInformationWithResumeOffset>& files);
+
         // Transfer queue; the queue owns its jobs.
         void AddTransfer(std::unique_ptr<Types::Job::IUploadDownload> transfer);
         // Erases the job found by identity (destroying it) and nulls the caller's pointer; a job not
@@ -176,6 +260,14 @@ namespace Vantorel::Core::Client
         std::size_t GetTransferCount() const;
 
     private:
+        // The status parts: the client's own status (with the disk status the server gave), the
+        // server's view of the session, the receiving client's report, and the first four queued jobs.
+        Common::Channel::OverallStatus ReportClientUploadStatus();
+        Common::Channel::OverallStatus RequestOverallStatus();
+        Common::Channel::OverallStatus BuildOwnOverallStatus(const std::vector<Types::IO::DiskStatus>& diskStatusList,
+                                                             const std::optional<std::int32_t>& mountPointsVersion) const;
+        std::vector<Types::Transfer::PendingJobsSnapshot> BuildPendingJobsSnapshots() const;
+
         std::shared_ptr<Impl> impl_;
     };
 }

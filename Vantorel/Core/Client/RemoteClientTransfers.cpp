@@ -1,0 +1,241 @@
+// The transfer operations of the remote client: a short conversation with the server settles the
+// files, where each resumes, the transfer identifier and the bandwidth limit; then the data-channel
+// client opens the transfer's data connection and the data moves in the background.
+
+#include "Vantorel/Core/Client/RemoteClient.h"
+
+#include "Pal/ArgumentChecks.h"
+#include "Pal/Logging/Logging.h"
+#include "Vantorel/Core/Client/RemoteClientImpl.h"
+#include "Vantorel/Core/Client/RemoteRequests.h"
+#include "Vantorel/Core/Common/Rpc/SessionMessages.h"
+#include "Vantorel/Core/Common/Rpc/TransferMessages.h"
+#include "Vantorel/Core/Types/Exceptions/UserException.h"
+#include "Vantorel/Core/Types/IO/ResumeData.h"
+#include "Vantorel/Core/Types/IO/SourceEnumeration.h"
+
+#include <exception>
+#include <memory>
+#include <utility>
+
+namespace Vantorel::Core::Client
+{
+    namespace Rpc = Common::Rpc;
+
+    namespace
+    {
+        constexpr Types::Exceptions::UserErrorCode NothingToTransfer = Types::Exceptions::MakeUserErrorCode(1);
+        constexpr Types::Exceptions::UserErrorCode NoSourcePaths = Types::Exceptions::MakeUserErrorCode(2);
+        constexpr Types::Exceptions::UserErrorCode SourcePathNotRelative = Types::Exceptions::MakeUserErrorCode(3);
+        constexpr Types::Exceptions::UserErrorCode UdpSegmentSizeOutOfRange = Types::Exceptions::MakeUserErrorCode(13);
+
+        constexpr std::int32_t MinimumUdpSegmentSize = 1024;
+        constexpr std::int32_t MaximumUdpSegmentSize = 9000;
+
+        using Files = std::vector<Types::IO::AbsoluteFileInformationWithResumeOffset>;
+
+        bool IsReceiving(const Detail::DataChannelSettings& dataChannelClient)
+        {
+            return static_cast<std::int32_t>(dataChannelClient.GetNetworkDirection()) != 0;
+        }
+
+        Types::Identifiers::SessionID SessionOf(const ControlChannel& channel)
+        {
+            return Types::Identifiers::SessionID(channel.GetSessionId().value_or(Pal::Guid()));
+        }
+
+        // The end of a download is confirmed only to a server that asked for it, and only when files
+        // were received for real.
+        void ConfirmDownload(const RemoteClient::Impl& impl, const Types::Transfer::TransferData& record,
+                             const Files& files)
+        {
+            if (impl.dataChannelClient->IsSimulated() || !impl.downloadsRequireConfirmation || files.empty())
+                return;
+            const Rpc::DownloadPart3Request request = Rpc::DownloadPart3Request::FromTransferData(
+                Pal::Guid::NewGuid(), Types::GetCurrentSoftwareVersion(), record, static_cast<std::int32_t>(files.size()));
+            impl.controlChannel->SendRequest(Rpc::DownloadPart3Request::ToXml(request));
+        }
+
+        // Runs on the data channel's thread when a download ends. It holds the client's state only
+        // while it runs, so a data channel kept by that state does not keep the state alive.
+        Detail::TransferCompletion MakeCompletion(const std::shared_ptr<RemoteClient::Impl>& impl)
+        {
+            std::weak_ptr<RemoteClient::Impl> weak = impl;
+            return [weak](const Types::Transfer::TransferData& record, const Files& files, const std::string&) {
+                const std::shared_ptr<RemoteClient::Impl> state = weak.lock();
+                if (state == nullptr)
+                    return;
+                try
+                {
+                    ConfirmDownload(*state, record, files);
+                }
+                catch (const std::exception& exception)
+                {
+                    PAL_LOG(Pal::Logging::Warning, "Cannot confirm the end of download " << record.transferID.ToString()
+                                                                                         << ": " << exception.what());
+                }
+            };
+        }
+    }
+
+    Types::Job::TransferAndSessionIDs RemoteClient::Upload(const std::string& transferName,
+                                                           const std::wstring& sourceLabel,
+                                                           const std::wstring& destinationLabel,
+                                                           const std::vector<std::wstring>& sourceItems,
+                                                           const std::wstring& destinationMountPoint,
+                                                           const std::wstring& destinationFolder,
+                                                           const Types::Network::OptionalBandwidth& proposedBandwidthLimit,
+                                                           bool isRecursive)
+    {
+        Impl& impl = *impl_;
+        ControlChannel& channel = *impl.controlChannel;
+        channel.ThrowIfClosed();
+        impl.CheckMountPointName(destinationMountPoint, false);
+
+        std::vector<Types::IO::AbsoluteFileInformation> files;
+        std::vector<Types::IO::RelativeFileInformation> arrivals;
+        Types::IO::EnumerateSourceFiles(sourceItems, destinationFolder, isRecursive, files, arrivals);
+        if (files.empty())
+            Types::Exceptions::ThrowUserException(NothingToTransfer);
+        // The data channel refuses a transfer without a name; refused here, the server holds no transfer for it.
+        Pal::CheckNotEmpty(transferName, "transferName");
+
+        Detail::DataChannelSettings& dataChannelClient = *impl.dataChannelClient;
+        const Common::Channel::ChannelType channelType = dataChannelClient.GetChannelType();
+        const auto answer = Detail::Exchange<Rpc::UploadResponse>(
+            channel, Detail::MakeRequestText<Rpc::UploadRequest>(
+                         transferName, sourceLabel, destinationLabel, destinationMountPoint, std::move(arrivals),
+                         channelType, proposedBandwidthLimit, isRecursive, dataChannelClient.GetSocketBufferSize(),
+                         dataChannelClient.IsSimulated()));
+
+        // Each file starts where the server already holds its data, every other one at 0.
+        Files sent = Types::IO::AttachResumeOffsets(files, answer->resumeDataList);
+        const Types::Identifiers::SessionID sessionId = SessionOf(channel);
+        dataChannelClient.StartUpload(answer->transferID, sessionId, transferName, sourceLabel, destinationLabel,
+                                      channelType, std::move(sent), answer->negotiatedBandwidthLimit,
+                                      impl.tcpDataPort.value_or(TcpDataPort), impl.udpDataPort.value_or(DefaultUdpDataPort),
+                                      impl.sessionState.maximumUdpSegmentSize, impl.capabilities.serverBelow5_3,
+                                      UsesNetworkByteOrder(impl.serverVersion), MakeCompletion(impl_));
+        return Types::Job::TransferAndSessionIDs(answer->transferID.GetGuid(), sessionId.GetGuid());
+    }
+
+    Types::Job::TransferAndSessionIDs RemoteClient::Download(const std::string& transferName,
+                                                             const std::wstring& sourceLabel,
+                                                             const std::wstring& destinationLabel,
+                                                             const std::wstring& sourceMountPoint,
+                                                             const std::vector<std::wstring>& sourcePaths,
+                                                             const std::wstring& destinationFolder,
+                                                             const Types::Network::OptionalBandwidth& proposedBandwidthLimit,
+                                                             bool isRecursive)
+    {
+        Impl& impl = *impl_;
+        ControlChannel& channel = *impl.controlChannel;
+        channel.ThrowIfClosed();
+        if (sourcePaths.empty())
+            Types::Exceptions::ThrowUserException(NoSourcePaths);
+        for (const std::wstring& path : sourcePaths)
+        {
+            if (!path.empty() && path.front() == L'/')
+                Types::Exceptions::ThrowUserException(SourcePathNotRelative);
+        }
+        impl.CheckMountPointName(sourceMountPoint, false);
+        // The data channel refuses these; refused here, the server holds no transfer for them.
+        Pal::CheckNotEmpty(transferName, "transferName");
+        Pal::CheckNotEmpty(destinationFolder, "destinationDirectory");
+
+        // The server's expansion of the paths. Its reader refuses any path that could lead outside the
+        // destination folder, before anything is looked at or written there.
+        const auto expanded = Detail::Exchange<Rpc::DownloadPart1Response>(
+            channel, Detail::MakeRequestText<Rpc::DownloadPart1Request>(sourceMountPoint, sourcePaths, isRecursive));
+        const std::vector<Types::IO::RelativeFileInformation>& files = expanded->fileInformations;
+        if (files.empty())
+            Types::Exceptions::ThrowUserException(NothingToTransfer);
+
+        std::vector<Types::IO::ResumeData> resumeList = Types::IO::ComputeResumeData(destinationFolder, files);
+        Detail::DataChannelSettings& dataChannelClient = *impl.dataChannelClient;
+        const Common::Channel::ChannelType channelType = dataChannelClient.GetChannelType();
+        // The labels are the client's own business here; the server is told none.
+        const auto registered = Detail::Exchange<Rpc::DownloadPart2Response>(
+            channel, Detail::MakeRequestText<Rpc::DownloadPart2Request>(
+                         transferName, std::wstring(), std::wstring(), sourceMountPoint, resumeList, channelType,
+                         proposedBandwidthLimit, dataChannelClient.GetSocketBufferSize(), dataChannelClient.IsSimulated()));
+
+        std::vector<Types::IO::RelativeFileInformationWithResumeOffset> received =
+            Types::IO::AttachResumeOffsetsToRelative(files, resumeList);
+        const Types::Identifiers::SessionID sessionId = SessionOf(channel);
+        dataChannelClient.StartDownload(registered->transferID, sessionId, transferName, sourceLabel, destinationLabel,
+                                        channelType, std::move(received), destinationFolder,
+                                        registered->negotiatedBandwidthLimit, impl.tcpDataPort.value_or(TcpDataPort),
+                                        impl.udpDataPort.value_or(DefaultUdpDataPort),
+                                        impl.sessionState.maximumUdpSegmentSize, impl.capabilities.serverBelow5_3,
+                                        UsesNetworkByteOrder(impl.serverVersion), MakeCompletion(impl_));
+        return Types::Job::TransferAndSessionIDs(registered->transferID.GetGuid(), sessionId.GetGuid());
+    }
+
+    bool RemoteClient::CancelTransfer(const Pal::Guid& transferId)
+    {
+        Impl& impl = *impl_;
+        Detail::DataChannelSettings& dataChannelClient = *impl.dataChannelClient;
+        const std::optional<Types::Identifiers::TransferID> current = dataChannelClient.GetCurrentTransferId();
+        if (!current || current->GetGuid() != transferId)
+            return false;
+        try
+        {
+            // The server's answer does not change the outcome: the transfer stops here either way.
+            impl.controlChannel->SendRequest(
+                Detail::MakeRequestText<Rpc::CancelTransferRequest>(Types::Identifiers::TransferID(transferId)));
+        }
+        catch (...)
+        {
+            dataChannelClient.CloseDataChannel();
+            throw;
+        }
+        dataChannelClient.CloseDataChannel();
+        return true;
+    }
+
+    bool RemoteClient::MatchesSessionId(const Pal::Guid& sessionId) const
+    {
+        const std::optional<Pal::Guid> current = GetSessionId();
+        return current.has_value() && *current == sessionId;
+    }
+
+    void RemoteClient::SetDynamicBandwidth(const Types::Network::OptionalBandwidth& bandwidthLimit)
+    {
+        Impl& impl = *impl_;
+        Detail::DataChannelSettings& dataChannelClient = *impl.dataChannelClient;
+        if (IsReceiving(dataChannelClient))
+        {
+            // The server sends, so the server paces.
+            if (impl.IsAuthenticated())
+                impl.controlChannel->SendRequest(Detail::MakeRequestText<Rpc::SetDynamicBandwidthRequest>(bandwidthLimit));
+        }
+        else if (impl.IsAuthenticated())
+        {
+            dataChannelClient.SetBandwidthLimit(bandwidthLimit);
+        }
+        impl.sessionState.dynamicBandwidthLimit = bandwidthLimit;
+    }
+
+    Types::Network::OptionalBandwidth RemoteClient::GetDynamicBandwidth() const
+    {
+        return impl_->sessionState.dynamicBandwidthLimit;
+    }
+
+    void RemoteClient::SetMaximumUdpSegmentSize(std::int32_t size)
+    {
+        if (size < MinimumUdpSegmentSize || size > MaximumUdpSegmentSize)
+            Types::Exceptions::ThrowUserException(UdpSegmentSizeOutOfRange);
+        impl_->sessionState.maximumUdpSegmentSize = size;
+    }
+
+    std::optional<std::int32_t> RemoteClient::GetMaximumUdpSegmentSize() const
+    {
+        return impl_->sessionState.maximumUdpSegmentSize;
+    }
+
+    void RemoteClient::SendDownloadPart3(const Types::Transfer::TransferData& record, const Files& files)
+    {
+        ConfirmDownload(*impl_, record, files);
+    }
+}
