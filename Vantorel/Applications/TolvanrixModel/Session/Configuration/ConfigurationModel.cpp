@@ -1,0 +1,197 @@
+#include "Vantorel/Applications/TolvanrixModel/Session/Configuration/ConfigurationModel.h"
+
+#include "Pal/ArgumentChecks.h"
+
+#include <exception>
+#include <utility>
+
+namespace Vantorel::Applications::TolvanrixModel::Session::Configuration
+{
+    namespace
+    {
+        // "Cannot save configuration to remote server." and "Cannot get configuration from remote server.".
+        constexpr int CannotSaveConfiguration = 39;
+        constexpr int CannotGetConfiguration = 40;
+    }
+
+    std::shared_ptr<ConfigurationModel> ConfigurationModel::Create(std::weak_ptr<IRunTaskOnBackgroundThread> runner,
+                                                                   std::shared_ptr<Engine::IRemoteAdministration> client)
+    {
+        auto model = std::make_shared<ConfigurationModel>(std::move(runner), std::move(client));
+        model->advanced_->SetParent(std::weak_ptr<Advanced::IAdvancedParentCallbacks>(model));
+        model->shares_->SetParent(std::weak_ptr<Shares::ISharesParentCallbacks>(model));
+        model->users_->SetParent(std::weak_ptr<Users::IUsersParentCallbacks>(model));
+        return model;
+    }
+
+    ConfigurationModel::ConfigurationModel(std::weak_ptr<IRunTaskOnBackgroundThread> runner,
+                                           std::shared_ptr<Engine::IRemoteAdministration> client)
+        : runner_(std::move(runner))
+        , client_(std::move(client))
+        , advanced_(std::make_shared<Advanced::AdvancedModel>())
+        , shares_(Shares::SharesModel::Create())
+        , users_(Users::UsersModel::Create())
+    {
+        Pal::CheckNotNull(client_, "client");
+        showAdvancedTab_ = client_->GetServerVersionCapability().value_or(false);
+        shares_->SetUsersModel(users_);
+        users_->SetSharesModel(shares_);
+    }
+
+    void ConfigurationModel::SetParent(std::weak_ptr<IConfigurationParentCallbacks> parent)
+    {
+        parent_ = std::move(parent);
+    }
+
+    void ConfigurationModel::SetConfigurationChanged(IConfigurationChanged* listener)
+    {
+        listener_ = listener;
+    }
+
+    void ConfigurationModel::SaveAsync()
+    {
+        const auto runner = runner_.lock();
+        if (!runner)
+            return;
+        std::weak_ptr<ConfigurationModel> weakModel = weak_from_this();
+        runner->RunTaskOnBackgroundThread(
+            [weakModel] {
+                if (const auto model = weakModel.lock())
+                    model->Save();
+            },
+            "SaveAsync", CannotSaveConfiguration);
+    }
+
+    void ConfigurationModel::LoadAsync(bool selectFirstRowAfterLoad)
+    {
+        const auto runner = runner_.lock();
+        if (!runner)
+            return;
+        std::weak_ptr<ConfigurationModel> weakModel = weak_from_this();
+        runner->RunTaskOnBackgroundThread(
+            [weakModel, selectFirstRowAfterLoad] {
+                if (const auto model = weakModel.lock())
+                    model->Load(selectFirstRowAfterLoad);
+            },
+            "LoadAsync", CannotGetConfiguration);
+    }
+
+    std::shared_ptr<Advanced::IAdvancedModel> ConfigurationModel::GetAdvancedModel()
+    {
+        return advanced_;
+    }
+
+    std::shared_ptr<Shares::ISharesModel> ConfigurationModel::GetSharesModel()
+    {
+        return shares_;
+    }
+
+    std::shared_ptr<Users::IUsersModel> ConfigurationModel::GetUsersModel()
+    {
+        return users_;
+    }
+
+    bool ConfigurationModel::IsDirty()
+    {
+        return IsAdvancedDirty() || IsUsersDirty() || IsSharesDirty();
+    }
+
+    bool ConfigurationModel::IsAdvancedDirty()
+    {
+        return advanced_->IsModified();
+    }
+
+    bool ConfigurationModel::IsSharesDirty()
+    {
+        return shares_->IsModified();
+    }
+
+    bool ConfigurationModel::IsUsersDirty()
+    {
+        return users_->IsModified();
+    }
+
+    bool ConfigurationModel::GetShowAdvancedTab()
+    {
+        return showAdvancedTab_;
+    }
+
+    void ConfigurationModel::SetUserPassword(const std::string& userName, const std::string& password)
+    {
+        users_->SetPasswordForUser(userName, password);
+    }
+
+    void ConfigurationModel::AddShare(const std::wstring& name, const std::wstring& path)
+    {
+        shares_->AddShare(name, path);
+    }
+
+    void ConfigurationModel::OnAdvancedChanged()
+    {
+        NotifyIsDirtyChanged();
+    }
+
+    void ConfigurationModel::OnSharesChanged()
+    {
+        users_->OnSharesChanged();
+        NotifyIsDirtyChanged();
+    }
+
+    void ConfigurationModel::OnUsersChanged()
+    {
+        NotifyIsDirtyChanged();
+    }
+
+    void ConfigurationModel::OnSelectedUserChanged(int)
+    {
+    }
+
+    void ConfigurationModel::Load(bool selectFirstRowAfterLoad)
+    {
+        try
+        {
+            // Every read comes first, so that a failed one leaves the whole working copy as it was.
+            const Core::Types::Network::OwnedAdvancedInformation advanced = client_->GetAdvancedInformation();
+            const auto shares = client_->GetMountPointInformation();
+            const auto accounts = client_->GetUserAccountData();
+            Pal::CheckNotNull(advanced, "advancedInformation");
+
+            advanced_->LoadAdvancedInformation(*advanced);
+            shares_->SetMountPointInformation(shares);
+            users_->SetUserAccounts(accounts);
+            NotifyIsDirtyChanged();
+
+            if (selectFirstRowAfterLoad)
+            {
+                if (IConfigurationChanged* listener = listener_)
+                    listener->SelectFirstRowsOfEachTableview();
+                users_->SetSelectedUserIndex(0);
+            }
+        }
+        catch (const std::exception&)
+        {
+            // The window keeps showing what it had; the next load tries again.
+        }
+    }
+
+    void ConfigurationModel::Save()
+    {
+        // A failure is left to the runner, which tells the user that the save failed: the window
+        // reloads the server's configuration right after a save, so a save that failed unseen would
+        // drop the administrator's edits without a word.
+        const Core::Types::Network::ConnectionConfiguration configuration = advanced_->GetConnectionConfiguration();
+        const auto shares = shares_->GetMountPointInformation();
+        const auto users = users_->GetUserAccounts();
+
+        client_->SetAdvancedInformation(configuration.preferredChannelType);
+        client_->SetUserAccountData(users, true);
+        client_->SetMountPointInformation(shares);
+        NotifyIsDirtyChanged();
+    }
+
+    void ConfigurationModel::NotifyIsDirtyChanged()
+    {
+        if (IConfigurationChanged* listener = listener_)
+            listener->IsDirtyChanged();
+    }
+}

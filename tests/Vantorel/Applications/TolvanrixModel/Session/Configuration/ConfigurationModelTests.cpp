@@ -1,0 +1,354 @@
+#include "Vantorel/Applications/TolvanrixModel/Session/Configuration/ConfigurationModel.h"
+
+#include "Pal/RuntimeException.h"
+#include "Vantorel/Core/Common/User/PasswordHash.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace Vantorel::Applications::TolvanrixModel::Session::Configuration;
+using Vantorel::Applications::TolvanrixModel::IRunTaskOnBackgroundThread;
+using Vantorel::Core::Common::Channel::ChannelType;
+using Vantorel::Core::Common::Channel::OverallStatus;
+using Vantorel::Core::Common::User::UserAccountData;
+using Vantorel::Core::Types::IO::MountPointInformation;
+using Vantorel::Core::Types::Logging::UserReportLogInformation;
+using Vantorel::Core::Types::Network::AdvancedInformation;
+using Vantorel::Core::Types::Network::ConnectionConfiguration;
+using Vantorel::Core::Types::Network::OwnedAdvancedInformation;
+using Vantorel::Core::Types::Network::UploadDownloadLimits;
+using testing::_;
+using testing::InSequence;
+using testing::NiceMock;
+using testing::Return;
+
+namespace
+{
+    // Keeps the posted actions until the test runs them, as the root model's single worker would.
+    class FakeRunner : public IRunTaskOnBackgroundThread
+    {
+    public:
+        struct Posted
+        {
+            std::function<void()> action;
+            std::string name;
+            std::optional<int> errorCode;
+        };
+
+        bool IsBackgroundThreadAvailable() override { return true; }
+        void RunTaskOnBackgroundThread(const std::function<void()>& action, const std::string& debugName,
+                                       std::optional<int> errorCode) override
+        {
+            posted.push_back({action, debugName, errorCode});
+        }
+
+        // Runs every posted action in order; returns the texts of the failures that escaped them.
+        std::vector<std::string> RunAll()
+        {
+            std::vector<std::string> failures;
+            std::vector<Posted> actions;
+            actions.swap(posted);
+            for (const Posted& p : actions)
+            {
+                try
+                {
+                    p.action();
+                }
+                catch (const std::exception& e)
+                {
+                    failures.push_back(e.what());
+                }
+            }
+            return failures;
+        }
+
+        std::vector<Posted> posted;
+    };
+
+    class MockAdministration : public Vantorel::Engine::IRemoteAdministration
+    {
+    public:
+        MOCK_METHOD(std::optional<bool>, IsAdministrator, (), (override));
+        MOCK_METHOD(std::optional<bool>, IsReadOnly, (), (override));
+        MOCK_METHOD(std::optional<bool>, IsLockedToRootMountPoint, (), (override));
+        MOCK_METHOD(std::optional<bool>, GetServerTransferCapability, (), (override));
+        MOCK_METHOD(std::optional<bool>, GetServerVersionCapability, (), (override));
+        MOCK_METHOD(std::vector<OverallStatus>, GetOverallStatusOfAllSessions, (), (override));
+        MOCK_METHOD(void, SetMountPointInformation, (const std::vector<MountPointInformation>&), (override));
+        MOCK_METHOD(std::vector<MountPointInformation>, GetMountPointInformation, (), (override));
+        MOCK_METHOD(OwnedAdvancedInformation, GetAdvancedInformation, (), (override));
+        MOCK_METHOD(void, SetAdvancedInformation, (const std::optional<ChannelType>&), (override));
+        MOCK_METHOD(void, SetUserAccountData, (const std::vector<UserAccountData>&, bool), (override));
+        MOCK_METHOD(std::vector<UserAccountData>, GetUserAccountData, (), (override));
+        MOCK_METHOD(std::vector<UserReportLogInformation>, GetUserReportLogInformation,
+                    (const Pal::LocalDateTime&, const Pal::LocalDateTime&), (override));
+        MOCK_METHOD(std::string, GetServerLogInformation, (), (override));
+    };
+
+    // Keeps the configuration's and the users' notifications in one sequence.
+    class Recorder : public IConfigurationChanged, public Users::IUsersChanged
+    {
+    public:
+        void IsDirtyChanged() override { calls.push_back("IsDirtyChanged"); }
+        void SelectFirstRowsOfEachTableview() override { calls.push_back("SelectFirstRows"); }
+        void UsersChanged(const std::vector<std::shared_ptr<Users::UsersItem>>&, std::uint32_t) override
+        {
+            calls.push_back("UsersChanged");
+        }
+        void SelectedItemChanged(int index) override { calls.push_back("SelectedItemChanged(" + std::to_string(index) + ")"); }
+        void AvailableSharesSnapshotChanged(const std::vector<Shares::SharesItem>&, std::uint32_t) override
+        {
+            calls.push_back("AvailableShares");
+        }
+
+        std::vector<std::string> calls;
+    };
+
+    UserAccountData User(const std::string& name, const std::wstring& home = L"")
+    {
+        return UserAccountData(name, std::nullopt, false, false, false, UploadDownloadLimits(), home, "$S$" + name);
+    }
+
+    UserAccountData Administrator(const std::string& name)
+    {
+        return UserAccountData(name, std::nullopt, true, false, false, UploadDownloadLimits(), L"", "$S$" + name);
+    }
+
+    class ConfigurationModelTest : public testing::Test
+    {
+    protected:
+        ConfigurationModelTest()
+        {
+            ON_CALL(*server_, GetServerVersionCapability()).WillByDefault(Return(true));
+            ON_CALL(*server_, GetAdvancedInformation()).WillByDefault([this] {
+                return AdvancedInformation::Create(ConnectionConfiguration{serverPreference_});
+            });
+            ON_CALL(*server_, GetMountPointInformation()).WillByDefault([this] { return serverShares_; });
+            ON_CALL(*server_, GetUserAccountData()).WillByDefault([this] { return serverUsers_; });
+            model_ = ConfigurationModel::Create(runner_, server_);
+            model_->SetConfigurationChanged(&recorder_);
+            model_->GetUsersModel()->SetUsersChanged(&recorder_);
+        }
+
+        void LoadNow(bool selectFirstRows = false)
+        {
+            model_->LoadAsync(selectFirstRows);
+            EXPECT_TRUE(runner_->RunAll().empty());
+        }
+
+        std::shared_ptr<FakeRunner> runner_ = std::make_shared<FakeRunner>();
+        std::shared_ptr<NiceMock<MockAdministration>> server_ = std::make_shared<NiceMock<MockAdministration>>();
+        std::optional<ChannelType> serverPreference_ = ChannelType::Udt;
+        std::vector<MountPointInformation> serverShares_ = {MountPointInformation(L"Data", L"/srv/data", false),
+                                                            MountPointInformation(L"Docs", L"/srv/docs", false)};
+        std::vector<UserAccountData> serverUsers_ = {Administrator("admin"), User("amy"), User("bob"),
+                                                     User("dora", L"Docs")};
+        Recorder recorder_;
+        std::shared_ptr<ConfigurationModel> model_;
+    };
+
+    TEST_F(ConfigurationModelTest, StartsEmptyAndClean)
+    {
+        EXPECT_FALSE(model_->IsDirty());
+        EXPECT_TRUE(model_->GetSharesModel()->GetShares(nullptr).empty());
+        EXPECT_TRUE(model_->GetUsersModel()->GetUserAccounts().empty());
+        EXPECT_FALSE(model_->GetAdvancedModel()->GetDataChannelProtocolPreference());
+    }
+
+    TEST_F(ConfigurationModelTest, TheAdvancedTabIsShownOnlyWhenTheServerSupportsIt)
+    {
+        const std::optional<bool> answers[] = {true, false, std::nullopt};
+        for (const std::optional<bool>& answer : answers)
+        {
+            auto server = std::make_shared<NiceMock<MockAdministration>>();
+            EXPECT_CALL(*server, GetServerVersionCapability()).WillOnce(Return(answer));
+            EXPECT_EQ(answer.value_or(false), ConfigurationModel::Create(runner_, server)->GetShowAdvancedTab());
+        }
+    }
+
+    TEST_F(ConfigurationModelTest, TheActionsArePostedWithTheirNamesAndCodes)
+    {
+        model_->LoadAsync(true);
+        model_->SaveAsync();
+        ASSERT_EQ(2u, runner_->posted.size());
+        EXPECT_EQ("LoadAsync", runner_->posted[0].name);
+        EXPECT_EQ(40, runner_->posted[0].errorCode);
+        EXPECT_EQ("SaveAsync", runner_->posted[1].name);
+        EXPECT_EQ(39, runner_->posted[1].errorCode);
+    }
+
+    TEST_F(ConfigurationModelTest, NothingIsPostedOnceTheRunnerIsGone)
+    {
+        runner_.reset();
+        EXPECT_CALL(*server_, GetUserAccountData()).Times(0);
+        model_->LoadAsync(false);
+        model_->SaveAsync();
+    }
+
+    TEST_F(ConfigurationModelTest, AnActionWhoseModelIsGoneDoesNothing)
+    {
+        model_->LoadAsync(false);
+        model_->SaveAsync();
+        model_.reset();
+        EXPECT_CALL(*server_, GetUserAccountData()).Times(0);
+        EXPECT_CALL(*server_, SetUserAccountData(_, _)).Times(0);
+        EXPECT_TRUE(runner_->RunAll().empty());
+    }
+
+    TEST_F(ConfigurationModelTest, ALoadFillsEverySubModelAndLeavesEverythingClean)
+    {
+        LoadNow();
+        EXPECT_EQ(ChannelType::Udt, model_->GetAdvancedModel()->GetDataChannelProtocolPreference());
+        EXPECT_EQ(2u, model_->GetSharesModel()->GetShares(nullptr).size());
+        EXPECT_EQ(serverUsers_, model_->GetUsersModel()->GetUserAccounts());
+        EXPECT_FALSE(model_->IsDirty());
+        EXPECT_FALSE(model_->IsAdvancedDirty());
+        EXPECT_FALSE(model_->IsSharesDirty());
+        EXPECT_FALSE(model_->IsUsersDirty());
+        EXPECT_EQ("IsDirtyChanged", recorder_.calls.back());
+    }
+
+    TEST_F(ConfigurationModelTest, RenamingAShareMakesOnlyTheSharesDirty)
+    {
+        LoadNow();
+        model_->GetSharesModel()->EditShare(0, L"Archive", L"/srv/data");
+        EXPECT_TRUE(model_->IsDirty());
+        EXPECT_TRUE(model_->IsSharesDirty());
+        EXPECT_FALSE(model_->IsUsersDirty());
+        EXPECT_FALSE(model_->IsAdvancedDirty());
+    }
+
+    TEST_F(ConfigurationModelTest, EachSubModelsEditIsAnnouncedAsAPossibleDirtyChange)
+    {
+        LoadNow();
+        recorder_.calls.clear();
+        model_->GetAdvancedModel()->SetDataChannelProtocolPreference(ChannelType::Tcp);
+        model_->GetUsersModel()->ResetPassword(1, "pw");
+        EXPECT_EQ((std::vector<std::string>{"IsDirtyChanged", "IsDirtyChanged"}), recorder_.calls);
+        EXPECT_TRUE(model_->IsAdvancedDirty());
+        EXPECT_TRUE(model_->IsUsersDirty());
+
+        // A share change reaches the users first, then the dirty state is announced.
+        recorder_.calls.clear();
+        model_->AddShare(L"New", L"C:\\new");
+        EXPECT_EQ((std::vector<std::string>{"AvailableShares", "IsDirtyChanged"}), recorder_.calls);
+        EXPECT_EQ(L"C:/new", model_->GetSharesModel()->GetShares(nullptr).back().GetPath());
+    }
+
+    TEST_F(ConfigurationModelTest, RemovingAShareMovesTheUsersToTheirShareBeforeTheDirtyStateIsAnnounced)
+    {
+        LoadNow();
+        auto users = std::static_pointer_cast<Users::UsersModel>(model_->GetUsersModel());
+        EXPECT_EQ(1, users->GetUsers()[3]->GetLockUserToDirectoryShareSelected());
+
+        model_->GetSharesModel()->RemoveShareAt(0);
+        EXPECT_EQ(0, users->GetUsers()[3]->GetLockUserToDirectoryShareSelected());
+        EXPECT_FALSE(model_->IsUsersDirty());
+        EXPECT_TRUE(model_->IsSharesDirty());
+    }
+
+    TEST_F(ConfigurationModelTest, ALoadAskingForTheFirstRowsSelectsTheFirstUserAfterTellingTheViews)
+    {
+        LoadNow();
+        model_->GetUsersModel()->SetSelectedUserIndex(3);
+        recorder_.calls.clear();
+
+        LoadNow(true);
+        const std::vector<std::string> tail(recorder_.calls.end() - 3, recorder_.calls.end());
+        EXPECT_EQ((std::vector<std::string>{"IsDirtyChanged", "SelectFirstRows", "SelectedItemChanged(0)"}), tail);
+        EXPECT_EQ(0, model_->GetUsersModel()->GetSelectedUserIndex());
+    }
+
+    TEST_F(ConfigurationModelTest, AFailedReadLeavesTheWorkingCopyAsItWasAndAnnouncesNothing)
+    {
+        LoadNow();
+        model_->GetSharesModel()->EditShare(0, L"Archive", L"/srv/data");
+        recorder_.calls.clear();
+
+        serverPreference_ = ChannelType::Tcp;
+        serverShares_.clear();
+        EXPECT_CALL(*server_, GetUserAccountData()).WillOnce([]() -> std::vector<UserAccountData> {
+            Pal::Throw("Closed, not connected or trying to reconnect.");
+        });
+        LoadNow();
+
+        EXPECT_TRUE(recorder_.calls.empty());
+        EXPECT_EQ(ChannelType::Udt, model_->GetAdvancedModel()->GetDataChannelProtocolPreference());
+        EXPECT_EQ(L"Archive", model_->GetSharesModel()->GetShares(nullptr).at(0).GetName());
+        EXPECT_TRUE(model_->IsSharesDirty());
+    }
+
+    TEST_F(ConfigurationModelTest, ASaveSendsTheAdvancedSettingsThenAllUsersThenAllSharesAndStaysDirty)
+    {
+        LoadNow();
+        model_->GetSharesModel()->EditShare(1, L"Documents", L"/srv/docs");
+        recorder_.calls.clear();
+
+        std::vector<MountPointInformation> expectedShares = serverShares_;
+        expectedShares[1].displayName = L"Documents";
+        {
+            InSequence order;
+            EXPECT_CALL(*server_, SetAdvancedInformation(std::optional<ChannelType>(ChannelType::Udt)));
+            EXPECT_CALL(*server_, SetUserAccountData(testing::SizeIs(4), true));
+            EXPECT_CALL(*server_, SetMountPointInformation(expectedShares));
+        }
+        model_->SaveAsync();
+        EXPECT_TRUE(runner_->RunAll().empty());
+
+        EXPECT_EQ(std::vector<std::string>{"IsDirtyChanged"}, recorder_.calls);
+        EXPECT_TRUE(model_->IsDirty());
+    }
+
+    TEST_F(ConfigurationModelTest, AFailedSaveReachesTheRunnerAndSendsNothingAfterTheFailure)
+    {
+        // The window reloads right after a save, so a failure must not pass unseen.
+        LoadNow();
+        recorder_.calls.clear();
+        EXPECT_CALL(*server_, SetAdvancedInformation(_));
+        EXPECT_CALL(*server_, SetUserAccountData(_, _)).WillOnce([](const std::vector<UserAccountData>&, bool) {
+            Pal::Throw("Not currently connected to Vantorel as an administrative user.");
+        });
+        EXPECT_CALL(*server_, SetMountPointInformation(_)).Times(0);
+
+        model_->SaveAsync();
+        EXPECT_EQ(std::vector<std::string>{"Not currently connected to Vantorel as an administrative user."},
+                  runner_->RunAll());
+        EXPECT_TRUE(recorder_.calls.empty());
+    }
+
+    TEST_F(ConfigurationModelTest, TheWelcomesEditsChangeOnlyTheWorkingCopy)
+    {
+        LoadNow();
+        EXPECT_CALL(*server_, SetUserAccountData(_, _)).Times(0);
+        EXPECT_CALL(*server_, SetMountPointInformation(_)).Times(0);
+
+        model_->SetUserPassword("nobody", "pw");
+        EXPECT_EQ(serverUsers_, model_->GetUsersModel()->GetUserAccounts());
+        EXPECT_FALSE(model_->IsDirty());
+
+        model_->SetUserPassword("ADMIN", "pw");
+        EXPECT_TRUE(model_->IsUsersDirty());
+        EXPECT_TRUE(Vantorel::Core::Common::User::PasswordHash::Verify(
+            "admin", "pw", model_->GetUsersModel()->GetUserAccounts()[0].GetPasswordHash()));
+
+        model_->AddShare(L"First", L"/srv/first");
+        EXPECT_TRUE(model_->GetSharesModel()->FindShareByName(L"first"));
+        EXPECT_TRUE(model_->IsSharesDirty());
+    }
+
+    TEST_F(ConfigurationModelTest, WithoutListenerNothingIsAnnounced)
+    {
+        model_->SetConfigurationChanged(nullptr);
+        model_->GetUsersModel()->SetUsersChanged(nullptr);
+        LoadNow(true);
+        model_->AddShare(L"First", L"/srv/first");
+        EXPECT_TRUE(recorder_.calls.empty());
+        EXPECT_EQ(0, model_->GetUsersModel()->GetSelectedUserIndex());
+    }
+}

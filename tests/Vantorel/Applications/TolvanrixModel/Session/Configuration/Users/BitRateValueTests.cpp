@@ -1,0 +1,140 @@
+#include "Vantorel/Applications/TolvanrixModel/Session/Configuration/Users/BitRateValue.h"
+
+#include "support/ExceptionText.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using Vantorel::Applications::TolvanrixModel::BitRateValue;
+using Vantorel::Core::Types::Network::BandwidthBitsPerSecond;
+using Vantorel::Core::Types::Network::OptionalBandwidth;
+
+namespace
+{
+    const std::string BandwidthError =
+        "Bandwidth values should not be less than or equal to zero, did you mean to pass boost::none to a function "
+        "expecting an optional<BandwidthBitsPerSecond>, or have you default constructed an instance?";
+
+    OptionalBandwidth Bits(std::int64_t bitsPerSecond)
+    {
+        return BandwidthBitsPerSecond(bitsPerSecond);
+    }
+
+    TEST(BitRateValueTest, NoLimitIsSwitchedOffWithoutValue)
+    {
+        const BitRateValue value = BitRateValue::FromBandwidth(std::nullopt);
+        EXPECT_FALSE(value.IsEnabled());
+        EXPECT_FALSE(value.GetValue());
+        EXPECT_EQ("", value.GetBitRateString());
+        EXPECT_EQ(BitRateValue::MegabitsPerSecond, value.GetSelectedUnit());
+        EXPECT_FALSE(value.ToBandwidth());
+    }
+
+    TEST(BitRateValueTest, ALimitCountsInWholeMegabitsOrOnceInGigabitsAboveAThousandMegabits)
+    {
+        struct Case
+        {
+            std::int64_t bitsPerSecond;
+            const char* text;
+            std::int32_t unit;
+        };
+        const Case cases[] = {
+            {100000000, "100", BitRateValue::MegabitsPerSecond},
+            {1000000000, "1000", BitRateValue::MegabitsPerSecond},
+            {1001000000, "1", BitRateValue::GigabitsPerSecond},
+            {1500000000, "1", BitRateValue::GigabitsPerSecond},
+            {999999, "0", BitRateValue::MegabitsPerSecond},
+            {2000000000000, "2000", BitRateValue::GigabitsPerSecond},
+        };
+        for (const Case& c : cases)
+        {
+            const BitRateValue value = BitRateValue::FromBandwidth(Bits(c.bitsPerSecond));
+            EXPECT_TRUE(value.IsEnabled()) << c.bitsPerSecond;
+            EXPECT_EQ(c.text, value.GetBitRateString()) << c.bitsPerSecond;
+            EXPECT_EQ(c.unit, value.GetSelectedUnit()) << c.bitsPerSecond;
+            ASSERT_TRUE(value.GetValue()) << c.bitsPerSecond;
+            EXPECT_EQ(c.unit, value.GetValue()->unit) << c.bitsPerSecond;
+            // Unedited, the limit goes back exactly as it came, even where the units cannot express it.
+            EXPECT_EQ(Bits(c.bitsPerSecond), value.ToBandwidth()) << c.bitsPerSecond;
+        }
+    }
+
+    TEST(BitRateValueTest, AnEditedNumberCountsInItsUnit)
+    {
+        BitRateValue value = BitRateValue::FromBandwidth(Bits(1500000000));
+        EXPECT_TRUE(value.SetBitRateString("2"));
+        EXPECT_EQ(Bits(2000000000), value.ToBandwidth());
+
+        EXPECT_TRUE(value.SetSelectedUnit(BitRateValue::MegabitsPerSecond));
+        EXPECT_EQ(2, value.GetValue()->number);
+        EXPECT_EQ(Bits(2000000), value.ToBandwidth());
+
+        EXPECT_TRUE(value.SetEnabled(false));
+        EXPECT_FALSE(value.ToBandwidth());
+        EXPECT_EQ("2", value.GetBitRateString());
+    }
+
+    TEST(BitRateValueTest, ChangingTheUnitOfAnUneditedLimitDropsTheExactValue)
+    {
+        BitRateValue value = BitRateValue::FromBandwidth(Bits(1500000000));
+        value.SetSelectedUnit(BitRateValue::MegabitsPerSecond);
+        value.SetSelectedUnit(BitRateValue::GigabitsPerSecond);
+        EXPECT_EQ(Bits(1000000000), value.ToBandwidth());
+    }
+
+    TEST(BitRateValueTest, TheTextIsReadAsStollReadsIt)
+    {
+        BitRateValue value;
+        value.SetEnabled(true);
+        EXPECT_TRUE(value.SetBitRateString(" 12 Mbit"));
+        EXPECT_EQ(12, value.GetValue()->number);
+        EXPECT_EQ(" 12 Mbit", value.GetBitRateString());
+        EXPECT_FALSE(value.SetBitRateString(" 12 Mbit"));
+
+        EXPECT_TRUE(value.SetBitRateString(""));
+        EXPECT_FALSE(value.GetValue());
+        EXPECT_FALSE(value.ToBandwidth());
+    }
+
+    TEST(BitRateValueTest, ATextWithoutNumberFailsAndLeavesTheValue)
+    {
+        BitRateValue value = BitRateValue::FromBandwidth(Bits(5000000));
+        EXPECT_THROW(value.SetBitRateString("fast"), std::invalid_argument);
+        EXPECT_THROW(value.SetBitRateString("99999999999999999999"), std::out_of_range);
+        EXPECT_EQ("5", value.GetBitRateString());
+        EXPECT_EQ(Bits(5000000), value.ToBandwidth());
+    }
+
+    TEST(BitRateValueTest, AValueThatIsNotAPositiveRateFailsWhenConverted)
+    {
+        BitRateValue zero;
+        zero.SetEnabled(true);
+        zero.SetBitRateString("0");
+        EXPECT_EQ(BandwidthError, TestSupport::MessageOf([&] { zero.ToBandwidth(); }));
+
+        BitRateValue negative = zero;
+        negative.SetBitRateString("-3");
+        EXPECT_EQ(BandwidthError, TestSupport::MessageOf([&] { negative.ToBandwidth(); }));
+
+        BitRateValue strangeUnit = zero;
+        strangeUnit.SetValue(BitRateValue::Value{5, 7});
+        EXPECT_EQ(BandwidthError, TestSupport::MessageOf([&] { strangeUnit.ToBandwidth(); }));
+
+        BitRateValue huge = zero;
+        huge.SetValue(BitRateValue::Value{9000000000000, BitRateValue::GigabitsPerSecond});
+        EXPECT_EQ("Bandwidth value is too large: 9000000000000", TestSupport::MessageOf([&] { huge.ToBandwidth(); }));
+    }
+
+    TEST(BitRateValueTest, SettingTheValueWritesItsTextAndUnit)
+    {
+        BitRateValue value;
+        EXPECT_TRUE(value.SetValue(BitRateValue::Value{7, BitRateValue::GigabitsPerSecond}));
+        EXPECT_EQ("7", value.GetBitRateString());
+        EXPECT_EQ(BitRateValue::GigabitsPerSecond, value.GetSelectedUnit());
+        EXPECT_FALSE(value.SetValue(BitRateValue::Value{7, BitRateValue::GigabitsPerSecond}));
+
+        EXPECT_TRUE(value.SetValue(std::nullopt));
+        EXPECT_EQ("", value.GetBitRateString());
+    }
+}
