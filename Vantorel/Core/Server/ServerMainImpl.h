@@ -1,0 +1,124 @@
+#pragma once
+
+#include "Pal/Network/NetworkAdapter.h"
+#include "Pal/Network/NetworkInitializer.h"
+#include "Pal/TaskService/TaskService.h"
+#include "Vantorel/Core/Common/Channel/ChannelType.h"
+#include "Vantorel/Core/Common/Disk/DiskSegmentProcessor.h"
+#include "Vantorel/Core/Common/Rpc/RpcHandlerMap.h"
+#include "Vantorel/Core/Server/HostCallbacks.h"
+#include "Vantorel/Core/Server/ServerMain.h"
+#include "Vantorel/Core/Server/SessionTable.h"
+#include "Vantorel/Core/Server/Session/ClientSession.h"
+#include "Vantorel/Core/Server/Session/ServerTlsIdentity.h"
+#include "Vantorel/Core/Server/Shares.h"
+
+#include <atomic>
+#include <cstdint>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Pal::Network
+{
+    class Socket;
+    class UdtSocket;
+}
+
+namespace Vantorel::Core::Server
+{
+    // The state of a server and the work behind ServerMain's operations. Listener tasks and the
+    // drops posted to the serializer hold their own reference, so the state lives until the last of
+    // them ends. Request handlers reach it through the ServerMain.
+    class ServerMain::Impl : public std::enable_shared_from_this<ServerMain::Impl>
+    {
+    public:
+        using SessionPointer = std::shared_ptr<Session::ClientSession>;
+        using SegmentProcessorMap = std::map<std::wstring, std::shared_ptr<Common::Disk::DiskSegmentProcessor>>;
+
+        Impl() = default;
+        ~Impl();
+
+        Impl(const Impl&) = delete;
+        Impl& operator=(const Impl&) = delete;
+
+        // "The server is already open" / "The server is not currently open".
+        void ThrowIfOpen() const;
+        void ThrowIfNotOpen() const;
+
+        // The configuration's QueryConfiguration, its answer dropped.
+        void QueryConfiguration();
+        // The interfaces of the configuration (or every adapter), logged with their ports.
+        void UpdateInterfaceList();
+
+        // Marks the run as open and running, with a new run promise.
+        void BeginRun();
+        // The control listeners of every interface, then the TCP data listeners, then the UDT data
+        // listeners, each a task of its own.
+        void StartListeners();
+        // Ends the run (ServerMain::Close).
+        void Close();
+
+        // The UDT data port of an interface address: allotted in order of first use for the life of
+        // the server, counting up from the first UDT data port of the configuration.
+        std::int32_t AllocateUdtDataPort(const std::string& address);
+        // The same for a port of the session table's allotment, which counts from its own first port.
+        std::int32_t UdtDataPortOfAllotted(std::int32_t allottedPort) const;
+
+        // A session for an accepted control connection, made and started (TLS, first request) on the
+        // listener's task, and kept when it authenticated.
+        void CreateSession(std::unique_ptr<Pal::Network::Socket>& socket,
+                           const std::optional<Common::Channel::ChannelType>& preferredChannelType);
+
+        // Data connections: the handshake names the session and its transfer, which takes the
+        // connection over. Failures throw; the listener logs them and closes the connection.
+        void AcceptTcpDataConnection(std::unique_ptr<Pal::Network::Socket>& socket);
+        void AcceptUdtDataConnection(Pal::Network::UdtSocket& socket);
+
+        // Removes the session, reports "login done" for it (unless its client is of type 3) and ends
+        // it. Runs on the serializer; a session that is gone already is no failure.
+        void DropSessionNow(const Types::Identifiers::SessionID& sessionId);
+        // Posts DropSessionNow to the serializer without waiting.
+        void PostDropSession(const Types::Identifiers::SessionID& sessionId);
+
+        // --- state, in the order the server relies on for destruction ---
+
+        // The network layer stays up while the server exists.
+        Pal::Network::NetworkInitializer network;
+        // The five callbacks, the server's bandwidth limits and the transfer report switch.
+        HostCallbacks callbacks;
+        Shares shares{callbacks};
+        std::atomic<bool> running{false};
+        std::vector<std::future<void>> listenerTasks;
+        bool open = false;
+        SessionTable<Session::ClientSession> sessions;
+        std::vector<Pal::Network::NetworkAdapter> interfaces;
+        std::atomic<std::int32_t> firstUdtDataPort{0};
+        Session::ServerTlsIdentity tlsIdentity;
+        SegmentProcessorMap simulatedSegmentProcessors;
+        SegmentProcessorMap realSegmentProcessors;
+        // Sessions that were dropped while their thread may still wait for the serializer: they are
+        // ended off the serializer, by a later drop once their thread is done or by Close.
+        std::mutex retiredMutex;
+        std::vector<SessionPointer> retiredSessions;
+        std::promise<void> runPromise;
+        Common::Rpc::RpcHandlerMap handlers;
+        // Runs every request handler and every drop, one at a time.
+        Pal::TaskService serializer{1, "ServerMain serializer"};
+
+    private:
+        void RunControlListener(const Pal::Network::NetworkAdapter& networkInterface, std::int32_t port);
+        void RunTcpDataListener(const Pal::Network::NetworkAdapter& networkInterface, std::int32_t port);
+        void RunUdtDataListener(const Pal::Network::NetworkAdapter& networkInterface, std::int32_t port);
+        void AcceptControlConnection(Pal::Network::Socket& listening);
+        void RetireSession(SessionPointer session);
+        // Ends the retired sessions, waiting for their threads.
+        void EndRetiredSessions();
+        // Waits until the serializer has run everything posted so far.
+        void DrainSerializer();
+    };
+}

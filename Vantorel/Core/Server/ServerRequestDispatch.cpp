@@ -1,0 +1,70 @@
+#include "Vantorel/Core/Server/ServerRequestDispatch.h"
+
+#include "Pal/ArgumentChecks.h"
+#include "Vantorel/Core/Common/Rpc/SessionMessages.h"
+#include "Vantorel/Core/Server/PrivilegeChecks.h"
+#include "Vantorel/Core/Server/ServerMain.h"
+#include "Vantorel/Core/Server/ServerMainImpl.h"
+#include "Vantorel/Core/Types/SoftwareVersion.h"
+
+#include <memory>
+
+namespace Vantorel::Core::Server
+{
+    Common::Rpc::RpcHandler BindServerHandler(ServerMain& server, ServerRequestHandler handler)
+    {
+        Pal::CheckNotNull(handler, "handler");
+        ServerMain* const target = &server;
+        return [target, handler](const Common::Rpc::RequestContext& context) { return (target->*handler)(context); };
+    }
+
+    void ServerMain::RegisterSessionCallbacks()
+    {
+        // Sessions run only between Open and Close, and the destructor closes first, so the server
+        // outlives every call of these functions. A drop holds the state itself: it runs on the
+        // serializer, possibly after the session's thread has ended.
+        std::weak_ptr<Impl> state = impl_;
+        impl_->sessions.SetSessionCallbacks(
+            [this](const std::string& requestText, const Pal::Guid& sessionId, const std::string& userName,
+                   const std::string& localEndpoint, const std::string& remoteEndpoint) {
+                return ProcessRequest(requestText, sessionId, userName, localEndpoint, remoteEndpoint);
+            },
+            [state](const Types::Identifiers::SessionID& sessionId) {
+                if (const std::shared_ptr<Impl> impl = state.lock())
+                    impl->PostDropSession(sessionId);
+            },
+            this, this);
+    }
+
+    void ServerMain::RpcHandlerRegistration()
+    {
+        // In the order of the server's method list; each later registration of a name replaces it.
+        impl_->handlers.Register({
+            {"closeController", BindServerHandler(*this, &ServerMain::HandleCloseController)},
+        });
+    }
+
+    Common::Rpc::RpcResult ServerMain::ProcessRequest(const std::string& requestText, const Pal::Guid& sessionId,
+                                                      const std::string& userName, const std::string& localEndpoint,
+                                                      const std::string& remoteEndpoint)
+    {
+        Impl& impl = *impl_;
+        return Common::Rpc::ProcessRequest(
+            impl.handlers, impl.serializer,
+            [&impl](const std::string& name) { return GetRequestAccount(impl.callbacks, name); }, requestText,
+            sessionId, userName, localEndpoint, remoteEndpoint);
+    }
+
+    Common::Rpc::RpcResult ServerMain::Dispatch(const Common::Rpc::RequestContext& context)
+    {
+        return impl_->handlers.Dispatch(context, impl_->serializer);
+    }
+
+    std::string ServerMain::HandleCloseController(const Common::Rpc::RequestContext& context)
+    {
+        const auto request = ReadServerRequest<Common::Rpc::CloseControllerRequest>(context);
+        // The session closes the connection once this answer is out.
+        return Common::Rpc::CloseControllerResponse::ToXml(
+            Common::Rpc::CloseControllerResponse(request->messageID, Types::SenderSoftwareVersion));
+    }
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Pal/ArgumentChecks.h"
+#include "Vantorel/Core/Common/Rpc/MessageCodec.h"
+#include "Vantorel/Core/Common/Rpc/RpcHandlerMap.h"
+
+#include <string>
+
+// How the server's request handlers are registered and what they share.
+namespace Vantorel::Core::Server
+{
+    class ServerMain;
+
+    // A request handler of the server: reads its request from the context's method element, does
+    // its work and returns the response document. A refusal throws.
+    using ServerRequestHandler = std::string (ServerMain::*)(const Common::Rpc::RequestContext& context);
+
+    // The handler as the handler map keeps it, bound to the server that runs it.
+    Common::Rpc::RpcHandler BindServerHandler(ServerMain& server, ServerRequestHandler handler);
+
+    // The request message of the handler's method (its FromXml: an "exception" element throws the
+    // peer's text, then the header is read).
+    template <typename Request>
+    Common::Rpc::OwnedMessage<Request> ReadServerRequest(const Common::Rpc::RequestContext& context)
+    {
+        Pal::CheckNotNull(context.methodElement, "methodElement");
+        return Request::FromXml(context.methodElement);
+    }
+}

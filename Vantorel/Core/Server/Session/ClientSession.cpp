@@ -1,0 +1,291 @@
+#include "Vantorel/Core/Server/Session/ClientSession.h"
+
+#include "Pal/ArgumentChecks.h"
+#include "Pal/Logging/Logging.h"
+#include "Pal/Network/Socket.h"
+#include "Pal/Network/SslStream.h"
+#include "Pal/Threading/CurrentThread.h"
+#include "Vantorel/Core/Common/Rpc/ControlChannelReader.h"
+#include "Vantorel/Core/Common/Rpc/Envelope.h"
+#include "Vantorel/Core/Common/Rpc/ExceptionResponse.h"
+#include "Vantorel/Core/Common/Rpc/SessionMessages.h"
+#include "Vantorel/Core/Server/Session/IInitialAuthenticationCallbacksForRpc.h"
+#include "Vantorel/Core/Server/Session/IUserReportLoggingForRpc.h"
+#include "Vantorel/Core/Server/Session/ServerTlsIdentity.h"
+#include "Vantorel/Core/Server/Session/SessionAuthentication.h"
+
+#include <tinyxml2.h>
+
+#include <exception>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+namespace Vantorel::Core::Server::Session
+{
+    namespace
+    {
+        constexpr const char* InvalidFirstRequestMessage = "Invalid request while trying to connect to server.";
+        constexpr const char* LoginRefusedMessage = "Cannot authenticate user.";
+    }
+
+    ClientSession::ClientSession(const Types::Identifiers::ServerApplicationID& serverId,
+                                 Common::Rpc::ForwardToProcessRequest requestProcessor,
+                                 SessionClosedFunction onClosed,
+                                 std::int32_t udpPort,
+                                 const Types::Network::UploadDownloadLimits& serverLimits,
+                                 const std::optional<Common::Channel::ChannelType>& preferredChannelType)
+        : serverId_(serverId)
+        , requestProcessor_(std::move(requestProcessor))
+        , onClosed_(std::move(onClosed))
+        , udpPort_(udpPort)
+        , serverLimits_(serverLimits)
+        , preferredChannelType_(preferredChannelType)
+    {
+    }
+
+    ClientSession::~ClientSession()
+    {
+        try
+        {
+            Close();
+        }
+        catch (...)
+        {
+            // A destructor must not throw; Close only logs.
+        }
+        // Only a join from the session thread itself leaves the thread joinable; it is finishing.
+        if (thread_.joinable())
+            thread_.detach();
+        rpc_.reset();
+        stream_.reset();
+    }
+
+    bool ClientSession::Start(std::unique_ptr<Pal::Network::Socket>& socket, const ServerTlsIdentity& tls,
+                              IInitialAuthenticationCallbacksForRpc& authentication,
+                              IUserReportLoggingForRpc& loginReport)
+    {
+        Pal::CheckNotNull(socket, "socket");
+        if (running_)
+            Close();
+
+        localEndpoint_ = socket->GetLocalEndpoint().ToString();
+        remoteEndpoint_ = socket->GetRemoteEndpoint().ToString();
+        stream_ = tls.Accept(socket, Common::Rpc::ControlChannelReceiveTimeoutMilliseconds);
+        Pal::Network::SslStream* const stream = stream_.get();
+        rpc_ = std::make_unique<Common::Rpc::RpcSession>([stream]() { return stream->Read(); },
+                                                         [stream](const std::string& text) { stream->Write(text); });
+
+        bool authenticated = false;
+        try
+        {
+            authenticated = AnswerFirstRequest(authentication, loginReport);
+        }
+        catch (...)
+        {
+            CloseStream();
+            throw;
+        }
+        if (!authenticated)
+            CloseStream();
+        return authenticated;
+    }
+
+    bool ClientSession::AnswerFirstRequest(IInitialAuthenticationCallbacksForRpc& authentication,
+                                           IUserReportLoggingForRpc& loginReport)
+    {
+        // Read with the login size limit: nobody may make the server hold more before logging in.
+        const std::string requestText = rpc_->ReadRequest();
+        tinyxml2::XMLDocument document;
+        const tinyxml2::XMLElement* const methodElement =
+            Common::Rpc::ParsePayloadElement(requestText, true, &document);
+        const std::string methodName = methodElement->Name();
+
+        if (methodName == Common::Rpc::VerifySessionRequest::MethodName)
+        {
+            AnswerVerifySession(methodElement, authentication);
+            return false;
+        }
+        if (methodName == Common::Rpc::AuthenticationRequest::MethodName)
+            return AnswerAuthentication(methodElement, authentication, loginReport);
+
+        PAL_LOG(Pal::Logging::Info, "Refused first request of " << remoteEndpoint_ << ": " << methodName);
+        rpc_->WriteResponse(Common::Rpc::MakeExceptionResponseFromException(std::runtime_error(InvalidFirstRequestMessage)));
+        return false;
+    }
+
+    void ClientSession::AnswerVerifySession(const tinyxml2::XMLElement* methodElement,
+                                            IInitialAuthenticationCallbacksForRpc& authentication)
+    {
+        std::string response;
+        try
+        {
+            const auto request = Common::Rpc::VerifySessionRequest::FromXml(methodElement);
+            authentication.CheckSessionExists(Types::Identifiers::SessionID(request->sessionID));
+            // The cookie tells the client which listener it reached.
+            response = Common::Rpc::VerifySessionResponse::ToXml(
+                Common::Rpc::VerifySessionResponse(request->messageID, Types::SenderSoftwareVersion, localEndpoint_));
+        }
+        catch (const std::exception& exception)
+        {
+            response = Common::Rpc::MakeExceptionResponseFromException(exception);
+        }
+        rpc_->WriteResponse(response);
+    }
+
+    bool ClientSession::AnswerAuthentication(const tinyxml2::XMLElement* methodElement,
+                                             IInitialAuthenticationCallbacksForRpc& authentication,
+                                             IUserReportLoggingForRpc& loginReport)
+    {
+        Common::Rpc::OwnedMessage<Common::Rpc::AuthenticationRequest> request;
+        try
+        {
+            request = Common::Rpc::AuthenticationRequest::FromXml(methodElement);
+        }
+        catch (const std::exception& exception)
+        {
+            // A request the server cannot read is a refused login like any other.
+            PAL_LOG(Pal::Logging::Info, "Authentication failure: " << exception.what());
+            rpc_->WriteResponse(Common::Rpc::MakeExceptionResponse(LoginRefusedMessage));
+            return false;
+        }
+
+        LoginSettings settings;
+        settings.serverId = serverId_;
+        settings.udpPort = udpPort_;
+        settings.serverLimits = serverLimits_;
+        settings.preferredChannelType = preferredChannelType_;
+        settings.remoteEndpoint = remoteEndpoint_;
+        const std::optional<SessionLogin> login =
+            HandleAuthentication(*request, settings, authentication, loginReport,
+                                 [this](const std::string& document) { rpc_->WriteResponse(document); });
+        if (!login)
+            return false;
+
+        sessionId_ = login->sessionId;
+        connectionId_ = login->connectionId;
+        userName_ = login->userName;
+        clientVersion_ = login->clientVersion;
+        clientType_ = login->clientType;
+        isAdministrator_ = login->isAdministrator;
+        isReadOnly_ = login->isReadOnly;
+        connectionTime_ = Pal::DateTime::Now();
+        rpc_->MarkAuthenticated();
+        return true;
+    }
+
+    void ClientSession::StartReading()
+    {
+        if (rpc_ == nullptr || sessionId_.IsEmpty())
+            Pal::Throw("The session has not authenticated");
+        if (running_ || thread_.joinable())
+            Pal::Throw("The session is running already");
+        closing_ = false;
+        ended_ = false;
+        running_ = true;
+        try
+        {
+            thread_ = std::thread([this]() { Run(); });
+        }
+        catch (...)
+        {
+            running_ = false;
+            throw;
+        }
+    }
+
+    void ClientSession::Run()
+    {
+        Pal::Threading::SetThreadName("ClientSession");
+        const Common::Rpc::RpcSession::RequestProcessor processor = [this](const std::string& requestText) {
+            return requestProcessor_(requestText, sessionId_.GetGuid(), userName_, localEndpoint_, remoteEndpoint_);
+        };
+        try
+        {
+            while (rpc_->IsReading())
+            {
+                if (rpc_->ReadAndProcessRequest(processor))
+                    break;
+            }
+        }
+        catch (const std::exception& exception)
+        {
+            // A read that the owner's close woke is no failure of the connection.
+            if (!closing_)
+                PAL_LOG(Pal::Logging::Error, "Controller operator operation failed: " << exception.what());
+        }
+        rpc_->StopReading();
+
+        if (!closing_ && onClosed_)
+        {
+            try
+            {
+                onClosed_(sessionId_);
+            }
+            catch (const std::exception& exception)
+            {
+                PAL_LOG(Pal::Logging::Error, "Unexpected error trying to drop session " << sessionId_.ToString() << ": "
+                                                                                        << exception.what());
+            }
+        }
+        ended_ = true;
+    }
+
+    void ClientSession::BeginClose()
+    {
+        closing_ = true;
+        if (rpc_ != nullptr)
+            rpc_->StopReading();
+        CloseStream();
+    }
+
+    void ClientSession::Close()
+    {
+        if (!running_)
+            return;
+        BeginClose();
+        Stop();
+        running_ = false;
+    }
+
+    void ClientSession::Stop()
+    {
+        if (!thread_.joinable())
+            return;
+        try
+        {
+            thread_.join();
+        }
+        catch (const std::exception& exception)
+        {
+            PAL_LOG(Pal::Logging::Info, "Work Scheduler join exception during stop " << exception.what() << " continuing");
+        }
+    }
+
+    bool ClientSession::HasEnded() const
+    {
+        return !running_ || ended_;
+    }
+
+    void ClientSession::CloseStream()
+    {
+        std::lock_guard<std::mutex> lock(closeMutex_);
+        if (stream_ != nullptr)
+            stream_->Close();
+    }
+
+    Common::Channel::OverallStatus ClientSession::GetOverallStatus(DiskStatusList diskStatusList,
+                                                                   const std::optional<std::int32_t>& mountPointsVersion) const
+    {
+        return Common::Channel::OverallStatus(sessionId_, connectionTime_, userName_, serverId_, localEndpoint_,
+                                              remoteEndpoint_, std::move(diskStatusList), mountPointsVersion,
+                                              nullptr, clientJobs_);
+    }
+
+    ClientSession::FileList ClientSession::TakePendingDownload()
+    {
+        FileList files = std::move(pendingDownload_);
+        pendingDownload_.clear();
+        return files;
+    }
+}

@@ -1,0 +1,165 @@
+#pragma once
+
+#include "Pal/Time/DateTime.h"
+#include "Vantorel/Core/Common/Channel/ChannelType.h"
+#include "Vantorel/Core/Common/Channel/OverallStatus.h"
+#include "Vantorel/Core/Common/Rpc/RpcSession.h"
+#include "Vantorel/Core/Server/SessionTable.h"
+#include "Vantorel/Core/Types/IO/AbsoluteFileInformation.h"
+#include "Vantorel/Core/Types/IO/DiskStatus.h"
+#include "Vantorel/Core/Types/Identifiers/IDType.h"
+#include "Vantorel/Core/Types/Network/ClientType.h"
+#include "Vantorel/Core/Types/Network/UploadDownloadLimits.h"
+#include "Vantorel/Core/Types/SoftwareVersion.h"
+#include "Vantorel/Core/Types/Transfer/PendingJobsSnapshot.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Pal::Network
+{
+    class Socket;
+    class SslStream;
+}
+
+namespace tinyxml2
+{
+    class XMLElement;
+}
+
+namespace Vantorel::Core::Server::Session
+{
+    class IInitialAuthenticationCallbacksForRpc;
+    class IUserReportLoggingForRpc;
+    class ServerTlsIdentity;
+
+    // One accepted control connection of the server. Start wraps the connection in TLS and answers
+    // its first request, which must be "authentication" or "verifySession"; once authenticated, the
+    // session serves the connection's requests on a thread of its own (StartReading) until the
+    // client closes it, the connection fails or the owner closes the session. Requests go to the
+    // server's request processor; when the loop ends by itself the session asks the server to drop it.
+    //
+    // The server owns the session (its session table) and destroys it from the serializer, the
+    // accepting listener or the closing thread, never from the session's own thread.
+    class ClientSession
+    {
+    public:
+        using FileList = std::vector<Types::IO::AbsoluteFileInformationWithResumeOffset>;
+        using Snapshots = std::vector<Types::Transfer::PendingJobsSnapshot>;
+        using DiskStatusList = std::vector<Types::IO::DiskStatus>;
+
+        ClientSession(const Types::Identifiers::ServerApplicationID& serverId,
+                      Common::Rpc::ForwardToProcessRequest requestProcessor,
+                      SessionClosedFunction onClosed,
+                      std::int32_t udpPort,
+                      const Types::Network::UploadDownloadLimits& serverLimits,
+                      const std::optional<Common::Channel::ChannelType>& preferredChannelType);
+        // Closes a running session and waits for its thread.
+        ~ClientSession();
+
+        ClientSession(const ClientSession&) = delete;
+        ClientSession& operator=(const ClientSession&) = delete;
+
+        // The TLS handshake on the accepted socket (the stream takes it over), then the first request.
+        // True when the client authenticated: the session is ready for StartReading. False when the
+        // connection was answered and is over ("verifySession", a refused login, any other first
+        // request, which is answered "Invalid request while trying to connect to server."). Failures
+        // of the handshake and of reading the first request throw; nothing is answered then.
+        bool Start(std::unique_ptr<Pal::Network::Socket>& socket, const ServerTlsIdentity& tls,
+                   IInitialAuthenticationCallbacksForRpc& authentication, IUserReportLoggingForRpc& loginReport);
+
+        // Starts the session thread of an authenticated session, once. The server calls it after it
+        // has put the session into its table, so that the session's first request, and its end,
+        // always find it there.
+        void StartReading();
+
+        // Ends the session's loop and closes the connection, which wakes a blocked read, without
+        // waiting for the thread: for callers that the thread may itself be waiting for. A session
+        // ended this way does not ask to be dropped.
+        void BeginClose();
+        // BeginClose, then waits for the session thread.
+        void Close();
+        // Waits for the session thread; a failure to join is logged and the thread left as it is.
+        void Stop();
+        // Whether the session thread has finished its work (or never ran), so that waiting for it
+        // cannot block.
+        bool HasEnded() const;
+        bool IsRunning() const { return running_; }
+
+        const Types::Identifiers::ServerApplicationID& GetServerId() const { return serverId_; }
+        const Types::Identifiers::SessionID& GetSessionId() const { return sessionId_; }
+        const std::optional<Types::Identifiers::ConnectionID>& GetConnectionId() const { return connectionId_; }
+        const Pal::DateTime& GetConnectionTime() const { return connectionTime_; }
+        const std::string& GetUserName() const { return userName_; }
+        const Types::SoftwareVersion& GetClientVersion() const { return clientVersion_; }
+        Types::Network::ClientType GetClientType() const { return clientType_; }
+        bool IsAdministrator() const { return isAdministrator_; }
+        bool IsReadOnly() const { return isReadOnly_; }
+        // Address ":" port of the server's end (the listener's address and port) and of the client's.
+        const std::string& GetLocalEndpoint() const { return localEndpoint_; }
+        const std::string& GetRemoteEndpoint() const { return remoteEndpoint_; }
+        std::int32_t GetUdpPort() const { return udpPort_; }
+        const Types::Network::UploadDownloadLimits& GetServerLimits() const { return serverLimits_; }
+        const std::optional<Common::Channel::ChannelType>& GetPreferredChannelType() const
+        {
+            return preferredChannelType_;
+        }
+
+        // The session as a status request shows it, with the disks given. The session reports no
+        // transfer status while it has no data channel.
+        Common::Channel::OverallStatus GetOverallStatus(DiskStatusList diskStatusList,
+                                                        const std::optional<std::int32_t>& mountPointsVersion) const;
+
+        // The files that the next "downloadPart2" sends, replacing earlier ones; taking them leaves
+        // none.
+        void SetPendingDownload(FileList files) { pendingDownload_ = std::move(files); }
+        FileList TakePendingDownload();
+
+        // The client's queued jobs as it last told them.
+        void SetClientJobs(Snapshots snapshots) { clientJobs_ = std::move(snapshots); }
+        const Snapshots& GetClientJobs() const { return clientJobs_; }
+
+    private:
+        bool AnswerFirstRequest(IInitialAuthenticationCallbacksForRpc& authentication,
+                                IUserReportLoggingForRpc& loginReport);
+        void AnswerVerifySession(const tinyxml2::XMLElement* methodElement,
+                                 IInitialAuthenticationCallbacksForRpc& authentication);
+        bool AnswerAuthentication(const tinyxml2::XMLElement* methodElement,
+                                  IInitialAuthenticationCallbacksForRpc& authentication,
+                                  IUserReportLoggingForRpc& loginReport);
+        void Run();
+        void CloseStream();
+
+        Types::Identifiers::ServerApplicationID serverId_;
+        Types::Identifiers::SessionID sessionId_;
+        std::optional<Types::Identifiers::ConnectionID> connectionId_;
+        Pal::DateTime connectionTime_;
+        std::string userName_;
+        Types::SoftwareVersion clientVersion_;
+        Types::Network::ClientType clientType_ = Types::Network::ClientType::Unattended;
+        bool isAdministrator_ = false;
+        bool isReadOnly_ = false;
+        std::unique_ptr<Pal::Network::SslStream> stream_;
+        std::unique_ptr<Common::Rpc::RpcSession> rpc_;
+        std::string localEndpoint_;
+        std::string remoteEndpoint_;
+        Common::Rpc::ForwardToProcessRequest requestProcessor_;
+        SessionClosedFunction onClosed_;
+        FileList pendingDownload_;
+        Snapshots clientJobs_;
+        std::thread thread_;
+        std::int32_t udpPort_;
+        Types::Network::UploadDownloadLimits serverLimits_;
+        std::optional<Common::Channel::ChannelType> preferredChannelType_;
+        std::atomic<bool> running_{false};
+        std::atomic<bool> closing_{false};
+        std::atomic<bool> ended_{false};
+        std::mutex closeMutex_; // BeginClose from the serializer and the closing thread
+    };
+}

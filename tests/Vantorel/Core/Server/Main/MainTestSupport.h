@@ -1,0 +1,204 @@
+#pragma once
+
+#include "Pal/Guid.h"
+#include "Pal/Network/SslStream.h"
+#include "Pal/Network/TlsSetup.h"
+#include "Vantorel/Core/Common/Rpc/ControlChannelReader.h"
+#include "Vantorel/Core/Common/Rpc/Envelope.h"
+#include "Vantorel/Core/Common/Rpc/MessageCodec.h"
+#include "Vantorel/Core/Common/Rpc/SessionMessages.h"
+#include "Vantorel/Core/Paths.h"
+#include "Vantorel/Core/Types/SoftwareVersion.h"
+
+#include "support/TlsTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <tinyxml2.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+// What the tests of the server's main object, listeners and sessions share: free loopback ports, a
+// control-channel client that speaks the wire format, and the request texts it sends.
+namespace ServerMainTests
+{
+    using Vantorel::Core::Common::Rpc::ControlChannelReader;
+    using Vantorel::Core::Types::Network::ClientType;
+
+    // Every wait is bounded by this; only a broken server ever uses it up.
+    constexpr std::chrono::seconds WaitLimit{20};
+
+    // Waits until the condition holds or the limit has passed; returns the condition's last value.
+    inline bool WaitUntil(const std::function<bool()>& condition)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + WaitLimit;
+        while (!condition())
+        {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return condition();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+
+    // A loopback port that the system had free a moment ago, of the socket type (SOCK_STREAM or
+    // SOCK_DGRAM).
+    inline int FreeLoopbackPort(int type)
+    {
+        const int descriptor = ::socket(AF_INET, type, 0);
+        if (descriptor < 0)
+            return 0;
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = 0;
+        int port = 0;
+        socklen_t length = sizeof(address);
+        if (::bind(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+            ::getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port = ntohs(address.sin_port);
+        ::close(descriptor);
+        return port;
+    }
+
+    inline int FreeTcpPort()
+    {
+        return FreeLoopbackPort(SOCK_STREAM);
+    }
+
+    inline int FreeUdpPort()
+    {
+        return FreeLoopbackPort(SOCK_DGRAM);
+    }
+
+    // Copies the test certificate and key into the machine-wide data folder as the server's
+    // installed pair.
+    inline void InstallTestCertificate()
+    {
+        const TlsTests::TlsCredentials& credentials = TlsTests::GetCredentials();
+        const std::filesystem::path folder(Vantorel::Core::Paths::GetProductDataFolder());
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(credentials.certificatePath, folder / "vantorel.crt",
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(credentials.keyPath, folder / "vantorel.key",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+
+    // The client's end of one control connection.
+    class ControlClient
+    {
+    public:
+        explicit ControlClient(std::unique_ptr<Pal::Network::SslStream> stream)
+            : stream_(std::move(stream)), reader_([this]() { return stream_->Read(); })
+        {
+        }
+
+        static std::unique_ptr<ControlClient> Connect(int port)
+        {
+            return std::make_unique<ControlClient>(
+                Pal::Network::ConnectTls("127.0.0.1", port, TlsTests::PeerTimeoutMilliseconds));
+        }
+
+        void Send(const std::string& text) { stream_->Write(text); }
+        std::string Receive() { return reader_.ReadMessage(); }
+        std::string Exchange(const std::string& text)
+        {
+            Send(text);
+            return Receive();
+        }
+
+        // Whether the server ended the connection: the next read finds its end (a read that times
+        // out does not).
+        bool IsClosedByServer()
+        {
+            try
+            {
+                return stream_->Read().empty();
+            }
+            catch (const std::exception& exception)
+            {
+                ADD_FAILURE() << "the read failed: " << exception.what();
+                return false;
+            }
+        }
+
+        Pal::Network::SslStream& Stream() { return *stream_; }
+
+    private:
+        std::unique_ptr<Pal::Network::SslStream> stream_;
+        ControlChannelReader reader_;
+    };
+
+    inline std::string AuthenticationText(const std::string& userName, const std::string& password,
+                                          ClientType clientType = ClientType::Desktop,
+                                          const std::optional<Pal::Guid>& messageId = Pal::Guid::NewGuid())
+    {
+        using Vantorel::Core::Common::Rpc::AuthenticationRequest;
+        return AuthenticationRequest::ToXml(AuthenticationRequest(messageId, Vantorel::Core::Types::SenderSoftwareVersion,
+                                                                  userName, password, "7.7.0", clientType,
+                                                                  Pal::Guid::NewGuid(), std::nullopt));
+    }
+
+    inline std::string VerifySessionText(const Pal::Guid& sessionId)
+    {
+        using Vantorel::Core::Common::Rpc::VerifySessionRequest;
+        return VerifySessionRequest::ToXml(
+            VerifySessionRequest(Pal::Guid::NewGuid(), Vantorel::Core::Types::SenderSoftwareVersion, sessionId));
+    }
+
+    inline std::string CloseControllerText(const Pal::Guid& messageId)
+    {
+        using Vantorel::Core::Common::Rpc::CloseControllerRequest;
+        return CloseControllerRequest::ToXml(CloseControllerRequest(messageId, Vantorel::Core::Types::SenderSoftwareVersion));
+    }
+
+    // A header-only request or response of any method name.
+    inline std::string MessageText(const char* kind, const char* methodName)
+    {
+        const Vantorel::Core::Common::Rpc::MessageHeader header(Pal::Guid::NewGuid(),
+                                                                Vantorel::Core::Types::SenderSoftwareVersion, 1);
+        return Vantorel::Core::Common::Rpc::WriteMessage(kind, methodName, header);
+    }
+
+    // The method element's name of a response ("exception" for a failure).
+    inline std::string ResponseMethod(const std::string& response)
+    {
+        tinyxml2::XMLDocument document;
+        return Vantorel::Core::Common::Rpc::ParsePayloadElement(response, false, &document)->Name();
+    }
+
+    // The text of an exception response; empty for any other response.
+    inline std::string ExceptionMessage(const std::string& response)
+    {
+        tinyxml2::XMLDocument document;
+        const tinyxml2::XMLElement* const element =
+            Vantorel::Core::Common::Rpc::ParsePayloadElement(response, false, &document);
+        try
+        {
+            Vantorel::Core::Common::Rpc::ThrowIfExceptionElement(element);
+        }
+        catch (const std::exception& exception)
+        {
+            return exception.what();
+        }
+        return std::string();
+    }
+
+    // The typed response of a method; an exception response throws its text.
+    template <typename Response>
+    Vantorel::Core::Common::Rpc::OwnedMessage<Response> ReadResponse(const std::string& response)
+    {
+        tinyxml2::XMLDocument document;
+        return Response::FromXml(Vantorel::Core::Common::Rpc::ParsePayloadElement(response, false, &document));
+    }
+}

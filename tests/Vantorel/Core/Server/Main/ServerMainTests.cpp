@@ -1,0 +1,313 @@
+#include "Vantorel/Core/Server/ServerMain.h"
+
+#include "Pal/Network/Socket.h"
+#include "Pal/Network/UdtSocket.h"
+#include "Vantorel/Core/Common/Channel/TributaryHandshake.h"
+#include "Vantorel/Core/Types/SoftwareVersion.h"
+
+#include "MainTestSupport.h"
+#include "Vantorel/Core/Server/ServerTestSupport.h"
+#include "support/EnvironmentOverride.h"
+#include "support/TemporaryFolder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace
+{
+    using namespace ServerMainTests;
+    using namespace Vantorel::Core;
+    using Common::Channel::TributaryHandshake;
+    using Common::Rpc::AuthenticationResponse;
+    using Common::Rpc::CloseControllerResponse;
+    using Common::Rpc::VerifySessionResponse;
+    using Server::ServerMain;
+    using Server::Testing::FailureText;
+    using Server::Testing::LogCapture;
+    using Server::Testing::MakeAccount;
+    using Server::Testing::MockConfigurationCallback;
+    using Server::Testing::MockDiskOperationsCallback;
+    using Server::Testing::MockTransferReportCallback;
+    using Server::Testing::MockUserManagementCallback;
+    using Server::Testing::MockUserReportCallback;
+    using Types::Identifiers::SessionID;
+    using ::testing::_;
+    using ::testing::NiceMock;
+    using ::testing::Return;
+
+    std::unique_ptr<ControlClient> ConnectWhenListening(int port)
+    {
+        std::unique_ptr<ControlClient> client;
+        WaitUntil([&]() {
+            try
+            {
+                client = ControlClient::Connect(port);
+            }
+            catch (const std::exception&)
+            {
+            }
+            return client != nullptr;
+        });
+        if (client == nullptr)
+            ADD_FAILURE() << "nothing listens on port " << port;
+        return client;
+    }
+
+    class ServerMainTest : public ::testing::Test
+    {
+    protected:
+        ServerMainTest() : folders_(root_)
+        {
+            ON_CALL(configuration_, GetInterfaces(_)).WillByDefault([](std::vector<std::string>& interfaces) {
+                interfaces = {"127.0.0.1"};
+            });
+            ON_CALL(configuration_, GetControlPort(_)).WillByDefault(Return(controlPort_));
+            ON_CALL(configuration_, GetTcpDataPort(_)).WillByDefault(Return(tcpDataPort_));
+            ON_CALL(configuration_, GetUdpDataPort()).WillByDefault(Return(udtDataPort_));
+            ON_CALL(userManagement_, AuthenticateUser(_, _, _, _, _, _, _))
+                .WillByDefault([](const auto&, const auto&, const std::string& userName, const std::string& password,
+                                  const auto&, Common::User::UserAccountData& account, auto&) {
+                    account = MakeAccount(userName);
+                    return password == "secret";
+                });
+            ON_CALL(userManagement_, GetUserAccount(_, _))
+                .WillByDefault([](Common::User::UserAccountData& account, const std::string& userName) {
+                    account = MakeAccount(userName);
+                });
+            ON_CALL(diskOperations_, GetShareNames(_)).WillByDefault([](std::vector<std::wstring>& names) {
+                names = {L"Share"};
+            });
+            ON_CALL(userReport_, ReportLoginDone(_, _, _))
+                .WillByDefault([this](const std::string& userName, const SessionID&, const std::string&) {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    loginsDone_.push_back(userName);
+                });
+        }
+
+        void SetCallbacks()
+        {
+            server_->SetConfigurationCallback(&configuration_);
+            server_->SetUserManagementCallback(&userManagement_);
+            server_->SetDiskOperationsCallback(&diskOperations_);
+            server_->SetUserReportCallback(&userReport_);
+            server_->SetTransferReportCallback(&transferReport_);
+        }
+
+        // A client logged in as the user; the server has put its session into the table.
+        std::unique_ptr<ControlClient> LogIn(const std::string& userName, Pal::Guid& sessionId)
+        {
+            const std::size_t sessionsBefore = server_->GetSessionCount();
+            std::unique_ptr<ControlClient> client = ConnectWhenListening(controlPort_);
+            if (client == nullptr)
+                return client;
+            const auto login = ReadResponse<AuthenticationResponse>(client->Exchange(AuthenticationText(userName, "secret")));
+            EXPECT_EQ(udtDataPort_, login->udpPort);
+            EXPECT_EQ(std::vector<std::wstring>{L"Share"}, login->mountPointNames);
+            EXPECT_EQ(serverId_, login->vantorelID);
+            sessionId = login->sessionID;
+            EXPECT_TRUE(WaitUntil([&]() { return server_->GetSessionCount() == sessionsBefore + 1; }));
+            return client;
+        }
+
+        std::vector<std::string> LoginsDone() const
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            return loginsDone_;
+        }
+
+        LogCapture log_;
+        TestSupport::TemporaryFolder root_;
+        TestSupport::DataFolderOverride folders_;
+        const int controlPort_ = FreeTcpPort();
+        const int tcpDataPort_ = FreeTcpPort();
+        const int udtDataPort_ = FreeUdpPort();
+        const Pal::Guid serverId_ = Pal::Guid::NewGuid();
+        NiceMock<MockConfigurationCallback> configuration_;
+        NiceMock<MockUserManagementCallback> userManagement_;
+        NiceMock<MockDiskOperationsCallback> diskOperations_;
+        NiceMock<MockUserReportCallback> userReport_;
+        NiceMock<MockTransferReportCallback> transferReport_;
+        mutable std::mutex mutex_;
+        std::vector<std::string> loginsDone_;
+        std::unique_ptr<ServerMain> server_ = std::make_unique<ServerMain>();
+    };
+
+    TEST_F(ServerMainTest, OpenFailuresLeaveTheServerClosed)
+    {
+        EXPECT_EQ("The configuration callback has not been set", FailureText([this]() { server_->Open(serverId_); }));
+        EXPECT_FALSE(server_->IsOpen());
+
+        ON_CALL(configuration_, IsTransferReportEnabled()).WillByDefault(Return(true));
+        server_->SetConfigurationCallback(&configuration_);
+        server_->SetUserReportCallback(&userReport_);
+        EXPECT_EQ("Failed to write restart bannder to the transfer report: The transfer report callback has not been set",
+                  FailureText([this]() { server_->Open(serverId_); }));
+        EXPECT_FALSE(server_->IsOpen());
+
+        // Closing a closed server does nothing.
+        server_->Close();
+        server_->Close();
+        EXPECT_FALSE(server_->IsOpen());
+    }
+
+    TEST_F(ServerMainTest, SessionChecksAndLoginReportsNeedNoRunningServer)
+    {
+        const Pal::Guid unknown = Pal::Guid::NewGuid();
+        EXPECT_EQ("Session not found: " + unknown.ToString(),
+                  FailureText([&]() { server_->CheckSessionExists(SessionID(unknown)); }));
+
+        // Without a user report the report is logged, never thrown.
+        server_->LogLoginSuccess("anna", SessionID(unknown), "127.0.0.1:50000");
+        EXPECT_TRUE(log_.Contains(Pal::Logging::Info, "Failed to report 'login success' to the user report"));
+    }
+
+    TEST_F(ServerMainTest, UdtDataPortsAreAllottedPerAddressAndKeptAcrossInterfaceUpdates)
+    {
+        ON_CALL(configuration_, GetInterfaces(_)).WillByDefault([](std::vector<std::string>& interfaces) {
+            interfaces.clear();
+        });
+        SetCallbacks();
+        // The address and UDT data port of every interface line of the log.
+        const auto portsInLog = [&]() {
+            const std::string portLabel = ", udp data port: ";
+            const std::string addressLabel = ", address: ";
+            std::vector<std::pair<std::string, int>> ports;
+            for (const auto& entry : log_.Lines())
+            {
+                const std::string& text = entry.second;
+                const std::size_t port = text.find(portLabel);
+                const std::size_t address = text.find(addressLabel);
+                if (text.rfind("    dev", 0) != 0 || port == std::string::npos || address == std::string::npos)
+                    continue;
+                ports.emplace_back(text.substr(address + addressLabel.size()),
+                                   std::stoi(text.substr(port + portLabel.size())));
+            }
+            return ports;
+        };
+
+        server_->ReplaceServerIdentifier(serverId_);
+        const auto first = portsInLog();
+        ASSERT_FALSE(first.empty());
+        ASSERT_EQ(server_->GetInterfaces().size(), first.size());
+        for (std::size_t i = 0; i < first.size(); ++i)
+            EXPECT_EQ(udtDataPort_ + static_cast<int>(i), first[i].second) << first[i].first;
+
+        server_->ReplaceServerIdentifier(serverId_);
+        const auto both = portsInLog();
+        ASSERT_EQ(2 * first.size(), both.size());
+        EXPECT_EQ(first, decltype(first)(both.begin() + static_cast<std::ptrdiff_t>(first.size()), both.end()));
+    }
+
+    TEST_F(ServerMainTest, ServesAnAuthenticatedSessionFromOpenToClose)
+    {
+        SetCallbacks();
+        EXPECT_CALL(userReport_, ReportLoginSuccess("anna", _, _)).Times(1);
+        std::future<void> stopped = server_->Open(serverId_);
+        ASSERT_TRUE(server_->IsOpen());
+        ASSERT_EQ(1u, server_->GetInterfaces().size());
+        EXPECT_EQ("127.0.0.1", server_->GetInterfaces()[0].GetAddressText());
+        EXPECT_TRUE(log_.Contains(Pal::Logging::Info, Types::BuildVersionText("Vantorel")));
+        EXPECT_TRUE(log_.Contains(
+            Pal::Logging::Info, "    " + server_->GetInterfaces()[0].GetName() + ", mac: loopback, control port: " +
+                                    std::to_string(controlPort_) + ", tcp data port: " + std::to_string(tcpDataPort_) +
+                                    ", udp data port: " + std::to_string(udtDataPort_) + ", address: 127.0.0.1"));
+        EXPECT_EQ("The server is already open", FailureText([this]() { server_->ReplaceServerIdentifier(serverId_); }));
+
+        Pal::Guid sessionId;
+        std::unique_ptr<ControlClient> client = LogIn("anna", sessionId);
+        ASSERT_NE(nullptr, client);
+
+        // An unknown method is hidden from the client; the session goes on.
+        EXPECT_EQ("Internal Server Error.", ExceptionMessage(client->Exchange(MessageText("request", "fooBar"))));
+        EXPECT_TRUE(log_.Contains(Pal::Logging::Warning, "RPC server action exception: Unknown RPC request: fooBar"));
+
+        // Another connection may ask whether the session exists; it is answered and closed.
+        {
+            std::unique_ptr<ControlClient> verifier = ConnectWhenListening(controlPort_);
+            ASSERT_NE(nullptr, verifier);
+            EXPECT_EQ("127.0.0.1:" + std::to_string(controlPort_),
+                      ReadResponse<VerifySessionResponse>(verifier->Exchange(VerifySessionText(sessionId)))->connectionCookie);
+            EXPECT_TRUE(verifier->IsClosedByServer());
+        }
+
+        // Data connections that name no prepared transfer are refused, and the listeners go on.
+        const Pal::Guid unknownSession = Pal::Guid::NewGuid();
+        const Pal::Guid transfer = Pal::Guid::NewGuid();
+        auto tcp = Pal::Network::Socket::CreateTcp();
+        tcp->Connect("127.0.0.1", tcpDataPort_);
+        TributaryHandshake(unknownSession, transfer).WriteTo(*tcp, Common::Channel::HandshakeForm());
+        EXPECT_TRUE(WaitUntil([&]() {
+            return log_.Contains(Pal::Logging::Info,
+                                 "Server data channel accept failure: Session not found: " + unknownSession.ToString());
+        }));
+        Pal::Network::UdtSocket udt;
+        udt.Connect("127.0.0.1", udtDataPort_, 10);
+        TributaryHandshake(sessionId, transfer).WriteTo(udt, Common::Channel::HandshakeForm());
+        EXPECT_TRUE(WaitUntil([&]() {
+            return log_.Contains(Pal::Logging::Info, "Server data channel accept failure: Open data channel invalid "
+                                                     "transfer identifier: " + transfer.ToString());
+        }));
+
+        // "closeController" is answered with the header only; then the session ends and is dropped.
+        const Pal::Guid messageId = Pal::Guid::NewGuid();
+        const auto closed = ReadResponse<CloseControllerResponse>(client->Exchange(CloseControllerText(messageId)));
+        EXPECT_EQ(messageId, closed->messageID);
+        EXPECT_EQ(Types::SoftwareVersion(7, 7), closed->softwareVersion);
+        EXPECT_TRUE(client->IsClosedByServer());
+        EXPECT_TRUE(WaitUntil([this]() { return server_->GetSessionCount() == 0; }));
+        EXPECT_TRUE(WaitUntil([this]() { return LoginsDone() == std::vector<std::string>{"anna"}; }));
+
+        server_->Close();
+        EXPECT_FALSE(server_->IsOpen());
+        ASSERT_EQ(std::future_status::ready, stopped.wait_for(std::chrono::seconds(0)));
+        EXPECT_TRUE(log_.Contains(Pal::Logging::Info, "Server stopped..."));
+        for (const auto& line : log_.Lines())
+            EXPECT_NE(Pal::Logging::Error, line.first) << line.second;
+    }
+
+    TEST_F(ServerMainTest, BlockedUsersLoseTheirSessionsAndEveryRunEndsWithItsSessions)
+    {
+        SetCallbacks();
+        std::future<void> firstRun = server_->Open(serverId_);
+        Pal::Guid annaSession;
+        Pal::Guid bertSession;
+        std::unique_ptr<ControlClient> anna = LogIn("anna", annaSession);
+        std::unique_ptr<ControlClient> bert = LogIn("bert", bertSession);
+        ASSERT_NE(nullptr, anna);
+        ASSERT_NE(nullptr, bert);
+
+        // Only bert keeps an account: anna's session is dropped, bert's stays.
+        server_->DropBlockedSessions({MakeAccount("Bert")});
+        EXPECT_TRUE(anna->IsClosedByServer());
+        EXPECT_TRUE(WaitUntil([this]() { return server_->GetSessionCount() == 1; }));
+        EXPECT_NO_THROW(server_->CheckSessionExists(SessionID(bertSession)));
+        EXPECT_TRUE(WaitUntil([this]() { return LoginsDone() == std::vector<std::string>{"anna"}; }));
+
+        // Opening again closes the run first, with its sessions.
+        std::future<void> secondRun = server_->Open(serverId_);
+        EXPECT_EQ(std::future_status::ready, firstRun.wait_for(std::chrono::seconds(0)));
+        EXPECT_EQ(0u, server_->GetSessionCount());
+        EXPECT_TRUE(bert->IsClosedByServer());
+        EXPECT_TRUE(server_->IsOpen());
+        // The UDT library frees the port of the first run's listener only a few seconds after it closed.
+        const std::string udtListening = "UDP data channel: listening on 127.0.0.1:" + std::to_string(udtDataPort_);
+        EXPECT_TRUE(WaitUntil([&]() {
+            const auto lines = log_.Lines();
+            return std::count_if(lines.begin(), lines.end(), [&](const auto& line) { return line.second == udtListening; }) == 2;
+        }));
+
+        // Destroying an open server closes it.
+        server_.reset();
+        EXPECT_EQ(std::future_status::ready, secondRun.wait_for(std::chrono::seconds(0)));
+        for (const auto& line : log_.Lines())
+            EXPECT_NE(Pal::Logging::Error, line.first) << line.second;
+    }
+}
