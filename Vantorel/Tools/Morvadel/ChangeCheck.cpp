@@ -40,7 +40,8 @@ namespace Morvadel
 
     void WriteChangeCheckCopy(const ChangeCheckArguments& settings, const std::string& sourceContent)
     {
-        Pal::IO::WriteAllText(settings.copyPath, sourceContent);
+        // The list holds plain passwords: only its owner may read the copy.
+        Pal::IO::WriteAllText(settings.copyPath, sourceContent, Pal::IO::NewFileAccess::Private);
     }
 
     ChangeCheckArguments GetChangeCheckArguments()

@@ -67,6 +67,18 @@ namespace Morvadel
         }
     }
 
+    void CheckUtf8(const std::string& line, std::int32_t lineNumber)
+    {
+        try
+        {
+            Pal::FromUtf8(line);
+        }
+        catch (const std::range_error&)
+        {
+            Pal::Throw("Line ", lineNumber, " is not UTF-8 text.");
+        }
+    }
+
     std::vector<ExternalUserRecord> ReadUserLines(const std::wstring& sourceFile)
     {
         OpenSourceFile(sourceFile);
@@ -101,6 +113,7 @@ namespace Morvadel
         if (IsSkippedLine(line))
             return;
 
+        CheckUtf8(line, lineNumber);
         const std::vector<std::string> columns = Pal::Split(line, ",");
         if (columns.size() < UserLineColumnCount)
             ThrowLineFormatError(line, lineNumber);

@@ -41,6 +41,8 @@ namespace Morvadel
 
     // Blank after trimming, or a comment ("#" first after trimming).
     bool IsSkippedLine(const std::string& line);
+    // A user line must be UTF-8 (a file saved in another encoding fails here): "Line " N " is not UTF-8 text.".
+    void CheckUtf8(const std::string& line, std::int32_t lineNumber);
     [[noreturn]] void ThrowLineFormatError(const std::string& line, std::int32_t lineNumber);
 
     std::string ParseUserName(const std::string& column, std::int32_t lineNumber);

@@ -73,6 +73,8 @@ namespace
         Morvadel::WriteChangeCheckCopy(settings, content);
         EXPECT_EQ(content, Pal::IO::ReadAllText(settings.copyPath));
         EXPECT_TRUE(Morvadel::ChangeCheckFile(settings, content));
+        // It holds plain passwords.
+        EXPECT_EQ(0600, Pal::IO::GetPermissions(settings.copyPath));
     }
 
     TEST_F(ChangeCheckTests, AFolderInThePlaceOfTheCopyIsNoCopy)

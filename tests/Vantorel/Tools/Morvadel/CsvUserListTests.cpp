@@ -143,6 +143,8 @@ namespace
             {"\xEF\xBB\xBF# a comment behind a byte-order mark",
              "Line 3 is incorectly formatted: '\xEF\xBB\xBF# a comment behind a byte-order mark'" + FormatHint},
             {"bob,0,0,0,0,0,,,/Data, ", "Line 3 contains an empty password in the last field."},
+            {"M\xFCller,0,0,0,0,0,,,/Data,pw", "Line 3 is not UTF-8 text."},
+            {"bob,0,0,0,0,0,,,/D\xE4ta,pw", "Line 3 is not UTF-8 text."},
             {" ,0,0,0,0,0,,,/Data,pw", "Line 3 contains an empty username."},
             {"bob, ,0,0,0,0,,,/Data,pw", "Line 3 contains an empty expiry value."},
             {"bob,soon,0,0,0,0,,,/Data,pw", "Line 3 contains invalid expiry value."},
@@ -169,7 +171,7 @@ namespace
     TEST(CsvUserListTests, BlankAndCommentLinesAreSkippedButCounted)
     {
         const std::vector<std::string> lines = {
-            "# User, ExpiryInSecondsSince1970, ...", "", "   \t", "\r", "   # indented comment",
+            "# User, ExpiryInSecondsSince1970, ...", "", "   \t", "\r", "   # M\xFCller's comment",
             "bob,0,0,0,0,0,,,/Data,pw",              "",
             "amy,0,0,0,0,0,,,/Data,pw",
         };
