@@ -4,6 +4,7 @@
 #include "Pal/TaskService/TaskService.h"
 #include "Vantorel/Engine/Client.h"
 #include "Vantorel/Engine/Detail/HostedServer.h"
+#include "Vantorel/Engine/FolderWatcher.h"
 #include "Vantorel/Engine/TransferQueueCleanup.h"
 
 #include <map>
@@ -53,7 +54,8 @@ namespace Vantorel::Engine
         const Pal::Guid applicationId;
         ClientMap localClients;
         ClientMap remoteClients;
-        // Folder watchers come with the watch-folder passes.
+        // Destroyed before the clients, which the watchers use.
+        std::map<FolderWatcher*, std::unique_ptr<FolderWatcher>> folderWatchers;
         const std::string version = "7.7";
         const std::string versionForWebCheck = "v7_7";
         // Shared only so that a client kept past the engine finds it gone; the engine alone owns it.
@@ -146,16 +148,32 @@ namespace Vantorel::Engine
         impl_->EnsureServer().Close();
     }
 
-    IFolderWatcher* VantorelEngine::CreateFolderWatcher(std::shared_ptr<IClient>, const std::wstring&,
-                                                        const std::wstring&, const std::wstring&,
-                                                        const Core::Types::Network::OptionalBandwidth&,
-                                                        const std::wstring&, const std::optional<std::int32_t>&)
+    IFolderWatcher* VantorelEngine::CreateFolderWatcher(std::shared_ptr<IClient> client, const std::wstring& sourceFolder,
+                                                        const std::wstring& destinationMountPoint,
+                                                        const std::wstring& destinationRelativePath,
+                                                        const Core::Types::Network::OptionalBandwidth& proposedBandwidthLimit,
+                                                        const std::wstring& completedTransfersFolder,
+                                                        const std::optional<std::int32_t>& completedTransfersExpiryInDays)
     {
-        Pal::Throw("Folder watchers are not available in this build.");
+        auto watcher = std::make_unique<FolderWatcher>(std::move(client), sourceFolder, destinationMountPoint,
+                                                       destinationRelativePath, proposedBandwidthLimit,
+                                                       completedTransfersFolder, completedTransfersExpiryInDays);
+        FolderWatcher* const address = watcher.get();
+        impl_->folderWatchers[address] = std::move(watcher);
+        return address;
     }
 
-    bool VantorelEngine::ReleaseFolderWatcher(IFolderWatcher*)
+    bool VantorelEngine::ReleaseFolderWatcher(IFolderWatcher* watcher)
     {
+        auto& watchers = impl_->folderWatchers;
+        for (auto entry = watchers.begin(); entry != watchers.end(); ++entry)
+        {
+            if (static_cast<IFolderWatcher*>(entry->first) == watcher)
+            {
+                watchers.erase(entry);
+                return true;
+            }
+        }
         return false;
     }
 }
