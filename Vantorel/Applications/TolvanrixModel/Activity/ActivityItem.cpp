@@ -5,6 +5,13 @@
 
 namespace Vantorel::Applications::Activity
 {
+    ActivityItem::ActivityItem()
+        : status_(Core::Types::Identifiers::SessionID(), Pal::DateTime(), std::string(),
+                  Core::Types::Identifiers::ServerApplicationID(), std::string(), std::string(), {}, std::nullopt,
+                  nullptr, {})
+    {
+    }
+
     ActivityItem::ActivityItem(Core::Common::Channel::OverallStatus status) : status_(std::move(status)) {}
 
     std::string ActivityItem::GetUser() const

@@ -16,6 +16,9 @@ namespace Vantorel::Applications::Activity
     class ActivityItem
     {
     public:
+        // No session: no user, the default connection time, no transfer. Value holders such as the
+        // GUI's meta types need a default.
+        ActivityItem();
         explicit ActivityItem(Core::Common::Channel::OverallStatus status);
 
         const Core::Common::Channel::OverallStatus& GetOverallStatus() const { return status_; }

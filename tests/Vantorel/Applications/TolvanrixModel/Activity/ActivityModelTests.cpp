@@ -143,6 +143,16 @@ namespace
         EXPECT_FALSE(item.GetProgress());
     }
 
+    TEST(ActivityItemTest, TheDefaultEntryIsASessionOfNobodyWithoutTransfer)
+    {
+        const ActivityItem item;
+        EXPECT_EQ("", item.GetUser());
+        EXPECT_TRUE(item.GetConnected().IsDefault());
+        EXPECT_FALSE(item.GetProgress());
+        EXPECT_EQ(ActivityItem(), item);
+        EXPECT_NE(Session(FirstSession, "ann"), item);
+    }
+
     TEST(ActivityItemTest, ATransferringSessionShowsItsTransfer)
     {
         const ActivityItem item = Session(FirstSession, "ann", Transfer(5, 10));
