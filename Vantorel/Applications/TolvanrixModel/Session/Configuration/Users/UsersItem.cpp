@@ -1,6 +1,7 @@
 #include "Vantorel/Applications/TolvanrixModel/Session/Configuration/Users/UsersItem.h"
 
 #include "Pal/ArgumentChecks.h"
+#include "Pal/Text/Text.h"
 #include "Vantorel/Applications/TolvanrixModel/Session/Configuration/Shares/ISharesModel.h"
 
 #include <utility>
@@ -149,7 +150,8 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration::Users
         const auto shares = shares_.lock();
         if (!name.empty() && shares)
             index = shares->FindShareByName(name).value_or(-1);
-        SetLockUserToDirectoryShareSelected(index);
+        // Found by the remembered name, so the name stays as it is.
+        SelectShare(index, std::nullopt);
     }
 
     void UsersItem::SetPasswordHash(const std::string& passwordHash)
@@ -198,6 +200,11 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration::Users
             if (shares->GetShareAt(index, share))
                 shareName = share.GetName();
         }
+        SelectShare(index, shareName);
+    }
+
+    void UsersItem::SelectShare(std::int32_t index, const std::optional<std::wstring>& shareName)
+    {
         Edit(
             [&](State& state) {
                 if (state.lockUserToDirectoryShareSelected == index)
@@ -409,9 +416,18 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration::Users
             return std::wstring();
         if (const auto shares = shares_.lock())
         {
+            // The index alone can be stale for a moment while the share list is being replaced, so it
+            // counts only while it still points at the remembered share (or none was remembered yet).
             Shares::SharesItem share;
-            if (shares->GetShareAt(state.lockUserToDirectoryShareSelected, share))
+            if (shares->GetShareAt(state.lockUserToDirectoryShareSelected, share) &&
+                (state.lockedShareName.empty() || Pal::EqualsNoCase(share.GetName(), state.lockedShareName)))
                 return share.GetName();
+            if (!state.lockedShareName.empty())
+            {
+                const std::optional<int> index = shares->FindShareByName(state.lockedShareName);
+                if (index && shares->GetShareAt(*index, share) && Pal::EqualsNoCase(share.GetName(), state.lockedShareName))
+                    return share.GetName();
+            }
         }
         // The chosen share is no longer in the list: the user stays confined to it rather than being
         // let loose on every share.

@@ -154,6 +154,8 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration::Users
 
         using Notification = void (IUsersItemChanged::*)();
 
+        // Stores the share index and, when given, the name of the share it points at.
+        void SelectShare(std::int32_t index, const std::optional<std::wstring>& shareName);
         State Snapshot() const;
         std::wstring LockedShareNameOf(const State& state) const;
         // Runs change under the lock; when it reports a change, tells the parent, then the listener

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Vantorel::Applications::TolvanrixModel::Session::Configuration;
@@ -350,5 +351,32 @@ namespace
         model_->AddShare(L"First", L"/srv/first");
         EXPECT_TRUE(recorder_.calls.empty());
         EXPECT_EQ(0, model_->GetUsersModel()->GetSelectedUserIndex());
+    }
+
+    TEST_F(ConfigurationModelTest, TheWindowCanReadWhileALoadReplacesTheRowsOnTheWorker)
+    {
+        LoadNow();
+        model_->SetConfigurationChanged(nullptr);
+        model_->GetUsersModel()->SetUsersChanged(nullptr);
+        const std::vector<MountPointInformation> otherShares = {MountPointInformation(L"Docs", L"/srv/docs", false)};
+        const std::vector<MountPointInformation> shares = serverShares_;
+
+        std::thread worker([&] {
+            for (int i = 0; i < 200; ++i)
+            {
+                serverShares_ = i % 2 == 0 ? otherShares : shares;
+                model_->Load(false);
+            }
+        });
+        for (int i = 0; i < 200; ++i)
+        {
+            EXPECT_FALSE(model_->IsDirty());
+            EXPECT_LE(model_->GetSharesModel()->GetShares(nullptr).size(), 2u);
+            EXPECT_TRUE(model_->GetSharesModel()->FindShareByName(L"docs"));
+            EXPECT_LE(model_->GetUsersModel()->GetUserAccounts().size(), 4u);
+            model_->GetUsersModel()->GetUsersDependentOnShare(1);
+        }
+        worker.join();
+        EXPECT_EQ(serverUsers_, model_->GetUsersModel()->GetUserAccounts());
     }
 }
