@@ -15,9 +15,10 @@ namespace Vantorel::Core::Client
                                Common::Channel::ChannelType defaultChannelType,
                                const std::optional<std::int32_t>& socketBufferSize,
                                const std::optional<std::int32_t>& maximumUdpSegmentSize,
-                               const std::optional<std::int64_t>& sessionNumericValue, std::int32_t controlPort)
+                               const std::optional<std::int64_t>& sessionNumericValue, std::int32_t controlPort,
+                               std::int32_t tcpDataPort)
         : impl_(std::make_shared<Impl>(applicationId, simulated, defaultChannelType, socketBufferSize,
-                                       maximumUdpSegmentSize, sessionNumericValue, controlPort))
+                                       maximumUdpSegmentSize, sessionNumericValue, controlPort, tcpDataPort))
     {
     }
 
@@ -74,7 +75,7 @@ namespace Vantorel::Core::Client
             impl.capabilities = ServerCapabilities::FromVersion(serverVersion);
             impl.operatingSystemType = answer->operatingSystemType;
             impl.serverPreferredChannelType = answer->preferredChannelType;
-            impl.tcpDataPort = TcpDataPort;
+            impl.tcpDataPort = impl.serverTcpDataPort;
             impl.udpDataPort = answer->udpPort.value_or(DefaultUdpDataPort);
             impl.sessionState.limits = answer->upLoadDownloadLimits;
             impl.sessionState.lockedToRootMountPoint = !answer->isAdministrator && answer->mountPointNames.size() == 1 &&

@@ -55,13 +55,14 @@ namespace Vantorel::Core::Client
         static constexpr std::int32_t DefaultUdpDataPort = 5001;
 
         // Makes the client identifier, the control channel (a negative session numeric value counts
-        // as absent) and the data-channel side; sends nothing. The control port is the server's
-        // (30303) unless a test names another.
+        // as absent) and the data-channel side; sends nothing. The control port (30303) and the TCP
+        // data port (30304) are the server's unless a test names others.
         RemoteClient(const Pal::Guid& applicationId, bool simulated, Common::Channel::ChannelType defaultChannelType,
                      const std::optional<std::int32_t>& socketBufferSize,
                      const std::optional<std::int32_t>& maximumUdpSegmentSize,
                      const std::optional<std::int64_t>& sessionNumericValue,
-                     std::int32_t controlPort = ControlChannel::DefaultControlPort);
+                     std::int32_t controlPort = ControlChannel::DefaultControlPort,
+                     std::int32_t tcpDataPort = TcpDataPort);
         // Disconnects (never throws).
         ~RemoteClient();
 
@@ -116,7 +117,8 @@ namespace Vantorel::Core::Client
         Types::Network::OperatingSystemType GetRemoteOperatingSystemType() const;
         std::optional<Types::SoftwareVersion> GetServerSoftwareVersion() const;
         std::optional<std::int64_t> GetSessionNumericValue() const;
-        // The server's data ports for this session: TCP always 30304, UDP as the server allotted it.
+        // The server's data ports for this session: TCP 30304 (unless a test named another), UDP as
+        // the server allotted it.
         std::optional<std::int32_t> GetTcpDataPort() const;
         std::optional<std::int32_t> GetUdpDataPort() const;
         std::optional<bool> IsAdministrator() const;

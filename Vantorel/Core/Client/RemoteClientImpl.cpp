@@ -6,35 +6,6 @@
 
 namespace Vantorel::Core::Client
 {
-    namespace Detail
-    {
-        DataChannelSettings::DataChannelSettings(bool simulated, Common::Channel::ChannelType defaultChannelType,
-                                                 const std::optional<std::int32_t>& socketBufferSize)
-            : simulated_(simulated), channelType_(defaultChannelType), socketBufferSize_(socketBufferSize)
-        {
-        }
-
-        void DataChannelSettings::SetConnectionSettings(const std::string& host, const std::string& userName,
-                                                        const std::optional<Common::Channel::ChannelType>& channelType)
-        {
-            CloseDataChannel();
-            userName_ = userName;
-            if (channelType)
-                channelType_ = *channelType;
-            host_ = host;
-        }
-
-        void DataChannelSettings::CloseDataChannel()
-        {
-            // No data channel is ever open here.
-        }
-
-        void DataChannelSettings::ResetTransferStatistics()
-        {
-            // No transfer statistics are kept here.
-        }
-    }
-
     namespace
     {
         constexpr Types::Exceptions::UserErrorCode CannotLocateMountPoint = Types::Exceptions::MakeUserErrorCode(4);
@@ -45,10 +16,12 @@ namespace Vantorel::Core::Client
                              Common::Channel::ChannelType defaultChannelType,
                              const std::optional<std::int32_t>& socketBufferSize,
                              const std::optional<std::int32_t>& maximumUdpSegmentSize,
-                             const std::optional<std::int64_t>& sessionNumericValue, std::int32_t controlPort)
+                             const std::optional<std::int64_t>& sessionNumericValue, std::int32_t controlPort,
+                             std::int32_t tcpDataPort)
         : clientId(Pal::Guid::NewGuid())
         , controlChannel(ControlChannel::Create(applicationId, sessionNumericValue, controlPort))
-        , dataChannelClient(std::make_shared<Detail::DataChannelSettings>(simulated, defaultChannelType, socketBufferSize))
+        , dataChannelClient(std::make_shared<Detail::DataChannelClient>(simulated, defaultChannelType, socketBufferSize))
+        , serverTcpDataPort(tcpDataPort)
         , sessionState(maximumUdpSegmentSize)
     {
     }

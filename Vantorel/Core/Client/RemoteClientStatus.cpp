@@ -32,7 +32,7 @@ namespace Vantorel::Core::Client
             return endpoint ? endpoint->ToString() : std::string();
         }
 
-        bool IsReceiving(const Detail::DataChannelSettings& dataChannelClient)
+        bool IsReceiving(const Detail::DataChannelClient& dataChannelClient)
         {
             return static_cast<std::int32_t>(dataChannelClient.GetNetworkDirection()) != 0;
         }

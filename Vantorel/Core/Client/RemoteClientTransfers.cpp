@@ -34,7 +34,7 @@ namespace Vantorel::Core::Client
 
         using Files = std::vector<Types::IO::AbsoluteFileInformationWithResumeOffset>;
 
-        bool IsReceiving(const Detail::DataChannelSettings& dataChannelClient)
+        bool IsReceiving(const Detail::DataChannelClient& dataChannelClient)
         {
             return static_cast<std::int32_t>(dataChannelClient.GetNetworkDirection()) != 0;
         }
@@ -58,7 +58,7 @@ namespace Vantorel::Core::Client
 
         // Runs on the data channel's thread when a download ends. It holds the client's state only
         // while it runs, so a data channel kept by that state does not keep the state alive.
-        Detail::TransferCompletion MakeCompletion(const std::shared_ptr<RemoteClient::Impl>& impl)
+        Detail::DataChannelClient::CompletionCallback MakeCompletion(const std::shared_ptr<RemoteClient::Impl>& impl)
         {
             std::weak_ptr<RemoteClient::Impl> weak = impl;
             return [weak](const Types::Transfer::TransferData& record, const Files& files, const std::string&) {
@@ -100,7 +100,7 @@ namespace Vantorel::Core::Client
         // The data channel refuses a transfer without a name; refused here, the server holds no transfer for it.
         Pal::CheckNotEmpty(transferName, "transferName");
 
-        Detail::DataChannelSettings& dataChannelClient = *impl.dataChannelClient;
+        Detail::DataChannelClient& dataChannelClient = *impl.dataChannelClient;
         const Common::Channel::ChannelType channelType = dataChannelClient.GetChannelType();
         const auto answer = Detail::Exchange<Rpc::UploadResponse>(
             channel, Detail::MakeRequestText<Rpc::UploadRequest>(
@@ -152,7 +152,7 @@ namespace Vantorel::Core::Client
             Types::Exceptions::ThrowUserException(NothingToTransfer);
 
         std::vector<Types::IO::ResumeData> resumeList = Types::IO::ComputeResumeData(destinationFolder, files);
-        Detail::DataChannelSettings& dataChannelClient = *impl.dataChannelClient;
+        Detail::DataChannelClient& dataChannelClient = *impl.dataChannelClient;
         const Common::Channel::ChannelType channelType = dataChannelClient.GetChannelType();
         // The labels are the client's own business here; the server is told none.
         const auto registered = Detail::Exchange<Rpc::DownloadPart2Response>(
@@ -175,7 +175,7 @@ namespace Vantorel::Core::Client
     bool RemoteClient::CancelTransfer(const Pal::Guid& transferId)
     {
         Impl& impl = *impl_;
-        Detail::DataChannelSettings& dataChannelClient = *impl.dataChannelClient;
+        Detail::DataChannelClient& dataChannelClient = *impl.dataChannelClient;
         const std::optional<Types::Identifiers::TransferID> current = dataChannelClient.GetCurrentTransferId();
         if (!current || current->GetGuid() != transferId)
             return false;
@@ -203,7 +203,7 @@ namespace Vantorel::Core::Client
     void RemoteClient::SetDynamicBandwidth(const Types::Network::OptionalBandwidth& bandwidthLimit)
     {
         Impl& impl = *impl_;
-        Detail::DataChannelSettings& dataChannelClient = *impl.dataChannelClient;
+        Detail::DataChannelClient& dataChannelClient = *impl.dataChannelClient;
         if (IsReceiving(dataChannelClient))
         {
             // The server sends, so the server paces.

@@ -26,7 +26,7 @@ namespace RemoteClientTests
         {
             return std::make_unique<Vantorel::Core::Client::RemoteClient>(Pal::Guid::NewGuid(), false, channelType,
                                                                            std::nullopt, std::nullopt, std::nullopt,
-                                                                           server.Port());
+                                                                           server.Port(), tcpDataPort);
         }
 
         std::unique_ptr<Vantorel::Core::Client::RemoteClient> ConnectedWith(const AuthenticationAnswer& login)
@@ -60,5 +60,7 @@ namespace RemoteClientTests
 
         Pal::Network::NetworkInitializer network;
         FakeControlServer server;
+        // Where the clients open TCP data connections; a test with a data server of its own sets it.
+        std::int32_t tcpDataPort = Vantorel::Core::Client::RemoteClient::TcpDataPort;
     };
 }
