@@ -4,7 +4,6 @@
 #include "Vantorel/Core/Client/LocalClient.h"
 #include "Vantorel/Core/Client/RemoteClient.h"
 #include "Vantorel/Engine/ClientStrand.h"
-#include "Vantorel/Engine/Detail/OptionalOperation.h"
 #include "Vantorel/Engine/IClient.h"
 #include "Vantorel/Engine/RemoteOperation.h"
 
@@ -71,12 +70,8 @@ namespace Vantorel::Engine
 
         std::future<std::optional<Core::Common::Channel::OverallStatus>> GetOverallStatusAsync() override
         {
-            using Result = std::optional<Core::Common::Channel::OverallStatus>;
-            return PostClientOperation(
-                [self = Self()]() -> Result {
-                    return VANTOREL_ENGINE_CALL_IF_AVAILABLE(Result, self->client_, GetOverallStatus);
-                },
-                OfflineMessages::GetOverallStatus);
+            return PostClientOperation([self = Self()]() { return self->client_.GetOverallStatus(); },
+                                       OfflineMessages::GetOverallStatus);
         }
         std::optional<Core::Common::Channel::OverallStatus> GetOverallStatus() override
         {
@@ -299,55 +294,50 @@ namespace Vantorel::Engine
         }
         std::vector<Core::Common::Channel::OverallStatus> GetOverallStatusOfAllSessions() override
         {
-            using Result = std::vector<Core::Common::Channel::OverallStatus>;
             const std::lock_guard<std::mutex> lock(mutex_);
-            return VANTOREL_ENGINE_CALL_IF_AVAILABLE(Result, client_, GetOverallStatusOfAllSessions);
+            return client_.GetOverallStatusOfAllSessions();
         }
         void SetMountPointInformation(const std::vector<Core::Types::IO::MountPointInformation>& mountPoints) override
         {
             const std::lock_guard<std::mutex> lock(mutex_);
-            VANTOREL_ENGINE_CALL_IF_AVAILABLE(void, client_, SetMountPointInformation, mountPoints);
+            client_.SetMountPointInformation(mountPoints);
         }
         std::vector<Core::Types::IO::MountPointInformation> GetMountPointInformation() override
         {
-            using Result = std::vector<Core::Types::IO::MountPointInformation>;
             const std::lock_guard<std::mutex> lock(mutex_);
-            return VANTOREL_ENGINE_CALL_IF_AVAILABLE(Result, client_, GetMountPointInformation);
+            return client_.GetMountPointInformation();
         }
         Core::Types::Network::OwnedAdvancedInformation GetAdvancedInformation() override
         {
-            using Result = Core::Types::Network::OwnedAdvancedInformation;
             const std::lock_guard<std::mutex> lock(mutex_);
-            return VANTOREL_ENGINE_CALL_IF_AVAILABLE(Result, client_, GetAdvancedInformation);
+            return client_.GetAdvancedInformation();
         }
         void SetAdvancedInformation(const std::optional<Core::Common::Channel::ChannelType>& preferredChannelType) override
         {
             const std::lock_guard<std::mutex> lock(mutex_);
-            VANTOREL_ENGINE_CALL_IF_AVAILABLE(void, client_, SetAdvancedInformation, preferredChannelType);
+            client_.SetAdvancedInformation(preferredChannelType);
         }
         void SetUserAccountData(const std::vector<Core::Common::User::UserAccountData>& accounts,
                                 bool replaceAll) override
         {
             const std::lock_guard<std::mutex> lock(mutex_);
-            VANTOREL_ENGINE_CALL_IF_AVAILABLE(void, client_, SetUserAccountData, accounts, replaceAll);
+            client_.SetUserAccountData(accounts, replaceAll);
         }
         std::vector<Core::Common::User::UserAccountData> GetUserAccountData() override
         {
-            using Result = std::vector<Core::Common::User::UserAccountData>;
             const std::lock_guard<std::mutex> lock(mutex_);
-            return VANTOREL_ENGINE_CALL_IF_AVAILABLE(Result, client_, GetUserAccountData);
+            return client_.GetUserAccountData();
         }
         std::vector<Core::Types::Logging::UserReportLogInformation> GetUserReportLogInformation(
             const Pal::LocalDateTime& start, const Pal::LocalDateTime& end) override
         {
-            using Result = std::vector<Core::Types::Logging::UserReportLogInformation>;
             const std::lock_guard<std::mutex> lock(mutex_);
-            return VANTOREL_ENGINE_CALL_IF_AVAILABLE(Result, client_, GetUserReportLogInformation, start, end);
+            return client_.GetUserReportLogInformation(start, end);
         }
         std::string GetServerLogInformation() override
         {
             const std::lock_guard<std::mutex> lock(mutex_);
-            return VANTOREL_ENGINE_CALL_IF_AVAILABLE(std::string, client_, GetServerLogInformation);
+            return client_.GetServerLogInformation();
         }
 
         // ITransferQueue
@@ -392,10 +382,9 @@ namespace Vantorel::Engine
                                                        const Core::Types::Network::OptionalBandwidth& proposedBandwidthLimit,
                                                        bool isRecursive) override
         {
-            using Result = Core::Types::Job::TransferAndSessionIDs;
             const std::lock_guard<std::mutex> lock(mutex_);
-            return VANTOREL_ENGINE_CALL_IF_AVAILABLE(Result, client_, Upload, name, sourceLabel, destinationLabel, items,
-                                                     destinationMountPoint, target, proposedBandwidthLimit, isRecursive);
+            return client_.Upload(name, sourceLabel, destinationLabel, items, destinationMountPoint, target,
+                                  proposedBandwidthLimit, isRecursive);
         }
         Core::Types::Job::TransferAndSessionIDs Download(const std::string& name, const std::wstring& sourceLabel,
                                                          const std::wstring& destinationLabel,
@@ -405,46 +394,40 @@ namespace Vantorel::Engine
                                                          const Core::Types::Network::OptionalBandwidth& proposedBandwidthLimit,
                                                          bool isRecursive) override
         {
-            using Result = Core::Types::Job::TransferAndSessionIDs;
             const std::lock_guard<std::mutex> lock(mutex_);
-            return VANTOREL_ENGINE_CALL_IF_AVAILABLE(Result, client_, Download, name, sourceLabel, destinationLabel,
-                                                     sourceMountPoint, items, target, proposedBandwidthLimit, isRecursive);
+            return client_.Download(name, sourceLabel, destinationLabel, sourceMountPoint, items, target,
+                                    proposedBandwidthLimit, isRecursive);
         }
         bool CancelTransfer(const Pal::Guid& transferId) override
         {
             const std::lock_guard<std::mutex> lock(mutex_);
-            return VANTOREL_ENGINE_CALL_IF_AVAILABLE(bool, client_, CancelTransfer, transferId);
+            return client_.CancelTransfer(transferId);
         }
         bool MatchesSessionId(const Pal::Guid& sessionId) override
         {
             const std::lock_guard<std::mutex> lock(mutex_);
-            return VANTOREL_ENGINE_CALL_IF_AVAILABLE(bool, client_, MatchesSessionId, sessionId);
+            return client_.MatchesSessionId(sessionId);
         }
         void SetDynamicBandwidth(const Core::Types::Network::OptionalBandwidth& bandwidth) override
         {
             const std::lock_guard<std::mutex> lock(mutex_);
-            VANTOREL_ENGINE_CALL_IF_AVAILABLE(void, client_, SetDynamicBandwidth, bandwidth);
+            client_.SetDynamicBandwidth(bandwidth);
         }
         Core::Types::Network::OptionalBandwidth GetDynamicBandwidth() override
         {
-            using Result = Core::Types::Network::OptionalBandwidth;
             const std::lock_guard<std::mutex> lock(mutex_);
-            return VANTOREL_ENGINE_CALL_IF_AVAILABLE(Result, client_, GetDynamicBandwidth);
+            return client_.GetDynamicBandwidth();
         }
         std::optional<std::int32_t> GetMaximumUdpSegmentSize() override
         {
-            using Result = std::optional<std::int32_t>;
             const std::lock_guard<std::mutex> lock(mutex_);
-            return VANTOREL_ENGINE_CALL_IF_AVAILABLE(Result, client_, GetMaximumUdpSegmentSize);
+            return client_.GetMaximumUdpSegmentSize();
         }
         void SetMaximumUdpSegmentSize(std::int32_t size) override
         {
             const std::lock_guard<std::mutex> lock(mutex_);
-            VANTOREL_ENGINE_CALL_IF_AVAILABLE(void, client_, SetMaximumUdpSegmentSize, size);
+            client_.SetMaximumUdpSegmentSize(size);
         }
-
-        // The wrapped client, for the engine's own use and for tests.
-        Wrapped& GetWrappedClient() { return client_; }
 
     private:
         std::shared_ptr<Client> Self() { return this->shared_from_this(); }

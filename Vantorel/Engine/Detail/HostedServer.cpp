@@ -1,50 +1,44 @@
 #include "Vantorel/Engine/Detail/HostedServer.h"
 
-#include "Pal/RuntimeException.h"
+#include "Vantorel/Core/Server/ServerMain.h"
 
 namespace Vantorel::Engine::Detail
 {
     namespace
     {
-        // Stands in for the in-process server until it can be hosted: keeps the host's callbacks and
-        // refuses to open.
-        class UnavailableServer : public IServer
+        class HostedServerMain : public IServer
         {
         public:
             void SetConfigurationCallback(Core::Server::IConfigurationCallback* callback) override
             {
-                configuration_ = callback;
+                server_.SetConfigurationCallback(callback);
             }
             void SetUserManagementCallback(Core::Server::IUserManagementCallback* callback) override
             {
-                userManagement_ = callback;
+                server_.SetUserManagementCallback(callback);
             }
             void SetDiskOperationsCallback(Core::Server::IDiskOperationsCallback* callback) override
             {
-                diskOperations_ = callback;
+                server_.SetDiskOperationsCallback(callback);
             }
-            void SetUserReportCallback(Core::Server::IUserReportCallback* callback) override { userReport_ = callback; }
+            void SetUserReportCallback(Core::Server::IUserReportCallback* callback) override
+            {
+                server_.SetUserReportCallback(callback);
+            }
             void SetTransferReportCallback(Core::Server::ITransferReportCallback* callback) override
             {
-                transferReport_ = callback;
+                server_.SetTransferReportCallback(callback);
             }
-            std::future<void> Open(const Pal::Guid&) override
-            {
-                Pal::Throw("The server cannot be hosted in this build.");
-            }
-            void Close() override {}
+            std::future<void> Open(const Pal::Guid& serverId) override { return server_.Open(serverId); }
+            void Close() override { server_.Close(); }
 
         private:
-            Core::Server::IConfigurationCallback* configuration_ = nullptr;
-            Core::Server::IUserManagementCallback* userManagement_ = nullptr;
-            Core::Server::IDiskOperationsCallback* diskOperations_ = nullptr;
-            Core::Server::IUserReportCallback* userReport_ = nullptr;
-            Core::Server::ITransferReportCallback* transferReport_ = nullptr;
+            Core::Server::ServerMain server_;
         };
     }
 
     std::unique_ptr<IServer> CreateHostedServer()
     {
-        return std::make_unique<UnavailableServer>();
+        return std::make_unique<HostedServerMain>();
     }
 }

@@ -3,6 +3,7 @@
 #include "Vantorel/Engine/VantorelEngine.h"
 
 #include "Pal/TaskService/TaskService.h"
+#include "Vantorel/Core/Types/Exceptions/UserException.h"
 
 #include "EngineTestSupport.h"
 
@@ -116,6 +117,41 @@ namespace
         EXPECT_FALSE(local->CancelTransfer(Pal::Guid::NewGuid()));
         local->SetMaximumUdpSegmentSize(5);
         EXPECT_FALSE(local->GetMaximumUdpSegmentSize().has_value());
+    }
+
+    TEST_F(TransferQueueTest, TheMaximumUdpSegmentSizeKeepsToItsRange)
+    {
+        const auto client = std::make_shared<Vantorel::Engine::RemoteEngineClient>(
+            service, Pal::Guid::NewGuid(), false, ChannelType::Udt, std::nullopt, 1400, std::nullopt);
+        EXPECT_EQ(std::optional<std::int32_t>(1400), client->GetMaximumUdpSegmentSize());
+
+        for (const std::int32_t accepted : {1024, 9000})
+        {
+            client->SetMaximumUdpSegmentSize(accepted);
+            EXPECT_EQ(std::optional<std::int32_t>(accepted), client->GetMaximumUdpSegmentSize());
+        }
+        for (const std::int32_t refused : {1023, 9001, 0, -1})
+        {
+            try
+            {
+                client->SetMaximumUdpSegmentSize(refused);
+                ADD_FAILURE() << refused << " was accepted";
+            }
+            catch (const Vantorel::Core::Types::Exceptions::UserException& e)
+            {
+                EXPECT_EQ(13, static_cast<std::int32_t>(e.GetCode())) << refused;
+            }
+            EXPECT_EQ(std::optional<std::int32_t>(9000), client->GetMaximumUdpSegmentSize()) << refused;
+        }
+    }
+
+    TEST_F(TransferQueueTest, ARemoteClientNeverConnectedHasNoTransferToSteer)
+    {
+        const auto client = MakeRemote();
+        EXPECT_FALSE(client->MatchesSessionId(Pal::Guid()));
+        EXPECT_FALSE(client->MatchesSessionId(Pal::Guid::NewGuid()));
+        EXPECT_FALSE(client->CancelTransfer(Pal::Guid::NewGuid()));
+        EXPECT_FALSE(client->GetDynamicBandwidth().has_value());
     }
 
     TEST_F(TransferQueueTest, RemovingTheJobThatHeldTheLastReferenceEndsTheClientSafely)
