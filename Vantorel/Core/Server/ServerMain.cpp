@@ -6,7 +6,6 @@
 #include "Vantorel/Core/Server/Authentication.h"
 #include "Vantorel/Core/Server/HostReports.h"
 #include "Vantorel/Core/Server/IConfigurationCallback.h"
-#include "Vantorel/Core/Server/PrivilegeChecks.h"
 #include "Vantorel/Core/Server/ServerMainImpl.h"
 #include "Vantorel/Core/Types/SoftwareVersion.h"
 
@@ -153,10 +152,7 @@ namespace Vantorel::Core::Server
 
     void ServerMain::DropBlockedSessions(const std::vector<Common::User::UserAccountData>& accounts)
     {
-        const std::vector<Types::Identifiers::SessionID> blocked = impl_->sessions.CollectSessions(
-            [&accounts](const std::string& userName) { return IsUserAccountBlocked(accounts, userName); });
-        for (const Types::Identifiers::SessionID& sessionId : blocked)
-            impl_->PostDropSession(sessionId);
+        impl_->DropBlockedSessions(accounts);
     }
 
     std::vector<Pal::Network::NetworkAdapter> ServerMain::GetInterfaces() const

@@ -129,6 +129,18 @@ namespace Vantorel::Core::Server
         // does its work and returns the response document, whose header carries the request's
         // messageID and the server's software version. A refusal throws.
         std::string HandleCloseController(const Common::Rpc::RequestContext& context);
+        std::string HandleGetAdvancedInformation(const Common::Rpc::RequestContext& context);
+        std::string HandleGetMountPointInformation(const Common::Rpc::RequestContext& context);
+        std::string HandleGetUserAccountData(const Common::Rpc::RequestContext& context);
+        std::string HandleSetAdvancedInformation(const Common::Rpc::RequestContext& context);
+        std::string HandleSetMountPointInformation(const Common::Rpc::RequestContext& context);
+        std::string HandleSetUserAccountData(const Common::Rpc::RequestContext& context);
+        std::string HandleUpload(const Common::Rpc::RequestContext& context);
+        std::string HandleDownloadPart1(const Common::Rpc::RequestContext& context);
+        std::string HandleDownloadPart2(const Common::Rpc::RequestContext& context);
+        std::string HandleDownloadPart3(const Common::Rpc::RequestContext& context);
+        std::string HandleCancelTransfer(const Common::Rpc::RequestContext& context);
+        std::string HandleSetDynamicBandwidth(const Common::Rpc::RequestContext& context);
 
         std::shared_ptr<Impl> impl_;
     };

@@ -6,6 +6,8 @@
 #include "Pal/RuntimeException.h"
 #include "Vantorel/Core/Common/Channel/TributaryHandshake.h"
 #include "Vantorel/Core/Server/IConfigurationCallback.h"
+#include "Vantorel/Core/Server/HostReports.h"
+#include "Vantorel/Core/Server/PrivilegeChecks.h"
 #include "Vantorel/Core/Server/ServerInterfaces.h"
 #include "Vantorel/Core/Server/ServerListeners.h"
 #include "Vantorel/Core/Server/UdpPortAllotment.h"
@@ -229,24 +231,69 @@ namespace Vantorel::Core::Server
     {
         Pal::CheckNotNull(socket, "socket");
         const Common::Channel::TributaryHandshake handshake = Common::Channel::TributaryHandshake::Read(*socket);
-        sessions.CheckSessionExists(Types::Identifiers::SessionID(handshake.GetSessionID()));
-        // No session has a prepared transfer to take the connection over, so none matches.
-        Pal::Throw("Open data channel invalid transfer identifier: ", handshake.GetTransferID().ToString());
+        // The session stays alive while it is held here, outside the table's lock.
+        const SessionPointer session = sessions.GetSession(Types::Identifiers::SessionID(handshake.GetSessionID()));
+        ServerTransfer& transfer = session->GetTransfer();
+        transfer.CheckTransferId(handshake);
+        transfer.AttachTcpDataChannel(handshake, std::move(socket), MakeTransferCompletion());
     }
 
     void ServerMain::Impl::AcceptUdtDataConnection(Pal::Network::UdtSocket& socket)
     {
         ConfigureAcceptedUdtSocket(socket);
         const Common::Channel::TributaryHandshake handshake = Common::Channel::TributaryHandshake::Read(socket);
-        sessions.CheckSessionExists(Types::Identifiers::SessionID(handshake.GetSessionID()));
-        // No session has a prepared transfer to take the connection over, so none matches.
-        Pal::Throw("Open data channel invalid transfer identifier: ", handshake.GetTransferID().ToString());
+        const SessionPointer session = sessions.GetSession(Types::Identifiers::SessionID(handshake.GetSessionID()));
+        ServerTransfer& transfer = session->GetTransfer();
+        transfer.CheckTransferId(handshake);
+        transfer.AttachUdtDataChannel(handshake, std::move(socket), MakeTransferCompletion());
+    }
+
+    ServerTransfer::CompletionCallback ServerMain::Impl::MakeTransferCompletion()
+    {
+        // Runs on the channel's thread when a received transfer ends; the state may be going by then.
+        std::weak_ptr<Impl> state = shared_from_this();
+        return [state](const Types::Transfer::TransferData& record, const ServerTransfer::Files& files,
+                       const std::string& reportText) {
+            const std::shared_ptr<Impl> impl = state.lock();
+            if (!impl)
+                return;
+            try
+            {
+                ReportTransfer(impl->callbacks, record, files, reportText);
+            }
+            catch (const std::exception& exception)
+            {
+                PAL_LOG(Pal::Logging::Error, exception.what());
+            }
+        };
     }
 
     void ServerMain::Impl::PostDropSession(const Types::Identifiers::SessionID& sessionId)
     {
         const std::shared_ptr<Impl> self = shared_from_this();
         serializer.Post([self, sessionId]() { self->DropSessionNow(sessionId); });
+    }
+
+    void ServerMain::Impl::DropBlockedSessions(const std::vector<Common::User::UserAccountData>& accounts)
+    {
+        const std::vector<Types::Identifiers::SessionID> blocked = sessions.CollectSessions(
+            [&accounts](const std::string& userName) { return IsUserAccountBlocked(accounts, userName); });
+        for (const Types::Identifiers::SessionID& sessionId : blocked)
+            PostDropSession(sessionId);
+    }
+
+    Types::SoftwareVersion ServerMain::Impl::GetClientVersion(const Common::Rpc::RequestContext& context)
+    {
+        Pal::CheckNotNull(context.sessionId, "sessionId");
+        return sessions.WithSession(Types::Identifiers::SessionID(*context.sessionId),
+                                    [](Session::ClientSession& session) { return session.GetClientVersion(); });
+    }
+
+    std::string ServerMain::Impl::GetSessionUserName(const Common::Rpc::RequestContext& context)
+    {
+        Pal::CheckNotNull(context.sessionId, "sessionId");
+        return sessions.WithSession(Types::Identifiers::SessionID(*context.sessionId),
+                                    [](Session::ClientSession& session) { return session.GetUserName(); });
     }
 
     void ServerMain::Impl::DropSessionNow(const Types::Identifiers::SessionID& sessionId)

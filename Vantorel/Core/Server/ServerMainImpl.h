@@ -6,12 +6,14 @@
 #include "Vantorel/Core/Common/Channel/ChannelType.h"
 #include "Vantorel/Core/Common/Disk/DiskSegmentProcessor.h"
 #include "Vantorel/Core/Common/Rpc/RpcHandlerMap.h"
+#include "Vantorel/Core/Server/AdministrationRequests.h"
 #include "Vantorel/Core/Server/HostCallbacks.h"
 #include "Vantorel/Core/Server/ServerMain.h"
 #include "Vantorel/Core/Server/SessionTable.h"
 #include "Vantorel/Core/Server/Session/ClientSession.h"
 #include "Vantorel/Core/Server/Session/ServerTlsIdentity.h"
 #include "Vantorel/Core/Server/Shares.h"
+#include "Vantorel/Core/Server/TransferRequests.h"
 
 #include <atomic>
 #include <cstdint>
@@ -78,12 +80,21 @@ namespace Vantorel::Core::Server
         // connection over. Failures throw; the listener logs them and closes the connection.
         void AcceptTcpDataConnection(std::unique_ptr<Pal::Network::Socket>& socket);
         void AcceptUdtDataConnection(Pal::Network::UdtSocket& socket);
+        // Writes the user report of a transfer the server received; failures are logged.
+        ServerTransfer::CompletionCallback MakeTransferCompletion();
 
         // Removes the session, reports "login done" for it (unless its client is of type 3) and ends
         // it. Runs on the serializer; a session that is gone already is no failure.
         void DropSessionNow(const Types::Identifiers::SessionID& sessionId);
         // Posts DropSessionNow to the serializer without waiting.
         void PostDropSession(const Types::Identifiers::SessionID& sessionId);
+        // Posts the drop of every session whose user is blocked under the accounts.
+        void DropBlockedSessions(const std::vector<Common::User::UserAccountData>& accounts);
+
+        // What the requesting session knows of itself: the version its client stated and the user
+        // name it logged in with. "Session not found: " when it is gone.
+        Types::SoftwareVersion GetClientVersion(const Common::Rpc::RequestContext& context);
+        std::string GetSessionUserName(const Common::Rpc::RequestContext& context);
 
         // --- state, in the order the server relies on for destruction ---
 
@@ -107,6 +118,11 @@ namespace Vantorel::Core::Server
         std::vector<SessionPointer> retiredSessions;
         std::promise<void> runPromise;
         Common::Rpc::RpcHandlerMap handlers;
+        AdministrationRequests administration{
+            callbacks, shares,
+            [this](const std::vector<Common::User::UserAccountData>& accounts) { DropBlockedSessions(accounts); }};
+        DiskSegmentProcessors segmentProcessors{callbacks, simulatedSegmentProcessors, realSegmentProcessors};
+        TransferRequests transfers{callbacks, sessions, segmentProcessors};
         // Runs every request handler and every drop, one at a time.
         Pal::TaskService serializer{1, "ServerMain serializer"};
 

@@ -41,6 +41,18 @@ namespace Vantorel::Core::Server
         // In the order of the server's method list; each later registration of a name replaces it.
         impl_->handlers.Register({
             {"closeController", BindServerHandler(*this, &ServerMain::HandleCloseController)},
+            {"getAdvancedInformation", BindServerHandler(*this, &ServerMain::HandleGetAdvancedInformation)},
+            {"getMountPointInformation", BindServerHandler(*this, &ServerMain::HandleGetMountPointInformation)},
+            {"getUserAccountData", BindServerHandler(*this, &ServerMain::HandleGetUserAccountData)},
+            {"setAdvancedInformation", BindServerHandler(*this, &ServerMain::HandleSetAdvancedInformation)},
+            {"setMountPointInformation", BindServerHandler(*this, &ServerMain::HandleSetMountPointInformation)},
+            {"setUserAccountData", BindServerHandler(*this, &ServerMain::HandleSetUserAccountData)},
+            {"upload", BindServerHandler(*this, &ServerMain::HandleUpload)},
+            {"downloadPart1", BindServerHandler(*this, &ServerMain::HandleDownloadPart1)},
+            {"downloadPart2", BindServerHandler(*this, &ServerMain::HandleDownloadPart2)},
+            {"downloadPart3", BindServerHandler(*this, &ServerMain::HandleDownloadPart3)},
+            {"cancelTransfer", BindServerHandler(*this, &ServerMain::HandleCancelTransfer)},
+            {"setDynamicBandwidth", BindServerHandler(*this, &ServerMain::HandleSetDynamicBandwidth)},
         });
     }
 

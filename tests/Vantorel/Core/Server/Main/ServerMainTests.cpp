@@ -3,6 +3,8 @@
 #include "Pal/Network/Socket.h"
 #include "Pal/Network/UdtSocket.h"
 #include "Vantorel/Core/Common/Channel/TributaryHandshake.h"
+#include "Vantorel/Core/Common/Rpc/AdministrationMessages.h"
+#include "Vantorel/Core/Common/User/UserAccountData.h"
 #include "Vantorel/Core/Types/SoftwareVersion.h"
 
 #include "MainTestSupport.h"
@@ -75,12 +77,12 @@ namespace
             ON_CALL(userManagement_, AuthenticateUser(_, _, _, _, _, _, _))
                 .WillByDefault([](const auto&, const auto&, const std::string& userName, const std::string& password,
                                   const auto&, Common::User::UserAccountData& account, auto&) {
-                    account = MakeAccount(userName);
+                    account = MakeAccount(userName, userName == "root");
                     return password == "secret";
                 });
             ON_CALL(userManagement_, GetUserAccount(_, _))
                 .WillByDefault([](Common::User::UserAccountData& account, const std::string& userName) {
-                    account = MakeAccount(userName);
+                    account = MakeAccount(userName, userName == "root");
                 });
             ON_CALL(diskOperations_, GetShareNames(_)).WillByDefault([](std::vector<std::wstring>& names) {
                 names = {L"Share"};
@@ -225,9 +227,14 @@ namespace
         std::unique_ptr<ControlClient> client = LogIn("anna", sessionId);
         ASSERT_NE(nullptr, client);
 
-        // An unknown method is hidden from the client; the session goes on.
+        // An unknown method, and a request the user may not make, are hidden from the client; the
+        // session goes on.
         EXPECT_EQ("Internal Server Error.", ExceptionMessage(client->Exchange(MessageText("request", "fooBar"))));
         EXPECT_TRUE(log_.Contains(Pal::Logging::Warning, "RPC server action exception: Unknown RPC request: fooBar"));
+        EXPECT_EQ("Internal Server Error.",
+                  ExceptionMessage(client->Exchange(MessageText("request", "getUserAccountData"))));
+        EXPECT_TRUE(log_.Contains(Pal::Logging::Warning,
+                                  "RPC server action exception: User does not have administrative privilege: anna"));
 
         // Another connection may ask whether the session exists; it is answered and closed.
         {
@@ -279,16 +286,25 @@ namespace
         std::future<void> firstRun = server_->Open(serverId_);
         Pal::Guid annaSession;
         Pal::Guid bertSession;
+        Pal::Guid rootSession;
         std::unique_ptr<ControlClient> anna = LogIn("anna", annaSession);
         std::unique_ptr<ControlClient> bert = LogIn("bert", bertSession);
+        std::unique_ptr<ControlClient> root = LogIn("root", rootSession);
         ASSERT_NE(nullptr, anna);
         ASSERT_NE(nullptr, bert);
+        ASSERT_NE(nullptr, root);
 
-        // Only bert keeps an account: anna's session is dropped, bert's stays.
-        server_->DropBlockedSessions({MakeAccount("Bert")});
+        // The administrator keeps accounts for bert (whatever the letter case) and itself only:
+        // anna's session is dropped, the others stay.
+        EXPECT_CALL(userManagement_, SetUserAccounts(_, true)).WillOnce(Return(12));
+        using Common::Rpc::SetUserAccountDataRequest;
+        const std::string change = SetUserAccountDataRequest::ToXml(SetUserAccountDataRequest(
+            Pal::Guid::NewGuid(), Types::SenderSoftwareVersion, {MakeAccount("Bert"), MakeAccount("root", true)}, true));
+        EXPECT_EQ(12, ReadResponse<Common::Rpc::SetUserAccountDataResponse>(root->Exchange(change))->dataVersion);
         EXPECT_TRUE(anna->IsClosedByServer());
-        EXPECT_TRUE(WaitUntil([this]() { return server_->GetSessionCount() == 1; }));
+        EXPECT_TRUE(WaitUntil([this]() { return server_->GetSessionCount() == 2; }));
         EXPECT_NO_THROW(server_->CheckSessionExists(SessionID(bertSession)));
+        EXPECT_NO_THROW(server_->CheckSessionExists(SessionID(rootSession)));
         EXPECT_TRUE(WaitUntil([this]() { return LoginsDone() == std::vector<std::string>{"anna"}; }));
 
         // Opening again closes the run first, with its sessions.
@@ -296,6 +312,7 @@ namespace
         EXPECT_EQ(std::future_status::ready, firstRun.wait_for(std::chrono::seconds(0)));
         EXPECT_EQ(0u, server_->GetSessionCount());
         EXPECT_TRUE(bert->IsClosedByServer());
+        EXPECT_TRUE(root->IsClosedByServer());
         EXPECT_TRUE(server_->IsOpen());
         // The UDT library frees the port of the first run's listener only a few seconds after it closed.
         const std::string udtListening = "UDP data channel: listening on 127.0.0.1:" + std::to_string(udtDataPort_);
