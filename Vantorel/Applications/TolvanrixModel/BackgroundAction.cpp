@@ -1,0 +1,63 @@
+#include "Vantorel/Applications/TolvanrixModel/BackgroundAction.h"
+
+#include "Pal/Logging/Logging.h"
+#include "Vantorel/Applications/TolvanrixModel/IMainModelNotifyErrors.h"
+#include "Vantorel/Applications/TolvanrixModel/MainModel.h"
+#include "Vantorel/Core/Types/Exceptions/UserException.h"
+
+#include <exception>
+
+namespace Vantorel::Applications::TolvanrixModel
+{
+    using Core::Types::Exceptions::MakeUserErrorCode;
+    using Core::Types::Exceptions::UserException;
+
+    void BackgroundAction::Run() const
+    {
+        const std::shared_ptr<MainModel> locked = model.lock();
+        if (!locked)
+            return;
+        try
+        {
+            action();
+        }
+        catch (const std::exception& e)
+        {
+            PAL_LOG(Pal::Logging::Info, "Background action " << debugName << " failed: " << e.what());
+            try
+            {
+                ReportFailureToUser(locked->GetMainModelNotifyErrors(), errorCode);
+            }
+            catch (...)
+            {
+                // A sink that fails must not take the worker down.
+            }
+        }
+        catch (...)
+        {
+        }
+    }
+
+    void ReportFailureToUser(IMainModelNotifyErrors* sink, std::optional<int> errorCode)
+    {
+        const std::exception_ptr failure = std::current_exception();
+        if (!failure || sink == nullptr)
+            return;
+        try
+        {
+            std::rethrow_exception(failure);
+        }
+        catch (const UserException& e)
+        {
+            sink->ShowUserExceptionMessageAsync(e.GetCode());
+        }
+        catch (const std::exception&)
+        {
+            if (errorCode)
+                sink->ShowUserExceptionMessageAsync(MakeUserErrorCode(*errorCode));
+        }
+        catch (...)
+        {
+        }
+    }
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Pal/Time/DateTime.h"
+#include "Pal/Time/DateTimeBase.h"
+
+#include <string>
+
+namespace Vantorel::Applications::TolvanrixModel
+{
+    // The date formatters of every view model: this computer's local time as the C runtime's locale
+    // writes the date ("%x"), a blank, then hours and minutes. Both accept the instants from
+    // 1970-01-01 00:00 to 9999-12-31 00:00 and throw "Invalid state." outside them.
+
+    // A UTC time in this computer's local time.
+    std::string FormatLocalDateTime(const Pal::UtcDateTime& utc);
+
+    // A wall-clock time with its offset (made on any computer), shown in this computer's local time.
+    std::string FormatDateTimeForDisplay(const Pal::DateTime& dateTime);
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "Vantorel/Core/Types/Exceptions/UserException.h"
+
+namespace Vantorel::Applications::TolvanrixModel
+{
+    // The sink of the user errors that background actions end with (the main view model). It is
+    // called on the model's worker; the GUI side carries the message over to its own thread.
+    class IMainModelNotifyErrors
+    {
+    public:
+        virtual ~IMainModelNotifyErrors() = default;
+        virtual void ShowUserExceptionMessageAsync(const Core::Types::Exceptions::UserErrorCode& code) = 0;
+    };
+}
