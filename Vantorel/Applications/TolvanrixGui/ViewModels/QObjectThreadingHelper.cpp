@@ -14,10 +14,7 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
         void RegisterWorkItemMetaTypes()
         {
             static std::once_flag once;
-            std::call_once(once, [] {
-                qRegisterMetaType<std::function<void()>>("std::function<void()>");
-                qRegisterMetaType<std::string>("std::string");
-            });
+            std::call_once(once, [] { qRegisterMetaType<std::function<void()>>("std::function<void()>"); });
         }
     }
 

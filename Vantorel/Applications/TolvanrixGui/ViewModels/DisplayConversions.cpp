@@ -1,0 +1,114 @@
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/DisplayConversions.h"
+
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/TransferLimitUnits.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QObject>
+#include <QTime>
+
+#include <exception>
+
+namespace Vantorel::Applications::TolvanrixGui::ViewModels
+{
+    namespace
+    {
+        // The calendar date a picker's value stands for; none for no date.
+        std::optional<QDate> PickedDate(const QVariant& value)
+        {
+            if (!value.isValid() || value.userType() != QMetaType::QDateTime)
+            {
+                return std::nullopt;
+            }
+            const QDate date = value.toDateTime().date();
+            if (!date.isValid() || date.year() == 1)
+            {
+                return std::nullopt;
+            }
+            return date;
+        }
+
+        QVariant LocalMidnight(int year, int month, int day)
+        {
+            return QVariant(QDateTime(QDate(year, month, day), QTime(0, 0), Qt::LocalTime));
+        }
+    }
+
+    QString FormatBandwidthLimitText(bool show, const TolvanrixModel::BitRateValue& value)
+    {
+        if (!show)
+        {
+            return QString();
+        }
+        if (value.IsEnabled() && value.GetValue())
+        {
+            QString text = QString::fromStdString(value.GetBitRateString());
+            switch (value.GetSelectedUnit())
+            {
+            case MegabitsPerSecondUnit:
+                text += QStringLiteral(" Mbits/s");
+                break;
+            case GigabitsPerSecondUnit:
+                text += QStringLiteral(" Gbits/s");
+                break;
+            default:
+                break;
+            }
+            return text;
+        }
+        return QObject::tr("Unlimited");
+    }
+
+    std::optional<Pal::LocalDateTime> VariantToLocalDate(const QVariant& value)
+    {
+        const std::optional<QDate> date = PickedDate(value);
+        if (!date)
+        {
+            return std::nullopt;
+        }
+        try
+        {
+            return Pal::LocalDateTime::FromDate(date->year(), date->month(), date->day());
+        }
+        catch (const std::exception&)
+        {
+            return std::nullopt;
+        }
+    }
+
+    QVariant LocalDateToVariant(const std::optional<Pal::LocalDateTime>& value)
+    {
+        if (!value || *value == Pal::LocalDateTime())
+        {
+            return QVariant();
+        }
+        return LocalMidnight(value->Year(), value->Month(), value->Day());
+    }
+
+    std::optional<Pal::DateTime> VariantToDateTime(const QVariant& value)
+    {
+        const std::optional<Pal::LocalDateTime> date = VariantToLocalDate(value);
+        if (!date)
+        {
+            return std::nullopt;
+        }
+        try
+        {
+            // The constructor refuses an offset or a date out of range with "Invalid state.".
+            return Pal::DateTime(*date, Pal::DateTime::Now().GetOffsetMinutes());
+        }
+        catch (const std::exception&)
+        {
+            return std::nullopt;
+        }
+    }
+
+    QVariant DateTimeToVariant(const std::optional<Pal::DateTime>& value)
+    {
+        if (!value || value->IsDefault())
+        {
+            return QVariant();
+        }
+        return LocalMidnight(value->Year(), value->Month(), value->Day());
+    }
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Pal/Time/DateTime.h"
+#include "Pal/Time/DateTimeBase.h"
+#include "Vantorel/Applications/TolvanrixModel/Session/Configuration/Users/BitRateValue.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+namespace Vantorel::Applications::TolvanrixGui::ViewModels
+{
+    // The text of an upload or download limit: empty when not shown, the number with " Mbits/s" or
+    // " Gbits/s" when the value holds a limit, else "Unlimited" in the installed language.
+    QString FormatBandwidthLimitText(bool show, const TolvanrixModel::BitRateValue& value);
+
+    // Dates as the date pickers hand them over: a QDateTime, of which only the calendar date counts.
+    // Year 1 is the pickers' "no date". Never throw: a value that cannot be converted is absent.
+    std::optional<Pal::LocalDateTime> VariantToLocalDate(const QVariant& value);
+    // Midnight of the value's date as a local QDateTime; invalid for no value or 1970-01-01 00:00:00.
+    QVariant LocalDateToVariant(const std::optional<Pal::LocalDateTime>& value);
+
+    // As VariantToLocalDate, with the current local offset.
+    std::optional<Pal::DateTime> VariantToDateTime(const QVariant& value);
+    // Midnight of the value's wall-clock date as a local QDateTime (the offset is not applied); invalid
+    // for no value or the default 1970-01-01 00:00:00 with offset 0.
+    QVariant DateTimeToVariant(const std::optional<Pal::DateTime>& value);
+}
