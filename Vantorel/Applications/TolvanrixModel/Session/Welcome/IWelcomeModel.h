@@ -1,0 +1,55 @@
+#pragma once
+
+#include <string>
+
+namespace Vantorel::Applications::TolvanrixModel::Session::Welcome
+{
+    // Told of every change of a typed value (the welcome view model); called with the new value.
+    class IWelcomeChanged
+    {
+    public:
+        virtual ~IWelcomeChanged() = default;
+        virtual void AdminPasswordChanged(const std::string& value) = 0;
+        virtual void AdminPasswordConfirmChanged(const std::string& value) = 0;
+        virtual void ShareFullPathChanged(const std::wstring& value) = 0;
+        virtual void ShareNameChanged(const std::wstring& value) = 0;
+        virtual void ShareScreenSkippedChanged(bool value) = 0;
+    };
+
+    // The owner of the welcome model (the session).
+    class IWelcomeParentCallbacks
+    {
+    public:
+        virtual ~IWelcomeParentCallbacks() = default;
+        // The completion has been posted.
+        virtual void WelcomeFinished() = 0;
+    };
+
+    // What the user types in the welcome window: a new administrator password and a first share.
+    class IWelcomeModel
+    {
+    public:
+        virtual ~IWelcomeModel() = default;
+
+        virtual std::string GetAdminPassword() = 0;
+        virtual void SetAdminPassword(const std::string& value) = 0;
+        // The view model passes itself, and null from its destructor.
+        virtual void SetWelcomeChanged(IWelcomeChanged* listener) = 0;
+        virtual std::string GetAdminPasswordConfirm() = 0;
+        virtual void SetAdminPasswordConfirm(const std::string& value) = 0;
+        // Not empty, and both fields equal exactly.
+        virtual bool GetAdminPasswordsValid() = 0;
+        virtual std::wstring GetShareFullPath() = 0;
+        virtual void SetShareFullPath(const std::wstring& value) = 0;
+        virtual std::wstring GetShareName() = 0;
+        virtual void SetShareName(const std::wstring& value) = 0;
+        // Neither the path nor the name is empty.
+        virtual bool GetShareDetailsValid() = 0;
+        virtual bool GetShareScreenSkipped() = 0;
+        virtual void SetShareScreenSkipped(bool value) = 0;
+        // Reads the server's users and shares on the model's worker; completion waits for it.
+        virtual void LoadUsersAndShares() = 0;
+        // Applies the typed values to the server and writes "vantorel.welcomeCompleted".
+        virtual void DoCompleteWelcome() = 0;
+    };
+}

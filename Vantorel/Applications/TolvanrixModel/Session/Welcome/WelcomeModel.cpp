@@ -1,0 +1,165 @@
+#include "Vantorel/Applications/TolvanrixModel/Session/Welcome/WelcomeModel.h"
+
+#include "Pal/IO/File.h"
+#include "Pal/IO/FileSystem.h"
+#include "Vantorel/Applications/TolvanrixModel/IRunTaskOnBackgroundThread.h"
+#include "Vantorel/Applications/TolvanrixModel/Session/Configuration/IConfigurationModel.h"
+#include "Vantorel/Core/Paths.h"
+#include "Vantorel/Engine/IClientConnection.h"
+
+#include <utility>
+
+namespace Vantorel::Applications::TolvanrixModel::Session::Welcome
+{
+    namespace
+    {
+        // No defined user error: a failure shows the text for an unknown error.
+        constexpr int WelcomeErrorCode = 0;
+
+        template <typename Value, typename Notify>
+        void Assign(Value& stored, const Value& value, IWelcomeChanged* listener, Notify notify)
+        {
+            if (stored == value)
+                return;
+            stored = value;
+            if (listener)
+                (listener->*notify)(value);
+        }
+    }
+
+    bool WelcomeCompletedFileExists()
+    {
+        return Pal::IO::Exists(Core::Paths::GetWelcomeCompletedFilePath());
+    }
+
+    bool ServerConfigFileExists()
+    {
+        return Pal::IO::Exists(Core::Paths::GetConfigFilePath());
+    }
+
+    WelcomeModel::WelcomeModel(std::weak_ptr<IRunTaskOnBackgroundThread> runner, std::string userName)
+        : runner_(std::move(runner)), userName_(std::move(userName))
+    {
+    }
+
+    std::shared_ptr<WelcomeModel> WelcomeModel::Create(std::weak_ptr<IRunTaskOnBackgroundThread> runner,
+                                                       const Engine::IClientConnection& client)
+    {
+        return std::make_shared<WelcomeModel>(std::move(runner), client.GetUsername());
+    }
+
+    void WelcomeModel::SetConfigurationModel(std::weak_ptr<Configuration::IConfigurationModel> configuration)
+    {
+        configuration_ = std::move(configuration);
+    }
+
+    void WelcomeModel::SetParentCallbacks(std::weak_ptr<IWelcomeParentCallbacks> parent)
+    {
+        parent_ = std::move(parent);
+    }
+
+    std::string WelcomeModel::GetAdminPassword() { return adminPassword_; }
+
+    void WelcomeModel::SetAdminPassword(const std::string& value)
+    {
+        Assign(adminPassword_, value, listener_, &IWelcomeChanged::AdminPasswordChanged);
+    }
+
+    void WelcomeModel::SetWelcomeChanged(IWelcomeChanged* listener) { listener_ = listener; }
+
+    std::string WelcomeModel::GetAdminPasswordConfirm() { return adminPasswordConfirm_; }
+
+    void WelcomeModel::SetAdminPasswordConfirm(const std::string& value)
+    {
+        Assign(adminPasswordConfirm_, value, listener_, &IWelcomeChanged::AdminPasswordConfirmChanged);
+    }
+
+    bool WelcomeModel::GetAdminPasswordsValid()
+    {
+        return !adminPassword_.empty() && adminPassword_ == adminPasswordConfirm_;
+    }
+
+    std::wstring WelcomeModel::GetShareFullPath() { return shareFullPath_; }
+
+    void WelcomeModel::SetShareFullPath(const std::wstring& value)
+    {
+        Assign(shareFullPath_, value, listener_, &IWelcomeChanged::ShareFullPathChanged);
+    }
+
+    std::wstring WelcomeModel::GetShareName() { return shareName_; }
+
+    void WelcomeModel::SetShareName(const std::wstring& value)
+    {
+        Assign(shareName_, value, listener_, &IWelcomeChanged::ShareNameChanged);
+    }
+
+    bool WelcomeModel::GetShareDetailsValid() { return !shareFullPath_.empty() && !shareName_.empty(); }
+
+    bool WelcomeModel::GetShareScreenSkipped() { return shareScreenSkipped_; }
+
+    void WelcomeModel::SetShareScreenSkipped(bool value)
+    {
+        Assign(shareScreenSkipped_, value, listener_, &IWelcomeChanged::ShareScreenSkippedChanged);
+    }
+
+    void WelcomeModel::LoadUsersAndShares()
+    {
+        auto runner = runner_.lock();
+        if (!runner)
+            return;
+        std::weak_ptr<WelcomeModel> weak = shared_from_this();
+        runner->RunTaskOnBackgroundThread(
+            [weak]() {
+                if (auto self = weak.lock())
+                    self->LoadOnWorker();
+            },
+            "LoadUsersAndShares", WelcomeErrorCode);
+    }
+
+    void WelcomeModel::DoCompleteWelcome()
+    {
+        auto runner = runner_.lock();
+        if (!runner || !loaded_.load())
+            return;
+        std::weak_ptr<WelcomeModel> weak = shared_from_this();
+        runner->RunTaskOnBackgroundThread(
+            [weak]() {
+                if (auto self = weak.lock())
+                    self->CompleteOnWorker();
+            },
+            "DoCompleteWelcome", WelcomeErrorCode);
+        if (auto parent = parent_.lock())
+            parent->WelcomeFinished();
+    }
+
+    void WelcomeModel::LoadOnWorker()
+    {
+        auto configuration = configuration_.lock();
+        if (!configuration)
+            return;
+        // Only posts the read; the worker runs it before anything posted later, so the completion
+        // always works on the loaded lists.
+        configuration->LoadAsync(false);
+        loaded_.exchange(true);
+    }
+
+    void WelcomeModel::CompleteOnWorker()
+    {
+        auto configuration = configuration_.lock();
+        if (!configuration)
+            return;
+        const bool changePassword = !adminPassword_.empty();
+        if (changePassword)
+            configuration->SetUserPassword(userName_, adminPassword_);
+        if (!shareScreenSkipped_ && !shareName_.empty() && !shareFullPath_.empty())
+        {
+            configuration->AddShare(shareName_, shareFullPath_);
+            configuration->SaveAsync();
+        }
+        else if (changePassword)
+        {
+            configuration->SaveAsync();
+        }
+        Pal::IO::WriteAllText(Core::Paths::GetWelcomeCompletedFilePath(), std::string());
+    }
+}
