@@ -13,6 +13,7 @@
 #include "Vantorel/Core/Server/Session/IUserReportLoggingForRpc.h"
 #include "Vantorel/Core/Server/Session/ServerTlsIdentity.h"
 #include "Vantorel/Core/Server/Session/SessionAuthentication.h"
+#include "Vantorel/Core/Types/Transfer/TransferStatus.h"
 
 #include <tinyxml2.h>
 
@@ -277,9 +278,12 @@ namespace Vantorel::Core::Server::Session
     Common::Channel::OverallStatus ClientSession::GetOverallStatus(DiskStatusList diskStatusList,
                                                                    const std::optional<std::int32_t>& mountPointsVersion) const
     {
+        auto status = std::make_unique<Types::Transfer::TransferStatus>();
+        if (!transfer_.GetStatus(*status))
+            status.reset();
         return Common::Channel::OverallStatus(sessionId_, connectionTime_, userName_, serverId_, localEndpoint_,
                                               remoteEndpoint_, std::move(diskStatusList), mountPointsVersion,
-                                              nullptr, clientJobs_);
+                                              std::move(status), clientJobs_);
     }
 
     ClientSession::FileList ClientSession::TakePendingDownload()

@@ -4,6 +4,8 @@
 #include "Vantorel/Core/Common/Channel/ChannelType.h"
 #include "Vantorel/Core/Common/Channel/OverallStatus.h"
 #include "Vantorel/Core/Common/Rpc/RpcSession.h"
+#include "Vantorel/Core/Server/ServerTransfer.h"
+#include "Vantorel/Core/Types/Transfer/TransferStatus.h"
 #include "Vantorel/Core/Server/SessionTable.h"
 #include "Vantorel/Core/Types/IO/AbsoluteFileInformation.h"
 #include "Vantorel/Core/Types/IO/DiskStatus.h"
@@ -125,6 +127,18 @@ namespace Vantorel::Core::Server::Session
         void SetClientJobs(Snapshots snapshots) { clientJobs_ = std::move(snapshots); }
         const Snapshots& GetClientJobs() const { return clientJobs_; }
 
+        // The session's transfer: prepared by "upload" and "downloadPart2", joined by data connections.
+        ServerTransfer& GetTransfer() { return transfer_; }
+        // Takes the prepared record over, ending the transfer the session had.
+        void AttachTransfer(std::unique_ptr<PendingTransferRecord> record)
+        {
+            transfer_.Prepare(userName_, remoteEndpoint_, std::move(record));
+        }
+        void CancelTransfer(const Types::Identifiers::TransferID& transferId) { transfer_.CancelIfTransfer(transferId); }
+        void SetDynamicBandwidth(const Types::Network::OptionalBandwidth& limit) { transfer_.SetBandwidthLimit(limit); }
+        void SetClientTransferStatus(const Types::Transfer::TransferStatus& status) { transfer_.SetTransferStatus(status); }
+        FileList GetTransferredFiles(std::int32_t count) const { return transfer_.GetFirstFiles(count); }
+
     private:
         bool AnswerFirstRequest(IInitialAuthenticationCallbacksForRpc& authentication,
                                 IUserReportLoggingForRpc& loginReport);
@@ -161,5 +175,7 @@ namespace Vantorel::Core::Server::Session
         std::atomic<bool> closing_{false};
         std::atomic<bool> ended_{false};
         std::mutex closeMutex_; // BeginClose from the serializer and the closing thread
+        // Last: its channel ends before the rest of the session goes.
+        ServerTransfer transfer_;
     };
 }

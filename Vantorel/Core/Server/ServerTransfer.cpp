@@ -1,0 +1,269 @@
+#include "Vantorel/Core/Server/ServerTransfer.h"
+
+#include "Pal/ArgumentChecks.h"
+#include "Pal/Network/Socket.h"
+#include "Pal/Network/SocketBuffers.h"
+#include "Pal/Network/SocketFunctions.h"
+#include "Pal/Network/UdtSocket.h"
+#include "Pal/RuntimeException.h"
+#include "Vantorel/Core/Common/Channel/StreamTributary.h"
+#include "Vantorel/Core/Common/Channel/TributaryHandshake.h"
+#include "Vantorel/Core/Common/Channel/WorkUnitList.h"
+#include "Vantorel/Core/Server/ServerListeners.h"
+#include "Vantorel/Core/Types/Transfer/TransferStatus.h"
+
+#include <utility>
+
+namespace Vantorel::Core::Server
+{
+    struct ServerTransfer::Connection
+    {
+        std::unique_ptr<Pal::Network::Socket> tcp;
+        Pal::Network::UdtSocket udt;
+
+        bool IsUdt() const { return udt.IsOpen(); }
+
+        // Wakes a send or receive blocked on a TCP peer that no longer answers.
+        void Interrupt()
+        {
+            if (tcp && tcp->IsValid())
+                tcp->Shutdown();
+        }
+
+        void Close()
+        {
+            if (tcp && tcp->IsValid())
+            {
+                tcp->Shutdown();
+                tcp->Close();
+            }
+            if (udt.IsOpen())
+                udt.Close();
+        }
+    };
+
+    namespace
+    {
+        using Common::Channel::DataChannel;
+        using Common::Channel::StreamTributary;
+
+        std::unique_ptr<StreamTributary> MakeTributary(const std::shared_ptr<ServerTransfer::Connection>& connection,
+                                                       DataChannel* channel,
+                                                       const Types::Network::OptionalBandwidth& limit)
+        {
+            // The channel owns the tributary and stops it before it goes, so it is there whenever the
+            // first-data callback runs.
+            auto onFirstData = [channel]() { channel->SetState(Types::Transfer::TransferPhase::Transferring); };
+            if (connection->IsUdt())
+            {
+                return std::make_unique<StreamTributary>(
+                    std::move(onFirstData),
+                    [connection](const void* bytes, int count, Pal::Network::NetworkError* error) {
+                        return connection->udt.Send(bytes, count, error);
+                    },
+                    [connection](void* bytes, int count, Pal::Network::NetworkError* error) {
+                        return connection->udt.Receive(bytes, count, error);
+                    },
+                    limit);
+            }
+            return std::make_unique<StreamTributary>(
+                std::move(onFirstData),
+                [connection](const void* bytes, int count, Pal::Network::NetworkError* error) {
+                    return connection->tcp->Send(bytes, count, error);
+                },
+                [connection](void* bytes, int count, Pal::Network::NetworkError* error) {
+                    return connection->tcp->Receive(bytes, count, error);
+                },
+                limit);
+        }
+    }
+
+    ServerTransfer::ServerTransfer() : record_(std::make_unique<PendingTransferRecord>()) {}
+
+    ServerTransfer::~ServerTransfer()
+    {
+        try
+        {
+            Reset();
+        }
+        catch (...)
+        {
+        }
+        channel_.reset();
+        connection_.reset();
+    }
+
+    void ServerTransfer::Prepare(const std::string& userName, const std::string& reportText,
+                                 std::unique_ptr<PendingTransferRecord> record)
+    {
+        Pal::CheckNotNull(record, "record");
+        Types::Network::ValidateBandwidth(record->bandwidthLimit);
+        std::lock_guard<std::mutex> lock(mutex_);
+        ResetLocked();
+        record_ = std::move(record);
+        if (channel_)
+            channel_->ClearTransferId();
+        userName_ = userName;
+        reportText_ = reportText;
+        active_ = true;
+    }
+
+    void ServerTransfer::Reset()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ResetLocked();
+    }
+
+    void ServerTransfer::ResetLocked()
+    {
+        if (!active_)
+            return;
+        if (connection_)
+            connection_->Interrupt();
+        // The channel stops using the connection before the connection closes.
+        if (channel_)
+            channel_->Close();
+        if (connection_)
+            connection_->Close();
+        connection_.reset();
+        record_ = std::make_unique<PendingTransferRecord>();
+        userName_.clear();
+        reportText_.clear();
+        active_ = false;
+    }
+
+    bool ServerTransfer::IsActive() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return active_;
+    }
+
+    Types::Identifiers::TransferID ServerTransfer::GetTransferId() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return record_->transferId;
+    }
+
+    void ServerTransfer::CancelIfTransfer(const Types::Identifiers::TransferID& transferId)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (active_ && record_->transferId == transferId)
+            ResetLocked();
+    }
+
+    void ServerTransfer::SetBandwidthLimit(const Types::Network::OptionalBandwidth& limit)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (channel_)
+            channel_->SetBandwidthLimit(limit);
+    }
+
+    void ServerTransfer::SetTransferStatus(const Types::Transfer::TransferStatus& status)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (channel_)
+            channel_->SetTransferStatus(std::make_unique<Types::Transfer::TransferStatus>(status));
+    }
+
+    ServerTransfer::Files ServerTransfer::GetFirstFiles(std::int32_t count) const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return channel_ ? channel_->GetFirstFiles(count) : Files();
+    }
+
+    bool ServerTransfer::GetStatus(Types::Transfer::TransferStatus& status) const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return channel_ && channel_->GetStatus(status);
+    }
+
+    bool ServerTransfer::HasChannel() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return channel_ != nullptr;
+    }
+
+    void ServerTransfer::CheckTransferId(const Common::Channel::TributaryHandshake& handshake) const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        CheckTransferIdLocked(handshake);
+    }
+
+    void ServerTransfer::CheckTransferIdLocked(const Common::Channel::TributaryHandshake& handshake) const
+    {
+        // The bare handshake of older clients converts only the session identifier, so their transfer
+        // identifier may arrive in either byte order. An idle transfer accepts no connection.
+        const Pal::Guid& received = handshake.GetTransferID();
+        const Pal::Guid& expected = record_->transferId.GetGuid();
+        const bool matches = received == expected || Pal::Guid::SwapByteOrder(received) == expected;
+        if (!active_ || expected.IsEmpty() || !matches)
+            Pal::Throw("Open data channel invalid transfer identifier: ", received.ToString());
+    }
+
+    void ServerTransfer::AttachTcpDataChannel(const Common::Channel::TributaryHandshake& handshake,
+                                              std::unique_ptr<Pal::Network::Socket> socket,
+                                              CompletionCallback completion)
+    {
+        Pal::CheckNotNull(socket, "socket");
+        std::lock_guard<std::mutex> lock(mutex_);
+        CheckTransferIdLocked(handshake);
+        if (record_->socketBufferSize != 0)
+            Pal::Network::SetTcpBufferSizes(*socket, record_->socketBufferSize);
+        if (!Pal::Network::SetSocketReceiveTimeout(socket->GetDescriptor(), TcpDataReceiveTimeoutMilliseconds))
+            Pal::Throw("Cannot set socket receive timeout");
+        auto connection = std::make_shared<Connection>();
+        connection->tcp = std::move(socket);
+        StartChannelLocked(std::move(connection), std::move(completion));
+    }
+
+    void ServerTransfer::AttachUdtDataChannel(const Common::Channel::TributaryHandshake& handshake,
+                                              Pal::Network::UdtSocket&& socket, CompletionCallback completion)
+    {
+        if (!socket.IsOpen())
+            Pal::Throw("Invalid UDT data connection");
+        std::lock_guard<std::mutex> lock(mutex_);
+        CheckTransferIdLocked(handshake);
+        if (record_->socketBufferSize != 0)
+        {
+            // A refused option is logged by the socket layer; the connection works without it.
+            socket.SetUdpSendBufferSize(record_->socketBufferSize);
+            socket.SetUdpReceiveBufferSize(record_->socketBufferSize);
+        }
+        auto connection = std::make_shared<Connection>();
+        connection->udt = std::move(socket);
+        StartChannelLocked(std::move(connection), std::move(completion));
+    }
+
+    void ServerTransfer::StartChannelLocked(std::shared_ptr<Connection> connection, CompletionCallback completion)
+    {
+        // The earlier connection and its channel end before the new channel starts.
+        if (connection_)
+            connection_->Interrupt();
+        if (channel_)
+            channel_->Close();
+        if (connection_)
+            connection_->Close();
+        channel_.reset();
+        connection_ = std::move(connection);
+
+        const PendingTransferRecord& record = *record_;
+        std::unique_ptr<DataChannel> channel = DataChannel::Create(record.bandwidthLimit, record.diskProcessor, record.owner);
+        if (!connection_->IsUdt())
+        {
+            std::weak_ptr<Connection> weakConnection = connection_;
+            channel->SetInterruptHandler([weakConnection]() {
+                if (const std::shared_ptr<Connection> locked = weakConnection.lock())
+                    locked->Interrupt();
+            });
+        }
+        channel->AttachTributary(MakeTributary(connection_, channel.get(), record.bandwidthLimit), std::move(completion));
+        Common::Channel::WorkUnitList workUnits(record.transferName, record.files);
+        const bool upload = record.direction == Types::Transfer::DataTransferDirection::Upload;
+        DataChannel& started = *channel;
+        channel_ = std::move(channel);
+        started.Start(record.sessionId, userName_, record.sourceLabel, record.destinationLabel, reportText_,
+                      record.isSimulated, record.direction,
+                      upload ? Common::Channel::NetworkDirection::Receive : Common::Channel::NetworkDirection::Send,
+                      record.transferId, std::move(workUnits));
+    }
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "Pal/IO/FileOwner.h"
+#include "Vantorel/Core/Common/Channel/DataChannel.h"
+#include "Vantorel/Core/Common/Disk/DiskSegmentProcessor.h"
+#include "Vantorel/Core/Types/IO/AbsoluteFileInformation.h"
+#include "Vantorel/Core/Types/Identifiers/IDType.h"
+#include "Vantorel/Core/Types/Network/BandwidthBitsPerSecond.h"
+#include "Vantorel/Core/Types/Transfer/DataTransferDirection.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Pal::Network
+{
+    class Socket;
+    class UdtSocket;
+}
+
+namespace Vantorel::Core::Types::Transfer
+{
+    struct TransferStatus;
+}
+
+namespace Vantorel::Core::Common::Channel
+{
+    class TributaryHandshake;
+}
+
+namespace Vantorel::Core::Server
+{
+    // What a request handler prepares for the data connections of one transfer.
+    struct PendingTransferRecord
+    {
+        Types::Identifiers::SessionID sessionId;
+        Types::Identifiers::TransferID transferId;
+        std::string transferName;
+        std::wstring sourceLabel;
+        std::wstring destinationLabel;
+        std::int32_t channelType = 0;
+        Types::Transfer::DataTransferDirection direction = Types::Transfer::DataTransferDirection::Upload;
+        std::optional<Pal::IO::FileOwner> owner; // uploads only
+        std::int32_t socketBufferSize = 0;        // 0 leaves the sockets' sizes alone
+        bool isSimulated = false;
+        Types::Network::OptionalBandwidth bandwidthLimit;
+        std::vector<Types::IO::AbsoluteFileInformationWithResumeOffset> files;
+        std::shared_ptr<Common::Disk::DiskSegmentProcessor> diskProcessor;
+    };
+
+    // The server's side of a session's transfer: the record a handler prepared, the data connection
+    // the client opened for it and the data channel that runs over that connection. A later
+    // connection for the same transfer replaces the earlier one and its channel.
+    //
+    // Request handlers (on the serializer) and data listeners (on their own tasks) use the same
+    // transfer, so its state is kept under a mutex of its own; the channel's thread never takes it.
+    class ServerTransfer
+    {
+    public:
+        using Files = std::vector<Types::IO::AbsoluteFileInformationWithResumeOffset>;
+        using CompletionCallback = Common::Channel::DataChannel::CompletionCallback;
+
+        ServerTransfer();
+        ~ServerTransfer();
+        ServerTransfer(const ServerTransfer&) = delete;
+        ServerTransfer& operator=(const ServerTransfer&) = delete;
+
+        // Ends the current transfer and takes the record over. A present bandwidth limit of zero or
+        // less fails first ("Invalid bandwidth: "), leaving the current transfer as it was.
+        void Prepare(const std::string& userName, const std::string& reportText,
+                     std::unique_ptr<PendingTransferRecord> record);
+        // Closes connection and channel and forgets the record; nothing when no transfer is prepared.
+        void Reset();
+        bool IsActive() const;
+
+        Types::Identifiers::TransferID GetTransferId() const;
+        // Resets the transfer when it is the one named.
+        void CancelIfTransfer(const Types::Identifiers::TransferID& transferId);
+        // To the channel, when there is one.
+        void SetBandwidthLimit(const Types::Network::OptionalBandwidth& limit);
+        void SetTransferStatus(const Types::Transfer::TransferStatus& status);
+        Files GetFirstFiles(std::int32_t count) const;
+        bool GetStatus(Types::Transfer::TransferStatus& status) const;
+        bool HasChannel() const;
+
+        // "Open data channel invalid transfer identifier: " and the handshake's identifier unless it
+        // names this transfer (in either byte order of the identifier) and a transfer is prepared.
+        void CheckTransferId(const Common::Channel::TributaryHandshake& handshake) const;
+
+        // The transfer takes the connection over (closing the one it had), applies the record's
+        // buffer size, and starts a new data channel over it. Checks the identifier again under the
+        // transfer's lock, since a request may have replaced the transfer meanwhile.
+        void AttachTcpDataChannel(const Common::Channel::TributaryHandshake& handshake,
+                                  std::unique_ptr<Pal::Network::Socket> socket, CompletionCallback completion);
+        void AttachUdtDataChannel(const Common::Channel::TributaryHandshake& handshake,
+                                  Pal::Network::UdtSocket&& socket, CompletionCallback completion);
+
+        // The connection of a channel; shared with the channel's tributary.
+        struct Connection;
+
+    private:
+        void CheckTransferIdLocked(const Common::Channel::TributaryHandshake& handshake) const;
+        void ResetLocked();
+        void StartChannelLocked(std::shared_ptr<Connection> connection, CompletionCallback completion);
+
+        mutable std::mutex mutex_;
+        std::unique_ptr<PendingTransferRecord> record_;
+        std::string userName_;
+        std::string reportText_;
+        std::shared_ptr<Connection> connection_;
+        std::unique_ptr<Common::Channel::DataChannel> channel_;
+        bool active_ = false;
+    };
+}

@@ -1,0 +1,271 @@
+#include "Vantorel/Core/Server/TransferRequests.h"
+
+#include "Pal/ArgumentChecks.h"
+#include "Pal/Logging/Logging.h"
+#include "Pal/RuntimeException.h"
+#include "Vantorel/Core/Common/Rpc/RpcHandlerMap.h"
+#include "Vantorel/Core/Common/Rpc/SessionMessages.h"
+#include "Vantorel/Core/Common/Rpc/TransferMessages.h"
+#include "Vantorel/Core/Common/User/UserAccountData.h"
+#include "Vantorel/Core/Server/HostCallbacks.h"
+#include "Vantorel/Core/Server/HostReports.h"
+#include "Vantorel/Core/Server/IDiskOperationsCallback.h"
+#include "Vantorel/Core/Server/IUserManagementCallback.h"
+#include "Vantorel/Core/Server/PrivilegeChecks.h"
+#include "Vantorel/Core/Server/ServerRequestDispatch.h"
+#include "Vantorel/Core/Server/ServerTransfer.h"
+#include "Vantorel/Core/Server/Shares.h"
+#include "Vantorel/Core/Types/IO/FileInformationConversions.h"
+#include "Vantorel/Core/Types/IO/ResumeData.h"
+#include "Vantorel/Core/Types/IO/SourceEnumeration.h"
+#include "Vantorel/Core/Types/SoftwareVersion.h"
+#include "Vantorel/Core/Types/Transfer/TransferData.h"
+
+#include <exception>
+#include <filesystem>
+#include <utility>
+
+namespace Vantorel::Core::Server
+{
+    namespace
+    {
+        using Types::Transfer::DataTransferDirection;
+        using Files = std::vector<Types::IO::AbsoluteFileInformationWithResumeOffset>;
+
+        const Common::User::UserAccountData& AccountOf(const Common::Rpc::RequestContext& context)
+        {
+            Pal::CheckNotNull(context.account, "account");
+            return *context.account;
+        }
+
+        Types::Identifiers::SessionID SessionOf(const Common::Rpc::RequestContext& context)
+        {
+            Pal::CheckNotNull(context.sessionId, "sessionId");
+            return Types::Identifiers::SessionID(*context.sessionId);
+        }
+
+        std::string RemoteEndpointOf(const Common::Rpc::RequestContext& context)
+        {
+            return context.remoteEndpoint != nullptr ? *context.remoteEndpoint : std::string();
+        }
+
+        void KeepSmaller(Types::Network::OptionalBandwidth& result, const Types::Network::OptionalBandwidth& value)
+        {
+            if (value && (!result || *value < *result))
+                result = value;
+        }
+
+        // The host resolves the items of a download; none of them may lie outside the share's root.
+        void CheckUnderRoot(const std::wstring& root, const std::vector<std::wstring>& paths)
+        {
+            const std::filesystem::path normalRoot = std::filesystem::path(root).lexically_normal();
+            for (const std::wstring& path : paths)
+            {
+                const std::filesystem::path relative =
+                    std::filesystem::path(path).lexically_normal().lexically_relative(normalRoot);
+                if (relative.empty() || *relative.begin() == "..")
+                    Pal::Throw("Invalid path, outside the share: ", std::filesystem::path(path).string());
+            }
+        }
+    }
+
+    Types::Network::OptionalBandwidth NegotiateBandwidth(DataTransferDirection direction,
+                                                         const Types::Network::UploadDownloadLimits& serverLimits,
+                                                         const Types::Network::UploadDownloadLimits& accountLimits,
+                                                         const Types::Network::OptionalBandwidth& proposed)
+    {
+        const bool upload = direction == DataTransferDirection::Upload;
+        Types::Network::OptionalBandwidth result;
+        KeepSmaller(result, upload ? serverLimits.UploadMaximum() : serverLimits.DownloadMaximum());
+        KeepSmaller(result, upload ? accountLimits.UploadMaximum() : accountLimits.DownloadMaximum());
+        KeepSmaller(result, proposed);
+        return result;
+    }
+
+    DiskSegmentProcessors::DiskSegmentProcessors(const HostCallbacks& callbacks, Map& simulated, Map& real)
+        : callbacks_(callbacks), simulated_(simulated), real_(real)
+    {
+    }
+
+    std::shared_ptr<Common::Disk::DiskSegmentProcessor> DiskSegmentProcessors::Get(const std::wstring& mountPoint,
+                                                                                   bool simulated)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Map& map = simulated ? simulated_ : real_;
+        std::shared_ptr<Common::Disk::DiskSegmentProcessor>& entry = map[mountPoint];
+        if (!entry)
+        {
+            const HostCallbacks* callbacks = &callbacks_;
+            // Runs on the processor's worker: a report that cannot be written must not stop the disk work.
+            entry = Common::Disk::DiskSegmentProcessor::Create(
+                simulated, [callbacks](const Types::Identifiers::TransferID& transferId, bool keptName,
+                                       const std::wstring& path) {
+                    try
+                    {
+                        WriteTransferEntry(*callbacks, transferId, keptName, path);
+                    }
+                    catch (const std::exception& exception)
+                    {
+                        PAL_LOG(Pal::Logging::Error, exception.what());
+                    }
+                });
+        }
+        return entry;
+    }
+
+    TransferRequests::TransferRequests(const HostCallbacks& callbacks, Sessions& sessions,
+                                       DiskSegmentProcessors& processors)
+        : callbacks_(callbacks), sessions_(sessions), processors_(processors)
+    {
+    }
+
+    std::string TransferRequests::HandleUpload(const Common::Rpc::RequestContext& context)
+    {
+        const auto request = ReadServerRequest<Common::Rpc::UploadRequest>(context);
+        const Common::User::UserAccountData& account = AccountOf(context);
+        const Types::Network::OptionalBandwidth limit = NegotiateBandwidth(
+            DataTransferDirection::Upload, callbacks_.GetServerLimits(), account.GetLimits(), request->proposedBandwidthLimit);
+
+        CheckReadAccess(account);
+        const std::wstring mountPoint = Shares::GetEffectiveMountPoint(account, request->mountPoint);
+        std::wstring rootName;
+        std::wstring root;
+        callbacks_.DiskOperations().ResolveMountPoint(mountPoint, rootName, root);
+        // Both steps validate every relative path: nothing is written outside the share.
+        std::vector<Types::IO::ResumeData> resumeList = Types::IO::ComputeResumeData(root, request->fileInformations);
+        Files files = Types::IO::ToAbsoluteFileInformationsWithResumeOffset(
+            root, Types::IO::AttachResumeOffsetsToRelative(request->fileInformations, resumeList));
+
+        const Types::Identifiers::TransferID transferId(Pal::Guid::NewGuid());
+        std::shared_ptr<Common::Disk::DiskSegmentProcessor> processor = processors_.Get(mountPoint, request->isSimulated);
+        if (!request->isSimulated)
+            WriteTransferStart(callbacks_, transferId, DataTransferDirection::Upload, files, mountPoint);
+        std::optional<Pal::IO::FileOwner> owner;
+        callbacks_.UserManagement().GetFileOwner(owner, account, std::wstring());
+
+        auto record = std::make_unique<PendingTransferRecord>();
+        record->sessionId = SessionOf(context);
+        record->transferId = transferId;
+        record->transferName = request->transferName;
+        record->sourceLabel = request->sourceLabel;
+        record->destinationLabel = request->destinationLabel;
+        record->channelType = static_cast<std::int32_t>(request->channelType);
+        record->direction = DataTransferDirection::Upload;
+        record->owner = owner;
+        record->socketBufferSize = request->socketBufferSize;
+        record->isSimulated = request->isSimulated;
+        record->bandwidthLimit = limit;
+        record->files = std::move(files);
+        record->diskProcessor = std::move(processor);
+        sessions_.AttachTransfer(std::move(record));
+
+        return Common::Rpc::UploadResponse::ToXml(Common::Rpc::UploadResponse(
+            request->messageID, Types::SenderSoftwareVersion, transferId, std::move(resumeList), limit));
+    }
+
+    std::string TransferRequests::HandleDownloadPart1(const Common::Rpc::RequestContext& context)
+    {
+        const auto request = ReadServerRequest<Common::Rpc::DownloadPart1Request>(context);
+        const Common::User::UserAccountData& account = AccountOf(context);
+        const std::wstring mountPoint = Shares::GetEffectiveMountPoint(account, request->mountPoint);
+
+        IDiskOperationsCallback& disk = callbacks_.DiskOperations();
+        std::wstring rootName;
+        std::wstring root;
+        disk.ResolveMountPoint(mountPoint, rootName, root);
+        std::vector<std::wstring> absolutePaths;
+        disk.GetAbsoluteItemPaths(absolutePaths, mountPoint, request->paths);
+        CheckUnderRoot(root, absolutePaths);
+
+        std::vector<Types::IO::AbsoluteFileInformation> absoluteFiles;
+        std::vector<Types::IO::RelativeFileInformation> relativeFiles;
+        Types::IO::EnumerateSourceFiles(absolutePaths, std::wstring(), true, absoluteFiles, relativeFiles);
+        if (absoluteFiles.empty())
+            Pal::Throw("Must specify at least one file or directory to transfer.");
+        sessions_.SetPendingDownload(SessionOf(context), Types::IO::AttachResumeOffsets(absoluteFiles, {}));
+
+        return Common::Rpc::DownloadPart1Response::ToXml(
+            Common::Rpc::DownloadPart1Response(request->messageID, Types::SenderSoftwareVersion, std::move(relativeFiles)));
+    }
+
+    std::string TransferRequests::HandleDownloadPart2(const Common::Rpc::RequestContext& context)
+    {
+        const auto request = ReadServerRequest<Common::Rpc::DownloadPart2Request>(context);
+        const Common::User::UserAccountData& account = AccountOf(context);
+        const Types::Identifiers::SessionID sessionId = SessionOf(context);
+        const Types::Network::OptionalBandwidth limit =
+            NegotiateBandwidth(DataTransferDirection::Download, callbacks_.GetServerLimits(), account.GetLimits(),
+                               request->proposedBandwidthLimit);
+
+        const Files pending = sessions_.TakePendingDownload(sessionId);
+        std::vector<Types::IO::AbsoluteFileInformation> plain;
+        plain.reserve(pending.size());
+        for (const Types::IO::AbsoluteFileInformationWithResumeOffset& file : pending)
+            plain.push_back(file.fileInformation);
+        Files files = Types::IO::AttachResumeOffsets(plain, request->resumeDataList);
+
+        const Types::Identifiers::TransferID transferId(Pal::Guid::NewGuid());
+        const std::wstring mountPoint = Shares::GetEffectiveMountPoint(account, request->mountPoint);
+        std::shared_ptr<Common::Disk::DiskSegmentProcessor> processor = processors_.Get(mountPoint, request->isSimulated);
+        if (!request->isSimulated)
+            WriteTransferStart(callbacks_, transferId, DataTransferDirection::Download, files, mountPoint);
+
+        auto record = std::make_unique<PendingTransferRecord>();
+        record->sessionId = sessionId;
+        record->transferId = transferId;
+        record->transferName = request->transferName;
+        record->sourceLabel = request->sourceLabel;
+        record->destinationLabel = request->destinationLabel;
+        record->channelType = static_cast<std::int32_t>(request->channelType);
+        record->direction = DataTransferDirection::Download;
+        record->socketBufferSize = request->socketBufferSize;
+        record->isSimulated = request->isSimulated;
+        record->bandwidthLimit = limit;
+        record->files = std::move(files);
+        record->diskProcessor = std::move(processor);
+        sessions_.AttachTransfer(std::move(record));
+
+        return Common::Rpc::DownloadPart2Response::ToXml(
+            Common::Rpc::DownloadPart2Response(request->messageID, Types::SenderSoftwareVersion, transferId, limit));
+    }
+
+    std::string TransferRequests::HandleDownloadPart3(const Common::Rpc::RequestContext& context)
+    {
+        const auto request = ReadServerRequest<Common::Rpc::DownloadPart3Request>(context);
+        const Common::User::UserAccountData& account = AccountOf(context);
+        const Types::Identifiers::SessionID sessionId = SessionOf(context);
+
+        Types::Transfer::TransferData data;
+        data.sessionID = sessionId;
+        data.userName = account.GetUserName();
+        data.transferID = request->transferID;
+        data.transferName = request->transferName;
+        data.direction = DataTransferDirection::Download;
+        data.transferState = request->transferState;
+        data.startTime = request->startTime;
+        data.duration = request->duration;
+        data.bytes = request->bytesToOrFromDisk;
+        data.faultString = request->faultString;
+        const Files files = sessions_.GetTransferredFiles(sessionId, request->numberOfFilesDownloaded);
+        ReportTransfer(callbacks_, data, files, RemoteEndpointOf(context));
+
+        return Common::Rpc::DownloadPart3Response::ToXml(
+            Common::Rpc::DownloadPart3Response(request->messageID, Types::SenderSoftwareVersion));
+    }
+
+    std::string TransferRequests::HandleCancelTransfer(const Common::Rpc::RequestContext& context)
+    {
+        const auto request = ReadServerRequest<Common::Rpc::CancelTransferRequest>(context);
+        sessions_.CancelTransfer(SessionOf(context), request->transferID);
+        return Common::Rpc::CancelTransferResponse::ToXml(
+            Common::Rpc::CancelTransferResponse(request->messageID, Types::SenderSoftwareVersion));
+    }
+
+    std::string TransferRequests::HandleSetDynamicBandwidth(const Common::Rpc::RequestContext& context)
+    {
+        const auto request = ReadServerRequest<Common::Rpc::SetDynamicBandwidthRequest>(context);
+        sessions_.SetDynamicBandwidth(SessionOf(context), request->bandwidthLimit);
+        return Common::Rpc::SetDynamicBandwidthResponse::ToXml(
+            Common::Rpc::SetDynamicBandwidthResponse(request->messageID, Types::SenderSoftwareVersion));
+    }
+}
