@@ -1,0 +1,37 @@
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/Scheduled/ScheduledViewModel.h"
+
+#include "Vantorel/Applications/TolvanrixModel/Scheduled/ScheduledItem.h"
+
+namespace Vantorel::Applications::TolvanrixGui::ViewModels::Scheduled
+{
+    ScheduledViewModel::ScheduledViewModel(const std::shared_ptr<IScheduledModel>& model, QObject* parent)
+        : QObject(parent), items_(this), model_(model)
+    {
+        if (model)
+        {
+            model->SetScheduledChanged(this);
+        }
+    }
+
+    ScheduledViewModel::~ScheduledViewModel()
+    {
+        if (const auto model = model_.lock())
+        {
+            model->SetScheduledChanged(nullptr);
+        }
+    }
+
+    void ScheduledViewModel::ScheduledChanged(const TolvanrixModel::Scheduled::ScheduledItems& items,
+                                              std::int32_t changeCount)
+    {
+        // The work item runs before this call returns, so it may read the model's list by reference.
+        threadingHelper_.InvokeNoThrowConst(
+            [this, &items, changeCount] {
+                if (items_.Update(items.items, changeCount))
+                {
+                    emit ScheduledListSignal();
+                }
+            },
+            "ScheduledViewModel::ScheduledChanged");
+    }
+}

@@ -1,0 +1,112 @@
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/WatchFolders/WatchFoldersItemsViewModel.h"
+
+#include "Pal/Text/Utf8.h"
+#include "Vantorel/Applications/TolvanrixModel/DateTimeDisplay.h"
+#include "Vantorel/Core/Common/Channel/ChannelType.h"
+
+#include <exception>
+#include <string>
+
+namespace Vantorel::Applications::TolvanrixGui::ViewModels::WatchFolders
+{
+    namespace
+    {
+        using Common::FolderWatching::FolderwatcherStateItem;
+
+        QString FromWide(const std::wstring& text)
+        {
+            return QString::fromStdString(Pal::ToUtf8(text));
+        }
+
+        // The user, "@", the host and the destination folder, which always begins with "/".
+        QString DestinationText(const FolderwatcherStateItem& item)
+        {
+            std::string path = Pal::ToUtf8(item.GetDestinationPath());
+            if (path.empty() || path.front() != '/')
+            {
+                path.insert(path.begin(), '/');
+            }
+            return QString::fromStdString(item.GetUser() + "@" + item.GetHost() + path);
+        }
+
+        QString ConnectionText(const FolderwatcherStateItem& item)
+        {
+            const auto channelType = item.GetChannelType();
+            return channelType && *channelType == Core::Common::Channel::ChannelType::Tcp ? QStringLiteral("tcp")
+                                                                                           : QStringLiteral("udp");
+        }
+
+        QVariant RoleValue(const FolderwatcherStateItem& item, int role)
+        {
+            switch (role)
+            {
+            case WatchFoldersItemsViewModel::NameRole:
+                return QString::fromStdString(item.GetName());
+            case WatchFoldersItemsViewModel::SourceRole:
+                return FromWide(item.GetSource());
+            case WatchFoldersItemsViewModel::DestinationRole:
+                return DestinationText(item);
+            case WatchFoldersItemsViewModel::AddedRole:
+                return QString::fromStdString(TolvanrixModel::FormatDateTimeForDisplay(item.GetTimeAdded()));
+            case WatchFoldersItemsViewModel::RecursiveRole:
+                return item.IsRecursive() ? QStringLiteral("true") : QStringLiteral("false");
+            case WatchFoldersItemsViewModel::ConnectionRole:
+                return ConnectionText(item);
+            default:
+                return QVariant();
+            }
+        }
+    }
+
+    WatchFoldersItemsViewModel::WatchFoldersItemsViewModel(const std::shared_ptr<IWatchFoldersModel>& model,
+                                                           QObject* parent)
+        : QAbstractListModel(parent), model_(model)
+    {
+    }
+
+    int WatchFoldersItemsViewModel::rowCount(const QModelIndex& parent) const
+    {
+        if (parent.isValid())
+        {
+            return 0;
+        }
+        const auto model = model_.lock();
+        return model ? static_cast<int>(model->GetWatchFolders(nullptr).size()) : 0;
+    }
+
+    QVariant WatchFoldersItemsViewModel::data(const QModelIndex& index, int role) const
+    {
+        const auto model = model_.lock();
+        if (!model)
+        {
+            return QVariant();
+        }
+        const auto& items = model->GetWatchFolders(nullptr);
+        const int row = index.row();
+        if (row < 0 || static_cast<std::size_t>(row) >= items.size())
+        {
+            return QVariant();
+        }
+        try
+        {
+            return RoleValue(items[static_cast<std::size_t>(row)], role);
+        }
+        catch (const std::exception&)
+        {
+            // A time outside the displayable range, or text that does not convert: an empty cell.
+            return QVariant();
+        }
+    }
+
+    QHash<int, QByteArray> WatchFoldersItemsViewModel::roleNames() const
+    {
+        return {{NameRole, "name"},           {SourceRole, "source"},       {DestinationRole, "destination"},
+                {AddedRole, "added"},         {RecursiveRole, "recursive"}, {ConnectionRole, "connection"}};
+    }
+
+    void WatchFoldersItemsViewModel::Reset()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+}
