@@ -1,0 +1,42 @@
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/Activity/ActivityViewModel.h"
+
+namespace Vantorel::Applications::TolvanrixGui::ViewModels::Activity
+{
+    using TolvanrixModel::Activity::ActivityItem;
+    using TolvanrixModel::Activity::IActivityModel;
+
+    ActivityViewModel::ActivityViewModel(std::shared_ptr<IActivityModel> model, QObject* parent)
+        : QObject(parent), threadingHelper_(this), activityList_(this), model_(model)
+    {
+        if (model)
+        {
+            model->SetActivityChanged(this);
+        }
+    }
+
+    ActivityViewModel::~ActivityViewModel()
+    {
+        if (const auto model = model_.lock())
+        {
+            model->SetActivityChanged(nullptr);
+        }
+    }
+
+    QObject* ActivityViewModel::GetActivityList()
+    {
+        return &activityList_;
+    }
+
+    void ActivityViewModel::ActivityChanged(const std::vector<ActivityItem>& entries, int changeCount)
+    {
+        // The entries are read while the notifying thread waits for this work item.
+        threadingHelper_.InvokeNoThrowConst(
+            [this, &entries, changeCount] {
+                if (activityList_.Update(entries, changeCount))
+                {
+                    emit ActivityListSignal();
+                }
+            },
+            "ActivityViewModel::ActivityChanged");
+    }
+}

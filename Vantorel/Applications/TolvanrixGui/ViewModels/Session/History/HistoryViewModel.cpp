@@ -1,0 +1,112 @@
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/Session/History/HistoryViewModel.h"
+
+#include "Pal/Logging/Logging.h"
+
+#include <exception>
+
+namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::History
+{
+    using TolvanrixModel::Session::History::HistoryItem;
+    using TolvanrixModel::Session::History::IHistoryModel;
+    namespace HistoryStatus = TolvanrixModel::Session::History::HistoryStatus;
+
+    namespace
+    {
+        std::vector<HistoryItem> WithStatus(const std::vector<HistoryItem>& entries, std::int32_t status)
+        {
+            std::vector<HistoryItem> selected;
+            for (const auto& entry : entries)
+            {
+                if (entry.status == status)
+                {
+                    selected.push_back(entry);
+                }
+            }
+            return selected;
+        }
+    }
+
+    HistoryViewModel::HistoryViewModel(std::shared_ptr<IHistoryModel> model, QObject* parent)
+        : QObject(parent),
+          threadingHelper_(this),
+          successfulHistoryList_(this),
+          failedHistoryList_(this),
+          model_(model)
+    {
+        if (model)
+        {
+            model->SetHistoryChanged(this);
+        }
+    }
+
+    HistoryViewModel::~HistoryViewModel()
+    {
+        if (const auto model = model_.lock())
+        {
+            model->SetHistoryChanged(nullptr);
+        }
+    }
+
+    QObject* HistoryViewModel::GetSuccessfulHistoryList()
+    {
+        return &successfulHistoryList_;
+    }
+
+    QObject* HistoryViewModel::GetFailedHistoryList()
+    {
+        return &failedHistoryList_;
+    }
+
+    void HistoryViewModel::clearSuccessfulHistoryList()
+    {
+        try
+        {
+            const auto model = model_.lock();
+            if (!model)
+            {
+                return;
+            }
+            model->ClearHistoryWithStatus(HistoryStatus::Completed);
+            emit SuccessfulHistoryListSignal();
+        }
+        catch (const std::exception& e)
+        {
+            PAL_LOG(Pal::Logging::Info, "Clear successful history list failure: " << e.what());
+        }
+    }
+
+    void HistoryViewModel::clearFailedHistoryList()
+    {
+        try
+        {
+            const auto model = model_.lock();
+            if (!model)
+            {
+                return;
+            }
+            model->ClearHistoryWithStatus(HistoryStatus::Failed);
+            emit FailedHistoryListSignal();
+        }
+        catch (const std::exception& e)
+        {
+            PAL_LOG(Pal::Logging::Info, "Clear failed history list failure: " << e.what());
+        }
+    }
+
+    void HistoryViewModel::HistoryChanged(const std::vector<HistoryItem>& entries, int changeCount)
+    {
+        // The entries are read while the notifying thread waits for this work item.
+        threadingHelper_.InvokeNoThrowConst(
+            [this, &entries, changeCount] {
+                if (successfulHistoryList_.Update(WithStatus(entries, HistoryStatus::Completed), changeCount))
+                {
+                    emit SuccessfulHistoryListSignal();
+                }
+                if (failedHistoryList_.Update(WithStatus(entries, HistoryStatus::Failed), changeCount))
+                {
+                    emit FailedHistoryListSignal();
+                }
+            },
+            "HistoryViewModel::HistoryChanged");
+    }
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <string>
+#include <vector>
+
+namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::TransferReport
+{
+    // The user names of the transfer report's user table; the empty name stands for all users.
+    class TransferReportUsersViewModel : public QAbstractListModel
+    {
+        Q_OBJECT
+
+    public:
+        enum Roles
+        {
+            NameRole = Qt::UserRole + 1,
+        };
+
+        explicit TransferReportUsersViewModel(QObject* parent = nullptr);
+
+        int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+        QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+        QHash<int, QByteArray> roleNames() const override;
+
+        // Always resets the list.
+        void SetNames(const std::vector<std::string>& names);
+
+        // "All Users" in the language installed when it was first asked for.
+        static QString AllUsersText();
+
+    private:
+        std::vector<std::string> names_;
+    };
+}
