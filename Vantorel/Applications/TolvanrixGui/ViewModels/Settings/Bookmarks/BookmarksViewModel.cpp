@@ -1,0 +1,123 @@
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/Settings/Bookmarks/BookmarksViewModel.h"
+
+#include "Pal/Logging/Logging.h"
+
+#include <QString>
+
+#include <exception>
+
+namespace Vantorel::Applications::TolvanrixGui::ViewModels::Settings::Bookmarks
+{
+    using TolvanrixModel::Settings::Bookmarks::BookmarksItem;
+
+    BookmarksViewModel::BookmarksViewModel(
+        const std::shared_ptr<TolvanrixModel::Settings::Bookmarks::IBookmarksModel>& model, QObject* parent)
+        : QAbstractListModel(parent), threadingHelper_(parent), model_(model)
+    {
+        if (model)
+        {
+            model->SetBookmarksChanged(this);
+        }
+    }
+
+    BookmarksViewModel::~BookmarksViewModel()
+    {
+        if (auto model = model_.lock())
+        {
+            model->SetBookmarksChanged(nullptr);
+        }
+    }
+
+    int BookmarksViewModel::rowCount(const QModelIndex& parent) const
+    {
+        // A list has no rows below its rows.
+        if (parent.isValid())
+        {
+            return 0;
+        }
+        const auto model = model_.lock();
+        if (!model)
+        {
+            return 0;
+        }
+        try
+        {
+            return model->GetBookmarkCount();
+        }
+        catch (const std::exception& e)
+        {
+            PAL_LOG(Pal::Logging::Info, "Get number of bookmarks failure: " << e.what());
+            return 0;
+        }
+    }
+
+    QVariant BookmarksViewModel::data(const QModelIndex& index, int role) const
+    {
+        const auto model = model_.lock();
+        if (!model || !index.isValid())
+        {
+            return QVariant();
+        }
+        try
+        {
+            const auto& bookmarks = model->GetBookmarks();
+            const int row = index.row();
+            if (row < 0 || static_cast<std::size_t>(row) >= bookmarks.size())
+            {
+                return QVariant();
+            }
+            const BookmarksItem& bookmark = bookmarks[static_cast<std::size_t>(row)];
+            switch (role)
+            {
+            case ServerRole:
+                return QString::fromStdString(bookmark.server);
+            case UsernameRole:
+                return QString::fromStdString(bookmark.username);
+            case UsernameAtServerRole:
+                return QString::fromStdString(bookmark.GetUsernameAtServer());
+            default:
+                return QVariant();
+            }
+        }
+        catch (const std::exception&)
+        {
+            return QVariant();
+        }
+    }
+
+    QHash<int, QByteArray> BookmarksViewModel::roleNames() const
+    {
+        return {
+            {ServerRole, "server"},
+            {UsernameRole, "username"},
+            {UsernameAtServerRole, "usernameAtServer"},
+        };
+    }
+
+    void BookmarksViewModel::removeBookmarkAt(int index)
+    {
+        const auto model = model_.lock();
+        if (!model)
+        {
+            return;
+        }
+        try
+        {
+            model->RemoveBookmarkAt(index);
+        }
+        catch (const std::exception& e)
+        {
+            PAL_LOG(Pal::Logging::Info, "Remove bookmark at failure: " << e.what());
+        }
+    }
+
+    void BookmarksViewModel::BookmarksChanged(const std::vector<BookmarksItem>&, std::int32_t)
+    {
+        threadingHelper_.InvokeNoThrowConst(
+            [this] {
+                beginResetModel();
+                endResetModel();
+            },
+            "BookmarksViewModel::BookmarksChanged");
+    }
+}

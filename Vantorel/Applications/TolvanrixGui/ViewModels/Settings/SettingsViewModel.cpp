@@ -1,0 +1,96 @@
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/Settings/SettingsViewModel.h"
+
+#include <exception>
+
+namespace Vantorel::Applications::TolvanrixGui::ViewModels::Settings
+{
+    namespace
+    {
+        using TolvanrixModel::Settings::ISettingsModel;
+
+        std::shared_ptr<TolvanrixModel::Settings::General::IGeneralModel> GeneralOf(
+            const std::shared_ptr<ISettingsModel>& model)
+        {
+            return model ? model->GetGeneralModel() : nullptr;
+        }
+
+        std::shared_ptr<TolvanrixModel::Settings::Bookmarks::IBookmarksModel> BookmarksOf(
+            const std::shared_ptr<ISettingsModel>& model)
+        {
+            return model ? model->GetBookmarksModel() : nullptr;
+        }
+    }
+
+    SettingsViewModel::SettingsViewModel(const std::shared_ptr<ISettingsModel>& model, QObject* parent)
+        : QObject(parent),
+          model_(model),
+          threadingHelper_(parent),
+          general_(GeneralOf(model), parent),
+          bookmarks_(BookmarksOf(model), parent)
+    {
+        if (model)
+        {
+            model->SetSettingsChanged(this);
+        }
+    }
+
+    SettingsViewModel::~SettingsViewModel()
+    {
+        if (auto model = model_.lock())
+        {
+            model->SetSettingsChanged(nullptr);
+        }
+    }
+
+    void SettingsViewModel::saveAll()
+    {
+        if (auto model = model_.lock())
+        {
+            try
+            {
+                model->Save();
+            }
+            catch (const std::exception&)
+            {
+                // The model keeps the settings dirty when they could not be written.
+            }
+        }
+    }
+
+    void SettingsViewModel::loadAll()
+    {
+        if (auto model = model_.lock())
+        {
+            try
+            {
+                model->Load();
+            }
+            catch (const std::exception&)
+            {
+                // Whatever was read before the failure stays applied.
+            }
+        }
+    }
+
+    bool SettingsViewModel::GetIsDirty() const
+    {
+        const auto model = model_.lock();
+        if (!model)
+        {
+            return false;
+        }
+        try
+        {
+            return model->IsDirty();
+        }
+        catch (const std::exception&)
+        {
+            return false;
+        }
+    }
+
+    void SettingsViewModel::IsDirtyChanged()
+    {
+        threadingHelper_.InvokeNoThrowConst([this] { emit IsDirtySignal(); }, "SettingsViewModel::IsDirtyChanged");
+    }
+}
