@@ -124,6 +124,30 @@ TEST(FileWatcherTests, ReportsCreateAppendRenameAndDeleteOnlyWhenPumped)
     EXPECT_EQ(std::vector<FileWatchAction>{FileWatchAction::Deleted}, log->ActionsOf(L"b.txt", mark));
 }
 
+TEST(FileWatcherTests, LongNamesAreDeliveredWhole)
+{
+    TemporaryFolder folder;
+    FileWatcher watcher;
+    auto log = std::make_shared<ChangeLog>();
+    watcher.AddWatch(folder.WidePath(), MakeListener(log));
+
+    // Two levels of 200-character folders and a 250-character file: over 600 characters in all,
+    // far past any fixed-size name buffer.
+    const std::string first(200, 'a');
+    const std::string second(200, 'b');
+    const std::string file(246, 'c');
+    fs::create_directories(folder.Path() / first / second);
+    WriteFile(folder.Path() / first / second / (file + ".txt"), "x");
+    WriteFile(folder.Path() / (file + ".txt"), "x");
+
+    const std::wstring deep = fs::path(first + "/" + second + "/" + file + ".txt").wstring();
+    const std::wstring shallow = fs::path(file + ".txt").wstring();
+    ASSERT_TRUE(PumpUntil(watcher, [&] { return log->ContainsName(deep) && log->ContainsName(shallow); }));
+    EXPECT_TRUE(log->Contains(deep, FileWatchAction::Added));
+    EXPECT_TRUE(log->Contains(shallow, FileWatchAction::Added));
+    EXPECT_EQ(652u, deep.size());
+}
+
 TEST(FileWatcherTests, FilesInABrandNewFolderTreeAreReportedOnlyByARecursiveWatch)
 {
     struct Case
