@@ -2,11 +2,14 @@
 
 #include "Pal/RuntimeException.h"
 #include "Pal/Text/Text.h"
+#include "support/ChildProcess.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <unistd.h>
 
 namespace Vantorel::Core::Common::User
 {
@@ -29,6 +32,17 @@ namespace Vantorel::Core::Common::User
             }
             return "(no exception)";
         }
+
+        // The lower-case hex digest that "openssl dgst" gives for the bytes, or "" when it cannot run.
+        std::string OpenSslDigest(const std::string& algorithm, const std::string& bytes)
+        {
+            TestSupport::TemporaryFolder folder;
+            const std::string file = folder.WriteFile("input", bytes).string();
+            std::string output;
+            if (TlsTests::RunProgram({"openssl", "dgst", "-" + algorithm, "-r", file}, output) != 0)
+                return "";
+            return output.substr(0, output.find(' '));
+        }
     }
 
     TEST(PasswordHashTests, ComputeMatchesDigestsMadeWithOpenSsl)
@@ -36,6 +50,35 @@ namespace Vantorel::Core::Common::User
         EXPECT_EQ("$S$" + Pal::ToUpper(BobSha2Hex), PasswordHash::Compute("bob", "secret", 2));
         EXPECT_EQ("$S$" + Pal::ToUpper(BobSha2Hex), PasswordHash::ComputeSha2("bob", "secret"));
         EXPECT_EQ("$M$" + Pal::ToUpper(BobMd5Hex), PasswordHash::Compute("bob", "secret", 0));
+    }
+
+    TEST(PasswordHashTests, ComputeAgreesWithTheOpenSslToolOnNamesAndPasswordsOfEveryKind)
+    {
+        if (::access("/usr/bin/openssl", X_OK) != 0)
+            GTEST_SKIP() << "the openssl tool is not installed";
+        const struct
+        {
+            std::string name;
+            std::string password;
+        } cases[] = {
+            {"bob", "secret"},
+            {"bob smith", "pass word"},
+            {"z\xC3\xBC\xC3\xA9", "\xE6\x97\xA5\xE6\x9C\xAC"},
+            {"a", ""},
+            {"admin", std::string(300, 'p') + "\"'$&<>"},
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            const std::string sha2 = OpenSslDigest("sha256", "q7#Lw9!Rz2@Kp4&Nx" + c.name + c.password);
+            const std::string md5 = OpenSslDigest("md5", c.name + c.password);
+            ASSERT_EQ(64u, sha2.size());
+            ASSERT_EQ(32u, md5.size());
+            EXPECT_EQ("$S$" + Pal::ToUpper(sha2), PasswordHash::Compute(c.name, c.password, 2));
+            EXPECT_EQ("$M$" + Pal::ToUpper(md5), PasswordHash::Compute(c.name, c.password, 0));
+            EXPECT_TRUE(PasswordHash::Verify(c.name, c.password, "$S$" + sha2));
+            EXPECT_TRUE(PasswordHash::Verify(c.name, c.password, "$M$" + md5));
+        }
     }
 
     TEST(PasswordHashTests, ParseNamesTheAlgorithm)
