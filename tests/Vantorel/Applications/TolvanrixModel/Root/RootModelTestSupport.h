@@ -190,11 +190,13 @@ namespace TestSupport
         }
 
         // Returns once every action posted so far has run; fails the test when the worker is stuck.
-        void WaitForWorker()
+        void WaitForWorker() { WaitForWorkerOf(*model); }
+
+        static void WaitForWorkerOf(MainModel& target)
         {
             auto done = std::make_shared<std::promise<void>>();
             std::future<void> finished = done->get_future();
-            model->RunTaskOnBackgroundThread([done] { done->set_value(); }, "test barrier", std::nullopt);
+            target.RunTaskOnBackgroundThread([done] { done->set_value(); }, "test barrier", std::nullopt);
             ASSERT_EQ(finished.wait_for(WorkerTimeout), std::future_status::ready) << "the model's worker is stuck";
         }
 
@@ -224,6 +226,26 @@ namespace TestSupport
             }
             return session;
         }
+
+        // The local computer's place for "/", from the local session's first view.
+        MountPointData LocalRootPlace()
+        {
+            for (const auto& added : listener.Added())
+            {
+                if (!added.session->IsLocal())
+                    continue;
+                for (const MountPointData& mountPoint : added.tabData.GetMountPoints())
+                {
+                    if (mountPoint.fullPath == L"/")
+                        return mountPoint;
+                }
+            }
+            ADD_FAILURE() << "the local computer shows no place for /";
+            return MountPointData();
+        }
+
+        // The test's temporary folder relative to "/".
+        std::wstring FolderBelowRoot() const { return folder.WidePath().substr(1); }
 
         std::shared_ptr<FakeClient> FakeClientOf(FakeSession& session)
         {

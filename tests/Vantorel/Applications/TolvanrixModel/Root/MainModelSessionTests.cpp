@@ -1,0 +1,264 @@
+#include "RootModelTestSupport.h"
+
+#include "Pal/RuntimeException.h"
+#include "Vantorel/Applications/TolvanrixModel/Settings/ISettingsModel.h"
+#include "Vantorel/Core/Paths.h"
+#include "Vantorel/Core/Types/Exceptions/UserException.h"
+#include "support/ExceptionText.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace TestSupport;
+using namespace Vantorel::Applications::TolvanrixModel;
+using Vantorel::Core::Common::Channel::ChannelType;
+using Vantorel::Core::Types::Exceptions::UserException;
+
+namespace
+{
+    void WriteEmptyFile(const std::wstring& path)
+    {
+        const std::filesystem::path file(path);
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream{file};
+    }
+
+    int UserErrorOf(const std::function<void()>& action)
+    {
+        try
+        {
+            action();
+        }
+        catch (const UserException& e)
+        {
+            return static_cast<int>(e.GetCode());
+        }
+        return 0;
+    }
+
+    using SessionsTest = RootModelTest;
+}
+
+TEST_F(SessionsTest, TheInitialLoadAddsTheLocalComputerWithItsFirstView)
+{
+    StartModel();
+    const std::shared_ptr<FakeSession> local = AddLocalSession();
+    ASSERT_NE(local, nullptr);
+    EXPECT_TRUE(local->IsLocal());
+
+    const auto added = listener.Added();
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].session, local);
+    const FileBrowserTabData& tab = added[0].tabData;
+    ASSERT_FALSE(tab.GetMountPoints().empty());
+    EXPECT_EQ(tab.GetSelectedMountPointIndex(), 0);
+    EXPECT_EQ(tab.GetRelativeDirectory(), L"");
+    EXPECT_TRUE(tab.GetTotalBytes().has_value());
+    EXPECT_TRUE(listener.Errors().empty());
+}
+
+TEST_F(SessionsTest, TheFirstStartLogsInToTheLocalServerOnlyWithoutTheWelcomeMarkerAndWithAServerConfiguration)
+{
+    struct Case
+    {
+        const char* name;
+        bool welcomeCompleted;
+        bool serverConfigured;
+        bool connects;
+    };
+    const Case cases[] = {
+        {"welcome completed, server configured", true, true, false},
+        {"welcome completed, no server", true, false, false},
+        {"no marker, no server", false, false, false},
+        {"no marker, server configured", false, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder root;
+        DataFolderOverride data(root);
+        if (c.welcomeCompleted)
+            WriteEmptyFile(Vantorel::Core::Paths::GetWelcomeCompletedFilePath());
+        if (c.serverConfigured)
+            WriteEmptyFile(Vantorel::Core::Paths::GetConfigFilePath());
+
+        RecordingListener caseListener;
+        const auto caseClients = std::make_shared<FakeClientFactory>();
+        const auto caseSessions = std::make_shared<FakeSession::Made>();
+        MainModelParts parts;
+        parts.createSession = FakeSession::Factory(caseSessions);
+        parts.remoteClientFactory = caseClients;
+        const std::shared_ptr<MainModel> caseModel = MainModel::Create(Pal::Guid::NewGuid(), std::move(parts));
+        caseModel->SetMainModelChanged(&caseListener);
+        caseModel->SetMainModelNotifyErrors(&caseListener);
+        caseModel->Start();
+        caseModel->DoTheInitialLoad();
+        WaitForWorkerOf(*caseModel);
+
+        const auto created = caseClients->Created();
+        ASSERT_EQ(created.size(), c.connects ? 1u : 0u);
+        if (c.connects)
+        {
+            ASSERT_EQ(created[0]->connects.size(), 1u);
+            const FakeClient::ConnectCall& call = created[0]->connects[0];
+            EXPECT_EQ(call.host, "localhost");
+            EXPECT_EQ(call.userName, "admin");
+            EXPECT_EQ(call.password, MainModel::LocalServerDefaultPassword);
+            EXPECT_EQ(call.preferredChannelType, ChannelType::Tcp);
+            EXPECT_EQ(call.clientType, Vantorel::Core::Types::Network::ClientType::Desktop);
+            EXPECT_EQ(caseListener.Welcomes(), std::vector<Pal::Guid>{created[0]->GetClientId()});
+        }
+        else
+        {
+            EXPECT_TRUE(caseListener.Welcomes().empty());
+        }
+        // The local pane opens either way.
+        EXPECT_NE(caseSessions->Of(Pal::Guid()), nullptr);
+        caseModel->StopBackgroundPolling();
+        caseModel->Shutdown();
+    }
+}
+
+TEST_F(SessionsTest, AConnectionNamesItsSessionUserAtHostAndAnnouncesItsFirstView)
+{
+    StartModel();
+    const std::shared_ptr<FakeSession> remote = ConnectRemote("server1", "bob");
+    ASSERT_NE(remote, nullptr);
+    EXPECT_EQ(remote->GetSessionName(), "bob@server1");
+
+    const auto added = listener.Added();
+    ASSERT_EQ(added.size(), 1u);
+    const FileBrowserTabData& tab = added[0].tabData;
+    ASSERT_EQ(tab.GetMountPoints().size(), 1u);
+    EXPECT_EQ(tab.GetMountPoints()[0].displayName, L"Data");
+    EXPECT_EQ(tab.GetSelectedMountPointIndex(), 0);
+    ASSERT_EQ(tab.GetRows().size(), 1u);
+    EXPECT_EQ(tab.GetRows()[0].GetRelativePath(), L"listed.txt");
+    EXPECT_EQ(tab.GetTotalBytes(), 1000);
+    EXPECT_EQ(tab.GetFreeBytes(), 400);
+    EXPECT_EQ(listener.Activated(), std::vector<Pal::Guid>{remote->GetClientID()});
+    EXPECT_TRUE(listener.Welcomes().empty());
+}
+
+TEST_F(SessionsTest, ConnectionArgumentsAreCheckedBeforeAnythingIsPosted)
+{
+    StartModel();
+    struct Case
+    {
+        const char* host;
+        const char* user;
+        const char* password;
+        int userError;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "", "", 18, nullptr},
+        {"host", "", "", 19, nullptr},
+        {"host", "bob", "", 20, nullptr},
+        {"host", "b ob", "secret", 0, "Supplied string cannot contain whitespace"},
+        {"host", "bob", "secret ", 0, "Supplied string cannot contain whitespace"},
+        {"host", "bob", "se\tcret", 0, "Supplied string cannot contain whitespace"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.host) + "|" + c.user + "|" + c.password);
+        const auto connect = [&] {
+            model->DoConnectToVantorelAsync(c.host, c.user, c.password, std::nullopt, false, false, std::nullopt,
+                                            std::nullopt, false);
+        };
+        if (c.message == nullptr)
+            EXPECT_EQ(UserErrorOf(connect), c.userError);
+        else
+            EXPECT_EQ(MessageOf(connect), c.message);
+    }
+    WaitForWorker();
+    EXPECT_TRUE(clients->Created().empty());
+}
+
+TEST_F(SessionsTest, AddingToTheBookmarksHappensOnceAndIsSaved)
+{
+    StartModel();
+    for (int i = 0; i < 2; ++i)
+    {
+        model->DoConnectToVantorelAsync("server1", "bob", "secret", std::nullopt, true, false, std::nullopt,
+                                        std::nullopt, false);
+        WaitForWorker();
+    }
+    const auto bookmarks = model->GetSettingsModel()->GetBookmarksModel()->GetBookmarks();
+    ASSERT_EQ(bookmarks.size(), 1u);
+    EXPECT_EQ(bookmarks[0].server, "server1");
+    EXPECT_EQ(bookmarks[0].username, "bob");
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(Vantorel::Core::Paths::GetSettingsFilePath())));
+    EXPECT_EQ(listener.Added().size(), 2u);
+}
+
+TEST_F(SessionsTest, AFailedConnectionIsReportedAndItsClientReleasedWithoutADeadSession)
+{
+    StartModel();
+    struct Case
+    {
+        const char* name;
+        std::function<void()> refusal;
+        int reported;
+    };
+    const Case cases[] = {
+        {"a user error shows its own code", [] { throw UserException(6); }, 6},
+        {"any other failure shows the connection's code", [] { throw Pal::RuntimeException("refused"); }, 38},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        clients->prepare = [&](FakeClient& client) { client.connectBehaviour = c.refusal; };
+        const std::size_t errorsBefore = listener.Errors().size();
+        model->DoConnectToVantorelAsync("server1", "bob", "secret", std::nullopt, false, false, std::nullopt,
+                                        std::nullopt, true);
+        WaitForWorker();
+        const auto errors = listener.Errors();
+        ASSERT_EQ(errors.size(), errorsBefore + 1);
+        EXPECT_EQ(errors.back(), c.reported);
+        EXPECT_EQ(clients->Released().back(), clients->Created().back());
+    }
+    EXPECT_EQ(listener.FailedConnections().size(), 2u);
+    EXPECT_TRUE(listener.Dead().empty());
+    EXPECT_TRUE(listener.Added().empty());
+    EXPECT_TRUE(listener.Welcomes().empty());
+}
+
+TEST_F(SessionsTest, ActivatingTheActiveTabAgainSendsNothing)
+{
+    StartModel();
+    const std::shared_ptr<FakeSession> remote = ConnectRemote();
+    ASSERT_NE(remote, nullptr);
+    model->NotifyActivatedFileBrowserTabAsync(remote->GetClientID());
+    WaitForWorker();
+    EXPECT_EQ(listener.Activated().size(), 1u);
+}
+
+TEST_F(SessionsTest, AClosedTabGoesAtTheNextPollAndIsAnnouncedDeadOnce)
+{
+    StartModel();
+    AddLocalSession();
+    const std::shared_ptr<FakeSession> remote = ConnectRemote();
+    ASSERT_NE(remote, nullptr);
+    const Pal::Guid id = remote->GetClientID();
+
+    // Closed twice before the poll comes.
+    model->NotifyRemovedExistinFileBrowserTabAsync(id);
+    model->NotifyRemovedExistinFileBrowserTabAsync(id);
+    WaitForWorker();
+    EXPECT_TRUE(listener.Dead().empty());
+
+    model->RunBackgroundPolling();
+    WaitForWorker();
+    EXPECT_EQ(listener.Dead(), std::vector<Pal::Guid>{id});
+    EXPECT_EQ(clients->Released().size(), 1u);
+    // No active remote session is left.
+    EXPECT_EQ(MessageOf([&] { model->GetSuggestedTransferName(true); }), "No active remote session");
+
+    // A tab that is no longer there cannot be closed.
+    model->NotifyRemovedExistinFileBrowserTabAsync(id);
+    WaitForWorker();
+    EXPECT_EQ(listener.Errors(), std::vector<int>{30});
+}
