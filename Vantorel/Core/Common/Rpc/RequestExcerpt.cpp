@@ -1,10 +1,14 @@
 #include "Vantorel/Core/Common/Rpc/RequestExcerpt.h"
 
+#include <utility>
+
 namespace Vantorel::Core::Common::Rpc
 {
     namespace
     {
-        const std::string PasswordAttributeName = "cleartextPassword";
+        // The login's password, and the account records' hashes, which would let anyone who reads
+        // the log guess passwords offline.
+        const std::string SecretAttributeNames[] = {"cleartextPassword", "passwordHash"};
 
         bool IsXmlBlank(char character)
         {
@@ -20,13 +24,13 @@ namespace Vantorel::Core::Common::Rpc
 
         // Removes the value of every attribute of that name, quoted or not; an unterminated value
         // is removed up to the end of the text.
-        std::string BlankPasswords(std::string text)
+        std::string BlankValues(std::string text, const std::string& attributeName)
         {
             std::size_t search = 0;
-            while ((search = text.find(PasswordAttributeName, search)) != std::string::npos)
+            while ((search = text.find(attributeName, search)) != std::string::npos)
             {
-                std::size_t position = SkipBlanks(text, search + PasswordAttributeName.size());
-                search += PasswordAttributeName.size();
+                std::size_t position = SkipBlanks(text, search + attributeName.size());
+                search += attributeName.size();
                 if (position >= text.size() || text[position] != '=')
                     continue;
                 position = SkipBlanks(text, position + 1);
@@ -54,6 +58,13 @@ namespace Vantorel::Core::Common::Rpc
             return text;
         }
 
+        std::string BlankSecrets(std::string text)
+        {
+            for (const std::string& name : SecretAttributeNames)
+                text = BlankValues(std::move(text), name);
+            return text;
+        }
+
         bool IsUtf8Continuation(char character)
         {
             return (static_cast<unsigned char>(character) & 0xC0) == 0x80;
@@ -62,7 +73,7 @@ namespace Vantorel::Core::Common::Rpc
 
     std::string MakeRequestExcerpt(const std::string& text)
     {
-        std::string excerpt = BlankPasswords(text);
+        std::string excerpt = BlankSecrets(text);
         if (excerpt.size() <= RequestExcerptLength)
             return excerpt;
         std::size_t cut = RequestExcerptLength;

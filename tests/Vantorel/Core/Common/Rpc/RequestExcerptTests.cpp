@@ -19,6 +19,9 @@ namespace Vantorel::Core::Common::Rpc
             {"<a cleartextPassword=\"never closed", "<a cleartextPassword=\""},
             {"<a cleartextPassword=bare x=\"1\"/>", "<a cleartextPassword= x=\"1\"/>"},
             {"<a note=\"cleartextPassword\"/>", "<a note=\"cleartextPassword\"/>"},
+            {"<u username=\"bob\" passwordHash=\"$S$ABCDEF\" isAdministrator=\"true\"/>",
+             "<u username=\"bob\" passwordHash=\"\" isAdministrator=\"true\"/>"},
+            {"<a cleartextPassword=\"pw\"/><u passwordHash='$M$0A'/>", "<a cleartextPassword=\"\"/><u passwordHash=''/>"},
             {"", ""},
         };
         for (const Case& c : cases)
