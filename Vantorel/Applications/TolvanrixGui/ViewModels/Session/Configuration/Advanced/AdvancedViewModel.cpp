@@ -1,0 +1,111 @@
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/Session/Configuration/Advanced/AdvancedViewModel.h"
+
+#include <exception>
+
+namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::Configuration::Advanced
+{
+    using Core::Common::Channel::ChannelType;
+
+    AdvancedViewModel::AdvancedViewModel(const std::shared_ptr<IAdvancedModel>& model, QObject* parent)
+        : QObject(parent), model_(model)
+    {
+        if (model)
+        {
+            model->SetAdvancedChanged(this);
+        }
+    }
+
+    AdvancedViewModel::~AdvancedViewModel()
+    {
+        if (const auto model = model_.lock())
+        {
+            model->SetAdvancedChanged(nullptr);
+        }
+    }
+
+    std::optional<AdvancedViewModel::DataChannelProtocolPreference> AdvancedViewModel::ReadPreference() const
+    {
+        const auto model = model_.lock();
+        if (!model)
+        {
+            return std::nullopt;
+        }
+        try
+        {
+            return model->GetDataChannelProtocolPreference();
+        }
+        catch (const std::exception&)
+        {
+            return std::nullopt;
+        }
+    }
+
+    void AdvancedViewModel::WritePreference(const DataChannelProtocolPreference& preference)
+    {
+        const auto model = model_.lock();
+        if (!model)
+        {
+            return;
+        }
+        try
+        {
+            model->SetDataChannelProtocolPreference(preference);
+        }
+        catch (const std::exception&)
+        {
+        }
+    }
+
+    bool AdvancedViewModel::GetPreferenceNoneSelected() const
+    {
+        const auto preference = ReadPreference();
+        return preference && !preference->has_value();
+    }
+
+    void AdvancedViewModel::SetPreferenceNoneSelected(bool value)
+    {
+        if (value)
+        {
+            WritePreference(std::nullopt);
+        }
+    }
+
+    bool AdvancedViewModel::GetPreferenceUdpSelected() const
+    {
+        const auto preference = ReadPreference();
+        return preference && preference->has_value() && **preference == ChannelType::Udt;
+    }
+
+    void AdvancedViewModel::SetPreferenceUdpSelected(bool value)
+    {
+        if (value)
+        {
+            WritePreference(ChannelType::Udt);
+        }
+    }
+
+    bool AdvancedViewModel::GetPreferenceTcpSelected() const
+    {
+        const auto preference = ReadPreference();
+        return preference && preference->has_value() && **preference == ChannelType::Tcp;
+    }
+
+    void AdvancedViewModel::SetPreferenceTcpSelected(bool value)
+    {
+        if (value)
+        {
+            WritePreference(ChannelType::Tcp);
+        }
+    }
+
+    void AdvancedViewModel::AdvancedChanged()
+    {
+        threadingHelper_.InvokeNoThrowConst(
+            [this] {
+                emit PreferenceNoneSelectedSignal();
+                emit PreferenceUdpSelectedSignal();
+                emit PreferenceTcpSelectedSignal();
+            },
+            "AdvancedViewModel::AdvancedChanged");
+    }
+}

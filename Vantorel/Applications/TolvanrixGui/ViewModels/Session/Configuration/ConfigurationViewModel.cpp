@@ -1,0 +1,151 @@
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/Session/Configuration/ConfigurationViewModel.h"
+
+#include <exception>
+
+namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::Configuration
+{
+    namespace
+    {
+        template <typename Model, typename Get>
+        auto SubModel(const std::shared_ptr<Model>& model, Get get) -> decltype(((*model).*get)())
+        {
+            if (!model)
+            {
+                return nullptr;
+            }
+            return ((*model).*get)();
+        }
+
+        QString DirtyPrefix(bool dirty)
+        {
+            return dirty ? QStringLiteral("*") : QString();
+        }
+    }
+
+    ConfigurationViewModel::ConfigurationViewModel(const std::shared_ptr<IConfigurationModel>& model, QObject* parent)
+        : QObject(parent),
+          model_(model),
+          advanced_(SubModel(model, &IConfigurationModel::GetAdvancedModel), parent),
+          shares_(SubModel(model, &IConfigurationModel::GetSharesModel), parent),
+          users_(SubModel(model, &IConfigurationModel::GetUsersModel), parent)
+    {
+        if (model)
+        {
+            model->SetConfigurationChanged(this);
+        }
+    }
+
+    ConfigurationViewModel::~ConfigurationViewModel()
+    {
+        if (const auto model = model_.lock())
+        {
+            model->SetConfigurationChanged(nullptr);
+        }
+    }
+
+    void ConfigurationViewModel::Shutdown()
+    {
+        threadingHelper_.Block();
+        advanced_.GetThreadingHelper().Block();
+        shares_.GetThreadingHelper().Block();
+        users_.BlockNotifications();
+    }
+
+    bool ConfigurationViewModel::Ask(bool (IConfigurationModel::*question)()) const
+    {
+        const auto model = model_.lock();
+        if (!model)
+        {
+            return false;
+        }
+        try
+        {
+            return ((*model).*question)();
+        }
+        catch (const std::exception&)
+        {
+            return false;
+        }
+    }
+
+    bool ConfigurationViewModel::GetIsDirty() const
+    {
+        return Ask(&IConfigurationModel::IsDirty);
+    }
+
+    QString ConfigurationViewModel::GetAdvancedDirtyPrefix() const
+    {
+        return DirtyPrefix(Ask(&IConfigurationModel::IsAdvancedDirty));
+    }
+
+    QString ConfigurationViewModel::GetSharesDirtyPrefix() const
+    {
+        return DirtyPrefix(Ask(&IConfigurationModel::IsSharesDirty));
+    }
+
+    QString ConfigurationViewModel::GetUsersDirtyPrefix() const
+    {
+        return DirtyPrefix(Ask(&IConfigurationModel::IsUsersDirty));
+    }
+
+    bool ConfigurationViewModel::GetShowAdvancedTab() const
+    {
+        return Ask(&IConfigurationModel::GetShowAdvancedTab);
+    }
+
+    void ConfigurationViewModel::saveAll()
+    {
+        const auto model = model_.lock();
+        if (!model)
+        {
+            return;
+        }
+        try
+        {
+            // Both run on the model's one worker, in this order.
+            model->SaveAsync();
+            model->LoadAsync(false);
+        }
+        catch (const std::exception&)
+        {
+        }
+    }
+
+    void ConfigurationViewModel::loadAll(bool selectFirstRowAfterLoad)
+    {
+        const auto model = model_.lock();
+        if (!model)
+        {
+            return;
+        }
+        try
+        {
+            model->LoadAsync(selectFirstRowAfterLoad);
+        }
+        catch (const std::exception&)
+        {
+        }
+    }
+
+    void ConfigurationViewModel::IsDirtyChanged()
+    {
+        threadingHelper_.InvokeNoThrowConst(
+            [this] {
+                emit IsDirtySignal();
+                emit SharesDirtyPrefixSignal();
+                emit UsersDirtyPrefixSignal();
+                emit AdvancedDirtyPrefixSignal();
+            },
+            "ConfigurationViewModel::IsDirtyChanged");
+    }
+
+    void ConfigurationViewModel::SelectFirstRowsOfEachTableview()
+    {
+        threadingHelper_.InvokeNoThrowConst(
+            [this] {
+                emit shares_.selectFirstRow();
+                emit users_.selectFirstRow();
+            },
+            "ConfigurationViewModel::SelectFirstRowsOfEachTableview");
+    }
+}

@@ -1,0 +1,184 @@
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/Session/Configuration/Shares/SharesViewModel.h"
+
+#include "Pal/Logging/Logging.h"
+#include "Pal/Text/Utf8.h"
+
+#include <exception>
+
+namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::Configuration::Shares
+{
+    namespace
+    {
+        QString ToQString(const std::wstring& text)
+        {
+            return QString::fromStdString(Pal::ToUtf8(text));
+        }
+
+        std::wstring ToWide(const QString& text)
+        {
+            return Pal::ToUtf16(text.toStdString());
+        }
+    }
+
+    SharesViewModel::SharesViewModel(const std::shared_ptr<ISharesModel>& model, QObject* parent)
+        : QAbstractListModel(parent), model_(model)
+    {
+        if (model)
+        {
+            model->SetSharesChanged(this);
+        }
+    }
+
+    SharesViewModel::~SharesViewModel()
+    {
+        if (const auto model = model_.lock())
+        {
+            model->SetSharesChanged(nullptr);
+        }
+    }
+
+    const SharesViewModel::SharesItem* SharesViewModel::RowAt(int index) const
+    {
+        if (index < 0 || index >= static_cast<int>(rows_.size()))
+        {
+            return nullptr;
+        }
+        return &rows_[static_cast<std::size_t>(index)];
+    }
+
+    int SharesViewModel::rowCount(const QModelIndex&) const
+    {
+        return static_cast<int>(rows_.size());
+    }
+
+    QVariant SharesViewModel::data(const QModelIndex& index, int role) const
+    {
+        const SharesItem* row = index.isValid() ? RowAt(index.row()) : nullptr;
+        if (!row)
+        {
+            return QVariant();
+        }
+        try
+        {
+            switch (role)
+            {
+            case NameRole:
+                return ToQString(row->GetName());
+            case PathRole:
+                return ToQString(row->GetPath());
+            default:
+                return QVariant();
+            }
+        }
+        catch (const std::exception&)
+        {
+            return QVariant();
+        }
+    }
+
+    QHash<int, QByteArray> SharesViewModel::roleNames() const
+    {
+        return {{NameRole, "name"}, {PathRole, "path"}};
+    }
+
+    void SharesViewModel::addShare(const QString& name, const QString& path)
+    {
+        const auto model = model_.lock();
+        if (!model)
+        {
+            return;
+        }
+        try
+        {
+            model->AddShare(ToWide(name), ToWide(path));
+        }
+        catch (const std::exception& e)
+        {
+            PAL_LOG(Pal::Logging::Info, "Add share failure: " << e.what());
+        }
+    }
+
+    QString SharesViewModel::getUsersDependentOnShare(int index)
+    {
+        const auto model = model_.lock();
+        if (!model)
+        {
+            return QString();
+        }
+        try
+        {
+            return QString::fromStdString(model->GetUsersDependentOnShare(index));
+        }
+        catch (const std::exception& e)
+        {
+            PAL_LOG(Pal::Logging::Info, "Get Users Dependent On Share failure: " << e.what());
+            return QString();
+        }
+    }
+
+    void SharesViewModel::removeShareAt(int index)
+    {
+        const auto model = model_.lock();
+        if (!model)
+        {
+            return;
+        }
+        try
+        {
+            model->RemoveShareAt(index);
+        }
+        catch (const std::exception& e)
+        {
+            PAL_LOG(Pal::Logging::Info, "Remove share at failure: " << e.what());
+        }
+    }
+
+    void SharesViewModel::editShare(int index, const QString& name, const QString& path)
+    {
+        const auto model = model_.lock();
+        if (!model)
+        {
+            return;
+        }
+        try
+        {
+            model->EditShare(index, ToWide(name), ToWide(path));
+        }
+        catch (const std::exception& e)
+        {
+            PAL_LOG(Pal::Logging::Info, "Edit share failure: " << e.what());
+        }
+    }
+
+    QString SharesViewModel::getShareName(int index)
+    {
+        const SharesItem* row = RowAt(index);
+        return row ? ToQString(row->GetName()) : QString();
+    }
+
+    QString SharesViewModel::getSharePath(int index)
+    {
+        const SharesItem* row = RowAt(index);
+        return row ? ToQString(row->GetPath()) : QString();
+    }
+
+    void SharesViewModel::SharesChanged(const std::vector<SharesItem>& rows, std::uint32_t changeCounter)
+    {
+        threadingHelper_.InvokeNoThrowConst(
+            [this, &rows, changeCounter] {
+                if (static_cast<std::int64_t>(changeCounter) == lastCounter_)
+                {
+                    return;
+                }
+                beginResetModel();
+                struct EndReset
+                {
+                    SharesViewModel* model;
+                    ~EndReset() { model->endResetModel(); }
+                } endReset{this};
+                rows_ = rows;
+                lastCounter_ = changeCounter;
+            },
+            "SharesViewModel::SharesChanged");
+    }
+}
