@@ -25,6 +25,9 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Activity
         ActivityViewModel(const ActivityViewModel&) = delete;
         ActivityViewModel& operator=(const ActivityViewModel&) = delete;
 
+        // Blocked by the root view model when the program shuts down.
+        QObjectThreadingHelper& GetThreadingHelper() { return threadingHelper_; }
+
         QObject* GetActivityList();
 
         // IActivityChanged: called on the model's worker; waits until the GUI thread has taken it.

@@ -1,0 +1,10 @@
+import QtQuick 2.4
+import "../Styles" as OurStyles
+
+Text {
+    color: OurStyles.ControlStyles.theme.foregroundHeading
+    font.family: OurStyles.ControlStyles.regularFont
+    font.pixelSize: 16
+    font.bold: true
+    renderType: Text.NativeRendering
+}
