@@ -27,6 +27,9 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::History
         HistoryViewModel(const HistoryViewModel&) = delete;
         HistoryViewModel& operator=(const HistoryViewModel&) = delete;
 
+        // Blocked by the session view model when the program shuts down.
+        QObjectThreadingHelper& GetThreadingHelper() { return threadingHelper_; }
+
         QObject* GetSuccessfulHistoryList();
         QObject* GetFailedHistoryList();
 

@@ -40,6 +40,9 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::TransferRep
         TransferReportViewModel(const TransferReportViewModel&) = delete;
         TransferReportViewModel& operator=(const TransferReportViewModel&) = delete;
 
+        // Blocked by the session view model when the program shuts down.
+        QObjectThreadingHelper& GetThreadingHelper() { return threadingHelper_; }
+
         QObject* GetTransferReportList();
         QObject* GetFilteredUsers();
         int GetFilteredUserSelected() const;

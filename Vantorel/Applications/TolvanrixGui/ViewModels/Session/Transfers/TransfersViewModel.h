@@ -48,6 +48,9 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::Transfers
         TransfersViewModel(const TransfersViewModel&) = delete;
         TransfersViewModel& operator=(const TransfersViewModel&) = delete;
 
+        // Blocked by the session view model when the program shuts down.
+        QObjectThreadingHelper& GetThreadingHelper() { return threadingHelper_; }
+
         QObject* GetTransfersList();
         double GetPercentDone() const;
         QString GetPercentDoneString() const;
