@@ -256,6 +256,23 @@ TEST(WholeFile, WriteReplacesTheWholeFile)
               "Cannot open file " + Quoted(inMissingFolder));
 }
 
+TEST(WholeFile, ReplacementIsWrittenBesideAndRenamedIntoPlace)
+{
+    // A second name of the old file shows whether the old bytes were ever touched: a file rewritten
+    // in place (truncated, then written) would change under both names, and a crash between the
+    // two steps would leave it empty.
+    TestSupport::TemporaryFolder folder;
+    const auto path = folder.Path() / "accounts.xml";
+    const auto oldName = folder.Path() / "old-name";
+    Pal::IO::WriteAllText(path.wstring(), std::string("old content"));
+    std::filesystem::create_hard_link(path, oldName);
+
+    Pal::IO::WriteAllText(path.wstring(), std::string("new"));
+    EXPECT_EQ(Contents(path), "new");
+    EXPECT_EQ(Contents(oldName), "old content");
+    EXPECT_EQ(std::filesystem::hard_link_count(path), 1u);
+}
+
 TEST(WholeFile, AppendCreatesOnlyForNonEmptyText)
 {
     TestSupport::TemporaryFolder folder;

@@ -240,6 +240,17 @@ TEST(XmlDocuments, SaveAndLoadFiles)
     // Saving over an existing file replaces it and leaves no temporary file behind.
     Pal::Xml::SaveFile(document, path.wstring());
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+    // The old file is never rewritten in place: a second name of it keeps its bytes.
+    const auto oldName = folder.Path() / "previous";
+    std::filesystem::create_hard_link(path, oldName);
+    const std::string previous = ReadFile(oldName);
+    Pal::Xml::SetWideStringAttribute("folder", L"/elsewhere", document.RootElement());
+    Pal::Xml::SaveFile(document, path.wstring());
+    EXPECT_EQ(ReadFile(oldName), previous);
+    EXPECT_EQ(ReadFile(path), Pal::Xml::ToString(document));
+    std::filesystem::remove(oldName);
+    Pal::Xml::SetWideStringAttribute("folder", L"/home/\u00FC x", document.RootElement());
+    Pal::Xml::SaveFile(document, path.wstring());
 
     tinyxml2::XMLDocument loaded;
     Pal::Xml::LoadFile(path.wstring(), loaded);
