@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -118,14 +119,13 @@ TEST_F(ConfigurationViewModelTest, ShutdownStopsEveryWorkerNotificationFromWaiti
 {
     model->users->AddRow("alice");
     model->users->Announce();
-    auto* alice = qobject_cast<QObject*>(viewModel->GetUsersViewModel().GetUsers());
-    ASSERT_NE(nullptr, alice);
+    ASSERT_EQ(1, static_cast<QAbstractItemModel*>(viewModel->GetUsersViewModel().GetUsers())->rowCount());
     viewModel->Shutdown();
 
     int signalsSeen = 0;
     QObject::connect(viewModel.get(), &ConfigurationViewModel::IsDirtySignal, [&] { ++signalsSeen; });
     QObject::connect(&viewModel->GetSharesViewModel(), &SharesViewModel::selectFirstRow, [&] { ++signalsSeen; });
-    // No event loop runs while the worker notifies: anything that waited would hang this test.
+    std::atomic<bool> done{false};
     std::thread worker([&] {
         viewModel->IsDirtyChanged();
         viewModel->SelectFirstRowsOfEachTableview();
@@ -134,8 +134,15 @@ TEST_F(ConfigurationViewModelTest, ShutdownStopsEveryWorkerNotificationFromWaiti
         model->users->Announce();
         model->users->Select(0);
         model->users->rows[0]->SetReadOnlyAccess(true);
+        done = true;
     });
+    // The GUI thread runs no event loop here, as when the program joins the model's worker: a view
+    // model that still waited for it would never let the worker finish.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(done.load()) << "a notification waited for the GUI thread after shutdown";
+    GuiTests::ProcessEventsUntil([&] { return done.load(); });
     worker.join();
-    QCoreApplication::processEvents();
     EXPECT_EQ(0, signalsSeen);
 }

@@ -1,0 +1,332 @@
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/Session/SessionViewModel.h"
+
+#include "Vantorel/Applications/TolvanrixGui/GuiTestSupport.h"
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/Session/Configuration/FakeConfigurationModels.h"
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/Session/FileBrowser/FakeFileManagerModel.h"
+#include "Vantorel/Applications/TolvanrixModel/Session/History/HistoryModel.h"
+#include "Vantorel/Applications/TolvanrixModel/Session/TransferReport/ITransferReportModel.h"
+#include "Vantorel/Applications/TolvanrixModel/Session/Welcome/IWelcomeModel.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <thread>
+
+using Vantorel::Applications::TolvanrixGui::ViewModels::IMainViewModelDisplayTextChanged;
+using Vantorel::Applications::TolvanrixGui::ViewModels::Session::SessionViewModel;
+using Vantorel::Applications::TolvanrixGui::ViewModels::Session::FileBrowser::FileBrowserViewModel;
+using Vantorel::Applications::TolvanrixModel::BitRateValue;
+using namespace Vantorel::Applications::TolvanrixModel::Session;
+
+namespace
+{
+    class NoMessages : public IMainViewModelDisplayTextChanged
+    {
+    public:
+        void ShowExceptionToUser(const QString&) override {}
+        void ShowMessageToUser(const QString&) override {}
+        void ShowUserExceptionCodeToUser(int) override {}
+    };
+
+    // A session whose facts the test sets. The transfers, transfer report and welcome sub-models are
+    // absent: their view models cope with none, and the session view model only hands them over.
+    class FakeSessionModel : public ISessionModel
+    {
+    public:
+        Pal::Guid clientId;
+        bool remote = true;
+        bool simulated = false;
+        bool readOnly = false;
+        bool reconnecting = false;
+        bool showLimits = true;
+        bool canConfigure = true;
+        bool failing = false;
+        std::string operatingSystem = "Linux";
+        std::string sessionName = "server";
+        BitRateValue uploadLimit;
+        BitRateValue downloadLimit;
+        std::map<std::string, int> getterCalls;
+        std::string failingGetter;
+
+        std::shared_ptr<FileBrowserTests::FakeFileManagerModel> mainFiles =
+            std::make_shared<FileBrowserTests::FakeFileManagerModel>();
+        std::shared_ptr<FileBrowserTests::FakeFileManagerModel> altFiles =
+            std::make_shared<FileBrowserTests::FakeFileManagerModel>();
+        std::shared_ptr<FileBrowserTests::FakeFileManagerModel> folderFiles =
+            std::make_shared<FileBrowserTests::FakeFileManagerModel>();
+        std::shared_ptr<ConfigurationTests::FakeConfigurationModel> configuration =
+            std::make_shared<ConfigurationTests::FakeConfigurationModel>();
+        std::shared_ptr<History::HistoryModel> history = std::make_shared<History::HistoryModel>();
+
+        const Pal::Guid& GetClientID() override { return Answer(clientId); }
+        bool IsLocal() override { return Answer(!remote); }
+        bool IsRemote() override { return Answer(remote); }
+        bool IsSimulatedIO() override { return Answer(simulated); }
+        bool IsLockedToRootMountPoint() override { return Answer(false); }
+        bool IsReadOnly() override { return Answer(readOnly); }
+        bool IsAdministrator() override { return Answer(true); }
+        bool IsReconnecting() override { return Answer(reconnecting); }
+        void SetIsReconnecting(bool value) override { reconnecting = value; }
+        bool GetShowTransferReport() override { return Answer(canConfigure); }
+        bool GetCanConfigureServer() override { return Answer(canConfigure); }
+        const std::string& GetOperatingSystem() override { return Answer(operatingSystem); }
+        std::int32_t GetDataChannelType() override { return Answer(1); }
+        bool GetShowUploadDownloadLimitValues() override { return Answer(showLimits); }
+        const std::string& GetSessionName() override { return Answer(sessionName); }
+        BitRateValue GetUploadBandwidthLimit() override { return Answer(uploadLimit); }
+        BitRateValue GetDownloadBandwidthLimit() override { return Answer(downloadLimit); }
+        std::string GetVersionAndDataChannelType() override { return Answer(std::string("(7.7 UDP)")); }
+        std::string GetServerVersionNumberAsString() override { return Answer(std::string("7.7")); }
+        bool ServerSupportsWatchFolders() override { return Answer(true); }
+        std::shared_ptr<Vantorel::Engine::IClient> GetClient() override { return nullptr; }
+        std::shared_ptr<Configuration::IConfigurationModel> GetConfigurationModel() override
+        {
+            return Count("configuration", configuration);
+        }
+        std::shared_ptr<Transfers::ITransfersModel> GetTransfersModel() override
+        {
+            return Count("transfers", std::shared_ptr<Transfers::ITransfersModel>());
+        }
+        std::shared_ptr<TransferReport::ITransferReportModel> GetTransferReportModel() override
+        {
+            return Count("transferReport", std::shared_ptr<TransferReport::ITransferReportModel>());
+        }
+        std::shared_ptr<History::IHistoryModel> GetHistoryModel() override { return Count("history", history); }
+        std::shared_ptr<Welcome::IWelcomeModel> GetWelcomeModel() override
+        {
+            return Count("welcome", std::shared_ptr<Welcome::IWelcomeModel>());
+        }
+        std::shared_ptr<FileManager::IFileManagerModel> GetMainFileManagerModel() override
+        {
+            return Count("main", mainFiles);
+        }
+        std::shared_ptr<FileManager::IFileManagerModel> GetMainFileManagerModelAsFileBrowser() override
+        {
+            return mainFiles;
+        }
+        std::shared_ptr<FileManager::IFileManagerModel> GetAltFileManagerModel() override
+        {
+            return Count("alt", altFiles);
+        }
+        std::shared_ptr<FileManager::IFileManagerModel> GetAltFolderOnlyFileManagerModel() override
+        {
+            return Count("folderOnly", folderFiles);
+        }
+        void SetBandwidthLimitForTransfer(const Vantorel::Core::Types::Identifiers::TransferID&,
+                                          const Vantorel::Core::Types::Network::OptionalBandwidth&) override
+        {
+        }
+        bool RequestBandwidthLimitForCurrentItem() override { return false; }
+
+    private:
+        template <typename T>
+        const T& Answer(const T& value)
+        {
+            if (failing)
+                Pal::Throw("session failure");
+            return value;
+        }
+
+        template <typename T>
+        T Count(const std::string& name, T subModel)
+        {
+            if (name == failingGetter)
+                Pal::Throw("cannot build ", name);
+            ++getterCalls[name];
+            return subModel;
+        }
+    };
+
+    BitRateValue Limit(const char* text, std::int32_t unit)
+    {
+        BitRateValue value;
+        value.SetEnabled(true);
+        value.SetSelectedUnit(unit);
+        value.SetBitRateString(text);
+        return value;
+    }
+
+    class SessionViewModelTest : public testing::Test
+    {
+    protected:
+        NoMessages messages;
+        std::shared_ptr<FakeSessionModel> model = std::make_shared<FakeSessionModel>();
+
+        std::unique_ptr<SessionViewModel> Make() { return std::make_unique<SessionViewModel>(model, &messages); }
+    };
+}
+
+TEST_F(SessionViewModelTest, BuildsEveryChildFromItsSubModelWithTheSessionAsParent)
+{
+    auto viewModel = Make();
+    for (const char* getter :
+         {"main", "alt", "folderOnly", "transfers", "transferReport", "history", "welcome", "configuration"})
+        EXPECT_EQ(1, model->getterCalls[getter]) << getter;
+    EXPECT_EQ(nullptr, viewModel->parent());
+
+    EXPECT_EQ(&viewModel->GetMainBrowserViewModel(), model->mainFiles->listener);
+    EXPECT_EQ(&viewModel->GetAltBrowserViewModel(), model->altFiles->listener);
+    EXPECT_EQ(&viewModel->GetAltFolderOnlyBrowserViewModel(), model->folderFiles->listener);
+    EXPECT_EQ(&viewModel->GetConfigurationViewModel(), model->configuration->listener);
+    EXPECT_EQ("Main file browser for left/right panes", viewModel->GetMainBrowserViewModel().GetName());
+    EXPECT_EQ("Alternative File/Folder Browser", viewModel->GetAltBrowserViewModel().GetName());
+    EXPECT_EQ("Alternative Folder-only Browser", viewModel->GetAltFolderOnlyBrowserViewModel().GetName());
+    EXPECT_EQ(3, viewModel->GetMainBrowserViewModel().GetFileFolderCombination());
+    EXPECT_EQ(3, viewModel->GetAltBrowserViewModel().GetFileFolderCombination());
+    EXPECT_EQ(2, viewModel->GetAltFolderOnlyBrowserViewModel().GetFileFolderCombination());
+
+    const char* children[] = {"mainBrowser", "altBrowser", "altFolderOnlyBrowser", "transfers",
+                              "transferReport", "historyData", "welcome", "configuration"};
+    for (const char* name : children)
+    {
+        QObject* child = viewModel->property(name).value<QObject*>();
+        ASSERT_NE(nullptr, child) << name;
+        EXPECT_EQ(viewModel.get(), child->parent()) << name;
+    }
+
+    viewModel.reset();
+    EXPECT_EQ(nullptr, model->mainFiles->listener);
+    EXPECT_EQ(nullptr, model->folderFiles->listener);
+    EXPECT_EQ(nullptr, model->configuration->listener);
+}
+
+TEST_F(SessionViewModelTest, PropertiesReadTheSessionOnEveryAccess)
+{
+    model->clientId = Pal::Guid::NewGuid();
+    model->uploadLimit = Limit("250", BitRateValue::GigabitsPerSecond);
+    auto viewModel = Make();
+    EXPECT_EQ(model->clientId, viewModel->GetClientID());
+    const QString id = viewModel->property("clientID").toString();
+    EXPECT_EQ(QString::fromStdString(model->clientId.ToString()), id);
+    EXPECT_EQ(36, id.size());
+    EXPECT_EQ(id.toLower(), id);
+    EXPECT_FALSE(id.startsWith('{'));
+    EXPECT_TRUE(viewModel->property("canClose").toBool());
+    EXPECT_TRUE(viewModel->property("isRemote").toBool());
+    EXPECT_FALSE(viewModel->property("isLocal").toBool());
+    EXPECT_EQ("Linux", viewModel->property("operatingSystem").toString());
+    EXPECT_EQ("(7.7 UDP)", viewModel->property("versionAndDataChannelType").toString());
+    EXPECT_EQ("7.7", viewModel->property("serverVersionNumberAsString").toString());
+    EXPECT_EQ("250 Gbits/s", viewModel->property("uploadBandwidthLimitAsString").toString());
+    EXPECT_EQ("Unlimited", viewModel->property("downloadBandwidthLimitAsString").toString());
+    EXPECT_TRUE(viewModel->property("canConfigureServer").toBool());
+    EXPECT_TRUE(viewModel->property("isConnected").toBool());
+
+    // Declared constant for QML, yet read afresh every time.
+    model->remote = false;
+    model->showLimits = false;
+    model->reconnecting = true;
+    EXPECT_FALSE(viewModel->property("canClose").toBool());
+    EXPECT_TRUE(viewModel->property("isLocal").toBool());
+    EXPECT_EQ("", viewModel->property("uploadBandwidthLimitAsString").toString());
+    EXPECT_EQ("", viewModel->property("downloadBandwidthLimitAsString").toString());
+    EXPECT_TRUE(viewModel->property("isReconnecting").toBool());
+    EXPECT_FALSE(viewModel->property("isConnected").toBool());
+}
+
+TEST_F(SessionViewModelTest, AGoneOrFailingSessionAnswersNeutrally)
+{
+    model->clientId = Pal::Guid::NewGuid();
+    model->simulated = true;
+    auto viewModel = Make();
+    const auto check = [&viewModel] {
+        EXPECT_TRUE(viewModel->GetClientID().IsEmpty());
+        EXPECT_EQ("", viewModel->property("clientID").toString());
+        for (const char* flag : {"canClose", "isSimulatedIO", "isLocal", "isRemote", "isReadOnly", "isConnected",
+                                 "isReconnecting", "showUploadDownloadLimitValues", "showTransferReport",
+                                 "canConfigureServer"})
+            EXPECT_FALSE(viewModel->property(flag).toBool()) << flag;
+        for (const char* text : {"uploadBandwidthLimitAsString", "downloadBandwidthLimitAsString", "operatingSystem",
+                                 "versionAndDataChannelType", "serverVersionNumberAsString"})
+            EXPECT_EQ("", viewModel->property(text).toString()) << text;
+        EXPECT_NE(nullptr, viewModel->property("mainBrowser").value<QObject*>());
+        EXPECT_NE(nullptr, viewModel->property("configuration").value<QObject*>());
+    };
+    model->failing = true;
+    check();
+    model->failing = false;
+    model.reset();
+    check();
+}
+
+TEST_F(SessionViewModelTest, TheContextMenuIsOfferedOnlyOnSessionsThatAreNotReadOnly)
+{
+    model->mainFiles->contextMenu = false;
+    auto writable = Make();
+    EXPECT_TRUE(writable->GetMainBrowserViewModel().GetShouldDisplayContextMenu());
+
+    model = std::make_shared<FakeSessionModel>();
+    model->readOnly = true;
+    auto readOnly = Make();
+    EXPECT_FALSE(readOnly->GetMainBrowserViewModel().GetShouldDisplayContextMenu());
+    EXPECT_TRUE(model->altFiles->calls.empty());
+}
+
+TEST_F(SessionViewModelTest, TabDataGoesToTheMainFileManager)
+{
+    auto viewModel = Make();
+    viewModel->InitializeFromTabData({{L"Data", L"Data", L"/srv/data"}}, 0, L"a/b",
+                                     {Vantorel::Core::Types::IO::RelativeFileInformation(L"x", false)}, 100, 40);
+    EXPECT_EQ(1u, model->mainFiles->initializedMountPoints);
+    EXPECT_EQ(1u, model->mainFiles->initializedRows);
+    EXPECT_EQ(L"a/b", model->mainFiles->lastName);
+    EXPECT_FALSE(model->mainFiles->initializedActualFileSystem);
+    EXPECT_EQ(0u, model->altFiles->initializedRows);
+
+    auto mainFiles = model->mainFiles;
+    model.reset();
+    mainFiles.reset();
+    EXPECT_NO_THROW(viewModel->InitializeFromTabData({}, std::nullopt, L"", {}, std::nullopt, std::nullopt));
+}
+
+TEST_F(SessionViewModelTest, AFailingSubModelFailsTheConstructionAndLeavesNothingRegistered)
+{
+    model->failingGetter = "history";
+    EXPECT_THROW(Make(), Pal::RuntimeException);
+    EXPECT_EQ(nullptr, model->mainFiles->listener);
+    EXPECT_EQ(nullptr, model->folderFiles->listener);
+}
+
+TEST_F(SessionViewModelTest, ReconnectingSignalComesFromOutsideOnly)
+{
+    auto viewModel = Make();
+    int signalsSeen = 0;
+    QObject::connect(viewModel.get(), &SessionViewModel::IsReconnectingSignal, [&] { ++signalsSeen; });
+    model->reconnecting = true;
+    EXPECT_TRUE(viewModel->GetIsReconnecting());
+    EXPECT_EQ(0, signalsSeen);
+    emit viewModel->IsReconnectingSignal();
+    EXPECT_EQ(1, signalsSeen);
+}
+
+TEST_F(SessionViewModelTest, AfterShutdownNoChildMakesAWorkerWait)
+{
+    auto viewModel = Make();
+    viewModel->Shutdown();
+
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        viewModel->GetMainBrowserViewModel().NotifyCanNavigateUpOneFolderChanged(true);
+        viewModel->GetAltBrowserViewModel().NotifyCanNavigateUpOneFolderChanged(true);
+        viewModel->GetAltFolderOnlyBrowserViewModel().NotifyHasFolderSelectedChanged(true);
+        viewModel->GetTransfersViewModel().TransferSelectedChanged(0);
+        viewModel->GetTransfersViewModel().TransfersChanged({}, 9);
+        viewModel->GetTransferReportViewModel().TransferReportChanged({}, 9);
+        viewModel->GetTransferReportViewModel().FilterChanged("x");
+        viewModel->GetHistoryViewModel().HistoryChanged({}, 9);
+        viewModel->GetWelcomeViewModel().AdminPasswordChanged("secret");
+        viewModel->GetConfigurationViewModel().IsDirtyChanged();
+        done = true;
+    });
+    // The GUI thread runs no event loop here, as when the program joins the model's worker: a child
+    // that still waited for it would never let the worker finish.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(done.load()) << "a notification waited for the GUI thread after shutdown";
+    GuiTests::ProcessEventsUntil([&] { return done.load(); });
+    worker.join();
+}
