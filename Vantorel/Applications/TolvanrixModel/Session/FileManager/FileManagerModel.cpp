@@ -1,6 +1,7 @@
 #include "Vantorel/Applications/TolvanrixModel/Session/FileManager/FileManagerModel.h"
 
 #include "Pal/IO/Path.h"
+#include "Pal/Logging/Logging.h"
 #include "Pal/RuntimeException.h"
 #include "Pal/Text/Format.h"
 #include "Pal/Text/Utf8.h"
@@ -36,6 +37,44 @@ namespace Vantorel::Applications::TolvanrixModel::Session::FileManager
         }
     }
 
+    // One operation's hold on the model: the lock while it changes the state, then, when the outermost
+    // change ends, what it has to tell, sent in order without the lock.
+    class FileManagerModel::Change
+    {
+    public:
+        explicit Change(FileManagerModel& model) : model_(model), lock_(model.mutex_) { ++model_.changeDepth_; }
+
+        ~Change()
+        {
+            if (--model_.changeDepth_ > 0)
+                return;
+            std::vector<std::function<void()>> notifications;
+            notifications.swap(model_.pendingNotifications_);
+            lock_.unlock();
+            for (const auto& notify : notifications)
+            {
+                try
+                {
+                    notify();
+                }
+                catch (const std::exception& e)
+                {
+                    PAL_LOG(Pal::Logging::Info, "File manager notification failure: " << e.what());
+                }
+                catch (...)
+                {
+                }
+            }
+        }
+
+        Change(const Change&) = delete;
+        Change& operator=(const Change&) = delete;
+
+    private:
+        FileManagerModel& model_;
+        std::unique_lock<std::recursive_mutex> lock_;
+    };
+
     std::shared_ptr<FileManagerModel> FileManagerModel::Create(std::weak_ptr<IRunTaskOnBackgroundThread> runner,
                                                                std::shared_ptr<Engine::IClient> client,
                                                                LastLocationCallback lastLocationCallback)
@@ -51,12 +90,32 @@ namespace Vantorel::Applications::TolvanrixModel::Session::FileManager
 
     void FileManagerModel::SetParent(std::weak_ptr<IFileManagerParentCallbacks> parent)
     {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
         parent_ = std::move(parent);
     }
 
     void FileManagerModel::SetFileManagerChanged(IFileManagerChanged* listener)
     {
         listener_ = listener;
+    }
+
+    void FileManagerModel::Tell(std::function<void(IFileManagerChanged&)> notification)
+    {
+        // Nothing to copy for nobody; a listener set meanwhile hears of the next change.
+        if (listener_.load() == nullptr)
+            return;
+        pendingNotifications_.push_back([this, notification = std::move(notification)] {
+            if (IFileManagerChanged* listener = listener_.load())
+                notification(*listener);
+        });
+    }
+
+    void FileManagerModel::TellParent(const std::wstring& fullPath, const std::wstring& rootRelativePath)
+    {
+        pendingNotifications_.push_back([parent = parent_, fullPath, rootRelativePath] {
+            if (const auto owner = parent.lock())
+                owner->NotifySelectedFilesAndFoldersChanged(fullPath, rootRelativePath);
+        });
     }
 
     void FileManagerModel::Post(std::function<void(FileManagerModel&)> body, const char* name, int errorCode)
@@ -95,6 +154,12 @@ namespace Vantorel::Applications::TolvanrixModel::Session::FileManager
 
     bool FileManagerModel::SetSelectedMountPointIndex(const std::optional<std::int32_t>& index)
     {
+        Change change(*this);
+        return SetSelectedMountPointIndexLocked(index);
+    }
+
+    bool FileManagerModel::SetSelectedMountPointIndexLocked(const std::optional<std::int32_t>& index)
+    {
         const auto old = selectedMountPointIndex_;
         if (mountPoints_.empty())
             selectedMountPointIndex_.reset();
@@ -111,12 +176,12 @@ namespace Vantorel::Applications::TolvanrixModel::Session::FileManager
             return false;
 
         UpdateSelectedMountPointTexts();
-        if (listener_)
-        {
-            const MountPointData* selected = SelectedMountPointOrNull();
-            listener_->NotifySelectedMountPointChanged(selected ? std::optional<MountPointData>(*selected) : std::nullopt,
-                                                       selectedMountPointIndex_);
-        }
+        const MountPointData* selected = SelectedMountPointOrNull();
+        const std::optional<MountPointData> mountPoint = selected ? std::optional<MountPointData>(*selected) : std::nullopt;
+        const std::optional<std::int32_t> selectedIndex = selectedMountPointIndex_;
+        Tell([mountPoint, selectedIndex](IFileManagerChanged& listener) {
+            listener.NotifySelectedMountPointChanged(mountPoint, selectedIndex);
+        });
         return true;
     }
 
@@ -128,26 +193,24 @@ namespace Vantorel::Applications::TolvanrixModel::Session::FileManager
         if (name != selectedMountPointName_)
         {
             selectedMountPointName_ = name;
-            if (listener_)
-                listener_->NotifySelectedMountPointNameChanged(selectedMountPointName_);
+            Tell([name](IFileManagerChanged& listener) { listener.NotifySelectedMountPointNameChanged(name); });
         }
         if (fullPath != selectedMountPointFullPath_)
         {
             selectedMountPointFullPath_ = fullPath;
-            if (listener_)
-                listener_->NotifySelectedMountPointFullPathChanged(selectedMountPointFullPath_);
+            Tell([fullPath](IFileManagerChanged& listener) { listener.NotifySelectedMountPointFullPathChanged(fullPath); });
         }
     }
 
     void FileManagerModel::SetMountPoints(std::vector<MountPointData> mountPoints)
     {
+        Change change(*this);
         if (mountPoints == mountPoints_)
             return;
         mountPoints_ = std::move(mountPoints);
-        if (listener_)
-            listener_->NotifyMountPointsChanged(mountPoints_);
+        Tell([list = mountPoints_](IFileManagerChanged& listener) { listener.NotifyMountPointsChanged(list); });
         // The same index may now name another share: its texts follow even when the index stays.
-        if (!SetSelectedMountPointIndex(selectedMountPointIndex_))
+        if (!SetSelectedMountPointIndexLocked(selectedMountPointIndex_))
             UpdateSelectedMountPointTexts();
     }
 
@@ -157,16 +220,23 @@ namespace Vantorel::Applications::TolvanrixModel::Session::FileManager
             return false;
         totalBytes_ = total;
         freeBytes_ = free;
-        if (listener_)
-            listener_->NotifyDiskSpaceChanged(totalBytes_, freeBytes_);
+        Tell([total, free](IFileManagerChanged& listener) { listener.NotifyDiskSpaceChanged(total, free); });
         return true;
     }
 
     void FileManagerModel::RefreshDiskSpace()
     {
-        const std::wstring name = SelectedMountPoint().displayName;
+        std::wstring name;
+        bool actualFileSystem = false;
+        {
+            const std::lock_guard<std::recursive_mutex> lock(mutex_);
+            name = SelectedMountPoint().displayName;
+            actualFileSystem = actualFileSystem_;
+        }
+        // The client is asked without the lock: the GUI thread must not wait for the server.
         const Pal::IO::BytesTotalAndFree capacity =
-            actualFileSystem_ ? client_->GetActualCapacity(name) : client_->GetCapacity(name);
+            actualFileSystem ? client_->GetActualCapacity(name) : client_->GetCapacity(name);
+        Change change(*this);
         SetDiskSpace(capacity.GetBytesTotal(), capacity.GetBytesFree());
     }
 
@@ -174,23 +244,22 @@ namespace Vantorel::Applications::TolvanrixModel::Session::FileManager
     {
         if (!fileList_.ReplaceRows(std::move(rows)))
             return false;
-        if (listener_)
-        {
-            listener_->NotifyFileAndFolderListingChanged(fileList_);
-            listener_->NotifySelectedFilesOrFoldersChanged(fileList_.GetSelectedRowNumbers());
-        }
+        Tell([list = fileList_](IFileManagerChanged& listener) { listener.NotifyFileAndFolderListingChanged(list); });
+        Tell([selection = fileList_.GetSelectedRowNumbers()](IFileManagerChanged& listener) {
+            listener.NotifySelectedFilesOrFoldersChanged(selection);
+        });
         return true;
     }
 
     void FileManagerModel::ClearSelection()
     {
-        UpdateFilesFoldersSelection({});
+        UpdateSelectionLocked({});
     }
 
     void FileManagerModel::Reset()
     {
         mountPoints_.clear();
-        SetSelectedMountPointIndex(std::nullopt);
+        SetSelectedMountPointIndexLocked(std::nullopt);
         ClearSelection();
         ReplaceRows({});
         SetCurrentDirectory(DirectoryEntry(L""));
@@ -205,7 +274,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session::FileManager
         actualFileSystem_ = actualFileSystem;
         fileFolderTypes_ = fileFolderTypes;
         SetMountPoints(std::move(mountPoints));
-        SetSelectedMountPointIndex(index);
+        SetSelectedMountPointIndexLocked(index);
         SetCurrentDirectory(DirectoryEntry(relativeDirectory));
         ReplaceRows(std::move(rows));
     }
@@ -217,6 +286,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session::FileManager
                                                  const std::optional<std::int64_t>& totalBytes,
                                                  const std::optional<std::int64_t>& freeBytes, bool actualFileSystem)
     {
+        Change change(*this);
         Initialize(mountPoints, selectedMountPointIndex, relativeDirectory, rows, actualFileSystem, FilesAndFolders);
         return SetDiskSpace(totalBytes, freeBytes);
     }
@@ -231,20 +301,23 @@ namespace Vantorel::Applications::TolvanrixModel::Session::FileManager
         if (directory != currentDirectory_)
         {
             currentDirectory_ = directory;
-            if (listener_)
-                listener_->NotifyCanNavigateUpOneFolderChanged(!currentDirectory_.GetRelativePath().empty());
+            const bool canNavigateUp = !currentDirectory_.GetRelativePath().empty();
+            Tell([canNavigateUp](IFileManagerChanged& listener) {
+                listener.NotifyCanNavigateUpOneFolderChanged(canNavigateUp);
+            });
         }
         directoryRootName_ = rootName;
         directoryMountPointPath_ = selected ? selected->fullPath : std::wstring();
 
         if (!rootName.empty())
         {
-            SetHasFolderSelected(true);
+            SetHasFolderSelectedLocked(true);
             if (currentDirectory_ != notifiedDirectory_)
             {
                 notifiedDirectory_ = currentDirectory_;
-                if (listener_)
-                    listener_->NotifyCurrentDirectoryChanged(directoryRootName_, notifiedDirectory_);
+                Tell([rootName, shown = notifiedDirectory_](IFileManagerChanged& listener) {
+                    listener.NotifyCurrentDirectoryChanged(rootName, shown);
+                });
             }
         }
         UpdateEffectivePath();
@@ -266,11 +339,11 @@ namespace Vantorel::Applications::TolvanrixModel::Session::FileManager
         if (effective != effectivePath_)
         {
             effectivePath_ = effective;
-            if (listener_)
-                listener_->NotifySelectedEffectiveFileOrFolderPathChanged(effectivePath_);
+            Tell([effective = effectivePath_](IFileManagerChanged& listener) {
+                listener.NotifySelectedEffectiveFileOrFolderPathChanged(effective);
+            });
         }
-        if (auto parent = parent_.lock())
-            parent->NotifySelectedFilesAndFoldersChanged(full, rootRelative);
+        TellParent(full, rootRelative);
     }
 
     void FileManagerModel::SetMessages(const std::string& size, const std::string& name, const std::string& extension)
@@ -278,24 +351,31 @@ namespace Vantorel::Applications::TolvanrixModel::Session::FileManager
         if (size != sizeMessage_)
         {
             sizeMessage_ = size;
-            if (listener_)
-                listener_->NotifyCurrentFileOrDirectorySizeInBytesMessageChanged(sizeMessage_);
+            Tell([size](IFileManagerChanged& listener) {
+                listener.NotifyCurrentFileOrDirectorySizeInBytesMessageChanged(size);
+            });
         }
         if (name != nameMessage_)
         {
             nameMessage_ = name;
-            if (listener_)
-                listener_->NotifyCurrentFileOrDirectoryMessageChanged(nameMessage_);
+            Tell([name](IFileManagerChanged& listener) { listener.NotifyCurrentFileOrDirectoryMessageChanged(name); });
         }
         if (extension != extensionMessage_)
         {
             extensionMessage_ = extension;
-            if (listener_)
-                listener_->NotifyCurrentlySelectedFileExtensionMessageChanged(extensionMessage_);
+            Tell([extension](IFileManagerChanged& listener) {
+                listener.NotifyCurrentlySelectedFileExtensionMessageChanged(extension);
+            });
         }
     }
 
     bool FileManagerModel::UpdateFilesFoldersSelection(const std::vector<int>& selectedRows)
+    {
+        Change change(*this);
+        return UpdateSelectionLocked(selectedRows);
+    }
+
+    bool FileManagerModel::UpdateSelectionLocked(const std::vector<int>& selectedRows)
     {
         const auto rowCount = fileList_.GetRows().size();
         for (int row : selectedRows)
@@ -327,24 +407,36 @@ namespace Vantorel::Applications::TolvanrixModel::Session::FileManager
         if (isDirectory != selectedItemIsDirectory_)
         {
             selectedItemIsDirectory_ = isDirectory;
-            if (listener_)
-                listener_->NotifyCurrentlySelectedItemTypeChanged(selectedItemIsDirectory_);
+            Tell([isDirectory](IFileManagerChanged& listener) {
+                listener.NotifyCurrentlySelectedItemTypeChanged(isDirectory);
+            });
         }
-        if (listener_)
-            listener_->NotifySelectedFilesOrFoldersChanged(fileList_.GetSelectedRowNumbers());
+        Tell([selection = fileList_.GetSelectedRowNumbers()](IFileManagerChanged& listener) {
+            listener.NotifySelectedFilesOrFoldersChanged(selection);
+        });
         UpdateEffectivePath();
         return true;
     }
 
     void FileManagerModel::SelectRelativeDirectory(const std::wstring& path)
     {
-        if (selectedMountPointIndex_)
-            SelectDirectoryAsync(*selectedMountPointIndex_, DirectoryEntry(path));
+        std::optional<std::int32_t> index;
+        {
+            const std::lock_guard<std::recursive_mutex> lock(mutex_);
+            index = selectedMountPointIndex_;
+        }
+        if (index)
+            SelectDirectoryAsync(*index, DirectoryEntry(path));
     }
 
     void FileManagerModel::OpenFolder(std::int32_t rowIndex)
     {
-        OpenEntry(fileList_.GetRowAt(rowIndex));
+        RelativeFileInformation entry;
+        {
+            const std::lock_guard<std::recursive_mutex> lock(mutex_);
+            entry = fileList_.GetRowAt(rowIndex);
+        }
+        OpenEntry(entry);
     }
 
     void FileManagerModel::NavigateUpOneFolder()
@@ -354,17 +446,20 @@ namespace Vantorel::Applications::TolvanrixModel::Session::FileManager
 
     void FileManagerModel::OpenEntry(const RelativeFileInformation& entry)
     {
-        if (!selectedMountPointIndex_)
-            return;
-        // Copied first: the sort below may move the row the entry refers to.
-        const RelativeFileInformation opened = entry;
-        Sort(FileList::NameColumn, false);
-        if (!opened.IsDirectory())
-            return;
-        const std::wstring& current = currentDirectory_.GetRelativePath();
-        const std::wstring path =
-            opened.IsParentDirectory() ? ParentPath(current) : Pal::IO::JoinPaths(current, opened.GetRelativePath());
-        SelectDirectoryAsync(*selectedMountPointIndex_, DirectoryEntry(path));
+        std::int32_t index = 0;
+        std::wstring path;
+        {
+            Change change(*this);
+            if (!selectedMountPointIndex_)
+                return;
+            SortLocked(FileList::NameColumn, false);
+            if (!entry.IsDirectory())
+                return;
+            const std::wstring& current = currentDirectory_.GetRelativePath();
+            path = entry.IsParentDirectory() ? ParentPath(current) : Pal::IO::JoinPaths(current, entry.GetRelativePath());
+            index = *selectedMountPointIndex_;
+        }
+        SelectDirectoryAsync(index, DirectoryEntry(path));
     }
 
     void FileManagerModel::SelectMountPoint(std::int32_t index)
@@ -380,26 +475,40 @@ namespace Vantorel::Applications::TolvanrixModel::Session::FileManager
 
     void FileManagerModel::SelectDirectory(std::int32_t index, const RelativeFileInformation& directory)
     {
-        if (index < 0 || static_cast<std::size_t>(index) >= mountPoints_.size())
-            return;
-        const MountPointData mountPoint = mountPoints_[static_cast<std::size_t>(index)];
+        MountPointData mountPoint;
+        bool actualFileSystem = false;
+        std::int32_t fileFolderTypes = 0;
+        {
+            const std::lock_guard<std::recursive_mutex> lock(mutex_);
+            if (index < 0 || static_cast<std::size_t>(index) >= mountPoints_.size())
+                return;
+            mountPoint = mountPoints_[static_cast<std::size_t>(index)];
+            actualFileSystem = actualFileSystem_;
+            fileFolderTypes = fileFolderTypes_;
+        }
         const std::wstring& path = directory.GetRelativePath();
-        auto rows = actualFileSystem_ ? client_->ListActualFileOrDirectory(mountPoint.displayName, path, fileFolderTypes_)
-                                      : client_->ListFileOrDirectory(mountPoint.displayName, path, fileFolderTypes_);
+        auto rows = actualFileSystem ? client_->ListActualFileOrDirectory(mountPoint.displayName, path, fileFolderTypes)
+                                     : client_->ListFileOrDirectory(mountPoint.displayName, path, fileFolderTypes);
         rows = SortByNameAscending(std::move(rows));
 
-        const bool mountPointChanged = SetSelectedMountPointIndex(index);
-        if (mountPointChanged)
+        bool mountPointChanged = false;
+        bool directoryChanged = false;
+        bool rowsChanged = false;
         {
-            ClearSelection();
-            SetDiskSpace(std::nullopt, std::nullopt);
-        }
+            Change change(*this);
+            mountPointChanged = SetSelectedMountPointIndexLocked(index);
+            if (mountPointChanged)
+            {
+                ClearSelection();
+                SetDiskSpace(std::nullopt, std::nullopt);
+            }
 
-        const bool directoryChanged = SetCurrentDirectory(directory);
-        const bool rowsChanged = ReplaceRows(std::move(rows));
-        // Names selected in the old directory mean nothing in the new one.
-        if (directoryChanged)
-            ClearSelection();
+            directoryChanged = SetCurrentDirectory(directory);
+            rowsChanged = ReplaceRows(std::move(rows));
+            // Names selected in the old directory mean nothing in the new one.
+            if (directoryChanged)
+                ClearSelection();
+        }
 
         if (mountPointChanged)
             Reload();
@@ -409,27 +518,36 @@ namespace Vantorel::Applications::TolvanrixModel::Session::FileManager
 
     std::wstring FileManagerModel::GetFirstSelectedName()
     {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
         const auto first = fileList_.GetFirstSelectedRow();
         return first ? first->GetRelativePath() : std::wstring();
     }
 
     std::wstring FileManagerModel::GetFileOrFolderThatWillBeRenamed()
     {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
         return fileList_.GetSelectedCount() == 1 ? GetFirstSelectedName() : std::wstring();
     }
 
     bool FileManagerModel::IsSingleFolderSelected()
     {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
         return fileList_.IsSingleFolderSelected();
     }
 
     void FileManagerModel::RenameFileOrFolderAsync(const std::wstring& newName)
     {
-        if (fileList_.GetSelectedCount() == 0)
-            Pal::Throw("No file or folder selected for rename.");
-        const std::wstring mountPoint = SelectedMountPoint().displayName;
-        const std::wstring path = currentDirectory_.GetRelativePath();
-        const std::wstring oldName = GetFirstSelectedName();
+        std::wstring mountPoint;
+        std::wstring path;
+        std::wstring oldName;
+        {
+            const std::lock_guard<std::recursive_mutex> lock(mutex_);
+            if (fileList_.GetSelectedCount() == 0)
+                Pal::Throw("No file or folder selected for rename.");
+            mountPoint = SelectedMountPoint().displayName;
+            path = currentDirectory_.GetRelativePath();
+            oldName = GetFirstSelectedName();
+        }
         Post(
             [mountPoint, path, oldName, newName](FileManagerModel& self) {
                 self.client_->RenameFileOrDirectory(mountPoint, Pal::IO::JoinPaths(path, oldName),
@@ -452,8 +570,13 @@ namespace Vantorel::Applications::TolvanrixModel::Session::FileManager
 
     void FileManagerModel::CreateFolderAsync(const std::wstring& newName)
     {
-        const std::wstring mountPoint = SelectedMountPoint().displayName;
-        const std::wstring path = Pal::IO::JoinPaths(currentDirectory_.GetRelativePath(), newName);
+        std::wstring mountPoint;
+        std::wstring path;
+        {
+            const std::lock_guard<std::recursive_mutex> lock(mutex_);
+            mountPoint = SelectedMountPoint().displayName;
+            path = Pal::IO::JoinPaths(currentDirectory_.GetRelativePath(), newName);
+        }
         Post(
             [mountPoint, path](FileManagerModel& self) {
                 if (!self.client_->CreateDirectory(mountPoint, path))
@@ -465,20 +588,28 @@ namespace Vantorel::Applications::TolvanrixModel::Session::FileManager
 
     bool FileManagerModel::AnyFilesOrFoldersCurrentlySelected()
     {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
         return fileList_.GetSelectedCount() > 0;
     }
 
     bool FileManagerModel::HasSelectedMountPoint()
     {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
         return selectedMountPointIndex_.has_value();
     }
 
     void FileManagerModel::DeleteSelectedFilesOrFolders()
     {
-        if (fileList_.GetSelectedCount() == 0)
-            return;
-        const std::wstring mountPoint = SelectedMountPoint().displayName;
-        DeleteFilesOrFoldersAsync(mountPoint, fileList_.GetSelectedPaths(currentDirectory_.GetRelativePath()));
+        std::wstring mountPoint;
+        std::vector<std::wstring> paths;
+        {
+            const std::lock_guard<std::recursive_mutex> lock(mutex_);
+            if (fileList_.GetSelectedCount() == 0)
+                return;
+            mountPoint = SelectedMountPoint().displayName;
+            paths = fileList_.GetSelectedPaths(currentDirectory_.GetRelativePath());
+        }
+        DeleteFilesOrFoldersAsync(mountPoint, std::move(paths));
     }
 
     void FileManagerModel::InitializeWhenOnlyBrowsingFoldersAsync(bool actualFileSystem)
@@ -489,18 +620,30 @@ namespace Vantorel::Applications::TolvanrixModel::Session::FileManager
 
     void FileManagerModel::InitializeFolderBrowser(bool actualFileSystem)
     {
-        const auto index = selectedMountPointIndex_;
-        const std::wstring path = currentDirectory_.GetRelativePath();
-        Reset();
-        auto mountPoints = actualFileSystem ? client_->GetActualMountPoints() : client_->GetMountPoints();
-        Initialize(std::move(mountPoints), index, path, {}, actualFileSystem, FoldersOnly);
-        SetDiskSpace(std::nullopt, std::nullopt);
-        if (selectedMountPointIndex_)
+        std::optional<std::int32_t> index;
+        std::wstring path;
         {
-            if (!currentDirectory_.GetRelativePath().empty())
-                SelectDirectoryAsync(*selectedMountPointIndex_, currentDirectory_);
+            Change change(*this);
+            index = selectedMountPointIndex_;
+            path = currentDirectory_.GetRelativePath();
+            Reset();
+        }
+        auto mountPoints = actualFileSystem ? client_->GetActualMountPoints() : client_->GetMountPoints();
+        std::optional<std::int32_t> selected;
+        RelativeFileInformation current;
+        {
+            Change change(*this);
+            Initialize(std::move(mountPoints), index, path, {}, actualFileSystem, FoldersOnly);
+            SetDiskSpace(std::nullopt, std::nullopt);
+            selected = selectedMountPointIndex_;
+            current = currentDirectory_;
+        }
+        if (selected)
+        {
+            if (!current.GetRelativePath().empty())
+                SelectDirectoryAsync(*selected, current);
             else
-                SelectMountPoint(*selectedMountPointIndex_);
+                SelectMountPoint(*selected);
         }
         SetHasFolderSelected(true);
     }
@@ -508,83 +651,161 @@ namespace Vantorel::Applications::TolvanrixModel::Session::FileManager
     void FileManagerModel::Reload()
     {
         RefreshDiskSpace();
-        if (!selectedMountPointIndex_)
+        std::optional<std::int32_t> index;
+        RelativeFileInformation current;
+        {
+            const std::lock_guard<std::recursive_mutex> lock(mutex_);
+            index = selectedMountPointIndex_;
+            current = currentDirectory_;
+        }
+        if (!index)
             return;
-        if (currentDirectory_.GetRelativePath().empty())
-            SelectMountPoint(*selectedMountPointIndex_);
+        if (current.GetRelativePath().empty())
+            SelectMountPoint(*index);
         else
-            SelectDirectoryAsync(*selectedMountPointIndex_, currentDirectory_);
+            SelectDirectoryAsync(*index, current);
     }
 
     void FileManagerModel::GetCurrentLocation(MountPointData& mountPoint, RelativeFileInformation& directory,
                                               std::vector<RelativeFileInformation>& selectedRows)
     {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
         mountPoint = SelectedMountPoint();
         directory = currentDirectory_;
         selectedRows = fileList_.GetSelectedRows();
     }
 
-    std::int64_t FileManagerModel::GetFreeBytes() { return freeBytes_.value_or(0); }
+    std::int64_t FileManagerModel::GetFreeBytes()
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        return freeBytes_.value_or(0);
+    }
 
-    std::int64_t FileManagerModel::GetTotalBytes() { return totalBytes_.value_or(0); }
+    std::int64_t FileManagerModel::GetTotalBytes()
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        return totalBytes_.value_or(0);
+    }
 
-    std::optional<std::int32_t> FileManagerModel::GetSelectedMountPointIndex() { return selectedMountPointIndex_; }
+    std::optional<std::int32_t> FileManagerModel::GetSelectedMountPointIndex()
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        return selectedMountPointIndex_;
+    }
 
-    bool FileManagerModel::GetShouldDisplayContextMenu() { return shouldDisplayContextMenu_; }
+    bool FileManagerModel::GetShouldDisplayContextMenu()
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        return shouldDisplayContextMenu_;
+    }
 
     void FileManagerModel::SetShouldDisplayContextMenu(bool value)
     {
+        Change change(*this);
         if (value == shouldDisplayContextMenu_)
             return;
         shouldDisplayContextMenu_ = value;
-        if (listener_)
-            listener_->NotifyContextMenuIsEnabledChanged(value);
+        Tell([value](IFileManagerChanged& listener) { listener.NotifyContextMenuIsEnabledChanged(value); });
     }
 
-    bool FileManagerModel::GetHasFolderSelected() { return hasFolderSelected_; }
+    bool FileManagerModel::GetHasFolderSelected()
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        return hasFolderSelected_;
+    }
 
-    bool FileManagerModel::GetCanNavigateUpOneFolder() { return !currentDirectory_.GetRelativePath().empty(); }
+    bool FileManagerModel::GetCanNavigateUpOneFolder()
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        return !currentDirectory_.GetRelativePath().empty();
+    }
 
     void FileManagerModel::SetHasFolderSelected(bool value)
+    {
+        Change change(*this);
+        SetHasFolderSelectedLocked(value);
+    }
+
+    void FileManagerModel::SetHasFolderSelectedLocked(bool value)
     {
         if (value == hasFolderSelected_)
             return;
         hasFolderSelected_ = value;
-        if (listener_)
-            listener_->NotifyHasFolderSelectedChanged(value);
+        Tell([value](IFileManagerChanged& listener) { listener.NotifyHasFolderSelectedChanged(value); });
     }
 
-    const std::string& FileManagerModel::GetCurrentFileOrDirectorySizeInBytesMessage() { return sizeMessage_; }
+    // The texts below are read on the GUI thread, while the worker waits for it to take a notification
+    // or between the worker's changes; the reference stays valid until the next change of that text.
 
-    const std::string& FileManagerModel::GetCurrentFileOrDirectoryMessage() { return nameMessage_; }
+    const std::string& FileManagerModel::GetCurrentFileOrDirectorySizeInBytesMessage()
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        return sizeMessage_;
+    }
 
-    const std::string& FileManagerModel::GetCurrentlySelectedFileExtensionMessage() { return extensionMessage_; }
+    const std::string& FileManagerModel::GetCurrentFileOrDirectoryMessage()
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        return nameMessage_;
+    }
 
-    bool FileManagerModel::GetCurrentlySelectedItemType() { return selectedItemIsDirectory_; }
+    const std::string& FileManagerModel::GetCurrentlySelectedFileExtensionMessage()
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        return extensionMessage_;
+    }
+
+    bool FileManagerModel::GetCurrentlySelectedItemType()
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        return selectedItemIsDirectory_;
+    }
 
     double FileManagerModel::GetPercentDiskUsed()
     {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
         const std::int64_t total = totalBytes_.value_or(0);
         if (total == 0)
             return 0.0;
         return static_cast<double>(total - freeBytes_.value_or(0)) * 100.0 / static_cast<double>(total);
     }
 
-    const std::wstring& FileManagerModel::GetSelectedMountPointName() { return selectedMountPointName_; }
+    const std::wstring& FileManagerModel::GetSelectedMountPointName()
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        return selectedMountPointName_;
+    }
 
-    const std::wstring& FileManagerModel::GetSelectedMountPointFullPath() { return selectedMountPointFullPath_; }
+    const std::wstring& FileManagerModel::GetSelectedMountPointFullPath()
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        return selectedMountPointFullPath_;
+    }
 
-    const RelativeFileInformation& FileManagerModel::GetSelectedMountPointRelativeDirectory() { return notifiedDirectory_; }
+    const RelativeFileInformation& FileManagerModel::GetSelectedMountPointRelativeDirectory()
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        return notifiedDirectory_;
+    }
 
-    const std::wstring& FileManagerModel::GetSelectedEffectiveFileOrFolderPath() { return effectivePath_; }
+    const std::wstring& FileManagerModel::GetSelectedEffectiveFileOrFolderPath()
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        return effectivePath_;
+    }
 
     void FileManagerModel::Sort(std::int32_t column, bool descending)
     {
+        Change change(*this);
+        SortLocked(column, descending);
+    }
+
+    void FileManagerModel::SortLocked(std::int32_t column, bool descending)
+    {
         fileList_.SetSort(column, descending);
-        if (listener_)
-        {
-            listener_->NotifyFileAndFolderListingChanged(fileList_);
-            listener_->NotifySelectedFilesOrFoldersChanged(fileList_.GetSelectedRowNumbers());
-        }
+        Tell([list = fileList_](IFileManagerChanged& listener) { listener.NotifyFileAndFolderListingChanged(list); });
+        Tell([selection = fileList_.GetSelectedRowNumbers()](IFileManagerChanged& listener) {
+            listener.NotifySelectedFilesOrFoldersChanged(selection);
+        });
     }
 }

@@ -4,8 +4,11 @@
 #include "Vantorel/Applications/TolvanrixModel/IRunTaskOnBackgroundThread.h"
 #include "Vantorel/Applications/TolvanrixModel/Session/FileManager/IFileManagerModel.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace Vantorel::Engine
 {
@@ -19,7 +22,13 @@ namespace Vantorel::Applications::TolvanrixModel::Session::FileManager
 
     // One file browser over one engine client. Everything that talks to the client runs as a named
     // action on the root model's worker; the actions hold the model weakly and do nothing once it is
-    // gone. No lock of its own: see the session for who calls it on which thread.
+    // gone.
+    //
+    // The GUI thread selects and sorts while the worker lists, so one lock guards the state. It is
+    // never held while the client, the listener or the parent is called: the listener's side waits for
+    // the GUI thread, which may itself be waiting for the lock. The notifications of one operation are
+    // therefore collected, with copies of what they carry, and sent in their order once the operation's
+    // changes are complete and the lock is released.
     class FileManagerModel : public std::enable_shared_from_this<FileManagerModel>, public IFileManagerModel
     {
     public:
@@ -80,9 +89,15 @@ namespace Vantorel::Applications::TolvanrixModel::Session::FileManager
         void Sort(std::int32_t column, bool descending) override;
 
     private:
+        class Change;
+
         void Post(std::function<void(FileManagerModel&)> body, const char* name, int errorCode);
+        // Queues a notification for the end of the current change.
+        void Tell(std::function<void(IFileManagerChanged&)> notification);
+        void TellParent(const std::wstring& fullPath, const std::wstring& rootRelativePath);
         const MountPointData& SelectedMountPoint() const;
         const MountPointData* SelectedMountPointOrNull() const;
+        bool SetSelectedMountPointIndexLocked(const std::optional<std::int32_t>& index);
         bool SetDiskSpace(const std::optional<std::int64_t>& total, const std::optional<std::int64_t>& free);
         void RefreshDiskSpace();
         void Reset();
@@ -92,15 +107,23 @@ namespace Vantorel::Applications::TolvanrixModel::Session::FileManager
         bool ReplaceRows(std::vector<RelativeFileInformation> rows);
         bool SetCurrentDirectory(const RelativeFileInformation& directory);
         void UpdateEffectivePath();
+        bool UpdateSelectionLocked(const std::vector<int>& selectedRows);
         void ClearSelection();
         void OpenEntry(const RelativeFileInformation& entry);
         void SelectDirectory(std::int32_t index, const RelativeFileInformation& directory);
         void InitializeFolderBrowser(bool actualFileSystem);
         void UpdateSelectedMountPointTexts();
         void SetMessages(const std::string& size, const std::string& name, const std::string& extension);
+        void SetHasFolderSelectedLocked(bool value);
+        void SortLocked(std::int32_t column, bool descending);
+
+        mutable std::recursive_mutex mutex_;
+        // Nesting of the changes under way on the thread that holds the lock, and what they will tell.
+        int changeDepth_ = 0;
+        std::vector<std::function<void()>> pendingNotifications_;
 
         std::weak_ptr<IFileManagerParentCallbacks> parent_;
-        IFileManagerChanged* listener_ = nullptr;
+        std::atomic<IFileManagerChanged*> listener_{nullptr};
         std::weak_ptr<IRunTaskOnBackgroundThread> runner_;
         std::shared_ptr<Engine::IClient> client_;
         bool actualFileSystem_ = false;

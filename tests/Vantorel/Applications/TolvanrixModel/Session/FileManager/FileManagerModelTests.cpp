@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -354,4 +357,53 @@ TEST_F(LocalFileManagerTest, FolderBrowserListsFoldersOnly)
     EXPECT_EQ(browserListener.lastListing, (std::vector<std::wstring>{L"b"}));
     EXPECT_FALSE(browserListener.listedAFile);
     browser->SetFileManagerChanged(nullptr);
+}
+
+namespace
+{
+    // A view model whose notifications from the worker wait for the GUI thread, as the real one's do.
+    class WaitingListener : public RecordingFileManagerListener
+    {
+    public:
+        void NotifyFileAndFolderListingChanged(const FileList& list) override
+        {
+            RecordingFileManagerListener::NotifyFileAndFolderListingChanged(list);
+            entered.set_value();
+            guiDone.wait_for(std::chrono::seconds(10));
+        }
+
+        std::promise<void> entered;
+        std::shared_future<void> guiDone;
+    };
+}
+
+TEST(FileManagerThreads, TheGuiThreadCanSelectWhileTheWorkerWaitsForItInANotification)
+{
+    auto runner = std::make_shared<QueueRunner>();
+    auto client = std::make_shared<SessionTests::ScriptedClient>();
+    client->listings[L"Data"][L""] = {Folder(L"a"), File(L"b", 5)};
+    auto model = FileManagerModel::Create(runner, client, {});
+    model->InitializeFromTabData(client->mountPoints, 0, L"x", {}, std::nullopt, std::nullopt, false);
+
+    WaitingListener listener;
+    std::promise<void> guiDone;
+    listener.guiDone = guiDone.get_future().share();
+    std::future<void> entered = listener.entered.get_future();
+    model->SetFileManagerChanged(&listener);
+
+    model->SelectMountPoint(0);
+    std::thread worker([&runner] { runner->Drain(); });
+    ASSERT_EQ(entered.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+
+    // The worker is inside the notification: the rows are in place and the model is free.
+    const auto selectionChanged = std::async(std::launch::async, [&model] {
+        return model->UpdateFilesFoldersSelection({1});
+    });
+    const bool finished = selectionChanged.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    guiDone.set_value();
+    worker.join();
+    ASSERT_TRUE(finished) << "selecting waited for the worker's notification";
+    EXPECT_EQ(model->GetFirstSelectedName(), L"b");
+    EXPECT_TRUE(runner->failures.empty());
+    model->SetFileManagerChanged(nullptr);
 }
