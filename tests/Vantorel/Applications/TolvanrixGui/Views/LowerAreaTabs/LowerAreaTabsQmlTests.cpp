@@ -1,0 +1,325 @@
+#include "Vantorel/Applications/TolvanrixGui/Views/TransferViewsTestSupport.h"
+
+#include "Vantorel/Applications/TolvanrixGui/SignalRecorder.h"
+
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/Activity/ActivityViewModel.h"
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/Session/History/HistoryViewModel.h"
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/Session/Transfers/TransfersViewModel.h"
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/TransferLimitUnits.h"
+#include "Vantorel/Applications/TolvanrixModel/Activity/ActivityModel.h"
+#include "Vantorel/Applications/TolvanrixModel/Session/History/HistoryModel.h"
+#include "Vantorel/Applications/TolvanrixModel/Session/Transfers/TransfersModel.h"
+
+#include <QQuickItem>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using Vantorel::Applications::TolvanrixGui::ViewModels::GetTransferLimitUnitsModel;
+using Vantorel::Applications::TolvanrixGui::ViewModels::Activity::ActivityViewModel;
+using Vantorel::Applications::TolvanrixGui::ViewModels::Session::History::HistoryViewModel;
+using Vantorel::Applications::TolvanrixGui::ViewModels::Session::Transfers::TransfersViewModel;
+using Vantorel::Applications::TolvanrixModel::Activity::ActivityItem;
+using Vantorel::Applications::TolvanrixModel::Activity::ActivityModel;
+using Vantorel::Applications::TolvanrixModel::Session::History::HistoryItem;
+using Vantorel::Applications::TolvanrixModel::Session::History::HistoryModel;
+using Vantorel::Applications::TolvanrixModel::Session::Transfers::TransfersItem;
+using Vantorel::Applications::TolvanrixModel::Session::Transfers::TransfersModel;
+
+// The parts of the session view model that the lower tabs read.
+class FakeSession : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QObject* transfers READ GetTransfers CONSTANT)
+    Q_PROPERTY(QObject* historyData READ GetHistoryData CONSTANT)
+    Q_PROPERTY(bool isReconnecting READ IsReconnecting NOTIFY IsReconnectingSignal)
+
+public:
+    FakeSession()
+        : transfersModel(TransfersModel::Create({}, Pal::Guid(), std::nullopt)),
+          transfers(transfersModel),
+          historyModel(std::make_shared<HistoryModel>()),
+          history(historyModel)
+    {
+    }
+
+    QObject* GetTransfers() { return &transfers; }
+    QObject* GetHistoryData() { return &history; }
+    bool IsReconnecting() const { return false; }
+
+    std::shared_ptr<TransfersModel> transfersModel;
+    TransfersViewModel transfers;
+    std::shared_ptr<HistoryModel> historyModel;
+    HistoryViewModel history;
+
+signals:
+    void IsReconnectingSignal();
+};
+
+// The parts of the root view model that the lower tabs use.
+class FakeMain : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QObject* activeRemoteSession READ GetActiveRemoteSession NOTIFY ActiveRemoteSessionSignal)
+    Q_PROPERTY(QObject* activityData READ GetActivityData CONSTANT)
+    Q_PROPERTY(bool canShowVantorelServerActivity READ CanShowActivity NOTIFY CanShowVantorelServerActivitySignal)
+    Q_PROPERTY(QObject* transferLimitUnits READ GetTransferLimitUnits CONSTANT)
+
+public:
+    FakeMain() : activityModel(std::make_shared<ActivityModel>()), activity(activityModel) {}
+
+    QObject* GetActiveRemoteSession() const { return session; }
+    QObject* GetActivityData() { return &activity; }
+    bool CanShowActivity() const { return canShowActivity; }
+    QObject* GetTransferLimitUnits() const { return GetTransferLimitUnitsModel(); }
+
+    void SetSession(QObject* value)
+    {
+        session = value;
+        emit ActiveRemoteSessionSignal();
+    }
+    void SetCanShowActivity(bool value)
+    {
+        canShowActivity = value;
+        emit CanShowVantorelServerActivitySignal();
+    }
+
+    Q_INVOKABLE void removeOrCancelTransfer(int row) { removed.push_back(row); }
+    Q_INVOKABLE bool startEditBandwithLimitsForCurrentTransfer()
+    {
+        ++limitRequests;
+        return true;
+    }
+    Q_INVOKABLE void setBandwithLimitsForTransfer(const QString&, const QString&, bool, const QString&, int) {}
+
+    QObject* session = nullptr;
+    bool canShowActivity = false;
+    std::shared_ptr<ActivityModel> activityModel;
+    ActivityViewModel activity;
+    std::vector<int> removed;
+    int limitRequests = 0;
+
+signals:
+    void ActiveRemoteSessionSignal();
+    void CanShowVantorelServerActivitySignal();
+    void bandwithLimitDataForCurrentTransferReady(QString clientID, QString transferID, bool isLimited,
+                                                  QString bitrateAsString, int selectedBitrateIndex);
+};
+
+namespace
+{
+    const QString Folder = QStringLiteral("qrc:///Views/LowerAreaTabs/");
+
+    template <typename T = QObject>
+    T* Child(QObject* root, const char* name)
+    {
+        T* child = root->findChild<T*>(name);
+        EXPECT_NE(nullptr, child) << name;
+        return child;
+    }
+
+    class LowerAreaTabsTest : public TransferViewTests::QmlFixture
+    {
+    protected:
+        LowerAreaTabsTest() { SetMain(&main_); }
+
+        FakeMain main_;
+    };
+
+    TEST_F(LowerAreaTabsTest, EveryViewCompilesFromItsResource)
+    {
+        for (const char* file : {"ActivityTab.qml", "FailedTransfersTab.qml", "LimitWindow.qml",
+                                 "LowerAreaTabsCollection.qml", "SuccessfulTransfersTab.qml", "TransfersTab.qml",
+                                 "TransfersTabDialContainer.qml"})
+        {
+            EXPECT_EQ(CompileErrors(Folder + file), QStringList()) << file;
+        }
+    }
+
+    TEST_F(LowerAreaTabsTest, WithoutAnActiveSessionEveryTabIsEmptyAndQuiet)
+    {
+        QObject* transfers = Create(Folder + "TransfersTab.qml");
+        QObject* dial = Create(Folder + "TransfersTabDialContainer.qml");
+        QObject* successful = Create(Folder + "SuccessfulTransfersTab.qml");
+        QObject* failed = Create(Folder + "FailedTransfersTab.qml");
+        Create(Folder + "ActivityTab.qml");
+        ASSERT_TRUE(transfers && dial && successful && failed);
+
+        EXPECT_EQ(Child(transfers, "queueTable")->property("rowCount").toInt(), 0);
+        EXPECT_EQ(Child(transfers, "queueTable")->property("currentRow").toInt(), -1);
+        EXPECT_FALSE(Child(dial, "editButton")->property("enabled").toBool());
+        EXPECT_FALSE(Child(dial, "cancelButton")->property("enabled").toBool());
+        EXPECT_FALSE(Child(successful, "clearHistoryButton")->property("enabled").toBool());
+        EXPECT_FALSE(Child(failed, "clearHistoryButton")->property("enabled").toBool());
+        EXPECT_EQ(WarningsOf("LowerAreaTabs"), QStringList());
+    }
+
+    TEST_F(LowerAreaTabsTest, TheQueueTableFollowsTheSessionsSelectionAndWritesItsOwnBack)
+    {
+        FakeSession session;
+        session.transfersModel->AddTransfer(TransfersItem::Create("a", L"C:/a", L"S:/a", nullptr));
+        session.transfersModel->AddTransfer(TransfersItem::Create("b", L"C:/b", L"S:/b", nullptr));
+        main_.SetSession(&session);
+        QObject* tab = Create(Folder + "TransfersTab.qml");
+        ASSERT_NE(nullptr, tab);
+        QObject* table = Child(tab, "queueTable");
+        EXPECT_EQ(table->property("rowCount").toInt(), 2);
+
+        session.transfersModel->SetTransferSelected(1);
+        EXPECT_EQ(table->property("currentRow").toInt(), 1);
+
+        table->setProperty("currentRow", 0);
+        EXPECT_EQ(session.transfersModel->GetTransferSelected(), 0);
+
+        // The session going away empties the table.
+        main_.SetSession(nullptr);
+        EXPECT_EQ(table->property("rowCount").toInt(), 0);
+        EXPECT_EQ(WarningsOf("LowerAreaTabs"), QStringList());
+    }
+
+    TEST_F(LowerAreaTabsTest, EditStaysDisabledFromTheRequestUntilTheAnswer)
+    {
+        FakeSession session;
+        session.transfersModel->AddTransfer(TransfersItem::Create("a", L"C:/a", L"S:/a", nullptr));
+        main_.SetSession(&session);
+        QObject* dial = Create(Folder + "TransfersTabDialContainer.qml");
+        ASSERT_NE(nullptr, dial);
+        QObject* edit = Child(dial, "editButton");
+        EXPECT_TRUE(edit->property("enabled").toBool());
+        EXPECT_TRUE(Child(dial, "cancelButton")->property("enabled").toBool());
+
+        QMetaObject::invokeMethod(dial, "editBandwidthLimit");
+        EXPECT_EQ(main_.limitRequests, 1);
+        EXPECT_FALSE(edit->property("enabled").toBool());
+
+        emit main_.bandwithLimitDataForCurrentTransferReady("client", "transfer", true, "100", 0);
+        EXPECT_TRUE(edit->property("enabled").toBool());
+
+        // The last row leaving disables both buttons.
+        session.transfersModel->ClearTransfers();
+        EXPECT_FALSE(edit->property("enabled").toBool());
+        EXPECT_FALSE(Child(dial, "cancelButton")->property("enabled").toBool());
+        EXPECT_EQ(WarningsOf("LowerAreaTabs"), QStringList());
+    }
+
+    TEST_F(LowerAreaTabsTest, HistoryTabsClearTheirOwnListOnly)
+    {
+        FakeSession session;
+        HistoryItem done;
+        done.jobName = "done";
+        HistoryItem broken;
+        broken.jobName = "broken";
+        broken.status = 2;
+        session.historyModel->AddHistoryItem(done);
+        session.historyModel->AddHistoryItem(broken);
+        main_.SetSession(&session);
+        QObject* successful = Create(Folder + "SuccessfulTransfersTab.qml");
+        QObject* failed = Create(Folder + "FailedTransfersTab.qml");
+        ASSERT_TRUE(successful && failed);
+        EXPECT_EQ(Child(successful, "historyTable")->property("rowCount").toInt(), 1);
+        EXPECT_EQ(Child(failed, "historyTable")->property("rowCount").toInt(), 1);
+
+        QObject* clearFailed = Child(failed, "clearHistoryButton");
+        ASSERT_TRUE(clearFailed->property("enabled").toBool());
+        QMetaObject::invokeMethod(clearFailed, "clicked");
+
+        EXPECT_EQ(Child(failed, "historyTable")->property("rowCount").toInt(), 0);
+        EXPECT_FALSE(clearFailed->property("enabled").toBool());
+        EXPECT_EQ(Child(successful, "historyTable")->property("rowCount").toInt(), 1);
+        EXPECT_EQ(WarningsOf("LowerAreaTabs"), QStringList());
+    }
+
+    TEST_F(LowerAreaTabsTest, TheActivityTabShowsOnlyForAUserWhoMaySeeTheServersActivity)
+    {
+        main_.activityModel->AddActivityItem(ActivityItem());
+        auto* tab = qobject_cast<QQuickItem*>(Create(Folder + "ActivityTab.qml"));
+        ASSERT_NE(nullptr, tab);
+        EXPECT_FALSE(tab->isVisible());
+        main_.SetCanShowActivity(true);
+        EXPECT_TRUE(tab->property("visible").toBool());
+        EXPECT_EQ(Child(tab, "activityTable")->property("rowCount").toInt(), 1);
+        EXPECT_EQ(WarningsOf("LowerAreaTabs"), QStringList());
+    }
+
+    TEST_F(LowerAreaTabsTest, LimitWindowAcceptsOnlyAPositiveNumberWhetherLimitedOrNot)
+    {
+        QObject* window = Create(Folder + "LimitWindow.qml",
+                                 {{"isLimitedValue", false}, {"rawBandwidthTextFieldValue", ""},
+                                  {"currentlySelectedBitrateIndex", 0}});
+        ASSERT_NE(nullptr, window);
+        auto okAction = [&] { return Child(window, "okButton")->property("action").value<QObject*>(); };
+        ASSERT_NE(nullptr, okAction());
+        // Cleared check box, empty field: no answer can be given.
+        EXPECT_FALSE(okAction()->property("enabled").toBool());
+        EXPECT_FALSE(Child(window, "bandwidthField")->property("enabled").toBool());
+
+        const struct
+        {
+            const char* text;
+            bool accepted;
+        } cases[] = {{"100", true}, {"0", false}, {"00", false}, {"7", true}, {"", false}};
+        for (const auto& c : cases)
+        {
+            window->setProperty("rawBandwidthTextFieldValue", c.text);
+            EXPECT_EQ(okAction()->property("enabled").toBool(), c.accepted) << c.text;
+        }
+    }
+
+    TEST_F(LowerAreaTabsTest, LimitWindowHandsBackWhatTheUserChose)
+    {
+        QObject* window = Create(Folder + "LimitWindow.qml",
+                                 {{"isLimitedValue", true}, {"rawBandwidthTextFieldValue", "250"},
+                                  {"currentlySelectedBitrateIndex", 1}});
+        ASSERT_NE(nullptr, window);
+        QObject* field = Child(window, "bandwidthField");
+        EXPECT_EQ(field->property("text").toString(), "250");
+        EXPECT_TRUE(field->property("enabled").toBool());
+        EXPECT_EQ(Child(window, "unitCombo")->property("currentIndex").toInt(), 1);
+        EXPECT_EQ(Child(window, "unitCombo")->property("currentText").toString(), "Gbits/s");
+
+        // The user types another number and clears the check box: no limit is asked for.
+        field->setProperty("text", "100");
+        QObject* checkBox = Child(window, "limitCheckBox");
+        checkBox->setProperty("checked", false);
+        QMetaObject::invokeMethod(checkBox, "clicked");
+        EXPECT_EQ(window->property("rawBandwidthTextFieldValue").toString(), "100");
+        EXPECT_FALSE(window->property("isLimitedValue").toBool());
+        EXPECT_FALSE(field->property("enabled").toBool());
+
+        GuiTests::SignalRecorder recorder(window);
+        QObject* okAction = Child(window, "okButton")->property("action").value<QObject*>();
+        ASSERT_NE(nullptr, okAction);
+        ASSERT_TRUE(okAction->property("enabled").toBool());
+        QMetaObject::invokeMethod(okAction, "trigger");
+        EXPECT_EQ(recorder.Count("okButtonClicked"), 1);
+        EXPECT_EQ(recorder.Count("cancelButtonClicked"), 0);
+        EXPECT_FALSE(window->property("visible").toBool());
+    }
+
+    TEST_F(LowerAreaTabsTest, TabHeadersFollowTheCallbackOrShowWithoutOne)
+    {
+        QObject* plain = Create(Folder + "LowerAreaTabsCollection.qml");
+        ASSERT_NE(nullptr, plain);
+        QVariant shown;
+        QMetaObject::invokeMethod(plain, "determineIfThisTabIsVisible", Q_RETURN_ARG(QVariant, shown),
+                                  Q_ARG(QVariant, 4));
+        EXPECT_TRUE(shown.toBool());
+
+        QObject* filtered = CreateFromText("import QtQuick 2.4\n"
+                                           "LowerAreaTabsCollection {\n"
+                                           "    injectedIndividualTabVisibiltyCallback: function(i) { return i !== 4; }\n"
+                                           "}\n",
+                                           Folder + "Wrapper.qml");
+        ASSERT_NE(nullptr, filtered);
+        QMetaObject::invokeMethod(filtered, "determineIfThisTabIsVisible", Q_RETURN_ARG(QVariant, shown),
+                                  Q_ARG(QVariant, 4));
+        EXPECT_FALSE(shown.toBool());
+        QMetaObject::invokeMethod(filtered, "determineIfThisTabIsVisible", Q_RETURN_ARG(QVariant, shown),
+                                  Q_ARG(QVariant, 0));
+        EXPECT_TRUE(shown.toBool());
+        EXPECT_EQ(WarningsOf("LowerAreaTabs"), QStringList());
+    }
+}
+
+#include "LowerAreaTabsQmlTests.moc"
