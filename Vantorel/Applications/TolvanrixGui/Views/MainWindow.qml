@@ -247,7 +247,23 @@ ApplicationWindow {
         window.show();
     }
 
+    // Tabs added at run time live on the JavaScript heap, which is swept only after the window is gone;
+    // their items would then reach a window that no longer exists. They are removed while it still does.
+    function releaseTabs() {
+        var collections = [leftTabsLoader.item, rightTabsLoader.item, lowerTabsLoader.item];
+        for (var c = 0; c < collections.length; ++c) {
+            var collection = collections[c];
+            while (collection && collection.count > 0)
+                collection.removeTab(collection.count - 1);
+        }
+    }
+
     Component.onCompleted: gl_main.doTheInitialLoad()
+
+    Connections {
+        target: Qt.application
+        function onAboutToQuit() { mainWindow.releaseTabs(); }
+    }
 
     Connections {
         target: _hasMain ? gl_main : null
