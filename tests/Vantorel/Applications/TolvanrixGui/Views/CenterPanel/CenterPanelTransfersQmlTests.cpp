@@ -1,0 +1,103 @@
+#include "Vantorel/Applications/TolvanrixGui/Views/TransferViewsTestSupport.h"
+
+#include "Vantorel/Applications/TolvanrixGui/SignalRecorder.h"
+
+#include <QQmlPropertyMap>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    const QString Folder = QStringLiteral("qrc:///Views/CenterPanel/");
+
+    template <typename T = QObject>
+    T* Child(QObject* root, const char* name)
+    {
+        T* child = root->findChild<T*>(name);
+        EXPECT_NE(nullptr, child) << name;
+        return child;
+    }
+
+    // gl_main with only what the centre column's views read and write.
+    class CenterPanelTransfersTest : public TransferViewTests::QmlFixture
+    {
+    protected:
+        CenterPanelTransfersTest()
+        {
+            orchestration_.insert("isSimpleMode", true);
+            general_.insert("dontPromptForATransferName", false);
+            settings_.insert("generalData", QVariant::fromValue<QObject*>(&general_));
+            main_.insert("orchestrationData", QVariant::fromValue<QObject*>(&orchestration_));
+            main_.insert("settingsData", QVariant::fromValue<QObject*>(&settings_));
+            SetMain(&main_);
+        }
+
+        QQmlPropertyMap orchestration_;
+        QQmlPropertyMap general_;
+        QQmlPropertyMap settings_;
+        QQmlPropertyMap main_;
+    };
+
+    TEST_F(CenterPanelTransfersTest, EveryViewCompilesFromItsResource)
+    {
+        for (const char* file : {"CenterPanelButtons.qml", "SimpleTransferButtons.qml", "TransferSettingsWindow.qml"})
+            EXPECT_EQ(CompileErrors(Folder + file), QStringList()) << file;
+    }
+
+    TEST_F(CenterPanelTransfersTest, TheModeButtonsSwitchTheLayout)
+    {
+        QObject* simple = Create(Folder + "SimpleTransferButtons.qml");
+        ASSERT_NE(nullptr, simple);
+        QMetaObject::invokeMethod(Child(simple, "advancedModeButton"), "clicked");
+        EXPECT_FALSE(orchestration_.value("isSimpleMode").toBool());
+
+        QObject* advanced = Create(Folder + "CenterPanelButtons.qml");
+        ASSERT_NE(nullptr, advanced);
+        QMetaObject::invokeMethod(Child(advanced, "basicModeButton"), "clicked");
+        EXPECT_TRUE(orchestration_.value("isSimpleMode").toBool());
+
+        // Outside the main window the transfer buttons have no action and stay quiet.
+        EXPECT_EQ(Child(advanced, "uploadButton")->property("action").value<QObject*>(), nullptr);
+        EXPECT_EQ(WarningsOf("CenterPanel"), QStringList());
+    }
+
+    TEST_F(CenterPanelTransfersTest, JobNameWindowHandsBackTheEditedNameAndStoresTheNoPromptChoice)
+    {
+        QObject* window = Create(Folder + "TransferSettingsWindow.qml",
+                                 {{"transferName", "Upload 2021-06-01"},
+                                  {"isUpload", true},
+                                  {"sourcePath", "C:/Fotos"},
+                                  {"targetPath", "Server:/Fotos"}});
+        ASSERT_NE(nullptr, window);
+        QObject* field = Child(window, "jobNameField");
+        EXPECT_EQ(field->property("text").toString(), "Upload 2021-06-01");
+
+        field->setProperty("text", "Holiday pictures");
+        EXPECT_EQ(window->property("transferName").toString(), "Holiday pictures");
+
+        Child(window, "dontPromptCheckBox")->setProperty("checked", true);
+        EXPECT_TRUE(general_.value("dontPromptForATransferName").toBool());
+        Child(window, "dontPromptCheckBox")->setProperty("checked", false);
+        EXPECT_FALSE(general_.value("dontPromptForATransferName").toBool());
+
+        GuiTests::SignalRecorder recorder(window);
+        QObject* okAction = Child(window, "okButton")->property("action").value<QObject*>();
+        ASSERT_NE(nullptr, okAction);
+        QMetaObject::invokeMethod(okAction, "trigger");
+        EXPECT_EQ(recorder.Count("okButtonClicked"), 1);
+        EXPECT_FALSE(window->property("visible").toBool());
+        EXPECT_EQ(WarningsOf("CenterPanel"), QStringList());
+    }
+
+    TEST_F(CenterPanelTransfersTest, CancelClosesTheJobNameWindowWithoutAnAnswer)
+    {
+        QObject* window = Create(Folder + "TransferSettingsWindow.qml", {{"transferName", "x"}});
+        ASSERT_NE(nullptr, window);
+        GuiTests::SignalRecorder recorder(window);
+        QObject* cancelAction = Child(window, "cancelButton")->property("action").value<QObject*>();
+        ASSERT_NE(nullptr, cancelAction);
+        QMetaObject::invokeMethod(cancelAction, "trigger");
+        EXPECT_EQ(recorder.Count("okButtonClicked"), 0);
+        EXPECT_FALSE(window->property("visible").toBool());
+    }
+}
