@@ -1,0 +1,214 @@
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/Settings/SettingsViewModel.h"
+
+#include "Vantorel/Applications/TolvanrixGui/GuiTestSupport.h"
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/QmlViewTestSupport.h"
+#include "Vantorel/Applications/TolvanrixModel/Settings/SettingsModel.h"
+#include "Vantorel/Core/Paths.h"
+#include "support/EnvironmentOverride.h"
+#include "support/TemporaryFolder.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+using Vantorel::Applications::TolvanrixGui::ViewModels::Settings::SettingsViewModel;
+using Vantorel::Applications::TolvanrixModel::Settings::SettingsModel;
+
+// The resource sets are registered by hand: the tests link the library without its static initialisers.
+static void RegisterSettingsWindowResources()
+{
+    Q_INIT_RESOURCE(UserInterface);
+    Q_INIT_RESOURCE(Settings);
+}
+
+namespace
+{
+    const QString settingsWindowUrl = "qrc:///Views/Settings/SettingsWindow.qml";
+    const QString generalTabUrl = "qrc:///Views/Settings/General/SettingsGeneralTab.qml";
+    const QString bookmarksTabUrl = "qrc:///Views/Settings/Bookmarks/SettingsBookmarksTab.qml";
+
+    struct SettingsWindowFixture : testing::Test
+    {
+        SettingsWindowFixture()
+        {
+            RegisterSettingsWindowResources();
+            // The offscreen platform has no OpenGL for the windows a test shows; the backend is chosen
+            // once, before the first window.
+            static const bool softwareBackend = [] {
+                QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+                return true;
+            }();
+            (void)softwareBackend;
+            harness.SetMainChild("settingsData", &viewModel);
+        }
+
+        void WriteSettingsFile(const std::string& content)
+        {
+            std::ofstream(SettingsFile()) << content;
+        }
+
+        std::filesystem::path SettingsFile() const
+        {
+            return std::filesystem::path(Vantorel::Core::Paths::GetSettingsFilePath());
+        }
+
+        QObject* Child(QObject* view, const char* name)
+        {
+            QObject* child = view->findChild<QObject*>(name);
+            EXPECT_NE(nullptr, child) << name;
+            return child;
+        }
+
+        void Trigger(QObject* window, const char* actionName)
+        {
+            QObject* action = Child(window, actionName);
+            ASSERT_NE(nullptr, action);
+            ASSERT_TRUE(QMetaObject::invokeMethod(action, "trigger")) << actionName;
+        }
+
+        std::string Warnings() const { return harness.Warnings().join("\n").toStdString(); }
+
+        TestSupport::TemporaryFolder folder;
+        TestSupport::DataFolderOverride dataFolders{folder};
+        std::shared_ptr<SettingsModel> model = SettingsModel::Create();
+        SettingsViewModel viewModel{model};
+        GuiTests::QmlViewHarness harness;
+    };
+
+    const char* const settingsWithTwoBookmarks = R"(<data version="1.0">
+    <settings>
+        <general themeIsDark="1" languageCode="en" lastServer="" lastUsername=""/>
+        <bookmarks>
+            <bookmark server="host1" username="admin"/>
+            <bookmark server="host2" username="guest"/>
+        </bookmarks>
+    </settings>
+</data>
+)";
+}
+
+TEST_F(SettingsWindowFixture, TheWindowAndItsTabsCompile)
+{
+    for (const QString& url : {settingsWindowUrl, generalTabUrl, bookmarksTabUrl})
+        EXPECT_EQ(QStringList{}, harness.CompileErrors(url)) << url.toStdString();
+}
+
+TEST_F(SettingsWindowFixture, OpeningReadsTheFileAndCancelUndoesWhatWasNotSaved)
+{
+    WriteSettingsFile(settingsWithTwoBookmarks);
+    auto window = harness.Create(settingsWindowUrl);
+    ASSERT_NE(nullptr, window) << Warnings();
+    EXPECT_TRUE(model->GetGeneralModel()->GetThemeIsDark()) << "opening reads the file";
+    EXPECT_EQ(2, model->GetBookmarksModel()->GetBookmarkCount());
+
+    QObject* apply = Child(window.get(), "applyAction");
+    EXPECT_FALSE(apply->property("enabled").toBool());
+    model->GetGeneralModel()->SetThemeIsDark(false);
+    model->GetBookmarksModel()->RemoveBookmarkAt(0);
+    EXPECT_TRUE(apply->property("enabled").toBool());
+
+    Trigger(window.get(), "cancelAction");
+    EXPECT_TRUE(model->GetGeneralModel()->GetThemeIsDark());
+    EXPECT_EQ(2, model->GetBookmarksModel()->GetBookmarkCount()) << "the deleted bookmark is back";
+    EXPECT_FALSE(apply->property("enabled").toBool());
+    EXPECT_TRUE(harness.Warnings().isEmpty()) << Warnings();
+}
+
+TEST_F(SettingsWindowFixture, OkAndApplyWriteOnlyWhenSomethingChanged)
+{
+    auto window = harness.Create(settingsWindowUrl);
+    ASSERT_NE(nullptr, window) << Warnings();
+
+    Trigger(window.get(), "okAction");
+    EXPECT_FALSE(std::filesystem::exists(SettingsFile())) << "nothing changed, nothing written";
+
+    model->GetGeneralModel()->SetUpperPanelDisplay(2);
+    Trigger(window.get(), "applyAction");
+    ASSERT_TRUE(std::filesystem::exists(SettingsFile()));
+    EXPECT_FALSE(model->IsDirty());
+
+    model->GetGeneralModel()->SetUpperPanelDisplay(0);
+    Trigger(window.get(), "okAction");
+    model->GetGeneralModel()->SetUpperPanelDisplay(1);
+    viewModel.loadAll();
+    EXPECT_EQ(0, model->GetGeneralModel()->GetUpperPanelDisplay()) << "OK saved the change";
+    EXPECT_TRUE(harness.Warnings().isEmpty()) << Warnings();
+}
+
+TEST_F(SettingsWindowFixture, SetTabSelectsTheBookmarksTab)
+{
+    model->GetBookmarksModel()->SetBookmarks({{"host1", "admin"}});
+    auto window = harness.Create(settingsWindowUrl);
+    ASSERT_NE(nullptr, window) << Warnings();
+    QObject* tabs = Child(window.get(), "settingsTabs");
+    EXPECT_EQ(0, tabs->property("currentIndex").toInt());
+    ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "setTab", Q_ARG(QVariant, 1)));
+    EXPECT_EQ(1, tabs->property("currentIndex").toInt());
+    EXPECT_TRUE(harness.Warnings().isEmpty()) << Warnings();
+}
+
+TEST_F(SettingsWindowFixture, TheGeneralTabShowsAndWritesTheSettings)
+{
+    model->GetGeneralModel()->SetDontPromptForATransferName(true);
+    model->GetGeneralModel()->SetUpperPanelDisplay(1);
+    auto tab = harness.Create(generalTabUrl);
+    ASSERT_NE(nullptr, tab) << Warnings();
+
+    EXPECT_TRUE(Child(tab.get(), "dontPromptCheckBox")->property("checked").toBool());
+    EXPECT_FALSE(Child(tab.get(), "darkThemeCheckBox")->property("checked").toBool());
+    EXPECT_TRUE(Child(tab.get(), "lowerPanelCheckBox")->property("checked").toBool());
+    EXPECT_TRUE(Child(tab.get(), "leftBrowserOnlyRadioButton")->property("checked").toBool());
+    EXPECT_FALSE(Child(tab.get(), "bothBrowsersRadioButton")->property("checked").toBool());
+
+    QObject* darkTheme = Child(tab.get(), "darkThemeCheckBox");
+    darkTheme->setProperty("checked", true);
+    ASSERT_TRUE(QMetaObject::invokeMethod(darkTheme, "clicked"));
+    EXPECT_TRUE(model->GetGeneralModel()->GetThemeIsDark());
+
+    Child(tab.get(), "rightBrowserOnlyRadioButton")->setProperty("checked", true);
+    EXPECT_EQ(2, model->GetGeneralModel()->GetUpperPanelDisplay());
+    EXPECT_FALSE(Child(tab.get(), "leftBrowserOnlyRadioButton")->property("checked").toBool());
+
+    // A layout value from a hand-edited file selects none of the three.
+    model->GetGeneralModel()->SetUpperPanelDisplay(7);
+    for (const char* name : {"leftBrowserOnlyRadioButton", "rightBrowserOnlyRadioButton", "bothBrowsersRadioButton"})
+        EXPECT_FALSE(Child(tab.get(), name)->property("checked").toBool()) << name;
+    EXPECT_EQ(7, model->GetGeneralModel()->GetUpperPanelDisplay());
+    EXPECT_TRUE(harness.Warnings().isEmpty()) << Warnings();
+}
+
+TEST_F(SettingsWindowFixture, ABookmarkIsDeletedOnlyAfterYes)
+{
+    model->GetBookmarksModel()->SetBookmarks({{"host1", "admin"}, {"host2", "guest"}});
+    auto tab = harness.Create(bookmarksTabUrl);
+    ASSERT_NE(nullptr, tab) << Warnings();
+    QObject* table = Child(tab.get(), "bookmarksTable");
+    EXPECT_EQ(2, table->property("rowCount").toInt());
+
+    QVariant question;
+    ASSERT_TRUE(QMetaObject::invokeMethod(tab.get(), "askToRemove", Q_RETURN_ARG(QVariant, question),
+                                          Q_ARG(QVariant, 1)));
+    QObject* messageBox = question.value<QObject*>();
+    ASSERT_NE(nullptr, messageBox) << Warnings();
+    EXPECT_EQ("Do you want to delete this bookmark?", messageBox->property("messageText").toString());
+    EXPECT_EQ("YesNo", messageBox->property("buttonType").toString());
+    ASSERT_TRUE(QMetaObject::invokeMethod(messageBox, "noButtonClicked"));
+    EXPECT_EQ(2, model->GetBookmarksModel()->GetBookmarkCount());
+    ASSERT_TRUE(QMetaObject::invokeMethod(messageBox, "yesButtonClicked"));
+    ASSERT_EQ(1, model->GetBookmarksModel()->GetBookmarkCount());
+    EXPECT_EQ("host1", model->GetBookmarksModel()->GetBookmarks().front().server);
+    EXPECT_EQ(1, table->property("rowCount").toInt());
+    QMetaObject::invokeMethod(messageBox, "close");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(harness.Warnings().isEmpty()) << Warnings();
+}
