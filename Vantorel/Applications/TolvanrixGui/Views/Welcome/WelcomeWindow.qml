@@ -1,0 +1,407 @@
+import QtQuick 2.4
+import QtQuick.Controls 1.3
+import QtQuick.Layouts 1.1
+import QtQuick.Window 2.2
+import "../../Controls" as OurControls
+import "../../Styles" as OurStyles
+
+// The first-start wizard over a session's welcome view model: step 1 sets a new administrator
+// password, step 2 shares a first folder (or is skipped), step 3 says what to do next. Only the last
+// step's "Close" applies anything; "Quit" ends the program and the welcome comes again next time.
+Window {
+    id: welcomeWindow
+
+    // The session view model of the local server; the window uses its welcome and folder-only browser.
+    property var session: null
+    // The folder picker while it is open.
+    property var folderBrowserWindowLocal: null
+
+    readonly property var _welcome: session ? session.welcome : null
+    readonly property string _hack: OurStyles.ControlStyles.hack
+    // The tab of the server on this machine is named after its loopback host name.
+    readonly property string _localServerTabName: "localhost"
+    // 1, 2 or 3; there is no way back.
+    property int _step: 1
+
+    title: qsTr("Welcome") + _hack
+    flags: Qt.Window | Qt.FramelessWindowHint
+    width: 600
+    height: 500
+    minimumWidth: 600
+    maximumWidth: 600
+    minimumHeight: 500
+    maximumHeight: 500
+    modality: Qt.ApplicationModal
+    color: OurStyles.ControlStyles.theme.backgroundPanel1
+
+    onVisibleChanged: {
+        if (!visible)
+            welcomeWindow.destroy();
+    }
+
+    Component.onCompleted: {
+        if (_welcome)
+            _welcome.loadUsersAndShares();
+    }
+
+    function _showStep(step) {
+        _step = step;
+    }
+
+    Action {
+        id: browseAction
+        text: "..."
+        onTriggered: {
+            var window = mainWindow.createWindowCentered(
+                        "qrc:///Views/LeftOrRightSessionPanels/FolderBrowserWindow.qml", welcomeWindow);
+            if (window === null)
+                return;
+            welcomeWindow.folderBrowserWindowLocal = window;
+            window.setTheFolderBrowserViewModel(welcomeWindow.session.altFolderOnlyBrowser, true);
+            window.selectButtonClicked.connect(function() {
+                shareFullPathField.text = window.getSelectedEffectiveFileOrFolderPath();
+            });
+            window.show();
+        }
+    }
+    Action {
+        id: toStep2Action
+        enabled: welcomeWindow._welcome !== null && welcomeWindow._welcome.adminPasswordsValid === true
+        onTriggered: welcomeWindow._showStep(2)
+    }
+    Action {
+        id: toStep3Action
+        enabled: welcomeWindow._welcome !== null && welcomeWindow._welcome.shareDetailsValid === true
+        onTriggered: welcomeWindow._showStep(3)
+    }
+    Action {
+        id: skipToStep3Action
+        onTriggered: {
+            welcomeWindow._showStep(3);
+            if (welcomeWindow._welcome)
+                welcomeWindow._welcome.shareScreenSkipped = true;
+        }
+    }
+    Action {
+        id: closeAction
+        onTriggered: {
+            if (welcomeWindow._welcome)
+                welcomeWindow._welcome.finishWelcome();
+            welcomeWindow.close();
+        }
+    }
+    Action {
+        id: quitAction
+        onTriggered: Qt.quit()
+    }
+
+    // What the user types reaches the model at every keystroke.
+    Binding {
+        target: welcomeWindow._welcome
+        when: welcomeWindow._welcome !== null
+        property: "adminPassword"
+        value: passwordField.text
+    }
+    Binding {
+        target: welcomeWindow._welcome
+        when: welcomeWindow._welcome !== null
+        property: "adminPasswordConfirm"
+        value: passwordConfirmField.text
+    }
+    Binding {
+        target: welcomeWindow._welcome
+        when: welcomeWindow._welcome !== null
+        property: "shareFullPath"
+        value: shareFullPathField.text
+    }
+    Binding {
+        target: welcomeWindow._welcome
+        when: welcomeWindow._welcome !== null
+        property: "shareName"
+        value: shareNameField.text
+    }
+
+    // No system frame: the content draws its own one-pixel border.
+    Rectangle {
+        anchors.fill: parent
+        color: "transparent"
+        border.color: "#adb1b2"
+        border.width: 1
+        z: 1
+    }
+
+    Item {
+        id: content
+        anchors.fill: parent
+        anchors.margins: 1
+
+        // Step 1: the administrator's new password.
+        ColumnLayout {
+            id: step1
+            objectName: "step1"
+            anchors.fill: parent
+            spacing: 0
+            visible: welcomeWindow._step === 1
+            focus: visible
+
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 105
+                color: OurStyles.ControlStyles.theme.backgroundPanel1
+                OurControls.WelcomeHeading {
+                    anchors { left: parent.left; leftMargin: 50; verticalCenter: parent.verticalCenter }
+                    text: qsTr("Getting Started") + welcomeWindow._hack
+                }
+                Image {
+                    anchors { right: parent.right; rightMargin: 50; verticalCenter: parent.verticalCenter }
+                    source: "qrc:///Images/Step1.png"
+                }
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.margins: 50
+                spacing: 30
+
+                OurControls.WelcomeText {
+                    Layout.fillWidth: true
+                    text: qsTr("First up, enter a password for the ‘Admin’ user account.") + welcomeWindow._hack
+                }
+
+                GridLayout {
+                    Layout.fillWidth: true
+                    columns: 2
+                    rowSpacing: 10
+                    columnSpacing: 10
+
+                    OurControls.Heading2 {
+                        Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+                        font.pixelSize: 18
+                        text: qsTr("Password") + welcomeWindow._hack
+                    }
+                    TextField {
+                        id: passwordField
+                        objectName: "passwordField"
+                        Layout.fillWidth: true
+                        echoMode: TextInput.Password
+                        style: OurStyles.ControlStyles.textFieldStyle
+                    }
+
+                    OurControls.Heading2 {
+                        Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+                        font.pixelSize: 18
+                        text: qsTr("Confirm Password") + welcomeWindow._hack
+                    }
+                    TextField {
+                        id: passwordConfirmField
+                        objectName: "passwordConfirmField"
+                        Layout.fillWidth: true
+                        echoMode: TextInput.Password
+                        style: OurStyles.ControlStyles.textFieldStyle
+                    }
+                }
+
+                Item { Layout.fillHeight: true }
+            }
+
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 57
+                color: OurStyles.ControlStyles.theme.backgroundPanel1
+                OurControls.ButtonWhite {
+                    objectName: "step1QuitButton"
+                    anchors { left: parent.left; leftMargin: 30; verticalCenter: parent.verticalCenter }
+                    action: quitAction
+                    text: qsTr("Quit") + welcomeWindow._hack
+                }
+                OurControls.ButtonWhite {
+                    objectName: "step1NextButton"
+                    anchors { right: parent.right; rightMargin: 30; verticalCenter: parent.verticalCenter }
+                    action: toStep2Action
+                    text: qsTr("Next") + welcomeWindow._hack
+                }
+            }
+        }
+
+        // Step 2: a first shared folder, or skip.
+        ColumnLayout {
+            id: step2
+            objectName: "step2"
+            anchors.fill: parent
+            spacing: 0
+            visible: welcomeWindow._step === 2
+            focus: visible
+
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 105
+                color: OurStyles.ControlStyles.theme.backgroundPanel1
+                OurControls.WelcomeHeading {
+                    anchors { left: parent.left; leftMargin: 50; verticalCenter: parent.verticalCenter }
+                    text: qsTr("Share a folder") + welcomeWindow._hack
+                }
+                Image {
+                    anchors { right: parent.right; rightMargin: 50; verticalCenter: parent.verticalCenter }
+                    source: "qrc:///Images/Step2.png"
+                }
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.margins: 50
+                spacing: 20
+
+                OurControls.WelcomeText {
+                    Layout.fillWidth: true
+                    text: qsTr("If you want other Vantorel users to have access to files on this computer, select a folder to share and give it a name.")
+                          + welcomeWindow._hack
+                }
+
+                GridLayout {
+                    Layout.fillWidth: true
+                    columns: 3
+                    rowSpacing: 10
+                    columnSpacing: 10
+
+                    OurControls.Heading2 {
+                        Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+                        font.pixelSize: 18
+                        text: qsTr("Share") + welcomeWindow._hack
+                    }
+                    TextField {
+                        id: shareFullPathField
+                        objectName: "shareFullPathField"
+                        Layout.preferredWidth: 300
+                        style: OurStyles.ControlStyles.textFieldStyle
+                    }
+                    OurControls.ButtonWhite {
+                        minimumWidth: 35
+                        action: browseAction
+                    }
+
+                    OurControls.Heading2 {
+                        Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+                        font.pixelSize: 18
+                        text: qsTr("Name") + welcomeWindow._hack
+                    }
+                    TextField {
+                        id: shareNameField
+                        objectName: "shareNameField"
+                        Layout.preferredWidth: 300
+                        style: OurStyles.ControlStyles.textFieldStyle
+                    }
+                    Item { width: 1; height: 1 }
+                }
+
+                OurControls.TextBlock {
+                    Layout.fillWidth: true
+                    wrapMode: Text.WordWrap
+                    textFormat: Text.RichText
+                    text: qsTr("You can add more shares or remove them at any time by clicking <b>Configure</b> in the ")
+                          + welcomeWindow._localServerTabName + qsTr(" tab.")
+                }
+
+                Item { Layout.fillHeight: true }
+            }
+
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 57
+                color: OurStyles.ControlStyles.theme.backgroundPanel1
+                OurControls.ButtonWhite {
+                    objectName: "step2QuitButton"
+                    anchors { left: parent.left; leftMargin: 30; verticalCenter: parent.verticalCenter }
+                    action: quitAction
+                    text: qsTr("Quit") + welcomeWindow._hack
+                }
+                Row {
+                    anchors { right: parent.right; rightMargin: 30; verticalCenter: parent.verticalCenter }
+                    spacing: 10
+                    OurControls.ButtonWhite {
+                        objectName: "step2NextButton"
+                        action: toStep3Action
+                        text: qsTr("Next") + welcomeWindow._hack
+                    }
+                    OurControls.ButtonWhite {
+                        objectName: "step2SkipButton"
+                        action: skipToStep3Action
+                        text: qsTr("Skip") + welcomeWindow._hack
+                    }
+                }
+            }
+        }
+
+        // Step 3: what to do next, and the end of the welcome.
+        ColumnLayout {
+            id: step3
+            objectName: "step3"
+            anchors.fill: parent
+            spacing: 0
+            visible: welcomeWindow._step === 3
+            focus: visible
+
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 105
+                color: OurStyles.ControlStyles.theme.backgroundPanel1
+                OurControls.WelcomeHeading {
+                    anchors { left: parent.left; leftMargin: 50; verticalCenter: parent.verticalCenter }
+                    text: qsTr("All Done!") + welcomeWindow._hack
+                }
+                Image {
+                    anchors { right: parent.right; rightMargin: 50; verticalCenter: parent.verticalCenter }
+                    source: "qrc:///Images/Step3.png"
+                }
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.margins: 50
+                spacing: 20
+
+                OurControls.WelcomeText {
+                    Layout.fillWidth: true
+                    text: qsTr("You can now connect to other Vantorels with the plus button in the top right corner of the main window.")
+                          + welcomeWindow._hack
+                }
+                OurControls.WelcomeText {
+                    Layout.fillWidth: true
+                    textFormat: Text.RichText
+                    text: qsTr("If your system is running a firewall, you will need to add exceptions for ports TCP <b>30303-30304</b> and UDP <b>5001-5009</b>.")
+                          + welcomeWindow._hack
+                }
+                OurControls.WelcomeText {
+                    Layout.fillWidth: true
+                    textFormat: Text.RichText
+                    text: qsTr("You can configure users and shares by clicking <b>Configure</b> in the ")
+                          + welcomeWindow._localServerTabName
+                          + qsTr(" tab, or for more information see <b>Vantorel Help</b> in the <b>Help</b> menu.")
+                          + welcomeWindow._hack
+                }
+
+                Item { Layout.fillHeight: true }
+            }
+
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 57
+                color: OurStyles.ControlStyles.theme.backgroundPanel2
+                OurControls.ButtonWhite {
+                    objectName: "step3QuitButton"
+                    anchors { left: parent.left; leftMargin: 30; verticalCenter: parent.verticalCenter }
+                    action: quitAction
+                    text: qsTr("Quit") + welcomeWindow._hack
+                }
+                OurControls.ButtonWhite {
+                    objectName: "step3CloseButton"
+                    anchors { right: parent.right; rightMargin: 30; verticalCenter: parent.verticalCenter }
+                    action: closeAction
+                    text: qsTr("Close") + welcomeWindow._hack
+                }
+            }
+        }
+    }
+}

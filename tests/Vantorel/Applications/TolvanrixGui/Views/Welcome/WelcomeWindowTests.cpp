@@ -1,0 +1,236 @@
+#include "Vantorel/Applications/TolvanrixGui/Views/QmlViewTestSupport.h"
+
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/Session/Welcome/WelcomeViewModel.h"
+#include "Vantorel/Applications/TolvanrixModel/IRunTaskOnBackgroundThread.h"
+#include "Vantorel/Applications/TolvanrixModel/Session/Welcome/WelcomeModel.h"
+
+#include <QObject>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using Vantorel::Applications::TolvanrixGui::ViewModels::Session::Welcome::WelcomeViewModel;
+using Vantorel::Applications::TolvanrixModel::IRunTaskOnBackgroundThread;
+using Vantorel::Applications::TolvanrixModel::Session::Welcome::WelcomeModel;
+
+// Q_INIT_RESOURCE declares the set's function in the namespace it is used in, so it stays outside ours.
+static void InitWelcomeResources()
+{
+    Q_INIT_RESOURCE(Welcome);
+}
+
+namespace
+{
+    const QString WelcomeWindowUrl = QStringLiteral("qrc:///Views/Welcome/WelcomeWindow.qml");
+
+    // The real welcome model without a background runner (so its two actions do nothing), counting
+    // the calls of the two actions.
+    class CountingWelcomeModel : public WelcomeModel
+    {
+    public:
+        CountingWelcomeModel() : WelcomeModel(std::weak_ptr<IRunTaskOnBackgroundThread>(), "admin") {}
+
+        void LoadUsersAndShares() override
+        {
+            ++loads;
+            WelcomeModel::LoadUsersAndShares();
+        }
+        void DoCompleteWelcome() override
+        {
+            ++completions;
+            WelcomeModel::DoCompleteWelcome();
+        }
+
+        int loads = 0;
+        int completions = 0;
+    };
+}
+
+// What the welcome window reads of a session view model.
+class FakeWelcomeSession : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QObject* welcome READ GetWelcome CONSTANT)
+    Q_PROPERTY(QObject* altFolderOnlyBrowser READ GetAltFolderOnlyBrowser CONSTANT)
+
+public:
+    explicit FakeWelcomeSession(QObject* welcome) : welcome_(welcome) {}
+
+    QObject* GetWelcome() const { return welcome_; }
+    QObject* GetAltFolderOnlyBrowser() const { return nullptr; }
+
+private:
+    QObject* welcome_;
+};
+
+namespace
+{
+    class WelcomeWindowTests : public QmlTests::QmlEngineFixture
+    {
+    protected:
+        WelcomeWindowTests()
+            : model(std::make_shared<CountingWelcomeModel>()), viewModel(model, nullptr), session(&viewModel)
+        {
+            InitWelcomeResources();
+        }
+
+        QQuickWindow* CreateWindow()
+        {
+            auto* window = qobject_cast<QQuickWindow*>(
+                Create(WelcomeWindowUrl, {{"session", QVariant::fromValue(static_cast<QObject*>(&session))}}));
+            EXPECT_NE(nullptr, window);
+            return window;
+        }
+
+        static void SetText(QObject* window, const char* objectName, const QString& text)
+        {
+            QObject* field = window->findChild<QObject*>(objectName);
+            ASSERT_NE(nullptr, field) << objectName;
+            ASSERT_TRUE(field->setProperty("text", text)) << objectName;
+        }
+
+        const std::shared_ptr<CountingWelcomeModel> model;
+        WelcomeViewModel viewModel;
+        FakeWelcomeSession session;
+    };
+}
+
+TEST_F(WelcomeWindowTests, CompilesWithoutErrors)
+{
+    EXPECT_EQ(QStringList(), CompileErrors(WelcomeWindowUrl));
+}
+
+TEST_F(WelcomeWindowTests, OpensFramelessOnStepOneAndLoadsTheUsersAndShares)
+{
+    QQuickWindow* window = CreateWindow();
+    ASSERT_NE(nullptr, window);
+
+    EXPECT_EQ(1, model->loads);
+    EXPECT_TRUE(window->flags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(QSize(600, 500), window->minimumSize());
+    EXPECT_EQ(QSize(600, 500), window->maximumSize());
+    EXPECT_EQ(Qt::ApplicationModal, window->modality());
+    EXPECT_TRUE(IsVisible(window, "step1"));
+    EXPECT_FALSE(IsVisible(window, "step2"));
+    EXPECT_FALSE(IsVisible(window, "step3"));
+    EXPECT_EQ(QStringList(), Warnings());
+}
+
+TEST_F(WelcomeWindowTests, NextOnStepOneWaitsForTwoEqualPasswords)
+{
+    QQuickWindow* window = CreateWindow();
+    ASSERT_NE(nullptr, window);
+    EXPECT_FALSE(IsEnabled(window, "step1NextButton"));
+
+    SetText(window, "passwordField", "Secret");
+    EXPECT_EQ("Secret", model->GetAdminPassword());
+    EXPECT_FALSE(IsEnabled(window, "step1NextButton"));
+
+    SetText(window, "passwordConfirmField", "secret");
+    EXPECT_EQ("secret", model->GetAdminPasswordConfirm());
+    EXPECT_FALSE(IsEnabled(window, "step1NextButton"));
+
+    SetText(window, "passwordConfirmField", "Secret");
+    EXPECT_TRUE(IsEnabled(window, "step1NextButton"));
+
+    TriggerButton(window, "step1NextButton");
+    EXPECT_FALSE(IsVisible(window, "step1"));
+    EXPECT_TRUE(IsVisible(window, "step2"));
+    EXPECT_FALSE(IsVisible(window, "step3"));
+    EXPECT_EQ(QStringList(), Warnings());
+}
+
+TEST_F(WelcomeWindowTests, NextOnStepTwoWaitsForAFolderAndAName)
+{
+    QQuickWindow* window = CreateWindow();
+    ASSERT_NE(nullptr, window);
+
+    SetText(window, "shareFullPathField", "/srv/data");
+    EXPECT_EQ(L"/srv/data", model->GetShareFullPath());
+    EXPECT_FALSE(IsEnabled(window, "step2NextButton"));
+    EXPECT_TRUE(IsEnabled(window, "step2SkipButton"));
+
+    SetText(window, "shareNameField", "Data");
+    EXPECT_EQ(L"Data", model->GetShareName());
+    EXPECT_TRUE(IsEnabled(window, "step2NextButton"));
+
+    TriggerButton(window, "step2NextButton");
+    EXPECT_TRUE(IsVisible(window, "step3"));
+    EXPECT_FALSE(model->GetShareScreenSkipped());
+}
+
+TEST_F(WelcomeWindowTests, SkipReachesTheLastStepAndMarksTheShareSkipped)
+{
+    QQuickWindow* window = CreateWindow();
+    ASSERT_NE(nullptr, window);
+    SetText(window, "shareFullPathField", "/srv/data");
+
+    TriggerButton(window, "step2SkipButton");
+
+    EXPECT_TRUE(model->GetShareScreenSkipped());
+    EXPECT_FALSE(IsVisible(window, "step1"));
+    EXPECT_FALSE(IsVisible(window, "step2"));
+    EXPECT_TRUE(IsVisible(window, "step3"));
+}
+
+TEST_F(WelcomeWindowTests, CloseFinishesTheWelcomeAndTheWindowGoes)
+{
+    QPointer<QQuickWindow> window = CreateWindow();
+    ASSERT_NE(nullptr, window);
+    ASSERT_TRUE(ShowAndActivate(window));
+
+    TriggerButton(window, "step3CloseButton");
+    EXPECT_EQ(1, model->completions);
+    EXPECT_FALSE(window && window->isVisible());
+
+    FlushDeletes();
+    EXPECT_TRUE(window.isNull());
+}
+
+TEST_F(WelcomeWindowTests, QuitEndsTheProgramWithoutFinishingTheWelcome)
+{
+    QQuickWindow* window = CreateWindow();
+    ASSERT_NE(nullptr, window);
+    int quits = 0;
+    QObject::connect(&Engine(), &QQmlEngine::quit, [&quits] { ++quits; });
+
+    for (const char* quitButton : {"step1QuitButton", "step2QuitButton", "step3QuitButton"})
+        TriggerButton(window, quitButton);
+
+    EXPECT_EQ(3, quits);
+    EXPECT_EQ(0, model->completions);
+}
+
+TEST_F(WelcomeWindowTests, EscapeAndReturnDoNothing)
+{
+    QQuickWindow* window = CreateWindow();
+    ASSERT_NE(nullptr, window);
+    ASSERT_TRUE(ShowAndActivate(window));
+    SetText(window, "passwordField", "a");
+    SetText(window, "passwordConfirmField", "a");
+
+    PressKey(window, Qt::Key_Return);
+    PressKey(window, Qt::Key_Escape);
+
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(IsVisible(window, "step1"));
+    EXPECT_EQ(0, model->completions);
+}
+
+TEST_F(WelcomeWindowTests, WithoutASessionItStillOpensAndAppliesNothing)
+{
+    QQuickWindow* window = qobject_cast<QQuickWindow*>(Create(WelcomeWindowUrl));
+    ASSERT_NE(nullptr, window);
+
+    SetText(window, "passwordField", "a");
+    EXPECT_FALSE(IsEnabled(window, "step1NextButton"));
+    TriggerButton(window, "step3CloseButton");
+
+    EXPECT_EQ(0, model->loads);
+    EXPECT_EQ(0, model->completions);
+    EXPECT_EQ(QStringList(), Warnings());
+}
+
+#include "WelcomeWindowTests.moc"
