@@ -152,8 +152,12 @@ TEST_F(SettingsWindowFixture, SetTabSelectsTheBookmarksTab)
     ASSERT_NE(nullptr, window) << Warnings();
     QObject* tabs = Child(window.get(), "settingsTabs");
     EXPECT_EQ(0, tabs->property("currentIndex").toInt());
+    EXPECT_NE(nullptr, window->findChild<QObject*>("darkThemeCheckBox")) << "the general tab is loaded first";
     ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "setTab", Q_ARG(QVariant, 1)));
     EXPECT_EQ(1, tabs->property("currentIndex").toInt());
+    QObject* table = window->findChild<QObject*>("bookmarksTable");
+    ASSERT_NE(nullptr, table) << "the bookmarks tab is loaded from its resource path";
+    EXPECT_EQ(1, table->property("rowCount").toInt());
     EXPECT_TRUE(harness.Warnings().isEmpty()) << Warnings();
 }
 
