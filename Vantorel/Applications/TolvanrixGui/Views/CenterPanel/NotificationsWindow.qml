@@ -98,7 +98,8 @@ Window {
                         movable: false
                         delegate: OurControls.ButtonTransparent {
                             Image {
-                                source: styleData.selected ? "qrc:///Images/TrashWhite.svg" : "qrc:///Images/TrashBlack.svg"
+                                source: styleData.selected ? "qrc:///Images/TrashWhite.svg"
+                                                           : "qrc:///Images/TrashBlack.svg"
                                 sourceSize { width: 16; height: 16 }
                             }
                         }

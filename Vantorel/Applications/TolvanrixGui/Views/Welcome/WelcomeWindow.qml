@@ -277,6 +277,7 @@ Window {
                         style: OurStyles.ControlStyles.textFieldStyle
                     }
                     OurControls.ButtonWhite {
+                        objectName: "browseButton"
                         minimumWidth: 35
                         action: browseAction
                     }

@@ -75,8 +75,8 @@ namespace
 
     FolderwatcherStateItem MakeItem(const std::string& name, const std::wstring& source)
     {
-        return FolderwatcherStateItem(name, "server1", Pal::Guid(), "bob", Pal::Guid(), source, L"", std::nullopt, false,
-                                      L"Data", L"In", Pal::DateTime::FromComponents(2020, 1, 2, 3, 4, 5, 0),
+        return FolderwatcherStateItem(name, "server1", Pal::Guid(), "bob", Pal::Guid(), source, L"", std::nullopt,
+                                      false, L"Data", L"In", Pal::DateTime::FromComponents(2020, 1, 2, 3, 4, 5, 0),
                                       std::nullopt);
     }
 }
@@ -288,8 +288,8 @@ TEST_F(WatchFolderViewsTests, TheNotificationAndFilterWindowsOpenTheirEditorWith
 
 TEST_F(WatchFolderViewsTests, TheNotificationAndFilterWindowsCloseOnEscapeAndReturn)
 {
-    for (const QString& url : {NotificationsWindowUrl, FiltersWindowUrl,
-                               QStringLiteral("qrc:///Views/CenterPanel/NewNotificationWindow.qml"), NewFilterWindowUrl})
+    const QString newNotificationWindowUrl = QStringLiteral("qrc:///Views/CenterPanel/NewNotificationWindow.qml");
+    for (const QString& url : {NotificationsWindowUrl, FiltersWindowUrl, newNotificationWindowUrl, NewFilterWindowUrl})
     {
         for (int key : {Qt::Key_Escape, Qt::Key_Return})
         {

@@ -56,13 +56,17 @@ class FakeWelcomeSession : public QObject
     Q_PROPERTY(QObject* altFolderOnlyBrowser READ GetAltFolderOnlyBrowser CONSTANT)
 
 public:
-    explicit FakeWelcomeSession(QObject* welcome) : welcome_(welcome) {}
+    explicit FakeWelcomeSession(QObject* welcome) : welcome_(welcome)
+    {
+        altFolderOnlyBrowser_.setObjectName("altBrowser");
+    }
 
     QObject* GetWelcome() const { return welcome_; }
-    QObject* GetAltFolderOnlyBrowser() const { return nullptr; }
+    QObject* GetAltFolderOnlyBrowser() { return &altFolderOnlyBrowser_; }
 
 private:
     QObject* welcome_;
+    QObject altFolderOnlyBrowser_;
 };
 
 namespace
@@ -230,6 +234,62 @@ TEST_F(WelcomeWindowTests, WithoutASessionItStillOpensAndAppliesNothing)
 
     EXPECT_EQ(0, model->loads);
     EXPECT_EQ(0, model->completions);
+    EXPECT_EQ(QStringList(), Warnings());
+}
+
+// A stand-in for the main window whose window factory hands out a folder picker that records how the
+// welcome window uses it.
+static const QByteArray PickerHostQml = R"(
+import QtQuick 2.4
+import QtQuick.Window 2.2
+QtObject {
+    property var lastPicker: null
+    property var pickerComponent: Component {
+        Window {
+            property var browser: "unset"
+            property bool showsPhysicalFolders: false
+            signal selectButtonClicked()
+            function setTheFolderBrowserViewModel(viewModel, physical) {
+                browser = viewModel;
+                showsPhysicalFolders = physical;
+            }
+            function getSelectedEffectiveFileOrFolderPath() { return "/srv/picked"; }
+        }
+    }
+    function createWindowCentered(windowQml, parentWindow, properties) {
+        lastPicker = pickerComponent.createObject(parentWindow, { "title": windowQml });
+        return lastPicker;
+    }
+}
+)";
+
+TEST_F(WelcomeWindowTests, AFolderPickedWithTheBrowseButtonFillsTheShareField)
+{
+    QObject* host = CreateFromText(PickerHostQml, "qrc:///Views/Welcome/PickerHost.qml");
+    ASSERT_NE(nullptr, host);
+    Engine().rootContext()->setContextProperty("mainWindow", host);
+    QQuickWindow* window = CreateWindow();
+    ASSERT_NE(nullptr, window);
+
+    QObject* browseButton = window->findChild<QObject*>("browseButton");
+    ASSERT_NE(nullptr, browseButton);
+    EXPECT_EQ("...", browseButton->property("text").toString());
+    TriggerButton(window, "browseButton");
+
+    auto* picker = host->property("lastPicker").value<QQuickWindow*>();
+    ASSERT_NE(nullptr, picker);
+    EXPECT_EQ("qrc:///Views/LeftOrRightSessionPanels/FolderBrowserWindow.qml", picker->title());
+    EXPECT_TRUE(picker->isVisible());
+    auto* browser = picker->property("browser").value<QObject*>();
+    ASSERT_NE(nullptr, browser);
+    EXPECT_EQ("altBrowser", browser->objectName());
+    EXPECT_TRUE(picker->property("showsPhysicalFolders").toBool());
+    EXPECT_EQ(window->property("folderBrowserWindowLocal").value<QObject*>(), picker);
+
+    ASSERT_TRUE(QMetaObject::invokeMethod(picker, "selectButtonClicked"));
+    EXPECT_EQ("/srv/picked", window->findChild<QObject*>("shareFullPathField")->property("text").toString());
+    EXPECT_EQ(L"/srv/picked", model->GetShareFullPath());
+    EXPECT_FALSE(IsEnabled(window, "step2NextButton"));
     EXPECT_EQ(QStringList(), Warnings());
 }
 
