@@ -10,6 +10,7 @@
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/TransferLimitUnits.h"
 #include "Vantorel/Core/Paths.h"
 
+#include <QQmlEngine>
 #include <QUrl>
 
 #include <algorithm>
@@ -83,6 +84,8 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
         GetThreadingHelper().Block();
         activity_.GetThreadingHelper().Block();
         connect_.GetThreadingHelper().Block();
+        for (auto& session : sessions_)
+            session.second->Shutdown();
         orchestration_.GetThreadingHelper().Block();
         scheduled_.GetThreadingHelper().Block();
         watchFolders_.GetThreadingHelper().Block();
@@ -94,6 +97,14 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
     void MainViewModel::Deliver(const std::function<void()>& workItem, const char* notification)
     {
         GetThreadingHelper().InvokeNoThrowConst(workItem, std::string("MainViewModel::") + notification);
+    }
+
+    Session::SessionViewModel* MainViewModel::GetSessionViewModel(const Pal::Guid& clientId)
+    {
+        const auto found = sessions_.find(clientId);
+        if (found == sessions_.end())
+            throw Pal::RuntimeException("No session view model available");
+        return found->second.get();
     }
 
     // Properties
@@ -457,17 +468,70 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
         Deliver([this] { emit BackgroundThreadLedStateSignal(); }, "DoneStatusPolling");
     }
 
-    void MainViewModel::AddedNewClient(const std::shared_ptr<TolvanrixModel::Session::ISessionModel>& /*session*/,
-                                       const TolvanrixModel::FileBrowserTabData& /*tabData*/)
+    void MainViewModel::AddedNewClient(const std::shared_ptr<TolvanrixModel::Session::ISessionModel>& session,
+                                       const TolvanrixModel::FileBrowserTabData& tabData)
     {
+        Deliver(
+            [this, session, tabData] {
+                auto created = std::make_unique<Session::SessionViewModel>(session, this);
+                const Pal::Guid clientId = created->GetClientID();
+                if (sessions_.count(clientId) != 0)
+                    throw Pal::RuntimeException("A session view model already exists for the session.");
+                Session::SessionViewModel* sessionViewModel = created.get();
+                // QML receives it through signals and properties but must never delete it.
+                QQmlEngine::setObjectOwnership(sessionViewModel, QQmlEngine::CppOwnership);
+                sessions_.emplace(clientId, std::move(created));
+
+                const bool isSource = session->IsLocal();
+                const QString sessionName = ToQString(session->GetSessionName());
+                Deliver([&] { emit addNewFileBrowserTabMessage(sessionViewModel, sessionName, isSource); },
+                        "DoAddNewFileBrowserTabMessage");
+                sessionViewModel->InitializeFromTabData(tabData.GetMountPoints(), tabData.GetSelectedMountPointIndex(),
+                                                        tabData.GetRelativeDirectory(), tabData.GetRows(),
+                                                        tabData.GetTotalBytes(), tabData.GetFreeBytes());
+            },
+            "AddedNewClient");
     }
 
-    void MainViewModel::NotifyNewActiveSession(const Pal::Guid& /*clientId*/)
+    void MainViewModel::NotifyNewActiveSession(const Pal::Guid& clientId)
     {
+        Deliver(
+            [this, &clientId] {
+                Session::SessionViewModel* session = GetSessionViewModel(clientId);
+                if (session != activeRemoteSession_)
+                {
+                    activeRemoteSession_ = session;
+                    EmitActiveSessionSignals();
+                }
+                EmitSelectionSignals();
+            },
+            "NotifyNewActiveSession");
     }
 
-    void MainViewModel::NotifyDeadSession(const Pal::Guid& /*clientId*/)
+    void MainViewModel::NotifyDeadSession(const Pal::Guid& clientId)
     {
+        Deliver(
+            [this, &clientId] {
+                // The tab goes first, then the active session, then the session's view model.
+                Deliver([&] { emit removeOldFileBrowserTabMessage(ToQString(clientId.ToString())); },
+                        "DoRemoveOldFileBrowserTabMessage");
+                Session::SessionViewModel* session = GetSessionViewModel(clientId);
+                if (session == activeRemoteSession_)
+                {
+                    activeRemoteSession_ = nullptr;
+                    EmitActiveSessionSignals();
+                }
+                sessions_.erase(clientId);
+                EmitSelectionSignals();
+            },
+            "NotifyDeadSession");
+    }
+
+    void MainViewModel::EmitActiveSessionSignals()
+    {
+        emit HasActiveRemoteSessionSignal();
+        emit ActiveRemoteSessionSignal();
+        emit CanShowVantorelServerActivitySignal();
     }
 
     void MainViewModel::NotifySelectedFilesAndFoldersChanged()
@@ -513,12 +577,21 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
             "DisplayDialogToAddNewWatchfolder");
     }
 
-    void MainViewModel::NotifySessionReconnectingStatusChanged(const Pal::Guid& /*clientId*/, bool /*isReconnecting*/)
+    void MainViewModel::NotifySessionReconnectingStatusChanged(const Pal::Guid& clientId, bool /*isReconnecting*/)
     {
+        Deliver([this, &clientId] { emit GetSessionViewModel(clientId)->IsReconnectingSignal(); },
+                "NotifySessionReconnectingStatusChanged");
     }
 
-    void MainViewModel::RaiseWelcomeWindowForSession(const Pal::Guid& /*clientId*/)
+    void MainViewModel::RaiseWelcomeWindowForSession(const Pal::Guid& clientId)
     {
+        Deliver(
+            [this, &clientId] {
+                const auto found = sessions_.find(clientId);
+                if (found != sessions_.end())
+                    emit showWelcomeScreen(found->second.get());
+            },
+            "RaiseWelcomeWindowForSession");
     }
 
     QString MainViewModel::SuggestWatchFolderName(const std::string& source)

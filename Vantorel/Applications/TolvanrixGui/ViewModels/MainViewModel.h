@@ -7,6 +7,8 @@
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/MainViewModelBase.h"
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/Orchestration/OrchestrationViewModel.h"
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/Scheduled/ScheduledViewModel.h"
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/Session/ISessionViewModels.h"
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/Session/SessionViewModel.h"
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/Settings/SettingsViewModel.h"
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/WatchFolders/WatchFoldersViewModel.h"
 #include "Vantorel/Applications/TolvanrixModel/IMainModel.h"
@@ -16,16 +18,19 @@
 #include <QString>
 #include <QTimer>
 
+#include <map>
 #include <memory>
 #include <string>
 
 namespace Vantorel::Applications::TolvanrixGui::ViewModels
 {
     // The root of the QML user interface, published as "gl_main". Wraps the root model in properties,
-    // invokables and signals, owns the view models of the areas that belong to no session, and turns the
-    // model's notifications into signals on the GUI thread. Drives the 750 ms status poll once the main
-    // window has asked for the initial load.
-    class MainViewModel : public MainViewModelBase, public TolvanrixModel::IMainModelChanged
+    // invokables and signals, owns the view models of the areas that belong to no session and one view
+    // model per open session, and turns the model's notifications into signals on the GUI thread. Drives
+    // the 750 ms status poll once the main window has asked for the initial load.
+    class MainViewModel : public MainViewModelBase,
+                          public Session::ISessionViewModels,
+                          public TolvanrixModel::IMainModelChanged
     {
         Q_OBJECT
         Q_PROPERTY(QString version READ GetVersion CONSTANT)
@@ -43,6 +48,8 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
         Q_PROPERTY(bool canShowVantorelServerActivity READ CanShowVantorelServerActivity NOTIFY
                        CanShowVantorelServerActivitySignal)
         Q_PROPERTY(QObject* connectData READ GetConnectData NOTIFY ConnectDataSignal)
+        Q_PROPERTY(bool hasActiveRemoteSession READ HasActiveRemoteSession NOTIFY HasActiveRemoteSessionSignal)
+        Q_PROPERTY(QObject* activeRemoteSession READ GetActiveRemoteSession NOTIFY ActiveRemoteSessionSignal)
         Q_PROPERTY(QObject* internationalization READ GetInternationalization CONSTANT)
         Q_PROPERTY(QObject* orchestrationData READ GetOrchestrationData NOTIFY OrchestrationDataSignal)
         Q_PROPERTY(QObject* scheduledData READ GetScheduledData CONSTANT)
@@ -74,12 +81,17 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
         QObject* GetActivityData() { return &activity_; }
         bool CanShowVantorelServerActivity();
         QObject* GetConnectData() { return &connect_; }
+        bool HasActiveRemoteSession() const { return activeRemoteSession_ != nullptr; }
+        QObject* GetActiveRemoteSession() const { return activeRemoteSession_; }
         QObject* GetInternationalization() { return &internationalization_; }
         QObject* GetOrchestrationData() { return &orchestration_; }
         QObject* GetScheduledData() { return &scheduled_; }
         QObject* GetWatchFoldersData() { return &watchFolders_; }
         bool CanAddNewWatchFolder();
         QObject* GetSettingsData() { return &settings_; }
+
+        // ISessionViewModels
+        Session::SessionViewModel* GetSessionViewModel(const Pal::Guid& clientId) override;
 
         // Invokables.
         Q_INVOKABLE void doTheInitialLoad();
@@ -157,6 +169,7 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
     private:
         void StartStatusPolling();
         void EmitSelectionSignals();
+        void EmitActiveSessionSignals();
         void Deliver(const std::function<void()>& workItem, const char* notification);
 
         // Destroyed in the reverse order: the children before the model they watch.
@@ -168,6 +181,10 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
         Scheduled::ScheduledViewModel scheduled_;
         WatchFolders::WatchFoldersViewModel watchFolders_;
         Settings::SettingsViewModel settings_;
+        // Keyed by the session's client id; written and read on the GUI thread only.
+        std::map<Pal::Guid, std::unique_ptr<Session::SessionViewModel>> sessions_;
+        // The session whose tab is active on the right side; not owned.
+        Session::SessionViewModel* activeRemoteSession_ = nullptr;
         QTimer pollingTimer_;
     };
 }

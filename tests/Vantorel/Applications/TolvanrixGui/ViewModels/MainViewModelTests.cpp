@@ -1,6 +1,7 @@
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/MainViewModel.h"
 
 #include "FakeMainModel.h"
+#include "FakeSessionModel.h"
 #include "Pal/RuntimeException.h"
 #include "Vantorel/Applications/TolvanrixGui/GuiTestSupport.h"
 #include "Vantorel/Applications/TolvanrixGui/SignalRecorder.h"
@@ -361,5 +362,173 @@ namespace
         model->failingCall = "AnyTransfersStillPending";
         EXPECT_FALSE(viewModel->anyTransfersStillPending());
         EXPECT_EQ((std::vector<std::string>{"Unable to remove or cancel transfer."}), messages);
+    }
+
+    class MainViewModelSessionTests : public MainViewModelTests
+    {
+    protected:
+        using TabData = Vantorel::Applications::TolvanrixModel::FileBrowserTabData;
+
+        std::shared_ptr<GuiTests::FakeSessionModel> AddSession(bool isLocal, const std::string& name)
+        {
+            auto session = std::make_shared<GuiTests::FakeSessionModel>(Pal::Guid::NewGuid(), isLocal, name);
+            const TabData tabData({}, std::nullopt, L"first/folder", {}, 100, 50);
+            OnWorker([&] { viewModel->AddedNewClient(session, tabData); });
+            return session;
+        }
+
+        QString IdText(const GuiTests::FakeSessionModel& session) const
+        {
+            return QString::fromStdString(session.clientId.ToString());
+        }
+    };
+
+    TEST_F(MainViewModelSessionTests, ANewSessionGetsItsViewModelAndItsTabOnTheRightSide)
+    {
+        QList<QVariantList> tabs;
+        QObject::connect(viewModel.get(), &MainViewModel::addNewFileBrowserTabMessage,
+                         [&](QObject* session, QString name, bool isSource) {
+                             tabs.append(QVariantList{QVariant::fromValue(session), name, isSource});
+                         });
+
+        const auto local = AddSession(true, "This computer");
+        const auto remote = AddSession(false, "server");
+
+        ASSERT_EQ(2, tabs.size());
+        EXPECT_EQ(viewModel->GetSessionViewModel(local->clientId), tabs[0][0].value<QObject*>());
+        EXPECT_EQ((QVariantList{"This computer", true}), tabs[0].mid(1));
+        EXPECT_EQ(viewModel->GetSessionViewModel(remote->clientId), tabs[1][0].value<QObject*>());
+        EXPECT_EQ((QVariantList{"server", false}), tabs[1].mid(1));
+        // The first view reached the session's main file manager.
+        EXPECT_EQ(std::wstring(L"first/folder"), remote->mainFiles->lastName);
+        EXPECT_FALSE(viewModel->HasActiveRemoteSession());
+    }
+
+    TEST_F(MainViewModelSessionTests, ASecondViewModelForTheSameSessionIsRefusedAndLogged)
+    {
+        const auto session = AddSession(false, "server");
+        QObject* first = viewModel->GetSessionViewModel(session->clientId);
+        SignalRecorder recorder(viewModel.get());
+        GuiTests::LogCapture log;
+
+        OnWorker([&] { viewModel->AddedNewClient(session, TabData({}, std::nullopt, L"", {}, 0, 0)); });
+
+        EXPECT_TRUE(recorder.Emitted().isEmpty());
+        EXPECT_EQ(first, viewModel->GetSessionViewModel(session->clientId));
+        EXPECT_EQ((std::vector<std::string>{"Failure invoking MainViewModel::AddedNewClient,A session view model "
+                                            "already exists for the session."}),
+                  log.TextsStartingWith("Failure invoking"));
+    }
+
+    TEST_F(MainViewModelSessionTests, TheActiveRemoteSessionChangesOnlyWhenAnotherSessionBecomesActive)
+    {
+        const auto first = AddSession(false, "one");
+        const auto second = AddSession(false, "two");
+        SignalRecorder recorder(viewModel.get());
+        const QStringList selection{"CanAddNewWatchFolderSignal", "CanCurrentlyStartAnUploadSignal",
+                                    "CanCurrentlyStartADownloadSignal"};
+        const QStringList activeChange{"HasActiveRemoteSessionSignal", "ActiveRemoteSessionSignal",
+                                       "CanShowVantorelServerActivitySignal"};
+
+        OnWorker([&] { viewModel->NotifyNewActiveSession(first->clientId); });
+        EXPECT_EQ(activeChange + selection, recorder.Emitted());
+        EXPECT_TRUE(viewModel->property("hasActiveRemoteSession").toBool());
+        EXPECT_EQ(viewModel->GetSessionViewModel(first->clientId),
+                  viewModel->property("activeRemoteSession").value<QObject*>());
+
+        recorder.Clear();
+        OnWorker([&] { viewModel->NotifyNewActiveSession(first->clientId); });
+        EXPECT_EQ(selection, recorder.Emitted());
+
+        recorder.Clear();
+        OnWorker([&] { viewModel->NotifyNewActiveSession(second->clientId); });
+        EXPECT_EQ(activeChange + selection, recorder.Emitted());
+        EXPECT_EQ(viewModel->GetSessionViewModel(second->clientId), viewModel->GetActiveRemoteSession());
+    }
+
+    TEST_F(MainViewModelSessionTests, ADeadActiveSessionLosesItsTabThenItsActivityThenItsViewModel)
+    {
+        const auto session = AddSession(false, "server");
+        OnWorker([&] { viewModel->NotifyNewActiveSession(session->clientId); });
+        SignalRecorder recorder(viewModel.get());
+        QStringList removedTabs;
+        std::vector<bool> activeWhileAnnounced;
+        QObject::connect(viewModel.get(), &MainViewModel::removeOldFileBrowserTabMessage,
+                         [&](QString clientID) { removedTabs.append(clientID); });
+        QObject::connect(viewModel.get(), &MainViewModel::HasActiveRemoteSessionSignal, [&] {
+            activeWhileAnnounced.push_back(viewModel->HasActiveRemoteSession());
+            // The session's view model still exists while the change is announced.
+            activeWhileAnnounced.push_back(viewModel->GetSessionViewModel(session->clientId) != nullptr);
+        });
+
+        OnWorker([&] { viewModel->NotifyDeadSession(session->clientId); });
+
+        EXPECT_EQ((QStringList{"removeOldFileBrowserTabMessage", "HasActiveRemoteSessionSignal",
+                               "ActiveRemoteSessionSignal", "CanShowVantorelServerActivitySignal",
+                               "CanAddNewWatchFolderSignal", "CanCurrentlyStartAnUploadSignal",
+                               "CanCurrentlyStartADownloadSignal"}),
+                  recorder.Emitted());
+        EXPECT_EQ(QStringList{IdText(*session)}, removedTabs);
+        EXPECT_EQ((std::vector<bool>{false, true}), activeWhileAnnounced);
+        EXPECT_EQ(nullptr, viewModel->GetActiveRemoteSession());
+        EXPECT_THROW(viewModel->GetSessionViewModel(session->clientId), Pal::RuntimeException);
+        // The session's file manager no longer has a listener.
+        EXPECT_EQ(nullptr, session->mainFiles->listener);
+    }
+
+    TEST_F(MainViewModelSessionTests, ADeadInactiveSessionLeavesTheActiveOneAlone)
+    {
+        const auto active = AddSession(false, "active");
+        const auto other = AddSession(false, "other");
+        OnWorker([&] { viewModel->NotifyNewActiveSession(active->clientId); });
+        SignalRecorder recorder(viewModel.get());
+
+        OnWorker([&] { viewModel->NotifyDeadSession(other->clientId); });
+
+        EXPECT_EQ((QStringList{"removeOldFileBrowserTabMessage", "CanAddNewWatchFolderSignal",
+                               "CanCurrentlyStartAnUploadSignal", "CanCurrentlyStartADownloadSignal"}),
+                  recorder.Emitted());
+        EXPECT_EQ(viewModel->GetSessionViewModel(active->clientId), viewModel->GetActiveRemoteSession());
+    }
+
+    TEST_F(MainViewModelSessionTests, NotificationsForAnUnknownSessionAreLoggedAndChangeNothing)
+    {
+        const Pal::Guid unknown = Pal::Guid::NewGuid();
+        SignalRecorder recorder(viewModel.get());
+        GuiTests::LogCapture log;
+
+        OnWorker([&] {
+            viewModel->NotifyNewActiveSession(unknown);
+            viewModel->NotifySessionReconnectingStatusChanged(unknown, true);
+            viewModel->RaiseWelcomeWindowForSession(unknown);
+        });
+
+        EXPECT_TRUE(recorder.Emitted().isEmpty());
+        EXPECT_EQ((std::vector<std::string>{
+                      "Failure invoking MainViewModel::NotifyNewActiveSession,No session view model available",
+                      "Failure invoking MainViewModel::NotifySessionReconnectingStatusChanged,No session view model "
+                      "available"}),
+                  log.TextsStartingWith("Failure invoking"));
+        // A dead session that is not known still has its tab removed.
+        OnWorker([&] { viewModel->NotifyDeadSession(unknown); });
+        EXPECT_EQ(QStringList{"removeOldFileBrowserTabMessage"}, recorder.Emitted());
+    }
+
+    TEST_F(MainViewModelSessionTests, TheWelcomeAndTheReconnectingStateReachTheSessionsViewModel)
+    {
+        const auto session = AddSession(false, "localhost");
+        QObject* sessionViewModel = viewModel->GetSessionViewModel(session->clientId);
+        std::vector<QObject*> welcomed;
+        QObject::connect(viewModel.get(), &MainViewModel::showWelcomeScreen,
+                         [&](QObject* shown) { welcomed.push_back(shown); });
+        SignalRecorder sessionSignals(sessionViewModel);
+
+        OnWorker([&] {
+            viewModel->RaiseWelcomeWindowForSession(session->clientId);
+            viewModel->NotifySessionReconnectingStatusChanged(session->clientId, true);
+        });
+
+        EXPECT_EQ(std::vector<QObject*>{sessionViewModel}, welcomed);
+        EXPECT_EQ(1, sessionSignals.Count("IsReconnectingSignal"));
     }
 }
