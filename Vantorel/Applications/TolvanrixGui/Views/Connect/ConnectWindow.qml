@@ -377,7 +377,8 @@ Window {
             }
             Row {
                 anchors { right: parent.right; rightMargin: 30; top: parent.top; topMargin: 15 }
-                spacing: 10
+                // Narrow, so that the three buttons fit the fixed width in wider fonts too.
+                spacing: 4
                 OurControls.ButtonWhite {
                     objectName: "Connect"
                     action: connectAction
