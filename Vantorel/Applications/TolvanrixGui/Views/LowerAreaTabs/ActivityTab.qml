@@ -54,6 +54,8 @@ Item {
                     }
                     Text {
                         Layout.alignment: Qt.AlignVCenter
+                        Layout.preferredWidth: 36
+                        horizontalAlignment: Text.AlignRight
                         text: progressCell._value + "%"
                         color: styleData.selected ? "white" : OurStyles.ControlStyles.theme.foregroundText
                         font.family: OurStyles.ControlStyles.regularFont

@@ -45,8 +45,10 @@ TabView {
             }
         }
         tab: Rectangle {
-            visible: lowerAreaTabs.determineIfThisTabIsVisible(styleData.index)
-            implicitWidth: visible ? Math.round(Math.min(title.implicitWidth + 32,
+            // Read from the callback, not from visible, which also follows the tab bar's own state.
+            readonly property bool _shown: lowerAreaTabs.determineIfThisTabIsVisible(styleData.index)
+            visible: _shown
+            implicitWidth: _shown ? Math.round(Math.min(titleMeasure.width + 32,
                                                          styleData.availableWidth / Math.max(1, lowerAreaTabs.count)))
                                    : 0
             implicitHeight: lowerAreaTabs.tabHeight
@@ -58,6 +60,14 @@ TabView {
                 anchors.fill: parent
                 color: OurStyles.ControlStyles.theme.darkenMouseOver2
                 visible: !styleData.selected && (styleData.pressed || styleData.hovered)
+            }
+            // The title's natural width, measured apart from the elided title so that the header's
+            // width does not depend on itself.
+            TextMetrics {
+                id: titleMeasure
+                text: styleData.title
+                font.family: OurStyles.ControlStyles.regularFont
+                font.pixelSize: 14
             }
             Text {
                 id: title

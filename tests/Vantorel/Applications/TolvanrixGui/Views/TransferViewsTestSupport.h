@@ -46,10 +46,15 @@ namespace TransferViewTests
             });
         }
 
-        ~QmlFixture() override
+        ~QmlFixture() override { DestroyCreated(); }
+
+        // Deletes the views made so far. A fixture that owns what the views read calls it from its own
+        // destructor, so that no view outlives its data.
+        void DestroyCreated()
         {
             for (const QPointer<QObject>& object : created_)
                 delete object.data();
+            created_.clear();
             FlushDeletes();
         }
 

@@ -31,6 +31,7 @@ namespace
             main_.insert("settingsData", QVariant::fromValue<QObject*>(&settings_));
             SetMain(&main_);
         }
+        ~CenterPanelTransfersTest() override { DestroyCreated(); }
 
         QQmlPropertyMap orchestration_;
         QQmlPropertyMap general_;

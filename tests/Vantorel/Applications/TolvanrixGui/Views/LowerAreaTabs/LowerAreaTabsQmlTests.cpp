@@ -123,7 +123,9 @@ namespace
     {
     protected:
         LowerAreaTabsTest() { SetMain(&main_); }
+        ~LowerAreaTabsTest() override { DestroyCreated(); }
 
+        FakeSession session_;
         FakeMain main_;
     };
 
@@ -157,7 +159,7 @@ namespace
 
     TEST_F(LowerAreaTabsTest, TheQueueTableFollowsTheSessionsSelectionAndWritesItsOwnBack)
     {
-        FakeSession session;
+        FakeSession& session = session_;
         session.transfersModel->AddTransfer(TransfersItem::Create("a", L"C:/a", L"S:/a", nullptr));
         session.transfersModel->AddTransfer(TransfersItem::Create("b", L"C:/b", L"S:/b", nullptr));
         main_.SetSession(&session);
@@ -180,7 +182,7 @@ namespace
 
     TEST_F(LowerAreaTabsTest, EditStaysDisabledFromTheRequestUntilTheAnswer)
     {
-        FakeSession session;
+        FakeSession& session = session_;
         session.transfersModel->AddTransfer(TransfersItem::Create("a", L"C:/a", L"S:/a", nullptr));
         main_.SetSession(&session);
         QObject* dial = Create(Folder + "TransfersTabDialContainer.qml");
@@ -205,7 +207,7 @@ namespace
 
     TEST_F(LowerAreaTabsTest, HistoryTabsClearTheirOwnListOnly)
     {
-        FakeSession session;
+        FakeSession& session = session_;
         HistoryItem done;
         done.jobName = "done";
         HistoryItem broken;

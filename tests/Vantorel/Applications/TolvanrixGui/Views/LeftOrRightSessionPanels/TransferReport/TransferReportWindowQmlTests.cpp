@@ -85,6 +85,7 @@ namespace
         {
             session_.insert("transferReport", QVariant::fromValue<QObject*>(&viewModel_));
         }
+        ~TransferReportWindowTest() override { DestroyCreated(); }
 
         QObject* Open() { return Create(Window, {{"session", QVariant::fromValue<QObject*>(&session_)}}); }
 
