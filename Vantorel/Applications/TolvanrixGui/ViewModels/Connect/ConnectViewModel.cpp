@@ -138,6 +138,11 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Connect
         Write([isSource](Model& model) { model.Initialize(isSource); });
     }
 
+    void ConnectViewModel::refreshBookmarks()
+    {
+        Write([](Model& model) { model.RefreshBookmarks(); });
+    }
+
     bool ConnectViewModel::GetIsSource() const
     {
         return Read(false, [](const Model& model) { return model.GetIsSource(); });

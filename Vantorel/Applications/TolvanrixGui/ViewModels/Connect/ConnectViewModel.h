@@ -55,6 +55,8 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Connect
         Q_INVOKABLE bool attemptConnection();
         // isSource: the window serves the left pane.
         Q_INVOKABLE void initialize(bool isSource);
+        // Reads the bookmark list again, after the user has managed the bookmarks while the window is open.
+        Q_INVOKABLE void refreshBookmarks();
 
         bool GetIsSource() const;
         QObject* GetBookmarksAsStrings();

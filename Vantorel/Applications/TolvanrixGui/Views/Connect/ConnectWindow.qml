@@ -56,6 +56,11 @@ Window {
         if (window === null)
             return;
         main.settingsWindow = window;
+        // Bookmarks deleted there must not stay on offer here: a stale row would apply another bookmark.
+        window.visibleChanged.connect(function() {
+            if (!window.visible && connectWindow._viewModel)
+                connectWindow._viewModel.refreshBookmarks();
+        });
         window.setTab(1);
         window.show();
     }

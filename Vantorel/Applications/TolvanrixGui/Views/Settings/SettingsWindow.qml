@@ -11,7 +11,8 @@ import "../../Styles" as OurStyles
 Window {
     id: settingsWindow
 
-    readonly property var _settings: typeof gl_main !== "undefined" && gl_main ? gl_main.settingsData : null
+    readonly property var _settings: typeof gl_main !== "undefined" && gl_main && gl_main.settingsData
+                                     ? gl_main.settingsData : null
     readonly property string _hack: OurStyles.ControlStyles.hack
 
     title: qsTr("Settings") + _hack

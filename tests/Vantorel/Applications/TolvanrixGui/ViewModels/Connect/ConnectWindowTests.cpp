@@ -5,6 +5,8 @@
 #include "Vantorel/Applications/TolvanrixModel/Connect/ConnectModel.h"
 
 #include <QMetaObject>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QVariant>
 
 #include <gtest/gtest.h>
@@ -25,6 +27,7 @@ static void RegisterConnectWindowResources()
 {
     Q_INIT_RESOURCE(UserInterface);
     Q_INIT_RESOURCE(Connect);
+    Q_INIT_RESOURCE(Settings);
 }
 
 namespace
@@ -60,6 +63,13 @@ namespace
         ConnectWindowFixture()
         {
             RegisterConnectWindowResources();
+            // The offscreen platform has no OpenGL for the windows a test shows; the backend is chosen
+            // once, before the first window.
+            static const bool softwareBackend = [] {
+                QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+                return true;
+            }();
+            (void)softwareBackend;
             model->SetParentCallbacks(parent);
         }
 
@@ -86,6 +96,7 @@ namespace
         }
 
         std::string NoWarnings() const { return harness.Warnings().join("\n").toStdString(); }
+        std::string Warnings() const { return NoWarnings(); }
 
         GuiTests::QmlViewHarness harness;
         std::shared_ptr<RecordingParent> parent = std::make_shared<RecordingParent>();
@@ -218,4 +229,54 @@ TEST_F(ConnectWindowFixture, TheAdvancedChoicesWriteTheModelAndTheCheckBoxesStar
     EXPECT_FALSE(model->GetSimulatedIO());
     EXPECT_EQ(307, window->property("height").toInt());
     EXPECT_TRUE(harness.Warnings().isEmpty()) << NoWarnings();
+}
+
+namespace
+{
+    // What the connect window uses of the main window: its window factory and where it keeps the settings window.
+    const char* const fakeMainWindowQml = R"(
+import QtQuick 2.4
+import QtQuick.Window 2.2
+Window {
+    property var settingsWindow: null
+    function createWindowCentered(windowQml, parentWindow, properties) {
+        return Qt.createComponent(windowQml).createObject(parentWindow);
+    }
+}
+)";
+}
+
+TEST_F(ConnectWindowFixture, ManagedBookmarksAreOfferedAgainWhenTheSettingsWindowCloses)
+{
+    QQmlComponent mainComponent(&harness.Engine());
+    mainComponent.setData(fakeMainWindowQml, QUrl("qrc:///FakeMainWindow.qml"));
+    std::unique_ptr<QObject> mainWindow(mainComponent.create());
+    ASSERT_NE(nullptr, mainWindow) << mainComponent.errorString().toStdString();
+    harness.Engine().rootContext()->setContextProperty("mainWindow", mainWindow.get());
+
+    parent->bookmarks = {{"host1", "admin"}, {"host2", "guest"}, {"host3", "ops"}};
+    auto window = CreateWindow();
+    ASSERT_NE(nullptr, window);
+    viewModel.initialize(false);
+    QObject* combo = Child(window.get(), "bookmarkCombo");
+    combo->setProperty("currentIndex", 3);
+    ASSERT_EQ("host3", model->GetServer());
+
+    Trigger(window.get(), "manageBookmarksAction");
+    auto* settingsWindow = mainWindow->property("settingsWindow").value<QObject*>();
+    ASSERT_NE(nullptr, settingsWindow) << Warnings();
+    EXPECT_EQ(1, settingsWindow->findChild<QObject*>("settingsTabs")->property("currentIndex").toInt())
+        << "the settings open on their bookmarks";
+
+    // The user deletes the first bookmark there and closes the window.
+    parent->bookmarks.erase(parent->bookmarks.begin());
+    ASSERT_TRUE(QMetaObject::invokeMethod(settingsWindow, "close"));
+    EXPECT_EQ(3, combo->property("count").toInt()) << "the list is read again";
+    EXPECT_EQ("host3", model->GetServer()) << "reading the list again leaves the form as it was";
+
+    // A row chosen now applies the bookmark it shows.
+    combo->setProperty("currentIndex", 1);
+    EXPECT_EQ("host2", model->GetServer());
+    EXPECT_EQ("guest", model->GetUsername());
+    EXPECT_TRUE(harness.Warnings().isEmpty()) << Warnings();
 }
