@@ -5,6 +5,7 @@
 #include "Vantorel/Applications/TolvanrixGui/QmlTypes.h"
 #include "Vantorel/Applications/TolvanrixGui/QuitOnTerminationSignals.h"
 #include "Vantorel/Applications/TolvanrixGui/Resources.h"
+#include "Vantorel/Applications/TolvanrixGui/Retranslation.h"
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/MainViewModel.h"
 #include "Vantorel/Applications/TolvanrixModel/MainModel.h"
 #include "Vantorel/Core/Paths.h"
@@ -48,6 +49,7 @@ namespace
             TolvanrixModel::MainModel::Create(Vantorel::Core::Paths::GetClientApplicationID());
         auto viewModel = std::make_unique<TolvanrixGui::ViewModels::MainViewModel>(model);
         engine.rootContext()->setContextProperty(QStringLiteral("gl_main"), viewModel.get());
+        TolvanrixGui::RetranslateOnLanguageChange(viewModel->GetInternationalizationViewModel(), engine);
         engine.load(QUrl(QStringLiteral("qrc:///Views/MainWindow.qml")));
         if (engine.rootObjects().isEmpty())
         {

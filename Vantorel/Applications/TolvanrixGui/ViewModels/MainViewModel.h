@@ -84,6 +84,10 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
         bool HasActiveRemoteSession() const { return activeRemoteSession_ != nullptr; }
         QObject* GetActiveRemoteSession() const { return activeRemoteSession_; }
         QObject* GetInternationalization() { return &internationalization_; }
+        Internationalization::InternationalizationViewModel& GetInternationalizationViewModel()
+        {
+            return internationalization_;
+        }
         QObject* GetOrchestrationData() { return &orchestration_; }
         QObject* GetScheduledData() { return &scheduled_; }
         QObject* GetWatchFoldersData() { return &watchFolders_; }

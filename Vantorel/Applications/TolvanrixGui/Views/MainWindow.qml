@@ -607,6 +607,7 @@ ApplicationWindow {
                                         spacing: 4
                                         visible: !(mainWindow._hasMain && gl_main.hasActiveRemoteSession === true)
                                         Text {
+                                            objectName: "connectHint"
                                             anchors.bottom: parent.bottom
                                             textFormat: Text.RichText
                                             text: qsTr("Click the <b>+</b> to connect to a Vantorel") + mainWindow._hack

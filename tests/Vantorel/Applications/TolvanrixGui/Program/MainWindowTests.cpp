@@ -4,6 +4,7 @@
 #include "Vantorel/Applications/TolvanrixGui/ProgramShutdown.h"
 #include "Vantorel/Applications/TolvanrixGui/QmlTypes.h"
 #include "Vantorel/Applications/TolvanrixGui/Resources.h"
+#include "Vantorel/Applications/TolvanrixGui/Retranslation.h"
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/MainViewModel.h"
 #include "Vantorel/Applications/TolvanrixModel/MainModel.h"
 #include "Vantorel/Core/Paths.h"
@@ -62,6 +63,8 @@ namespace
             QObject::connect(viewModel.get(), &MainViewModel::exceptionMessage,
                              [this](const QString& message) { messages.push_back(message.toStdString()); });
             engine->rootContext()->setContextProperty(QStringLiteral("gl_main"), viewModel.get());
+            Vantorel::Applications::TolvanrixGui::RetranslateOnLanguageChange(
+                viewModel->GetInternationalizationViewModel(), *engine);
         }
 
         // What the end of the program's event loop does: the window's own quit handler, the program's,
@@ -135,6 +138,24 @@ namespace
         EXPECT_TRUE(std::filesystem::exists(settings));
         // The window outlives the view model until the engine goes; its bindings cope without gl_main.
         QCoreApplication::processEvents();
+        EXPECT_EQ(std::vector<std::string>{}, OwnErrors());
+    }
+
+    TEST_F(MainWindowTests, AnotherLanguageTranslatesTheOpenWindowsTexts)
+    {
+        QQuickWindow* window = Load();
+        ASSERT_NE(nullptr, window);
+        auto* hint = window->findChild<QObject*>(QStringLiteral("connectHint"));
+        ASSERT_NE(nullptr, hint);
+        EXPECT_EQ("Click the <b>+</b> to connect to a Vantorel", hint->property("text").toString().toStdString());
+        auto& internationalization = viewModel->GetInternationalizationViewModel();
+
+        internationalization.changeLanguage("fr");
+        EXPECT_EQ("Cliquez sur <b>+</b> pour vous connecter à un Vantorel",
+                  hint->property("text").toString().toStdString());
+
+        internationalization.changeLanguage("en");
+        EXPECT_EQ("Click the <b>+</b> to connect to a Vantorel", hint->property("text").toString().toStdString());
         EXPECT_EQ(std::vector<std::string>{}, OwnErrors());
     }
 }
