@@ -2,6 +2,398 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
     <context>
+        <name>AboutWindow</name>
+        <message>
+            <source>About Vantorel</source>
+            <translation>Über Vantorel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Version</source>
+            <translation>Version</translation>
+        </message>
+        <message>
+            <source>Made by Pemvara, 2017.</source>
+            <translation>Hergestellt von Pemvara, 2017.</translation>
+        </message>
+    </context>
+    <context>
+        <name>ActivityTab</name>
+        <message>
+            <source>Username</source>
+            <translation>Benutzername</translation>
+        </message>
+        <message>
+            <source>Connected</source>
+            <translation>Verbunden</translation>
+        </message>
+        <message>
+            <source>Source</source>
+            <translation>Quelle</translation>
+        </message>
+        <message>
+            <source>Destination</source>
+            <translation>Ziel</translation>
+        </message>
+        <message>
+            <source>Job Name</source>
+            <translation>Auftragsname</translation>
+        </message>
+        <message>
+            <source>Direction</source>
+            <translation>Richtung</translation>
+        </message>
+        <message>
+            <source>Status</source>
+            <translation>Status</translation>
+        </message>
+        <message>
+            <source>Speed</source>
+            <translation>Geschwindigkeit</translation>
+        </message>
+        <message>
+            <source>Transferred</source>
+            <translation>Übertragen</translation>
+        </message>
+        <message>
+            <source>Progress</source>
+            <translation>Fortschritt</translation>
+        </message>
+    </context>
+    <context>
+        <name>AddShareWindow</name>
+        <message>
+            <source>Add share</source>
+            <translation>Freigabe hinzufügen</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Abbrechen</translation>
+        </message>
+        <message>
+            <source>Share</source>
+            <translation>Freigabe</translation>
+        </message>
+        <message>
+            <source>Name</source>
+            <translation>Name</translation>
+        </message>
+    </context>
+    <context>
+        <name>AdvancedTab</name>
+        <message>
+            <source>Protocol preference</source>
+            <translation>Bevorzugtes Protokoll</translation>
+        </message>
+        <message>
+            <source>None</source>
+            <translation>Keine</translation>
+        </message>
+    </context>
+    <context>
+        <name>Browser</name>
+        <message>
+            <source>Warning</source>
+            <translation>Warnung</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to delete the selected file/folder(s)?</source>
+            <translation>Möchten Sie die ausgewählten Dateien/Ordner wirklich löschen?</translation>
+        </message>
+        <message>
+            <source>Rename</source>
+            <translation>Umbenennen</translation>
+        </message>
+        <message>
+            <source>New Folder</source>
+            <translation>Neuer Ordner</translation>
+        </message>
+        <message>
+            <source>Name</source>
+            <translation>Name</translation>
+        </message>
+        <message>
+            <source>Date modified</source>
+            <translation>Änderungsdatum</translation>
+        </message>
+        <message>
+            <source>Size</source>
+            <translation>Größe</translation>
+        </message>
+        <message>
+            <source>Delete</source>
+            <translation>Löschen</translation>
+        </message>
+    </context>
+    <context>
+        <name>BrowserServerBar</name>
+        <message>
+            <source>Upload Limit</source>
+            <translation>Upload-Begrenzung</translation>
+        </message>
+        <message>
+            <source>Download Limit</source>
+            <translation>Download-Begrenzung</translation>
+        </message>
+        <message>
+            <source>Transfer Report</source>
+            <translation>Übertragungsbericht</translation>
+        </message>
+        <message>
+            <source>Configure</source>
+            <translation>Konfigurieren</translation>
+        </message>
+    </context>
+    <context>
+        <name>BrowserTabsCollection</name>
+        <message>
+            <source>(Simulated I/O)</source>
+            <translation>(Simulierte E/A)</translation>
+        </message>
+    </context>
+    <context>
+        <name>CenterPanelButtons</name>
+        <message>
+            <source>Watch Folder</source>
+            <translation>Überwachter Ordner</translation>
+        </message>
+        <message>
+            <source>Basic Mode</source>
+            <translation>Einfacher Modus</translation>
+        </message>
+    </context>
+    <context>
+        <name>ConfigurationWindow</name>
+        <message>
+            <source>Server Configuration</source>
+            <translation>Serverkonfiguration</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Abbrechen</translation>
+        </message>
+        <message>
+            <source>Apply</source>
+            <translation>Übernehmen</translation>
+        </message>
+        <message>
+            <source>Shares</source>
+            <translation>Freigaben</translation>
+        </message>
+        <message>
+            <source>Users</source>
+            <translation>Benutzer</translation>
+        </message>
+        <message>
+            <source>Advanced</source>
+            <translation>Erweitert</translation>
+        </message>
+    </context>
+    <context>
+        <name>ConnectWindow</name>
+        <message>
+            <source>Connect</source>
+            <translation>Verbinden</translation>
+        </message>
+        <message>
+            <source>New Connection</source>
+            <translation>Neue Verbindung</translation>
+        </message>
+        <message>
+            <source>Manage Bookmarks...</source>
+            <translation>Lesezeichen verwalten...</translation>
+        </message>
+        <message>
+            <source>Show Advanced Options</source>
+            <translation>Erweiterte Optionen anzeigen</translation>
+        </message>
+        <message>
+            <source>Hide Advanced Options</source>
+            <translation>Erweiterte Optionen ausblenden</translation>
+        </message>
+        <message>
+            <source>Bookmark</source>
+            <translation>Lesezeichen</translation>
+        </message>
+        <message>
+            <source>Server</source>
+            <translation>Server</translation>
+        </message>
+        <message>
+            <source>Username</source>
+            <translation>Benutzername</translation>
+        </message>
+        <message>
+            <source>Password</source>
+            <translation>Kennwort</translation>
+        </message>
+        <message>
+            <source>Add to bookmarks</source>
+            <translation>Zu Lesezeichen hinzufügen</translation>
+        </message>
+        <message>
+            <source>Connection</source>
+            <translation>Verbindung</translation>
+        </message>
+        <message>
+            <source>UDP</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <source>TCP</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <source>Simulated I/O</source>
+            <translation>Simulierte E/A</translation>
+        </message>
+        <message>
+            <source>Enabled</source>
+            <translation>Aktiviert</translation>
+        </message>
+        <message>
+            <source>Buffer Size</source>
+            <translation>Puffergröße</translation>
+        </message>
+        <message>
+            <source>Simulated I/O mode is currently selected, no files will be transferred.</source>
+            <translation>Der Modus Simulierte E/A ist gewählt, es werden keine Dateien übertragen.</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Abbrechen</translation>
+        </message>
+    </context>
+    <context>
+        <name>Dial</name>
+        <message>
+            <source>Reconnecting...</source>
+            <translation>Verbindung wird wiederhergestellt...</translation>
+        </message>
+    </context>
+    <context>
+        <name>FailedTransfersTab</name>
+        <message>
+            <source>Job Name</source>
+            <translation>Auftragsname</translation>
+        </message>
+        <message>
+            <source>Source</source>
+            <translation>Quelle</translation>
+        </message>
+        <message>
+            <source>Destination</source>
+            <translation>Ziel</translation>
+        </message>
+        <message>
+            <source>Size</source>
+            <translation>Größe</translation>
+        </message>
+        <message>
+            <source>Started</source>
+            <translation>Gestartet</translation>
+        </message>
+        <message>
+            <source>Message</source>
+            <translation>Nachricht</translation>
+        </message>
+        <message>
+            <source>Clear History</source>
+            <translation>Verlauf löschen</translation>
+        </message>
+    </context>
+    <context>
+        <name>FileOrFolderNameWindow</name>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Abbrechen</translation>
+        </message>
+        <message>
+            <source>Name</source>
+            <translation>Name</translation>
+        </message>
+    </context>
+    <context>
+        <name>FiltersWindow</name>
+        <message>
+            <source>Filters</source>
+            <translation>Filter</translation>
+        </message>
+        <message>
+            <source>Edit</source>
+            <translation>Bearbeiten</translation>
+        </message>
+        <message>
+            <source>Edit Filter</source>
+            <translation>Filter bearbeiten</translation>
+        </message>
+        <message>
+            <source>New Filter</source>
+            <translation>Neuer Filter</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Name</source>
+            <translation>Name</translation>
+        </message>
+    </context>
+    <context>
+        <name>FolderBrowserWindow</name>
+        <message>
+            <source>Browse Folder</source>
+            <translation>Ordner durchsuchen</translation>
+        </message>
+        <message>
+            <source>Select</source>
+            <translation>Auswählen</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Abbrechen</translation>
+        </message>
+    </context>
+    <context>
+        <name>LimitWindow</name>
+        <message>
+            <source>Transfer Limit</source>
+            <translation>Übertragungsbegrenzung</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Abbrechen</translation>
+        </message>
+        <message>
+            <source>Limit Transfer</source>
+            <translation>Übertragung begrenzen</translation>
+        </message>
+        <message>
+            <source>Limit To</source>
+            <translation>Begrenzen auf</translation>
+        </message>
+    </context>
+    <context>
         <name>MainWindow</name>
         <message>
             <source>&amp;File</source>
@@ -77,25 +469,6 @@
         </message>
     </context>
     <context>
-        <name>AboutWindow</name>
-        <message>
-            <source>About Vantorel</source>
-            <translation>Über Vantorel</translation>
-        </message>
-        <message>
-            <source>OK</source>
-            <translation>OK</translation>
-        </message>
-        <message>
-            <source>Version</source>
-            <translation>Version</translation>
-        </message>
-        <message>
-            <source>Made by Pemvara, 2017.</source>
-            <translation>Hergestellt von Pemvara, 2017.</translation>
-        </message>
-    </context>
-    <context>
         <name>MessageBoxWindow</name>
         <message>
             <source>OK</source>
@@ -115,17 +488,159 @@
         </message>
     </context>
     <context>
-        <name>Dial</name>
+        <name>NewFilterWindow</name>
         <message>
-            <source>Reconnecting...</source>
-            <translation>Verbindung wird wiederhergestellt...</translation>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Abbrechen</translation>
+        </message>
+        <message>
+            <source>Name</source>
+            <translation>Name</translation>
+        </message>
+        <message>
+            <source>Description</source>
+            <translation>Beschreibung</translation>
+        </message>
+        <message>
+            <source>Match all rules</source>
+            <translation>Alle Regeln erfüllen</translation>
+        </message>
+        <message>
+            <source>Match any rules</source>
+            <translation>Eine Regel erfüllen</translation>
+        </message>
+        <message>
+            <source>Exclude files where</source>
+            <translation>Dateien ausschließen, bei denen</translation>
+        </message>
+        <message>
+            <source>Add rule</source>
+            <translation>Regel hinzufügen</translation>
+        </message>
+        <message>
+            <source>Path</source>
+            <translation>Pfad</translation>
+        </message>
+        <message>
+            <source>Directory</source>
+            <translation>Verzeichnis</translation>
+        </message>
+        <message>
+            <source>Filename</source>
+            <translation>Dateiname</translation>
+        </message>
+        <message>
+            <source>Extension</source>
+            <translation>Erweiterung</translation>
+        </message>
+        <message>
+            <source>Matches</source>
+            <translation>Entspricht</translation>
+        </message>
+        <message>
+            <source>Does not match</source>
+            <translation>Entspricht nicht</translation>
+        </message>
+        <message>
+            <source>Contains</source>
+            <translation>Enthält</translation>
+        </message>
+        <message>
+            <source>Does not contain</source>
+            <translation>Enthält nicht</translation>
         </message>
     </context>
     <context>
-        <name>ConnectWindow</name>
+        <name>NewNotificationWindow</name>
         <message>
-            <source>Connect</source>
-            <translation>Verbinden</translation>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Abbrechen</translation>
+        </message>
+        <message>
+            <source>Name</source>
+            <translation>Name</translation>
+        </message>
+        <message>
+            <source>Custom Message</source>
+            <translation>Eigene Nachricht</translation>
+        </message>
+        <message>
+            <source>Allow HTML tags</source>
+            <translation>HTML-Tags erlauben</translation>
+        </message>
+        <message>
+            <source>Include Download Link</source>
+            <translation>Download-Link einfügen</translation>
+        </message>
+        <message>
+            <source>When a transfer completes, email</source>
+            <translation>Wenn eine Übertragung abgeschlossen ist, E-Mail an</translation>
+        </message>
+        <message>
+            <source>If a transfer fails, email</source>
+            <translation>Wenn eine Übertragung fehlschlägt, E-Mail an</translation>
+        </message>
+        <message>
+            <source>Separate multiple email addresses with a comma</source>
+            <translation>Mehrere E-Mail-Adressen durch Kommas trennen</translation>
+        </message>
+    </context>
+    <context>
+        <name>NewUserWindow</name>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Abbrechen</translation>
+        </message>
+        <message>
+            <source>Username</source>
+            <translation>Benutzername</translation>
+        </message>
+        <message>
+            <source>Password</source>
+            <translation>Kennwort</translation>
+        </message>
+        <message>
+            <source>Verify password</source>
+            <translation>Kennwort bestätigen</translation>
+        </message>
+    </context>
+    <context>
+        <name>NotificationsWindow</name>
+        <message>
+            <source>Notifications</source>
+            <translation>Benachrichtigungen</translation>
+        </message>
+        <message>
+            <source>Edit</source>
+            <translation>Bearbeiten</translation>
+        </message>
+        <message>
+            <source>Edit Notification</source>
+            <translation>Benachrichtigung bearbeiten</translation>
+        </message>
+        <message>
+            <source>New Notification</source>
+            <translation>Neue Benachrichtigung</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Name</source>
+            <translation>Name</translation>
         </message>
     </context>
     <context>
@@ -306,6 +821,461 @@
             <source>Unlimited</source>
             <translation>Unbeschränkt</translation>
         </message>
+        <message>
+            <source>Unknown</source>
+            <translation>Unbekannt</translation>
+        </message>
+        <message>
+            <source>Login</source>
+            <translation>Anmelden</translation>
+        </message>
+        <message>
+            <source>Login error</source>
+            <translation>Anmeldefehler</translation>
+        </message>
+        <message>
+            <source>Logout</source>
+            <translation>Abmelden</translation>
+        </message>
+        <message>
+            <source>Upload</source>
+            <translation>Hochladen</translation>
+        </message>
+        <message>
+            <source>Download</source>
+            <translation>Herunterladen</translation>
+        </message>
+        <message>
+            <source>Create</source>
+            <translation>Erstellen</translation>
+        </message>
+        <message>
+            <source>Rename</source>
+            <translation>Umbenennen</translation>
+        </message>
+        <message>
+            <source>Delete</source>
+            <translation>Löschen</translation>
+        </message>
+    </context>
+    <context>
+        <name>ResetPasswordWindow</name>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Abbrechen</translation>
+        </message>
+        <message>
+            <source>New password</source>
+            <translation>Neues Kennwort</translation>
+        </message>
+        <message>
+            <source>Verify password</source>
+            <translation>Kennwort bestätigen</translation>
+        </message>
+    </context>
+    <context>
+        <name>SettingsBookmarksTab</name>
+        <message>
+            <source>Warning</source>
+            <translation>Warnung</translation>
+        </message>
+        <message>
+            <source>Do you want to delete this bookmark?</source>
+            <translation>Möchten Sie dieses Lesezeichen löschen?</translation>
+        </message>
+        <message>
+            <source>Server</source>
+            <translation>Server</translation>
+        </message>
+        <message>
+            <source>Username</source>
+            <translation>Benutzername</translation>
+        </message>
+    </context>
+    <context>
+        <name>SettingsGeneralTab</name>
+        <message>
+            <source>Do not prompt for a job name</source>
+            <translation>Nicht nach einem Auftragsnamen fragen</translation>
+        </message>
+        <message>
+            <source>Dark theme</source>
+            <translation>Dunkles Design</translation>
+        </message>
+        <message>
+            <source>Show left file browser</source>
+            <translation>Linken Dateibrowser anzeigen</translation>
+        </message>
+        <message>
+            <source>Show right file browser</source>
+            <translation>Rechten Dateibrowser anzeigen</translation>
+        </message>
+        <message>
+            <source>Show both file browsers</source>
+            <translation>Beide Dateibrowser anzeigen</translation>
+        </message>
+        <message>
+            <source>Show lower panel area</source>
+            <translation>Unteren Bereich anzeigen</translation>
+        </message>
+    </context>
+    <context>
+        <name>SettingsWindow</name>
+        <message>
+            <source>Settings</source>
+            <translation>Einstellungen</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Abbrechen</translation>
+        </message>
+        <message>
+            <source>Apply</source>
+            <translation>Übernehmen</translation>
+        </message>
+        <message>
+            <source>General</source>
+            <translation>Allgemein</translation>
+        </message>
+        <message>
+            <source>Bookmarks</source>
+            <translation>Lesezeichen</translation>
+        </message>
+    </context>
+    <context>
+        <name>SharesTab</name>
+        <message>
+            <source>Add Share</source>
+            <translation>Freigabe hinzufügen</translation>
+        </message>
+        <message>
+            <source>Edit Share</source>
+            <translation>Freigabe bearbeiten</translation>
+        </message>
+        <message>
+            <source>Error</source>
+            <translation>Fehler</translation>
+        </message>
+        <message>
+            <source>Cannot remove share, the following user(s) are currently locked to it:</source>
+            <translation>Die Freigabe kann nicht entfernt werden, folgende Benutzer sind an sie gebunden:</translation>
+        </message>
+        <message>
+            <source>Warning</source>
+            <translation>Warnung</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to remove the selected share?</source>
+            <translation>Möchten Sie die ausgewählte Freigabe wirklich entfernen?</translation>
+        </message>
+        <message>
+            <source>Shares</source>
+            <translation>Freigaben</translation>
+        </message>
+        <message>
+            <source>Name</source>
+            <translation>Name</translation>
+        </message>
+        <message>
+            <source>Path</source>
+            <translation>Pfad</translation>
+        </message>
+        <message>
+            <source>Add...</source>
+            <translation>Hinzufügen...</translation>
+        </message>
+        <message>
+            <source>Edit</source>
+            <translation>Bearbeiten</translation>
+        </message>
+    </context>
+    <context>
+        <name>SimpleTransferButtons</name>
+        <message>
+            <source>Download</source>
+            <translation>Herunterladen</translation>
+        </message>
+        <message>
+            <source>Upload</source>
+            <translation>Hochladen</translation>
+        </message>
+        <message>
+            <source>Advanced Mode</source>
+            <translation>Erweiterter Modus</translation>
+        </message>
+    </context>
+    <context>
+        <name>SuccessfulTransfersTab</name>
+        <message>
+            <source>Job Name</source>
+            <translation>Auftragsname</translation>
+        </message>
+        <message>
+            <source>Source</source>
+            <translation>Quelle</translation>
+        </message>
+        <message>
+            <source>Destination</source>
+            <translation>Ziel</translation>
+        </message>
+        <message>
+            <source>Size</source>
+            <translation>Größe</translation>
+        </message>
+        <message>
+            <source>Started</source>
+            <translation>Gestartet</translation>
+        </message>
+        <message>
+            <source>Finished</source>
+            <translation>Beendet</translation>
+        </message>
+        <message>
+            <source>Average Speed</source>
+            <translation>Durchschnittliche Geschwindigkeit</translation>
+        </message>
+        <message>
+            <source>Clear History</source>
+            <translation>Verlauf löschen</translation>
+        </message>
+    </context>
+    <context>
+        <name>TransferReportWindow</name>
+        <message>
+            <source>Transfer Report</source>
+            <translation>Übertragungsbericht</translation>
+        </message>
+        <message>
+            <source>Close</source>
+            <translation>Schließen</translation>
+        </message>
+        <message>
+            <source>Period</source>
+            <translation>Zeitraum</translation>
+        </message>
+        <message>
+            <source>From</source>
+            <translation>Von</translation>
+        </message>
+        <message>
+            <source>To</source>
+            <translation>Bis</translation>
+        </message>
+        <message>
+            <source>Users</source>
+            <translation>Benutzer</translation>
+        </message>
+        <message>
+            <source>Name</source>
+            <translation>Name</translation>
+        </message>
+        <message>
+            <source>Start</source>
+            <translation>Start</translation>
+        </message>
+        <message>
+            <source>Action</source>
+            <translation>Aktion</translation>
+        </message>
+        <message>
+            <source>User</source>
+            <translation>Benutzer</translation>
+        </message>
+        <message>
+            <source>Host</source>
+            <translation>Host</translation>
+        </message>
+        <message>
+            <source>Transfer Started</source>
+            <translation>Übertragung gestartet</translation>
+        </message>
+        <message>
+            <source>Duration</source>
+            <translation>Dauer</translation>
+        </message>
+        <message>
+            <source>Size</source>
+            <translation>Größe</translation>
+        </message>
+        <message>
+            <source>Export...</source>
+            <translation>Exportieren...</translation>
+        </message>
+    </context>
+    <context>
+        <name>TransferSettingsWindow</name>
+        <message>
+            <source>Job Name</source>
+            <translation>Auftragsname</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Abbrechen</translation>
+        </message>
+        <message>
+            <source>Source</source>
+            <translation>Quelle</translation>
+        </message>
+        <message>
+            <source>Destination</source>
+            <translation>Ziel</translation>
+        </message>
+        <message>
+            <source>Do not prompt for a job name again</source>
+            <translation>Nicht mehr nach einem Auftragsnamen fragen</translation>
+        </message>
+    </context>
+    <context>
+        <name>TransfersTab</name>
+        <message>
+            <source>Warning</source>
+            <translation>Warnung</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to cancel this transfer?</source>
+            <translation>Möchten Sie diese Übertragung wirklich abbrechen?</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to remove this transfer?</source>
+            <translation>Möchten Sie diese Übertragung wirklich entfernen?</translation>
+        </message>
+        <message>
+            <source>Status</source>
+            <translation>Status</translation>
+        </message>
+        <message>
+            <source>Job Name</source>
+            <translation>Auftragsname</translation>
+        </message>
+        <message>
+            <source>Source</source>
+            <translation>Quelle</translation>
+        </message>
+        <message>
+            <source>Destination</source>
+            <translation>Ziel</translation>
+        </message>
+        <message>
+            <source>Added</source>
+            <translation>Hinzugefügt</translation>
+        </message>
+    </context>
+    <context>
+        <name>TransfersTabDialContainer</name>
+        <message>
+            <source>Warning</source>
+            <translation>Warnung</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to stop this transfer?</source>
+            <translation>Möchten Sie diese Übertragung wirklich anhalten?</translation>
+        </message>
+        <message>
+            <source>Source</source>
+            <translation>Quelle</translation>
+        </message>
+        <message>
+            <source>Destination</source>
+            <translation>Ziel</translation>
+        </message>
+        <message>
+            <source>Edit</source>
+            <translation>Bearbeiten</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Abbrechen</translation>
+        </message>
+    </context>
+    <context>
+        <name>UsersTab</name>
+        <message>
+            <source>New User</source>
+            <translation>Neuer Benutzer</translation>
+        </message>
+        <message>
+            <source>Duplicate User</source>
+            <translation>Benutzer duplizieren</translation>
+        </message>
+        <message>
+            <source>Error</source>
+            <translation>Fehler</translation>
+        </message>
+        <message>
+            <source>Cannot remove the last administrative user account.</source>
+            <translation>Das letzte Administratorkonto kann nicht entfernt werden.</translation>
+        </message>
+        <message>
+            <source>Warning</source>
+            <translation>Warnung</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to remove the selected user?</source>
+            <translation>Möchten Sie den ausgewählten Benutzer wirklich entfernen?</translation>
+        </message>
+        <message>
+            <source>Name</source>
+            <translation>Name</translation>
+        </message>
+        <message>
+            <source>Duplicate</source>
+            <translation>Duplizieren</translation>
+        </message>
+        <message>
+            <source>Allow user to administer this server</source>
+            <translation>Benutzer darf diesen Server verwalten</translation>
+        </message>
+        <message>
+            <source>Lock user to share</source>
+            <translation>Benutzer an Freigabe binden</translation>
+        </message>
+        <message>
+            <source>Read only access</source>
+            <translation>Nur Lesezugriff</translation>
+        </message>
+        <message>
+            <source>Limit upload speed</source>
+            <translation>Upload-Geschwindigkeit begrenzen</translation>
+        </message>
+        <message>
+            <source>Unlimited</source>
+            <translation>Unbeschränkt</translation>
+        </message>
+        <message>
+            <source>Limit download speed</source>
+            <translation>Download-Geschwindigkeit begrenzen</translation>
+        </message>
+        <message>
+            <source>Account expiry</source>
+            <translation>Ablauf des Kontos</translation>
+        </message>
+        <message>
+            <source>Disable account</source>
+            <translation>Konto deaktivieren</translation>
+        </message>
+        <message>
+            <source>Reset Password</source>
+            <translation>Kennwort zurücksetzen</translation>
+        </message>
+    </context>
+    <context>
+        <name>Vantorel::Applications::TolvanrixGui::ViewModels::Connect::ConnectViewModel</name>
+        <message>
+            <source>Could not connect.</source>
+            <translation>Verbindung fehlgeschlagen.</translation>
+        </message>
     </context>
     <context>
         <name>Vantorel::Applications::TolvanrixGui::ViewModels::MainViewModel</name>
@@ -360,6 +1330,211 @@
         <message>
             <source>Cannot determine if we can start a new download.</source>
             <translation>Es kann nicht ermittelt werden, ob ein Herunterladen möglich ist.</translation>
+        </message>
+    </context>
+    <context>
+        <name>Vantorel::Applications::TolvanrixGui::ViewModels::Session::FileBrowser::FileBrowserViewModel</name>
+        <message>
+            <source>Cannot display files for mount point.</source>
+            <translation>Die Dateien des Einhängepunkts können nicht angezeigt werden.</translation>
+        </message>
+        <message>
+            <source>Cannot select directory.</source>
+            <translation>Das Verzeichnis kann nicht ausgewählt werden.</translation>
+        </message>
+        <message>
+            <source>Cannot rename file or folder.</source>
+            <translation>Die Datei oder der Ordner kann nicht umbenannt werden.</translation>
+        </message>
+        <message>
+            <source>Cannot create new folder.</source>
+            <translation>Der neue Ordner kann nicht erstellt werden.</translation>
+        </message>
+        <message>
+            <source>Cannot delete selected file/folders.</source>
+            <translation>Die ausgewählten Dateien/Ordner können nicht gelöscht werden.</translation>
+        </message>
+    </context>
+    <context>
+        <name>Vantorel::Applications::TolvanrixGui::ViewModels::Session::TransferReport::TransferReportItemsViewModel</name>
+        <message>
+            <source>day(s)</source>
+            <translation>Tag(e)</translation>
+        </message>
+    </context>
+    <context>
+        <name>Vantorel::Applications::TolvanrixGui::ViewModels::Session::TransferReport::TransferReportUsersViewModel</name>
+        <message>
+            <source>All Users</source>
+            <translation>Alle Benutzer</translation>
+        </message>
+    </context>
+    <context>
+        <name>Vantorel::Applications::TolvanrixGui::ViewModels::Session::Transfers::TransfersViewModel</name>
+        <message>
+            <source>Finalizing...</source>
+            <translation>Wird abgeschlossen...</translation>
+        </message>
+        <message>
+            <source>Bandwidth: </source>
+            <translation>Bandbreite: </translation>
+        </message>
+        <message>
+            <source>Copying </source>
+            <translation>Kopiere </translation>
+        </message>
+        <message>
+            <source> of </source>
+            <translation> von </translation>
+        </message>
+    </context>
+    <context>
+        <name>WatchFolderSetupWindow</name>
+        <message>
+            <source>Watch Folder Setup</source>
+            <translation>Überwachten Ordner einrichten</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Abbrechen</translation>
+        </message>
+        <message>
+            <source>Watch Folder Name</source>
+            <translation>Name des überwachten Ordners</translation>
+        </message>
+        <message>
+            <source>Source</source>
+            <translation>Quelle</translation>
+        </message>
+        <message>
+            <source>Destination</source>
+            <translation>Ziel</translation>
+        </message>
+        <message>
+            <source>Copy directories recursively</source>
+            <translation>Verzeichnisse rekursiv kopieren</translation>
+        </message>
+    </context>
+    <context>
+        <name>WatchFoldersTab</name>
+        <message>
+            <source>Warning</source>
+            <translation>Warnung</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to delete this Watch Folder?</source>
+            <translation>Möchten Sie diesen überwachten Ordner wirklich löschen?</translation>
+        </message>
+        <message>
+            <source>Name</source>
+            <translation>Name</translation>
+        </message>
+        <message>
+            <source>Source</source>
+            <translation>Quelle</translation>
+        </message>
+        <message>
+            <source>Destination</source>
+            <translation>Ziel</translation>
+        </message>
+        <message>
+            <source>Added</source>
+            <translation>Hinzugefügt</translation>
+        </message>
+        <message>
+            <source>Recursive</source>
+            <translation>Rekursiv</translation>
+        </message>
+        <message>
+            <source>Connection</source>
+            <translation>Verbindung</translation>
+        </message>
+    </context>
+    <context>
+        <name>WelcomeWindow</name>
+        <message>
+            <source>Welcome</source>
+            <translation>Willkommen</translation>
+        </message>
+        <message>
+            <source>Getting Started</source>
+            <translation>Erste Schritte</translation>
+        </message>
+        <message>
+            <source>First up, enter a password for the ‘Admin’ user account.</source>
+            <translation>Geben Sie zuerst ein Kennwort für das Benutzerkonto ‘Admin’ ein.</translation>
+        </message>
+        <message>
+            <source>Password</source>
+            <translation>Kennwort</translation>
+        </message>
+        <message>
+            <source>Confirm Password</source>
+            <translation>Kennwort bestätigen</translation>
+        </message>
+        <message>
+            <source>Quit</source>
+            <translation>Beenden</translation>
+        </message>
+        <message>
+            <source>Next</source>
+            <translation>Weiter</translation>
+        </message>
+        <message>
+            <source>Share a folder</source>
+            <translation>Einen Ordner freigeben</translation>
+        </message>
+        <message>
+            <source>If you want other Vantorel users to have access to files on this computer, select a folder to share and give it a name.</source>
+            <translation>Wenn andere Vantorel-Benutzer auf Dateien dieses Computers zugreifen sollen, wählen Sie einen Ordner zur Freigabe und geben Sie ihm einen Namen.</translation>
+        </message>
+        <message>
+            <source>Share</source>
+            <translation>Freigabe</translation>
+        </message>
+        <message>
+            <source>Name</source>
+            <translation>Name</translation>
+        </message>
+        <message>
+            <source>You can add more shares or remove them at any time by clicking &lt;b&gt;Configure&lt;/b&gt; in the </source>
+            <translation>Sie können jederzeit Freigaben hinzufügen oder entfernen, indem Sie auf &lt;b&gt;Konfigurieren&lt;/b&gt; in der Registerkarte </translation>
+        </message>
+        <message>
+            <source> tab.</source>
+            <translation> klicken.</translation>
+        </message>
+        <message>
+            <source>Skip</source>
+            <translation>Überspringen</translation>
+        </message>
+        <message>
+            <source>All Done!</source>
+            <translation>Fertig!</translation>
+        </message>
+        <message>
+            <source>You can now connect to other Vantorels with the plus button in the top right corner of the main window.</source>
+            <translation>Sie können sich jetzt über die Plus-Schaltfläche oben rechts im Hauptfenster mit anderen Vantorels verbinden.</translation>
+        </message>
+        <message>
+            <source>If your system is running a firewall, you will need to add exceptions for ports TCP &lt;b&gt;30303-30304&lt;/b&gt; and UDP &lt;b&gt;5001-5009&lt;/b&gt;.</source>
+            <translation>Wenn auf Ihrem System eine Firewall läuft, müssen Sie Ausnahmen für die Ports TCP &lt;b&gt;30303-30304&lt;/b&gt; und UDP &lt;b&gt;5001-5009&lt;/b&gt; hinzufügen.</translation>
+        </message>
+        <message>
+            <source>You can configure users and shares by clicking &lt;b&gt;Configure&lt;/b&gt; in the </source>
+            <translation>Sie können Benutzer und Freigaben konfigurieren, indem Sie auf &lt;b&gt;Konfigurieren&lt;/b&gt; in der Registerkarte </translation>
+        </message>
+        <message>
+            <source> tab, or for more information see &lt;b&gt;Vantorel Help&lt;/b&gt; in the &lt;b&gt;Help&lt;/b&gt; menu.</source>
+            <translation> klicken oder weitere Informationen unter &lt;b&gt;Vantorel-Hilfe&lt;/b&gt; im Menü &lt;b&gt;Hilfe&lt;/b&gt; nachlesen.</translation>
+        </message>
+        <message>
+            <source>Close</source>
+            <translation>Schließen</translation>
         </message>
     </context>
 </TS>

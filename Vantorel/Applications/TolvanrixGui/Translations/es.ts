@@ -2,6 +2,398 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="es_ES">
     <context>
+        <name>AboutWindow</name>
+        <message>
+            <source>About Vantorel</source>
+            <translation>Acerca de Vantorel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>Aceptar</translation>
+        </message>
+        <message>
+            <source>Version</source>
+            <translation>Versión</translation>
+        </message>
+        <message>
+            <source>Made by Pemvara, 2017.</source>
+            <translation>Creado por Pemvara, 2017.</translation>
+        </message>
+    </context>
+    <context>
+        <name>ActivityTab</name>
+        <message>
+            <source>Username</source>
+            <translation>Nombre de usuario</translation>
+        </message>
+        <message>
+            <source>Connected</source>
+            <translation>Conectado</translation>
+        </message>
+        <message>
+            <source>Source</source>
+            <translation>Origen</translation>
+        </message>
+        <message>
+            <source>Destination</source>
+            <translation>Destino</translation>
+        </message>
+        <message>
+            <source>Job Name</source>
+            <translation>Nombre del trabajo</translation>
+        </message>
+        <message>
+            <source>Direction</source>
+            <translation>Dirección</translation>
+        </message>
+        <message>
+            <source>Status</source>
+            <translation>Estado</translation>
+        </message>
+        <message>
+            <source>Speed</source>
+            <translation>Velocidad</translation>
+        </message>
+        <message>
+            <source>Transferred</source>
+            <translation>Transferido</translation>
+        </message>
+        <message>
+            <source>Progress</source>
+            <translation>Progreso</translation>
+        </message>
+    </context>
+    <context>
+        <name>AddShareWindow</name>
+        <message>
+            <source>Add share</source>
+            <translation>Añadir recurso compartido</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>Aceptar</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Cancelar</translation>
+        </message>
+        <message>
+            <source>Share</source>
+            <translation>Recurso compartido</translation>
+        </message>
+        <message>
+            <source>Name</source>
+            <translation>Nombre</translation>
+        </message>
+    </context>
+    <context>
+        <name>AdvancedTab</name>
+        <message>
+            <source>Protocol preference</source>
+            <translation>Protocolo preferido</translation>
+        </message>
+        <message>
+            <source>None</source>
+            <translation>Ninguna</translation>
+        </message>
+    </context>
+    <context>
+        <name>Browser</name>
+        <message>
+            <source>Warning</source>
+            <translation>Advertencia</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to delete the selected file/folder(s)?</source>
+            <translation>¿Seguro que desea eliminar los archivos/carpetas seleccionados?</translation>
+        </message>
+        <message>
+            <source>Rename</source>
+            <translation>Cambiar nombre</translation>
+        </message>
+        <message>
+            <source>New Folder</source>
+            <translation>Nueva carpeta</translation>
+        </message>
+        <message>
+            <source>Name</source>
+            <translation>Nombre</translation>
+        </message>
+        <message>
+            <source>Date modified</source>
+            <translation>Fecha de modificación</translation>
+        </message>
+        <message>
+            <source>Size</source>
+            <translation>Tamaño</translation>
+        </message>
+        <message>
+            <source>Delete</source>
+            <translation>Eliminar</translation>
+        </message>
+    </context>
+    <context>
+        <name>BrowserServerBar</name>
+        <message>
+            <source>Upload Limit</source>
+            <translation>Límite de subida</translation>
+        </message>
+        <message>
+            <source>Download Limit</source>
+            <translation>Límite de descarga</translation>
+        </message>
+        <message>
+            <source>Transfer Report</source>
+            <translation>Informe de transferencias</translation>
+        </message>
+        <message>
+            <source>Configure</source>
+            <translation>Configurar</translation>
+        </message>
+    </context>
+    <context>
+        <name>BrowserTabsCollection</name>
+        <message>
+            <source>(Simulated I/O)</source>
+            <translation>(E/S simulada)</translation>
+        </message>
+    </context>
+    <context>
+        <name>CenterPanelButtons</name>
+        <message>
+            <source>Watch Folder</source>
+            <translation>Carpeta vigilada</translation>
+        </message>
+        <message>
+            <source>Basic Mode</source>
+            <translation>Modo básico</translation>
+        </message>
+    </context>
+    <context>
+        <name>ConfigurationWindow</name>
+        <message>
+            <source>Server Configuration</source>
+            <translation>Configuración del servidor</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>Aceptar</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Cancelar</translation>
+        </message>
+        <message>
+            <source>Apply</source>
+            <translation>Aplicar</translation>
+        </message>
+        <message>
+            <source>Shares</source>
+            <translation>Recursos compartidos</translation>
+        </message>
+        <message>
+            <source>Users</source>
+            <translation>Usuarios</translation>
+        </message>
+        <message>
+            <source>Advanced</source>
+            <translation>Avanzado</translation>
+        </message>
+    </context>
+    <context>
+        <name>ConnectWindow</name>
+        <message>
+            <source>Connect</source>
+            <translation>Conectar</translation>
+        </message>
+        <message>
+            <source>New Connection</source>
+            <translation>Nueva conexión</translation>
+        </message>
+        <message>
+            <source>Manage Bookmarks...</source>
+            <translation>Administrar marcadores...</translation>
+        </message>
+        <message>
+            <source>Show Advanced Options</source>
+            <translation>Mostrar opciones avanzadas</translation>
+        </message>
+        <message>
+            <source>Hide Advanced Options</source>
+            <translation>Ocultar opciones avanzadas</translation>
+        </message>
+        <message>
+            <source>Bookmark</source>
+            <translation>Marcador</translation>
+        </message>
+        <message>
+            <source>Server</source>
+            <translation>Servidor</translation>
+        </message>
+        <message>
+            <source>Username</source>
+            <translation>Nombre de usuario</translation>
+        </message>
+        <message>
+            <source>Password</source>
+            <translation>Contraseña</translation>
+        </message>
+        <message>
+            <source>Add to bookmarks</source>
+            <translation>Añadir a marcadores</translation>
+        </message>
+        <message>
+            <source>Connection</source>
+            <translation>Conexión</translation>
+        </message>
+        <message>
+            <source>UDP</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <source>TCP</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <source>Simulated I/O</source>
+            <translation>E/S simulada</translation>
+        </message>
+        <message>
+            <source>Enabled</source>
+            <translation>Habilitado</translation>
+        </message>
+        <message>
+            <source>Buffer Size</source>
+            <translation>Tamaño del búfer</translation>
+        </message>
+        <message>
+            <source>Simulated I/O mode is currently selected, no files will be transferred.</source>
+            <translation>El modo de E/S simulada está seleccionado, no se transferirá ningún archivo.</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Cancelar</translation>
+        </message>
+    </context>
+    <context>
+        <name>Dial</name>
+        <message>
+            <source>Reconnecting...</source>
+            <translation>Reconectando...</translation>
+        </message>
+    </context>
+    <context>
+        <name>FailedTransfersTab</name>
+        <message>
+            <source>Job Name</source>
+            <translation>Nombre del trabajo</translation>
+        </message>
+        <message>
+            <source>Source</source>
+            <translation>Origen</translation>
+        </message>
+        <message>
+            <source>Destination</source>
+            <translation>Destino</translation>
+        </message>
+        <message>
+            <source>Size</source>
+            <translation>Tamaño</translation>
+        </message>
+        <message>
+            <source>Started</source>
+            <translation>Iniciado</translation>
+        </message>
+        <message>
+            <source>Message</source>
+            <translation>Mensaje</translation>
+        </message>
+        <message>
+            <source>Clear History</source>
+            <translation>Borrar historial</translation>
+        </message>
+    </context>
+    <context>
+        <name>FileOrFolderNameWindow</name>
+        <message>
+            <source>OK</source>
+            <translation>Aceptar</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Cancelar</translation>
+        </message>
+        <message>
+            <source>Name</source>
+            <translation>Nombre</translation>
+        </message>
+    </context>
+    <context>
+        <name>FiltersWindow</name>
+        <message>
+            <source>Filters</source>
+            <translation>Filtros</translation>
+        </message>
+        <message>
+            <source>Edit</source>
+            <translation>Editar</translation>
+        </message>
+        <message>
+            <source>Edit Filter</source>
+            <translation>Editar filtro</translation>
+        </message>
+        <message>
+            <source>New Filter</source>
+            <translation>Nuevo filtro</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>Aceptar</translation>
+        </message>
+        <message>
+            <source>Name</source>
+            <translation>Nombre</translation>
+        </message>
+    </context>
+    <context>
+        <name>FolderBrowserWindow</name>
+        <message>
+            <source>Browse Folder</source>
+            <translation>Examinar carpeta</translation>
+        </message>
+        <message>
+            <source>Select</source>
+            <translation>Seleccionar</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Cancelar</translation>
+        </message>
+    </context>
+    <context>
+        <name>LimitWindow</name>
+        <message>
+            <source>Transfer Limit</source>
+            <translation>Límite de transferencia</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>Aceptar</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Cancelar</translation>
+        </message>
+        <message>
+            <source>Limit Transfer</source>
+            <translation>Limitar transferencia</translation>
+        </message>
+        <message>
+            <source>Limit To</source>
+            <translation>Limitar a</translation>
+        </message>
+    </context>
+    <context>
         <name>MainWindow</name>
         <message>
             <source>&amp;File</source>
@@ -77,25 +469,6 @@
         </message>
     </context>
     <context>
-        <name>AboutWindow</name>
-        <message>
-            <source>About Vantorel</source>
-            <translation>Acerca de Vantorel</translation>
-        </message>
-        <message>
-            <source>OK</source>
-            <translation>Aceptar</translation>
-        </message>
-        <message>
-            <source>Version</source>
-            <translation>Versión</translation>
-        </message>
-        <message>
-            <source>Made by Pemvara, 2017.</source>
-            <translation>Creado por Pemvara, 2017.</translation>
-        </message>
-    </context>
-    <context>
         <name>MessageBoxWindow</name>
         <message>
             <source>OK</source>
@@ -115,17 +488,159 @@
         </message>
     </context>
     <context>
-        <name>Dial</name>
+        <name>NewFilterWindow</name>
         <message>
-            <source>Reconnecting...</source>
-            <translation>Reconectando...</translation>
+            <source>OK</source>
+            <translation>Aceptar</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Cancelar</translation>
+        </message>
+        <message>
+            <source>Name</source>
+            <translation>Nombre</translation>
+        </message>
+        <message>
+            <source>Description</source>
+            <translation>Descripción</translation>
+        </message>
+        <message>
+            <source>Match all rules</source>
+            <translation>Cumplir todas las reglas</translation>
+        </message>
+        <message>
+            <source>Match any rules</source>
+            <translation>Cumplir cualquier regla</translation>
+        </message>
+        <message>
+            <source>Exclude files where</source>
+            <translation>Excluir archivos cuyo</translation>
+        </message>
+        <message>
+            <source>Add rule</source>
+            <translation>Añadir regla</translation>
+        </message>
+        <message>
+            <source>Path</source>
+            <translation>Ruta</translation>
+        </message>
+        <message>
+            <source>Directory</source>
+            <translation>Carpeta</translation>
+        </message>
+        <message>
+            <source>Filename</source>
+            <translation>Nombre de archivo</translation>
+        </message>
+        <message>
+            <source>Extension</source>
+            <translation>Extensión</translation>
+        </message>
+        <message>
+            <source>Matches</source>
+            <translation>Coincide con</translation>
+        </message>
+        <message>
+            <source>Does not match</source>
+            <translation>No coincide</translation>
+        </message>
+        <message>
+            <source>Contains</source>
+            <translation>Contiene</translation>
+        </message>
+        <message>
+            <source>Does not contain</source>
+            <translation>No contiene</translation>
         </message>
     </context>
     <context>
-        <name>ConnectWindow</name>
+        <name>NewNotificationWindow</name>
         <message>
-            <source>Connect</source>
-            <translation>Conectar</translation>
+            <source>OK</source>
+            <translation>Aceptar</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Cancelar</translation>
+        </message>
+        <message>
+            <source>Name</source>
+            <translation>Nombre</translation>
+        </message>
+        <message>
+            <source>Custom Message</source>
+            <translation>Mensaje personalizado</translation>
+        </message>
+        <message>
+            <source>Allow HTML tags</source>
+            <translation>Permitir etiquetas HTML</translation>
+        </message>
+        <message>
+            <source>Include Download Link</source>
+            <translation>Incluir enlace de descarga</translation>
+        </message>
+        <message>
+            <source>When a transfer completes, email</source>
+            <translation>Cuando una transferencia termine, enviar correo a</translation>
+        </message>
+        <message>
+            <source>If a transfer fails, email</source>
+            <translation>Si una transferencia falla, enviar correo a</translation>
+        </message>
+        <message>
+            <source>Separate multiple email addresses with a comma</source>
+            <translation>Separe varias direcciones de correo con una coma</translation>
+        </message>
+    </context>
+    <context>
+        <name>NewUserWindow</name>
+        <message>
+            <source>OK</source>
+            <translation>Aceptar</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Cancelar</translation>
+        </message>
+        <message>
+            <source>Username</source>
+            <translation>Nombre de usuario</translation>
+        </message>
+        <message>
+            <source>Password</source>
+            <translation>Contraseña</translation>
+        </message>
+        <message>
+            <source>Verify password</source>
+            <translation>Confirmar contraseña</translation>
+        </message>
+    </context>
+    <context>
+        <name>NotificationsWindow</name>
+        <message>
+            <source>Notifications</source>
+            <translation>Notificaciones</translation>
+        </message>
+        <message>
+            <source>Edit</source>
+            <translation>Editar</translation>
+        </message>
+        <message>
+            <source>Edit Notification</source>
+            <translation>Editar notificación</translation>
+        </message>
+        <message>
+            <source>New Notification</source>
+            <translation>Nueva notificación</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>Aceptar</translation>
+        </message>
+        <message>
+            <source>Name</source>
+            <translation>Nombre</translation>
         </message>
     </context>
     <context>
@@ -306,6 +821,461 @@
             <source>Unlimited</source>
             <translation type="unfinished" />
         </message>
+        <message>
+            <source>Unknown</source>
+            <translation>Desconocido</translation>
+        </message>
+        <message>
+            <source>Login</source>
+            <translation>Iniciar sesión</translation>
+        </message>
+        <message>
+            <source>Login error</source>
+            <translation>Error de inicio de sesión</translation>
+        </message>
+        <message>
+            <source>Logout</source>
+            <translation>Cerrar sesión</translation>
+        </message>
+        <message>
+            <source>Upload</source>
+            <translation>Subir</translation>
+        </message>
+        <message>
+            <source>Download</source>
+            <translation>Descargar</translation>
+        </message>
+        <message>
+            <source>Create</source>
+            <translation>Crear</translation>
+        </message>
+        <message>
+            <source>Rename</source>
+            <translation>Cambiar nombre</translation>
+        </message>
+        <message>
+            <source>Delete</source>
+            <translation>Eliminar</translation>
+        </message>
+    </context>
+    <context>
+        <name>ResetPasswordWindow</name>
+        <message>
+            <source>OK</source>
+            <translation>Aceptar</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Cancelar</translation>
+        </message>
+        <message>
+            <source>New password</source>
+            <translation>Nueva contraseña</translation>
+        </message>
+        <message>
+            <source>Verify password</source>
+            <translation>Confirmar contraseña</translation>
+        </message>
+    </context>
+    <context>
+        <name>SettingsBookmarksTab</name>
+        <message>
+            <source>Warning</source>
+            <translation>Advertencia</translation>
+        </message>
+        <message>
+            <source>Do you want to delete this bookmark?</source>
+            <translation>¿Desea eliminar este marcador?</translation>
+        </message>
+        <message>
+            <source>Server</source>
+            <translation>Servidor</translation>
+        </message>
+        <message>
+            <source>Username</source>
+            <translation>Nombre de usuario</translation>
+        </message>
+    </context>
+    <context>
+        <name>SettingsGeneralTab</name>
+        <message>
+            <source>Do not prompt for a job name</source>
+            <translation>No pedir un nombre de trabajo</translation>
+        </message>
+        <message>
+            <source>Dark theme</source>
+            <translation>Tema oscuro</translation>
+        </message>
+        <message>
+            <source>Show left file browser</source>
+            <translation>Mostrar el explorador izquierdo</translation>
+        </message>
+        <message>
+            <source>Show right file browser</source>
+            <translation>Mostrar el explorador derecho</translation>
+        </message>
+        <message>
+            <source>Show both file browsers</source>
+            <translation>Mostrar ambos exploradores</translation>
+        </message>
+        <message>
+            <source>Show lower panel area</source>
+            <translation>Mostrar el panel inferior</translation>
+        </message>
+    </context>
+    <context>
+        <name>SettingsWindow</name>
+        <message>
+            <source>Settings</source>
+            <translation>Ajustes</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>Aceptar</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Cancelar</translation>
+        </message>
+        <message>
+            <source>Apply</source>
+            <translation>Aplicar</translation>
+        </message>
+        <message>
+            <source>General</source>
+            <translation>General</translation>
+        </message>
+        <message>
+            <source>Bookmarks</source>
+            <translation>Marcadores</translation>
+        </message>
+    </context>
+    <context>
+        <name>SharesTab</name>
+        <message>
+            <source>Add Share</source>
+            <translation>Añadir recurso compartido</translation>
+        </message>
+        <message>
+            <source>Edit Share</source>
+            <translation>Editar recurso compartido</translation>
+        </message>
+        <message>
+            <source>Error</source>
+            <translation>Error</translation>
+        </message>
+        <message>
+            <source>Cannot remove share, the following user(s) are currently locked to it:</source>
+            <translation>No se puede quitar el recurso compartido, los siguientes usuarios están limitados a él:</translation>
+        </message>
+        <message>
+            <source>Warning</source>
+            <translation>Advertencia</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to remove the selected share?</source>
+            <translation>¿Seguro que desea quitar el recurso compartido seleccionado?</translation>
+        </message>
+        <message>
+            <source>Shares</source>
+            <translation>Recursos compartidos</translation>
+        </message>
+        <message>
+            <source>Name</source>
+            <translation>Nombre</translation>
+        </message>
+        <message>
+            <source>Path</source>
+            <translation>Ruta</translation>
+        </message>
+        <message>
+            <source>Add...</source>
+            <translation>Añadir...</translation>
+        </message>
+        <message>
+            <source>Edit</source>
+            <translation>Editar</translation>
+        </message>
+    </context>
+    <context>
+        <name>SimpleTransferButtons</name>
+        <message>
+            <source>Download</source>
+            <translation>Descargar</translation>
+        </message>
+        <message>
+            <source>Upload</source>
+            <translation>Subir</translation>
+        </message>
+        <message>
+            <source>Advanced Mode</source>
+            <translation>Modo avanzado</translation>
+        </message>
+    </context>
+    <context>
+        <name>SuccessfulTransfersTab</name>
+        <message>
+            <source>Job Name</source>
+            <translation>Nombre del trabajo</translation>
+        </message>
+        <message>
+            <source>Source</source>
+            <translation>Origen</translation>
+        </message>
+        <message>
+            <source>Destination</source>
+            <translation>Destino</translation>
+        </message>
+        <message>
+            <source>Size</source>
+            <translation>Tamaño</translation>
+        </message>
+        <message>
+            <source>Started</source>
+            <translation>Iniciado</translation>
+        </message>
+        <message>
+            <source>Finished</source>
+            <translation>Finalizado</translation>
+        </message>
+        <message>
+            <source>Average Speed</source>
+            <translation>Velocidad media</translation>
+        </message>
+        <message>
+            <source>Clear History</source>
+            <translation>Borrar historial</translation>
+        </message>
+    </context>
+    <context>
+        <name>TransferReportWindow</name>
+        <message>
+            <source>Transfer Report</source>
+            <translation>Informe de transferencias</translation>
+        </message>
+        <message>
+            <source>Close</source>
+            <translation>Cerrar</translation>
+        </message>
+        <message>
+            <source>Period</source>
+            <translation>Periodo</translation>
+        </message>
+        <message>
+            <source>From</source>
+            <translation>Desde</translation>
+        </message>
+        <message>
+            <source>To</source>
+            <translation>Hasta</translation>
+        </message>
+        <message>
+            <source>Users</source>
+            <translation>Usuarios</translation>
+        </message>
+        <message>
+            <source>Name</source>
+            <translation>Nombre</translation>
+        </message>
+        <message>
+            <source>Start</source>
+            <translation>Iniciar</translation>
+        </message>
+        <message>
+            <source>Action</source>
+            <translation>Acción</translation>
+        </message>
+        <message>
+            <source>User</source>
+            <translation>Usuario</translation>
+        </message>
+        <message>
+            <source>Host</source>
+            <translation>Host</translation>
+        </message>
+        <message>
+            <source>Transfer Started</source>
+            <translation>Transferencia iniciada</translation>
+        </message>
+        <message>
+            <source>Duration</source>
+            <translation>Duración</translation>
+        </message>
+        <message>
+            <source>Size</source>
+            <translation>Tamaño</translation>
+        </message>
+        <message>
+            <source>Export...</source>
+            <translation>Exportar...</translation>
+        </message>
+    </context>
+    <context>
+        <name>TransferSettingsWindow</name>
+        <message>
+            <source>Job Name</source>
+            <translation>Nombre del trabajo</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>Aceptar</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Cancelar</translation>
+        </message>
+        <message>
+            <source>Source</source>
+            <translation>Origen</translation>
+        </message>
+        <message>
+            <source>Destination</source>
+            <translation>Destino</translation>
+        </message>
+        <message>
+            <source>Do not prompt for a job name again</source>
+            <translation>No volver a pedir un nombre de trabajo</translation>
+        </message>
+    </context>
+    <context>
+        <name>TransfersTab</name>
+        <message>
+            <source>Warning</source>
+            <translation>Advertencia</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to cancel this transfer?</source>
+            <translation>¿Seguro que desea cancelar esta transferencia?</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to remove this transfer?</source>
+            <translation>¿Seguro que desea quitar esta transferencia?</translation>
+        </message>
+        <message>
+            <source>Status</source>
+            <translation>Estado</translation>
+        </message>
+        <message>
+            <source>Job Name</source>
+            <translation>Nombre del trabajo</translation>
+        </message>
+        <message>
+            <source>Source</source>
+            <translation>Origen</translation>
+        </message>
+        <message>
+            <source>Destination</source>
+            <translation>Destino</translation>
+        </message>
+        <message>
+            <source>Added</source>
+            <translation>Añadido</translation>
+        </message>
+    </context>
+    <context>
+        <name>TransfersTabDialContainer</name>
+        <message>
+            <source>Warning</source>
+            <translation>Advertencia</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to stop this transfer?</source>
+            <translation>¿Seguro que desea detener esta transferencia?</translation>
+        </message>
+        <message>
+            <source>Source</source>
+            <translation>Origen</translation>
+        </message>
+        <message>
+            <source>Destination</source>
+            <translation>Destino</translation>
+        </message>
+        <message>
+            <source>Edit</source>
+            <translation>Editar</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Cancelar</translation>
+        </message>
+    </context>
+    <context>
+        <name>UsersTab</name>
+        <message>
+            <source>New User</source>
+            <translation>Nuevo usuario</translation>
+        </message>
+        <message>
+            <source>Duplicate User</source>
+            <translation>Duplicar usuario</translation>
+        </message>
+        <message>
+            <source>Error</source>
+            <translation>Error</translation>
+        </message>
+        <message>
+            <source>Cannot remove the last administrative user account.</source>
+            <translation>No se puede quitar la última cuenta de administrador.</translation>
+        </message>
+        <message>
+            <source>Warning</source>
+            <translation>Advertencia</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to remove the selected user?</source>
+            <translation>¿Seguro que desea quitar el usuario seleccionado?</translation>
+        </message>
+        <message>
+            <source>Name</source>
+            <translation>Nombre</translation>
+        </message>
+        <message>
+            <source>Duplicate</source>
+            <translation>Duplicar</translation>
+        </message>
+        <message>
+            <source>Allow user to administer this server</source>
+            <translation>Permitir que el usuario administre este servidor</translation>
+        </message>
+        <message>
+            <source>Lock user to share</source>
+            <translation>Limitar el usuario al recurso compartido</translation>
+        </message>
+        <message>
+            <source>Read only access</source>
+            <translation>Acceso de solo lectura</translation>
+        </message>
+        <message>
+            <source>Limit upload speed</source>
+            <translation>Limitar velocidad de subida</translation>
+        </message>
+        <message>
+            <source>Unlimited</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <source>Limit download speed</source>
+            <translation>Limitar velocidad de descarga</translation>
+        </message>
+        <message>
+            <source>Account expiry</source>
+            <translation>Caducidad de la cuenta</translation>
+        </message>
+        <message>
+            <source>Disable account</source>
+            <translation>Deshabilitar cuenta</translation>
+        </message>
+        <message>
+            <source>Reset Password</source>
+            <translation>Restablecer contraseña</translation>
+        </message>
+    </context>
+    <context>
+        <name>Vantorel::Applications::TolvanrixGui::ViewModels::Connect::ConnectViewModel</name>
+        <message>
+            <source>Could not connect.</source>
+            <translation>No se pudo conectar.</translation>
+        </message>
     </context>
     <context>
         <name>Vantorel::Applications::TolvanrixGui::ViewModels::MainViewModel</name>
@@ -360,6 +1330,211 @@
         <message>
             <source>Cannot determine if we can start a new download.</source>
             <translation>No se puede determinar si es posible iniciar una descarga.</translation>
+        </message>
+    </context>
+    <context>
+        <name>Vantorel::Applications::TolvanrixGui::ViewModels::Session::FileBrowser::FileBrowserViewModel</name>
+        <message>
+            <source>Cannot display files for mount point.</source>
+            <translation>No se pueden mostrar los archivos del punto de montaje.</translation>
+        </message>
+        <message>
+            <source>Cannot select directory.</source>
+            <translation>No se puede seleccionar la carpeta.</translation>
+        </message>
+        <message>
+            <source>Cannot rename file or folder.</source>
+            <translation>No se puede cambiar el nombre del archivo o carpeta.</translation>
+        </message>
+        <message>
+            <source>Cannot create new folder.</source>
+            <translation>No se puede crear la carpeta nueva.</translation>
+        </message>
+        <message>
+            <source>Cannot delete selected file/folders.</source>
+            <translation>No se pueden eliminar los archivos/carpetas seleccionados.</translation>
+        </message>
+    </context>
+    <context>
+        <name>Vantorel::Applications::TolvanrixGui::ViewModels::Session::TransferReport::TransferReportItemsViewModel</name>
+        <message>
+            <source>day(s)</source>
+            <translation>día(s)</translation>
+        </message>
+    </context>
+    <context>
+        <name>Vantorel::Applications::TolvanrixGui::ViewModels::Session::TransferReport::TransferReportUsersViewModel</name>
+        <message>
+            <source>All Users</source>
+            <translation>Todos los usuarios</translation>
+        </message>
+    </context>
+    <context>
+        <name>Vantorel::Applications::TolvanrixGui::ViewModels::Session::Transfers::TransfersViewModel</name>
+        <message>
+            <source>Finalizing...</source>
+            <translation>Finalizando...</translation>
+        </message>
+        <message>
+            <source>Bandwidth: </source>
+            <translation>Ancho de banda: </translation>
+        </message>
+        <message>
+            <source>Copying </source>
+            <translation>Copiando </translation>
+        </message>
+        <message>
+            <source> of </source>
+            <translation> de </translation>
+        </message>
+    </context>
+    <context>
+        <name>WatchFolderSetupWindow</name>
+        <message>
+            <source>Watch Folder Setup</source>
+            <translation>Configurar carpeta vigilada</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>Aceptar</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Cancelar</translation>
+        </message>
+        <message>
+            <source>Watch Folder Name</source>
+            <translation>Nombre de la carpeta vigilada</translation>
+        </message>
+        <message>
+            <source>Source</source>
+            <translation>Origen</translation>
+        </message>
+        <message>
+            <source>Destination</source>
+            <translation>Destino</translation>
+        </message>
+        <message>
+            <source>Copy directories recursively</source>
+            <translation>Copiar carpetas de forma recursiva</translation>
+        </message>
+    </context>
+    <context>
+        <name>WatchFoldersTab</name>
+        <message>
+            <source>Warning</source>
+            <translation>Advertencia</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to delete this Watch Folder?</source>
+            <translation>¿Seguro que desea eliminar esta carpeta vigilada?</translation>
+        </message>
+        <message>
+            <source>Name</source>
+            <translation>Nombre</translation>
+        </message>
+        <message>
+            <source>Source</source>
+            <translation>Origen</translation>
+        </message>
+        <message>
+            <source>Destination</source>
+            <translation>Destino</translation>
+        </message>
+        <message>
+            <source>Added</source>
+            <translation>Añadido</translation>
+        </message>
+        <message>
+            <source>Recursive</source>
+            <translation>Recursivo</translation>
+        </message>
+        <message>
+            <source>Connection</source>
+            <translation>Conexión</translation>
+        </message>
+    </context>
+    <context>
+        <name>WelcomeWindow</name>
+        <message>
+            <source>Welcome</source>
+            <translation>Bienvenido</translation>
+        </message>
+        <message>
+            <source>Getting Started</source>
+            <translation>Primeros pasos</translation>
+        </message>
+        <message>
+            <source>First up, enter a password for the ‘Admin’ user account.</source>
+            <translation>Primero, introduzca una contraseña para la cuenta ‘Admin’.</translation>
+        </message>
+        <message>
+            <source>Password</source>
+            <translation>Contraseña</translation>
+        </message>
+        <message>
+            <source>Confirm Password</source>
+            <translation>Confirmar contraseña</translation>
+        </message>
+        <message>
+            <source>Quit</source>
+            <translation>Salir</translation>
+        </message>
+        <message>
+            <source>Next</source>
+            <translation>Siguiente</translation>
+        </message>
+        <message>
+            <source>Share a folder</source>
+            <translation>Compartir una carpeta</translation>
+        </message>
+        <message>
+            <source>If you want other Vantorel users to have access to files on this computer, select a folder to share and give it a name.</source>
+            <translation>Si desea que otros usuarios de Vantorel accedan a los archivos de este equipo, seleccione una carpeta para compartir y asígnele un nombre.</translation>
+        </message>
+        <message>
+            <source>Share</source>
+            <translation>Recurso compartido</translation>
+        </message>
+        <message>
+            <source>Name</source>
+            <translation>Nombre</translation>
+        </message>
+        <message>
+            <source>You can add more shares or remove them at any time by clicking &lt;b&gt;Configure&lt;/b&gt; in the </source>
+            <translation>Puede añadir o quitar recursos compartidos en cualquier momento haciendo clic en &lt;b&gt;Configurar&lt;/b&gt; en la pestaña </translation>
+        </message>
+        <message>
+            <source> tab.</source>
+            <translation>.</translation>
+        </message>
+        <message>
+            <source>Skip</source>
+            <translation>Omitir</translation>
+        </message>
+        <message>
+            <source>All Done!</source>
+            <translation>¡Listo!</translation>
+        </message>
+        <message>
+            <source>You can now connect to other Vantorels with the plus button in the top right corner of the main window.</source>
+            <translation>Ahora puede conectarse a otros Vantorel con el botón más de la esquina superior derecha de la ventana principal.</translation>
+        </message>
+        <message>
+            <source>If your system is running a firewall, you will need to add exceptions for ports TCP &lt;b&gt;30303-30304&lt;/b&gt; and UDP &lt;b&gt;5001-5009&lt;/b&gt;.</source>
+            <translation>Si su sistema usa un cortafuegos, añada excepciones para los puertos TCP &lt;b&gt;30303-30304&lt;/b&gt; y UDP &lt;b&gt;5001-5009&lt;/b&gt;.</translation>
+        </message>
+        <message>
+            <source>You can configure users and shares by clicking &lt;b&gt;Configure&lt;/b&gt; in the </source>
+            <translation>Puede configurar usuarios y recursos compartidos haciendo clic en &lt;b&gt;Configurar&lt;/b&gt; en la pestaña </translation>
+        </message>
+        <message>
+            <source> tab, or for more information see &lt;b&gt;Vantorel Help&lt;/b&gt; in the &lt;b&gt;Help&lt;/b&gt; menu.</source>
+            <translation>, o consultar la &lt;b&gt;Ayuda de Vantorel&lt;/b&gt; en el menú &lt;b&gt;Ayuda&lt;/b&gt;.</translation>
+        </message>
+        <message>
+            <source>Close</source>
+            <translation>Cerrar</translation>
         </message>
     </context>
 </TS>
