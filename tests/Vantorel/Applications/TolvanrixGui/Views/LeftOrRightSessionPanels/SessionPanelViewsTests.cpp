@@ -102,6 +102,20 @@ namespace
             return object;
         }
 
+        QObject* CreateFromText(const QByteArray& qml, const QString& url)
+        {
+            QQmlComponent component(&engine);
+            component.setData(qml, QUrl(url));
+            QObject* object = component.create(engine.rootContext());
+            if (!object)
+            {
+                ADD_FAILURE() << component.errorString().toStdString();
+                return nullptr;
+            }
+            created.push_back(object);
+            return object;
+        }
+
         static QVariant Call(QObject* object, const char* function, const QVariant& argument = QVariant())
         {
             QVariant result;
@@ -213,7 +227,7 @@ TEST_F(SessionPanelViewsTest, ASessionTabShowsItsSessionAndGreysOutWhileReconnec
     model->reconnecting = false;
     emit session.IsReconnectingSignal();
     EXPECT_TRUE(tab->property("enabled").toBool());
-    EXPECT_EQ(QStringList(), warnings);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
 }
 
 TEST_F(SessionPanelViewsTest, TheLocalTabHidesTheServerButtonsAndHiddenLimitsHideTheGrid)
@@ -227,7 +241,7 @@ TEST_F(SessionPanelViewsTest, TheLocalTabHidesTheServerButtonsAndHiddenLimitsHid
     QMetaObject::invokeMethod(tab, "setTheSession", Q_ARG(QVariant, QVariant::fromValue<QObject*>(&session)));
     EXPECT_FALSE(ItemVisible(tab, "remoteButtons"));
     EXPECT_FALSE(ItemVisible(tab, "limitsGrid"));
-    EXPECT_EQ(QStringList(), warnings);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
 }
 
 TEST_F(SessionPanelViewsTest, AddressButtonsCarryTheRelativeFolderOfTheirLevel)
@@ -250,7 +264,7 @@ TEST_F(SessionPanelViewsTest, AddressButtonsCarryTheRelativeFolderOfTheirLevel)
     }
     folders.sort();
     EXPECT_EQ((QStringList{"Data=", "x=x"}), folders);
-    EXPECT_EQ(QStringList(), warnings);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
 }
 
 TEST_F(SessionPanelViewsTest, TheNameWindowPreselectsTheNameBeforeItsFirstPeriod)
@@ -305,7 +319,7 @@ TEST_F(SessionPanelViewsTest, TheConfigurationWindowLoadsSavesOnlyWhenDirtyAndRe
     // A clean copy sends nothing; closing reloads it.
     EXPECT_EQ(std::vector<std::string>{"LoadAsync false"}, configuration.calls);
     EXPECT_TRUE(window.isNull());
-    EXPECT_EQ(QStringList(), warnings);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
 }
 
 TEST_F(SessionPanelViewsTest, TheUsersTabFollowsTheSelectedUserAndWritesClicksBack)
@@ -349,5 +363,291 @@ TEST_F(SessionPanelViewsTest, TheUsersTabFollowsTheSelectedUserAndWritesClicksBa
     ASSERT_NE(nullptr, table);
     EXPECT_EQ(0, table->property("currentRow").toInt());
     EXPECT_FALSE(ItemVisible(window, "disableAccountCheckBox"));
-    EXPECT_EQ(QStringList(), warnings);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+}
+
+// A stand-in for the main window: it opens windows the way the main window does and keeps them all.
+static const QByteArray HostQml = R"(
+import QtQuick 2.4
+import QtQuick.Window 2.2
+Window {
+    id: mainWindow
+    property var windows: []
+    width: 1000
+    height: 700
+    function createWindowCentered(windowQml, parentWindow, properties) {
+        var component = Qt.createComponent(windowQml);
+        if (component.status === Component.Error) {
+            console.log("Cannot load: " + component.errorString());
+            return null;
+        }
+        var window = properties !== undefined && properties !== null
+                ? component.createObject(parentWindow, properties)
+                : component.createObject(parentWindow);
+        var all = windows;
+        all.push(window);
+        windows = all;
+        return window;
+    }
+    function windowCount() { return windows.length; }
+    function windowAt(index) { return windows[index]; }
+    function openConfiguration(session) {
+        var window = createWindowCentered(
+                    "qrc:///Views/LeftOrRightSessionPanels/Configuration/ConfigurationWindow.qml", mainWindow,
+                    { "session": session });
+        window.show();
+        return window;
+    }
+}
+)";
+
+namespace
+{
+    class ConfigurationTabsTest : public SessionPanelViewsTest
+    {
+    protected:
+        ConfigurationTabsTest() : model(std::make_shared<FakeSessionModel>()), session(model, &messages)
+        {
+            host = CreateFromText(HostQml, "qrc:///Views/SessionPanelsHost.qml");
+            if (!host)
+                return;
+            QVariant window;
+            QMetaObject::invokeMethod(host, "openConfiguration", Q_RETURN_ARG(QVariant, window),
+                                      Q_ARG(QVariant, QVariant::fromValue<QObject*>(&session)));
+            configurationWindow = window.value<QObject*>();
+        }
+
+        ~ConfigurationTabsTest() override
+        {
+            // Closed windows destroy themselves.
+            for (int index = 0; index < WindowCount(); ++index)
+            {
+                if (QObject* window = WindowAt(index))
+                    QMetaObject::invokeMethod(window, "close");
+            }
+            FlushDeletes();
+        }
+
+        int WindowCount() { return host ? Call(host, "windowCount").toInt() : 0; }
+        QObject* WindowAt(int index) { return Call(host, "windowAt", index).value<QObject*>(); }
+        QObject* LastWindow() { return WindowAt(WindowCount() - 1); }
+
+        QObject* Tab(const char* name)
+        {
+            QObject* tab = configurationWindow ? configurationWindow->findChild<QObject*>(name) : nullptr;
+            EXPECT_NE(nullptr, tab) << name;
+            return tab;
+        }
+
+        std::shared_ptr<FakeSessionModel> model;
+        SessionViewModel session;
+        QObject* host = nullptr;
+        QPointer<QObject> configurationWindow;
+    };
+
+    Vantorel::Applications::TolvanrixModel::Session::Configuration::Shares::SharesItem Share(const std::wstring& name)
+    {
+        return {std::weak_ptr<Vantorel::Applications::TolvanrixModel::Session::Configuration::Shares::ISharesItemParentCallbacks>(),
+                name, L"/srv/" + name, false, ""};
+    }
+}
+
+TEST_F(ConfigurationTabsTest, AShareThatLockedUsersDependOnIsKept)
+{
+    ASSERT_NE(nullptr, configurationWindow.data());
+    session.GetConfigurationViewModel().GetSharesViewModel().SharesChanged({Share(L"home"), Share(L"data")}, 1);
+    auto& shares = *model->configuration->shares;
+    shares.dependentUsers = "'alice', 'bob'";
+    QObject* tab = Tab("sharesTab");
+    ASSERT_NE(nullptr, tab);
+    const int before = WindowCount();
+
+    QMetaObject::invokeMethod(tab, "removeShare", Q_ARG(QVariant, 0));
+    ASSERT_EQ(before + 1, WindowCount());
+    QObject* error = LastWindow();
+    EXPECT_EQ("Error", error->property("captionText").toString());
+    EXPECT_TRUE(error->property("messageText").toString().endsWith("\n'alice', 'bob'"));
+    EXPECT_EQ("OK", error->property("buttonType").toString());
+    EXPECT_TRUE(shares.calls.empty());
+
+    QMetaObject::invokeMethod(tab, "removeShare", Q_ARG(QVariant, 1));
+    ASSERT_EQ(before + 2, WindowCount());
+    QObject* question = LastWindow();
+    EXPECT_EQ("Warning", question->property("captionText").toString());
+    EXPECT_EQ("YesNo", question->property("buttonType").toString());
+    EXPECT_TRUE(shares.calls.empty());
+    QMetaObject::invokeMethod(question, "yesButtonClicked");
+    EXPECT_EQ(std::vector<std::string>{"RemoveShareAt 1"}, shares.calls);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+}
+
+TEST_F(ConfigurationTabsTest, EditingAShareFillsTheWindowFromTheTableRow)
+{
+    ASSERT_NE(nullptr, configurationWindow.data());
+    session.GetConfigurationViewModel().GetSharesViewModel().SharesChanged({Share(L"home"), Share(L"data")}, 1);
+    QMetaObject::invokeMethod(Tab("sharesTab"), "editShare", Q_ARG(QVariant, 1));
+    QObject* window = LastWindow();
+    ASSERT_NE(nullptr, window);
+    EXPECT_EQ("data", window->property("nameValue").toString());
+    EXPECT_EQ("/srv/data", window->property("pathValue").toString());
+    EXPECT_EQ(&session.GetAltFolderOnlyBrowserViewModel(), window->property("injectedFolderBrowser").value<QObject*>());
+    QMetaObject::invokeMethod(window, "okButtonClicked", Q_ARG(QString, "renamed"), Q_ARG(QString, "/srv/new"));
+    EXPECT_EQ(std::vector<std::string>{"EditShare 1 renamed /srv/new"}, model->configuration->shares->calls);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+}
+
+TEST_F(ConfigurationTabsTest, TheLastAdministratorCannotBeRemovedAndANewUserIsSelected)
+{
+    ASSERT_NE(nullptr, configurationWindow.data());
+    auto& users = *model->configuration->users;
+    users.AddRow("admin", true);
+    users.AddRow("bob");
+    users.Announce();
+    QObject* tab = Tab("usersTab");
+    ASSERT_NE(nullptr, tab);
+    const int before = WindowCount();
+
+    QMetaObject::invokeMethod(tab, "removeUser", Q_ARG(QVariant, 0));
+    ASSERT_EQ(before + 1, WindowCount());
+    EXPECT_EQ("Error", LastWindow()->property("captionText").toString());
+    EXPECT_EQ("Cannot remove the last administrative user account.", LastWindow()->property("messageText").toString());
+    EXPECT_EQ(2u, users.rows.size());
+
+    QMetaObject::invokeMethod(tab, "newUser");
+    QObject* newUser = LastWindow();
+    ASSERT_NE(nullptr, newUser);
+    EXPECT_EQ("New User", newUser->property("title").toString());
+    QMetaObject::invokeMethod(newUser, "okButtonClicked", Q_ARG(QString, "carol"), Q_ARG(QString, "pw"));
+    EXPECT_EQ(2, users.selected);
+    QObject* table = configurationWindow->findChild<QObject*>("usersTable");
+    ASSERT_NE(nullptr, table);
+    EXPECT_EQ(2, table->property("currentRow").toInt());
+
+    // A refused name changes nothing.
+    QMetaObject::invokeMethod(tab, "newUser");
+    QMetaObject::invokeMethod(LastWindow(), "okButtonClicked", Q_ARG(QString, "carol"), Q_ARG(QString, "pw"));
+    EXPECT_EQ(3u, users.rows.size());
+    EXPECT_EQ(2, users.selected);
+
+    QMetaObject::invokeMethod(tab, "removeUser", Q_ARG(QVariant, 1));
+    QObject* question = LastWindow();
+    EXPECT_EQ("YesNo", question->property("buttonType").toString());
+    QMetaObject::invokeMethod(question, "yesButtonClicked");
+    EXPECT_EQ(2u, users.rows.size());
+    EXPECT_EQ(0, users.selected);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+}
+
+TEST_F(SessionPanelViewsTest, SmallWindowsOfferOkOnlyForCompleteInput)
+{
+    QObject* share = Create(Panels + "Configuration/Shares/AddShareWindow.qml");
+    ASSERT_NE(nullptr, share);
+    QObject* path = share->findChild<QObject*>("pathTextField");
+    QObject* name = share->findChild<QObject*>("nameTextField");
+    ASSERT_NE(nullptr, path);
+    ASSERT_NE(nullptr, name);
+    EXPECT_FALSE(ActionEnabled(share, "OK"));
+    path->setProperty("text", "/srv/data");
+    EXPECT_FALSE(ActionEnabled(share, "OK"));
+    name->setProperty("text", "data");
+    EXPECT_TRUE(ActionEnabled(share, "OK"));
+
+    for (const char* view : {"Configuration/Users/NewUserWindow.qml", "Configuration/Users/ResetPasswordWindow.qml"})
+    {
+        QObject* window = Create(Panels + view);
+        ASSERT_NE(nullptr, window);
+        QObject* password = window->findChild<QObject*>("passwordTextField");
+        QObject* verify = window->findChild<QObject*>("verifyPasswordTextField");
+        ASSERT_NE(nullptr, password);
+        ASSERT_NE(nullptr, verify);
+        EXPECT_FALSE(ActionEnabled(window, "OK")) << view;
+        password->setProperty("text", "secret");
+        EXPECT_FALSE(ActionEnabled(window, "OK")) << view;
+        verify->setProperty("text", "secreT");
+        EXPECT_FALSE(ActionEnabled(window, "OK")) << view;
+        verify->setProperty("text", "secret");
+        EXPECT_TRUE(ActionEnabled(window, "OK")) << view;
+    }
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+}
+
+TEST_F(SessionPanelViewsTest, TheTableSendsItsSelectionButNotOneThatCameFromTheModel)
+{
+    auto model = std::make_shared<FakeSessionModel>();
+    SessionViewModel session(model, &messages);
+    QObject* tab = Create(Panels + "BrowserTab.qml");
+    ASSERT_NE(nullptr, tab);
+    QMetaObject::invokeMethod(tab, "setTheSession", Q_ARG(QVariant, QVariant::fromValue<QObject*>(&session)));
+    Vantorel::Applications::TolvanrixModel::Session::FileManager::FileList rows;
+    rows.ReplaceRows({Vantorel::Core::Types::IO::RelativeFileInformation(L"a", true),
+                      Vantorel::Core::Types::IO::RelativeFileInformation(L"b", false),
+                      Vantorel::Core::Types::IO::RelativeFileInformation(L"c", false)});
+    session.GetMainBrowserViewModel().NotifyFileAndFolderListingChanged(rows);
+
+    auto& files = *model->mainFiles;
+    files.calls.clear();
+    session.GetMainBrowserViewModel().NotifySelectedFilesOrFoldersChanged({0, 2});
+    EXPECT_EQ(2, Call(tab, "getSelectedFilesAndFolderCount").toInt());
+    EXPECT_EQ((QVariantList{0, 2}), Call(tab, "getSelectedFilesAndFolders").toList());
+    EXPECT_TRUE(files.calls.empty()) << "the model's own selection went back to it";
+
+    QObject* table = tab->findChild<QObject*>("fileTable");
+    ASSERT_NE(nullptr, table);
+    auto* selection = table->property("selection").value<QObject*>();
+    ASSERT_NE(nullptr, selection);
+    QMetaObject::invokeMethod(selection, "select", Q_ARG(QVariant, 1), Q_ARG(QVariant, QVariant()));
+    EXPECT_EQ((std::vector<int>{0, 1, 2}), files.lastSelection);
+
+    // A new mount point clears the table's selection, which the model hears of too.
+    session.GetMainBrowserViewModel().NotifySelectedMountPointChanged(std::nullopt, 0);
+    EXPECT_EQ(0, Call(tab, "getSelectedFilesAndFolderCount").toInt());
+    EXPECT_TRUE(files.lastSelection.empty());
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+}
+
+TEST_F(SessionPanelViewsTest, TheTabsCollectionColoursItsTabsByTheirSessions)
+{
+    static const QByteArray qml = R"(
+import QtQuick 2.4
+import QtQuick.Window 2.2
+import "LeftOrRightSessionPanels" as Panels
+Window {
+    width: 800
+    height: 600
+    visible: true
+    property alias collection: tabs
+    Panels.BrowserTabsCollection { id: tabs; objectName: "tabs"; anchors.fill: parent }
+    function addSession(session, name) {
+        var component = Qt.createComponent("qrc:///Views/LeftOrRightSessionPanels/BrowserTab.qml");
+        var tab = tabs.addTab(name, component);
+        tab.active = true;
+        tab.item.setTheSession(session);
+        return tabs.count;
+    }
+}
+)";
+    auto local = std::make_shared<FakeSessionModel>();
+    local->remote = false;
+    auto remote = std::make_shared<FakeSessionModel>();
+    remote->clientId = Pal::Guid::NewGuid();
+    SessionViewModel localSession(local, &messages);
+    SessionViewModel remoteSession(remote, &messages);
+
+    QObject* window = CreateFromText(qml, "qrc:///Views/TabsHost.qml");
+    ASSERT_NE(nullptr, window);
+    QObject* tabs = window->findChild<QObject*>("tabs");
+    ASSERT_NE(nullptr, tabs);
+    QVariant count;
+    QMetaObject::invokeMethod(window, "addSession", Q_RETURN_ARG(QVariant, count),
+                              Q_ARG(QVariant, QVariant::fromValue<QObject*>(&localSession)), Q_ARG(QVariant, "Local"));
+    QMetaObject::invokeMethod(window, "addSession", Q_RETURN_ARG(QVariant, count),
+                              Q_ARG(QVariant, QVariant::fromValue<QObject*>(&remoteSession)), Q_ARG(QVariant, "Server"));
+    EXPECT_EQ(2, count.toInt());
+    QVariant session;
+    QMetaObject::invokeMethod(tabs, "_sessionAt", Q_RETURN_ARG(QVariant, session), Q_ARG(QVariant, 1));
+    EXPECT_EQ(&remoteSession, session.value<QObject*>());
+    QMetaObject::invokeMethod(tabs, "_sessionAt", Q_RETURN_ARG(QVariant, session), Q_ARG(QVariant, 0));
+    EXPECT_EQ(&localSession, session.value<QObject*>());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
 }

@@ -7,6 +7,7 @@ import "../../../../Styles" as OurStyles
 // The server's data-channel preference: UDP, TCP or none. Only servers that support it can be changed.
 Item {
     id: advancedTab
+    objectName: "advancedTab"
 
     readonly property var _configuration: configurationWindow.session ? configurationWindow.session.configuration : null
     readonly property var _advanced: _configuration ? _configuration.advancedData : null

@@ -7,6 +7,7 @@ import "../../../../Styles" as OurStyles
 // The server's shares: add, edit and remove. A share that a locked user depends on is not removed.
 Item {
     id: sharesTab
+    objectName: "sharesTab"
 
     readonly property var _shares: configurationWindow.session && configurationWindow.session.configuration
                                    ? configurationWindow.session.configuration.sharesData : null

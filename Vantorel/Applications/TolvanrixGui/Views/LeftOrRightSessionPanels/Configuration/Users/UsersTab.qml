@@ -11,6 +11,7 @@ import "../../../../Styles" as OurStyles
 // click, on every text change and on every change of a combo box's index.
 Item {
     id: usersTab
+    objectName: "usersTab"
 
     readonly property var _users: configurationWindow.session && configurationWindow.session.configuration
                                   ? configurationWindow.session.configuration.usersData : null
@@ -246,12 +247,12 @@ Item {
                     text: qsTr("Allow user to administer this server") + OurStyles.ControlStyles.hack
                     style: OurStyles.ControlStyles.checkBoxStyle
                     enabled: {
-                        // Read here so that the test runs again when the selection or the rights change.
-                        var selectedCount = usersTable.selection.count;
+                        // The rights are read here so that the test runs again when they change.
                         var administrator = usersTab._flag("isAdministrator");
-                        if (!usersTab._hasUser || usersTab._flag("isDisabled") || selectedCount < 0 || administrator === null)
+                        if (!usersTab._hasUser || usersTab._flag("isDisabled") || administrator === null)
                             return false;
-                        return !usersTab._users.isTheLastAdministrativeAccount(usersTab._firstSelectedRow());
+                        // The selected user is the table's selected row.
+                        return !usersTab._users.isTheLastAdministrativeAccount(usersTab._users.selectedUserIndex);
                     }
                     onClicked: {
                         if (usersTab._hasUser)
