@@ -158,4 +158,56 @@ namespace
         EXPECT_EQ("Click the <b>+</b> to connect to a Vantorel", hint->property("text").toString().toStdString());
         EXPECT_EQ(std::vector<std::string>{}, OwnErrors());
     }
+
+    TEST_F(MainWindowTests, AMessageIsShownInTheMessageBoxAndFurtherOnesWaitUntilItIsClosed)
+    {
+        QQuickWindow* window = Load();
+        ASSERT_NE(nullptr, window);
+        ASSERT_TRUE(GuiTests::ProcessEventsUntil([&] { return viewModel->GetVersion() == "7.7"; }));
+
+        viewModel->ShowMessageToUser("first");
+        viewModel->ShowMessageToUser("second");
+
+        auto* box = window->property("messageWindow").value<QQuickWindow*>();
+        ASSERT_NE(nullptr, box);
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_EQ("first", box->property("messageText").toString().toStdString());
+        EXPECT_EQ("Information", box->property("captionText").toString().toStdString());
+        EXPECT_EQ("Warning", box->property("imageType").toString().toStdString());
+        EXPECT_EQ("OK", box->property("buttonType").toString().toStdString());
+
+        // Closed, it destroys itself; the next message gets a fresh one.
+        box->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(nullptr, window->property("messageWindow").value<QQuickWindow*>());
+        viewModel->ShowMessageToUser("third");
+        box = window->property("messageWindow").value<QQuickWindow*>();
+        ASSERT_NE(nullptr, box);
+        EXPECT_EQ("third", box->property("messageText").toString().toStdString());
+        box->close();
+        EXPECT_EQ(std::vector<std::string>{}, OwnErrors());
+    }
+
+    TEST_F(MainWindowTests, TheAboutWindowShowsTheVersionCentredOverTheMainWindow)
+    {
+        QQuickWindow* window = Load();
+        ASSERT_NE(nullptr, window);
+        ASSERT_TRUE(GuiTests::ProcessEventsUntil([&] { return viewModel->GetVersion() == "7.7"; }));
+
+        ASSERT_TRUE(QMetaObject::invokeMethod(window, "raiseAboutWindow"));
+
+        auto* about = window->property("aboutWindow").value<QQuickWindow*>();
+        ASSERT_NE(nullptr, about);
+        EXPECT_TRUE(about->isVisible());
+        EXPECT_EQ("About Vantorel", about->title().toStdString());
+        EXPECT_EQ(400, about->width());
+        EXPECT_EQ(220, about->height());
+        EXPECT_EQ(window->x() + (window->width() - 400) / 2, about->x());
+        bool versionShown = false;
+        for (QObject* child : about->findChildren<QObject*>())
+            versionShown = versionShown || child->property("text").toString() == "7.7";
+        EXPECT_TRUE(versionShown);
+        about->close();
+        EXPECT_EQ(std::vector<std::string>{}, OwnErrors());
+    }
 }
