@@ -9,6 +9,9 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QUrl>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QVariant>
@@ -214,5 +217,32 @@ TEST_F(SettingsWindowFixture, ABookmarkIsDeletedOnlyAfterYes)
     EXPECT_EQ(1, table->property("rowCount").toInt());
     QMetaObject::invokeMethod(messageBox, "close");
     QCoreApplication::processEvents();
+    EXPECT_TRUE(harness.Warnings().isEmpty()) << Warnings();
+}
+
+TEST_F(SettingsWindowFixture, ClosingTheWindowAnyWayReadsTheFileAgainAndDestroysIt)
+{
+    WriteSettingsFile(settingsWithTwoBookmarks);
+    // Made the way the main window makes it, so that the window may destroy itself.
+    QQmlComponent opener(&harness.Engine());
+    opener.setData("import QtQuick 2.4\n"
+                   "Item { function open(url) { var w = Qt.createComponent(url).createObject(null); w.show(); return w; } }",
+                   QUrl("qrc:///SettingsOpener.qml"));
+    std::unique_ptr<QObject> openerItem(opener.create());
+    ASSERT_NE(nullptr, openerItem) << opener.errorString().toStdString();
+    QVariant opened;
+    ASSERT_TRUE(QMetaObject::invokeMethod(openerItem.get(), "open", Q_RETURN_ARG(QVariant, opened),
+                                          Q_ARG(QVariant, settingsWindowUrl)));
+    QPointer<QObject> window = opened.value<QObject*>();
+    ASSERT_NE(nullptr, window) << Warnings();
+    ASSERT_TRUE(model->GetGeneralModel()->GetThemeIsDark());
+
+    model->GetGeneralModel()->SetThemeIsDark(false);
+    ASSERT_TRUE(QMetaObject::invokeMethod(window, "close"));
+    EXPECT_TRUE(model->GetGeneralModel()->GetThemeIsDark()) << "what was not saved is undone";
+    EXPECT_TRUE(GuiTests::ProcessEventsUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return window.isNull();
+    }));
     EXPECT_TRUE(harness.Warnings().isEmpty()) << Warnings();
 }
