@@ -11,6 +11,7 @@
 #include "Vantorel/Core/Paths.h"
 
 #include <QGuiApplication>
+#include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QUrl>
@@ -42,6 +43,8 @@ namespace
         QGuiApplication application(argc, argv);
         // Qt sets the user's locale; numbers in files and on the wire must not follow it.
         std::setlocale(LC_NUMERIC, "C");
+        // The program's icon for the window manager and the task bar.
+        QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/Images/VantorelIcon.png")));
         QQmlApplicationEngine engine;
         TolvanrixGui::RegisterQmlTypes(QStringLiteral("Defines only"));
 

@@ -44,7 +44,7 @@ namespace
         return count;
     }
 
-    class ProgramTests : public ::testing::Test
+    class DesktopProgramTests : public ::testing::Test
     {
     protected:
         void SetUp() override
@@ -100,7 +100,7 @@ namespace
         std::string output;
     };
 
-    TEST_F(ProgramTests, StartsShowsItsWindowAndStopsCleanlyOnATerminationSignal)
+    TEST_F(DesktopProgramTests, StartsShowsItsWindowAndStopsCleanlyOnATerminationSignal)
     {
         process.start();
         ASSERT_TRUE(process.waitForStarted(10000));
@@ -128,7 +128,7 @@ namespace
             EXPECT_EQ(std::string::npos, errors.find(file)) << errors;
     }
 
-    TEST_F(ProgramTests, AStoredLanguageIsKeptAcrossARun)
+    TEST_F(DesktopProgramTests, AStoredLanguageIsKeptAcrossARun)
     {
         std::filesystem::create_directories(DataFolder());
         {
