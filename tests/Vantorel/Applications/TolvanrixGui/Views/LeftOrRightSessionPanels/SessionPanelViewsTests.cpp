@@ -6,6 +6,9 @@
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/Session/SessionViewModel/FakeSessionModel.h"
 
 #include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
 #include <QEvent>
 #include <QPointer>
 #include <QQmlComponent>
@@ -193,7 +196,7 @@ TEST_F(SessionPanelViewsTest, EveryViewCompiles)
         "Configuration/Users/UsersTab.qml",
     };
     for (const char* view : views)
-        EXPECT_EQ(QStringList(), CompileErrors(Panels + view)) << view;
+        EXPECT_EQ("", CompileErrors(Panels + view).join("\n").toStdString()) << view;
 }
 
 TEST_F(SessionPanelViewsTest, ASessionTabShowsItsSessionAndGreysOutWhileReconnecting)
@@ -649,5 +652,42 @@ Window {
     QMetaObject::invokeMethod(tabs, "_sessionAt", Q_RETURN_ARG(QVariant, session), Q_ARG(QVariant, 0));
     EXPECT_EQ(&localSession, session.value<QObject*>());
     QCoreApplication::processEvents();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+}
+
+TEST_F(ConfigurationTabsTest, ShowingAUserLeavesItUnchangedAndAPickedExpiryDayIsWritten)
+{
+    ASSERT_NE(nullptr, configurationWindow.data());
+    auto& users = *model->configuration->users;
+    users.AddRow("admin", true);
+    users.AddRow("bob");
+    users.Announce();
+    users.Select(1);
+    // A window opened while a user is already selected, as when the window is opened a second time.
+    QVariant opened;
+    QMetaObject::invokeMethod(host, "openConfiguration", Q_RETURN_ARG(QVariant, opened),
+                              Q_ARG(QVariant, QVariant::fromValue<QObject*>(&session)));
+    QObject* secondWindow = opened.value<QObject*>();
+    ASSERT_NE(nullptr, secondWindow);
+    QObject* tabs = secondWindow->findChild<QObject*>("configurationTabs");
+    ASSERT_NE(nullptr, tabs);
+    tabs->setProperty("currentIndex", 1);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(users.rows[1]->GetAccountExpiryEnabled());
+    EXPECT_FALSE(users.rows[1]->IsDirty());
+    users.Select(0);
+    users.Select(1);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(users.rows[1]->IsDirty());
+
+    QObject* picker = secondWindow->findChild<QObject*>("accountExpiryDatePicker");
+    ASSERT_NE(nullptr, picker);
+    picker->setProperty("currentDate", QDateTime(QDate(2031, 7, 9), QTime(12, 0)));
+    EXPECT_TRUE(GuiTests::ProcessEventsUntil([&users] { return users.rows[1]->IsDirty(); }));
+    const auto expiry = users.rows[1]->GetAccountExpiry();
+    ASSERT_TRUE(expiry.has_value());
+    EXPECT_EQ(QDate(2031, 7, 9), session.GetConfigurationViewModel().GetUsersViewModel().property("selectedUser")
+                                     .value<QObject*>()->property("accountExpiry").toDateTime().date());
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
 }

@@ -38,6 +38,18 @@ Item {
         return _oneMonthFromToday();
     }
 
+    // Writes the picker's date to the selected user when expiry is on and it is another day than the
+    // user's own, so that showing a user never marks it changed.
+    function _writeExpiryDate() {
+        if (!_hasUser || _user.accountExpiryEnabled !== true)
+            return;
+        var date = expiryPicker.currentDate;
+        var stored = _user.accountExpiry;
+        if (stored instanceof Date && !isNaN(stored.getTime()) && stored.toDateString() === date.toDateString())
+            return;
+        _user.accountExpiry = date;
+    }
+
     function _firstSelectedRow() {
         var first = -1;
         usersTable.selection.forEach(function(row) {
@@ -417,18 +429,9 @@ Item {
                     enabled: usersTab._flag("isEnabledAndNotAnAdministrator")
                     minimumDate: new Date()
                     parentWindow: configurationWindow
-                    onCurrentDateChanged: {
-                        if (!usersTab._hasUser || usersTab._user.accountExpiryEnabled !== true)
-                            return;
-                        // Written once the binding that may have set the date is done, so that the
-                        // user's notification does not re-enter it.
-                        var user = usersTab._user;
-                        var date = currentDate;
-                        Qt.callLater(function() {
-                            if (user)
-                                user.accountExpiry = date;
-                        });
-                    }
+                    // Decided once the bindings that may have set the date are done: the picker's first
+                    // date and the date of a newly selected user are no edits.
+                    onCurrentDateChanged: Qt.callLater(usersTab._writeExpiryDate)
                 }
 
                 CheckBox {
