@@ -448,6 +448,9 @@ namespace
         QPointer<QObject> configurationWindow;
     };
 
+    Vantorel::Core::Common::Channel::ChannelType ChannelTypeUdt() { return Vantorel::Core::Common::Channel::ChannelType::Udt; }
+    Vantorel::Core::Common::Channel::ChannelType ChannelTypeTcp() { return Vantorel::Core::Common::Channel::ChannelType::Tcp; }
+
     Vantorel::Applications::TolvanrixModel::Session::Configuration::Shares::SharesItem Share(const std::wstring& name)
     {
         return {std::weak_ptr<Vantorel::Applications::TolvanrixModel::Session::Configuration::Shares::ISharesItemParentCallbacks>(),
@@ -689,5 +692,32 @@ TEST_F(ConfigurationTabsTest, ShowingAUserLeavesItUnchangedAndAPickedExpiryDayIs
     ASSERT_TRUE(expiry.has_value());
     EXPECT_EQ(QDate(2031, 7, 9), session.GetConfigurationViewModel().GetUsersViewModel().property("selectedUser")
                                      .value<QObject*>()->property("accountExpiry").toDateTime().date());
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+}
+
+TEST_F(ConfigurationTabsTest, TheAdvancedTabChoosesOnePreferenceAndFollowsTheModel)
+{
+    ASSERT_NE(nullptr, configurationWindow.data());
+    auto& advanced = *model->configuration->advanced;
+    QObject* udp = configurationWindow->findChild<QObject*>("udpRadioButton");
+    QObject* tcp = configurationWindow->findChild<QObject*>("tcpRadioButton");
+    QObject* none = configurationWindow->findChild<QObject*>("noneRadioButton");
+    ASSERT_NE(nullptr, udp);
+    ASSERT_NE(nullptr, tcp);
+    ASSERT_NE(nullptr, none);
+    EXPECT_TRUE(none->property("checked").toBool());
+    EXPECT_TRUE(udp->property("enabled").toBool());
+
+    // A click checks the button itself, then tells the view model.
+    udp->setProperty("checked", true);
+    QMetaObject::invokeMethod(udp, "clicked");
+    EXPECT_EQ(ChannelTypeUdt(), advanced.preference);
+    EXPECT_FALSE(none->property("checked").toBool());
+
+    // A load that brings another preference moves the buttons, clicked or not.
+    advanced.SetDataChannelProtocolPreference(ChannelTypeTcp());
+    EXPECT_TRUE(tcp->property("checked").toBool());
+    EXPECT_FALSE(udp->property("checked").toBool());
+
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
 }
