@@ -8,10 +8,12 @@
 #include "support/TemporaryFolder.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMetaObject>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QUrl>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QVariant>
@@ -244,5 +246,52 @@ TEST_F(SettingsWindowFixture, ClosingTheWindowAnyWayReadsTheFileAgainAndDestroys
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return window.isNull();
     }));
+    EXPECT_TRUE(harness.Warnings().isEmpty()) << Warnings();
+}
+
+TEST_F(SettingsWindowFixture, TheDeleteKeyAsksAboutTheFirstSelectedBookmark)
+{
+    model->GetBookmarksModel()->SetBookmarks({{"host1", "admin"}, {"host2", "guest"}, {"host3", "ops"}});
+    auto window = harness.Create(settingsWindowUrl);
+    ASSERT_NE(nullptr, window) << Warnings();
+    auto* quickWindow = qobject_cast<QQuickWindow*>(window.get());
+    ASSERT_NE(nullptr, quickWindow);
+    ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "setTab", Q_ARG(QVariant, 1)));
+    quickWindow->show();
+    quickWindow->requestActivate();
+    auto* table = window->findChild<QQuickItem*>("bookmarksTable");
+    ASSERT_NE(nullptr, table);
+    table->forceActiveFocus();
+    ASSERT_TRUE(GuiTests::ProcessEventsUntil([&] { return table->hasActiveFocus(); }));
+
+    auto pressDelete = [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QCoreApplication::sendEvent(quickWindow, &press);
+    };
+    auto questions = [&] {
+        std::vector<QObject*> found;
+        for (QObject* object : window->findChildren<QObject*>())
+        {
+            if (object->property("buttonType").toString() == "YesNo")
+                found.push_back(object);
+        }
+        return found;
+    };
+
+    pressDelete();
+    EXPECT_TRUE(questions().empty()) << "nothing selected, nothing asked";
+
+    auto* selection = table->property("selection").value<QObject*>();
+    ASSERT_NE(nullptr, selection);
+    ASSERT_TRUE(QMetaObject::invokeMethod(selection, "select", Q_ARG(QVariant, 2), Q_ARG(QVariant, 2)));
+    ASSERT_TRUE(QMetaObject::invokeMethod(selection, "select", Q_ARG(QVariant, 1), Q_ARG(QVariant, 1)));
+    pressDelete();
+    const auto asked = questions();
+    ASSERT_EQ(1u, asked.size());
+    ASSERT_TRUE(QMetaObject::invokeMethod(asked.front(), "yesButtonClicked"));
+    ASSERT_EQ(2, model->GetBookmarksModel()->GetBookmarkCount());
+    EXPECT_EQ("host1", model->GetBookmarksModel()->GetBookmarks()[0].server);
+    EXPECT_EQ("host3", model->GetBookmarksModel()->GetBookmarks()[1].server) << "the first selected row went";
+    QMetaObject::invokeMethod(asked.front(), "close");
     EXPECT_TRUE(harness.Warnings().isEmpty()) << Warnings();
 }
