@@ -11,6 +11,8 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlError>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QStringList>
 #include <QUrl>
 #include <QVariant>
@@ -40,6 +42,13 @@ namespace TransferViewTests
         QmlFixture()
         {
             InitTransferViewResourcesForTests();
+            // Windows shown by a test render without OpenGL, which the offscreen platform lacks. The
+            // choice holds for the process and can be made once only.
+            static const bool softwareRendering = [] {
+                QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+                return true;
+            }();
+            (void)softwareRendering;
             QObject::connect(&engine_, &QQmlEngine::warnings, [this](const QList<QQmlError>& errors) {
                 for (const QQmlError& error : errors)
                     warnings_ << error.toString();

@@ -10,7 +10,9 @@
 #include "Vantorel/Applications/TolvanrixModel/Session/History/HistoryModel.h"
 #include "Vantorel/Applications/TolvanrixModel/Session/Transfers/TransfersModel.h"
 
+#include <QKeyEvent>
 #include <QQuickItem>
+#include <QQuickWindow>
 
 #include <gtest/gtest.h>
 
@@ -25,7 +27,22 @@ using Vantorel::Applications::TolvanrixModel::Activity::ActivityModel;
 using Vantorel::Applications::TolvanrixModel::Session::History::HistoryItem;
 using Vantorel::Applications::TolvanrixModel::Session::History::HistoryModel;
 using Vantorel::Applications::TolvanrixModel::Session::Transfers::TransfersItem;
+using Vantorel::Applications::TolvanrixModel::Session::Transfers::ITransfersParentCallbacks;
 using Vantorel::Applications::TolvanrixModel::Session::Transfers::TransfersModel;
+
+// What the session model hears of the transfers model: the rows the user asked to cancel.
+class RecordingSessionModel : public ITransfersParentCallbacks
+{
+public:
+    void BandwithLimitForCurrentTransferChanged(const Vantorel::Core::Types::Identifiers::TransferID&,
+                                                Vantorel::Core::Types::Network::OptionalBandwidth, const std::string&,
+                                                int) override
+    {
+    }
+    void RemoveOrCancelTransfer(int index) override { cancelled.push_back(index); }
+
+    std::vector<int> cancelled;
+};
 
 // The parts of the session view model that the lower tabs read.
 class FakeSession : public QObject
@@ -42,12 +59,14 @@ public:
           historyModel(std::make_shared<HistoryModel>()),
           history(historyModel)
     {
+        transfersModel->SetParentCallbacks(sessionModel);
     }
 
     QObject* GetTransfers() { return &transfers; }
     QObject* GetHistoryData() { return &history; }
     bool IsReconnecting() const { return false; }
 
+    std::shared_ptr<RecordingSessionModel> sessionModel = std::make_shared<RecordingSessionModel>();
     std::shared_ptr<TransfersModel> transfersModel;
     TransfersViewModel transfers;
     std::shared_ptr<HistoryModel> historyModel;
@@ -91,7 +110,12 @@ public:
         ++limitRequests;
         return true;
     }
-    Q_INVOKABLE void setBandwithLimitsForTransfer(const QString&, const QString&, bool, const QString&, int) {}
+    Q_INVOKABLE void setBandwithLimitsForTransfer(const QString& clientID, const QString& transferID, bool isLimited,
+                                                  const QString& bitrate, int unitIndex)
+    {
+        limits << QStringList{clientID, transferID, isLimited ? "limited" : "unlimited", bitrate,
+                              QString::number(unitIndex)};
+    }
 
     QObject* session = nullptr;
     bool canShowActivity = false;
@@ -99,6 +123,7 @@ public:
     ActivityViewModel activity;
     std::vector<int> removed;
     int limitRequests = 0;
+    QList<QStringList> limits;
 
 signals:
     void ActiveRemoteSessionSignal();
@@ -117,6 +142,30 @@ namespace
         T* child = root->findChild<T*>(name);
         EXPECT_NE(nullptr, child) << name;
         return child;
+    }
+
+    // The parts of the main window the views call: the reconnecting test and the window factory, which
+    // keeps the last window it made.
+    QByteArray InMainWindow(const char* view)
+    {
+        return QByteArray("import QtQuick 2.4\n"
+                          "import QtQuick.Window 2.2\n"
+                          "Window {\n"
+                          "    id: mainWindow\n"
+                          "    width: 1100; height: 300\n"
+                          "    property var lastWindow: null\n"
+                          "    function activeSessionIsReconnecting() { return false; }\n"
+                          "    function createWindowCentered(url, parentWindow, properties) {\n"
+                          "        lastWindow = Qt.createComponent(url).createObject(null, properties);\n"
+                          "        return lastWindow;\n"
+                          "    }\n"
+                          "    ") +
+               view + " { objectName: \"view\"; anchors.fill: parent }\n}\n";
+    }
+
+    QObject* LastWindow(QObject* mainWindow)
+    {
+        return mainWindow->property("lastWindow").value<QObject*>();
     }
 
     class LowerAreaTabsTest : public TransferViewTests::QmlFixture
@@ -320,6 +369,93 @@ namespace
         QMetaObject::invokeMethod(filtered, "determineIfThisTabIsVisible", Q_RETURN_ARG(QVariant, shown),
                                   Q_ARG(QVariant, 0));
         EXPECT_TRUE(shown.toBool());
+        EXPECT_EQ(WarningsOf("LowerAreaTabs"), QStringList());
+    }
+
+    TEST_F(LowerAreaTabsTest, DeleteOnTheRunningRowAsksToCancelAndOnAnotherToRemove)
+    {
+        for (const char* name : {"a", "b", "c"})
+            session_.transfersModel->AddTransfer(TransfersItem::Create(name, L"C:/x", L"S:/x", nullptr));
+        main_.SetSession(&session_);
+        auto* window = qobject_cast<QQuickWindow*>(CreateFromText(InMainWindow("TransfersTab"), Folder + "Main.qml"));
+        ASSERT_NE(nullptr, window);
+        window->show();
+        window->requestActivate();
+        ASSERT_TRUE(GuiTests::ProcessEventsUntil([&] { return window->isActive(); }));
+        auto* table = Child<QQuickItem>(window, "queueTable");
+
+        const struct
+        {
+            int row;
+            const char* question;
+            bool answerYes;
+        } cases[] = {{2, "Are you sure you want to remove this transfer?", true},
+                     {0, "Are you sure you want to cancel this transfer?", false}};
+        for (const auto& c : cases)
+        {
+            session_.transfersModel->SetTransferSelected(c.row);
+            table->forceActiveFocus();
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+            QCoreApplication::sendEvent(window, &press);
+            EXPECT_TRUE(press.isAccepted());
+
+            QObject* question = LastWindow(window);
+            ASSERT_NE(nullptr, question) << c.row;
+            EXPECT_EQ(question->property("messageText").toString(), c.question);
+            EXPECT_EQ(question->property("captionText").toString(), "Warning");
+            EXPECT_EQ(question->property("imageType").toString(), "Warning");
+            EXPECT_EQ(question->property("buttonType").toString(), "YesNo");
+            QMetaObject::invokeMethod(question, c.answerYes ? "yesButtonClicked" : "noButtonClicked");
+            QMetaObject::invokeMethod(question, "close");
+            window->setProperty("lastWindow", QVariant());
+            window->requestActivate();
+            GuiTests::ProcessEventsUntil([&] { return window->isActive(); });
+        }
+        // Only the answered question reached the root view model.
+        EXPECT_EQ(main_.removed, std::vector<int>{2});
+        EXPECT_EQ(WarningsOf("LowerAreaTabs"), QStringList());
+    }
+
+    TEST_F(LowerAreaTabsTest, CancelInTheDialStopsTheRunningTransferAfterTheQuestion)
+    {
+        session_.transfersModel->AddTransfer(TransfersItem::Create("a", L"C:/a", L"S:/a", nullptr));
+        main_.SetSession(&session_);
+        QObject* window = CreateFromText(InMainWindow("TransfersTabDialContainer"), Folder + "Main.qml");
+        ASSERT_NE(nullptr, window);
+        QMetaObject::invokeMethod(Child(window, "cancelButton"), "clicked");
+
+        QObject* question = LastWindow(window);
+        ASSERT_NE(nullptr, question);
+        EXPECT_EQ(question->property("messageText").toString(), "Are you sure you want to stop this transfer?");
+        EXPECT_EQ(question->property("buttonType").toString(), "OKCancel");
+        EXPECT_TRUE(session_.sessionModel->cancelled.empty());
+        QMetaObject::invokeMethod(question, "okButtonClicked");
+        EXPECT_EQ(session_.sessionModel->cancelled, std::vector<int>{0});
+        QMetaObject::invokeMethod(question, "close");
+        EXPECT_EQ(WarningsOf("LowerAreaTabs"), QStringList());
+    }
+
+    TEST_F(LowerAreaTabsTest, TheLimitAnswerOpensTheLimitWindowWhoseOkSetsTheNewLimit)
+    {
+        session_.transfersModel->AddTransfer(TransfersItem::Create("a", L"C:/a", L"S:/a", nullptr));
+        main_.SetSession(&session_);
+        QObject* window = CreateFromText(InMainWindow("TransfersTabDialContainer"), Folder + "Main.qml");
+        ASSERT_NE(nullptr, window);
+
+        emit main_.bandwithLimitDataForCurrentTransferReady("client-1", "transfer-7", true, "300", 0);
+        QObject* limitWindow = LastWindow(window);
+        ASSERT_NE(nullptr, limitWindow);
+        EXPECT_TRUE(limitWindow->property("isLimitedValue").toBool());
+        EXPECT_EQ(limitWindow->property("rawBandwidthTextFieldValue").toString(), "300");
+        EXPECT_EQ(limitWindow->property("currentlySelectedBitrateIndex").toInt(), 0);
+
+        limitWindow->setProperty("rawBandwidthTextFieldValue", "2");
+        limitWindow->setProperty("currentlySelectedBitrateIndex", 1);
+        QObject* okAction = Child(limitWindow, "okButton")->property("action").value<QObject*>();
+        ASSERT_NE(nullptr, okAction);
+        QMetaObject::invokeMethod(okAction, "trigger");
+        ASSERT_EQ(main_.limits.size(), 1);
+        EXPECT_EQ(main_.limits[0], QStringList({"client-1", "transfer-7", "limited", "2", "1"}));
         EXPECT_EQ(WarningsOf("LowerAreaTabs"), QStringList());
     }
 }
