@@ -18,6 +18,7 @@
 
 #include <clocale>
 #include <exception>
+#include <iostream>
 #include <memory>
 
 namespace
@@ -80,8 +81,17 @@ namespace
 int main(int argc, char* argv[])
 {
     const Pal::Network::NetworkInitializer network;
-    // Set up before the handler below: a failure here has nowhere to be logged.
-    auto loggers = Pal::Logging::InitializeFileLogging(Vantorel::Core::Paths::GetLogFilePath());
+    // Without its log the program does not start: every later failure would go unrecorded.
+    std::unique_ptr<Pal::Logging::LoggerPair> loggers;
+    try
+    {
+        loggers = Pal::Logging::InitializeFileLogging(Vantorel::Core::Paths::GetLogFilePath());
+    }
+    catch (const std::exception& e)
+    {
+        std::cerr << "Cannot set up the log: " << e.what() << std::endl;
+        return 1;
+    }
 
     int exitCode = 1;
     try

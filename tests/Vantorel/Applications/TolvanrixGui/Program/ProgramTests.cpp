@@ -146,4 +146,18 @@ namespace
         EXPECT_EQ(0, process.exitCode());
         EXPECT_NE(std::string::npos, ReadFile(DataFolder() / "vantorel.settings").find("languageCode=\"fr\""));
     }
+
+    TEST_F(DesktopProgramTests, WithoutAPlaceForItsLogTheProgramEndsWithExitCodeOne)
+    {
+        // The per-user data folder cannot be made below a regular file.
+        std::filesystem::remove_all(userFolder);
+        std::ofstream(userFolder) << "not a folder";
+
+        process.start();
+        ASSERT_TRUE(process.waitForFinished(60000));
+
+        EXPECT_EQ(QProcess::NormalExit, process.exitStatus());
+        EXPECT_EQ(1, process.exitCode());
+        EXPECT_NE(std::string::npos, process.readAllStandardError().toStdString().find("Cannot set up the log: "));
+    }
 }
