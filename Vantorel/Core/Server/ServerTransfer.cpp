@@ -12,6 +12,7 @@
 #include "Vantorel/Core/Server/ServerListeners.h"
 #include "Vantorel/Core/Types/Transfer/TransferStatus.h"
 
+#include <optional>
 #include <utility>
 
 namespace Vantorel::Core::Server
@@ -19,9 +20,10 @@ namespace Vantorel::Core::Server
     struct ServerTransfer::Connection
     {
         std::unique_ptr<Pal::Network::Socket> tcp;
-        Pal::Network::UdtSocket udt;
+        // Absent for a TCP connection: a UdtSocket opens a UDT socket as soon as it is made.
+        std::optional<Pal::Network::UdtSocket> udt;
 
-        bool IsUdt() const { return udt.IsOpen(); }
+        bool IsUdt() const { return udt.has_value(); }
 
         // Wakes a send or receive blocked on a TCP peer that no longer answers.
         void Interrupt()
@@ -37,8 +39,8 @@ namespace Vantorel::Core::Server
                 tcp->Shutdown();
                 tcp->Close();
             }
-            if (udt.IsOpen())
-                udt.Close();
+            if (udt && udt->IsOpen())
+                udt->Close();
         }
     };
 
@@ -59,10 +61,10 @@ namespace Vantorel::Core::Server
                 return std::make_unique<StreamTributary>(
                     std::move(onFirstData),
                     [connection](const void* bytes, int count, Pal::Network::NetworkError* error) {
-                        return connection->udt.Send(bytes, count, error);
+                        return connection->udt->Send(bytes, count, error);
                     },
                     [connection](void* bytes, int count, Pal::Network::NetworkError* error) {
-                        return connection->udt.Receive(bytes, count, error);
+                        return connection->udt->Receive(bytes, count, error);
                     },
                     limit);
             }
@@ -230,7 +232,7 @@ namespace Vantorel::Core::Server
             socket.SetUdpReceiveBufferSize(record_->socketBufferSize);
         }
         auto connection = std::make_shared<Connection>();
-        connection->udt = std::move(socket);
+        connection->udt.emplace(std::move(socket));
         StartChannelLocked(std::move(connection), std::move(completion));
     }
 
