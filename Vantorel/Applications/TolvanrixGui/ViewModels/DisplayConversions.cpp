@@ -1,6 +1,7 @@
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/DisplayConversions.h"
 
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/TransferLimitUnits.h"
+#include "Vantorel/Applications/TolvanrixModel/DateTimeDisplay.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -8,6 +9,7 @@
 #include <QTime>
 
 #include <exception>
+#include <limits>
 
 namespace Vantorel::Applications::TolvanrixGui::ViewModels
 {
@@ -57,6 +59,29 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
             return text;
         }
         return QObject::tr("Unlimited");
+    }
+
+    std::int64_t WholeBytes(double bytes)
+    {
+        if (!(bytes > 0))
+        {
+            return 0;
+        }
+        if (bytes >= static_cast<double>(std::numeric_limits<std::int64_t>::max()))
+        {
+            return std::numeric_limits<std::int64_t>::max();
+        }
+        return static_cast<std::int64_t>(bytes);
+    }
+
+    QString TwoDigits(std::int64_t value)
+    {
+        return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+    }
+
+    QString DateTimeText(const Pal::DateTime& time)
+    {
+        return QString::fromStdString(TolvanrixModel::FormatDateTimeForDisplay(time));
     }
 
     std::optional<Pal::LocalDateTime> VariantToLocalDate(const QVariant& value)

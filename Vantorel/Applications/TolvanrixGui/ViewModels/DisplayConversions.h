@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <cstdint>
 #include <optional>
 
 namespace Vantorel::Applications::TolvanrixGui::ViewModels
@@ -14,6 +15,16 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
     // The text of an upload or download limit: empty when not shown, the number with " Mbits/s" or
     // " Gbits/s" when the value holds a limit, else "Unlimited" in the installed language.
     QString FormatBandwidthLimitText(bool show, const TolvanrixModel::BitRateValue& value);
+
+    // Whole bytes of a rate or amount, held within the range a byte count can take (0 for none, for a
+    // negative value and for NaN).
+    std::int64_t WholeBytes(double bytes);
+
+    // The number with at least two digits, zero-padded ("07").
+    QString TwoDigits(std::int64_t value);
+
+    // A time as the tables show it; throws for a time beyond what can be shown.
+    QString DateTimeText(const Pal::DateTime& time);
 
     // Dates as the date pickers hand them over: a QDateTime, of which only the calendar date counts.
     // Year 1 is the pickers' "no date". Never throw: a value that cannot be converted is absent.

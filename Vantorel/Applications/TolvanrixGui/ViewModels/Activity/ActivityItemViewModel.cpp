@@ -2,15 +2,13 @@
 
 #include "Pal/Text/Format.h"
 #include "Pal/Text/Utf8.h"
-#include "Vantorel/Applications/TolvanrixModel/DateTimeDisplay.h"
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/DisplayConversions.h"
 #include "Vantorel/Core/Types/Transfer/DataTransferDirection.h"
 #include "Vantorel/Core/Types/Transfer/TransferPhase.h"
 
 #include <QString>
 
 #include <algorithm>
-#include <exception>
-#include <limits>
 
 namespace Vantorel::Applications::TolvanrixGui::ViewModels::Activity
 {
@@ -20,24 +18,6 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Activity
 
     namespace
     {
-        std::int64_t WholeBytes(double bytes)
-        {
-            if (!(bytes > 0))
-            {
-                return 0;
-            }
-            if (bytes >= static_cast<double>(std::numeric_limits<std::int64_t>::max()))
-            {
-                return std::numeric_limits<std::int64_t>::max();
-            }
-            return static_cast<std::int64_t>(bytes);
-        }
-
-        QString DisplayTime(const Pal::DateTime& time)
-        {
-            return QString::fromStdString(TolvanrixModel::FormatDateTimeForDisplay(time));
-        }
-
         // The progress bar's value: a transfer that has not started or was stopped shows nothing done,
         // a completed one everything.
         int ProgressValue(const ActivityItem& item)
@@ -57,75 +37,58 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Activity
         }
     }
 
-    ActivityItemViewModel::ActivityItemViewModel(QObject* parent) : QAbstractListModel(parent)
+    ActivityItemViewModel::ActivityItemViewModel(QObject* parent) : RowListModel(parent)
     {
     }
 
-    int ActivityItemViewModel::rowCount(const QModelIndex& parent) const
+    QVariant ActivityItemViewModel::Cell(const ActivityItem& row, int /*rowNumber*/, int role) const
     {
-        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-    }
-
-    QVariant ActivityItemViewModel::data(const QModelIndex& index, int role) const
-    {
-        if (!index.isValid() || index.row() < 0 || index.row() >= static_cast<int>(rows_.size()))
+        // A server time beyond what can be shown throws: no value rather than a failing table.
+        switch (role)
         {
-            return QVariant();
-        }
-        const ActivityItem& row = rows_[static_cast<std::size_t>(index.row())];
-        try
+        case UserRole:
+            return QString::fromStdString(row.GetUser());
+        case ConnectedRole:
+            return DateTimeText(row.GetConnected());
+        case SourceRole:
+            return QString::fromStdString(Pal::ToUtf8(row.GetSource()));
+        case DestinationRole:
+            return QString::fromStdString(Pal::ToUtf8(row.GetDestination()));
+        case JobNameRole:
+            return QString::fromStdString(row.GetJobName());
+        case DirectionRole:
         {
-            switch (role)
-            {
-            case UserRole:
-                return QString::fromStdString(row.GetUser());
-            case ConnectedRole:
-                return DisplayTime(row.GetConnected());
-            case SourceRole:
-                return QString::fromStdString(Pal::ToUtf8(row.GetSource()));
-            case DestinationRole:
-                return QString::fromStdString(Pal::ToUtf8(row.GetDestination()));
-            case JobNameRole:
-                return QString::fromStdString(row.GetJobName());
-            case DirectionRole:
-            {
-                const auto direction = row.GetDirection();
-                return direction ? QVariant(QString::fromStdString(Core::Types::Transfer::GetDataTransferDirectionText(
-                                       static_cast<DataTransferDirection>(*direction))))
-                                 : QVariant();
-            }
-            case StartedRole:
-            {
-                const auto started = row.GetStarted();
-                return started ? QVariant(DisplayTime(*started)) : QVariant();
-            }
-            case StatusRole:
-            {
-                const auto phase = row.GetStatus();
-                return phase ? QVariant(QString::fromStdString(
-                                   Core::Types::Transfer::GetTransferPhaseText(static_cast<TransferPhase>(*phase))))
+            const auto direction = row.GetDirection();
+            return direction ? QVariant(QString::fromStdString(Core::Types::Transfer::GetDataTransferDirectionText(
+                                   static_cast<DataTransferDirection>(*direction))))
                              : QVariant();
-            }
-            case SpeedRole:
-            {
-                const auto speed = row.GetSpeed();
-                return speed ? QVariant(QString::fromStdString(Pal::FormatByteCount(WholeBytes(*speed)) + "/sec"))
-                             : QVariant();
-            }
-            case TransferredRole:
-            {
-                const auto transferred = row.GetTransferred();
-                return transferred ? QVariant(QString::fromStdString(Pal::FormatByteCount(*transferred))) : QVariant();
-            }
-            case ProgressRole:
-                return ProgressValue(row);
-            default:
-                return QVariant();
-            }
         }
-        catch (const std::exception&)
+        case StartedRole:
         {
-            // A server time beyond what can be shown: no value rather than a failing table.
+            const auto started = row.GetStarted();
+            return started ? QVariant(DateTimeText(*started)) : QVariant();
+        }
+        case StatusRole:
+        {
+            const auto phase = row.GetStatus();
+            return phase ? QVariant(QString::fromStdString(
+                               Core::Types::Transfer::GetTransferPhaseText(static_cast<TransferPhase>(*phase))))
+                         : QVariant();
+        }
+        case SpeedRole:
+        {
+            const auto speed = row.GetSpeed();
+            return speed ? QVariant(QString::fromStdString(Pal::FormatByteCount(WholeBytes(*speed)) + "/sec"))
+                         : QVariant();
+        }
+        case TransferredRole:
+        {
+            const auto transferred = row.GetTransferred();
+            return transferred ? QVariant(QString::fromStdString(Pal::FormatByteCount(*transferred))) : QVariant();
+        }
+        case ProgressRole:
+            return ProgressValue(row);
+        default:
             return QVariant();
         }
     }
@@ -154,17 +117,18 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Activity
 
     std::size_t ActivityItemViewModel::LowerBound(std::int64_t key) const
     {
-        const auto found = std::lower_bound(rows_.begin(), rows_.end(), key,
+        const auto found = std::lower_bound(Rows().begin(), Rows().end(), key,
                                             [](const ActivityItem& row, std::int64_t k) { return Key(row) < k; });
-        return static_cast<std::size_t>(found - rows_.begin());
+        return static_cast<std::size_t>(found - Rows().begin());
     }
 
     bool ActivityItemViewModel::Update(const std::vector<ActivityItem>& entries, int changeCount)
     {
-        if (changeCount_ && *changeCount_ == changeCount)
+        if (HoldsChange(changeCount))
         {
             return false;
         }
+        std::vector<ActivityItem>& rows = Rows();
 
         std::vector<ActivityItem> sorted = entries;
         // Stable, so that sessions sharing a second keep the server's order and do not trade rows.
@@ -181,8 +145,8 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Activity
 
         // Rows whose keys the new entries hold fewer times than the rows do.
         std::vector<std::int64_t> currentKeys;
-        currentKeys.reserve(rows_.size());
-        for (const auto& row : rows_)
+        currentKeys.reserve(rows.size());
+        for (const auto& row : rows)
         {
             currentKeys.push_back(Key(row));
         }
@@ -193,7 +157,7 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Activity
         {
             const std::size_t row = LowerBound(key);
             beginRemoveRows(QModelIndex(), static_cast<int>(row), static_cast<int>(row));
-            rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(row));
+            rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(row));
             endRemoveRows();
             moved = true;
         }
@@ -205,11 +169,11 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Activity
             std::size_t e = 0;
             while (e < sorted.size())
             {
-                if (r < rows_.size() && Key(rows_[r]) < newKeys[e])
+                if (r < rows.size() && Key(rows[r]) < newKeys[e])
                 {
                     ++r;
                 }
-                else if (r < rows_.size() && Key(rows_[r]) == newKeys[e])
+                else if (r < rows.size() && Key(rows[r]) == newKeys[e])
                 {
                     ++r;
                     ++e;
@@ -225,23 +189,23 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Activity
         {
             const std::size_t row = LowerBound(newKeys[entry]);
             beginInsertRows(QModelIndex(), static_cast<int>(row), static_cast<int>(row));
-            rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(row), sorted[entry]);
+            rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(row), sorted[entry]);
             endInsertRows();
             moved = true;
         }
 
         // Now key for key the same as the entries: replace the rows whose session changed.
-        for (std::size_t i = 0; i < rows_.size() && i < sorted.size(); ++i)
+        for (std::size_t i = 0; i < rows.size() && i < sorted.size(); ++i)
         {
-            if (rows_[i] != sorted[i])
+            if (rows[i] != sorted[i])
             {
-                rows_[i] = sorted[i];
+                rows[i] = sorted[i];
                 const QModelIndex changed = index(static_cast<int>(i));
                 emit dataChanged(changed, changed);
             }
         }
 
-        changeCount_ = changeCount;
+        SetChangeCount(changeCount);
         return moved;
     }
 }

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/RowListModel.h"
 #include "Vantorel/Applications/TolvanrixModel/Activity/ActivityItem.h"
 
-#include <QAbstractListModel>
 #include <QHash>
 #include <QVariant>
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 namespace Vantorel::Applications::TolvanrixGui::ViewModels::Activity
@@ -15,7 +14,7 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Activity
     // The sessions connected to a server, sorted by connection time. Unlike the other lists it is
     // updated row by row (removals, insertions, changed rows), so that the table keeps its place while
     // sessions come, go and progress.
-    class ActivityItemViewModel : public QAbstractListModel
+    class ActivityItemViewModel : public RowListModel<TolvanrixModel::Activity::ActivityItem>
     {
         Q_OBJECT
 
@@ -37,8 +36,6 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Activity
 
         explicit ActivityItemViewModel(QObject* parent = nullptr);
 
-        int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-        QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
         QHash<int, QByteArray> roleNames() const override;
 
         // Brings the rows into line with the entries unless they carry the change counter of the rows
@@ -46,13 +43,13 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Activity
         // through dataChanged alone.
         bool Update(const std::vector<TolvanrixModel::Activity::ActivityItem>& entries, int changeCount);
 
+    protected:
+        QVariant Cell(const TolvanrixModel::Activity::ActivityItem& row, int rowNumber, int role) const override;
+
     private:
         // A session's identity in the list: its connection time in whole seconds since 1970 (UTC).
         static std::int64_t Key(const TolvanrixModel::Activity::ActivityItem& item);
         // The first row whose key is not smaller than the key.
         std::size_t LowerBound(std::int64_t key) const;
-
-        std::vector<TolvanrixModel::Activity::ActivityItem> rows_;
-        std::optional<int> changeCount_;
     };
 }

@@ -1,10 +1,10 @@
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/WatchFolders/WatchFoldersItemsViewModel.h"
 
 #include "Pal/Text/Utf8.h"
-#include "Vantorel/Applications/TolvanrixModel/DateTimeDisplay.h"
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/DisplayConversions.h"
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/RowListModel.h"
 #include "Vantorel/Core/Common/Channel/ChannelType.h"
 
-#include <exception>
 #include <string>
 
 namespace Vantorel::Applications::TolvanrixGui::ViewModels::WatchFolders
@@ -47,7 +47,7 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::WatchFolders
             case WatchFoldersItemsViewModel::DestinationRole:
                 return DestinationText(item);
             case WatchFoldersItemsViewModel::AddedRole:
-                return QString::fromStdString(TolvanrixModel::FormatDateTimeForDisplay(item.GetTimeAdded()));
+                return DateTimeText(item.GetTimeAdded());
             case WatchFoldersItemsViewModel::RecursiveRole:
                 return item.IsRecursive() ? QStringLiteral("true") : QStringLiteral("false");
             case WatchFoldersItemsViewModel::ConnectionRole:
@@ -81,21 +81,9 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::WatchFolders
         {
             return QVariant();
         }
-        const auto& items = model->GetWatchFolders(nullptr);
-        const int row = index.row();
-        if (row < 0 || static_cast<std::size_t>(row) >= items.size())
-        {
-            return QVariant();
-        }
-        try
-        {
-            return RoleValue(items[static_cast<std::size_t>(row)], role);
-        }
-        catch (const std::exception&)
-        {
-            // A time outside the displayable range, or text that does not convert: an empty cell.
-            return QVariant();
-        }
+        // A time outside the displayable range, or text that does not convert, leaves the cell empty.
+        return GuardedCell(model->GetWatchFolders(nullptr), index,
+                           [role](const FolderwatcherStateItem& item) { return RoleValue(item, role); });
     }
 
     QHash<int, QByteArray> WatchFoldersItemsViewModel::roleNames() const

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 using namespace Vantorel::Applications::TolvanrixGui::ViewModels;
@@ -97,4 +99,33 @@ TEST(DateConversionTests, ValuesBecomeLocalMidnightsAndTheSmallestValueNone)
     EXPECT_EQ(LocalDateTimeVariant(1970, 1, 1), DateTimeToVariant(Pal::DateTime::FromComponents(1970, 1, 1, 0, 0, 0, 60)));
     EXPECT_EQ(LocalDateTimeVariant(2017, 3, 5),
               DateTimeToVariant(Pal::DateTime::FromComponents(2017, 3, 5, 23, 0, 0, -300)));
+}
+
+TEST(WholeBytesTests, TruncatesAndHoldsTheValueWithinAByteCount)
+{
+    struct Case
+    {
+        double bytes;
+        std::int64_t expected;
+    };
+    const Case cases[] = {
+        {0.0, 0},
+        {-5.0, 0},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+        {1023.9, 1023},
+        {1e30, std::numeric_limits<std::int64_t>::max()},
+        {std::numeric_limits<double>::infinity(), std::numeric_limits<std::int64_t>::max()},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(WholeBytes(c.bytes), c.expected) << c.bytes;
+    }
+}
+
+TEST(TwoDigitsTests, PadsBelowTenAndKeepsLongerNumbers)
+{
+    EXPECT_EQ(TwoDigits(0), QStringLiteral("00"));
+    EXPECT_EQ(TwoDigits(7), QStringLiteral("07"));
+    EXPECT_EQ(TwoDigits(59), QStringLiteral("59"));
+    EXPECT_EQ(TwoDigits(123), QStringLiteral("123"));
 }

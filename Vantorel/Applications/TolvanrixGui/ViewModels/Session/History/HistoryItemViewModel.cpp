@@ -1,12 +1,9 @@
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/Session/History/HistoryItemViewModel.h"
 
 #include "Pal/Text/Format.h"
-#include "Vantorel/Applications/TolvanrixModel/DateTimeDisplay.h"
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/DisplayConversions.h"
 
 #include <QString>
-
-#include <exception>
-#include <limits>
 
 namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::History
 {
@@ -28,64 +25,35 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::History
                 return QString();
             }
         }
-
-        std::int64_t WholeBytes(double bytes)
-        {
-            if (!(bytes > 0))
-            {
-                return 0;
-            }
-            if (bytes >= static_cast<double>(std::numeric_limits<std::int64_t>::max()))
-            {
-                return std::numeric_limits<std::int64_t>::max();
-            }
-            return static_cast<std::int64_t>(bytes);
-        }
     }
 
-    HistoryItemViewModel::HistoryItemViewModel(QObject* parent) : QAbstractListModel(parent)
+    HistoryItemViewModel::HistoryItemViewModel(QObject* parent) : RowListModel(parent)
     {
     }
 
-    int HistoryItemViewModel::rowCount(const QModelIndex& parent) const
+    QVariant HistoryItemViewModel::Cell(const TolvanrixModel::Session::History::HistoryItem& row, int /*rowNumber*/,
+                                        int role) const
     {
-        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-    }
-
-    QVariant HistoryItemViewModel::data(const QModelIndex& index, int role) const
-    {
-        if (!index.isValid() || index.row() < 0 || index.row() >= static_cast<int>(rows_.size()))
+        // A time beyond what can be shown throws: the cell stays empty rather than failing the table.
+        switch (role)
         {
-            return QVariant();
-        }
-        const auto& row = rows_[static_cast<std::size_t>(index.row())];
-        try
-        {
-            switch (role)
-            {
-            case StatusRole:
-                return StatusText(row.status);
-            case JobNameRole:
-                return QString::fromStdString(row.jobName);
-            case SourceRole:
-                return QString::fromStdString(row.source);
-            case DestinationRole:
-                return QString::fromStdString(row.destination);
-            case SizeRole:
-                return QString::fromStdString(Pal::FormatByteCount(row.totalBytes));
-            case StartedRole:
-                return QString::fromStdString(TolvanrixModel::FormatDateTimeForDisplay(row.started));
-            case FinishedRole:
-                return QString::fromStdString(TolvanrixModel::FormatDateTimeForDisplay(row.GetFinished()));
-            case AverageSpeedRole:
-                return QString::fromStdString(Pal::FormatByteCount(WholeBytes(row.averageSpeed)));
-            default:
-                return QVariant();
-            }
-        }
-        catch (const std::exception&)
-        {
-            // A time beyond what can be shown: no value rather than a failing table.
+        case StatusRole:
+            return StatusText(row.status);
+        case JobNameRole:
+            return QString::fromStdString(row.jobName);
+        case SourceRole:
+            return QString::fromStdString(row.source);
+        case DestinationRole:
+            return QString::fromStdString(row.destination);
+        case SizeRole:
+            return QString::fromStdString(Pal::FormatByteCount(row.totalBytes));
+        case StartedRole:
+            return DateTimeText(row.started);
+        case FinishedRole:
+            return DateTimeText(row.GetFinished());
+        case AverageSpeedRole:
+            return QString::fromStdString(Pal::FormatByteCount(WholeBytes(row.averageSpeed)));
+        default:
             return QVariant();
         }
     }
@@ -102,14 +70,6 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::History
     bool HistoryItemViewModel::Update(const std::vector<TolvanrixModel::Session::History::HistoryItem>& rows,
                                       int changeCount)
     {
-        if (changeCount_ && *changeCount_ == changeCount)
-        {
-            return false;
-        }
-        beginResetModel();
-        rows_ = rows;
-        endResetModel();
-        changeCount_ = changeCount;
-        return true;
+        return ReplaceRows(rows, changeCount);
     }
 }

@@ -1,10 +1,8 @@
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/Session/TransferReport/TransferReportItemsViewModel.h"
 
-#include "Vantorel/Applications/TolvanrixModel/DateTimeDisplay.h"
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/DisplayConversions.h"
 
 #include <QObject>
-
-#include <exception>
 
 namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::TransferReport
 {
@@ -12,11 +10,6 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::TransferRep
 
     namespace
     {
-        QString TwoDigits(std::int64_t value)
-        {
-            return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
-        }
-
         // The action names as literals so that the translation tools find them in context "QObject".
         QString ActionText(ClientOperation operation)
         {
@@ -42,15 +35,9 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::TransferRep
                 return QObject::tr("Delete");
             }
             return QString();
-        }
+        }    }
 
-        QString DisplayTime(const Pal::DateTime& time)
-        {
-            return QString::fromStdString(TolvanrixModel::FormatDateTimeForDisplay(time));
-        }
-    }
-
-    TransferReportItemsViewModel::TransferReportItemsViewModel(QObject* parent) : QAbstractListModel(parent)
+    TransferReportItemsViewModel::TransferReportItemsViewModel(QObject* parent) : RowListModel(parent)
     {
     }
 
@@ -76,43 +63,27 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::TransferRep
         return QString::number(seconds / 86400) + QLatin1Char(' ') + tr("day(s)");
     }
 
-    int TransferReportItemsViewModel::rowCount(const QModelIndex& parent) const
+    QVariant TransferReportItemsViewModel::Cell(const TolvanrixModel::Session::TransferReport::TransferReportItem& row,
+                                                int /*rowNumber*/, int role) const
     {
-        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-    }
-
-    QVariant TransferReportItemsViewModel::data(const QModelIndex& index, int role) const
-    {
-        if (!index.isValid() || index.row() < 0 || index.row() >= static_cast<int>(rows_.size()))
+        // A server time beyond what can be shown throws: no value rather than a failing table.
+        switch (role)
         {
-            return QVariant();
-        }
-        const auto& row = rows_[static_cast<std::size_t>(index.row())];
-        try
-        {
-            switch (role)
-            {
-            case StartRole:
-                return DisplayTime(row.operationDateTime);
-            case ActionRole:
-                return ActionText(row.clientOperation);
-            case UserRole:
-                return QString::fromStdString(row.clientUser);
-            case HostRole:
-                return QString::fromStdString(row.clientHost);
-            case TransferStartedRole:
-                return row.startTime ? QVariant(DisplayTime(*row.startTime)) : QVariant();
-            case DurationRole:
-                return row.duration ? QVariant(FormatDuration(*row.duration)) : QVariant();
-            case SizeRole:
-                return row.totalBytes ? QVariant(QString::number(*row.totalBytes)) : QVariant();
-            default:
-                return QVariant();
-            }
-        }
-        catch (const std::exception&)
-        {
-            // A server time beyond what can be shown: no value rather than a failing table.
+        case StartRole:
+            return DateTimeText(row.operationDateTime);
+        case ActionRole:
+            return ActionText(row.clientOperation);
+        case UserRole:
+            return QString::fromStdString(row.clientUser);
+        case HostRole:
+            return QString::fromStdString(row.clientHost);
+        case TransferStartedRole:
+            return row.startTime ? QVariant(DateTimeText(*row.startTime)) : QVariant();
+        case DurationRole:
+            return row.duration ? QVariant(FormatDuration(*row.duration)) : QVariant();
+        case SizeRole:
+            return row.totalBytes ? QVariant(QString::number(*row.totalBytes)) : QVariant();
+        default:
             return QVariant();
         }
     }
@@ -133,14 +104,6 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::TransferRep
     bool TransferReportItemsViewModel::Update(
         const std::vector<TolvanrixModel::Session::TransferReport::TransferReportItem>& rows, int changeCount)
     {
-        if (changeCount_ && *changeCount_ == changeCount)
-        {
-            return false;
-        }
-        beginResetModel();
-        rows_ = rows;
-        endResetModel();
-        changeCount_ = changeCount;
-        return true;
+        return ReplaceRows(rows, changeCount);
     }
 }

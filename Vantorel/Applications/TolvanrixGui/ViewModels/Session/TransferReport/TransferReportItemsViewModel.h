@@ -1,20 +1,20 @@
 #pragma once
 
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/RowListModel.h"
 #include "Vantorel/Applications/TolvanrixModel/Session/TransferReport/TransferReportItem.h"
 
-#include <QAbstractListModel>
 #include <QHash>
 #include <QString>
 #include <QVariant>
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::TransferReport
 {
     // The rows of a server's transfer report: one operation the server logged per row.
-    class TransferReportItemsViewModel : public QAbstractListModel
+    class TransferReportItemsViewModel
+        : public RowListModel<TolvanrixModel::Session::TransferReport::TransferReportItem>
     {
         Q_OBJECT
 
@@ -32,8 +32,6 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::TransferRep
 
         explicit TransferReportItemsViewModel(QObject* parent = nullptr);
 
-        int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-        QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
         QHash<int, QByteArray> roleNames() const override;
 
         // Takes the rows unless they carry the change counter of the rows already held; true when the
@@ -45,8 +43,8 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::TransferRep
         // whole days ("2 day(s)").
         static QString FormatDuration(std::int64_t seconds);
 
-    private:
-        std::vector<TolvanrixModel::Session::TransferReport::TransferReportItem> rows_;
-        std::optional<int> changeCount_;
+    protected:
+        QVariant Cell(const TolvanrixModel::Session::TransferReport::TransferReportItem& row, int rowNumber,
+                      int role) const override;
     };
 }

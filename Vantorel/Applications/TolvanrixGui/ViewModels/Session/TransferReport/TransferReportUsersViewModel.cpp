@@ -2,7 +2,7 @@
 
 namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::TransferReport
 {
-    TransferReportUsersViewModel::TransferReportUsersViewModel(QObject* parent) : QAbstractListModel(parent)
+    TransferReportUsersViewModel::TransferReportUsersViewModel(QObject* parent) : RowListModel(parent)
     {
     }
 
@@ -12,19 +12,12 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::TransferRep
         return text;
     }
 
-    int TransferReportUsersViewModel::rowCount(const QModelIndex& parent) const
+    QVariant TransferReportUsersViewModel::Cell(const std::string& name, int /*rowNumber*/, int role) const
     {
-        return parent.isValid() ? 0 : static_cast<int>(names_.size());
-    }
-
-    QVariant TransferReportUsersViewModel::data(const QModelIndex& index, int role) const
-    {
-        if (!index.isValid() || index.row() < 0 || index.row() >= static_cast<int>(names_.size()) ||
-            role != NameRole)
+        if (role != NameRole)
         {
             return QVariant();
         }
-        const auto& name = names_[static_cast<std::size_t>(index.row())];
         return name.empty() ? AllUsersText() : QString::fromStdString(name);
     }
 
@@ -35,8 +28,6 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::TransferRep
 
     void TransferReportUsersViewModel::SetNames(const std::vector<std::string>& names)
     {
-        beginResetModel();
-        names_ = names;
-        endResetModel();
+        ResetRows(names);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractListModel>
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/RowListModel.h"
+
 #include <QHash>
 #include <QString>
 #include <QVariant>
@@ -11,7 +12,7 @@
 namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::TransferReport
 {
     // The user names of the transfer report's user table; the empty name stands for all users.
-    class TransferReportUsersViewModel : public QAbstractListModel
+    class TransferReportUsersViewModel : public RowListModel<std::string>
     {
         Q_OBJECT
 
@@ -23,8 +24,6 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::TransferRep
 
         explicit TransferReportUsersViewModel(QObject* parent = nullptr);
 
-        int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-        QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
         QHash<int, QByteArray> roleNames() const override;
 
         // Always resets the list.
@@ -33,7 +32,7 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::TransferRep
         // "All Users" in the language installed when it was first asked for.
         static QString AllUsersText();
 
-    private:
-        std::vector<std::string> names_;
+    protected:
+        QVariant Cell(const std::string& name, int rowNumber, int role) const override;
     };
 }

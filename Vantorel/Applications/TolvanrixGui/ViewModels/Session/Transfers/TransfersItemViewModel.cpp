@@ -1,54 +1,36 @@
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/Session/Transfers/TransfersItemViewModel.h"
 
 #include "Pal/Text/Utf8.h"
-#include "Vantorel/Applications/TolvanrixModel/DateTimeDisplay.h"
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/DisplayConversions.h"
 
 #include <QString>
 
-#include <exception>
-
 namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::Transfers
 {
-    TransfersItemViewModel::TransfersItemViewModel(QObject* parent) : QAbstractListModel(parent)
+    TransfersItemViewModel::TransfersItemViewModel(QObject* parent) : RowListModel(parent)
     {
     }
 
-    int TransfersItemViewModel::rowCount(const QModelIndex& parent) const
+    QVariant TransfersItemViewModel::Cell(const TolvanrixModel::Session::Transfers::TransfersItem& row, int rowNumber,
+                                          int role) const
     {
-        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-    }
-
-    QVariant TransfersItemViewModel::data(const QModelIndex& index, int role) const
-    {
-        if (!index.isValid() || index.row() < 0 || index.row() >= static_cast<int>(rows_.size()))
+        // A date outside what the formatter can show, or text that cannot be converted, throws: no value.
+        switch (role)
         {
-            return QVariant();
-        }
-        const auto& row = rows_[static_cast<std::size_t>(index.row())];
-        try
-        {
-            switch (role)
-            {
-            case StatusRole:
-                // Only the first row is being copied; the others wait their turn.
-                return index.row() == 0 ? QStringLiteral("Active") : QStringLiteral("Waiting");
-            case JobNameRole:
-                return QString::fromStdString(row.jobName);
-            case ScheduledRole:
-                return QString::fromStdString(TolvanrixModel::FormatDateTimeForDisplay(row.scheduled));
-            case SourceRole:
-                return QString::fromStdString(Pal::ToUtf8(row.source));
-            case DestinationRole:
-                return QString::fromStdString(Pal::ToUtf8(row.destination));
-            case AddedRole:
-                return QString::fromStdString(TolvanrixModel::FormatDateTimeForDisplay(row.added));
-            default:
-                return QVariant();
-            }
-        }
-        catch (const std::exception&)
-        {
-            // A date outside what the formatter can show, or text that cannot be converted: no value.
+        case StatusRole:
+            // Only the first row is being copied; the others wait their turn.
+            return rowNumber == 0 ? QStringLiteral("Active") : QStringLiteral("Waiting");
+        case JobNameRole:
+            return QString::fromStdString(row.jobName);
+        case ScheduledRole:
+            return DateTimeText(row.scheduled);
+        case SourceRole:
+            return QString::fromStdString(Pal::ToUtf8(row.source));
+        case DestinationRole:
+            return QString::fromStdString(Pal::ToUtf8(row.destination));
+        case AddedRole:
+            return DateTimeText(row.added);
+        default:
             return QVariant();
         }
     }
@@ -64,14 +46,6 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::Transfers
     bool TransfersItemViewModel::Update(const std::vector<TolvanrixModel::Session::Transfers::TransfersItem>& rows,
                                         int changeCount)
     {
-        if (changeCount_ && *changeCount_ == changeCount)
-        {
-            return false;
-        }
-        beginResetModel();
-        rows_ = rows;
-        endResetModel();
-        changeCount_ = changeCount;
-        return true;
+        return ReplaceRows(rows, changeCount);
     }
 }

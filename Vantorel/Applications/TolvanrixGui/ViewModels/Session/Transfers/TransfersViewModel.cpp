@@ -3,41 +3,19 @@
 #include "Pal/Logging/Logging.h"
 #include "Pal/Text/Format.h"
 #include "Pal/Text/Utf8.h"
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/DisplayConversions.h"
 #include "Vantorel/Core/Types/Network/BitRateText.h"
 
 #include <QStringList>
 
 #include <cmath>
 #include <exception>
-#include <limits>
 
 namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::Transfers
 {
     using TolvanrixModel::Session::Transfers::ITransfersModel;
     using TolvanrixModel::Session::Transfers::TransfersItem;
     using TolvanrixModel::Session::Transfers::TransferState;
-
-    namespace
-    {
-        // Whole bytes of a rate, held within the range a byte count can take.
-        std::int64_t WholeBytes(double bytes)
-        {
-            if (!(bytes > 0))
-            {
-                return 0;
-            }
-            if (bytes >= static_cast<double>(std::numeric_limits<std::int64_t>::max()))
-            {
-                return std::numeric_limits<std::int64_t>::max();
-            }
-            return static_cast<std::int64_t>(bytes);
-        }
-
-        QString TwoDigits(std::int64_t value)
-        {
-            return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
-        }
-    }
 
     TransfersViewModel::TransfersViewModel(std::shared_ptr<ITransfersModel> model, QObject* parent)
         : QObject(parent), threadingHelper_(this), model_(model), transfersList_(this)
