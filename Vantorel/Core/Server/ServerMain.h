@@ -141,6 +141,10 @@ namespace Vantorel::Core::Server
         std::string HandleDownloadPart3(const Common::Rpc::RequestContext& context);
         std::string HandleCancelTransfer(const Common::Rpc::RequestContext& context);
         std::string HandleSetDynamicBandwidth(const Common::Rpc::RequestContext& context);
+        std::string HandleGetMountPointStatus(const Common::Rpc::RequestContext& context);
+        std::string HandleOverallStatus(const Common::Rpc::RequestContext& context);
+        std::string HandleGetOverallStatusOfAllSessions(const Common::Rpc::RequestContext& context);
+        std::string HandleSetClientUploadTransferOverallStatus(const Common::Rpc::RequestContext& context);
 
         std::shared_ptr<Impl> impl_;
     };

@@ -13,6 +13,7 @@
 #include "Vantorel/Core/Server/Session/ClientSession.h"
 #include "Vantorel/Core/Server/Session/ServerTlsIdentity.h"
 #include "Vantorel/Core/Server/Shares.h"
+#include "Vantorel/Core/Server/StatusRequests.h"
 #include "Vantorel/Core/Server/TransferRequests.h"
 
 #include <atomic>
@@ -123,6 +124,7 @@ namespace Vantorel::Core::Server
             [this](const std::vector<Common::User::UserAccountData>& accounts) { DropBlockedSessions(accounts); }};
         DiskSegmentProcessors segmentProcessors{callbacks, simulatedSegmentProcessors, realSegmentProcessors};
         TransferRequests transfers{callbacks, sessions, segmentProcessors};
+        StatusRequests status{callbacks, sessions};
         // Runs every request handler and every drop, one at a time.
         Pal::TaskService serializer{1, "ServerMain serializer"};
 

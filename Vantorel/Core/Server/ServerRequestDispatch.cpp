@@ -53,6 +53,12 @@ namespace Vantorel::Core::Server
             {"downloadPart3", BindServerHandler(*this, &ServerMain::HandleDownloadPart3)},
             {"cancelTransfer", BindServerHandler(*this, &ServerMain::HandleCancelTransfer)},
             {"setDynamicBandwidth", BindServerHandler(*this, &ServerMain::HandleSetDynamicBandwidth)},
+            {"getMountPointStatus", BindServerHandler(*this, &ServerMain::HandleGetMountPointStatus)},
+            {"overallStatus", BindServerHandler(*this, &ServerMain::HandleOverallStatus)},
+            {"getOverallStatusOfAllSessions",
+             BindServerHandler(*this, &ServerMain::HandleGetOverallStatusOfAllSessions)},
+            {"setClientUploadTransferOverallStatus",
+             BindServerHandler(*this, &ServerMain::HandleSetClientUploadTransferOverallStatus)},
         });
     }
 
