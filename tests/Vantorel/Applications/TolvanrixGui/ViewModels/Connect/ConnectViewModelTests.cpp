@@ -2,7 +2,7 @@
 
 #include "Vantorel/Applications/TolvanrixGui/GuiTestSupport.h"
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/MainViewModelBase.h"
-#include "Vantorel/Applications/TolvanrixGui/ViewModels/SignalLog.h"
+#include "Vantorel/Applications/TolvanrixGui/SignalRecorder.h"
 #include "Vantorel/Applications/TolvanrixModel/Connect/ConnectModel.h"
 #include "Vantorel/Core/Types/Exceptions/UserException.h"
 
@@ -171,7 +171,7 @@ namespace
         MainViewModelBase display;
         std::vector<std::string> messages;
         std::unique_ptr<ConnectViewModel> viewModel;
-        GuiTests::SignalLog signalLog;
+        GuiTests::SignalRecorder signalLog;
     };
 
     using Names = std::vector<std::string>;

@@ -1,7 +1,7 @@
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/Settings/SettingsViewModel.h"
 
 #include "Vantorel/Applications/TolvanrixGui/GuiTestSupport.h"
-#include "Vantorel/Applications/TolvanrixGui/ViewModels/SignalLog.h"
+#include "Vantorel/Applications/TolvanrixGui/SignalRecorder.h"
 #include "Vantorel/Applications/TolvanrixModel/Settings/Bookmarks/BookmarksModel.h"
 #include "Vantorel/Applications/TolvanrixModel/Settings/General/GeneralModel.h"
 #include "Vantorel/Applications/TolvanrixModel/Settings/SettingsModel.h"
@@ -87,7 +87,7 @@ namespace
         std::unique_ptr<SettingsViewModel> viewModel;
         GeneralViewModel* general = nullptr;
         BookmarksViewModel* bookmarks = nullptr;
-        GuiTests::SignalLog signalLog;
+        GuiTests::SignalRecorder signalLog;
     };
 }
 

@@ -1,7 +1,7 @@
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/Settings/SettingsViewModel.h"
 
 #include "Vantorel/Applications/TolvanrixGui/GuiTestSupport.h"
-#include "Vantorel/Applications/TolvanrixGui/ViewModels/QmlViewTestSupport.h"
+#include "Vantorel/Applications/TolvanrixGui/QmlTestSupport.h"
 #include "Vantorel/Applications/TolvanrixModel/Settings/SettingsModel.h"
 #include "Vantorel/Core/Paths.h"
 #include "support/EnvironmentOverride.h"
@@ -29,33 +29,18 @@
 using Vantorel::Applications::TolvanrixGui::ViewModels::Settings::SettingsViewModel;
 using Vantorel::Applications::TolvanrixModel::Settings::SettingsModel;
 
-// The resource sets are registered by hand: the tests link the library without its static initialisers.
-static void RegisterSettingsWindowResources()
-{
-    Q_INIT_RESOURCE(UserInterface);
-    Q_INIT_RESOURCE(Settings);
-}
-
 namespace
 {
     const QString settingsWindowUrl = "qrc:///Views/Settings/SettingsWindow.qml";
     const QString generalTabUrl = "qrc:///Views/Settings/General/SettingsGeneralTab.qml";
     const QString bookmarksTabUrl = "qrc:///Views/Settings/Bookmarks/SettingsBookmarksTab.qml";
 
-    struct SettingsWindowFixture : testing::Test
+    struct SettingsWindowFixture : GuiTests::QmlFixture
     {
-        SettingsWindowFixture()
-        {
-            RegisterSettingsWindowResources();
-            // The offscreen platform has no OpenGL for the windows a test shows; the backend is chosen
-            // once, before the first window.
-            static const bool softwareBackend = [] {
-                QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
-                return true;
-            }();
-            (void)softwareBackend;
-            harness.SetMainChild("settingsData", &viewModel);
-        }
+        SettingsWindowFixture() { SetMainChild("settingsData", &viewModel); }
+
+        // The views go before the view model they read.
+        ~SettingsWindowFixture() override { DestroyCreated(); }
 
         void WriteSettingsFile(const std::string& content)
         {
@@ -67,27 +52,12 @@ namespace
             return std::filesystem::path(Vantorel::Core::Paths::GetSettingsFilePath());
         }
 
-        QObject* Child(QObject* view, const char* name)
-        {
-            QObject* child = view->findChild<QObject*>(name);
-            EXPECT_NE(nullptr, child) << name;
-            return child;
-        }
-
-        void Trigger(QObject* window, const char* actionName)
-        {
-            QObject* action = Child(window, actionName);
-            ASSERT_NE(nullptr, action);
-            ASSERT_TRUE(QMetaObject::invokeMethod(action, "trigger")) << actionName;
-        }
-
-        std::string Warnings() const { return harness.Warnings().join("\n").toStdString(); }
+        std::string WarningText() const { return Warnings().join("\n").toStdString(); }
 
         TestSupport::TemporaryFolder folder;
         TestSupport::DataFolderOverride dataFolders{folder};
         std::shared_ptr<SettingsModel> model = SettingsModel::Create();
         SettingsViewModel viewModel{model};
-        GuiTests::QmlViewHarness harness;
     };
 
     const char* const settingsWithTwoBookmarks = R"(<data version="1.0">
@@ -105,110 +75,110 @@ namespace
 TEST_F(SettingsWindowFixture, TheWindowAndItsTabsCompile)
 {
     for (const QString& url : {settingsWindowUrl, generalTabUrl, bookmarksTabUrl})
-        EXPECT_EQ(QStringList{}, harness.CompileErrors(url)) << url.toStdString();
+        EXPECT_EQ(QStringList{}, CompileErrors(url)) << url.toStdString();
 }
 
 TEST_F(SettingsWindowFixture, OpeningReadsTheFileAndCancelUndoesWhatWasNotSaved)
 {
     WriteSettingsFile(settingsWithTwoBookmarks);
-    auto window = harness.Create(settingsWindowUrl);
-    ASSERT_NE(nullptr, window) << Warnings();
+    QObject* window = Create(settingsWindowUrl);
+    ASSERT_NE(nullptr, window) << WarningText();
     EXPECT_TRUE(model->GetGeneralModel()->GetThemeIsDark()) << "opening reads the file";
     EXPECT_EQ(2, model->GetBookmarksModel()->GetBookmarkCount());
 
-    QObject* apply = Child(window.get(), "applyAction");
+    QObject* apply = Child(window, "applyAction");
     EXPECT_FALSE(apply->property("enabled").toBool());
     model->GetGeneralModel()->SetThemeIsDark(false);
     model->GetBookmarksModel()->RemoveBookmarkAt(0);
     EXPECT_TRUE(apply->property("enabled").toBool());
 
-    Trigger(window.get(), "cancelAction");
+    TriggerAction(window, "cancelAction");
     EXPECT_TRUE(model->GetGeneralModel()->GetThemeIsDark());
     EXPECT_EQ(2, model->GetBookmarksModel()->GetBookmarkCount()) << "the deleted bookmark is back";
     EXPECT_FALSE(apply->property("enabled").toBool());
-    EXPECT_TRUE(harness.Warnings().isEmpty()) << Warnings();
+    EXPECT_TRUE(Warnings().isEmpty()) << WarningText();
 }
 
 TEST_F(SettingsWindowFixture, OkAndApplyWriteOnlyWhenSomethingChanged)
 {
-    auto window = harness.Create(settingsWindowUrl);
-    ASSERT_NE(nullptr, window) << Warnings();
+    QObject* window = Create(settingsWindowUrl);
+    ASSERT_NE(nullptr, window) << WarningText();
 
-    Trigger(window.get(), "okAction");
+    TriggerAction(window, "okAction");
     EXPECT_FALSE(std::filesystem::exists(SettingsFile())) << "nothing changed, nothing written";
 
     model->GetGeneralModel()->SetUpperPanelDisplay(2);
-    Trigger(window.get(), "applyAction");
+    TriggerAction(window, "applyAction");
     ASSERT_TRUE(std::filesystem::exists(SettingsFile()));
     EXPECT_FALSE(model->IsDirty());
 
     model->GetGeneralModel()->SetUpperPanelDisplay(0);
-    Trigger(window.get(), "okAction");
+    TriggerAction(window, "okAction");
     model->GetGeneralModel()->SetUpperPanelDisplay(1);
     viewModel.loadAll();
     EXPECT_EQ(0, model->GetGeneralModel()->GetUpperPanelDisplay()) << "OK saved the change";
-    EXPECT_TRUE(harness.Warnings().isEmpty()) << Warnings();
+    EXPECT_TRUE(Warnings().isEmpty()) << WarningText();
 }
 
 TEST_F(SettingsWindowFixture, SetTabSelectsTheBookmarksTab)
 {
     model->GetBookmarksModel()->SetBookmarks({{"host1", "admin"}});
-    auto window = harness.Create(settingsWindowUrl);
-    ASSERT_NE(nullptr, window) << Warnings();
-    QObject* tabs = Child(window.get(), "settingsTabs");
+    QObject* window = Create(settingsWindowUrl);
+    ASSERT_NE(nullptr, window) << WarningText();
+    QObject* tabs = Child(window, "settingsTabs");
     EXPECT_EQ(0, tabs->property("currentIndex").toInt());
     EXPECT_NE(nullptr, window->findChild<QObject*>("darkThemeCheckBox")) << "the general tab is loaded first";
-    ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "setTab", Q_ARG(QVariant, 1)));
+    ASSERT_TRUE(QMetaObject::invokeMethod(window, "setTab", Q_ARG(QVariant, 1)));
     EXPECT_EQ(1, tabs->property("currentIndex").toInt());
     QObject* table = window->findChild<QObject*>("bookmarksTable");
     ASSERT_NE(nullptr, table) << "the bookmarks tab is loaded from its resource path";
     EXPECT_EQ(1, table->property("rowCount").toInt());
-    EXPECT_TRUE(harness.Warnings().isEmpty()) << Warnings();
+    EXPECT_TRUE(Warnings().isEmpty()) << WarningText();
 }
 
 TEST_F(SettingsWindowFixture, TheGeneralTabShowsAndWritesTheSettings)
 {
     model->GetGeneralModel()->SetDontPromptForATransferName(true);
     model->GetGeneralModel()->SetUpperPanelDisplay(1);
-    auto tab = harness.Create(generalTabUrl);
-    ASSERT_NE(nullptr, tab) << Warnings();
+    QObject* tab = Create(generalTabUrl);
+    ASSERT_NE(nullptr, tab) << WarningText();
 
-    EXPECT_TRUE(Child(tab.get(), "dontPromptCheckBox")->property("checked").toBool());
-    EXPECT_FALSE(Child(tab.get(), "darkThemeCheckBox")->property("checked").toBool());
-    EXPECT_TRUE(Child(tab.get(), "lowerPanelCheckBox")->property("checked").toBool());
-    EXPECT_TRUE(Child(tab.get(), "leftBrowserOnlyRadioButton")->property("checked").toBool());
-    EXPECT_FALSE(Child(tab.get(), "bothBrowsersRadioButton")->property("checked").toBool());
+    EXPECT_TRUE(Child(tab, "dontPromptCheckBox")->property("checked").toBool());
+    EXPECT_FALSE(Child(tab, "darkThemeCheckBox")->property("checked").toBool());
+    EXPECT_TRUE(Child(tab, "lowerPanelCheckBox")->property("checked").toBool());
+    EXPECT_TRUE(Child(tab, "leftBrowserOnlyRadioButton")->property("checked").toBool());
+    EXPECT_FALSE(Child(tab, "bothBrowsersRadioButton")->property("checked").toBool());
 
-    QObject* darkTheme = Child(tab.get(), "darkThemeCheckBox");
+    QObject* darkTheme = Child(tab, "darkThemeCheckBox");
     darkTheme->setProperty("checked", true);
     ASSERT_TRUE(QMetaObject::invokeMethod(darkTheme, "clicked"));
     EXPECT_TRUE(model->GetGeneralModel()->GetThemeIsDark());
 
-    Child(tab.get(), "rightBrowserOnlyRadioButton")->setProperty("checked", true);
+    Child(tab, "rightBrowserOnlyRadioButton")->setProperty("checked", true);
     EXPECT_EQ(2, model->GetGeneralModel()->GetUpperPanelDisplay());
-    EXPECT_FALSE(Child(tab.get(), "leftBrowserOnlyRadioButton")->property("checked").toBool());
+    EXPECT_FALSE(Child(tab, "leftBrowserOnlyRadioButton")->property("checked").toBool());
 
     // A layout value from a hand-edited file selects none of the three.
     model->GetGeneralModel()->SetUpperPanelDisplay(7);
     for (const char* name : {"leftBrowserOnlyRadioButton", "rightBrowserOnlyRadioButton", "bothBrowsersRadioButton"})
-        EXPECT_FALSE(Child(tab.get(), name)->property("checked").toBool()) << name;
+        EXPECT_FALSE(Child(tab, name)->property("checked").toBool()) << name;
     EXPECT_EQ(7, model->GetGeneralModel()->GetUpperPanelDisplay());
-    EXPECT_TRUE(harness.Warnings().isEmpty()) << Warnings();
+    EXPECT_TRUE(Warnings().isEmpty()) << WarningText();
 }
 
 TEST_F(SettingsWindowFixture, ABookmarkIsDeletedOnlyAfterYes)
 {
     model->GetBookmarksModel()->SetBookmarks({{"host1", "admin"}, {"host2", "guest"}});
-    auto tab = harness.Create(bookmarksTabUrl);
-    ASSERT_NE(nullptr, tab) << Warnings();
-    QObject* table = Child(tab.get(), "bookmarksTable");
+    QObject* tab = Create(bookmarksTabUrl);
+    ASSERT_NE(nullptr, tab) << WarningText();
+    QObject* table = Child(tab, "bookmarksTable");
     EXPECT_EQ(2, table->property("rowCount").toInt());
 
     QVariant question;
-    ASSERT_TRUE(QMetaObject::invokeMethod(tab.get(), "askToRemove", Q_RETURN_ARG(QVariant, question),
+    ASSERT_TRUE(QMetaObject::invokeMethod(tab, "askToRemove", Q_RETURN_ARG(QVariant, question),
                                           Q_ARG(QVariant, 1)));
     QObject* messageBox = question.value<QObject*>();
-    ASSERT_NE(nullptr, messageBox) << Warnings();
+    ASSERT_NE(nullptr, messageBox) << WarningText();
     EXPECT_EQ("Do you want to delete this bookmark?", messageBox->property("messageText").toString());
     EXPECT_EQ("YesNo", messageBox->property("buttonType").toString());
     ASSERT_TRUE(QMetaObject::invokeMethod(messageBox, "noButtonClicked"));
@@ -219,14 +189,14 @@ TEST_F(SettingsWindowFixture, ABookmarkIsDeletedOnlyAfterYes)
     EXPECT_EQ(1, table->property("rowCount").toInt());
     QMetaObject::invokeMethod(messageBox, "close");
     QCoreApplication::processEvents();
-    EXPECT_TRUE(harness.Warnings().isEmpty()) << Warnings();
+    EXPECT_TRUE(Warnings().isEmpty()) << WarningText();
 }
 
 TEST_F(SettingsWindowFixture, ClosingTheWindowAnyWayReadsTheFileAgainAndDestroysIt)
 {
     WriteSettingsFile(settingsWithTwoBookmarks);
     // Made the way the main window makes it, so that the window may destroy itself.
-    QQmlComponent opener(&harness.Engine());
+    QQmlComponent opener(&Engine());
     opener.setData("import QtQuick 2.4\n"
                    "Item { function open(url) { var w = Qt.createComponent(url).createObject(null); w.show(); return w; } }",
                    QUrl("qrc:///SettingsOpener.qml"));
@@ -236,7 +206,7 @@ TEST_F(SettingsWindowFixture, ClosingTheWindowAnyWayReadsTheFileAgainAndDestroys
     ASSERT_TRUE(QMetaObject::invokeMethod(openerItem.get(), "open", Q_RETURN_ARG(QVariant, opened),
                                           Q_ARG(QVariant, settingsWindowUrl)));
     QPointer<QObject> window = opened.value<QObject*>();
-    ASSERT_NE(nullptr, window) << Warnings();
+    ASSERT_NE(nullptr, window) << WarningText();
     ASSERT_TRUE(model->GetGeneralModel()->GetThemeIsDark());
 
     model->GetGeneralModel()->SetThemeIsDark(false);
@@ -246,17 +216,17 @@ TEST_F(SettingsWindowFixture, ClosingTheWindowAnyWayReadsTheFileAgainAndDestroys
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return window.isNull();
     }));
-    EXPECT_TRUE(harness.Warnings().isEmpty()) << Warnings();
+    EXPECT_TRUE(Warnings().isEmpty()) << WarningText();
 }
 
 TEST_F(SettingsWindowFixture, TheDeleteKeyAsksAboutTheFirstSelectedBookmark)
 {
     model->GetBookmarksModel()->SetBookmarks({{"host1", "admin"}, {"host2", "guest"}, {"host3", "ops"}});
-    auto window = harness.Create(settingsWindowUrl);
-    ASSERT_NE(nullptr, window) << Warnings();
-    auto* quickWindow = qobject_cast<QQuickWindow*>(window.get());
+    QObject* window = Create(settingsWindowUrl);
+    ASSERT_NE(nullptr, window) << WarningText();
+    auto* quickWindow = qobject_cast<QQuickWindow*>(window);
     ASSERT_NE(nullptr, quickWindow);
-    ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "setTab", Q_ARG(QVariant, 1)));
+    ASSERT_TRUE(QMetaObject::invokeMethod(window, "setTab", Q_ARG(QVariant, 1)));
     quickWindow->show();
     quickWindow->requestActivate();
     auto* table = window->findChild<QQuickItem*>("bookmarksTable");
@@ -293,5 +263,5 @@ TEST_F(SettingsWindowFixture, TheDeleteKeyAsksAboutTheFirstSelectedBookmark)
     EXPECT_EQ("host1", model->GetBookmarksModel()->GetBookmarks()[0].server);
     EXPECT_EQ("host3", model->GetBookmarksModel()->GetBookmarks()[1].server) << "the first selected row went";
     QMetaObject::invokeMethod(asked.front(), "close");
-    EXPECT_TRUE(harness.Warnings().isEmpty()) << Warnings();
+    EXPECT_TRUE(Warnings().isEmpty()) << WarningText();
 }

@@ -1,4 +1,4 @@
-#include "Vantorel/Applications/TolvanrixGui/Views/TransferViewsTestSupport.h"
+#include "Vantorel/Applications/TolvanrixGui/QmlTestSupport.h"
 
 #include "Vantorel/Applications/TolvanrixGui/SignalRecorder.h"
 
@@ -19,7 +19,7 @@ namespace
     }
 
     // gl_main with only what the centre column's views read and write.
-    class CenterPanelTransfersTest : public TransferViewTests::QmlFixture
+    class CenterPanelTransfersTest : public GuiTests::QmlFixture
     {
     protected:
         CenterPanelTransfersTest()

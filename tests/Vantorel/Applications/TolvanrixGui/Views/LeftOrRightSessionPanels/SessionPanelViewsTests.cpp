@@ -1,6 +1,5 @@
-#include "Vantorel/Applications/TolvanrixGui/GuiTestSupport.h"
+#include "Vantorel/Applications/TolvanrixGui/QmlTestSupport.h"
 #include "Vantorel/Applications/TolvanrixGui/QmlTypes.h"
-#include "Vantorel/Applications/TolvanrixGui/Resources.h"
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/IMainViewModelDisplayTextChanged.h"
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/Session/SessionViewModel.h"
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/Session/SessionViewModel/FakeSessionModel.h"
@@ -29,13 +28,6 @@ using Vantorel::Applications::TolvanrixGui::ViewModels::IMainViewModelDisplayTex
 using Vantorel::Applications::TolvanrixGui::ViewModels::Session::SessionViewModel;
 using SessionTests::FakeSessionModel;
 
-// Q_INIT_RESOURCE declares the set's function in the namespace it is used in, so it stays outside ours.
-static void InitSessionPanelResources()
-{
-    Q_INIT_RESOURCE(SessionPanels);
-    Q_INIT_RESOURCE(Configuration);
-}
-
 namespace
 {
     const QString Panels = QStringLiteral("qrc:///Views/LeftOrRightSessionPanels/");
@@ -48,129 +40,18 @@ namespace
         void ShowUserExceptionCodeToUser(int) override {}
     };
 
-    class SessionPanelViewsTest : public testing::Test
+    class SessionPanelViewsTest : public GuiTests::QmlFixture
     {
     protected:
         SessionPanelViewsTest()
         {
             static const bool registered = [] {
-                Vantorel::Applications::TolvanrixGui::RegisterUiResources();
-                InitSessionPanelResources();
                 Vantorel::Applications::TolvanrixGui::RegisterQmlTypes(QStringLiteral("Defines only"));
-                // The offscreen platform has no OpenGL; shown windows render in software.
-                QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
                 return true;
             }();
             (void)registered;
-            QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError>& errors) {
-                for (const QQmlError& error : errors)
-                    warnings << error.toString();
-            });
         }
 
-        ~SessionPanelViewsTest() override
-        {
-            for (const QPointer<QObject>& object : created)
-                delete object.data();
-            FlushDeletes();
-        }
-
-        QStringList CompileErrors(const QString& url)
-        {
-            QQmlComponent component(&engine, QUrl(url));
-            QStringList texts;
-            for (const QQmlError& error : component.errors())
-                texts << error.toString();
-            if (texts.isEmpty() && component.status() != QQmlComponent::Ready)
-                texts << QStringLiteral("component not ready");
-            return texts;
-        }
-
-        QObject* Create(const QString& url, const std::vector<std::pair<const char*, QVariant>>& properties = {})
-        {
-            QQmlComponent component(&engine, QUrl(url));
-            QObject* object = component.beginCreate(engine.rootContext());
-            if (!object)
-            {
-                ADD_FAILURE() << component.errorString().toStdString();
-                return nullptr;
-            }
-            for (const auto& property : properties)
-                object->setProperty(property.first, property.second);
-            component.completeCreate();
-            // Windows destroy themselves once closed, as they do when the main window makes them.
-            if (qobject_cast<QQuickWindow*>(object))
-                QQmlEngine::setObjectOwnership(object, QQmlEngine::JavaScriptOwnership);
-            created.push_back(object);
-            return object;
-        }
-
-        QObject* CreateFromText(const QByteArray& qml, const QString& url)
-        {
-            QQmlComponent component(&engine);
-            component.setData(qml, QUrl(url));
-            QObject* object = component.create(engine.rootContext());
-            if (!object)
-            {
-                ADD_FAILURE() << component.errorString().toStdString();
-                return nullptr;
-            }
-            created.push_back(object);
-            return object;
-        }
-
-        static QVariant Call(QObject* object, const char* function, const QVariant& argument = QVariant())
-        {
-            QVariant result;
-            const bool called = argument.isValid()
-                                    ? QMetaObject::invokeMethod(object, function, Q_RETURN_ARG(QVariant, result),
-                                                                Q_ARG(QVariant, argument))
-                                    : QMetaObject::invokeMethod(object, function, Q_RETURN_ARG(QVariant, result));
-            EXPECT_TRUE(called) << function;
-            return result;
-        }
-
-        static void FlushDeletes()
-        {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-
-        static bool ShowAndActivate(QQuickWindow* window)
-        {
-            window->show();
-            window->requestActivate();
-            return GuiTests::ProcessEventsUntil([window] { return window->isActive(); });
-        }
-
-        static void Trigger(QObject* root, const char* buttonName)
-        {
-            QObject* button = root->findChild<QObject*>(buttonName);
-            ASSERT_NE(nullptr, button) << buttonName;
-            auto* action = button->property("action").value<QObject*>();
-            ASSERT_NE(nullptr, action) << buttonName;
-            ASSERT_TRUE(QMetaObject::invokeMethod(action, "trigger")) << buttonName;
-        }
-
-        static bool ActionEnabled(QObject* root, const char* buttonName)
-        {
-            QObject* button = root->findChild<QObject*>(buttonName);
-            EXPECT_NE(nullptr, button) << buttonName;
-            auto* action = button ? button->property("action").value<QObject*>() : nullptr;
-            return action && action->property("enabled").toBool();
-        }
-
-        static bool ItemVisible(QObject* root, const char* name)
-        {
-            auto* item = root->findChild<QQuickItem*>(name);
-            EXPECT_NE(nullptr, item) << name;
-            return item && item->isVisible();
-        }
-
-        QQmlEngine engine;
-        QStringList warnings;
-        std::vector<QPointer<QObject>> created;
         NoMessages messages;
     };
 }
@@ -210,10 +91,10 @@ TEST_F(SessionPanelViewsTest, ASessionTabShowsItsSessionAndGreysOutWhileReconnec
     QMetaObject::invokeMethod(tab, "setTheSession", Q_ARG(QVariant, QVariant::fromValue<QObject*>(&session)));
     EXPECT_EQ(QString::fromStdString(model->clientId.ToString()), Call(tab, "getClientID").toString());
     EXPECT_TRUE(tab->property("enabled").toBool());
-    EXPECT_TRUE(ItemVisible(tab, "limitsGrid"));
-    EXPECT_TRUE(ItemVisible(tab, "remoteButtons"));
-    EXPECT_TRUE(ItemVisible(tab, "configureButton"));
-    EXPECT_FALSE(ItemVisible(tab, "transferReportButton"));
+    EXPECT_TRUE(IsVisible(tab, "limitsGrid"));
+    EXPECT_TRUE(IsVisible(tab, "remoteButtons"));
+    EXPECT_TRUE(IsVisible(tab, "configureButton"));
+    EXPECT_FALSE(IsVisible(tab, "transferReportButton"));
 
     // The rows of the folder reach the table.
     Vantorel::Applications::TolvanrixModel::Session::FileManager::FileList rows;
@@ -230,7 +111,7 @@ TEST_F(SessionPanelViewsTest, ASessionTabShowsItsSessionAndGreysOutWhileReconnec
     model->reconnecting = false;
     emit session.IsReconnectingSignal();
     EXPECT_TRUE(tab->property("enabled").toBool());
-    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+    EXPECT_TRUE(Warnings().isEmpty()) << Warnings().join("\n").toStdString();
 }
 
 TEST_F(SessionPanelViewsTest, TheLocalTabHidesTheServerButtonsAndHiddenLimitsHideTheGrid)
@@ -242,9 +123,9 @@ TEST_F(SessionPanelViewsTest, TheLocalTabHidesTheServerButtonsAndHiddenLimitsHid
     QObject* tab = Create(Panels + "BrowserTab.qml");
     ASSERT_NE(nullptr, tab);
     QMetaObject::invokeMethod(tab, "setTheSession", Q_ARG(QVariant, QVariant::fromValue<QObject*>(&session)));
-    EXPECT_FALSE(ItemVisible(tab, "remoteButtons"));
-    EXPECT_FALSE(ItemVisible(tab, "limitsGrid"));
-    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+    EXPECT_FALSE(IsVisible(tab, "remoteButtons"));
+    EXPECT_FALSE(IsVisible(tab, "limitsGrid"));
+    EXPECT_TRUE(Warnings().isEmpty()) << Warnings().join("\n").toStdString();
 }
 
 TEST_F(SessionPanelViewsTest, AddressButtonsCarryTheRelativeFolderOfTheirLevel)
@@ -267,7 +148,7 @@ TEST_F(SessionPanelViewsTest, AddressButtonsCarryTheRelativeFolderOfTheirLevel)
     }
     folders.sort();
     EXPECT_EQ((QStringList{"Data=", "x=x"}), folders);
-    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+    EXPECT_TRUE(Warnings().isEmpty()) << Warnings().join("\n").toStdString();
 }
 
 TEST_F(SessionPanelViewsTest, TheNameWindowPreselectsTheNameBeforeItsFirstPeriod)
@@ -305,24 +186,24 @@ TEST_F(SessionPanelViewsTest, TheConfigurationWindowLoadsSavesOnlyWhenDirtyAndRe
     ASSERT_NE(nullptr, window.data());
     ASSERT_TRUE(ShowAndActivate(qobject_cast<QQuickWindow*>(window.data())));
     EXPECT_EQ(std::vector<std::string>{"LoadAsync true"}, configuration.calls);
-    EXPECT_FALSE(ActionEnabled(window, "Apply"));
+    EXPECT_FALSE(IsActionEnabled(window, "Apply"));
 
     configuration.sharesDirty = true;
     session.GetConfigurationViewModel().IsDirtyChanged();
-    EXPECT_TRUE(ActionEnabled(window, "Apply"));
-    Trigger(window, "Apply");
+    EXPECT_TRUE(IsActionEnabled(window, "Apply"));
+    TriggerButton(window, "Apply");
     EXPECT_EQ((std::vector<std::string>{"LoadAsync true", "SaveAsync", "LoadAsync false"}), configuration.calls);
     configuration.sharesDirty = false;
     session.GetConfigurationViewModel().IsDirtyChanged();
-    EXPECT_FALSE(ActionEnabled(window, "Apply"));
+    EXPECT_FALSE(IsActionEnabled(window, "Apply"));
 
     configuration.calls.clear();
-    Trigger(window, "OK");
+    TriggerButton(window, "OK");
     FlushDeletes();
     // A clean copy sends nothing; closing reloads it.
     EXPECT_EQ(std::vector<std::string>{"LoadAsync false"}, configuration.calls);
     EXPECT_TRUE(window.isNull());
-    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+    EXPECT_TRUE(Warnings().isEmpty()) << Warnings().join("\n").toStdString();
 }
 
 TEST_F(SessionPanelViewsTest, TheUsersTabFollowsTheSelectedUserAndWritesClicksBack)
@@ -337,13 +218,13 @@ TEST_F(SessionPanelViewsTest, TheUsersTabFollowsTheSelectedUserAndWritesClicksBa
     QObject* tabs = window->findChild<QObject*>("configurationTabs");
     ASSERT_NE(nullptr, tabs);
     tabs->setProperty("currentIndex", 1);
-    EXPECT_FALSE(ItemVisible(window, "selectedUserColumn"));
+    EXPECT_FALSE(IsVisible(window, "selectedUserColumn"));
 
     users.AddRow("admin", true);
     users.AddRow("bob");
     users.Announce();
     users.Select(1);
-    EXPECT_TRUE(ItemVisible(window, "selectedUserColumn"));
+    EXPECT_TRUE(IsVisible(window, "selectedUserColumn"));
     QObject* readOnly = window->findChild<QObject*>("readOnlyCheckBox");
     ASSERT_NE(nullptr, readOnly);
     EXPECT_FALSE(readOnly->property("checked").toBool());
@@ -365,8 +246,8 @@ TEST_F(SessionPanelViewsTest, TheUsersTabFollowsTheSelectedUserAndWritesClicksBa
     QObject* table = window->findChild<QObject*>("usersTable");
     ASSERT_NE(nullptr, table);
     EXPECT_EQ(0, table->property("currentRow").toInt());
-    EXPECT_FALSE(ItemVisible(window, "disableAccountCheckBox"));
-    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+    EXPECT_FALSE(IsVisible(window, "disableAccountCheckBox"));
+    EXPECT_TRUE(Warnings().isEmpty()) << Warnings().join("\n").toStdString();
 }
 
 // A stand-in for the main window: it opens windows the way the main window does and keeps them all.
@@ -484,7 +365,7 @@ TEST_F(ConfigurationTabsTest, AShareThatLockedUsersDependOnIsKept)
     EXPECT_TRUE(shares.calls.empty());
     QMetaObject::invokeMethod(question, "yesButtonClicked");
     EXPECT_EQ(std::vector<std::string>{"RemoveShareAt 1"}, shares.calls);
-    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+    EXPECT_TRUE(Warnings().isEmpty()) << Warnings().join("\n").toStdString();
 }
 
 TEST_F(ConfigurationTabsTest, EditingAShareFillsTheWindowFromTheTableRow)
@@ -499,7 +380,7 @@ TEST_F(ConfigurationTabsTest, EditingAShareFillsTheWindowFromTheTableRow)
     EXPECT_EQ(&session.GetAltFolderOnlyBrowserViewModel(), window->property("injectedFolderBrowser").value<QObject*>());
     QMetaObject::invokeMethod(window, "okButtonClicked", Q_ARG(QString, "renamed"), Q_ARG(QString, "/srv/new"));
     EXPECT_EQ(std::vector<std::string>{"EditShare 1 renamed /srv/new"}, model->configuration->shares->calls);
-    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+    EXPECT_TRUE(Warnings().isEmpty()) << Warnings().join("\n").toStdString();
 }
 
 TEST_F(ConfigurationTabsTest, TheLastAdministratorCannotBeRemovedAndANewUserIsSelected)
@@ -541,7 +422,7 @@ TEST_F(ConfigurationTabsTest, TheLastAdministratorCannotBeRemovedAndANewUserIsSe
     QMetaObject::invokeMethod(question, "yesButtonClicked");
     EXPECT_EQ(2u, users.rows.size());
     EXPECT_EQ(0, users.selected);
-    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+    EXPECT_TRUE(Warnings().isEmpty()) << Warnings().join("\n").toStdString();
 }
 
 TEST_F(SessionPanelViewsTest, SmallWindowsOfferOkOnlyForCompleteInput)
@@ -552,11 +433,11 @@ TEST_F(SessionPanelViewsTest, SmallWindowsOfferOkOnlyForCompleteInput)
     QObject* name = share->findChild<QObject*>("nameTextField");
     ASSERT_NE(nullptr, path);
     ASSERT_NE(nullptr, name);
-    EXPECT_FALSE(ActionEnabled(share, "OK"));
+    EXPECT_FALSE(IsActionEnabled(share, "OK"));
     path->setProperty("text", "/srv/data");
-    EXPECT_FALSE(ActionEnabled(share, "OK"));
+    EXPECT_FALSE(IsActionEnabled(share, "OK"));
     name->setProperty("text", "data");
-    EXPECT_TRUE(ActionEnabled(share, "OK"));
+    EXPECT_TRUE(IsActionEnabled(share, "OK"));
 
     for (const char* view : {"Configuration/Users/NewUserWindow.qml", "Configuration/Users/ResetPasswordWindow.qml"})
     {
@@ -566,15 +447,15 @@ TEST_F(SessionPanelViewsTest, SmallWindowsOfferOkOnlyForCompleteInput)
         QObject* verify = window->findChild<QObject*>("verifyPasswordTextField");
         ASSERT_NE(nullptr, password);
         ASSERT_NE(nullptr, verify);
-        EXPECT_FALSE(ActionEnabled(window, "OK")) << view;
+        EXPECT_FALSE(IsActionEnabled(window, "OK")) << view;
         password->setProperty("text", "secret");
-        EXPECT_FALSE(ActionEnabled(window, "OK")) << view;
+        EXPECT_FALSE(IsActionEnabled(window, "OK")) << view;
         verify->setProperty("text", "secreT");
-        EXPECT_FALSE(ActionEnabled(window, "OK")) << view;
+        EXPECT_FALSE(IsActionEnabled(window, "OK")) << view;
         verify->setProperty("text", "secret");
-        EXPECT_TRUE(ActionEnabled(window, "OK")) << view;
+        EXPECT_TRUE(IsActionEnabled(window, "OK")) << view;
     }
-    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+    EXPECT_TRUE(Warnings().isEmpty()) << Warnings().join("\n").toStdString();
 }
 
 TEST_F(SessionPanelViewsTest, TheTableSendsItsSelectionButNotOneThatCameFromTheModel)
@@ -608,7 +489,7 @@ TEST_F(SessionPanelViewsTest, TheTableSendsItsSelectionButNotOneThatCameFromTheM
     session.GetMainBrowserViewModel().NotifySelectedMountPointChanged(std::nullopt, 0);
     EXPECT_EQ(0, Call(tab, "getSelectedFilesAndFolderCount").toInt());
     EXPECT_TRUE(files.lastSelection.empty());
-    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+    EXPECT_TRUE(Warnings().isEmpty()) << Warnings().join("\n").toStdString();
 }
 
 TEST_F(SessionPanelViewsTest, TheTabsCollectionColoursItsTabsByTheirSessions)
@@ -655,7 +536,7 @@ Window {
     QMetaObject::invokeMethod(tabs, "_sessionAt", Q_RETURN_ARG(QVariant, session), Q_ARG(QVariant, 0));
     EXPECT_EQ(&localSession, session.value<QObject*>());
     QCoreApplication::processEvents();
-    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+    EXPECT_TRUE(Warnings().isEmpty()) << Warnings().join("\n").toStdString();
 }
 
 TEST_F(ConfigurationTabsTest, ShowingAUserLeavesItUnchangedAndAPickedExpiryDayIsWritten)
@@ -692,7 +573,7 @@ TEST_F(ConfigurationTabsTest, ShowingAUserLeavesItUnchangedAndAPickedExpiryDayIs
     ASSERT_TRUE(expiry.has_value());
     EXPECT_EQ(QDate(2031, 7, 9), session.GetConfigurationViewModel().GetUsersViewModel().property("selectedUser")
                                      .value<QObject*>()->property("accountExpiry").toDateTime().date());
-    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+    EXPECT_TRUE(Warnings().isEmpty()) << Warnings().join("\n").toStdString();
 }
 
 TEST_F(ConfigurationTabsTest, TheAdvancedTabChoosesOnePreferenceAndFollowsTheModel)
@@ -719,5 +600,5 @@ TEST_F(ConfigurationTabsTest, TheAdvancedTabChoosesOnePreferenceAndFollowsTheMod
     EXPECT_TRUE(tcp->property("checked").toBool());
     EXPECT_FALSE(udp->property("checked").toBool());
 
-    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+    EXPECT_TRUE(Warnings().isEmpty()) << Warnings().join("\n").toStdString();
 }

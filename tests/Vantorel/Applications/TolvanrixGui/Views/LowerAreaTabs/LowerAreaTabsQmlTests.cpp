@@ -1,4 +1,4 @@
-#include "Vantorel/Applications/TolvanrixGui/Views/TransferViewsTestSupport.h"
+#include "Vantorel/Applications/TolvanrixGui/QmlTestSupport.h"
 
 #include "Vantorel/Applications/TolvanrixGui/SignalRecorder.h"
 
@@ -136,14 +136,6 @@ namespace
 {
     const QString Folder = QStringLiteral("qrc:///Views/LowerAreaTabs/");
 
-    template <typename T = QObject>
-    T* Child(QObject* root, const char* name)
-    {
-        T* child = root->findChild<T*>(name);
-        EXPECT_NE(nullptr, child) << name;
-        return child;
-    }
-
     // The parts of the main window the views call: the reconnecting test and the window factory, which
     // keeps the last window it made.
     QByteArray InMainWindow(const char* view)
@@ -168,7 +160,7 @@ namespace
         return mainWindow->property("lastWindow").value<QObject*>();
     }
 
-    class LowerAreaTabsTest : public TransferViewTests::QmlFixture
+    class LowerAreaTabsTest : public GuiTests::QmlFixture
     {
     protected:
         LowerAreaTabsTest() { SetMain(&main_); }

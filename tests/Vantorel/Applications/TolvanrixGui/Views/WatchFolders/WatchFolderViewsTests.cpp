@@ -1,4 +1,4 @@
-#include "Vantorel/Applications/TolvanrixGui/Views/QmlViewTestSupport.h"
+#include "Vantorel/Applications/TolvanrixGui/QmlTestSupport.h"
 
 #include "Pal/Guid.h"
 #include "Pal/Time/DateTime.h"
@@ -19,13 +19,6 @@
 using Vantorel::Applications::Common::FolderWatching::FolderwatcherStateItem;
 using Vantorel::Applications::TolvanrixGui::ViewModels::WatchFolders::WatchFoldersViewModel;
 using Vantorel::Applications::TolvanrixModel::WatchFolders::WatchFoldersModel;
-
-// Q_INIT_RESOURCE declares the set's function in the namespace it is used in, so it stays outside ours.
-static void InitWatchFolderResources()
-{
-    Q_INIT_RESOURCE(CenterPanelWatchFolders);
-    Q_INIT_RESOURCE(WatchFoldersTab);
-}
 
 // What the watch-folders tab reads of the root view model.
 class FakeMainForWatchFolders : public QObject
@@ -60,12 +53,10 @@ namespace
     const QString FiltersWindowUrl = QStringLiteral("qrc:///Views/CenterPanel/FiltersWindow.qml");
     const QString NewFilterWindowUrl = QStringLiteral("qrc:///Views/CenterPanel/NewFilterWindow.qml");
 
-    class WatchFolderViewsTests : public QmlTests::QmlEngineFixture
+    class WatchFolderViewsTests : public GuiTests::QmlFixture
     {
     protected:
-        WatchFolderViewsTests() { InitWatchFolderResources(); }
-
-        QQuickWindow* CreateWindow(const QString& url, const std::map<const char*, QVariant>& properties = {})
+        QQuickWindow* CreateWindow(const QString& url, const Properties& properties = {})
         {
             auto* window = qobject_cast<QQuickWindow*>(Create(url, properties));
             EXPECT_NE(nullptr, window) << url.toStdString();

@@ -1,4 +1,4 @@
-#include "Vantorel/Applications/TolvanrixGui/Views/QmlViewTestSupport.h"
+#include "Vantorel/Applications/TolvanrixGui/QmlTestSupport.h"
 
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/Session/Welcome/WelcomeViewModel.h"
 #include "Vantorel/Applications/TolvanrixModel/IRunTaskOnBackgroundThread.h"
@@ -14,12 +14,6 @@
 using Vantorel::Applications::TolvanrixGui::ViewModels::Session::Welcome::WelcomeViewModel;
 using Vantorel::Applications::TolvanrixModel::IRunTaskOnBackgroundThread;
 using Vantorel::Applications::TolvanrixModel::Session::Welcome::WelcomeModel;
-
-// Q_INIT_RESOURCE declares the set's function in the namespace it is used in, so it stays outside ours.
-static void InitWelcomeResources()
-{
-    Q_INIT_RESOURCE(Welcome);
-}
 
 namespace
 {
@@ -71,13 +65,12 @@ private:
 
 namespace
 {
-    class WelcomeWindowTests : public QmlTests::QmlEngineFixture
+    class WelcomeWindowTests : public GuiTests::QmlFixture
     {
     protected:
         WelcomeWindowTests()
             : model(std::make_shared<CountingWelcomeModel>()), viewModel(model, nullptr), session(&viewModel)
         {
-            InitWelcomeResources();
         }
 
         QQuickWindow* CreateWindow()

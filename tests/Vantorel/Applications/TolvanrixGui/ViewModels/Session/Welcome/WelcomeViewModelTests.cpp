@@ -2,6 +2,7 @@
 
 #include "Pal/RuntimeException.h"
 #include "Vantorel/Applications/TolvanrixGui/GuiTestSupport.h"
+#include "Vantorel/Applications/TolvanrixGui/SignalRecorder.h"
 
 #include <QThread>
 #include <QVariant>
@@ -111,31 +112,19 @@ namespace
         }
     };
 
-    // The names of the view model's signals in the order they were emitted.
-    class SignalLog
+    // The view model's value signals, recorded in the order they were emitted.
+    class SignalLog : public GuiTests::SignalRecorder
     {
     public:
         explicit SignalLog(WelcomeViewModel& viewModel)
         {
-            Record(viewModel, &WelcomeViewModel::AdminPasswordSignal, "AdminPassword");
-            Record(viewModel, &WelcomeViewModel::AdminPasswordConfirmSignal, "AdminPasswordConfirm");
-            Record(viewModel, &WelcomeViewModel::AdminPasswordsValidSignal, "AdminPasswordsValid");
-            Record(viewModel, &WelcomeViewModel::ShareFullPathSignal, "ShareFullPath");
-            Record(viewModel, &WelcomeViewModel::ShareNameSignal, "ShareName");
-            Record(viewModel, &WelcomeViewModel::ShareDetailsValidSignal, "ShareDetailsValid");
-            Record(viewModel, &WelcomeViewModel::ShareScreenSkippedSignal, "ShareScreenSkipped");
-        }
-
-        std::vector<std::string> names;
-        std::vector<QThread*> threads;
-
-    private:
-        void Record(WelcomeViewModel& viewModel, void (WelcomeViewModel::*signal)(), const char* name)
-        {
-            QObject::connect(&viewModel, signal, [this, name] {
-                names.push_back(name);
-                threads.push_back(QThread::currentThread());
-            });
+            Watch(&viewModel, &WelcomeViewModel::AdminPasswordSignal, "AdminPassword");
+            Watch(&viewModel, &WelcomeViewModel::AdminPasswordConfirmSignal, "AdminPasswordConfirm");
+            Watch(&viewModel, &WelcomeViewModel::AdminPasswordsValidSignal, "AdminPasswordsValid");
+            Watch(&viewModel, &WelcomeViewModel::ShareFullPathSignal, "ShareFullPath");
+            Watch(&viewModel, &WelcomeViewModel::ShareNameSignal, "ShareName");
+            Watch(&viewModel, &WelcomeViewModel::ShareDetailsValidSignal, "ShareDetailsValid");
+            Watch(&viewModel, &WelcomeViewModel::ShareScreenSkippedSignal, "ShareScreenSkipped");
         }
     };
 
@@ -162,30 +151,30 @@ TEST(WelcomeViewModelTests, EachWriteThatChangesAValueEmitsItsSignalAndTheValidi
 
     // Through the property system, as QML writes them.
     ASSERT_TRUE(viewModel.setProperty("adminPassword", "Secret1"));
-    EXPECT_EQ((Names{"AdminPassword", "AdminPasswordsValid"}), log.names);
+    EXPECT_EQ((Names{"AdminPassword", "AdminPasswordsValid"}), log.Names());
     EXPECT_FALSE(viewModel.property("adminPasswordsValid").toBool());
 
-    log.names.clear();
+    log.Clear();
     ASSERT_TRUE(viewModel.setProperty("adminPasswordConfirm", "Secret1"));
-    EXPECT_EQ((Names{"AdminPasswordConfirm", "AdminPasswordsValid"}), log.names);
+    EXPECT_EQ((Names{"AdminPasswordConfirm", "AdminPasswordsValid"}), log.Names());
     EXPECT_TRUE(viewModel.property("adminPasswordsValid").toBool());
     EXPECT_EQ("Secret1", viewModel.property("adminPassword").toString());
     EXPECT_EQ("Secret1", viewModel.property("adminPasswordConfirm").toString());
 
-    log.names.clear();
+    log.Clear();
     ASSERT_TRUE(viewModel.setProperty("shareFullPath", "/srv/share"));
-    EXPECT_EQ((Names{"ShareFullPath", "ShareDetailsValid"}), log.names);
+    EXPECT_EQ((Names{"ShareFullPath", "ShareDetailsValid"}), log.Names());
     EXPECT_FALSE(viewModel.property("shareDetailsValid").toBool());
 
-    log.names.clear();
+    log.Clear();
     ASSERT_TRUE(viewModel.setProperty("shareName", "Share"));
-    EXPECT_EQ((Names{"ShareName", "ShareDetailsValid"}), log.names);
+    EXPECT_EQ((Names{"ShareName", "ShareDetailsValid"}), log.Names());
     EXPECT_TRUE(viewModel.property("shareDetailsValid").toBool());
 
-    log.names.clear();
+    log.Clear();
     ASSERT_TRUE(viewModel.setProperty("shareScreenSkipped", true));
     ASSERT_TRUE(viewModel.setProperty("shareScreenSkipped", true));
-    EXPECT_EQ((Names{"ShareScreenSkipped"}), log.names);
+    EXPECT_EQ((Names{"ShareScreenSkipped"}), log.Names());
     EXPECT_TRUE(viewModel.property("shareScreenSkipped").toBool());
 }
 
@@ -202,7 +191,7 @@ TEST(WelcomeViewModelTests, WritingTheSameValueAgainEmitsNothing)
     viewModel.SetShareFullPath("");
     viewModel.SetShareScreenSkipped(false);
 
-    EXPECT_TRUE(log.names.empty());
+    EXPECT_TRUE(log.Emitted().empty());
 }
 
 TEST(WelcomeViewModelTests, PasswordsCompareExactlyAndMustNotBeEmpty)
@@ -280,7 +269,7 @@ TEST(WelcomeViewModelTests, AGoneModelReadsNeutralAndIgnoresWritesAndInvokables)
     viewModel.SetShareScreenSkipped(false);
     viewModel.loadUsersAndShares();
     viewModel.finishWelcome();
-    EXPECT_TRUE(log.names.empty());
+    EXPECT_TRUE(log.Emitted().empty());
 }
 
 TEST(WelcomeViewModelTests, AFailingModelReadsNeutralWithoutAnExceptionReachingQml)
@@ -309,15 +298,15 @@ TEST(WelcomeViewModelTests, ANotificationFromAWorkerIsEmittedOnTheGuiThreadBefor
     std::size_t seenByWorker = 0;
     std::thread worker([&] {
         static_cast<IWelcomeChanged&>(viewModel).ShareNameChanged(L"n");
-        seenByWorker = log.names.size();
+        seenByWorker = log.Emitted().size();
         done = true;
     });
     ASSERT_TRUE(GuiTests::ProcessEventsUntil([&] { return done.load(); }));
     worker.join();
 
     EXPECT_EQ(2u, seenByWorker);
-    EXPECT_EQ((Names{"ShareName", "ShareDetailsValid"}), log.names);
-    for (QThread* thread : log.threads)
+    EXPECT_EQ((Names{"ShareName", "ShareDetailsValid"}), log.Names());
+    for (QThread* thread : log.Threads())
         EXPECT_EQ(QThread::currentThread(), thread);
 }
 
@@ -332,6 +321,6 @@ TEST(WelcomeViewModelTests, OnceBlockedNotificationsAreDropped)
     std::thread worker([&] { static_cast<IWelcomeChanged&>(viewModel).ShareScreenSkippedChanged(true); });
     worker.join();
 
-    EXPECT_TRUE(log.names.empty());
+    EXPECT_TRUE(log.Emitted().empty());
     EXPECT_EQ("changed", model->adminPassword);
 }

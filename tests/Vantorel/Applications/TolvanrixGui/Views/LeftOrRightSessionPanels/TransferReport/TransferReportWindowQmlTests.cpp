@@ -1,4 +1,4 @@
-#include "Vantorel/Applications/TolvanrixGui/Views/TransferViewsTestSupport.h"
+#include "Vantorel/Applications/TolvanrixGui/QmlTestSupport.h"
 
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/Session/TransferReport/TransferReportViewModel.h"
 
@@ -78,7 +78,7 @@ namespace
         return child;
     }
 
-    class TransferReportWindowTest : public TransferViewTests::QmlFixture
+    class TransferReportWindowTest : public GuiTests::QmlFixture
     {
     protected:
         TransferReportWindowTest()
