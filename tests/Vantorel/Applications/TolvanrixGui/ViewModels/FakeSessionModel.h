@@ -1,110 +1,142 @@
 #pragma once
 
 #include "Pal/Guid.h"
+#include "Pal/RuntimeException.h"
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/Session/Configuration/FakeConfigurationModels.h"
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/Session/FileBrowser/FakeFileManagerModel.h"
 #include "Vantorel/Applications/TolvanrixModel/Session/History/HistoryModel.h"
 #include "Vantorel/Applications/TolvanrixModel/Session/ISessionModel.h"
+#include "Vantorel/Applications/TolvanrixModel/Session/TransferReport/ITransferReportModel.h"
+#include "Vantorel/Applications/TolvanrixModel/Session/Welcome/IWelcomeModel.h"
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace GuiTests
 {
-    // A session with fixed facts and the sub-models a session view model needs; the transfers, transfer
-    // report and welcome sub-models are absent, which their view models accept.
+
+    // A session whose facts the test sets. The transfers, transfer report and welcome sub-models are
+    // absent: their view models cope with none, and the session view model only hands them over.
     class FakeSessionModel : public Vantorel::Applications::TolvanrixModel::Session::ISessionModel
     {
     public:
         using BitRateValue = Vantorel::Applications::TolvanrixModel::BitRateValue;
-        template <typename T>
-        using Ptr = std::shared_ptr<T>;
 
+        FakeSessionModel() = default;
+
+        // A plain session as a list of sessions holds it: no limits shown, nothing to configure, TCP.
         FakeSessionModel(const Pal::Guid& id, bool local, std::string name)
-            : clientId(id), isLocal(local), sessionName(std::move(name))
+            : clientId(id), remote(!local), showLimits(false), canConfigure(false), dataChannelType(0),
+              versionAndDataChannelType("(7.7 TCP)"), sessionName(std::move(name))
         {
         }
 
         Pal::Guid clientId;
-        bool isLocal;
-        std::string sessionName;
+        bool remote = true;
+        bool simulated = false;
+        bool readOnly = false;
+        bool reconnecting = false;
+        bool showLimits = true;
+        bool canConfigure = true;
+        bool failing = false;
+        std::int32_t dataChannelType = 1;
+        std::string versionAndDataChannelType = "(7.7 UDP)";
         std::string operatingSystem = "Linux";
-        Ptr<FileBrowserTests::FakeFileManagerModel> mainFiles = std::make_shared<FileBrowserTests::FakeFileManagerModel>();
-        Ptr<FileBrowserTests::FakeFileManagerModel> altFiles = std::make_shared<FileBrowserTests::FakeFileManagerModel>();
-        Ptr<FileBrowserTests::FakeFileManagerModel> folderFiles =
-            std::make_shared<FileBrowserTests::FakeFileManagerModel>();
-        Ptr<ConfigurationTests::FakeConfigurationModel> configuration =
-            std::make_shared<ConfigurationTests::FakeConfigurationModel>();
-        Ptr<Vantorel::Applications::TolvanrixModel::Session::History::HistoryModel> history =
-            std::make_shared<Vantorel::Applications::TolvanrixModel::Session::History::HistoryModel>();
+        std::string sessionName = "server";
+        BitRateValue uploadLimit;
+        BitRateValue downloadLimit;
+        std::map<std::string, int> getterCalls;
+        std::string failingGetter;
 
-        const Pal::Guid& GetClientID() override { return clientId; }
-        bool IsLocal() override { return isLocal; }
-        bool IsRemote() override { return !isLocal; }
-        bool IsSimulatedIO() override { return false; }
-        bool IsLockedToRootMountPoint() override { return false; }
-        bool IsReadOnly() override { return false; }
-        bool IsAdministrator() override { return true; }
-        bool IsReconnecting() override { return false; }
-        void SetIsReconnecting(bool) override {}
-        bool GetShowTransferReport() override { return false; }
-        bool GetCanConfigureServer() override { return false; }
-        const std::string& GetOperatingSystem() override { return operatingSystem; }
-        std::int32_t GetDataChannelType() override { return 0; }
-        bool GetShowUploadDownloadLimitValues() override { return false; }
-        const std::string& GetSessionName() override { return sessionName; }
-        BitRateValue GetUploadBandwidthLimit() override { return BitRateValue(); }
-        BitRateValue GetDownloadBandwidthLimit() override { return BitRateValue(); }
-        std::string GetVersionAndDataChannelType() override { return "(7.7 TCP)"; }
-        std::string GetServerVersionNumberAsString() override { return "7.7"; }
-        bool ServerSupportsWatchFolders() override { return true; }
-        Ptr<Vantorel::Engine::IClient> GetClient() override { return nullptr; }
-        Ptr<Vantorel::Applications::TolvanrixModel::Session::Configuration::IConfigurationModel>
-        GetConfigurationModel() override
+        std::shared_ptr<FileBrowserTests::FakeFileManagerModel> mainFiles =
+            std::make_shared<FileBrowserTests::FakeFileManagerModel>();
+        std::shared_ptr<FileBrowserTests::FakeFileManagerModel> altFiles =
+            std::make_shared<FileBrowserTests::FakeFileManagerModel>();
+        std::shared_ptr<FileBrowserTests::FakeFileManagerModel> folderFiles =
+            std::make_shared<FileBrowserTests::FakeFileManagerModel>();
+        std::shared_ptr<ConfigurationTests::FakeConfigurationModel> configuration =
+            std::make_shared<ConfigurationTests::FakeConfigurationModel>();
+        std::shared_ptr<Vantorel::Applications::TolvanrixModel::Session::History::HistoryModel> history = std::make_shared<Vantorel::Applications::TolvanrixModel::Session::History::HistoryModel>();
+
+        const Pal::Guid& GetClientID() override { return Answer(clientId); }
+        bool IsLocal() override { return Answer(!remote); }
+        bool IsRemote() override { return Answer(remote); }
+        bool IsSimulatedIO() override { return Answer(simulated); }
+        bool IsLockedToRootMountPoint() override { return Answer(false); }
+        bool IsReadOnly() override { return Answer(readOnly); }
+        bool IsAdministrator() override { return Answer(true); }
+        bool IsReconnecting() override { return Answer(reconnecting); }
+        void SetIsReconnecting(bool value) override { reconnecting = value; }
+        bool GetShowTransferReport() override { return Answer(canConfigure); }
+        bool GetCanConfigureServer() override { return Answer(canConfigure); }
+        const std::string& GetOperatingSystem() override { return Answer(operatingSystem); }
+        std::int32_t GetDataChannelType() override { return Answer(dataChannelType); }
+        bool GetShowUploadDownloadLimitValues() override { return Answer(showLimits); }
+        const std::string& GetSessionName() override { return Answer(sessionName); }
+        BitRateValue GetUploadBandwidthLimit() override { return Answer(uploadLimit); }
+        BitRateValue GetDownloadBandwidthLimit() override { return Answer(downloadLimit); }
+        std::string GetVersionAndDataChannelType() override { return Answer(versionAndDataChannelType); }
+        std::string GetServerVersionNumberAsString() override { return Answer(std::string("7.7")); }
+        bool ServerSupportsWatchFolders() override { return Answer(true); }
+        std::shared_ptr<Vantorel::Engine::IClient> GetClient() override { return nullptr; }
+        std::shared_ptr<Vantorel::Applications::TolvanrixModel::Session::Configuration::IConfigurationModel> GetConfigurationModel() override
         {
-            return configuration;
+            return Count("configuration", configuration);
         }
-        Ptr<Vantorel::Applications::TolvanrixModel::Session::Transfers::ITransfersModel> GetTransfersModel() override
+        std::shared_ptr<Vantorel::Applications::TolvanrixModel::Session::Transfers::ITransfersModel> GetTransfersModel() override
         {
-            return nullptr;
+            return Count("transfers", std::shared_ptr<Vantorel::Applications::TolvanrixModel::Session::Transfers::ITransfersModel>());
         }
-        Ptr<Vantorel::Applications::TolvanrixModel::Session::TransferReport::ITransferReportModel>
-        GetTransferReportModel() override
+        std::shared_ptr<Vantorel::Applications::TolvanrixModel::Session::TransferReport::ITransferReportModel> GetTransferReportModel() override
         {
-            return nullptr;
+            return Count("transferReport", std::shared_ptr<Vantorel::Applications::TolvanrixModel::Session::TransferReport::ITransferReportModel>());
         }
-        Ptr<Vantorel::Applications::TolvanrixModel::Session::History::IHistoryModel> GetHistoryModel() override
+        std::shared_ptr<Vantorel::Applications::TolvanrixModel::Session::History::IHistoryModel> GetHistoryModel() override { return Count("history", history); }
+        std::shared_ptr<Vantorel::Applications::TolvanrixModel::Session::Welcome::IWelcomeModel> GetWelcomeModel() override
         {
-            return history;
+            return Count("welcome", std::shared_ptr<Vantorel::Applications::TolvanrixModel::Session::Welcome::IWelcomeModel>());
         }
-        Ptr<Vantorel::Applications::TolvanrixModel::Session::Welcome::IWelcomeModel> GetWelcomeModel() override
+        std::shared_ptr<Vantorel::Applications::TolvanrixModel::Session::FileManager::IFileManagerModel> GetMainFileManagerModel() override
         {
-            return nullptr;
+            return Count("main", mainFiles);
         }
-        Ptr<Vantorel::Applications::TolvanrixModel::Session::FileManager::IFileManagerModel>
-        GetMainFileManagerModel() override
+        std::shared_ptr<Vantorel::Applications::TolvanrixModel::Session::FileManager::IFileManagerModel> GetMainFileManagerModelAsFileBrowser() override
         {
             return mainFiles;
         }
-        Ptr<Vantorel::Applications::TolvanrixModel::Session::FileManager::IFileManagerModel>
-        GetMainFileManagerModelAsFileBrowser() override
+        std::shared_ptr<Vantorel::Applications::TolvanrixModel::Session::FileManager::IFileManagerModel> GetAltFileManagerModel() override
         {
-            return mainFiles;
+            return Count("alt", altFiles);
         }
-        Ptr<Vantorel::Applications::TolvanrixModel::Session::FileManager::IFileManagerModel>
-        GetAltFileManagerModel() override
+        std::shared_ptr<Vantorel::Applications::TolvanrixModel::Session::FileManager::IFileManagerModel> GetAltFolderOnlyFileManagerModel() override
         {
-            return altFiles;
-        }
-        Ptr<Vantorel::Applications::TolvanrixModel::Session::FileManager::IFileManagerModel>
-        GetAltFolderOnlyFileManagerModel() override
-        {
-            return folderFiles;
+            return Count("folderOnly", folderFiles);
         }
         void SetBandwidthLimitForTransfer(const Vantorel::Core::Types::Identifiers::TransferID&,
                                           const Vantorel::Core::Types::Network::OptionalBandwidth&) override
         {
         }
         bool RequestBandwidthLimitForCurrentItem() override { return false; }
+
+    private:
+        template <typename T>
+        const T& Answer(const T& value)
+        {
+            if (failing)
+                Pal::Throw("session failure");
+            return value;
+        }
+
+        template <typename T>
+        T Count(const std::string& name, T subModel)
+        {
+            if (name == failingGetter)
+                Pal::Throw("cannot build ", name);
+            ++getterCalls[name];
+            return subModel;
+        }
     };
 }

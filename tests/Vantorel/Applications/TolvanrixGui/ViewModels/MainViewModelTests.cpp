@@ -1,7 +1,7 @@
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/MainViewModel.h"
 
 #include "FakeMainModel.h"
-#include "FakeSessionModel.h"
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/FakeSessionModel.h"
 #include "Pal/RuntimeException.h"
 #include "Vantorel/Applications/TolvanrixGui/GuiTestSupport.h"
 #include "Vantorel/Applications/TolvanrixGui/SignalRecorder.h"

@@ -2,7 +2,7 @@
 #include "Vantorel/Applications/TolvanrixGui/QmlTypes.h"
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/IMainViewModelDisplayTextChanged.h"
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/Session/SessionViewModel.h"
-#include "Vantorel/Applications/TolvanrixGui/ViewModels/Session/SessionViewModel/FakeSessionModel.h"
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/FakeSessionModel.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -26,7 +26,7 @@
 
 using Vantorel::Applications::TolvanrixGui::ViewModels::IMainViewModelDisplayTextChanged;
 using Vantorel::Applications::TolvanrixGui::ViewModels::Session::SessionViewModel;
-using SessionTests::FakeSessionModel;
+using GuiTests::FakeSessionModel;
 
 namespace
 {

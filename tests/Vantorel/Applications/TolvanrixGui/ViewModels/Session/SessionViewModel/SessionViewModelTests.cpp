@@ -1,7 +1,7 @@
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/Session/SessionViewModel.h"
 
 #include "Vantorel/Applications/TolvanrixGui/GuiTestSupport.h"
-#include "Vantorel/Applications/TolvanrixGui/ViewModels/Session/SessionViewModel/FakeSessionModel.h"
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/FakeSessionModel.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ using Vantorel::Applications::TolvanrixGui::ViewModels::Session::SessionViewMode
 using Vantorel::Applications::TolvanrixGui::ViewModels::Session::FileBrowser::FileBrowserViewModel;
 using Vantorel::Applications::TolvanrixModel::BitRateValue;
 using namespace Vantorel::Applications::TolvanrixModel::Session;
-using SessionTests::FakeSessionModel;
+using GuiTests::FakeSessionModel;
 
 namespace
 {
