@@ -10,14 +10,6 @@ namespace
 {
     const QString Folder = QStringLiteral("qrc:///Views/CenterPanel/");
 
-    template <typename T = QObject>
-    T* Child(QObject* root, const char* name)
-    {
-        T* child = root->findChild<T*>(name);
-        EXPECT_NE(nullptr, child) << name;
-        return child;
-    }
-
     // gl_main with only what the centre column's views read and write.
     class CenterPanelTransfersTest : public GuiTests::QmlFixture
     {

@@ -70,14 +70,6 @@ namespace
         int dateWrites = 0;
     };
 
-    template <typename T = QObject>
-    T* Child(QObject* root, const char* name)
-    {
-        T* child = root->findChild<T*>(name);
-        EXPECT_NE(nullptr, child) << name;
-        return child;
-    }
-
     class TransferReportWindowTest : public GuiTests::QmlFixture
     {
     protected:
