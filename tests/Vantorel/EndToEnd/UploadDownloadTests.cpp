@@ -3,6 +3,8 @@
 #include "Pal/Network/NetworkInitializer.h"
 #include "Vantorel/Core/Client/RemoteClient.h"
 #include "Vantorel/Core/Common/Channel/ChannelType.h"
+#include "Vantorel/Core/Types/IO/AbsoluteFileInformation.h"
+#include "Vantorel/Core/Types/Job/ITransfer.h"
 #include "Vantorel/Core/Types/Transfer/TransferPhase.h"
 
 #include "Vantorel/Core/Server/Main/MainTestSupport.h"
@@ -13,14 +15,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -131,6 +137,15 @@ namespace
                     for (const std::wstring& relative : relativePaths)
                         paths.push_back((share_.Path() / relative).wstring());
                 });
+            // The transfer report shows where each transfer starts its files.
+            ON_CALL(configuration_, IsTransferReportEnabled()).WillByDefault(Return(true));
+            ON_CALL(transferReport_, WriteTransferStart(_, _, _, _))
+                .WillByDefault([this](const auto&, std::uint8_t, const auto& files, const std::wstring&) {
+                    std::lock_guard<std::mutex> lock(startsMutex_);
+                    for (const Types::IO::AbsoluteFileInformationWithResumeOffset& file : files)
+                        starts_[std::filesystem::path(file.fileInformation.GetPath()).filename().string()].push_back(
+                            file.resumeOffset);
+                });
             server_.SetConfigurationCallback(&configuration_);
             server_.SetUserManagementCallback(&userManagement_);
             server_.SetDiskOperationsCallback(&diskOperations_);
@@ -163,12 +178,14 @@ namespace
         }
 
         // The phase the client's transfer ended in, or Preparing when it did not end in time.
-        TransferPhase WaitForTransferEnd()
+        TransferPhase WaitForTransferEnd(const Types::Job::TransferAndSessionIDs& transfer)
         {
             TransferPhase phase = TransferPhase::Preparing;
             ServerMainTests::WaitUntil([&]() {
                 const std::optional<Common::Channel::OverallStatus> status = client_->GetOverallStatus();
-                if (!status || status->TransferStatus() == nullptr || !status->TransferStatus()->IsFinished())
+                if (!status || status->TransferStatus() == nullptr ||
+                    status->TransferStatus()->guidId.GetGuid() != transfer.first ||
+                    !status->TransferStatus()->IsFinished())
                     return false;
                 phase = status->TransferStatus()->transferState;
                 return true;
@@ -176,16 +193,17 @@ namespace
             return phase;
         }
 
-        void Upload(const std::filesystem::path& item,
-                    const Types::Network::OptionalBandwidth& limit = Types::Network::OptionalBandwidth())
+        Types::Job::TransferAndSessionIDs Upload(const std::filesystem::path& item,
+                                                 const Types::Network::OptionalBandwidth& limit =
+                                                     Types::Network::OptionalBandwidth())
         {
-            client_->Upload("upload", L"here", L"there", {item.wstring()}, L"Share", L"", limit, true);
+            return client_->Upload("upload", L"here", L"there", {item.wstring()}, L"Share", L"", limit, true);
         }
 
-        void Download(const std::wstring& item, const std::filesystem::path& destination)
+        Types::Job::TransferAndSessionIDs Download(const std::wstring& item, const std::filesystem::path& destination)
         {
             std::filesystem::create_directories(destination);
-            client_->Download("download", L"there", L"here", L"Share", {item}, destination.wstring(), std::nullopt,
+            return client_->Download("download", L"there", L"here", L"Share", {item}, destination.wstring(), std::nullopt,
                               true);
         }
 
@@ -206,6 +224,9 @@ namespace
         Server::ServerMain server_;
         std::future<void> run_;
         std::unique_ptr<Client::RemoteClient> client_;
+        std::mutex startsMutex_;
+        // The resume offsets with which the server started each file name, transfer by transfer.
+        std::map<std::string, std::vector<std::int64_t>> starts_;
 
         const std::string small_ = "a small file\n";
         const std::string large_ = Pattern(3 * 1024 * 1024 + 17);
@@ -218,8 +239,8 @@ namespace
         OpenAndConnect();
         ASSERT_NE(nullptr, client_);
 
-        Upload(local_.Path() / "out" / "Folder");
-        EXPECT_EQ(TransferPhase::Completed, WaitForTransferEnd()) << "the client sees the upload complete";
+        const auto upload = Upload(local_.Path() / "out" / "Folder");
+        EXPECT_EQ(TransferPhase::Completed, WaitForTransferEnd(upload)) << "the client sees the upload complete";
         EXPECT_TRUE(ServerMainTests::WaitUntil([&]() {
             return Arrived(share_.Path() / "Folder" / "small.txt", small_) &&
                    Arrived(share_.Path() / "Folder" / "inner" / "large.bin", large_);
@@ -227,8 +248,8 @@ namespace
         EXPECT_TRUE(PartialFilesBelow(share_.Path()).empty());
 
         const std::filesystem::path back = local_.Path() / "back";
-        Download(L"Folder", back);
-        EXPECT_EQ(TransferPhase::Completed, WaitForTransferEnd()) << "the client sees the download complete";
+        const auto download = Download(L"Folder", back);
+        EXPECT_EQ(TransferPhase::Completed, WaitForTransferEnd(download)) << "the client sees the download complete";
         EXPECT_TRUE(ServerMainTests::WaitUntil([&]() {
             return Arrived(back / "Folder" / "small.txt", small_) && Arrived(back / "Folder" / "inner" / "large.bin", large_);
         })) << "the download brings the same bytes back";
@@ -248,25 +269,71 @@ namespace
         OpenAndConnect();
         ASSERT_NE(nullptr, client_);
 
-        Upload(local_.Path() / "out" / "Folder");
-        EXPECT_EQ(TransferPhase::Completed, WaitForTransferEnd());
+        const auto upload = Upload(local_.Path() / "out" / "Folder");
+        EXPECT_EQ(TransferPhase::Completed, WaitForTransferEnd(upload));
         EXPECT_TRUE(ServerMainTests::WaitUntil([&]() {
             return Arrived(share_.Path() / "Folder" / "small.txt", small_) &&
                    Arrived(share_.Path() / "Folder" / "inner" / "large.bin", marked);
         })) << "the server continues the partial upload";
+        {
+            std::lock_guard<std::mutex> lock(startsMutex_);
+            EXPECT_EQ(std::vector<std::int64_t>{static_cast<std::int64_t>(kept)}, starts_["large.bin"]);
+            EXPECT_EQ(std::vector<std::int64_t>{0}, starts_["small.txt"]);
+        }
         EXPECT_TRUE(PartialFilesBelow(share_.Path()).empty());
 
         // Back on the client side the same holds for a download into a folder with a partial file.
         const std::filesystem::path back = local_.Path() / "back";
         const std::string markedTwice = std::string(2 * kept, 'D') + marked.substr(2 * kept);
         local_.WriteFile("back/Folder/inner/large.bin.vantorel_part", std::string(2 * kept, 'D'));
-        Download(L"Folder", back);
-        EXPECT_EQ(TransferPhase::Completed, WaitForTransferEnd());
+        const auto download = Download(L"Folder", back);
+        EXPECT_EQ(TransferPhase::Completed, WaitForTransferEnd(download));
         EXPECT_TRUE(ServerMainTests::WaitUntil([&]() {
             return Arrived(back / "Folder" / "small.txt", small_) &&
                    Arrived(back / "Folder" / "inner" / "large.bin", markedTwice);
         })) << "the client continues the partial download";
         EXPECT_TRUE(PartialFilesBelow(back).empty());
+    }
+
+    // A cancelled upload leaves its unfinished file only under the partial name, and what it kept is
+    // good: the next upload continues it to the source's bytes.
+    TEST_P(UploadDownloadTest, ACancelledUploadIsContinuedByTheNextOne)
+    {
+        // The receiver writes whole segments of 32 MiB: this file takes two, and at 48 Mbit/s the
+        // first is on disk after about five and a half seconds, the whole file after about seven.
+        const std::string huge = Pattern(40 * 1024 * 1024 + 17);
+        local_.WriteFile("out/Folder/inner/huge.bin", huge);
+        const std::filesystem::path partial = share_.Path() / "Folder" / "inner" / "huge.bin.vantorel_part";
+        const std::filesystem::path final = share_.Path() / "Folder" / "inner" / "huge.bin";
+        OpenAndConnect();
+        ASSERT_NE(nullptr, client_);
+
+        const auto first = Upload(local_.Path() / "out" / "Folder", Bits(48 * 1000 * 1000));
+        ASSERT_TRUE(ServerMainTests::WaitUntil([&]() { return std::filesystem::exists(partial); }))
+            << "the first segment reaches the share";
+        EXPECT_TRUE(client_->CancelTransfer(first.first));
+        // Settled once the partial file stops changing.
+        std::uintmax_t lastSize = 0;
+        EXPECT_TRUE(ServerMainTests::WaitUntil([&]() {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            std::error_code error;
+            const std::uintmax_t size = std::filesystem::file_size(partial, error);
+            const bool settled = !error && size == lastSize;
+            lastSize = size;
+            return settled;
+        }));
+        EXPECT_FALSE(std::filesystem::exists(final)) << "a cancelled file never takes its final name";
+        EXPECT_LT(lastSize, huge.size());
+
+        const auto second = Upload(local_.Path() / "out" / "Folder");
+        EXPECT_EQ(TransferPhase::Completed, WaitForTransferEnd(second));
+        EXPECT_TRUE(ServerMainTests::WaitUntil([&]() { return Arrived(final, huge); }));
+        EXPECT_TRUE(PartialFilesBelow(share_.Path()).empty());
+        std::lock_guard<std::mutex> lock(startsMutex_);
+        ASSERT_EQ(2u, starts_["huge.bin"].size());
+        EXPECT_EQ(0, starts_["huge.bin"][0]);
+        EXPECT_GT(starts_["huge.bin"][1], 0) << "the second upload continues the partial file";
+        EXPECT_LE(starts_["huge.bin"][1], static_cast<std::int64_t>(lastSize));
     }
 
     INSTANTIATE_TEST_SUITE_P(OverEachChannelType, UploadDownloadTest,
