@@ -1,6 +1,7 @@
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/Connect/ConnectViewModel.h"
 
 #include "Pal/Logging/Logging.h"
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/ModelCalls.h"
 
 #include <QStringList>
 
@@ -68,38 +69,13 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Connect
     template <typename Result, typename Call>
     Result ConnectViewModel::Read(Result fallback, Call call) const
     {
-        const auto model = model_.lock();
-        if (!model)
-        {
-            return fallback;
-        }
-        try
-        {
-            return call(*model);
-        }
-        catch (const std::exception&)
-        {
-            ShowFailure();
-            return fallback;
-        }
+        return ReadFromModel(model_, std::move(fallback), call, [this] { ShowFailure(); });
     }
 
     template <typename Call>
     void ConnectViewModel::Write(Call call) const
     {
-        const auto model = model_.lock();
-        if (!model)
-        {
-            return;
-        }
-        try
-        {
-            call(*model);
-        }
-        catch (const std::exception&)
-        {
-            ShowFailure();
-        }
+        WriteToModel(model_, call, [this] { ShowFailure(); });
     }
 
     void ConnectViewModel::ShowFailure() const

@@ -1,6 +1,7 @@
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/Session/SessionViewModel.h"
 
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/DisplayConversions.h"
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/ModelCalls.h"
 #include "Vantorel/Core/Types/Identifiers/IDType.h"
 
 #include <QList>
@@ -65,19 +66,7 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session
     template <typename T, typename Read>
     T SessionViewModel::ReadModel(T fallback, Read read) const
     {
-        const auto model = model_.lock();
-        if (!model)
-        {
-            return fallback;
-        }
-        try
-        {
-            return read(*model);
-        }
-        catch (const std::exception&)
-        {
-            return fallback;
-        }
+        return ReadFromModel(model_, std::move(fallback), read);
     }
 
     Pal::Guid SessionViewModel::GetClientID() const

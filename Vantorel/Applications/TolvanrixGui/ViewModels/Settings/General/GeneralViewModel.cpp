@@ -1,5 +1,7 @@
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/Settings/General/GeneralViewModel.h"
 
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/ModelCalls.h"
+
 #include <exception>
 #include <string>
 #include <vector>
@@ -28,37 +30,15 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Settings::General
     template <typename Call>
     bool GeneralViewModel::Read(Call call) const
     {
-        const auto model = model_.lock();
-        if (!model)
-        {
-            return false;
-        }
-        try
-        {
-            return call(*model);
-        }
-        catch (const std::exception&)
-        {
-            return false;
-        }
+        return ReadFromModel(model_, false, call);
     }
 
+    // Settings changes have no message of their own: after a failure the control shows the model's value
+    // again.
     template <typename Call>
     void GeneralViewModel::Write(Call call) const
     {
-        const auto model = model_.lock();
-        if (!model)
-        {
-            return;
-        }
-        try
-        {
-            call(*model);
-        }
-        catch (const std::exception&)
-        {
-            // Settings changes have no message of their own; the control shows the model's value again.
-        }
+        WriteToModel(model_, call);
     }
 
     bool GeneralViewModel::UpperPanelDisplayIs(std::int32_t value) const

@@ -1,6 +1,7 @@
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/Session/Configuration/Users/UsersViewModel.h"
 
 #include "Pal/Text/Utf8.h"
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/ModelCalls.h"
 
 #include <QStringList>
 
@@ -34,19 +35,7 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::Configurati
     template <typename T, typename Call>
     T UsersViewModel::CallModel(T fallback, Call call) const
     {
-        const auto model = model_.lock();
-        if (!model)
-        {
-            return fallback;
-        }
-        try
-        {
-            return call(*model);
-        }
-        catch (const std::exception&)
-        {
-            return fallback;
-        }
+        return ReadFromModel(model_, std::move(fallback), call);
     }
 
     int UsersViewModel::GetSelectedUserIndex() const

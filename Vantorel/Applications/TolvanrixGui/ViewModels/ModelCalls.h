@@ -1,0 +1,60 @@
+#pragma once
+
+#include <exception>
+#include <memory>
+#include <utility>
+
+namespace Vantorel::Applications::TolvanrixGui::ViewModels
+{
+    // What the call gives for the model, or the fallback when the model is gone or the call throws. A
+    // throw is first handed to onFailure (where a view model that tells the user about failures does so).
+    template <typename Model, typename Result, typename Call, typename OnFailure>
+    Result ReadFromModel(const std::weak_ptr<Model>& weakModel, Result fallback, Call&& call, OnFailure&& onFailure)
+    {
+        const auto model = weakModel.lock();
+        if (!model)
+        {
+            return fallback;
+        }
+        try
+        {
+            return std::forward<Call>(call)(*model);
+        }
+        catch (const std::exception&)
+        {
+            std::forward<OnFailure>(onFailure)();
+            return fallback;
+        }
+    }
+
+    template <typename Model, typename Result, typename Call>
+    Result ReadFromModel(const std::weak_ptr<Model>& weakModel, Result fallback, Call&& call)
+    {
+        return ReadFromModel(weakModel, std::move(fallback), std::forward<Call>(call), [] {});
+    }
+
+    // Runs the call on the model unless it is gone; a throw goes to onFailure and no further.
+    template <typename Model, typename Call, typename OnFailure>
+    void WriteToModel(const std::weak_ptr<Model>& weakModel, Call&& call, OnFailure&& onFailure)
+    {
+        const auto model = weakModel.lock();
+        if (!model)
+        {
+            return;
+        }
+        try
+        {
+            std::forward<Call>(call)(*model);
+        }
+        catch (const std::exception&)
+        {
+            std::forward<OnFailure>(onFailure)();
+        }
+    }
+
+    template <typename Model, typename Call>
+    void WriteToModel(const std::weak_ptr<Model>& weakModel, Call&& call)
+    {
+        WriteToModel(weakModel, std::forward<Call>(call), [] {});
+    }
+}
