@@ -4,6 +4,7 @@
 #include "Pal/Text/Format.h"
 #include "Pal/Text/Utf8.h"
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/DisplayConversions.h"
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/ModelCalls.h"
 #include "Vantorel/Core/Types/Network/BitRateText.h"
 
 #include <QStringList>
@@ -41,52 +42,28 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::Transfers
 
     double TransfersViewModel::GetPercentDone() const
     {
-        try
-        {
-            if (const auto model = LockModel())
-            {
-                return model->GetPercentDone();
-            }
-        }
-        catch (const std::exception&)
-        {
-        }
-        return 0;
+        return ReadFromModel(model_, 0.0, [](ITransfersModel& model) -> double {
+            return model.GetPercentDone();
+        });
     }
 
     QString TransfersViewModel::GetPercentDoneString() const
     {
-        try
-        {
-            if (const auto model = LockModel())
+        return ReadFromModel(model_, QString(), [](ITransfersModel& model) -> QString {
+            const double percent = model.GetPercentDone();
+            if (percent > 99)
             {
-                const double percent = model->GetPercentDone();
-                if (percent > 99)
-                {
-                    return tr("Finalizing...");
-                }
-                return QString::number(static_cast<int>(percent)) + QStringLiteral("%");
+                return tr("Finalizing...");
             }
-        }
-        catch (const std::exception&)
-        {
-        }
-        return QString();
+            return QString::number(static_cast<int>(percent)) + QStringLiteral("%");
+        });
     }
 
     double TransfersViewModel::GetSpeedNormalizedForDial() const
     {
-        try
-        {
-            if (const auto model = LockModel())
-            {
-                return model->GetSpeedNormalizedForDial();
-            }
-        }
-        catch (const std::exception&)
-        {
-        }
-        return 0;
+        return ReadFromModel(model_, 0.0, [](ITransfersModel& model) -> double {
+            return model.GetSpeedNormalizedForDial();
+        });
     }
 
     TransfersViewModel::SpeedTexts TransfersViewModel::FormatSpeedForDial(double bytesPerSecond)
@@ -108,32 +85,16 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::Transfers
 
     QString TransfersViewModel::GetRawSpeedForDialString() const
     {
-        try
-        {
-            if (const auto model = LockModel())
-            {
-                return FormatSpeedForDial(model->GetRawSpeed().value_or(0)).number;
-            }
-        }
-        catch (const std::exception&)
-        {
-        }
-        return QString();
+        return ReadFromModel(model_, QString(), [](ITransfersModel& model) -> QString {
+            return FormatSpeedForDial(model.GetRawSpeed().value_or(0)).number;
+        });
     }
 
     QString TransfersViewModel::GetRawSpeedForDialStringUnits() const
     {
-        try
-        {
-            if (const auto model = LockModel())
-            {
-                return FormatSpeedForDial(model->GetRawSpeed().value_or(0)).units;
-            }
-        }
-        catch (const std::exception&)
-        {
-        }
-        return QString();
+        return ReadFromModel(model_, QString(), [](ITransfersModel& model) -> QString {
+            return FormatSpeedForDial(model.GetRawSpeed().value_or(0)).units;
+        });
     }
 
     QString TransfersViewModel::FormatElapsedTime(std::int64_t seconds)
@@ -153,196 +114,102 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::Transfers
 
     QString TransfersViewModel::GetElapsedTimeString() const
     {
-        try
-        {
-            if (const auto model = LockModel())
-            {
-                return FormatElapsedTime(model->GetElapsedTime().value_or(0));
-            }
-        }
-        catch (const std::exception&)
-        {
-        }
-        return QString();
+        return ReadFromModel(model_, QString(), [](ITransfersModel& model) -> QString {
+            return FormatElapsedTime(model.GetElapsedTime().value_or(0));
+        });
     }
 
     qint64 TransfersViewModel::GetBytesTransferred() const
     {
-        try
-        {
-            if (const auto model = LockModel())
-            {
-                return model->GetBytesTransferred().value_or(0);
-            }
-        }
-        catch (const std::exception&)
-        {
-        }
-        return 0;
+        return ReadFromModel(model_, qint64(0), [](ITransfersModel& model) -> qint64 {
+            return model.GetBytesTransferred().value_or(0);
+        });
     }
 
     qint64 TransfersViewModel::GetTotalBytes() const
     {
-        try
-        {
-            if (const auto model = LockModel())
-            {
-                return model->GetTotalBytes().value_or(0);
-            }
-        }
-        catch (const std::exception&)
-        {
-        }
-        return 0;
+        return ReadFromModel(model_, qint64(0), [](ITransfersModel& model) -> qint64 {
+            return model.GetTotalBytes().value_or(0);
+        });
     }
 
     QString TransfersViewModel::GetBytesTransferredOfTotalString() const
     {
-        try
-        {
-            if (const auto model = LockModel())
+        return ReadFromModel(model_, QString(), [](ITransfersModel& model) -> QString {
+            const std::int64_t transferred = model.GetBytesTransferred().value_or(0);
+            const std::int64_t total = model.GetTotalBytes().value_or(0);
+            if (transferred > 0 && total > 0)
             {
-                const std::int64_t transferred = model->GetBytesTransferred().value_or(0);
-                const std::int64_t total = model->GetTotalBytes().value_or(0);
-                if (transferred > 0 && total > 0)
-                {
-                    return QString::fromStdString(Pal::FormatByteCount(transferred) + " of " +
-                                                  Pal::FormatByteCount(total));
-                }
+                return QString::fromStdString(Pal::FormatByteCount(transferred) + " of " +
+                                              Pal::FormatByteCount(total));
             }
-        }
-        catch (const std::exception&)
-        {
-        }
-        return QString();
+            return QString();
+        });
     }
 
     QString TransfersViewModel::GetSourceString() const
     {
-        try
-        {
-            if (const auto model = LockModel())
-            {
-                return QString::fromStdString(Pal::ToUtf8(model->GetSourceString()));
-            }
-        }
-        catch (const std::exception&)
-        {
-        }
-        return QString();
+        return ReadFromModel(model_, QString(), [](ITransfersModel& model) -> QString {
+            return QString::fromStdString(Pal::ToUtf8(model.GetSourceString()));
+        });
     }
 
     QString TransfersViewModel::GetDestinationString() const
     {
-        try
-        {
-            if (const auto model = LockModel())
-            {
-                return QString::fromStdString(Pal::ToUtf8(model->GetDestinationString()));
-            }
-        }
-        catch (const std::exception&)
-        {
-        }
-        return QString();
+        return ReadFromModel(model_, QString(), [](ITransfersModel& model) -> QString {
+            return QString::fromStdString(Pal::ToUtf8(model.GetDestinationString()));
+        });
     }
 
     QString TransfersViewModel::GetCopyOptionsString() const
     {
-        try
-        {
-            if (const auto model = LockModel())
+        return ReadFromModel(model_, QString(), [](ITransfersModel& model) -> QString {
+            if (const auto limit = model.GetCopyOptions())
             {
-                if (const auto limit = model->GetCopyOptions())
-                {
-                    return tr("Bandwidth: ") + QString::fromStdString(Core::Types::Network::FormatBitRate(*limit));
-                }
+                return tr("Bandwidth: ") + QString::fromStdString(Core::Types::Network::FormatBitRate(*limit));
             }
-        }
-        catch (const std::exception&)
-        {
-        }
-        return QString();
+            return QString();
+        });
     }
 
     int TransfersViewModel::GetCurrentTransferItemOneBased() const
     {
-        try
-        {
-            if (const auto model = LockModel())
-            {
-                return model->GetCurrentTransferItemOneBased().value_or(0);
-            }
-        }
-        catch (const std::exception&)
-        {
-        }
-        return 0;
+        return ReadFromModel(model_, 0, [](ITransfersModel& model) -> int {
+            return model.GetCurrentTransferItemOneBased().value_or(0);
+        });
     }
 
     int TransfersViewModel::GetTotalTransferItems() const
     {
-        try
-        {
-            if (const auto model = LockModel())
-            {
-                return model->GetTotalTransferItems().value_or(0);
-            }
-        }
-        catch (const std::exception&)
-        {
-        }
-        return 0;
+        return ReadFromModel(model_, 0, [](ITransfersModel& model) -> int {
+            return model.GetTotalTransferItems().value_or(0);
+        });
     }
 
     QString TransfersViewModel::GetCompletedItemsTallyString() const
     {
-        try
-        {
-            if (const auto model = LockModel())
+        return ReadFromModel(model_, QString(), [](ITransfersModel& model) -> QString {
+            const int current = model.GetCurrentTransferItemOneBased().value_or(0);
+            const int total = model.GetTotalTransferItems().value_or(0);
+            if (current > 0 && total > 0)
             {
-                const int current = model->GetCurrentTransferItemOneBased().value_or(0);
-                const int total = model->GetTotalTransferItems().value_or(0);
-                if (current > 0 && total > 0)
-                {
-                    return tr("Copying ") + QString::number(current) + tr(" of ") + QString::number(total);
-                }
+                return tr("Copying ") + QString::number(current) + tr(" of ") + QString::number(total);
             }
-        }
-        catch (const std::exception&)
-        {
-        }
-        return QString();
+            return QString();
+        });
     }
 
     int TransfersViewModel::GetTransferSelected() const
     {
-        try
-        {
-            if (const auto model = LockModel())
-            {
-                return model->GetTransferSelected();
-            }
-        }
-        catch (const std::exception&)
-        {
-        }
         // No selection.
-        return -1;
+        return ReadFromModel(model_, -1, [](ITransfersModel& model) -> int {
+            return model.GetTransferSelected();
+        });
     }
 
     void TransfersViewModel::SetTransferSelected(int index)
     {
-        try
-        {
-            if (const auto model = LockModel())
-            {
-                model->SetTransferSelected(index);
-            }
-        }
-        catch (const std::exception&)
-        {
-        }
+        WriteToModel(model_, [index](ITransfersModel& model) { model.SetTransferSelected(index); });
     }
 
     void TransfersViewModel::cancelTransfer(int index)
