@@ -6,8 +6,9 @@
 
 namespace Vantorel::Applications::TolvanrixGui::ViewModels
 {
-    // What the call gives for the model, or the fallback when the model is gone or the call throws. A
-    // throw is first handed to onFailure (where a view model that tells the user about failures does so).
+    // What the call gives for the model, or the fallback when the model is gone or the call throws. The
+    // exception is first handed to onFailure (where a view model that tells the user or the log about
+    // failures does so).
     template <typename Model, typename Result, typename Call, typename OnFailure>
     Result ReadFromModel(const std::weak_ptr<Model>& weakModel, Result fallback, Call&& call, OnFailure&& onFailure)
     {
@@ -20,9 +21,9 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
         {
             return std::forward<Call>(call)(*model);
         }
-        catch (const std::exception&)
+        catch (const std::exception& failure)
         {
-            std::forward<OnFailure>(onFailure)();
+            std::forward<OnFailure>(onFailure)(failure);
             return fallback;
         }
     }
@@ -30,7 +31,7 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
     template <typename Model, typename Result, typename Call>
     Result ReadFromModel(const std::weak_ptr<Model>& weakModel, Result fallback, Call&& call)
     {
-        return ReadFromModel(weakModel, std::move(fallback), std::forward<Call>(call), [] {});
+        return ReadFromModel(weakModel, std::move(fallback), std::forward<Call>(call), [](const std::exception&) {});
     }
 
     // Runs the call on the model unless it is gone; a throw goes to onFailure and no further.
@@ -46,15 +47,15 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
         {
             std::forward<Call>(call)(*model);
         }
-        catch (const std::exception&)
+        catch (const std::exception& failure)
         {
-            std::forward<OnFailure>(onFailure)();
+            std::forward<OnFailure>(onFailure)(failure);
         }
     }
 
     template <typename Model, typename Call>
     void WriteToModel(const std::weak_ptr<Model>& weakModel, Call&& call)
     {
-        WriteToModel(weakModel, std::forward<Call>(call), [] {});
+        WriteToModel(weakModel, std::forward<Call>(call), [](const std::exception&) {});
     }
 }

@@ -69,13 +69,13 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Connect
     template <typename Result, typename Call>
     Result ConnectViewModel::Read(Result fallback, Call call) const
     {
-        return ReadFromModel(model_, std::move(fallback), call, [this] { ShowFailure(); });
+        return ReadFromModel(model_, std::move(fallback), call, [this](const std::exception&) { ShowFailure(); });
     }
 
     template <typename Call>
     void ConnectViewModel::Write(Call call) const
     {
-        WriteToModel(model_, call, [this] { ShowFailure(); });
+        WriteToModel(model_, call, [this](const std::exception&) { ShowFailure(); });
     }
 
     void ConnectViewModel::ShowFailure() const

@@ -5,6 +5,7 @@
 #include "Pal/Text/Format.h"
 #include "Pal/Text/Text.h"
 #include "Pal/Text/Utf8.h"
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/ModelCalls.h"
 
 #include <exception>
 
@@ -19,20 +20,9 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::FileBrowser
         template <typename T, typename Read>
         T ReadModel(const std::weak_ptr<IFileManagerModel>& weakModel, const char* logPrefix, T fallback, Read read)
         {
-            const auto model = weakModel.lock();
-            if (!model)
-            {
-                return fallback;
-            }
-            try
-            {
-                return read(*model);
-            }
-            catch (const std::exception& e)
-            {
+            return ReadFromModel(weakModel, std::move(fallback), read, [logPrefix](const std::exception& e) {
                 PAL_LOG(Pal::Logging::Info, logPrefix << e.what());
-                return fallback;
-            }
+            });
         }
 
         char FoldAsciiCase(std::uint32_t character)

@@ -214,17 +214,9 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::Transfers
 
     void TransfersViewModel::cancelTransfer(int index)
     {
-        try
-        {
-            if (const auto model = LockModel())
-            {
-                model->CancelTransfer(index);
-            }
-        }
-        catch (const std::exception& e)
-        {
-            PAL_LOG(Pal::Logging::Info, "Cancel transfer failure: " << e.what());
-        }
+        WriteToModel(
+            model_, [index](ITransfersModel& model) { model.CancelTransfer(index); },
+            [](const std::exception& e) { PAL_LOG(Pal::Logging::Info, "Cancel transfer failure: " << e.what()); });
     }
 
     void TransfersViewModel::TransferStateChanged(const std::optional<TransferState>&)

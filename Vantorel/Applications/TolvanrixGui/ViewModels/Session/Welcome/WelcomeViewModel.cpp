@@ -1,6 +1,7 @@
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/Session/Welcome/WelcomeViewModel.h"
 
 #include "Pal/Text/Utf8.h"
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/ModelCalls.h"
 
 #include <exception>
 
@@ -8,39 +9,6 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::Welcome
 {
     namespace
     {
-        // Reads through the model when it still exists; a gone model or a failure gives the neutral value.
-        // The welcome shows no message of its own, so failures are swallowed quietly.
-        template <typename Result, typename Model, typename Read>
-        Result ReadOr(const std::weak_ptr<Model>& weakModel, Result neutral, Read read)
-        {
-            try
-            {
-                if (const auto model = weakModel.lock())
-                {
-                    return read(*model);
-                }
-            }
-            catch (const std::exception&)
-            {
-            }
-            return neutral;
-        }
-
-        template <typename Model, typename Write>
-        void WriteIfAlive(const std::weak_ptr<Model>& weakModel, Write write)
-        {
-            try
-            {
-                if (const auto model = weakModel.lock())
-                {
-                    write(*model);
-                }
-            }
-            catch (const std::exception&)
-            {
-            }
-        }
-
         QString FromWide(const std::wstring& text)
         {
             return QString::fromStdString(Pal::ToUtf8(text));
@@ -71,74 +39,74 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::Welcome
 
     QString WelcomeViewModel::GetAdminPassword() const
     {
-        return ReadOr(model_, QString(),
+        return ReadFromModel(model_, QString(),
                       [](IWelcomeModel& m) { return QString::fromStdString(m.GetAdminPassword()); });
     }
 
     void WelcomeViewModel::SetAdminPassword(const QString& value)
     {
-        WriteIfAlive(model_, [&value](IWelcomeModel& m) { m.SetAdminPassword(value.toStdString()); });
+        WriteToModel(model_, [&value](IWelcomeModel& m) { m.SetAdminPassword(value.toStdString()); });
     }
 
     QString WelcomeViewModel::GetAdminPasswordConfirm() const
     {
-        return ReadOr(model_, QString(),
+        return ReadFromModel(model_, QString(),
                       [](IWelcomeModel& m) { return QString::fromStdString(m.GetAdminPasswordConfirm()); });
     }
 
     void WelcomeViewModel::SetAdminPasswordConfirm(const QString& value)
     {
-        WriteIfAlive(model_, [&value](IWelcomeModel& m) { m.SetAdminPasswordConfirm(value.toStdString()); });
+        WriteToModel(model_, [&value](IWelcomeModel& m) { m.SetAdminPasswordConfirm(value.toStdString()); });
     }
 
     bool WelcomeViewModel::GetAdminPasswordsValid() const
     {
-        return ReadOr(model_, false, [](IWelcomeModel& m) { return m.GetAdminPasswordsValid(); });
+        return ReadFromModel(model_, false, [](IWelcomeModel& m) { return m.GetAdminPasswordsValid(); });
     }
 
     QString WelcomeViewModel::GetShareFullPath() const
     {
-        return ReadOr(model_, QString(), [](IWelcomeModel& m) { return FromWide(m.GetShareFullPath()); });
+        return ReadFromModel(model_, QString(), [](IWelcomeModel& m) { return FromWide(m.GetShareFullPath()); });
     }
 
     void WelcomeViewModel::SetShareFullPath(const QString& value)
     {
-        WriteIfAlive(model_, [&value](IWelcomeModel& m) { m.SetShareFullPath(ToWide(value)); });
+        WriteToModel(model_, [&value](IWelcomeModel& m) { m.SetShareFullPath(ToWide(value)); });
     }
 
     QString WelcomeViewModel::GetShareName() const
     {
-        return ReadOr(model_, QString(), [](IWelcomeModel& m) { return FromWide(m.GetShareName()); });
+        return ReadFromModel(model_, QString(), [](IWelcomeModel& m) { return FromWide(m.GetShareName()); });
     }
 
     void WelcomeViewModel::SetShareName(const QString& value)
     {
-        WriteIfAlive(model_, [&value](IWelcomeModel& m) { m.SetShareName(ToWide(value)); });
+        WriteToModel(model_, [&value](IWelcomeModel& m) { m.SetShareName(ToWide(value)); });
     }
 
     bool WelcomeViewModel::GetShareDetailsValid() const
     {
-        return ReadOr(model_, false, [](IWelcomeModel& m) { return m.GetShareDetailsValid(); });
+        return ReadFromModel(model_, false, [](IWelcomeModel& m) { return m.GetShareDetailsValid(); });
     }
 
     bool WelcomeViewModel::GetShareScreenSkipped() const
     {
-        return ReadOr(model_, false, [](IWelcomeModel& m) { return m.GetShareScreenSkipped(); });
+        return ReadFromModel(model_, false, [](IWelcomeModel& m) { return m.GetShareScreenSkipped(); });
     }
 
     void WelcomeViewModel::SetShareScreenSkipped(bool value)
     {
-        WriteIfAlive(model_, [value](IWelcomeModel& m) { m.SetShareScreenSkipped(value); });
+        WriteToModel(model_, [value](IWelcomeModel& m) { m.SetShareScreenSkipped(value); });
     }
 
     void WelcomeViewModel::loadUsersAndShares()
     {
-        WriteIfAlive(model_, [](IWelcomeModel& m) { m.LoadUsersAndShares(); });
+        WriteToModel(model_, [](IWelcomeModel& m) { m.LoadUsersAndShares(); });
     }
 
     void WelcomeViewModel::finishWelcome()
     {
-        WriteIfAlive(model_, [](IWelcomeModel& m) { m.DoCompleteWelcome(); });
+        WriteToModel(model_, [](IWelcomeModel& m) { m.DoCompleteWelcome(); });
     }
 
     void WelcomeViewModel::AdminPasswordChanged(const std::string&)
