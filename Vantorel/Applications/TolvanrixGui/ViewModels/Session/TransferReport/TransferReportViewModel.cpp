@@ -1,6 +1,7 @@
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/Session/TransferReport/TransferReportViewModel.h"
 
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/DisplayConversions.h"
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/ModelCalls.h"
 
 #include <exception>
 #include <stdexcept>
@@ -48,164 +49,81 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::TransferRep
 
     int TransferReportViewModel::GetFilteredUserSelected() const
     {
-        try
-        {
-            if (const auto model = model_.lock())
-            {
-                return model->GetFilteredUserSelected();
-            }
-        }
-        catch (const std::exception&)
-        {
-        }
-        return 0;
+        return ReadFromModel(model_, 0, [&](auto& model) -> int {
+            return model.GetFilteredUserSelected();
+        });
     }
 
     void TransferReportViewModel::SetFilteredUserSelected(int index)
     {
-        try
-        {
-            if (const auto model = model_.lock())
-            {
-                model->SetFilteredUserSelected(index);
-            }
-        }
-        catch (const std::exception&)
-        {
-        }
+        WriteToModel(model_, [&](auto& model) {
+            model.SetFilteredUserSelected(index);
+        });
     }
 
     QString TransferReportViewModel::GetFilteredUserSelectedAsString() const
     {
-        try
-        {
-            if (const auto model = model_.lock())
-            {
-                const std::string name = model->GetFilteredUserSelectedAsString();
-                return name.empty() ? TransferReportUsersViewModel::AllUsersText() : QString::fromStdString(name);
-            }
-        }
-        catch (const std::exception&)
-        {
-            // Before the first load, or after the filter shrank the list below the selection.
-        }
-        return QString();
+        // Throws before the first load, or after the filter shrank the list below the selection.
+        return ReadFromModel(model_, QString(), [](auto& model) -> QString {
+            const std::string name = model.GetFilteredUserSelectedAsString();
+            return name.empty() ? TransferReportUsersViewModel::AllUsersText() : QString::fromStdString(name);
+        });
     }
 
     QString TransferReportViewModel::GetFilter() const
     {
-        try
-        {
-            if (const auto model = model_.lock())
-            {
-                return QString::fromStdString(model->GetFilter());
-            }
-        }
-        catch (const std::exception&)
-        {
-        }
-        return QString();
+        return ReadFromModel(model_, QString(), [&](auto& model) -> QString {
+            return QString::fromStdString(model.GetFilter());
+        });
     }
 
     void TransferReportViewModel::SetFilter(const QString& filter)
     {
-        try
-        {
-            if (const auto model = model_.lock())
-            {
-                model->SetFilter(filter.toStdString());
-            }
-        }
-        catch (const std::exception&)
-        {
-        }
+        WriteToModel(model_, [&](auto& model) {
+            model.SetFilter(filter.toStdString());
+        });
     }
 
     QVariant TransferReportViewModel::GetFromDate() const
     {
-        try
-        {
-            if (const auto model = model_.lock())
-            {
-                return LocalDateToVariant(model->GetFromDate());
-            }
-        }
-        catch (const std::exception&)
-        {
-        }
-        return NoDate();
+        return ReadFromModel(model_, QVariant(NoDate()), [&](auto& model) -> QVariant {
+            return LocalDateToVariant(model.GetFromDate());
+        });
     }
 
     void TransferReportViewModel::SetFromDate(const QVariant& date)
     {
-        try
-        {
-            if (const auto model = model_.lock())
-            {
-                model->SetFromDate(VariantToLocalDate(date));
-            }
-        }
-        catch (const std::exception&)
-        {
-        }
+        WriteToModel(model_, [&](auto& model) {
+            model.SetFromDate(VariantToLocalDate(date));
+        });
     }
 
     QVariant TransferReportViewModel::GetToDate() const
     {
-        try
-        {
-            if (const auto model = model_.lock())
-            {
-                return LocalDateToVariant(model->GetToDate());
-            }
-        }
-        catch (const std::exception&)
-        {
-        }
-        return NoDate();
+        return ReadFromModel(model_, QVariant(NoDate()), [&](auto& model) -> QVariant {
+            return LocalDateToVariant(model.GetToDate());
+        });
     }
 
     void TransferReportViewModel::SetToDate(const QVariant& date)
     {
-        try
-        {
-            if (const auto model = model_.lock())
-            {
-                model->SetToDate(VariantToLocalDate(date));
-            }
-        }
-        catch (const std::exception&)
-        {
-        }
+        WriteToModel(model_, [&](auto& model) {
+            model.SetToDate(VariantToLocalDate(date));
+        });
     }
 
     QVariant TransferReportViewModel::GetMaximumDate() const
     {
-        try
-        {
-            if (const auto model = model_.lock())
-            {
-                return LocalDateToVariant(model->GetMaximumDate());
-            }
-        }
-        catch (const std::exception&)
-        {
-        }
-        return NoDate();
+        return ReadFromModel(model_, QVariant(NoDate()), [&](auto& model) -> QVariant {
+            return LocalDateToVariant(model.GetMaximumDate());
+        });
     }
 
     void TransferReportViewModel::loadAll(bool selectFirstRowAfterLoad)
     {
-        try
-        {
-            if (const auto model = model_.lock())
-            {
-                model->LoadTransferReportAsync(selectFirstRowAfterLoad);
-            }
-        }
-        catch (const std::exception&)
-        {
-        }
+        WriteToModel(model_, [&](auto& model) {
+            model.LoadTransferReportAsync(selectFirstRowAfterLoad);
+        });
     }
 
     void TransferReportViewModel::TransferReportChanged(const std::vector<TransferReportItem>& rows, int changeCount)
