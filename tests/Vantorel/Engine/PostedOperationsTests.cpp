@@ -88,10 +88,11 @@ namespace
         const auto service = MakeService();
         ClientStrand strand(service);
         auto outer = strand.Post([&strand]() {
-            std::atomic<bool> innerRan{false};
-            auto inner = strand.Post([&innerRan]() { innerRan = true; });
+            // Shared: the inner task runs after this one has returned.
+            const auto innerRan = std::make_shared<std::atomic<bool>>(false);
+            auto inner = strand.Post([innerRan]() { *innerRan = true; });
             // The inner task waits for this one to end.
-            const bool ranInside = innerRan;
+            const bool ranInside = *innerRan;
             return std::make_pair(ranInside, std::move(inner));
         });
         ASSERT_EQ(std::future_status::ready, outer.wait_for(WaitLimit));
