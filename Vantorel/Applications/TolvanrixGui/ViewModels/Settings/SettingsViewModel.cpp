@@ -1,5 +1,7 @@
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/Settings/SettingsViewModel.h"
 
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/ModelCalls.h"
+
 #include <exception>
 
 namespace Vantorel::Applications::TolvanrixGui::ViewModels::Settings
@@ -74,19 +76,9 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Settings
 
     bool SettingsViewModel::GetIsDirty() const
     {
-        const auto model = model_.lock();
-        if (!model)
-        {
-            return false;
-        }
-        try
-        {
-            return model->IsDirty();
-        }
-        catch (const std::exception&)
-        {
-            return false;
-        }
+        return ReadFromModel(model_, false, [&](auto& model) -> bool {
+            return model.IsDirty();
+        });
     }
 
     void SettingsViewModel::IsDirtyChanged()

@@ -1,5 +1,7 @@
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/Session/Configuration/ConfigurationViewModel.h"
 
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/ModelCalls.h"
+
 #include <exception>
 
 namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::Configuration
@@ -95,36 +97,18 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::Configurati
 
     void ConfigurationViewModel::saveAll()
     {
-        const auto model = model_.lock();
-        if (!model)
-        {
-            return;
-        }
-        try
-        {
+        WriteToModel(model_, [&](auto& model) {
             // Both run on the model's one worker, in this order.
-            model->SaveAsync();
-            model->LoadAsync(false);
-        }
-        catch (const std::exception&)
-        {
-        }
+            model.SaveAsync();
+            model.LoadAsync(false);
+        });
     }
 
     void ConfigurationViewModel::loadAll(bool selectFirstRowAfterLoad)
     {
-        const auto model = model_.lock();
-        if (!model)
-        {
-            return;
-        }
-        try
-        {
-            model->LoadAsync(selectFirstRowAfterLoad);
-        }
-        catch (const std::exception&)
-        {
-        }
+        WriteToModel(model_, [&](auto& model) {
+            model.LoadAsync(selectFirstRowAfterLoad);
+        });
     }
 
     void ConfigurationViewModel::IsDirtyChanged()

@@ -1,6 +1,7 @@
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/Session/History/HistoryViewModel.h"
 
 #include "Pal/Logging/Logging.h"
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/ModelCalls.h"
 
 #include <exception>
 
@@ -59,38 +60,28 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::History
 
     void HistoryViewModel::clearSuccessfulHistoryList()
     {
-        try
-        {
-            const auto model = model_.lock();
-            if (!model)
-            {
-                return;
-            }
-            model->ClearHistoryWithStatus(HistoryStatus::Completed);
-            emit SuccessfulHistoryListSignal();
-        }
-        catch (const std::exception& e)
-        {
-            PAL_LOG(Pal::Logging::Info, "Clear successful history list failure: " << e.what());
-        }
+        WriteToModel(
+            model_,
+            [this](auto& model) {
+                model.ClearHistoryWithStatus(HistoryStatus::Completed);
+                emit SuccessfulHistoryListSignal();
+            },
+            [](const std::exception& e) {
+                PAL_LOG(Pal::Logging::Info, "Clear successful history list failure: " << e.what());
+            });
     }
 
     void HistoryViewModel::clearFailedHistoryList()
     {
-        try
-        {
-            const auto model = model_.lock();
-            if (!model)
-            {
-                return;
-            }
-            model->ClearHistoryWithStatus(HistoryStatus::Failed);
-            emit FailedHistoryListSignal();
-        }
-        catch (const std::exception& e)
-        {
-            PAL_LOG(Pal::Logging::Info, "Clear failed history list failure: " << e.what());
-        }
+        WriteToModel(
+            model_,
+            [this](auto& model) {
+                model.ClearHistoryWithStatus(HistoryStatus::Failed);
+                emit FailedHistoryListSignal();
+            },
+            [](const std::exception& e) {
+                PAL_LOG(Pal::Logging::Info, "Clear failed history list failure: " << e.what());
+            });
     }
 
     void HistoryViewModel::HistoryChanged(const std::vector<HistoryItem>& entries, int changeCount)

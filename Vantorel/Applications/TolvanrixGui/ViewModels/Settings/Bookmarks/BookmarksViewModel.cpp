@@ -1,6 +1,7 @@
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/Settings/Bookmarks/BookmarksViewModel.h"
 
 #include "Pal/Logging/Logging.h"
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/ModelCalls.h"
 
 #include <QString>
 
@@ -96,19 +97,9 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Settings::Bookmarks
 
     void BookmarksViewModel::removeBookmarkAt(int index)
     {
-        const auto model = model_.lock();
-        if (!model)
-        {
-            return;
-        }
-        try
-        {
-            model->RemoveBookmarkAt(index);
-        }
-        catch (const std::exception& e)
-        {
-            PAL_LOG(Pal::Logging::Info, "Remove bookmark at failure: " << e.what());
-        }
+        WriteToModel(
+            model_, [&](auto& model) { model.RemoveBookmarkAt(index); },
+            [](const std::exception& e) { PAL_LOG(Pal::Logging::Info, "Remove bookmark at failure: " << e.what()); });
     }
 
     void BookmarksViewModel::BookmarksChanged(const std::vector<BookmarksItem>&, std::int32_t)

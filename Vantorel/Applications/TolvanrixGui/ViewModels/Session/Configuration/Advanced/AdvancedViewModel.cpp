@@ -1,5 +1,7 @@
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/Session/Configuration/Advanced/AdvancedViewModel.h"
 
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/ModelCalls.h"
+
 #include <exception>
 
 namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::Configuration::Advanced
@@ -25,35 +27,17 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::Configurati
 
     std::optional<AdvancedViewModel::DataChannelProtocolPreference> AdvancedViewModel::ReadPreference() const
     {
-        const auto model = model_.lock();
-        if (!model)
-        {
-            return std::nullopt;
-        }
-        try
-        {
-            return model->GetDataChannelProtocolPreference();
-        }
-        catch (const std::exception&)
-        {
-            return std::nullopt;
-        }
+        using Preference = std::optional<DataChannelProtocolPreference>;
+        return ReadFromModel(model_, Preference(), [](auto& model) -> Preference {
+            return model.GetDataChannelProtocolPreference();
+        });
     }
 
     void AdvancedViewModel::WritePreference(const DataChannelProtocolPreference& preference)
     {
-        const auto model = model_.lock();
-        if (!model)
-        {
-            return;
-        }
-        try
-        {
-            model->SetDataChannelProtocolPreference(preference);
-        }
-        catch (const std::exception&)
-        {
-        }
+        WriteToModel(model_, [&](auto& model) {
+            model.SetDataChannelProtocolPreference(preference);
+        });
     }
 
     bool AdvancedViewModel::GetPreferenceNoneSelected() const

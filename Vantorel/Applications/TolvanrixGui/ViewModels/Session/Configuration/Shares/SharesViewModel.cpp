@@ -2,6 +2,7 @@
 
 #include "Pal/Logging/Logging.h"
 #include "Pal/Text/Utf8.h"
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/ModelCalls.h"
 
 #include <exception>
 
@@ -83,71 +84,33 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::Configurati
 
     void SharesViewModel::addShare(const QString& name, const QString& path)
     {
-        const auto model = model_.lock();
-        if (!model)
-        {
-            return;
-        }
-        try
-        {
-            model->AddShare(ToWide(name), ToWide(path));
-        }
-        catch (const std::exception& e)
-        {
-            PAL_LOG(Pal::Logging::Info, "Add share failure: " << e.what());
-        }
+        WriteToModel(
+            model_, [&](auto& model) { model.AddShare(ToWide(name), ToWide(path)); },
+            [](const std::exception& e) { PAL_LOG(Pal::Logging::Info, "Add share failure: " << e.what()); });
     }
 
     QString SharesViewModel::getUsersDependentOnShare(int index)
     {
-        const auto model = model_.lock();
-        if (!model)
-        {
-            return QString();
-        }
-        try
-        {
-            return QString::fromStdString(model->GetUsersDependentOnShare(index));
-        }
-        catch (const std::exception& e)
-        {
-            PAL_LOG(Pal::Logging::Info, "Get Users Dependent On Share failure: " << e.what());
-            return QString();
-        }
+        return ReadFromModel(
+            model_, QString(),
+            [&](auto& model) -> QString { return QString::fromStdString(model.GetUsersDependentOnShare(index)); },
+            [](const std::exception& e) {
+                PAL_LOG(Pal::Logging::Info, "Get Users Dependent On Share failure: " << e.what());
+            });
     }
 
     void SharesViewModel::removeShareAt(int index)
     {
-        const auto model = model_.lock();
-        if (!model)
-        {
-            return;
-        }
-        try
-        {
-            model->RemoveShareAt(index);
-        }
-        catch (const std::exception& e)
-        {
-            PAL_LOG(Pal::Logging::Info, "Remove share at failure: " << e.what());
-        }
+        WriteToModel(
+            model_, [&](auto& model) { model.RemoveShareAt(index); },
+            [](const std::exception& e) { PAL_LOG(Pal::Logging::Info, "Remove share at failure: " << e.what()); });
     }
 
     void SharesViewModel::editShare(int index, const QString& name, const QString& path)
     {
-        const auto model = model_.lock();
-        if (!model)
-        {
-            return;
-        }
-        try
-        {
-            model->EditShare(index, ToWide(name), ToWide(path));
-        }
-        catch (const std::exception& e)
-        {
-            PAL_LOG(Pal::Logging::Info, "Edit share failure: " << e.what());
-        }
+        WriteToModel(
+            model_, [&](auto& model) { model.EditShare(index, ToWide(name), ToWide(path)); },
+            [](const std::exception& e) { PAL_LOG(Pal::Logging::Info, "Edit share failure: " << e.what()); });
     }
 
     QString SharesViewModel::getShareName(int index)
