@@ -3,12 +3,10 @@
 #include "Pal/Network/NetworkInitializer.h"
 #include "Vantorel/Core/Client/RemoteClient.h"
 #include "Vantorel/Core/Common/Channel/ChannelType.h"
-#include "Vantorel/Core/Types/IO/AbsoluteFileInformation.h"
 #include "Vantorel/Core/Types/Job/ITransfer.h"
 #include "Vantorel/Core/Types/Transfer/TransferPhase.h"
 
-#include "Vantorel/Core/Server/Main/MainTestSupport.h"
-#include "Vantorel/Core/Server/ServerTestSupport.h"
+#include "EndToEndSupport.h"
 #include "support/EnvironmentOverride.h"
 #include "support/TemporaryFolder.h"
 
@@ -16,15 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <future>
-#include <iterator>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,125 +25,17 @@ namespace
 {
     using namespace Vantorel::Core;
     using namespace Vantorel::Core::Server::Testing;
+    using namespace EndToEndTests;
     using Common::Channel::ChannelType;
     using Types::Network::ClientType;
     using Types::Transfer::TransferPhase;
-    using ::testing::_;
-    using ::testing::NiceMock;
-    using ::testing::Return;
-
-    std::string ReadWhole(const std::filesystem::path& path)
-    {
-        std::ifstream stream(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-    }
-
-    std::string Pattern(std::size_t size)
-    {
-        std::string bytes(size, '\0');
-        for (std::size_t index = 0; index < size; ++index)
-            bytes[index] = static_cast<char>((index * 131 + index / 7) & 0xFF);
-        return bytes;
-    }
-
-    // The file arrived under its final name with the expected content.
-    bool Arrived(const std::filesystem::path& path, const std::string& content)
-    {
-        return std::filesystem::exists(path) && ReadWhole(path) == content;
-    }
-
-    // The files below the folder whose names end with the partial-file suffix.
-    std::vector<std::filesystem::path> PartialFilesBelow(const std::filesystem::path& folder)
-    {
-        std::vector<std::filesystem::path> partial;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-        {
-            const std::string name = entry.path().filename().string();
-            const std::string suffix = ".vantorel_part";
-            if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-                partial.push_back(entry.path());
-        }
-        return partial;
-    }
-
-    // With VANTOREL_TEST_LOG set, every log line goes to standard error, to see what both sides say.
-    class LogToStandardError
-    {
-    public:
-        LogToStandardError() : enabled_(std::getenv("VANTOREL_TEST_LOG") != nullptr)
-        {
-            if (!enabled_)
-                return;
-            Pal::Logging::SetGlobalLevel(Pal::Logging::Debug);
-            Pal::Logging::SetLogCallback(
-                [](std::int32_t level, void*, const char* text) { std::fprintf(stderr, "[log %d] %s\n", level, text); },
-                nullptr);
-        }
-        ~LogToStandardError()
-        {
-            if (enabled_)
-                Pal::Logging::SetLogCallback(nullptr, nullptr);
-        }
-        LogToStandardError(const LogToStandardError&) = delete;
-        LogToStandardError& operator=(const LogToStandardError&) = delete;
-
-    private:
-        bool enabled_;
-    };
 
     // A real server on loopback whose one share "Share" is a temporary folder, and a real remote client
     // that talks to it over the channel type of the test.
     class UploadDownloadTest : public ::testing::TestWithParam<ChannelType>
     {
     protected:
-        UploadDownloadTest() : folders_(dataRoot_)
-        {
-            ON_CALL(configuration_, GetInterfaces(_)).WillByDefault([](std::vector<std::string>& interfaces) {
-                interfaces = {"127.0.0.1"};
-            });
-            ON_CALL(configuration_, GetControlPort(_)).WillByDefault(Return(controlPort_));
-            ON_CALL(configuration_, GetTcpDataPort(_)).WillByDefault(Return(tcpDataPort_));
-            ON_CALL(configuration_, GetUdpDataPort()).WillByDefault(Return(udpDataPort_));
-            ON_CALL(userManagement_, AuthenticateUser(_, _, _, _, _, _, _))
-                .WillByDefault([](const auto&, const auto&, const std::string& userName, const std::string& password,
-                                  const auto&, UserAccountData& account, auto&) {
-                    account = MakeAccount(userName);
-                    return password == "secret";
-                });
-            ON_CALL(userManagement_, GetUserAccount(_, _))
-                .WillByDefault([](UserAccountData& account, const std::string& userName) {
-                    account = MakeAccount(userName);
-                });
-            ON_CALL(diskOperations_, GetShareNames(_)).WillByDefault([](std::vector<std::wstring>& names) {
-                names = {L"Share"};
-            });
-            ON_CALL(diskOperations_, ResolveMountPoint(_, _, _))
-                .WillByDefault([this](const std::wstring&, std::wstring& rootName, std::wstring& root) {
-                    rootName = L"Share";
-                    root = share_.WidePath();
-                });
-            ON_CALL(diskOperations_, GetAbsoluteItemPaths(_, _, _))
-                .WillByDefault([this](std::vector<std::wstring>& paths, const std::wstring&,
-                                      const std::vector<std::wstring>& relativePaths) {
-                    paths.clear();
-                    for (const std::wstring& relative : relativePaths)
-                        paths.push_back((share_.Path() / relative).wstring());
-                });
-            // The transfer report shows where each transfer starts its files.
-            ON_CALL(configuration_, IsTransferReportEnabled()).WillByDefault(Return(true));
-            ON_CALL(transferReport_, WriteTransferStart(_, _, _, _))
-                .WillByDefault([this](const auto&, std::uint8_t, const auto& files, const std::wstring&) {
-                    std::lock_guard<std::mutex> lock(startsMutex_);
-                    for (const Types::IO::AbsoluteFileInformationWithResumeOffset& file : files)
-                        starts_[std::filesystem::path(file.fileInformation.GetPath()).filename().string()].push_back(
-                            file.resumeOffset);
-                });
-            server_.SetConfigurationCallback(&configuration_);
-            server_.SetUserManagementCallback(&userManagement_);
-            server_.SetDiskOperationsCallback(&diskOperations_);
-            server_.SetUserReportCallback(&userReport_);
-            server_.SetTransferReportCallback(&transferReport_);
-        }
+        UploadDownloadTest() : folders_(dataRoot_) { host_.SetCallbacks(server_); }
 
         ~UploadDownloadTest() override
         {
@@ -163,7 +47,8 @@ namespace
         {
             run_ = server_.Open(Pal::Guid::NewGuid());
             client_ = std::make_unique<Client::RemoteClient>(Pal::Guid::NewGuid(), false, GetParam(), std::nullopt,
-                                                             std::nullopt, std::nullopt, controlPort_, tcpDataPort_);
+                                                             std::nullopt, std::nullopt, host_.controlPort,
+                                                             host_.tcpDataPort);
             ASSERT_TRUE(ServerMainTests::WaitUntil([&]() {
                 try
                 {
@@ -203,30 +88,20 @@ namespace
         Types::Job::TransferAndSessionIDs Download(const std::wstring& item, const std::filesystem::path& destination)
         {
             std::filesystem::create_directories(destination);
-            return client_->Download("download", L"there", L"here", L"Share", {item}, destination.wstring(), std::nullopt,
-                              true);
+            return client_->Download("download", L"there", L"here", L"Share", {item}, destination.wstring(),
+                                     std::nullopt, true);
         }
 
         LogToStandardError log_;
         Pal::Network::NetworkInitializer network_;
         TestSupport::TemporaryFolder dataRoot_;
         TestSupport::DataFolderOverride folders_;
-        TestSupport::TemporaryFolder share_;
         TestSupport::TemporaryFolder local_;
-        const int controlPort_ = ServerMainTests::FreeTcpPort();
-        const int tcpDataPort_ = ServerMainTests::FreeTcpPort();
-        const int udpDataPort_ = ServerMainTests::FreeUdpPort();
-        NiceMock<MockConfigurationCallback> configuration_;
-        NiceMock<MockUserManagementCallback> userManagement_;
-        NiceMock<MockDiskOperationsCallback> diskOperations_;
-        NiceMock<MockUserReportCallback> userReport_;
-        NiceMock<MockTransferReportCallback> transferReport_;
+        HostOfOneShare host_;
+        const TestSupport::TemporaryFolder& share_ = host_.share;
         Server::ServerMain server_;
         std::future<void> run_;
         std::unique_ptr<Client::RemoteClient> client_;
-        std::mutex startsMutex_;
-        // The resume offsets with which the server started each file name, transfer by transfer.
-        std::map<std::string, std::vector<std::int64_t>> starts_;
 
         const std::string small_ = "a small file\n";
         const std::string large_ = Pattern(3 * 1024 * 1024 + 17);
@@ -275,11 +150,8 @@ namespace
             return Arrived(share_.Path() / "Folder" / "small.txt", small_) &&
                    Arrived(share_.Path() / "Folder" / "inner" / "large.bin", marked);
         })) << "the server continues the partial upload";
-        {
-            std::lock_guard<std::mutex> lock(startsMutex_);
-            EXPECT_EQ(std::vector<std::int64_t>{static_cast<std::int64_t>(kept)}, starts_["large.bin"]);
-            EXPECT_EQ(std::vector<std::int64_t>{0}, starts_["small.txt"]);
-        }
+        EXPECT_EQ(std::vector<std::int64_t>{static_cast<std::int64_t>(kept)}, host_.StartsOf("large.bin"));
+        EXPECT_EQ(std::vector<std::int64_t>{0}, host_.StartsOf("small.txt"));
         EXPECT_TRUE(PartialFilesBelow(share_.Path()).empty());
 
         // Back on the client side the same holds for a download into a folder with a partial file.
@@ -329,11 +201,11 @@ namespace
         EXPECT_EQ(TransferPhase::Completed, WaitForTransferEnd(second));
         EXPECT_TRUE(ServerMainTests::WaitUntil([&]() { return Arrived(final, huge); }));
         EXPECT_TRUE(PartialFilesBelow(share_.Path()).empty());
-        std::lock_guard<std::mutex> lock(startsMutex_);
-        ASSERT_EQ(2u, starts_["huge.bin"].size());
-        EXPECT_EQ(0, starts_["huge.bin"][0]);
-        EXPECT_GT(starts_["huge.bin"][1], 0) << "the second upload continues the partial file";
-        EXPECT_LE(starts_["huge.bin"][1], static_cast<std::int64_t>(lastSize));
+        const std::vector<std::int64_t> starts = host_.StartsOf("huge.bin");
+        ASSERT_EQ(2u, starts.size());
+        EXPECT_EQ(0, starts[0]);
+        EXPECT_GT(starts[1], 0) << "the second upload continues the partial file";
+        EXPECT_LE(starts[1], static_cast<std::int64_t>(lastSize));
     }
 
     INSTANTIATE_TEST_SUITE_P(OverEachChannelType, UploadDownloadTest,
