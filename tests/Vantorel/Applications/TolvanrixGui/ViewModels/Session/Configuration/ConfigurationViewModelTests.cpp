@@ -138,10 +138,7 @@ TEST_F(ConfigurationViewModelTest, ShutdownStopsEveryWorkerNotificationFromWaiti
     });
     // The GUI thread runs no event loop here, as when the program joins the model's worker: a view
     // model that still waited for it would never let the worker finish.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_TRUE(done.load()) << "a notification waited for the GUI thread after shutdown";
+    EXPECT_TRUE(GuiTests::WaitWithoutEvents(done)) << "a notification waited for the GUI thread after shutdown";
     GuiTests::ProcessEventsUntil([&] { return done.load(); });
     worker.join();
     EXPECT_EQ(0, signalsSeen);
