@@ -1,6 +1,7 @@
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/Orchestration/OrchestrationViewModel.h"
 
 #include "Pal/Logging/Logging.h"
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/ModelCalls.h"
 
 #include <exception>
 
@@ -25,33 +26,20 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Orchestration
 
     bool OrchestrationViewModel::GetIsSimpleMode() const
     {
-        try
-        {
-            if (const auto model = model_.lock())
-            {
-                return model->GetIsSimpleMode();
-            }
-        }
-        catch (const std::exception& e)
-        {
-            PAL_LOG(Pal::Logging::Info, "Cannot read the transfer button layout: " << e.what());
-        }
-        return false;
+        return ReadFromModel(
+            model_, false, [&](auto& model) -> bool { return model.GetIsSimpleMode(); },
+            [](const std::exception& e) {
+                PAL_LOG(Pal::Logging::Info, "Cannot read the transfer button layout: " << e.what());
+            });
     }
 
     void OrchestrationViewModel::SetIsSimpleMode(bool value)
     {
-        try
-        {
-            if (const auto model = model_.lock())
-            {
-                model->SetIsSimpleMode(value);
-            }
-        }
-        catch (const std::exception& e)
-        {
-            PAL_LOG(Pal::Logging::Info, "Cannot change the transfer button layout: " << e.what());
-        }
+        WriteToModel(
+            model_, [&](auto& model) { model.SetIsSimpleMode(value); },
+            [](const std::exception& e) {
+                PAL_LOG(Pal::Logging::Info, "Cannot change the transfer button layout: " << e.what());
+            });
     }
 
     void OrchestrationViewModel::SimpleModeChanged(bool)

@@ -1,6 +1,7 @@
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/WatchFolders/WatchFoldersViewModel.h"
 
 #include "Pal/Logging/Logging.h"
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/ModelCalls.h"
 
 #include <exception>
 
@@ -26,17 +27,9 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::WatchFolders
 
     void WatchFoldersViewModel::removeWatchFolder(int index)
     {
-        try
-        {
-            if (const auto model = model_.lock())
-            {
-                model->RemoveWatchFolderAt(index);
-            }
-        }
-        catch (const std::exception& e)
-        {
-            PAL_LOG(Pal::Logging::Info, "Cannot remove watch folder: " << e.what());
-        }
+        WriteToModel(
+            model_, [&](auto& model) { model.RemoveWatchFolderAt(index); },
+            [](const std::exception& e) { PAL_LOG(Pal::Logging::Info, "Cannot remove watch folder: " << e.what()); });
     }
 
     void WatchFoldersViewModel::WatchFoldersChanged(const std::vector<Common::FolderWatching::FolderwatcherStateItem>&,
