@@ -2,6 +2,7 @@
 
 #include "Pal/Logging/Logging.h"
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/ModelCalls.h"
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/RowListModel.h"
 
 #include <QString>
 
@@ -36,54 +37,30 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Settings::Bookmarks
         {
             return 0;
         }
-        const auto model = model_.lock();
-        if (!model)
-        {
-            return 0;
-        }
-        try
-        {
-            return model->GetBookmarkCount();
-        }
-        catch (const std::exception& e)
-        {
-            PAL_LOG(Pal::Logging::Info, "Get number of bookmarks failure: " << e.what());
-            return 0;
-        }
+        return ReadFromModel(
+            model_, 0, [](auto& model) { return model.GetBookmarkCount(); },
+            [](const std::exception& e) {
+                PAL_LOG(Pal::Logging::Info, "Get number of bookmarks failure: " << e.what());
+            });
     }
 
     QVariant BookmarksViewModel::data(const QModelIndex& index, int role) const
     {
-        const auto model = model_.lock();
-        if (!model || !index.isValid())
-        {
-            return QVariant();
-        }
-        try
-        {
-            const auto& bookmarks = model->GetBookmarks();
-            const int row = index.row();
-            if (row < 0 || static_cast<std::size_t>(row) >= bookmarks.size())
-            {
-                return QVariant();
-            }
-            const BookmarksItem& bookmark = bookmarks[static_cast<std::size_t>(row)];
-            switch (role)
-            {
-            case ServerRole:
-                return QString::fromStdString(bookmark.server);
-            case UsernameRole:
-                return QString::fromStdString(bookmark.username);
-            case UsernameAtServerRole:
-                return QString::fromStdString(bookmark.GetUsernameAtServer());
-            default:
-                return QVariant();
-            }
-        }
-        catch (const std::exception&)
-        {
-            return QVariant();
-        }
+        return ReadFromModel(model_, QVariant(), [&](auto& model) {
+            return GuardedCell(model.GetBookmarks(), index, [role](const BookmarksItem& bookmark) -> QVariant {
+                switch (role)
+                {
+                case ServerRole:
+                    return QString::fromStdString(bookmark.server);
+                case UsernameRole:
+                    return QString::fromStdString(bookmark.username);
+                case UsernameAtServerRole:
+                    return QString::fromStdString(bookmark.GetUsernameAtServer());
+                default:
+                    return QVariant();
+                }
+            });
+        });
     }
 
     QHash<int, QByteArray> BookmarksViewModel::roleNames() const

@@ -3,6 +3,7 @@
 #include "Pal/Logging/Logging.h"
 #include "Pal/Text/Utf8.h"
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/ModelCalls.h"
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/RowListModel.h"
 
 #include <exception>
 
@@ -54,27 +55,17 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::Configurati
 
     QVariant SharesViewModel::data(const QModelIndex& index, int role) const
     {
-        const SharesItem* row = index.isValid() ? RowAt(index.row()) : nullptr;
-        if (!row)
-        {
-            return QVariant();
-        }
-        try
-        {
+        return GuardedCell(rows_, index, [role](const SharesItem& row) -> QVariant {
             switch (role)
             {
             case NameRole:
-                return ToQString(row->GetName());
+                return ToQString(row.GetName());
             case PathRole:
-                return ToQString(row->GetPath());
+                return ToQString(row.GetPath());
             default:
                 return QVariant();
             }
-        }
-        catch (const std::exception&)
-        {
-            return QVariant();
-        }
+        });
     }
 
     QHash<int, QByteArray> SharesViewModel::roleNames() const
