@@ -6,8 +6,6 @@
 
 #include <QList>
 
-#include <exception>
-
 namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session
 {
     namespace

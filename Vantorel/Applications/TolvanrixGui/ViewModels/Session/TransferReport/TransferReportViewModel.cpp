@@ -3,9 +3,6 @@
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/DisplayConversions.h"
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/ModelCalls.h"
 
-#include <exception>
-#include <stdexcept>
-
 namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::TransferReport
 {
     using TolvanrixModel::Session::TransferReport::ITransferReportModel;

@@ -3,8 +3,6 @@
 #include "Pal/Text/Utf8.h"
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/ModelCalls.h"
 
-#include <exception>
-
 namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::Welcome
 {
     namespace

@@ -2,7 +2,6 @@
 
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/ModelCalls.h"
 
-#include <exception>
 #include <string>
 #include <vector>
 

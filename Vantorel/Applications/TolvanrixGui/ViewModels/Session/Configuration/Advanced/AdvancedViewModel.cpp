@@ -2,8 +2,6 @@
 
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/ModelCalls.h"
 
-#include <exception>
-
 namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::Configuration::Advanced
 {
     using Core::Common::Channel::ChannelType;

@@ -5,8 +5,6 @@
 
 #include <QStringList>
 
-#include <exception>
-
 namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::Configuration::Users
 {
     UsersViewModel::UsersViewModel(const std::shared_ptr<IUsersModel>& model, QObject* parent)
