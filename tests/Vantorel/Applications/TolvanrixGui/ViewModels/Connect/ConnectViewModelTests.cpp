@@ -3,6 +3,7 @@
 #include "Vantorel/Applications/TolvanrixGui/GuiTestSupport.h"
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/MainViewModelBase.h"
 #include "Vantorel/Applications/TolvanrixGui/SignalRecorder.h"
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/Connect/FakeConnectParent.h"
 #include "Vantorel/Applications/TolvanrixModel/Connect/ConnectModel.h"
 #include "Vantorel/Core/Types/Exceptions/UserException.h"
 
@@ -27,58 +28,11 @@ using Vantorel::Applications::TolvanrixGui::ViewModels::MainViewModelBase;
 using Vantorel::Applications::TolvanrixGui::ViewModels::Connect::ConnectViewModel;
 using Vantorel::Applications::TolvanrixModel::Connect::BookmarksItem;
 using Vantorel::Applications::TolvanrixModel::Connect::ConnectModel;
-using Vantorel::Applications::TolvanrixModel::Connect::IConnectParentCallbacks;
 using Vantorel::Core::Common::Channel::ChannelType;
 using Vantorel::Core::Types::Exceptions::UserException;
 
 namespace
 {
-    // The root model's side of the connect form: the bookmarks and last values it serves, and the
-    // requests it receives.
-    class FakeConnectParent : public IConnectParentCallbacks
-    {
-    public:
-        struct Request
-        {
-            std::string server;
-            std::string username;
-            std::string password;
-            std::optional<ChannelType> preference;
-            bool addToBookmarks = false;
-            bool simulatedIO = false;
-            std::optional<std::int32_t> socketBufferSize;
-        };
-
-        const std::vector<BookmarksItem>& GetBookmarks(std::int32_t* changeCounter) override
-        {
-            if (changeCounter)
-                *changeCounter = 0;
-            return bookmarks;
-        }
-        std::string GetLastServer() override { return lastServer; }
-        std::string GetLastUsername() override { return lastUsername; }
-        void SetLastServerAndUsername(const std::string& server, const std::string& username) override
-        {
-            lastServer = server;
-            lastUsername = username;
-        }
-        void ConnectToServer(const std::string& server, const std::string& username, const std::string& password,
-                             const std::optional<ChannelType>& preference, bool addToBookmarks, bool simulatedIO,
-                             const std::optional<std::int32_t>& socketBufferSize,
-                             const std::optional<std::int32_t>&) override
-        {
-            if (connectFailure)
-                connectFailure();
-            requests.push_back({server, username, password, preference, addToBookmarks, simulatedIO, socketBufferSize});
-        }
-
-        std::vector<BookmarksItem> bookmarks;
-        std::string lastServer;
-        std::string lastUsername;
-        std::function<void()> connectFailure;
-        std::vector<Request> requests;
-    };
-
     // The connect model with failures that a test switches on.
     class FailingConnectModel : public ConnectModel
     {
@@ -166,7 +120,7 @@ namespace
             Set("password", "secret");
         }
 
-        std::shared_ptr<FakeConnectParent> parent = std::make_shared<FakeConnectParent>();
+        std::shared_ptr<GuiTests::FakeConnectParent> parent = std::make_shared<GuiTests::FakeConnectParent>();
         std::shared_ptr<FailingConnectModel> model = std::make_shared<FailingConnectModel>();
         MainViewModelBase display;
         std::vector<std::string> messages;

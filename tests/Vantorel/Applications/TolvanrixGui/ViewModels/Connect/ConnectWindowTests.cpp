@@ -2,6 +2,7 @@
 
 #include "Vantorel/Applications/TolvanrixGui/GuiTestSupport.h"
 #include "Vantorel/Applications/TolvanrixGui/QmlTestSupport.h"
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/Connect/FakeConnectParent.h"
 #include "Vantorel/Applications/TolvanrixModel/Connect/ConnectModel.h"
 
 #include <QMetaObject>
@@ -17,38 +18,12 @@
 #include <vector>
 
 using Vantorel::Applications::TolvanrixGui::ViewModels::Connect::ConnectViewModel;
-using Vantorel::Applications::TolvanrixModel::Connect::BookmarksItem;
 using Vantorel::Applications::TolvanrixModel::Connect::ConnectModel;
-using Vantorel::Applications::TolvanrixModel::Connect::IConnectParentCallbacks;
 using Vantorel::Core::Common::Channel::ChannelType;
 
 namespace
 {
     const QString connectWindowUrl = "qrc:///Views/Connect/ConnectWindow.qml";
-
-    class RecordingParent : public IConnectParentCallbacks
-    {
-    public:
-        const std::vector<BookmarksItem>& GetBookmarks(std::int32_t*) override { return bookmarks; }
-        std::string GetLastServer() override { return lastServer; }
-        std::string GetLastUsername() override { return lastUsername; }
-        void SetLastServerAndUsername(const std::string& server, const std::string& username) override
-        {
-            lastServer = server;
-            lastUsername = username;
-        }
-        void ConnectToServer(const std::string& server, const std::string&, const std::string&,
-                             const std::optional<ChannelType>&, bool, bool, const std::optional<std::int32_t>&,
-                             const std::optional<std::int32_t>&) override
-        {
-            connectedTo.push_back(server);
-        }
-
-        std::vector<BookmarksItem> bookmarks;
-        std::string lastServer;
-        std::string lastUsername;
-        std::vector<std::string> connectedTo;
-    };
 
     struct ConnectWindowFixture : GuiTests::QmlFixture
     {
@@ -59,15 +34,15 @@ namespace
 
         QObject* CreateWindow()
         {
-            QObject* window =
-                Create(connectWindowUrl, {{"injectedConnectWindowViewModel", QVariant::fromValue<QObject*>(&viewModel)}});
+            QObject* window = Create(connectWindowUrl, {{"injectedConnectWindowViewModel",
+                                                         QVariant::fromValue<QObject*>(&viewModel)}});
             EXPECT_NE(nullptr, window) << NoWarnings();
             return window;
         }
 
         std::string NoWarnings() const { return Warnings().join("\n").toStdString(); }
 
-        std::shared_ptr<RecordingParent> parent = std::make_shared<RecordingParent>();
+        std::shared_ptr<GuiTests::FakeConnectParent> parent = std::make_shared<GuiTests::FakeConnectParent>();
         std::shared_ptr<ConnectModel> model = std::make_shared<ConnectModel>();
         ConnectViewModel viewModel{model, nullptr};
     };
@@ -112,7 +87,7 @@ TEST_F(ConnectWindowFixture, FieldsWriteTheModelAndConnectIsEnabledOnlyWhenAllTh
     Child(window, "usernameField")->setProperty("text", "admin");
     EXPECT_FALSE(connectAction->property("enabled").toBool());
     TriggerAction(window, "connectAction");
-    EXPECT_TRUE(parent->connectedTo.empty()) << "Connect does nothing while disabled";
+    EXPECT_TRUE(parent->requests.empty()) << "Connect does nothing while disabled";
 
     Child(window, "passwordField")->setProperty("text", "secret");
     EXPECT_EQ("host1", model->GetServer());
@@ -121,7 +96,7 @@ TEST_F(ConnectWindowFixture, FieldsWriteTheModelAndConnectIsEnabledOnlyWhenAllTh
     EXPECT_TRUE(connectAction->property("enabled").toBool());
 
     TriggerAction(window, "connectAction");
-    EXPECT_EQ(std::vector<std::string>{"host1"}, parent->connectedTo);
+    EXPECT_EQ(std::vector<std::string>{"host1"}, parent->ConnectedServers());
     EXPECT_TRUE(Warnings().isEmpty()) << NoWarnings();
 }
 

@@ -1,6 +1,7 @@
 #include "Vantorel/Applications/TolvanrixGui/QmlTestSupport.h"
 
 #include "Vantorel/Applications/TolvanrixGui/SignalRecorder.h"
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/Session/Transfers/RecordingTransfersParent.h"
 
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/Activity/ActivityViewModel.h"
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/Session/History/HistoryViewModel.h"
@@ -27,22 +28,7 @@ using Vantorel::Applications::TolvanrixModel::Activity::ActivityModel;
 using Vantorel::Applications::TolvanrixModel::Session::History::HistoryItem;
 using Vantorel::Applications::TolvanrixModel::Session::History::HistoryModel;
 using Vantorel::Applications::TolvanrixModel::Session::Transfers::TransfersItem;
-using Vantorel::Applications::TolvanrixModel::Session::Transfers::ITransfersParentCallbacks;
 using Vantorel::Applications::TolvanrixModel::Session::Transfers::TransfersModel;
-
-// What the session model hears of the transfers model: the rows the user asked to cancel.
-class RecordingSessionModel : public ITransfersParentCallbacks
-{
-public:
-    void BandwithLimitForCurrentTransferChanged(const Vantorel::Core::Types::Identifiers::TransferID&,
-                                                Vantorel::Core::Types::Network::OptionalBandwidth, const std::string&,
-                                                int) override
-    {
-    }
-    void RemoveOrCancelTransfer(int index) override { cancelled.push_back(index); }
-
-    std::vector<int> cancelled;
-};
 
 // The parts of the session view model that the lower tabs read.
 class FakeSession : public QObject
@@ -66,7 +52,8 @@ public:
     QObject* GetHistoryData() { return &history; }
     bool IsReconnecting() const { return false; }
 
-    std::shared_ptr<RecordingSessionModel> sessionModel = std::make_shared<RecordingSessionModel>();
+    std::shared_ptr<GuiTests::RecordingTransfersParent> sessionModel =
+        std::make_shared<GuiTests::RecordingTransfersParent>();
     std::shared_ptr<TransfersModel> transfersModel;
     TransfersViewModel transfers;
     std::shared_ptr<HistoryModel> historyModel;
@@ -420,9 +407,9 @@ namespace
         ASSERT_NE(nullptr, question);
         EXPECT_EQ(question->property("messageText").toString(), "Are you sure you want to stop this transfer?");
         EXPECT_EQ(question->property("buttonType").toString(), "OKCancel");
-        EXPECT_TRUE(session_.sessionModel->cancelled.empty());
+        EXPECT_TRUE(session_.sessionModel->removedOrCancelled.empty());
         QMetaObject::invokeMethod(question, "okButtonClicked");
-        EXPECT_EQ(session_.sessionModel->cancelled, std::vector<int>{0});
+        EXPECT_EQ(session_.sessionModel->removedOrCancelled, std::vector<int>{0});
         QMetaObject::invokeMethod(question, "close");
         EXPECT_EQ(WarningsOf("LowerAreaTabs"), QStringList());
     }

@@ -2,6 +2,7 @@
 
 #include "Vantorel/Applications/TolvanrixGui/GuiTestSupport.h"
 #include "Vantorel/Applications/TolvanrixGui/SignalRecorder.h"
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/Session/Transfers/RecordingTransfersParent.h"
 #include "Vantorel/Applications/TolvanrixModel/DateTimeDisplay.h"
 #include "Vantorel/Applications/TolvanrixModel/Session/Transfers/TransfersModel.h"
 
@@ -19,7 +20,6 @@
 using namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::Transfers;
 using Vantorel::Applications::TolvanrixModel::Session::Transfers::ITransfersChanged;
 using Vantorel::Applications::TolvanrixModel::Session::Transfers::ITransfersModel;
-using Vantorel::Applications::TolvanrixModel::Session::Transfers::ITransfersParentCallbacks;
 using Vantorel::Applications::TolvanrixModel::Session::Transfers::TransferState;
 using Vantorel::Applications::TolvanrixModel::Session::Transfers::TransfersItem;
 using Vantorel::Applications::TolvanrixModel::Session::Transfers::TransfersModel;
@@ -27,19 +27,6 @@ using Vantorel::Core::Types::Network::BandwidthBitsPerSecond;
 
 namespace
 {
-    class RecordingParent : public ITransfersParentCallbacks
-    {
-    public:
-        void BandwithLimitForCurrentTransferChanged(const Vantorel::Core::Types::Identifiers::TransferID&,
-                                                    Vantorel::Core::Types::Network::OptionalBandwidth,
-                                                    const std::string&, int) override
-        {
-        }
-        void RemoveOrCancelTransfer(int index) override { removed.push_back(index); }
-
-        std::vector<int> removed;
-    };
-
     class TransfersViewModelTest : public testing::Test
     {
     protected:
@@ -63,7 +50,8 @@ namespace
             return list->data(list->index(row, 0), roleId).toString();
         }
 
-        std::shared_ptr<RecordingParent> parent_ = std::make_shared<RecordingParent>();
+        std::shared_ptr<GuiTests::RecordingTransfersParent> parent_ =
+            std::make_shared<GuiTests::RecordingTransfersParent>();
         std::shared_ptr<TransfersModel> model_;
         TransfersViewModel viewModel_;
     };
@@ -259,7 +247,7 @@ namespace
         model_->AddTransfer(TransfersItem::Create("b", L"s", L"d", nullptr));
         QMetaObject::invokeMethod(&viewModel_, "cancelTransfer", Q_ARG(int, 1));
         viewModel_.cancelTransfer(5);
-        EXPECT_EQ(parent_->removed, std::vector<int>{1});
+        EXPECT_EQ(parent_->removedOrCancelled, std::vector<int>{1});
     }
 
     class ThrowingTransfersModel : public ITransfersModel
