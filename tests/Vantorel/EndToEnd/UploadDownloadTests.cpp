@@ -85,11 +85,28 @@ namespace
             return client_->Upload("upload", L"here", L"there", {item.wstring()}, L"Share", L"", limit, true);
         }
 
-        Types::Job::TransferAndSessionIDs Download(const std::wstring& item, const std::filesystem::path& destination)
+        Types::Job::TransferAndSessionIDs Download(const std::wstring& item, const std::filesystem::path& destination,
+                                                   const Types::Network::OptionalBandwidth& limit =
+                                                       Types::Network::OptionalBandwidth())
         {
             std::filesystem::create_directories(destination);
-            return client_->Download("download", L"there", L"here", L"Share", {item}, destination.wstring(),
-                                     std::nullopt, true);
+            return client_->Download("download", L"there", L"here", L"Share", {item}, destination.wstring(), limit,
+                                     true);
+        }
+
+        // The size of the file once it has stopped changing (after a cancel), or 0 when it never settled.
+        static std::uintmax_t SettledSize(const std::filesystem::path& path)
+        {
+            std::uintmax_t lastSize = 0;
+            const bool settled = ServerMainTests::WaitUntil([&]() {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                std::error_code error;
+                const std::uintmax_t size = std::filesystem::file_size(path, error);
+                const bool same = !error && size == lastSize;
+                lastSize = size;
+                return same;
+            });
+            return settled ? lastSize : 0;
         }
 
         LogToStandardError log_;
@@ -184,16 +201,8 @@ namespace
         ASSERT_TRUE(ServerMainTests::WaitUntil([&]() { return std::filesystem::exists(partial); }))
             << "the first segment reaches the share";
         EXPECT_TRUE(client_->CancelTransfer(first.first));
-        // Settled once the partial file stops changing.
-        std::uintmax_t lastSize = 0;
-        EXPECT_TRUE(ServerMainTests::WaitUntil([&]() {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            std::error_code error;
-            const std::uintmax_t size = std::filesystem::file_size(partial, error);
-            const bool settled = !error && size == lastSize;
-            lastSize = size;
-            return settled;
-        }));
+        const std::uintmax_t lastSize = SettledSize(partial);
+        EXPECT_GT(lastSize, 0u);
         EXPECT_FALSE(std::filesystem::exists(final)) << "a cancelled file never takes its final name";
         EXPECT_LT(lastSize, huge.size());
 
@@ -205,6 +214,37 @@ namespace
         ASSERT_EQ(2u, starts.size());
         EXPECT_EQ(0, starts[0]);
         EXPECT_GT(starts[1], 0) << "the second upload continues the partial file";
+        EXPECT_LE(starts[1], static_cast<std::int64_t>(lastSize));
+    }
+
+    // The same for a download: the client keeps only a partial file, which the next download continues.
+    TEST_P(UploadDownloadTest, ACancelledDownloadIsContinuedByTheNextOne)
+    {
+        const std::string huge = Pattern(40 * 1024 * 1024 + 17);
+        share_.WriteFile("Folder/inner/huge.bin", huge);
+        const std::filesystem::path back = local_.Path() / "back";
+        const std::filesystem::path partial = back / "Folder" / "inner" / "huge.bin.vantorel_part";
+        const std::filesystem::path final = back / "Folder" / "inner" / "huge.bin";
+        OpenAndConnect();
+        ASSERT_NE(nullptr, client_);
+
+        const auto first = Download(L"Folder", back, Bits(48 * 1000 * 1000));
+        ASSERT_TRUE(ServerMainTests::WaitUntil([&]() { return std::filesystem::exists(partial); }))
+            << "the first segment reaches the client";
+        EXPECT_TRUE(client_->CancelTransfer(first.first));
+        const std::uintmax_t lastSize = SettledSize(partial);
+        EXPECT_GT(lastSize, 0u);
+        EXPECT_FALSE(std::filesystem::exists(final)) << "a cancelled file never takes its final name";
+        EXPECT_LT(lastSize, huge.size());
+
+        const auto second = Download(L"Folder", back);
+        EXPECT_EQ(TransferPhase::Completed, WaitForTransferEnd(second));
+        EXPECT_TRUE(ServerMainTests::WaitUntil([&]() { return Arrived(final, huge); }));
+        EXPECT_TRUE(PartialFilesBelow(back).empty());
+        const std::vector<std::int64_t> starts = host_.StartsOf("huge.bin");
+        ASSERT_EQ(2u, starts.size());
+        EXPECT_EQ(0, starts[0]);
+        EXPECT_GT(starts[1], 0) << "the second download continues the partial file";
         EXPECT_LE(starts[1], static_cast<std::int64_t>(lastSize));
     }
 
