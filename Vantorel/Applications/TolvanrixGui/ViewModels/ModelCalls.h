@@ -58,4 +58,24 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
     {
         WriteToModel(weakModel, std::forward<Call>(call), [](const std::exception&) {});
     }
+
+    // Makes the listener the one the model tells of its changes; nothing without a model.
+    template <typename Model, typename SetListener, typename Listener>
+    void AttachListener(const std::shared_ptr<Model>& model, SetListener setListener, Listener* listener)
+    {
+        if (model)
+        {
+            ((*model).*setListener)(listener);
+        }
+    }
+
+    // Leaves the model without a listener, unless the model is gone already.
+    template <typename Model, typename SetListener>
+    void DetachListener(const std::weak_ptr<Model>& weakModel, SetListener setListener)
+    {
+        if (const auto model = weakModel.lock())
+        {
+            ((*model).*setListener)(nullptr);
+        }
+    }
 }

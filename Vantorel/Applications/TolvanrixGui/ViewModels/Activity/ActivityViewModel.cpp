@@ -1,5 +1,7 @@
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/Activity/ActivityViewModel.h"
 
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/ModelCalls.h"
+
 namespace Vantorel::Applications::TolvanrixGui::ViewModels::Activity
 {
     using TolvanrixModel::Activity::ActivityItem;
@@ -8,18 +10,12 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Activity
     ActivityViewModel::ActivityViewModel(std::shared_ptr<IActivityModel> model, QObject* parent)
         : QObject(parent), threadingHelper_(this), activityList_(this), model_(model)
     {
-        if (model)
-        {
-            model->SetActivityChanged(this);
-        }
+        AttachListener(model, &IActivityModel::SetActivityChanged, this);
     }
 
     ActivityViewModel::~ActivityViewModel()
     {
-        if (const auto model = model_.lock())
-        {
-            model->SetActivityChanged(nullptr);
-        }
+        DetachListener(model_, &IActivityModel::SetActivityChanged);
     }
 
     QObject* ActivityViewModel::GetActivityList()

@@ -52,18 +52,12 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Connect
                                        QObject* parent)
         : QObject(parent), threadingHelper_(parent), model_(model), display_(display)
     {
-        if (model)
-        {
-            model->SetConnectChanged(this);
-        }
+        AttachListener(model, &Model::SetConnectChanged, this);
     }
 
     ConnectViewModel::~ConnectViewModel()
     {
-        if (auto model = model_.lock())
-        {
-            model->SetConnectChanged(nullptr);
-        }
+        DetachListener(model_, &Model::SetConnectChanged);
     }
 
     template <typename Result, typename Call>

@@ -10,18 +10,12 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Orchestration
     OrchestrationViewModel::OrchestrationViewModel(const std::shared_ptr<IOrchestrationModel>& model, QObject* parent)
         : QObject(parent), model_(model)
     {
-        if (model)
-        {
-            model->SetOrchestrationChanged(this);
-        }
+        AttachListener(model, &IOrchestrationModel::SetOrchestrationChanged, this);
     }
 
     OrchestrationViewModel::~OrchestrationViewModel()
     {
-        if (const auto model = model_.lock())
-        {
-            model->SetOrchestrationChanged(nullptr);
-        }
+        DetachListener(model_, &IOrchestrationModel::SetOrchestrationChanged);
     }
 
     bool OrchestrationViewModel::GetIsSimpleMode() const

@@ -1,5 +1,6 @@
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/Scheduled/ScheduledViewModel.h"
 
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/ModelCalls.h"
 #include "Vantorel/Applications/TolvanrixModel/Scheduled/ScheduledItem.h"
 
 namespace Vantorel::Applications::TolvanrixGui::ViewModels::Scheduled
@@ -7,18 +8,12 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Scheduled
     ScheduledViewModel::ScheduledViewModel(const std::shared_ptr<IScheduledModel>& model, QObject* parent)
         : QObject(parent), items_(this), model_(model)
     {
-        if (model)
-        {
-            model->SetScheduledChanged(this);
-        }
+        AttachListener(model, &IScheduledModel::SetScheduledChanged, this);
     }
 
     ScheduledViewModel::~ScheduledViewModel()
     {
-        if (const auto model = model_.lock())
-        {
-            model->SetScheduledChanged(nullptr);
-        }
+        DetachListener(model_, &IScheduledModel::SetScheduledChanged);
     }
 
     void ScheduledViewModel::ScheduledChanged(const TolvanrixModel::Scheduled::ScheduledItems& items,

@@ -30,18 +30,12 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Settings
           general_(GeneralOf(model), parent),
           bookmarks_(BookmarksOf(model), parent)
     {
-        if (model)
-        {
-            model->SetSettingsChanged(this);
-        }
+        AttachListener(model, &ISettingsModel::SetSettingsChanged, this);
     }
 
     SettingsViewModel::~SettingsViewModel()
     {
-        if (auto model = model_.lock())
-        {
-            model->SetSettingsChanged(nullptr);
-        }
+        DetachListener(model_, &ISettingsModel::SetSettingsChanged);
     }
 
     void SettingsViewModel::saveAll()

@@ -11,18 +11,12 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::WatchFolders
         : QObject(parent), items_(model, this), model_(model)
     {
         // The list model is a member object: parented to us, its owner never deletes it a second time.
-        if (model)
-        {
-            model->SetWatchFoldersChanged(this);
-        }
+        AttachListener(model, &IWatchFoldersModel::SetWatchFoldersChanged, this);
     }
 
     WatchFoldersViewModel::~WatchFoldersViewModel()
     {
-        if (const auto model = model_.lock())
-        {
-            model->SetWatchFoldersChanged(nullptr);
-        }
+        DetachListener(model_, &IWatchFoldersModel::SetWatchFoldersChanged);
     }
 
     void WatchFoldersViewModel::removeWatchFolder(int index)

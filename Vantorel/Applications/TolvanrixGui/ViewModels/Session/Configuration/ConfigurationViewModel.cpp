@@ -31,18 +31,12 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::Configurati
           shares_(SubModel(model, &IConfigurationModel::GetSharesModel), parent),
           users_(SubModel(model, &IConfigurationModel::GetUsersModel), parent)
     {
-        if (model)
-        {
-            model->SetConfigurationChanged(this);
-        }
+        AttachListener(model, &IConfigurationModel::SetConfigurationChanged, this);
     }
 
     ConfigurationViewModel::~ConfigurationViewModel()
     {
-        if (const auto model = model_.lock())
-        {
-            model->SetConfigurationChanged(nullptr);
-        }
+        DetachListener(model_, &IConfigurationModel::SetConfigurationChanged);
     }
 
     void ConfigurationViewModel::Shutdown()

@@ -50,18 +50,12 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::FileBrowser
         {
             Pal::Throw("Invalid file/folder combination");
         }
-        if (model)
-        {
-            model->SetFileManagerChanged(this);
-        }
+        AttachListener(model, &IFileManagerModel::SetFileManagerChanged, this);
     }
 
     FileBrowserViewModel::~FileBrowserViewModel()
     {
-        if (const auto model = model_.lock())
-        {
-            model->SetFileManagerChanged(nullptr);
-        }
+        DetachListener(model_, &IFileManagerModel::SetFileManagerChanged);
     }
 
     void FileBrowserViewModel::InitializeFromTabData(const std::vector<MountPointData>& mountPoints,

@@ -34,18 +34,12 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::History
           failedHistoryList_(this),
           model_(model)
     {
-        if (model)
-        {
-            model->SetHistoryChanged(this);
-        }
+        AttachListener(model, &IHistoryModel::SetHistoryChanged, this);
     }
 
     HistoryViewModel::~HistoryViewModel()
     {
-        if (const auto model = model_.lock())
-        {
-            model->SetHistoryChanged(nullptr);
-        }
+        DetachListener(model_, &IHistoryModel::SetHistoryChanged);
     }
 
     QObject* HistoryViewModel::GetSuccessfulHistoryList()

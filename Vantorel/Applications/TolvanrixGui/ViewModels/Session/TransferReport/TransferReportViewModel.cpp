@@ -20,18 +20,12 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::TransferRep
     TransferReportViewModel::TransferReportViewModel(std::shared_ptr<ITransferReportModel> model, QObject* parent)
         : QObject(parent), threadingHelper_(this), transferReportList_(this), filteredUsers_(nullptr), model_(model)
     {
-        if (model)
-        {
-            model->SetTransferReportChanged(this);
-        }
+        AttachListener(model, &ITransferReportModel::SetTransferReportChanged, this);
     }
 
     TransferReportViewModel::~TransferReportViewModel()
     {
-        if (const auto model = model_.lock())
-        {
-            model->SetTransferReportChanged(nullptr);
-        }
+        DetachListener(model_, &ITransferReportModel::SetTransferReportChanged);
     }
 
     QObject* TransferReportViewModel::GetTransferReportList()

@@ -21,18 +21,12 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::Transfers
     TransfersViewModel::TransfersViewModel(std::shared_ptr<ITransfersModel> model, QObject* parent)
         : QObject(parent), threadingHelper_(this), model_(model), transfersList_(this)
     {
-        if (model)
-        {
-            model->SetTransfersChanged(this);
-        }
+        AttachListener(model, &ITransfersModel::SetTransfersChanged, this);
     }
 
     TransfersViewModel::~TransfersViewModel()
     {
-        if (const auto model = LockModel())
-        {
-            model->SetTransfersChanged(nullptr);
-        }
+        DetachListener(model_, &ITransfersModel::SetTransfersChanged);
     }
 
     QObject* TransfersViewModel::GetTransfersList()

@@ -21,18 +21,12 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::Welcome
     WelcomeViewModel::WelcomeViewModel(const std::shared_ptr<IWelcomeModel>& model, QObject* parent)
         : QObject(parent), model_(model)
     {
-        if (model)
-        {
-            model->SetWelcomeChanged(this);
-        }
+        AttachListener(model, &IWelcomeModel::SetWelcomeChanged, this);
     }
 
     WelcomeViewModel::~WelcomeViewModel()
     {
-        if (const auto model = model_.lock())
-        {
-            model->SetWelcomeChanged(nullptr);
-        }
+        DetachListener(model_, &IWelcomeModel::SetWelcomeChanged);
     }
 
     QString WelcomeViewModel::GetAdminPassword() const

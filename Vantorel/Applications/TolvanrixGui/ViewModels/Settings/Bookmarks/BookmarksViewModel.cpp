@@ -16,18 +16,12 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Settings::Bookmarks
         const std::shared_ptr<TolvanrixModel::Settings::Bookmarks::IBookmarksModel>& model, QObject* parent)
         : QAbstractListModel(parent), threadingHelper_(parent), model_(model)
     {
-        if (model)
-        {
-            model->SetBookmarksChanged(this);
-        }
+        AttachListener(model, &TolvanrixModel::Settings::Bookmarks::IBookmarksModel::SetBookmarksChanged, this);
     }
 
     BookmarksViewModel::~BookmarksViewModel()
     {
-        if (auto model = model_.lock())
-        {
-            model->SetBookmarksChanged(nullptr);
-        }
+        DetachListener(model_, &TolvanrixModel::Settings::Bookmarks::IBookmarksModel::SetBookmarksChanged);
     }
 
     int BookmarksViewModel::rowCount(const QModelIndex& parent) const

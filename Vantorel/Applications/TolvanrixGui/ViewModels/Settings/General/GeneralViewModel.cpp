@@ -12,18 +12,12 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Settings::General
     GeneralViewModel::GeneralViewModel(const std::shared_ptr<Model>& model, QObject* parent)
         : QObject(parent), threadingHelper_(parent), model_(model)
     {
-        if (model)
-        {
-            model->SetGeneralChanged(this);
-        }
+        AttachListener(model, &Model::SetGeneralChanged, this);
     }
 
     GeneralViewModel::~GeneralViewModel()
     {
-        if (auto model = model_.lock())
-        {
-            model->SetGeneralChanged(nullptr);
-        }
+        DetachListener(model_, &Model::SetGeneralChanged);
     }
 
     template <typename Call>

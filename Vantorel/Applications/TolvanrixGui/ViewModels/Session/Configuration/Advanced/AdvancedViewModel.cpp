@@ -9,18 +9,12 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::Configurati
     AdvancedViewModel::AdvancedViewModel(const std::shared_ptr<IAdvancedModel>& model, QObject* parent)
         : QObject(parent), model_(model)
     {
-        if (model)
-        {
-            model->SetAdvancedChanged(this);
-        }
+        AttachListener(model, &IAdvancedModel::SetAdvancedChanged, this);
     }
 
     AdvancedViewModel::~AdvancedViewModel()
     {
-        if (const auto model = model_.lock())
-        {
-            model->SetAdvancedChanged(nullptr);
-        }
+        DetachListener(model_, &IAdvancedModel::SetAdvancedChanged);
     }
 
     std::optional<AdvancedViewModel::DataChannelProtocolPreference> AdvancedViewModel::ReadPreference() const

@@ -25,18 +25,12 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::Configurati
     SharesViewModel::SharesViewModel(const std::shared_ptr<ISharesModel>& model, QObject* parent)
         : QAbstractListModel(parent), model_(model)
     {
-        if (model)
-        {
-            model->SetSharesChanged(this);
-        }
+        AttachListener(model, &ISharesModel::SetSharesChanged, this);
     }
 
     SharesViewModel::~SharesViewModel()
     {
-        if (const auto model = model_.lock())
-        {
-            model->SetSharesChanged(nullptr);
-        }
+        DetachListener(model_, &ISharesModel::SetSharesChanged);
     }
 
     const SharesViewModel::SharesItem* SharesViewModel::RowAt(int index) const

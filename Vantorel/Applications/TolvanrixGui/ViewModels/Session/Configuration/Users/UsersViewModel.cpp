@@ -10,18 +10,12 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::Configurati
     UsersViewModel::UsersViewModel(const std::shared_ptr<IUsersModel>& model, QObject* parent)
         : QObject(parent), model_(model), users_(parent)
     {
-        if (model)
-        {
-            model->SetUsersChanged(this);
-        }
+        AttachListener(model, &IUsersModel::SetUsersChanged, this);
     }
 
     UsersViewModel::~UsersViewModel()
     {
-        if (const auto model = model_.lock())
-        {
-            model->SetUsersChanged(nullptr);
-        }
+        DetachListener(model_, &IUsersModel::SetUsersChanged);
     }
 
     void UsersViewModel::BlockNotifications()
