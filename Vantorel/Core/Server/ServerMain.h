@@ -145,6 +145,9 @@ namespace Vantorel::Core::Server
         std::string HandleOverallStatus(const Common::Rpc::RequestContext& context);
         std::string HandleGetOverallStatusOfAllSessions(const Common::Rpc::RequestContext& context);
         std::string HandleSetClientUploadTransferOverallStatus(const Common::Rpc::RequestContext& context);
+        std::string HandleGetMountPoints(const Common::Rpc::RequestContext& context);
+        std::string HandleListFileOrDirectory(const Common::Rpc::RequestContext& context);
+        std::string HandleGetCapacity(const Common::Rpc::RequestContext& context);
 
         std::shared_ptr<Impl> impl_;
     };

@@ -13,6 +13,7 @@
 #include "Vantorel/Core/Server/Session/ClientSession.h"
 #include "Vantorel/Core/Server/Session/ServerTlsIdentity.h"
 #include "Vantorel/Core/Server/Shares.h"
+#include "Vantorel/Core/Server/BrowseRequests.h"
 #include "Vantorel/Core/Server/StatusRequests.h"
 #include "Vantorel/Core/Server/TransferRequests.h"
 
@@ -125,6 +126,7 @@ namespace Vantorel::Core::Server
         DiskSegmentProcessors segmentProcessors{callbacks, simulatedSegmentProcessors, realSegmentProcessors};
         TransferRequests transfers{callbacks, sessions, segmentProcessors};
         StatusRequests status{callbacks, sessions};
+        BrowseRequests browse{shares};
         // Runs every request handler and every drop, one at a time.
         Pal::TaskService serializer{1, "ServerMain serializer"};
 

@@ -59,6 +59,9 @@ namespace Vantorel::Core::Server
              BindServerHandler(*this, &ServerMain::HandleGetOverallStatusOfAllSessions)},
             {"setClientUploadTransferOverallStatus",
              BindServerHandler(*this, &ServerMain::HandleSetClientUploadTransferOverallStatus)},
+            {"getMountPoints", BindServerHandler(*this, &ServerMain::HandleGetMountPoints)},
+            {"listFileOrDirectory", BindServerHandler(*this, &ServerMain::HandleListFileOrDirectory)},
+            {"getCapacity", BindServerHandler(*this, &ServerMain::HandleGetCapacity)},
         });
     }
 

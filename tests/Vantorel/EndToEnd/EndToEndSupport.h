@@ -1,7 +1,10 @@
 #pragma once
 
 #include "Pal/Logging/Logging.h"
+#include "Pal/IO/BytesTotalAndFree.h"
 #include "Vantorel/Core/Types/IO/AbsoluteFileInformation.h"
+#include "Vantorel/Core/Types/IO/FileFolderTypes.h"
+#include "Vantorel/Core/Types/IO/RelativeFileInformation.h"
 
 #include "Vantorel/Core/Server/Main/MainTestSupport.h"
 #include "Vantorel/Core/Server/ServerTestSupport.h"
@@ -127,6 +130,17 @@ namespace EndToEndTests
                     for (const std::wstring& relative : relativePaths)
                         paths.push_back((share.Path() / relative).wstring());
                 });
+            // Only the names matter to the tests: folders are folders, files have no size or time.
+            ON_CALL(diskOperations, ListDirectory(_, _, _, _, _))
+                .WillByDefault([this](std::vector<Vantorel::Core::Types::IO::RelativeFileInformation>& entries,
+                                      const std::wstring&, const std::wstring& relativePath, bool,
+                                      Vantorel::Core::Types::IO::FileFolderTypes) {
+                    entries.clear();
+                    for (const auto& entry : std::filesystem::directory_iterator(share.Path() / relativePath))
+                        entries.emplace_back(relativePath + L"/" + entry.path().filename().wstring(),
+                                             entry.is_directory());
+                });
+            ON_CALL(diskOperations, GetCapacity(_)).WillByDefault(Return(Pal::IO::BytesTotalAndFree(1000, 400)));
             ON_CALL(transferReport, WriteTransferStart(_, _, _, _))
                 .WillByDefault([this](const auto&, std::uint8_t, const auto& files, const std::wstring&) {
                     std::lock_guard<std::mutex> lock(startsMutex_);

@@ -139,6 +139,13 @@ namespace
         })) << "the upload reaches the share under the files' own names";
         EXPECT_TRUE(PartialFilesBelow(share_.Path()).empty());
 
+        // What the file view reloads once a transfer is done.
+        std::vector<std::wstring> names;
+        for (const auto& entry : client_->ListFileOrDirectory(L"Share", L"Folder", 3))
+            names.push_back(entry.GetRelativePath());
+        EXPECT_THAT(names, ::testing::UnorderedElementsAre(L"Folder/small.txt", L"Folder/inner"));
+        EXPECT_EQ(Pal::IO::BytesTotalAndFree(1000, 400), client_->GetCapacity(L"Share"));
+
         const std::filesystem::path back = local_.Path() / "back";
         const auto download = Download(L"Folder", back);
         EXPECT_EQ(TransferPhase::Completed, WaitForTransferEnd(download)) << "the client sees the download complete";

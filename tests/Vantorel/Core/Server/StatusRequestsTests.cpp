@@ -1,19 +1,15 @@
 #include "Vantorel/Core/Server/StatusRequests.h"
 
+#include "RequestContextSupport.h"
 #include "ServerTestSupport.h"
 
-#include "Vantorel/Core/Common/Rpc/Envelope.h"
 #include "Vantorel/Core/Common/Rpc/FileSystemMessages.h"
-#include "Vantorel/Core/Common/Rpc/RpcHandlerMap.h"
 #include "Vantorel/Core/Common/Rpc/StatusMessages.h"
 #include "Vantorel/Core/Server/HostCallbacks.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <tinyxml2.h>
-
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,35 +26,6 @@ namespace Vantorel::Core::Server::Testing
 
         const Pal::Guid Message = Pal::Guid::Parse("dddddddd-0000-0000-0000-000000000005");
         const Types::SoftwareVersion Current(7, 7);
-
-        // The method element of a request text and the context a handler receives for it.
-        class Request
-        {
-        public:
-            Request(const std::string& text, const UserAccountData& account)
-                : account_(std::make_shared<UserAccountData>(account))
-            {
-                tinyxml2::XMLElement* const element = Rpc::ParsePayloadElement(text, true, &document_);
-                methodName_ = element->Name();
-                context_.sessionId = &sessionId_;
-                context_.methodName = &methodName_;
-                context_.methodElement = element;
-                context_.account = account_;
-                context_.localEndpoint = &local_;
-                context_.remoteEndpoint = &remote_;
-            }
-
-            const Rpc::RequestContext& Context() const { return context_; }
-
-        private:
-            tinyxml2::XMLDocument document_;
-            std::shared_ptr<UserAccountData> account_;
-            Pal::Guid sessionId_ = Pal::Guid::Parse("11111111-0000-0000-0000-000000000001");
-            std::string methodName_;
-            std::string local_ = "127.0.0.1:30303";
-            std::string remote_ = "127.0.0.1:50000";
-            Rpc::RequestContext context_;
-        };
 
         const std::vector<DiskStatus> HostDisks = {DiskStatus(L"Share", 100, 40), DiskStatus(L"home", 900, 300)};
 
@@ -102,15 +69,13 @@ namespace Vantorel::Core::Server::Testing
         TEST_F(StatusRequestsTests, TheMountPointStatusIsTheHostsWholeListEvenForALockedUser)
         {
             EXPECT_CALL(disk_, GetDiskStatus(_, _)).WillOnce(DoAll(SetArgReferee<0>(HostDisks), SetArgReferee<1>(3)));
-            const Request request(
+            const RequestFor request(
                 Rpc::GetMountPointStatusRequest::ToXml(Rpc::GetMountPointStatusRequest(Message, Current)),
                 MakeAccount("anna", false, L"home"));
 
             const std::string text = requests_.HandleGetMountPointStatus(request.Context());
 
-            tinyxml2::XMLDocument document;
-            const auto response =
-                Rpc::GetMountPointStatusResponse::FromXml(Rpc::ParsePayloadElement(text, false, &document));
+            const auto response = ParseResponse<Rpc::GetMountPointStatusResponse>(text);
             EXPECT_EQ(HostDisks, response->diskStatusList);
             EXPECT_EQ(std::optional<Pal::Guid>(Message), response->messageID);
         }
@@ -118,7 +83,7 @@ namespace Vantorel::Core::Server::Testing
         TEST_F(StatusRequestsTests, StatusRequestsOfASessionThatIsGoneFail)
         {
             EXPECT_CALL(disk_, GetDiskStatus(_, _)).WillOnce(SetArgReferee<0>(HostDisks));
-            const Request overall(Rpc::OverallStatusRequest::ToXml(Rpc::OverallStatusRequest(Message, Current, {})),
+            const RequestFor overall(Rpc::OverallStatusRequest::ToXml(Rpc::OverallStatusRequest(Message, Current, {})),
                                   MakeAccount("anna"));
             EXPECT_EQ("Session not found: 11111111-0000-0000-0000-000000000001",
                       FailureText([&] { requests_.HandleOverallStatus(overall.Context()); }));
@@ -126,7 +91,7 @@ namespace Vantorel::Core::Server::Testing
 
         TEST_F(StatusRequestsTests, ALockedUserMayNotAskForAllSessionsAndTheHostIsNotAsked)
         {
-            const Request request(Rpc::GetOverallStatusOfAllSessionsRequest::ToXml(
+            const RequestFor request(Rpc::GetOverallStatusOfAllSessionsRequest::ToXml(
                                       Rpc::GetOverallStatusOfAllSessionsRequest(Message, Current)),
                                   MakeAccount("anna", false, L"home"));
             EXPECT_EQ("Operation is not valid for a locked to home user.",

@@ -1,0 +1,85 @@
+#include "Vantorel/Core/Server/BrowseRequests.h"
+
+#include "RequestContextSupport.h"
+#include "ServerTestSupport.h"
+
+#include "Vantorel/Core/Common/Rpc/FileSystemMessages.h"
+#include "Vantorel/Core/Server/HostCallbacks.h"
+#include "Vantorel/Core/Server/Shares.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace Vantorel::Core::Server::Testing
+{
+    namespace
+    {
+        namespace Rpc = Common::Rpc;
+        using ::testing::_;
+        using ::testing::DoAll;
+        using ::testing::Return;
+        using ::testing::SetArgReferee;
+        using ::testing::StrictMock;
+        using Types::IO::FileFolderTypes;
+        using Types::IO::MountPointData;
+        using Types::IO::RelativeFileInformation;
+
+        const Pal::Guid Message = Pal::Guid::Parse("dddddddd-0000-0000-0000-000000000006");
+        const Types::SoftwareVersion Current(7, 7);
+
+        class BrowseRequestsTests : public ::testing::Test
+        {
+        protected:
+            BrowseRequestsTests() { callbacks_.SetDiskOperationsCallback(&disk_); }
+
+            StrictMock<MockDiskOperationsCallback> disk_;
+            HostCallbacks callbacks_;
+            Shares shares_{callbacks_, PhysicalView([]() { return std::vector<Pal::IO::ShellPlace>(); })};
+            BrowseRequests requests_{shares_};
+            const UserAccountData anna_ = MakeAccount("anna");
+            const UserAccountData locked_ = MakeAccount("lea", false, L"Home");
+        };
+
+        TEST_F(BrowseRequestsTests, MountPointsAreTheHostsSharesOrTheRootForALockedUser)
+        {
+            const std::vector<MountPointData> hostShares = {MountPointData(L"Share", L"Share", L"/srv/share")};
+            EXPECT_CALL(disk_, GetMountPoints(_)).WillOnce(SetArgReferee<0>(hostShares));
+            const std::string text = Rpc::GetMountPointsRequest::ToXml(Rpc::GetMountPointsRequest(Message, Current, false));
+            const RequestFor ofAnna(text, anna_);
+            const RequestFor ofLocked(text, locked_);
+
+            EXPECT_EQ(hostShares, ParseResponse<Rpc::GetMountPointsResponse>(
+                                      requests_.HandleGetMountPoints(ofAnna.Context()))->mountPoints);
+            EXPECT_EQ(std::vector<MountPointData>{MountPointData(L"/", L"/", L"/")},
+                      ParseResponse<Rpc::GetMountPointsResponse>(requests_.HandleGetMountPoints(ofLocked.Context()))
+                          ->mountPoints);
+        }
+
+        TEST_F(BrowseRequestsTests, ListingAndCapacityOfALockedUserGoToItsHomeShare)
+        {
+            const std::vector<RelativeFileInformation> entries = {RelativeFileInformation(L"Folder/a.txt", false)};
+            EXPECT_CALL(disk_, ListDirectory(_, std::wstring(L"Home"), std::wstring(L"Folder"), true,
+                                             FileFolderTypes::Files))
+                .WillOnce(SetArgReferee<0>(entries));
+            EXPECT_CALL(disk_, GetCapacity(std::wstring(L"Home"))).WillOnce(Return(Pal::IO::BytesTotalAndFree(1000, 400)));
+
+            const RequestFor list(Rpc::ListFileOrDirectoryRequest::ToXml(Rpc::ListFileOrDirectoryRequest(
+                                      Message, Current, L"Share", L"Folder", true, FileFolderTypes::Files, false)),
+                                  locked_);
+            const auto listed =
+                ParseResponse<Rpc::ListFileOrDirectoryResponse>(requests_.HandleListFileOrDirectory(list.Context()));
+            ASSERT_EQ(1u, listed->fileInformations.size());
+            EXPECT_EQ(L"Folder/a.txt", listed->fileInformations[0].GetRelativePath());
+            EXPECT_EQ(std::optional<Pal::Guid>(Message), listed->messageID);
+
+            const RequestFor capacity(
+                Rpc::GetCapacityRequest::ToXml(Rpc::GetCapacityRequest(Message, Current, L"Share", false)), locked_);
+            const auto answered = ParseResponse<Rpc::GetCapacityResponse>(requests_.HandleGetCapacity(capacity.Context()));
+            EXPECT_EQ(1000, answered->bytesTotal);
+            EXPECT_EQ(400, answered->bytesFree);
+        }
+    }
+}
