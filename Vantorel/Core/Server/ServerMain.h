@@ -148,6 +148,12 @@ namespace Vantorel::Core::Server
         std::string HandleGetMountPoints(const Common::Rpc::RequestContext& context);
         std::string HandleListFileOrDirectory(const Common::Rpc::RequestContext& context);
         std::string HandleGetCapacity(const Common::Rpc::RequestContext& context);
+        std::string HandleCreateDirectory(const Common::Rpc::RequestContext& context);
+        std::string HandleRemoveFilesOrDirectories(const Common::Rpc::RequestContext& context);
+        std::string HandleRenameFileOrDirectory(const Common::Rpc::RequestContext& context);
+        std::string HandleResolveFileDifference(const Common::Rpc::RequestContext& context);
+        std::string HandleGetServerLogInformation(const Common::Rpc::RequestContext& context);
+        std::string HandleGetUserReportLogInformation(const Common::Rpc::RequestContext& context);
 
         std::shared_ptr<Impl> impl_;
     };

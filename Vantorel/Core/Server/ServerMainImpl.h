@@ -14,6 +14,8 @@
 #include "Vantorel/Core/Server/Session/ServerTlsIdentity.h"
 #include "Vantorel/Core/Server/Shares.h"
 #include "Vantorel/Core/Server/BrowseRequests.h"
+#include "Vantorel/Core/Server/FileSystemRequests.h"
+#include "Vantorel/Core/Server/LogRequests.h"
 #include "Vantorel/Core/Server/StatusRequests.h"
 #include "Vantorel/Core/Server/TransferRequests.h"
 
@@ -127,6 +129,8 @@ namespace Vantorel::Core::Server
         TransferRequests transfers{callbacks, sessions, segmentProcessors};
         StatusRequests status{callbacks, sessions};
         BrowseRequests browse{shares};
+        FileSystemRequests fileSystem{callbacks};
+        LogRequests logs{callbacks};
         // Runs every request handler and every drop, one at a time.
         Pal::TaskService serializer{1, "ServerMain serializer"};
 

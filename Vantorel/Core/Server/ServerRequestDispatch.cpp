@@ -62,6 +62,12 @@ namespace Vantorel::Core::Server
             {"getMountPoints", BindServerHandler(*this, &ServerMain::HandleGetMountPoints)},
             {"listFileOrDirectory", BindServerHandler(*this, &ServerMain::HandleListFileOrDirectory)},
             {"getCapacity", BindServerHandler(*this, &ServerMain::HandleGetCapacity)},
+            {"createDirectory", BindServerHandler(*this, &ServerMain::HandleCreateDirectory)},
+            {"removeFilesOrDirectories", BindServerHandler(*this, &ServerMain::HandleRemoveFilesOrDirectories)},
+            {"renameFileOrDirectory", BindServerHandler(*this, &ServerMain::HandleRenameFileOrDirectory)},
+            {"ResolveFileDifference", BindServerHandler(*this, &ServerMain::HandleResolveFileDifference)},
+            {"getServerLogInformation", BindServerHandler(*this, &ServerMain::HandleGetServerLogInformation)},
+            {"getUserReportLogInformation", BindServerHandler(*this, &ServerMain::HandleGetUserReportLogInformation)},
         });
     }
 

@@ -145,6 +145,14 @@ namespace
             names.push_back(entry.GetRelativePath());
         EXPECT_THAT(names, ::testing::UnorderedElementsAre(L"Folder/small.txt", L"Folder/inner"));
         EXPECT_EQ(Pal::IO::BytesTotalAndFree(1000, 400), client_->GetCapacity(L"Share"));
+        // The copies keep size and time, so a sync finds nothing to send again until a file changes.
+        const std::filesystem::path sent = local_.Path() / "out" / "Folder";
+        const std::vector<std::wstring> items = {L"small.txt", L"inner"};
+        EXPECT_TRUE(client_->ResolveFileDifference(sent.wstring(), items, L"Share", L"Folder").empty());
+        local_.WriteFile("out/Folder/small.txt", small_ + "changed");
+        const auto differing = client_->ResolveFileDifference(sent.wstring(), items, L"Share", L"Folder");
+        ASSERT_EQ(1u, differing.size());
+        EXPECT_EQ((sent / "small.txt").wstring(), differing[0].GetPath());
 
         const std::filesystem::path back = local_.Path() / "back";
         const auto download = Download(L"Folder", back);

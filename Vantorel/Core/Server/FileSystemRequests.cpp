@@ -1,0 +1,146 @@
+#include "Vantorel/Core/Server/FileSystemRequests.h"
+
+#include "Pal/ArgumentChecks.h"
+#include "Pal/IO/FileSystem.h"
+#include "Pal/IO/Path.h"
+#include "Vantorel/Core/Common/Rpc/FileSystemMessages.h"
+#include "Vantorel/Core/Common/Rpc/RpcHandlerMap.h"
+#include "Vantorel/Core/Common/User/UserAccountData.h"
+#include "Vantorel/Core/Server/HostCallbacks.h"
+#include "Vantorel/Core/Server/HostReports.h"
+#include "Vantorel/Core/Server/IDiskOperationsCallback.h"
+#include "Vantorel/Core/Server/IUserManagementCallback.h"
+#include "Vantorel/Core/Server/PrivilegeChecks.h"
+#include "Vantorel/Core/Server/ServerRequestDispatch.h"
+#include "Vantorel/Core/Server/Shares.h"
+#include "Vantorel/Core/Types/IO/AbsoluteFileInformation.h"
+#include "Vantorel/Core/Types/IO/FileInformationConversions.h"
+#include "Vantorel/Core/Types/SoftwareVersion.h"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace Vantorel::Core::Server
+{
+    namespace
+    {
+        const Common::User::UserAccountData& AccountOf(const Common::Rpc::RequestContext& context)
+        {
+            Pal::CheckNotNull(context.account, "account");
+            return *context.account;
+        }
+
+        Types::Identifiers::SessionID SessionOf(const Common::Rpc::RequestContext& context)
+        {
+            Pal::CheckNotNull(context.sessionId, "sessionId");
+            return Types::Identifiers::SessionID(*context.sessionId);
+        }
+
+        std::string RemoteEndpointOf(const Common::Rpc::RequestContext& context)
+        {
+            return context.remoteEndpoint != nullptr ? *context.remoteEndpoint : std::string();
+        }
+
+        // Whether the file at the path is not the one described: missing or unreadable, or a regular
+        // file of another size or another modification time (to the whole second). Folders and links
+        // never differ.
+        bool Differs(const Types::IO::AbsoluteFileInformation& wanted, std::int64_t wantedSeconds)
+        {
+            std::error_code error;
+            const std::filesystem::file_status status =
+                std::filesystem::symlink_status(std::filesystem::path(wanted.GetPath()), error);
+            if (error || status.type() == std::filesystem::file_type::not_found)
+                return true;
+            if (status.type() != std::filesystem::file_type::regular)
+                return false;
+            return static_cast<std::int64_t>(Pal::IO::GetFileSize(wanted.GetPath())) != wanted.GetSize() ||
+                   Pal::IO::GetLastWriteTime(wanted.GetPath()).SecondsSinceEpoch() != wantedSeconds;
+        }
+    }
+
+    FileSystemRequests::FileSystemRequests(const HostCallbacks& callbacks) : callbacks_(callbacks) {}
+
+    std::string FileSystemRequests::HandleCreateDirectory(const Common::Rpc::RequestContext& context) const
+    {
+        const auto request = ReadServerRequest<Common::Rpc::CreateDirectoryRequest>(context);
+        const Common::User::UserAccountData& account = AccountOf(context);
+        const std::wstring mountPoint = Shares::GetEffectiveMountPoint(account, request->mountPoint);
+        CheckReadAccess(account);
+        std::optional<Pal::IO::FileOwner> owner;
+        callbacks_.UserManagement().GetFileOwner(owner, account, request->relativePath);
+        const bool created = callbacks_.DiskOperations().CreateDirectory(owner, mountPoint, request->relativePath);
+        std::string response = Common::Rpc::CreateDirectoryResponse::ToXml(
+            Common::Rpc::CreateDirectoryResponse(request->messageID, Types::SenderSoftwareVersion, created));
+        // A report that cannot be written fails the request although the folder exists.
+        if (created)
+            ReportCreateDirectory(callbacks_, Pal::IO::Combine(mountPoint, request->relativePath), account,
+                                  SessionOf(context), RemoteEndpointOf(context));
+        return response;
+    }
+
+    std::string FileSystemRequests::HandleRemoveFilesOrDirectories(const Common::Rpc::RequestContext& context) const
+    {
+        const auto request = ReadServerRequest<Common::Rpc::RemoveFilesOrDirectoriesRequest>(context);
+        const Common::User::UserAccountData& account = AccountOf(context);
+        const std::wstring mountPoint = Shares::GetEffectiveMountPoint(account, request->mountPoint);
+        IDiskOperationsCallback& disk = callbacks_.DiskOperations();
+        // The report describes the items as they were before they went.
+        std::vector<Types::IO::AbsoluteFileInformation> items;
+        for (const std::wstring& relativePath : request->relativePaths)
+        {
+            std::wstring absolutePath;
+            disk.GetAbsolutePath(absolutePath, mountPoint, relativePath);
+            items.emplace_back(absolutePath);
+        }
+        CheckReadAccess(account);
+        const bool removed = disk.RemoveItems(mountPoint, request->relativePaths);
+        if (removed)
+        {
+            for (const Types::IO::AbsoluteFileInformation& item : items)
+                ReportRemove(callbacks_, item, account, SessionOf(context), RemoteEndpointOf(context));
+        }
+        return Common::Rpc::RemoveFilesOrDirectoriesResponse::ToXml(
+            Common::Rpc::RemoveFilesOrDirectoriesResponse(request->messageID, Types::SenderSoftwareVersion, removed));
+    }
+
+    std::string FileSystemRequests::HandleRenameFileOrDirectory(const Common::Rpc::RequestContext& context) const
+    {
+        const auto request = ReadServerRequest<Common::Rpc::RenameFileOrDirectoryRequest>(context);
+        const Common::User::UserAccountData& account = AccountOf(context);
+        CheckReadAccess(account);
+        std::optional<Pal::IO::FileOwner> owner;
+        callbacks_.UserManagement().GetFileOwner(owner, account, std::wstring());
+        const std::wstring mountPoint = Shares::GetEffectiveMountPoint(account, request->mountPoint);
+        std::wstring fromPath;
+        std::wstring toPath;
+        const bool done = callbacks_.DiskOperations().Rename(owner, mountPoint, request->fromRelative,
+                                                             request->toRelative, fromPath, toPath);
+        std::string response = Common::Rpc::RenameFileOrDirectoryResponse::ToXml(
+            Common::Rpc::RenameFileOrDirectoryResponse(request->messageID, Types::SenderSoftwareVersion));
+        if (done)
+            ReportRename(callbacks_, account, SessionOf(context), RemoteEndpointOf(context), fromPath, toPath);
+        return response;
+    }
+
+    std::string FileSystemRequests::HandleResolveFileDifference(const Common::Rpc::RequestContext& context) const
+    {
+        const auto request = ReadServerRequest<Common::Rpc::ResolveFileDifferenceRequest>(context);
+        const std::wstring mountPoint = Shares::GetEffectiveMountPoint(AccountOf(context), request->mountPoint);
+        std::wstring rootName;
+        std::wstring root;
+        callbacks_.DiskOperations().ResolveMountPoint(mountPoint, rootName, root);
+        // Validates every relative path: nothing outside the share is looked at.
+        const std::vector<Types::IO::AbsoluteFileInformation> files =
+            Types::IO::ToAbsoluteFileInformations(root, request->fileInformations);
+        std::vector<std::int32_t> differences;
+        for (std::size_t index = 0; index < files.size(); ++index)
+        {
+            if (Differs(files[index], request->fileInformations[index].GetLastModifiedSeconds()))
+                differences.push_back(static_cast<std::int32_t>(index));
+        }
+        return Common::Rpc::ResolveFileDifferenceResponse::ToXml(Common::Rpc::ResolveFileDifferenceResponse(
+            request->messageID, Types::SenderSoftwareVersion, std::move(differences)));
+    }
+}

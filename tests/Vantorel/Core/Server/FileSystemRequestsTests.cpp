@@ -1,0 +1,142 @@
+#include "Vantorel/Core/Server/FileSystemRequests.h"
+
+#include "RequestContextSupport.h"
+#include "ServerTestSupport.h"
+
+#include "Pal/IO/FileSystem.h"
+#include "Pal/IO/Path.h"
+#include "Vantorel/Core/Common/Rpc/FileSystemMessages.h"
+#include "Vantorel/Core/Server/HostCallbacks.h"
+#include "support/TemporaryFolder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace Vantorel::Core::Server::Testing
+{
+    namespace
+    {
+        namespace Rpc = Common::Rpc;
+        using ::testing::_;
+        using ::testing::DoAll;
+        using ::testing::InSequence;
+        using ::testing::Return;
+        using ::testing::SetArgReferee;
+        using ::testing::StrictMock;
+        using ::testing::Throw;
+        using Types::IO::RelativeFileInformation;
+
+        const Pal::Guid Message = Pal::Guid::Parse("dddddddd-0000-0000-0000-000000000007");
+        const Types::SoftwareVersion Current(7, 7);
+        const std::int64_t Written = 1700000000;
+
+        class FileSystemRequestsTests : public ::testing::Test
+        {
+        protected:
+            FileSystemRequestsTests()
+            {
+                callbacks_.SetDiskOperationsCallback(&disk_);
+                callbacks_.SetUserManagementCallback(&userManagement_);
+                callbacks_.SetUserReportCallback(&userReport_);
+            }
+
+            StrictMock<MockDiskOperationsCallback> disk_;
+            StrictMock<MockUserManagementCallback> userManagement_;
+            StrictMock<MockUserReportCallback> userReport_;
+            HostCallbacks callbacks_;
+            FileSystemRequests requests_{callbacks_};
+            TestSupport::TemporaryFolder share_;
+        };
+
+        TEST_F(FileSystemRequestsTests, OnlyMissingOrChangedRegularFilesDiffer)
+        {
+            const std::filesystem::path same = share_.WriteFile("same.bin", "12345");
+            const std::filesystem::path older = share_.WriteFile("older.bin", "12345");
+            const std::filesystem::path longer = share_.WriteFile("longer.bin", "1234567");
+            std::filesystem::create_directories(share_.Path() / "folder");
+            ASSERT_TRUE(Pal::IO::SetLastWriteTime(same.wstring(), Written));
+            ASSERT_TRUE(Pal::IO::SetLastWriteTime(older.wstring(), Written - 1));
+            ASSERT_TRUE(Pal::IO::SetLastWriteTime(longer.wstring(), Written));
+            EXPECT_CALL(disk_, ResolveMountPoint(std::wstring(L"Share"), _, _))
+                .WillOnce(DoAll(SetArgReferee<1>(L"Share"), SetArgReferee<2>(share_.WidePath())));
+
+            const Pal::UtcDateTime time = Pal::UtcDateTime::FromSecondsSinceEpoch(Written);
+            const RequestFor request(
+                Rpc::ResolveFileDifferenceRequest::ToXml(Rpc::ResolveFileDifferenceRequest(
+                    Message, Current, L"Share",
+                    {RelativeFileInformation(L"missing.bin", 5, 0644, time, false),
+                     RelativeFileInformation(L"same.bin", 5, 0644, time, false),
+                     RelativeFileInformation(L"folder", 5, 0644, time, false),
+                     RelativeFileInformation(L"older.bin", 5, 0644, time, false),
+                     RelativeFileInformation(L"longer.bin", 5, 0644, time, false)})),
+                MakeAccount("anna"));
+
+            const auto response = ParseResponse<Rpc::ResolveFileDifferenceResponse>(
+                requests_.HandleResolveFileDifference(request.Context()));
+            EXPECT_EQ((std::vector<std::int32_t>{0, 3, 4}), response->fileDifferenceDataList);
+        }
+
+        TEST_F(FileSystemRequestsTests, AReadOnlyUserChangesNothingAndTheHostIsNotAskedToChange)
+        {
+            const UserAccountData reader = MakeAccount("rita", false, L"", true);
+            const RequestFor create(Rpc::CreateDirectoryRequest::ToXml(
+                                        Rpc::CreateDirectoryRequest(Message, Current, L"Share", L"new")),
+                                    reader);
+            EXPECT_EQ("User does not have read access: rita",
+                      FailureText([&] { requests_.HandleCreateDirectory(create.Context()); }));
+
+            // Removal looks the items up first, for its report.
+            EXPECT_CALL(disk_, GetAbsolutePath(_, std::wstring(L"Share"), std::wstring(L"old")))
+                .WillOnce(SetArgReferee<0>((share_.Path() / "old").wstring()));
+            const RequestFor remove(Rpc::RemoveFilesOrDirectoriesRequest::ToXml(
+                                        Rpc::RemoveFilesOrDirectoriesRequest(Message, Current, L"Share", {L"old"})),
+                                    reader);
+            EXPECT_EQ("User does not have read access: rita",
+                      FailureText([&] { requests_.HandleRemoveFilesOrDirectories(remove.Context()); }));
+        }
+
+        TEST_F(FileSystemRequestsTests, EveryRemovedItemIsReportedEvenWhenAnEarlierReportFails)
+        {
+            EXPECT_CALL(disk_, GetAbsolutePath(_, _, std::wstring(L"a")))
+                .WillOnce(SetArgReferee<0>((share_.Path() / "a").wstring()));
+            EXPECT_CALL(disk_, GetAbsolutePath(_, _, std::wstring(L"b")))
+                .WillOnce(SetArgReferee<0>((share_.Path() / "b").wstring()));
+            EXPECT_CALL(disk_, RemoveItems(std::wstring(L"Share"), std::vector<std::wstring>{L"a", L"b"}))
+                .WillOnce(Return(true));
+            {
+                InSequence order;
+                EXPECT_CALL(userReport_, ReportRemove(_, _, _, _)).WillOnce(Throw(std::runtime_error("full")));
+                EXPECT_CALL(userReport_, ReportRemove(_, _, _, _));
+            }
+            const RequestFor remove(Rpc::RemoveFilesOrDirectoriesRequest::ToXml(
+                                        Rpc::RemoveFilesOrDirectoriesRequest(Message, Current, L"Share", {L"a", L"b"})),
+                                    MakeAccount("anna"));
+
+            const auto response = ParseResponse<Rpc::RemoveFilesOrDirectoriesResponse>(
+                requests_.HandleRemoveFilesOrDirectories(remove.Context()));
+            EXPECT_TRUE(response->filesOrDirectoriesRemoved);
+        }
+
+        TEST_F(FileSystemRequestsTests, ACreatedFolderIsReportedAndAFolderNotCreatedIsNot)
+        {
+            EXPECT_CALL(userManagement_, GetFileOwner(_, _, std::wstring(L"new"))).Times(2);
+            EXPECT_CALL(disk_, CreateDirectory(_, std::wstring(L"Share"), std::wstring(L"new")))
+                .WillOnce(Return(false))
+                .WillOnce(Return(true));
+            EXPECT_CALL(userReport_, ReportCreateDirectory(Pal::IO::Combine(L"Share", L"new"), _, _, _)).Times(1);
+            const RequestFor create(Rpc::CreateDirectoryRequest::ToXml(
+                                        Rpc::CreateDirectoryRequest(Message, Current, L"Share", L"new")),
+                                    MakeAccount("anna"));
+
+            EXPECT_FALSE(ParseResponse<Rpc::CreateDirectoryResponse>(requests_.HandleCreateDirectory(create.Context()))
+                             ->directoryCreated);
+            EXPECT_TRUE(ParseResponse<Rpc::CreateDirectoryResponse>(requests_.HandleCreateDirectory(create.Context()))
+                            ->directoryCreated);
+        }
+    }
+}
