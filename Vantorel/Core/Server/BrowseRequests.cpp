@@ -4,6 +4,7 @@
 #include "Vantorel/Core/Common/Rpc/FileSystemMessages.h"
 #include "Vantorel/Core/Common/Rpc/RpcHandlerMap.h"
 #include "Vantorel/Core/Common/User/UserAccountData.h"
+#include "Vantorel/Core/Server/ReceivedPaths.h"
 #include "Vantorel/Core/Server/ServerRequestDispatch.h"
 #include "Vantorel/Core/Server/Shares.h"
 #include "Vantorel/Core/Types/SoftwareVersion.h"
@@ -35,6 +36,7 @@ namespace Vantorel::Core::Server
     std::string BrowseRequests::HandleListFileOrDirectory(const Common::Rpc::RequestContext& context) const
     {
         const auto request = ReadServerRequest<Common::Rpc::ListFileOrDirectoryRequest>(context);
+        CheckReceivedPathOrShare(request->relativePath);
         // The shares make the mount point effective for the account.
         std::vector<Types::IO::RelativeFileInformation> entries = shares_.ListFileOrDirectory(
             AccountOf(context), request->mountPoint, request->relativePath, request->includeParentDirectoryInResult,

@@ -11,6 +11,7 @@
 #include "Vantorel/Core/Server/IDiskOperationsCallback.h"
 #include "Vantorel/Core/Server/IUserManagementCallback.h"
 #include "Vantorel/Core/Server/PrivilegeChecks.h"
+#include "Vantorel/Core/Server/ReceivedPaths.h"
 #include "Vantorel/Core/Server/ServerRequestDispatch.h"
 #include "Vantorel/Core/Server/Shares.h"
 #include "Vantorel/Core/Types/IO/AbsoluteFileInformation.h"
@@ -65,6 +66,7 @@ namespace Vantorel::Core::Server
     std::string FileSystemRequests::HandleCreateDirectory(const Common::Rpc::RequestContext& context) const
     {
         const auto request = ReadServerRequest<Common::Rpc::CreateDirectoryRequest>(context);
+        CheckReceivedPath(request->relativePath);
         const Common::User::UserAccountData& account = AccountOf(context);
         const std::wstring mountPoint = Shares::GetEffectiveMountPoint(account, request->mountPoint);
         CheckReadAccess(account);
@@ -83,6 +85,7 @@ namespace Vantorel::Core::Server
     std::string FileSystemRequests::HandleRemoveFilesOrDirectories(const Common::Rpc::RequestContext& context) const
     {
         const auto request = ReadServerRequest<Common::Rpc::RemoveFilesOrDirectoriesRequest>(context);
+        CheckReceivedPaths(request->relativePaths);
         const Common::User::UserAccountData& account = AccountOf(context);
         const std::wstring mountPoint = Shares::GetEffectiveMountPoint(account, request->mountPoint);
         IDiskOperationsCallback& disk = callbacks_.DiskOperations();
@@ -108,6 +111,8 @@ namespace Vantorel::Core::Server
     std::string FileSystemRequests::HandleRenameFileOrDirectory(const Common::Rpc::RequestContext& context) const
     {
         const auto request = ReadServerRequest<Common::Rpc::RenameFileOrDirectoryRequest>(context);
+        CheckReceivedPath(request->fromRelative);
+        CheckReceivedPath(request->toRelative);
         const Common::User::UserAccountData& account = AccountOf(context);
         CheckReadAccess(account);
         std::optional<Pal::IO::FileOwner> owner;
@@ -127,11 +132,12 @@ namespace Vantorel::Core::Server
     std::string FileSystemRequests::HandleResolveFileDifference(const Common::Rpc::RequestContext& context) const
     {
         const auto request = ReadServerRequest<Common::Rpc::ResolveFileDifferenceRequest>(context);
+        CheckReceivedPaths(request->fileInformations);
         const std::wstring mountPoint = Shares::GetEffectiveMountPoint(AccountOf(context), request->mountPoint);
         std::wstring rootName;
         std::wstring root;
         callbacks_.DiskOperations().ResolveMountPoint(mountPoint, rootName, root);
-        // Validates every relative path: nothing outside the share is looked at.
+        // Joins the checked paths to the root: nothing outside the share is looked at.
         const std::vector<Types::IO::AbsoluteFileInformation> files =
             Types::IO::ToAbsoluteFileInformations(root, request->fileInformations);
         std::vector<std::int32_t> differences;

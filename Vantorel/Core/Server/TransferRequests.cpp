@@ -12,6 +12,7 @@
 #include "Vantorel/Core/Server/IDiskOperationsCallback.h"
 #include "Vantorel/Core/Server/IUserManagementCallback.h"
 #include "Vantorel/Core/Server/PrivilegeChecks.h"
+#include "Vantorel/Core/Server/ReceivedPaths.h"
 #include "Vantorel/Core/Server/ServerRequestDispatch.h"
 #include "Vantorel/Core/Server/ServerTransfer.h"
 #include "Vantorel/Core/Server/Shares.h"
@@ -122,6 +123,7 @@ namespace Vantorel::Core::Server
     std::string TransferRequests::HandleUpload(const Common::Rpc::RequestContext& context)
     {
         const auto request = ReadServerRequest<Common::Rpc::UploadRequest>(context);
+        CheckReceivedPaths(request->fileInformations);
         const Common::User::UserAccountData& account = AccountOf(context);
         const Types::Network::OptionalBandwidth limit = NegotiateBandwidth(
             DataTransferDirection::Upload, callbacks_.GetServerLimits(), account.GetLimits(), request->proposedBandwidthLimit);
@@ -166,6 +168,8 @@ namespace Vantorel::Core::Server
     std::string TransferRequests::HandleDownloadPart1(const Common::Rpc::RequestContext& context)
     {
         const auto request = ReadServerRequest<Common::Rpc::DownloadPart1Request>(context);
+        // An empty path names the whole share.
+        CheckReceivedPathsOrShare(request->paths);
         const Common::User::UserAccountData& account = AccountOf(context);
         const std::wstring mountPoint = Shares::GetEffectiveMountPoint(account, request->mountPoint);
 
