@@ -1,9 +1,12 @@
 #include "Vantorel/Core/Server/LogRequests.h"
 
+#include "Pal/ArgumentChecks.h"
 #include "Vantorel/Core/Common/Rpc/RpcHandlerMap.h"
 #include "Vantorel/Core/Common/Rpc/ServerLogMessages.h"
+#include "Vantorel/Core/Common/User/UserAccountData.h"
 #include "Vantorel/Core/Server/HostCallbacks.h"
 #include "Vantorel/Core/Server/IUserReportCallback.h"
+#include "Vantorel/Core/Server/PrivilegeChecks.h"
 #include "Vantorel/Core/Server/ServerRequestDispatch.h"
 #include "Vantorel/Core/Types/SoftwareVersion.h"
 
@@ -12,11 +15,22 @@
 
 namespace Vantorel::Core::Server
 {
+    namespace
+    {
+        // The server log and every user's report entries are the administrators' alone.
+        void CheckRequestedByAdministrator(const Common::Rpc::RequestContext& context)
+        {
+            Pal::CheckNotNull(context.account, "account");
+            CheckAdministrator(*context.account);
+        }
+    }
+
     LogRequests::LogRequests(const HostCallbacks& callbacks) : callbacks_(callbacks) {}
 
     std::string LogRequests::HandleGetServerLogInformation(const Common::Rpc::RequestContext& context) const
     {
         const auto request = ReadServerRequest<Common::Rpc::GetServerLogInformationRequest>(context);
+        CheckRequestedByAdministrator(context);
         std::string text;
         callbacks_.UserReport().GetServerLog(text);
         return Common::Rpc::GetServerLogInformationResponse::ToXml(
@@ -26,6 +40,7 @@ namespace Vantorel::Core::Server
     std::string LogRequests::HandleGetUserReportLogInformation(const Common::Rpc::RequestContext& context) const
     {
         const auto request = ReadServerRequest<Common::Rpc::GetUserReportLogInformationRequest>(context);
+        CheckRequestedByAdministrator(context);
         std::vector<Types::Logging::UserReportLogInformation> records;
         std::int32_t total = 0;
         callbacks_.UserReport().GetUserReportRecords(records, request->query, total);

@@ -12,8 +12,9 @@ namespace Vantorel::Core::Server
     class HostCallbacks;
 
     // The requests that read the host's logs: "getServerLogInformation" and
-    // "getUserReportLogInformation". The user report callback filters and pages; the query passes
-    // through unchanged.
+    // "getUserReportLogInformation", for administrators only ("User does not have administrative
+    // privilege: " otherwise, before the host is asked). The user report callback filters and pages;
+    // the query passes through unchanged.
     class LogRequests
     {
     public:
