@@ -248,11 +248,11 @@
         </message>
         <message>
             <source>UDP</source>
-            <translation type="unfinished" />
+            <translation>UDP</translation>
         </message>
         <message>
             <source>TCP</source>
-            <translation type="unfinished" />
+            <translation>TCP</translation>
         </message>
         <message>
             <source>Simulated I/O</source>
@@ -1251,7 +1251,7 @@
         </message>
         <message>
             <source>Unlimited</source>
-            <translation type="unfinished" />
+            <translation>Illimité</translation>
         </message>
         <message>
             <source>Limit download speed</source>
