@@ -248,11 +248,11 @@
         </message>
         <message>
             <source>UDP</source>
-            <translation type="unfinished" />
+            <translation>UDP</translation>
         </message>
         <message>
             <source>TCP</source>
-            <translation type="unfinished" />
+            <translation>TCP</translation>
         </message>
         <message>
             <source>Simulated I/O</source>
@@ -647,151 +647,151 @@
         <name>QObject</name>
         <message>
             <source>Must specify at least one file or directory to transfer.</source>
-            <translation type="unfinished" />
+            <translation>Debe indicar al menos un archivo o carpeta para transferir.</translation>
         </message>
         <message>
             <source>The source file list should not be empty.</source>
-            <translation type="unfinished" />
+            <translation>La lista de archivos de origen no debe estar vacía.</translation>
         </message>
         <message>
             <source>At least one item in the list is not a relative path.</source>
-            <translation type="unfinished" />
+            <translation>Al menos un elemento de la lista no es una ruta relativa.</translation>
         </message>
         <message>
             <source>Cannot locate mount point for transfer.</source>
-            <translation type="unfinished" />
+            <translation>No se encuentra el punto de montaje para la transferencia.</translation>
         </message>
         <message>
             <source>The requested mount point is not available on the remote server.</source>
-            <translation type="unfinished" />
+            <translation>El punto de montaje solicitado no está disponible en el servidor remoto.</translation>
         </message>
         <message>
             <source>The Vantorel Server is out of date, please update it.</source>
-            <translation type="unfinished" />
+            <translation>El servidor Vantorel está desactualizado; actualícelo.</translation>
         </message>
         <message>
             <source>Cannot get status, not currently connected to a Vantorel server.</source>
-            <translation type="unfinished" />
+            <translation>No se puede obtener el estado; no hay conexión con ningún servidor Vantorel.</translation>
         </message>
         <message>
             <source>Cannot create directory, the relative path must be specified.</source>
-            <translation type="unfinished" />
+            <translation>No se puede crear la carpeta; debe indicarse la ruta relativa.</translation>
         </message>
         <message>
             <source>Cannot remove files, the relative path must be specified.</source>
-            <translation type="unfinished" />
+            <translation>No se pueden eliminar los archivos; debe indicarse la ruta relativa.</translation>
         </message>
         <message>
             <source>From date must be specified.</source>
-            <translation type="unfinished" />
+            <translation>Debe indicarse la fecha inicial.</translation>
         </message>
         <message>
             <source>To date must be specified.</source>
-            <translation type="unfinished" />
+            <translation>Debe indicarse la fecha final.</translation>
         </message>
         <message>
             <source>Start date must be before the end date.</source>
-            <translation type="unfinished" />
+            <translation>La fecha inicial debe ser anterior a la fecha final.</translation>
         </message>
         <message>
             <source>Maximum UDP segment size must be in the range [1024, 9000].</source>
-            <translation type="unfinished" />
+            <translation>El tamaño máximo de segmento UDP debe estar en el intervalo [1024, 9000].</translation>
         </message>
         <message>
             <source>The server does not support UDP transfers, please update the server software.</source>
-            <translation type="unfinished" />
+            <translation>El servidor no admite transferencias UDP; actualice el software del servidor.</translation>
         </message>
         <message>
             <source>Server-To-Server transfers are not currently implemented.</source>
-            <translation type="unfinished" />
+            <translation>Las transferencias de servidor a servidor no están disponibles por ahora.</translation>
         </message>
         <message>
             <source>Not expecting the local file system to be on the right (destination) side of the user interface.</source>
-            <translation type="unfinished" />
+            <translation>El sistema de archivos local no puede estar en el lado derecho (destino) de la interfaz.</translation>
         </message>
         <message>
             <source>Unable to transfer files.</source>
-            <translation type="unfinished" />
+            <translation>No se pueden transferir los archivos.</translation>
         </message>
         <message>
             <source>Must specify the remote server host address.</source>
-            <translation type="unfinished" />
+            <translation>Debe indicar la dirección del servidor remoto.</translation>
         </message>
         <message>
             <source>Username must be specified.</source>
-            <translation type="unfinished" />
+            <translation>Debe indicarse el nombre de usuario.</translation>
         </message>
         <message>
             <source>Password must be specified.</source>
-            <translation type="unfinished" />
+            <translation>Debe indicarse la contraseña.</translation>
         </message>
         <message>
             <source>The Vantorel server is running an old version of software that is no longer compatible.</source>
-            <translation type="unfinished" />
+            <translation>El servidor Vantorel ejecuta una versión antigua del software que ya no es compatible.</translation>
         </message>
         <message>
             <source>Cannot save the updated list of shares to the remote server.</source>
-            <translation type="unfinished" />
+            <translation>No se puede guardar la lista actualizada de recursos compartidos en el servidor remoto.</translation>
         </message>
         <message>
             <source>Cannot save the updated list of users to the remote server.</source>
-            <translation type="unfinished" />
+            <translation>No se puede guardar la lista actualizada de usuarios en el servidor remoto.</translation>
         </message>
         <message>
             <source>Cannot establish a new bandwidth limit.</source>
-            <translation type="unfinished" />
+            <translation>No se puede establecer un nuevo límite de ancho de banda.</translation>
         </message>
         <message>
             <source>Cannot determine the current bandwidth limit.</source>
-            <translation type="unfinished" />
+            <translation>No se puede determinar el límite actual de ancho de banda.</translation>
         </message>
         <message>
             <source>Cannot add initial tab for the local computer.</source>
-            <translation type="unfinished" />
+            <translation>No se puede añadir la pestaña inicial del equipo local.</translation>
         </message>
         <message>
             <source>Cannot transfer items.</source>
-            <translation type="unfinished" />
+            <translation>No se pueden transferir los elementos.</translation>
         </message>
         <message>
             <source>Unable to remove or cancel transfer.</source>
-            <translation type="unfinished" />
+            <translation>No se puede quitar ni cancelar la transferencia.</translation>
         </message>
         <message>
             <source>Cannot activate tab.</source>
-            <translation type="unfinished" />
+            <translation>No se puede activar la pestaña.</translation>
         </message>
         <message>
             <source>Error closing tab.</source>
-            <translation type="unfinished" />
+            <translation>Error al cerrar la pestaña.</translation>
         </message>
         <message>
             <source>Cannot reset password.</source>
-            <translation type="unfinished" />
+            <translation>No se puede restablecer la contraseña.</translation>
         </message>
         <message>
             <source>Cannot add share.</source>
-            <translation type="unfinished" />
+            <translation>No se puede añadir el recurso compartido.</translation>
         </message>
         <message>
             <source>Cannot select directory.</source>
-            <translation type="unfinished" />
+            <translation>No se puede seleccionar la carpeta.</translation>
         </message>
         <message>
             <source>Unable to rename item.</source>
-            <translation type="unfinished" />
+            <translation>No se puede cambiar el nombre del elemento.</translation>
         </message>
         <message>
             <source>Unable to delete item.</source>
-            <translation type="unfinished" />
+            <translation>No se puede eliminar el elemento.</translation>
         </message>
         <message>
             <source>Unable to create new folder.</source>
-            <translation type="unfinished" />
+            <translation>No se puede crear la carpeta nueva.</translation>
         </message>
         <message>
             <source>Unable to refresh file listing.</source>
-            <translation type="unfinished" />
+            <translation>No se puede actualizar la lista de archivos.</translation>
         </message>
         <message>
             <source>Cannot connect to remote server.</source>
@@ -799,23 +799,23 @@
         </message>
         <message>
             <source>Cannot save configuration to remote server.</source>
-            <translation type="unfinished" />
+            <translation>No se puede guardar la configuración en el servidor remoto.</translation>
         </message>
         <message>
             <source>Cannot get configuration from remote server.</source>
-            <translation type="unfinished" />
+            <translation>No se puede obtener la configuración del servidor remoto.</translation>
         </message>
         <message>
             <source>Cannot get the transfer report from the remote server.</source>
-            <translation type="unfinished" />
+            <translation>No se puede obtener el informe de transferencias del servidor remoto.</translation>
         </message>
         <message>
             <source>Cannot request new watch folder data.</source>
-            <translation type="unfinished" />
+            <translation>No se pueden solicitar los datos de la carpeta vigilada.</translation>
         </message>
         <message>
             <source>Unknown error</source>
-            <translation type="unfinished" />
+            <translation>Error desconocido</translation>
         </message>
         <message>
             <source>Unlimited</source>
@@ -1251,7 +1251,7 @@
         </message>
         <message>
             <source>Unlimited</source>
-            <translation type="unfinished" />
+            <translation>Ilimitado</translation>
         </message>
         <message>
             <source>Limit download speed</source>
