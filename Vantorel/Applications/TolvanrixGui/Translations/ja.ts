@@ -28,7 +28,7 @@
         </message>
         <message>
             <source>Connected</source>
-            <translation type="unfinished" />
+            <translation>接続</translation>
         </message>
         <message>
             <source>Source</source>
@@ -44,7 +44,7 @@
         </message>
         <message>
             <source>Direction</source>
-            <translation type="unfinished" />
+            <translation>方向</translation>
         </message>
         <message>
             <source>Status</source>
@@ -56,7 +56,7 @@
         </message>
         <message>
             <source>Transferred</source>
-            <translation type="unfinished" />
+            <translation>転送済み</translation>
         </message>
         <message>
             <source>Progress</source>
@@ -67,7 +67,7 @@
         <name>AddShareWindow</name>
         <message>
             <source>Add share</source>
-            <translation type="unfinished" />
+            <translation>共有の追加</translation>
         </message>
         <message>
             <source>OK</source>
@@ -79,7 +79,7 @@
         </message>
         <message>
             <source>Share</source>
-            <translation type="unfinished" />
+            <translation>共有</translation>
         </message>
         <message>
             <source>Name</source>
@@ -90,11 +90,11 @@
         <name>AdvancedTab</name>
         <message>
             <source>Protocol preference</source>
-            <translation type="unfinished" />
+            <translation>優先プロトコル</translation>
         </message>
         <message>
             <source>None</source>
-            <translation type="unfinished" />
+            <translation>なし</translation>
         </message>
     </context>
     <context>
@@ -105,7 +105,7 @@
         </message>
         <message>
             <source>Are you sure you want to delete the selected file/folder(s)?</source>
-            <translation type="unfinished" />
+            <translation>選択したファイル/フォルダーを削除してもよろしいですか?</translation>
         </message>
         <message>
             <source>Rename</source>
@@ -136,15 +136,15 @@
         <name>BrowserServerBar</name>
         <message>
             <source>Upload Limit</source>
-            <translation type="unfinished" />
+            <translation>アップロード制限</translation>
         </message>
         <message>
             <source>Download Limit</source>
-            <translation type="unfinished" />
+            <translation>ダウンロード制限</translation>
         </message>
         <message>
             <source>Transfer Report</source>
-            <translation type="unfinished" />
+            <translation>転送レポート</translation>
         </message>
         <message>
             <source>Configure</source>
@@ -155,7 +155,7 @@
         <name>BrowserTabsCollection</name>
         <message>
             <source>(Simulated I/O)</source>
-            <translation type="unfinished" />
+            <translation>(シミュレート I/O)</translation>
         </message>
     </context>
     <context>
@@ -173,7 +173,7 @@
         <name>ConfigurationWindow</name>
         <message>
             <source>Server Configuration</source>
-            <translation type="unfinished" />
+            <translation>サーバーの構成</translation>
         </message>
         <message>
             <source>OK</source>
@@ -208,23 +208,23 @@
         </message>
         <message>
             <source>New Connection</source>
-            <translation type="unfinished" />
+            <translation>新しい接続</translation>
         </message>
         <message>
             <source>Manage Bookmarks...</source>
-            <translation type="unfinished" />
+            <translation>ブックマークの管理...</translation>
         </message>
         <message>
             <source>Show Advanced Options</source>
-            <translation type="unfinished" />
+            <translation>詳細オプションを表示</translation>
         </message>
         <message>
             <source>Hide Advanced Options</source>
-            <translation type="unfinished" />
+            <translation>詳細オプションを隠す</translation>
         </message>
         <message>
             <source>Bookmark</source>
-            <translation type="unfinished" />
+            <translation>ブックマーク</translation>
         </message>
         <message>
             <source>Server</source>
@@ -240,35 +240,35 @@
         </message>
         <message>
             <source>Add to bookmarks</source>
-            <translation type="unfinished" />
+            <translation>ブックマークに追加</translation>
         </message>
         <message>
             <source>Connection</source>
-            <translation type="unfinished" />
+            <translation>接続</translation>
         </message>
         <message>
             <source>UDP</source>
-            <translation type="unfinished" />
+            <translation>UDP</translation>
         </message>
         <message>
             <source>TCP</source>
-            <translation type="unfinished" />
+            <translation>TCP</translation>
         </message>
         <message>
             <source>Simulated I/O</source>
-            <translation type="unfinished" />
+            <translation>シミュレート I/O</translation>
         </message>
         <message>
             <source>Enabled</source>
-            <translation type="unfinished" />
+            <translation>有効</translation>
         </message>
         <message>
             <source>Buffer Size</source>
-            <translation type="unfinished" />
+            <translation>バッファー サイズ</translation>
         </message>
         <message>
             <source>Simulated I/O mode is currently selected, no files will be transferred.</source>
-            <translation type="unfinished" />
+            <translation>シミュレート I/O モードが選択されているため、ファイルは転送されません。</translation>
         </message>
         <message>
             <source>Cancel</source>
@@ -302,15 +302,15 @@
         </message>
         <message>
             <source>Started</source>
-            <translation type="unfinished" />
+            <translation>開始日時</translation>
         </message>
         <message>
             <source>Message</source>
-            <translation type="unfinished" />
+            <translation>メッセージ</translation>
         </message>
         <message>
             <source>Clear History</source>
-            <translation type="unfinished" />
+            <translation>履歴を消去</translation>
         </message>
     </context>
     <context>
@@ -332,7 +332,7 @@
         <name>FiltersWindow</name>
         <message>
             <source>Filters</source>
-            <translation type="unfinished" />
+            <translation>フィルター</translation>
         </message>
         <message>
             <source>Edit</source>
@@ -340,11 +340,11 @@
         </message>
         <message>
             <source>Edit Filter</source>
-            <translation type="unfinished" />
+            <translation>フィルターの編集</translation>
         </message>
         <message>
             <source>New Filter</source>
-            <translation type="unfinished" />
+            <translation>新しいフィルター</translation>
         </message>
         <message>
             <source>OK</source>
@@ -359,11 +359,11 @@
         <name>FolderBrowserWindow</name>
         <message>
             <source>Browse Folder</source>
-            <translation type="unfinished" />
+            <translation>フォルダーの参照</translation>
         </message>
         <message>
             <source>Select</source>
-            <translation type="unfinished" />
+            <translation>選択</translation>
         </message>
         <message>
             <source>Cancel</source>
@@ -374,7 +374,7 @@
         <name>LimitWindow</name>
         <message>
             <source>Transfer Limit</source>
-            <translation type="unfinished" />
+            <translation>転送制限</translation>
         </message>
         <message>
             <source>OK</source>
@@ -386,11 +386,11 @@
         </message>
         <message>
             <source>Limit Transfer</source>
-            <translation type="unfinished" />
+            <translation>転送を制限</translation>
         </message>
         <message>
             <source>Limit To</source>
-            <translation type="unfinished" />
+            <translation>制限値</translation>
         </message>
     </context>
     <context>
@@ -465,7 +465,7 @@
         </message>
         <message>
             <source>Powered by</source>
-            <translation type="unfinished" />
+            <translation>Powered by</translation>
         </message>
     </context>
     <context>
@@ -503,55 +503,55 @@
         </message>
         <message>
             <source>Description</source>
-            <translation type="unfinished" />
+            <translation>説明</translation>
         </message>
         <message>
             <source>Match all rules</source>
-            <translation type="unfinished" />
+            <translation>すべてのルールに一致</translation>
         </message>
         <message>
             <source>Match any rules</source>
-            <translation type="unfinished" />
+            <translation>いずれかのルールに一致</translation>
         </message>
         <message>
             <source>Exclude files where</source>
-            <translation type="unfinished" />
+            <translation>除外するファイルの条件</translation>
         </message>
         <message>
             <source>Add rule</source>
-            <translation type="unfinished" />
+            <translation>ルールを追加</translation>
         </message>
         <message>
             <source>Path</source>
-            <translation type="unfinished" />
+            <translation>パス</translation>
         </message>
         <message>
             <source>Directory</source>
-            <translation type="unfinished" />
+            <translation>ディレクトリ</translation>
         </message>
         <message>
             <source>Filename</source>
-            <translation type="unfinished" />
+            <translation>ファイル名</translation>
         </message>
         <message>
             <source>Extension</source>
-            <translation type="unfinished" />
+            <translation>拡張子</translation>
         </message>
         <message>
             <source>Matches</source>
-            <translation type="unfinished" />
+            <translation>一致する</translation>
         </message>
         <message>
             <source>Does not match</source>
-            <translation type="unfinished" />
+            <translation>一致しない</translation>
         </message>
         <message>
             <source>Contains</source>
-            <translation type="unfinished" />
+            <translation>含む</translation>
         </message>
         <message>
             <source>Does not contain</source>
-            <translation type="unfinished" />
+            <translation>含まない</translation>
         </message>
     </context>
     <context>
@@ -570,27 +570,27 @@
         </message>
         <message>
             <source>Custom Message</source>
-            <translation type="unfinished" />
+            <translation>カスタム メッセージ</translation>
         </message>
         <message>
             <source>Allow HTML tags</source>
-            <translation type="unfinished" />
+            <translation>HTML タグを許可</translation>
         </message>
         <message>
             <source>Include Download Link</source>
-            <translation type="unfinished" />
+            <translation>ダウンロード リンクを含める</translation>
         </message>
         <message>
             <source>When a transfer completes, email</source>
-            <translation type="unfinished" />
+            <translation>転送の完了時にメールで通知</translation>
         </message>
         <message>
             <source>If a transfer fails, email</source>
-            <translation type="unfinished" />
+            <translation>転送の失敗時にメールで通知</translation>
         </message>
         <message>
             <source>Separate multiple email addresses with a comma</source>
-            <translation type="unfinished" />
+            <translation>複数のメール アドレスはコンマで区切ります</translation>
         </message>
     </context>
     <context>
@@ -613,14 +613,14 @@
         </message>
         <message>
             <source>Verify password</source>
-            <translation type="unfinished" />
+            <translation>パスワードの確認</translation>
         </message>
     </context>
     <context>
         <name>NotificationsWindow</name>
         <message>
             <source>Notifications</source>
-            <translation type="unfinished" />
+            <translation>通知</translation>
         </message>
         <message>
             <source>Edit</source>
@@ -628,11 +628,11 @@
         </message>
         <message>
             <source>Edit Notification</source>
-            <translation type="unfinished" />
+            <translation>通知の編集</translation>
         </message>
         <message>
             <source>New Notification</source>
-            <translation type="unfinished" />
+            <translation>新しい通知</translation>
         </message>
         <message>
             <source>OK</source>
@@ -647,151 +647,151 @@
         <name>QObject</name>
         <message>
             <source>Must specify at least one file or directory to transfer.</source>
-            <translation type="unfinished" />
+            <translation>転送するファイルまたはディレクトリを 1 つ以上指定してください。</translation>
         </message>
         <message>
             <source>The source file list should not be empty.</source>
-            <translation type="unfinished" />
+            <translation>転送元ファイルの一覧を空にすることはできません。</translation>
         </message>
         <message>
             <source>At least one item in the list is not a relative path.</source>
-            <translation type="unfinished" />
+            <translation>一覧に相対パスでない項目があります。</translation>
         </message>
         <message>
             <source>Cannot locate mount point for transfer.</source>
-            <translation type="unfinished" />
+            <translation>転送用のマウント ポイントが見つかりません。</translation>
         </message>
         <message>
             <source>The requested mount point is not available on the remote server.</source>
-            <translation type="unfinished" />
+            <translation>要求されたマウント ポイントはリモート サーバーで利用できません。</translation>
         </message>
         <message>
             <source>The Vantorel Server is out of date, please update it.</source>
-            <translation type="unfinished" />
+            <translation>Vantorel サーバーが古くなっています。更新してください。</translation>
         </message>
         <message>
             <source>Cannot get status, not currently connected to a Vantorel server.</source>
-            <translation type="unfinished" />
+            <translation>Vantorel サーバーに接続していないため、状態を取得できません。</translation>
         </message>
         <message>
             <source>Cannot create directory, the relative path must be specified.</source>
-            <translation type="unfinished" />
+            <translation>ディレクトリを作成できません。相対パスを指定してください。</translation>
         </message>
         <message>
             <source>Cannot remove files, the relative path must be specified.</source>
-            <translation type="unfinished" />
+            <translation>ファイルを削除できません。相対パスを指定してください。</translation>
         </message>
         <message>
             <source>From date must be specified.</source>
-            <translation type="unfinished" />
+            <translation>開始日を指定してください。</translation>
         </message>
         <message>
             <source>To date must be specified.</source>
-            <translation type="unfinished" />
+            <translation>終了日を指定してください。</translation>
         </message>
         <message>
             <source>Start date must be before the end date.</source>
-            <translation type="unfinished" />
+            <translation>開始日は終了日より前にしてください。</translation>
         </message>
         <message>
             <source>Maximum UDP segment size must be in the range [1024, 9000].</source>
-            <translation type="unfinished" />
+            <translation>UDP の最大セグメント サイズは [1024, 9000] の範囲で指定してください。</translation>
         </message>
         <message>
             <source>The server does not support UDP transfers, please update the server software.</source>
-            <translation type="unfinished" />
+            <translation>サーバーが UDP 転送に対応していません。サーバー ソフトウェアを更新してください。</translation>
         </message>
         <message>
             <source>Server-To-Server transfers are not currently implemented.</source>
-            <translation type="unfinished" />
+            <translation>サーバー間の転送は現在サポートされていません。</translation>
         </message>
         <message>
             <source>Not expecting the local file system to be on the right (destination) side of the user interface.</source>
-            <translation type="unfinished" />
+            <translation>ローカル ファイル システムは画面の右側 (転送先) には置けません。</translation>
         </message>
         <message>
             <source>Unable to transfer files.</source>
-            <translation type="unfinished" />
+            <translation>ファイルを転送できません。</translation>
         </message>
         <message>
             <source>Must specify the remote server host address.</source>
-            <translation type="unfinished" />
+            <translation>リモート サーバーのホスト アドレスを指定してください。</translation>
         </message>
         <message>
             <source>Username must be specified.</source>
-            <translation type="unfinished" />
+            <translation>ユーザー名を指定してください。</translation>
         </message>
         <message>
             <source>Password must be specified.</source>
-            <translation type="unfinished" />
+            <translation>パスワードを指定してください。</translation>
         </message>
         <message>
             <source>The Vantorel server is running an old version of software that is no longer compatible.</source>
-            <translation type="unfinished" />
+            <translation>Vantorel サーバーで実行中のソフトウェアは古いバージョンのため、互換性がありません。</translation>
         </message>
         <message>
             <source>Cannot save the updated list of shares to the remote server.</source>
-            <translation type="unfinished" />
+            <translation>更新した共有の一覧をリモート サーバーに保存できません。</translation>
         </message>
         <message>
             <source>Cannot save the updated list of users to the remote server.</source>
-            <translation type="unfinished" />
+            <translation>更新したユーザーの一覧をリモート サーバーに保存できません。</translation>
         </message>
         <message>
             <source>Cannot establish a new bandwidth limit.</source>
-            <translation type="unfinished" />
+            <translation>新しい帯域幅の制限を設定できません。</translation>
         </message>
         <message>
             <source>Cannot determine the current bandwidth limit.</source>
-            <translation type="unfinished" />
+            <translation>現在の帯域幅の制限を取得できません。</translation>
         </message>
         <message>
             <source>Cannot add initial tab for the local computer.</source>
-            <translation type="unfinished" />
+            <translation>ローカル コンピューターの最初のタブを追加できません。</translation>
         </message>
         <message>
             <source>Cannot transfer items.</source>
-            <translation type="unfinished" />
+            <translation>項目を転送できません。</translation>
         </message>
         <message>
             <source>Unable to remove or cancel transfer.</source>
-            <translation type="unfinished" />
+            <translation>転送を削除またはキャンセルできません。</translation>
         </message>
         <message>
             <source>Cannot activate tab.</source>
-            <translation type="unfinished" />
+            <translation>タブをアクティブにできません。</translation>
         </message>
         <message>
             <source>Error closing tab.</source>
-            <translation type="unfinished" />
+            <translation>タブを閉じるときにエラーが発生しました。</translation>
         </message>
         <message>
             <source>Cannot reset password.</source>
-            <translation type="unfinished" />
+            <translation>パスワードをリセットできません。</translation>
         </message>
         <message>
             <source>Cannot add share.</source>
-            <translation type="unfinished" />
+            <translation>共有を追加できません。</translation>
         </message>
         <message>
             <source>Cannot select directory.</source>
-            <translation type="unfinished" />
+            <translation>ディレクトリを選択できません。</translation>
         </message>
         <message>
             <source>Unable to rename item.</source>
-            <translation type="unfinished" />
+            <translation>項目の名前を変更できません。</translation>
         </message>
         <message>
             <source>Unable to delete item.</source>
-            <translation type="unfinished" />
+            <translation>項目を削除できません。</translation>
         </message>
         <message>
             <source>Unable to create new folder.</source>
-            <translation type="unfinished" />
+            <translation>新しいフォルダーを作成できません。</translation>
         </message>
         <message>
             <source>Unable to refresh file listing.</source>
-            <translation type="unfinished" />
+            <translation>ファイルの一覧を更新できません。</translation>
         </message>
         <message>
             <source>Cannot connect to remote server.</source>
@@ -799,23 +799,23 @@
         </message>
         <message>
             <source>Cannot save configuration to remote server.</source>
-            <translation type="unfinished" />
+            <translation>構成をリモート サーバーに保存できません。</translation>
         </message>
         <message>
             <source>Cannot get configuration from remote server.</source>
-            <translation type="unfinished" />
+            <translation>リモート サーバーから構成を取得できません。</translation>
         </message>
         <message>
             <source>Cannot get the transfer report from the remote server.</source>
-            <translation type="unfinished" />
+            <translation>リモート サーバーから転送レポートを取得できません。</translation>
         </message>
         <message>
             <source>Cannot request new watch folder data.</source>
-            <translation type="unfinished" />
+            <translation>監視フォルダーのデータを要求できません。</translation>
         </message>
         <message>
             <source>Unknown error</source>
-            <translation type="unfinished" />
+            <translation>不明なエラー</translation>
         </message>
         <message>
             <source>Unlimited</source>
@@ -823,19 +823,19 @@
         </message>
         <message>
             <source>Unknown</source>
-            <translation type="unfinished" />
+            <translation>不明</translation>
         </message>
         <message>
             <source>Login</source>
-            <translation type="unfinished" />
+            <translation>ログイン</translation>
         </message>
         <message>
             <source>Login error</source>
-            <translation type="unfinished" />
+            <translation>ログイン エラー</translation>
         </message>
         <message>
             <source>Logout</source>
-            <translation type="unfinished" />
+            <translation>ログアウト</translation>
         </message>
         <message>
             <source>Upload</source>
@@ -847,7 +847,7 @@
         </message>
         <message>
             <source>Create</source>
-            <translation type="unfinished" />
+            <translation>作成</translation>
         </message>
         <message>
             <source>Rename</source>
@@ -870,11 +870,11 @@
         </message>
         <message>
             <source>New password</source>
-            <translation type="unfinished" />
+            <translation>新しいパスワード</translation>
         </message>
         <message>
             <source>Verify password</source>
-            <translation type="unfinished" />
+            <translation>パスワードの確認</translation>
         </message>
     </context>
     <context>
@@ -885,7 +885,7 @@
         </message>
         <message>
             <source>Do you want to delete this bookmark?</source>
-            <translation type="unfinished" />
+            <translation>このブックマークを削除しますか?</translation>
         </message>
         <message>
             <source>Server</source>
@@ -900,27 +900,27 @@
         <name>SettingsGeneralTab</name>
         <message>
             <source>Do not prompt for a job name</source>
-            <translation type="unfinished" />
+            <translation>ジョブ名を確認しない</translation>
         </message>
         <message>
             <source>Dark theme</source>
-            <translation type="unfinished" />
+            <translation>ダーク テーマ</translation>
         </message>
         <message>
             <source>Show left file browser</source>
-            <translation type="unfinished" />
+            <translation>左のファイル ブラウザーを表示</translation>
         </message>
         <message>
             <source>Show right file browser</source>
-            <translation type="unfinished" />
+            <translation>右のファイル ブラウザーを表示</translation>
         </message>
         <message>
             <source>Show both file browsers</source>
-            <translation type="unfinished" />
+            <translation>両方のファイル ブラウザーを表示</translation>
         </message>
         <message>
             <source>Show lower panel area</source>
-            <translation type="unfinished" />
+            <translation>下部パネルを表示</translation>
         </message>
     </context>
     <context>
@@ -954,11 +954,11 @@
         <name>SharesTab</name>
         <message>
             <source>Add Share</source>
-            <translation type="unfinished" />
+            <translation>共有の追加</translation>
         </message>
         <message>
             <source>Edit Share</source>
-            <translation type="unfinished" />
+            <translation>共有の編集</translation>
         </message>
         <message>
             <source>Error</source>
@@ -966,7 +966,7 @@
         </message>
         <message>
             <source>Cannot remove share, the following user(s) are currently locked to it:</source>
-            <translation type="unfinished" />
+            <translation>次のユーザーがこの共有に固定されているため、共有を削除できません:</translation>
         </message>
         <message>
             <source>Warning</source>
@@ -974,7 +974,7 @@
         </message>
         <message>
             <source>Are you sure you want to remove the selected share?</source>
-            <translation type="unfinished" />
+            <translation>選択した共有を削除してもよろしいですか?</translation>
         </message>
         <message>
             <source>Shares</source>
@@ -986,11 +986,11 @@
         </message>
         <message>
             <source>Path</source>
-            <translation type="unfinished" />
+            <translation>パス</translation>
         </message>
         <message>
             <source>Add...</source>
-            <translation type="unfinished" />
+            <translation>追加...</translation>
         </message>
         <message>
             <source>Edit</source>
@@ -1032,26 +1032,26 @@
         </message>
         <message>
             <source>Started</source>
-            <translation type="unfinished" />
+            <translation>開始日時</translation>
         </message>
         <message>
             <source>Finished</source>
-            <translation type="unfinished" />
+            <translation>終了日時</translation>
         </message>
         <message>
             <source>Average Speed</source>
-            <translation type="unfinished" />
+            <translation>平均速度</translation>
         </message>
         <message>
             <source>Clear History</source>
-            <translation type="unfinished" />
+            <translation>履歴を消去</translation>
         </message>
     </context>
     <context>
         <name>TransferReportWindow</name>
         <message>
             <source>Transfer Report</source>
-            <translation type="unfinished" />
+            <translation>転送レポート</translation>
         </message>
         <message>
             <source>Close</source>
@@ -1059,15 +1059,15 @@
         </message>
         <message>
             <source>Period</source>
-            <translation type="unfinished" />
+            <translation>期間</translation>
         </message>
         <message>
             <source>From</source>
-            <translation type="unfinished" />
+            <translation>開始日</translation>
         </message>
         <message>
             <source>To</source>
-            <translation type="unfinished" />
+            <translation>終了日</translation>
         </message>
         <message>
             <source>Users</source>
@@ -1079,27 +1079,27 @@
         </message>
         <message>
             <source>Start</source>
-            <translation type="unfinished" />
+            <translation>開始</translation>
         </message>
         <message>
             <source>Action</source>
-            <translation type="unfinished" />
+            <translation>操作</translation>
         </message>
         <message>
             <source>User</source>
-            <translation type="unfinished" />
+            <translation>ユーザー</translation>
         </message>
         <message>
             <source>Host</source>
-            <translation type="unfinished" />
+            <translation>ホスト</translation>
         </message>
         <message>
             <source>Transfer Started</source>
-            <translation type="unfinished" />
+            <translation>転送開始</translation>
         </message>
         <message>
             <source>Duration</source>
-            <translation type="unfinished" />
+            <translation>所要時間</translation>
         </message>
         <message>
             <source>Size</source>
@@ -1107,7 +1107,7 @@
         </message>
         <message>
             <source>Export...</source>
-            <translation type="unfinished" />
+            <translation>エクスポート...</translation>
         </message>
     </context>
     <context>
@@ -1134,7 +1134,7 @@
         </message>
         <message>
             <source>Do not prompt for a job name again</source>
-            <translation type="unfinished" />
+            <translation>今後ジョブ名を確認しない</translation>
         </message>
     </context>
     <context>
@@ -1145,11 +1145,11 @@
         </message>
         <message>
             <source>Are you sure you want to cancel this transfer?</source>
-            <translation type="unfinished" />
+            <translation>この転送をキャンセルしてもよろしいですか?</translation>
         </message>
         <message>
             <source>Are you sure you want to remove this transfer?</source>
-            <translation type="unfinished" />
+            <translation>この転送を削除してもよろしいですか?</translation>
         </message>
         <message>
             <source>Status</source>
@@ -1180,7 +1180,7 @@
         </message>
         <message>
             <source>Are you sure you want to stop this transfer?</source>
-            <translation type="unfinished" />
+            <translation>この転送を停止してもよろしいですか?</translation>
         </message>
         <message>
             <source>Source</source>
@@ -1203,11 +1203,11 @@
         <name>UsersTab</name>
         <message>
             <source>New User</source>
-            <translation type="unfinished" />
+            <translation>新しいユーザー</translation>
         </message>
         <message>
             <source>Duplicate User</source>
-            <translation type="unfinished" />
+            <translation>ユーザーの複製</translation>
         </message>
         <message>
             <source>Error</source>
@@ -1215,7 +1215,7 @@
         </message>
         <message>
             <source>Cannot remove the last administrative user account.</source>
-            <translation type="unfinished" />
+            <translation>最後の管理者アカウントは削除できません。</translation>
         </message>
         <message>
             <source>Warning</source>
@@ -1223,7 +1223,7 @@
         </message>
         <message>
             <source>Are you sure you want to remove the selected user?</source>
-            <translation type="unfinished" />
+            <translation>選択したユーザーを削除してもよろしいですか?</translation>
         </message>
         <message>
             <source>Name</source>
@@ -1231,168 +1231,168 @@
         </message>
         <message>
             <source>Duplicate</source>
-            <translation type="unfinished" />
+            <translation>複製</translation>
         </message>
         <message>
             <source>Allow user to administer this server</source>
-            <translation type="unfinished" />
+            <translation>このサーバーの管理を許可</translation>
         </message>
         <message>
             <source>Lock user to share</source>
-            <translation type="unfinished" />
+            <translation>ユーザーを共有に固定</translation>
         </message>
         <message>
             <source>Read only access</source>
-            <translation type="unfinished" />
+            <translation>読み取り専用</translation>
         </message>
         <message>
             <source>Limit upload speed</source>
-            <translation type="unfinished" />
+            <translation>アップロード速度を制限</translation>
         </message>
         <message>
             <source>Unlimited</source>
-            <translation type="unfinished" />
+            <translation>無制限</translation>
         </message>
         <message>
             <source>Limit download speed</source>
-            <translation type="unfinished" />
+            <translation>ダウンロード速度を制限</translation>
         </message>
         <message>
             <source>Account expiry</source>
-            <translation type="unfinished" />
+            <translation>アカウントの有効期限</translation>
         </message>
         <message>
             <source>Disable account</source>
-            <translation type="unfinished" />
+            <translation>アカウントを無効化</translation>
         </message>
         <message>
             <source>Reset Password</source>
-            <translation type="unfinished" />
+            <translation>パスワードのリセット</translation>
         </message>
     </context>
     <context>
         <name>Vantorel::Applications::TolvanrixGui::ViewModels::Connect::ConnectViewModel</name>
         <message>
             <source>Could not connect.</source>
-            <translation type="unfinished" />
+            <translation>接続できませんでした。</translation>
         </message>
     </context>
     <context>
         <name>Vantorel::Applications::TolvanrixGui::ViewModels::MainViewModel</name>
         <message>
             <source>Unable to load main window.</source>
-            <translation type="unfinished" />
+            <translation>メイン ウィンドウを読み込めません。</translation>
         </message>
         <message>
             <source>Cannot determine suggested name for a new transfer.</source>
-            <translation type="unfinished" />
+            <translation>新しい転送の名前を提案できません。</translation>
         </message>
         <message>
             <source>Cannot submit file/folder items for transfer.</source>
-            <translation type="unfinished" />
+            <translation>ファイル/フォルダーを転送に送れません。</translation>
         </message>
         <message>
             <source>New File Tab Activation Notification failed.</source>
-            <translation type="unfinished" />
+            <translation>タブのアクティブ化を通知できませんでした。</translation>
         </message>
         <message>
             <source>Attempt to notify the removal of an existing file browser tab failed.</source>
-            <translation type="unfinished" />
+            <translation>ファイル ブラウザー タブを閉じたことを通知できませんでした。</translation>
         </message>
         <message>
             <source>Cannot remove or cancel transfer.</source>
-            <translation type="unfinished" />
+            <translation>転送を削除またはキャンセルできません。</translation>
         </message>
         <message>
             <source>Cannot add new Watch Folder.</source>
-            <translation type="unfinished" />
+            <translation>監視フォルダーを追加できません。</translation>
         </message>
         <message>
             <source>Cannot request new transfer rate.</source>
-            <translation type="unfinished" />
+            <translation>転送速度を取得できません。</translation>
         </message>
         <message>
             <source>Cannot set new transfer rate.</source>
-            <translation type="unfinished" />
+            <translation>新しい転送速度を設定できません。</translation>
         </message>
         <message>
             <source>Cannot get version string.</source>
-            <translation type="unfinished" />
+            <translation>バージョンを取得できません。</translation>
         </message>
         <message>
             <source>Cannot get version for web string.</source>
-            <translation type="unfinished" />
+            <translation>更新確認用のバージョンを取得できません。</translation>
         </message>
         <message>
             <source>Cannot determine if we can start a new upload.</source>
-            <translation type="unfinished" />
+            <translation>アップロードを開始できるかどうかを判断できません。</translation>
         </message>
         <message>
             <source>Cannot determine if we can start a new download.</source>
-            <translation type="unfinished" />
+            <translation>ダウンロードを開始できるかどうかを判断できません。</translation>
         </message>
     </context>
     <context>
         <name>Vantorel::Applications::TolvanrixGui::ViewModels::Session::FileBrowser::FileBrowserViewModel</name>
         <message>
             <source>Cannot display files for mount point.</source>
-            <translation type="unfinished" />
+            <translation>マウント ポイントのファイルを表示できません。</translation>
         </message>
         <message>
             <source>Cannot select directory.</source>
-            <translation type="unfinished" />
+            <translation>ディレクトリを選択できません。</translation>
         </message>
         <message>
             <source>Cannot rename file or folder.</source>
-            <translation type="unfinished" />
+            <translation>ファイルまたはフォルダーの名前を変更できません。</translation>
         </message>
         <message>
             <source>Cannot create new folder.</source>
-            <translation type="unfinished" />
+            <translation>新しいフォルダーを作成できません。</translation>
         </message>
         <message>
             <source>Cannot delete selected file/folders.</source>
-            <translation type="unfinished" />
+            <translation>選択したファイル/フォルダーを削除できません。</translation>
         </message>
     </context>
     <context>
         <name>Vantorel::Applications::TolvanrixGui::ViewModels::Session::TransferReport::TransferReportItemsViewModel</name>
         <message>
             <source>day(s)</source>
-            <translation type="unfinished" />
+            <translation>日</translation>
         </message>
     </context>
     <context>
         <name>Vantorel::Applications::TolvanrixGui::ViewModels::Session::TransferReport::TransferReportUsersViewModel</name>
         <message>
             <source>All Users</source>
-            <translation type="unfinished" />
+            <translation>すべてのユーザー</translation>
         </message>
     </context>
     <context>
         <name>Vantorel::Applications::TolvanrixGui::ViewModels::Session::Transfers::TransfersViewModel</name>
         <message>
             <source>Finalizing...</source>
-            <translation type="unfinished" />
+            <translation>完了処理中...</translation>
         </message>
         <message>
             <source>Bandwidth: </source>
-            <translation type="unfinished" />
+            <translation>帯域幅: </translation>
         </message>
         <message>
             <source>Copying </source>
-            <translation type="unfinished" />
+            <translation>コピー中 </translation>
         </message>
         <message>
             <source> of </source>
-            <translation type="unfinished" />
+            <translation> / </translation>
         </message>
     </context>
     <context>
         <name>WatchFolderSetupWindow</name>
         <message>
             <source>Watch Folder Setup</source>
-            <translation type="unfinished" />
+            <translation>監視フォルダーの設定</translation>
         </message>
         <message>
             <source>OK</source>
@@ -1404,7 +1404,7 @@
         </message>
         <message>
             <source>Watch Folder Name</source>
-            <translation type="unfinished" />
+            <translation>監視フォルダー名</translation>
         </message>
         <message>
             <source>Source</source>
@@ -1416,7 +1416,7 @@
         </message>
         <message>
             <source>Copy directories recursively</source>
-            <translation type="unfinished" />
+            <translation>ディレクトリを再帰的にコピー</translation>
         </message>
     </context>
     <context>
@@ -1427,7 +1427,7 @@
         </message>
         <message>
             <source>Are you sure you want to delete this Watch Folder?</source>
-            <translation type="unfinished" />
+            <translation>この監視フォルダーを削除してもよろしいですか?</translation>
         </message>
         <message>
             <source>Name</source>
@@ -1447,11 +1447,11 @@
         </message>
         <message>
             <source>Recursive</source>
-            <translation type="unfinished" />
+            <translation>再帰</translation>
         </message>
         <message>
             <source>Connection</source>
-            <translation type="unfinished" />
+            <translation>接続</translation>
         </message>
     </context>
     <context>
@@ -1462,11 +1462,11 @@
         </message>
         <message>
             <source>Getting Started</source>
-            <translation type="unfinished" />
+            <translation>はじめに</translation>
         </message>
         <message>
             <source>First up, enter a password for the ‘Admin’ user account.</source>
-            <translation type="unfinished" />
+            <translation>まず、‘Admin’ ユーザー アカウントのパスワードを入力してください。</translation>
         </message>
         <message>
             <source>Password</source>
@@ -1474,11 +1474,11 @@
         </message>
         <message>
             <source>Confirm Password</source>
-            <translation type="unfinished" />
+            <translation>パスワードの確認</translation>
         </message>
         <message>
             <source>Quit</source>
-            <translation type="unfinished" />
+            <translation>終了</translation>
         </message>
         <message>
             <source>Next</source>
@@ -1486,15 +1486,15 @@
         </message>
         <message>
             <source>Share a folder</source>
-            <translation type="unfinished" />
+            <translation>フォルダーを共有</translation>
         </message>
         <message>
             <source>If you want other Vantorel users to have access to files on this computer, select a folder to share and give it a name.</source>
-            <translation type="unfinished" />
+            <translation>このコンピューターのファイルをほかの Vantorel ユーザーに公開するには、共有するフォルダーを選んで名前を付けてください。</translation>
         </message>
         <message>
             <source>Share</source>
-            <translation type="unfinished" />
+            <translation>共有</translation>
         </message>
         <message>
             <source>Name</source>
@@ -1502,35 +1502,35 @@
         </message>
         <message>
             <source>You can add more shares or remove them at any time by clicking &lt;b&gt;Configure&lt;/b&gt; in the </source>
-            <translation type="unfinished" />
+            <translation>共有を追加または削除するには、いつでも </translation>
         </message>
         <message>
             <source> tab.</source>
-            <translation type="unfinished" />
+            <translation> タブの&lt;b&gt;構成&lt;/b&gt;をクリックしてください。</translation>
         </message>
         <message>
             <source>Skip</source>
-            <translation type="unfinished" />
+            <translation>スキップ</translation>
         </message>
         <message>
             <source>All Done!</source>
-            <translation type="unfinished" />
+            <translation>完了しました!</translation>
         </message>
         <message>
             <source>You can now connect to other Vantorels with the plus button in the top right corner of the main window.</source>
-            <translation type="unfinished" />
+            <translation>メイン ウィンドウの右上にあるプラス ボタンで、ほかの Vantorel に接続できるようになりました。</translation>
         </message>
         <message>
             <source>If your system is running a firewall, you will need to add exceptions for ports TCP &lt;b&gt;30303-30304&lt;/b&gt; and UDP &lt;b&gt;5001-5009&lt;/b&gt;.</source>
-            <translation type="unfinished" />
+            <translation>ファイアウォールを使用している場合は、TCP ポート &lt;b&gt;30303-30304&lt;/b&gt; と UDP ポート &lt;b&gt;5001-5009&lt;/b&gt; の例外を追加する必要があります。</translation>
         </message>
         <message>
             <source>You can configure users and shares by clicking &lt;b&gt;Configure&lt;/b&gt; in the </source>
-            <translation type="unfinished" />
+            <translation>ユーザーと共有を設定するには、 </translation>
         </message>
         <message>
             <source> tab, or for more information see &lt;b&gt;Vantorel Help&lt;/b&gt; in the &lt;b&gt;Help&lt;/b&gt; menu.</source>
-            <translation type="unfinished" />
+            <translation> タブの&lt;b&gt;構成&lt;/b&gt;をクリックしてください。詳しくは &lt;b&gt;ヘルプ&lt;/b&gt; メニューの &lt;b&gt;Vantorel ヘルプ&lt;/b&gt; をご覧ください。</translation>
         </message>
         <message>
             <source>Close</source>
