@@ -28,7 +28,7 @@
         </message>
         <message>
             <source>Connected</source>
-            <translation type="unfinished" />
+            <translation>연결됨</translation>
         </message>
         <message>
             <source>Source</source>
@@ -44,7 +44,7 @@
         </message>
         <message>
             <source>Direction</source>
-            <translation type="unfinished" />
+            <translation>방향</translation>
         </message>
         <message>
             <source>Status</source>
@@ -56,7 +56,7 @@
         </message>
         <message>
             <source>Transferred</source>
-            <translation type="unfinished" />
+            <translation>전송됨</translation>
         </message>
         <message>
             <source>Progress</source>
@@ -67,7 +67,7 @@
         <name>AddShareWindow</name>
         <message>
             <source>Add share</source>
-            <translation type="unfinished" />
+            <translation>공유 추가</translation>
         </message>
         <message>
             <source>OK</source>
@@ -79,7 +79,7 @@
         </message>
         <message>
             <source>Share</source>
-            <translation type="unfinished" />
+            <translation>공유</translation>
         </message>
         <message>
             <source>Name</source>
@@ -90,11 +90,11 @@
         <name>AdvancedTab</name>
         <message>
             <source>Protocol preference</source>
-            <translation type="unfinished" />
+            <translation>기본 프로토콜</translation>
         </message>
         <message>
             <source>None</source>
-            <translation type="unfinished" />
+            <translation>없음</translation>
         </message>
     </context>
     <context>
@@ -105,7 +105,7 @@
         </message>
         <message>
             <source>Are you sure you want to delete the selected file/folder(s)?</source>
-            <translation type="unfinished" />
+            <translation>선택한 파일/폴더를 삭제하시겠습니까?</translation>
         </message>
         <message>
             <source>Rename</source>
@@ -136,15 +136,15 @@
         <name>BrowserServerBar</name>
         <message>
             <source>Upload Limit</source>
-            <translation type="unfinished" />
+            <translation>업로드 제한</translation>
         </message>
         <message>
             <source>Download Limit</source>
-            <translation type="unfinished" />
+            <translation>다운로드 제한</translation>
         </message>
         <message>
             <source>Transfer Report</source>
-            <translation type="unfinished" />
+            <translation>전송 보고서</translation>
         </message>
         <message>
             <source>Configure</source>
@@ -155,7 +155,7 @@
         <name>BrowserTabsCollection</name>
         <message>
             <source>(Simulated I/O)</source>
-            <translation type="unfinished" />
+            <translation>(시뮬레이션 I/O)</translation>
         </message>
     </context>
     <context>
@@ -173,7 +173,7 @@
         <name>ConfigurationWindow</name>
         <message>
             <source>Server Configuration</source>
-            <translation type="unfinished" />
+            <translation>서버 구성</translation>
         </message>
         <message>
             <source>OK</source>
@@ -208,23 +208,23 @@
         </message>
         <message>
             <source>New Connection</source>
-            <translation type="unfinished" />
+            <translation>새 연결</translation>
         </message>
         <message>
             <source>Manage Bookmarks...</source>
-            <translation type="unfinished" />
+            <translation>책갈피 관리...</translation>
         </message>
         <message>
             <source>Show Advanced Options</source>
-            <translation type="unfinished" />
+            <translation>고급 옵션 표시</translation>
         </message>
         <message>
             <source>Hide Advanced Options</source>
-            <translation type="unfinished" />
+            <translation>고급 옵션 숨기기</translation>
         </message>
         <message>
             <source>Bookmark</source>
-            <translation type="unfinished" />
+            <translation>책갈피</translation>
         </message>
         <message>
             <source>Server</source>
@@ -240,35 +240,35 @@
         </message>
         <message>
             <source>Add to bookmarks</source>
-            <translation type="unfinished" />
+            <translation>책갈피에 추가</translation>
         </message>
         <message>
             <source>Connection</source>
-            <translation type="unfinished" />
+            <translation>연결</translation>
         </message>
         <message>
             <source>UDP</source>
-            <translation type="unfinished" />
+            <translation>UDP</translation>
         </message>
         <message>
             <source>TCP</source>
-            <translation type="unfinished" />
+            <translation>TCP</translation>
         </message>
         <message>
             <source>Simulated I/O</source>
-            <translation type="unfinished" />
+            <translation>시뮬레이션 I/O</translation>
         </message>
         <message>
             <source>Enabled</source>
-            <translation type="unfinished" />
+            <translation>사용</translation>
         </message>
         <message>
             <source>Buffer Size</source>
-            <translation type="unfinished" />
+            <translation>버퍼 크기</translation>
         </message>
         <message>
             <source>Simulated I/O mode is currently selected, no files will be transferred.</source>
-            <translation type="unfinished" />
+            <translation>시뮬레이션 I/O 모드가 선택되어 있어 파일이 전송되지 않습니다.</translation>
         </message>
         <message>
             <source>Cancel</source>
@@ -302,15 +302,15 @@
         </message>
         <message>
             <source>Started</source>
-            <translation type="unfinished" />
+            <translation>시작</translation>
         </message>
         <message>
             <source>Message</source>
-            <translation type="unfinished" />
+            <translation>메시지</translation>
         </message>
         <message>
             <source>Clear History</source>
-            <translation type="unfinished" />
+            <translation>기록 지우기</translation>
         </message>
     </context>
     <context>
@@ -332,7 +332,7 @@
         <name>FiltersWindow</name>
         <message>
             <source>Filters</source>
-            <translation type="unfinished" />
+            <translation>필터</translation>
         </message>
         <message>
             <source>Edit</source>
@@ -340,11 +340,11 @@
         </message>
         <message>
             <source>Edit Filter</source>
-            <translation type="unfinished" />
+            <translation>필터 편집</translation>
         </message>
         <message>
             <source>New Filter</source>
-            <translation type="unfinished" />
+            <translation>새 필터</translation>
         </message>
         <message>
             <source>OK</source>
@@ -359,11 +359,11 @@
         <name>FolderBrowserWindow</name>
         <message>
             <source>Browse Folder</source>
-            <translation type="unfinished" />
+            <translation>폴더 찾아보기</translation>
         </message>
         <message>
             <source>Select</source>
-            <translation type="unfinished" />
+            <translation>선택</translation>
         </message>
         <message>
             <source>Cancel</source>
@@ -374,7 +374,7 @@
         <name>LimitWindow</name>
         <message>
             <source>Transfer Limit</source>
-            <translation type="unfinished" />
+            <translation>전송 제한</translation>
         </message>
         <message>
             <source>OK</source>
@@ -386,11 +386,11 @@
         </message>
         <message>
             <source>Limit Transfer</source>
-            <translation type="unfinished" />
+            <translation>전송 제한하기</translation>
         </message>
         <message>
             <source>Limit To</source>
-            <translation type="unfinished" />
+            <translation>제한 값</translation>
         </message>
     </context>
     <context>
@@ -465,7 +465,7 @@
         </message>
         <message>
             <source>Powered by</source>
-            <translation type="unfinished" />
+            <translation>Powered by</translation>
         </message>
     </context>
     <context>
@@ -503,55 +503,55 @@
         </message>
         <message>
             <source>Description</source>
-            <translation type="unfinished" />
+            <translation>설명</translation>
         </message>
         <message>
             <source>Match all rules</source>
-            <translation type="unfinished" />
+            <translation>모든 규칙과 일치</translation>
         </message>
         <message>
             <source>Match any rules</source>
-            <translation type="unfinished" />
+            <translation>하나 이상의 규칙과 일치</translation>
         </message>
         <message>
             <source>Exclude files where</source>
-            <translation type="unfinished" />
+            <translation>제외할 파일 조건</translation>
         </message>
         <message>
             <source>Add rule</source>
-            <translation type="unfinished" />
+            <translation>규칙 추가</translation>
         </message>
         <message>
             <source>Path</source>
-            <translation type="unfinished" />
+            <translation>경로</translation>
         </message>
         <message>
             <source>Directory</source>
-            <translation type="unfinished" />
+            <translation>디렉터리</translation>
         </message>
         <message>
             <source>Filename</source>
-            <translation type="unfinished" />
+            <translation>파일 이름</translation>
         </message>
         <message>
             <source>Extension</source>
-            <translation type="unfinished" />
+            <translation>확장명</translation>
         </message>
         <message>
             <source>Matches</source>
-            <translation type="unfinished" />
+            <translation>일치</translation>
         </message>
         <message>
             <source>Does not match</source>
-            <translation type="unfinished" />
+            <translation>일치하지 않음</translation>
         </message>
         <message>
             <source>Contains</source>
-            <translation type="unfinished" />
+            <translation>포함</translation>
         </message>
         <message>
             <source>Does not contain</source>
-            <translation type="unfinished" />
+            <translation>포함하지 않음</translation>
         </message>
     </context>
     <context>
@@ -570,27 +570,27 @@
         </message>
         <message>
             <source>Custom Message</source>
-            <translation type="unfinished" />
+            <translation>사용자 지정 메시지</translation>
         </message>
         <message>
             <source>Allow HTML tags</source>
-            <translation type="unfinished" />
+            <translation>HTML 태그 허용</translation>
         </message>
         <message>
             <source>Include Download Link</source>
-            <translation type="unfinished" />
+            <translation>다운로드 링크 포함</translation>
         </message>
         <message>
             <source>When a transfer completes, email</source>
-            <translation type="unfinished" />
+            <translation>전송이 완료되면 이메일 보내기</translation>
         </message>
         <message>
             <source>If a transfer fails, email</source>
-            <translation type="unfinished" />
+            <translation>전송이 실패하면 이메일 보내기</translation>
         </message>
         <message>
             <source>Separate multiple email addresses with a comma</source>
-            <translation type="unfinished" />
+            <translation>여러 이메일 주소는 쉼표로 구분하세요</translation>
         </message>
     </context>
     <context>
@@ -613,14 +613,14 @@
         </message>
         <message>
             <source>Verify password</source>
-            <translation type="unfinished" />
+            <translation>암호 확인</translation>
         </message>
     </context>
     <context>
         <name>NotificationsWindow</name>
         <message>
             <source>Notifications</source>
-            <translation type="unfinished" />
+            <translation>알림</translation>
         </message>
         <message>
             <source>Edit</source>
@@ -628,11 +628,11 @@
         </message>
         <message>
             <source>Edit Notification</source>
-            <translation type="unfinished" />
+            <translation>알림 편집</translation>
         </message>
         <message>
             <source>New Notification</source>
-            <translation type="unfinished" />
+            <translation>새 알림</translation>
         </message>
         <message>
             <source>OK</source>
@@ -647,151 +647,151 @@
         <name>QObject</name>
         <message>
             <source>Must specify at least one file or directory to transfer.</source>
-            <translation type="unfinished" />
+            <translation>전송할 파일이나 디렉터리를 하나 이상 지정해야 합니다.</translation>
         </message>
         <message>
             <source>The source file list should not be empty.</source>
-            <translation type="unfinished" />
+            <translation>원본 파일 목록은 비어 있으면 안 됩니다.</translation>
         </message>
         <message>
             <source>At least one item in the list is not a relative path.</source>
-            <translation type="unfinished" />
+            <translation>목록에 상대 경로가 아닌 항목이 있습니다.</translation>
         </message>
         <message>
             <source>Cannot locate mount point for transfer.</source>
-            <translation type="unfinished" />
+            <translation>전송할 마운트 지점을 찾을 수 없습니다.</translation>
         </message>
         <message>
             <source>The requested mount point is not available on the remote server.</source>
-            <translation type="unfinished" />
+            <translation>요청한 마운트 지점을 원격 서버에서 사용할 수 없습니다.</translation>
         </message>
         <message>
             <source>The Vantorel Server is out of date, please update it.</source>
-            <translation type="unfinished" />
+            <translation>Vantorel 서버가 오래되었습니다. 서버를 업데이트하세요.</translation>
         </message>
         <message>
             <source>Cannot get status, not currently connected to a Vantorel server.</source>
-            <translation type="unfinished" />
+            <translation>Vantorel 서버에 연결되어 있지 않아 상태를 가져올 수 없습니다.</translation>
         </message>
         <message>
             <source>Cannot create directory, the relative path must be specified.</source>
-            <translation type="unfinished" />
+            <translation>디렉터리를 만들 수 없습니다. 상대 경로를 지정해야 합니다.</translation>
         </message>
         <message>
             <source>Cannot remove files, the relative path must be specified.</source>
-            <translation type="unfinished" />
+            <translation>파일을 제거할 수 없습니다. 상대 경로를 지정해야 합니다.</translation>
         </message>
         <message>
             <source>From date must be specified.</source>
-            <translation type="unfinished" />
+            <translation>시작 날짜를 지정해야 합니다.</translation>
         </message>
         <message>
             <source>To date must be specified.</source>
-            <translation type="unfinished" />
+            <translation>종료 날짜를 지정해야 합니다.</translation>
         </message>
         <message>
             <source>Start date must be before the end date.</source>
-            <translation type="unfinished" />
+            <translation>시작 날짜는 종료 날짜보다 앞서야 합니다.</translation>
         </message>
         <message>
             <source>Maximum UDP segment size must be in the range [1024, 9000].</source>
-            <translation type="unfinished" />
+            <translation>최대 UDP 세그먼트 크기는 [1024, 9000] 범위여야 합니다.</translation>
         </message>
         <message>
             <source>The server does not support UDP transfers, please update the server software.</source>
-            <translation type="unfinished" />
+            <translation>서버가 UDP 전송을 지원하지 않습니다. 서버 소프트웨어를 업데이트하세요.</translation>
         </message>
         <message>
             <source>Server-To-Server transfers are not currently implemented.</source>
-            <translation type="unfinished" />
+            <translation>서버 간 전송은 현재 지원되지 않습니다.</translation>
         </message>
         <message>
             <source>Not expecting the local file system to be on the right (destination) side of the user interface.</source>
-            <translation type="unfinished" />
+            <translation>로컬 파일 시스템은 화면 오른쪽(대상)에 둘 수 없습니다.</translation>
         </message>
         <message>
             <source>Unable to transfer files.</source>
-            <translation type="unfinished" />
+            <translation>파일을 전송할 수 없습니다.</translation>
         </message>
         <message>
             <source>Must specify the remote server host address.</source>
-            <translation type="unfinished" />
+            <translation>원격 서버의 호스트 주소를 지정해야 합니다.</translation>
         </message>
         <message>
             <source>Username must be specified.</source>
-            <translation type="unfinished" />
+            <translation>사용자 이름을 지정해야 합니다.</translation>
         </message>
         <message>
             <source>Password must be specified.</source>
-            <translation type="unfinished" />
+            <translation>암호를 지정해야 합니다.</translation>
         </message>
         <message>
             <source>The Vantorel server is running an old version of software that is no longer compatible.</source>
-            <translation type="unfinished" />
+            <translation>Vantorel 서버에서 더 이상 호환되지 않는 이전 버전의 소프트웨어가 실행되고 있습니다.</translation>
         </message>
         <message>
             <source>Cannot save the updated list of shares to the remote server.</source>
-            <translation type="unfinished" />
+            <translation>변경된 공유 목록을 원격 서버에 저장할 수 없습니다.</translation>
         </message>
         <message>
             <source>Cannot save the updated list of users to the remote server.</source>
-            <translation type="unfinished" />
+            <translation>변경된 사용자 목록을 원격 서버에 저장할 수 없습니다.</translation>
         </message>
         <message>
             <source>Cannot establish a new bandwidth limit.</source>
-            <translation type="unfinished" />
+            <translation>새 대역폭 제한을 설정할 수 없습니다.</translation>
         </message>
         <message>
             <source>Cannot determine the current bandwidth limit.</source>
-            <translation type="unfinished" />
+            <translation>현재 대역폭 제한을 확인할 수 없습니다.</translation>
         </message>
         <message>
             <source>Cannot add initial tab for the local computer.</source>
-            <translation type="unfinished" />
+            <translation>로컬 컴퓨터의 첫 탭을 추가할 수 없습니다.</translation>
         </message>
         <message>
             <source>Cannot transfer items.</source>
-            <translation type="unfinished" />
+            <translation>항목을 전송할 수 없습니다.</translation>
         </message>
         <message>
             <source>Unable to remove or cancel transfer.</source>
-            <translation type="unfinished" />
+            <translation>전송을 제거하거나 취소할 수 없습니다.</translation>
         </message>
         <message>
             <source>Cannot activate tab.</source>
-            <translation type="unfinished" />
+            <translation>탭을 활성화할 수 없습니다.</translation>
         </message>
         <message>
             <source>Error closing tab.</source>
-            <translation type="unfinished" />
+            <translation>탭을 닫는 중 오류가 발생했습니다.</translation>
         </message>
         <message>
             <source>Cannot reset password.</source>
-            <translation type="unfinished" />
+            <translation>암호를 재설정할 수 없습니다.</translation>
         </message>
         <message>
             <source>Cannot add share.</source>
-            <translation type="unfinished" />
+            <translation>공유를 추가할 수 없습니다.</translation>
         </message>
         <message>
             <source>Cannot select directory.</source>
-            <translation type="unfinished" />
+            <translation>디렉터리를 선택할 수 없습니다.</translation>
         </message>
         <message>
             <source>Unable to rename item.</source>
-            <translation type="unfinished" />
+            <translation>항목 이름을 바꿀 수 없습니다.</translation>
         </message>
         <message>
             <source>Unable to delete item.</source>
-            <translation type="unfinished" />
+            <translation>항목을 삭제할 수 없습니다.</translation>
         </message>
         <message>
             <source>Unable to create new folder.</source>
-            <translation type="unfinished" />
+            <translation>새 폴더를 만들 수 없습니다.</translation>
         </message>
         <message>
             <source>Unable to refresh file listing.</source>
-            <translation type="unfinished" />
+            <translation>파일 목록을 새로 고칠 수 없습니다.</translation>
         </message>
         <message>
             <source>Cannot connect to remote server.</source>
@@ -799,23 +799,23 @@
         </message>
         <message>
             <source>Cannot save configuration to remote server.</source>
-            <translation type="unfinished" />
+            <translation>구성을 원격 서버에 저장할 수 없습니다.</translation>
         </message>
         <message>
             <source>Cannot get configuration from remote server.</source>
-            <translation type="unfinished" />
+            <translation>원격 서버에서 구성을 가져올 수 없습니다.</translation>
         </message>
         <message>
             <source>Cannot get the transfer report from the remote server.</source>
-            <translation type="unfinished" />
+            <translation>원격 서버에서 전송 보고서를 가져올 수 없습니다.</translation>
         </message>
         <message>
             <source>Cannot request new watch folder data.</source>
-            <translation type="unfinished" />
+            <translation>감시 폴더 데이터를 요청할 수 없습니다.</translation>
         </message>
         <message>
             <source>Unknown error</source>
-            <translation type="unfinished" />
+            <translation>알 수 없는 오류</translation>
         </message>
         <message>
             <source>Unlimited</source>
@@ -823,19 +823,19 @@
         </message>
         <message>
             <source>Unknown</source>
-            <translation type="unfinished" />
+            <translation>알 수 없음</translation>
         </message>
         <message>
             <source>Login</source>
-            <translation type="unfinished" />
+            <translation>로그인</translation>
         </message>
         <message>
             <source>Login error</source>
-            <translation type="unfinished" />
+            <translation>로그인 오류</translation>
         </message>
         <message>
             <source>Logout</source>
-            <translation type="unfinished" />
+            <translation>로그아웃</translation>
         </message>
         <message>
             <source>Upload</source>
@@ -847,7 +847,7 @@
         </message>
         <message>
             <source>Create</source>
-            <translation type="unfinished" />
+            <translation>만들기</translation>
         </message>
         <message>
             <source>Rename</source>
@@ -870,11 +870,11 @@
         </message>
         <message>
             <source>New password</source>
-            <translation type="unfinished" />
+            <translation>새 암호</translation>
         </message>
         <message>
             <source>Verify password</source>
-            <translation type="unfinished" />
+            <translation>암호 확인</translation>
         </message>
     </context>
     <context>
@@ -885,7 +885,7 @@
         </message>
         <message>
             <source>Do you want to delete this bookmark?</source>
-            <translation type="unfinished" />
+            <translation>이 책갈피를 삭제하시겠습니까?</translation>
         </message>
         <message>
             <source>Server</source>
@@ -900,27 +900,27 @@
         <name>SettingsGeneralTab</name>
         <message>
             <source>Do not prompt for a job name</source>
-            <translation type="unfinished" />
+            <translation>작업 이름을 묻지 않음</translation>
         </message>
         <message>
             <source>Dark theme</source>
-            <translation type="unfinished" />
+            <translation>어두운 테마</translation>
         </message>
         <message>
             <source>Show left file browser</source>
-            <translation type="unfinished" />
+            <translation>왼쪽 파일 브라우저 표시</translation>
         </message>
         <message>
             <source>Show right file browser</source>
-            <translation type="unfinished" />
+            <translation>오른쪽 파일 브라우저 표시</translation>
         </message>
         <message>
             <source>Show both file browsers</source>
-            <translation type="unfinished" />
+            <translation>양쪽 파일 브라우저 표시</translation>
         </message>
         <message>
             <source>Show lower panel area</source>
-            <translation type="unfinished" />
+            <translation>아래쪽 패널 표시</translation>
         </message>
     </context>
     <context>
@@ -954,11 +954,11 @@
         <name>SharesTab</name>
         <message>
             <source>Add Share</source>
-            <translation type="unfinished" />
+            <translation>공유 추가</translation>
         </message>
         <message>
             <source>Edit Share</source>
-            <translation type="unfinished" />
+            <translation>공유 편집</translation>
         </message>
         <message>
             <source>Error</source>
@@ -966,7 +966,7 @@
         </message>
         <message>
             <source>Cannot remove share, the following user(s) are currently locked to it:</source>
-            <translation type="unfinished" />
+            <translation>다음 사용자가 이 공유에 고정되어 있어 공유를 제거할 수 없습니다:</translation>
         </message>
         <message>
             <source>Warning</source>
@@ -974,7 +974,7 @@
         </message>
         <message>
             <source>Are you sure you want to remove the selected share?</source>
-            <translation type="unfinished" />
+            <translation>선택한 공유를 제거하시겠습니까?</translation>
         </message>
         <message>
             <source>Shares</source>
@@ -986,11 +986,11 @@
         </message>
         <message>
             <source>Path</source>
-            <translation type="unfinished" />
+            <translation>경로</translation>
         </message>
         <message>
             <source>Add...</source>
-            <translation type="unfinished" />
+            <translation>추가...</translation>
         </message>
         <message>
             <source>Edit</source>
@@ -1032,26 +1032,26 @@
         </message>
         <message>
             <source>Started</source>
-            <translation type="unfinished" />
+            <translation>시작</translation>
         </message>
         <message>
             <source>Finished</source>
-            <translation type="unfinished" />
+            <translation>완료</translation>
         </message>
         <message>
             <source>Average Speed</source>
-            <translation type="unfinished" />
+            <translation>평균 속도</translation>
         </message>
         <message>
             <source>Clear History</source>
-            <translation type="unfinished" />
+            <translation>기록 지우기</translation>
         </message>
     </context>
     <context>
         <name>TransferReportWindow</name>
         <message>
             <source>Transfer Report</source>
-            <translation type="unfinished" />
+            <translation>전송 보고서</translation>
         </message>
         <message>
             <source>Close</source>
@@ -1059,15 +1059,15 @@
         </message>
         <message>
             <source>Period</source>
-            <translation type="unfinished" />
+            <translation>기간</translation>
         </message>
         <message>
             <source>From</source>
-            <translation type="unfinished" />
+            <translation>시작 날짜</translation>
         </message>
         <message>
             <source>To</source>
-            <translation type="unfinished" />
+            <translation>종료 날짜</translation>
         </message>
         <message>
             <source>Users</source>
@@ -1079,27 +1079,27 @@
         </message>
         <message>
             <source>Start</source>
-            <translation type="unfinished" />
+            <translation>시작</translation>
         </message>
         <message>
             <source>Action</source>
-            <translation type="unfinished" />
+            <translation>작업</translation>
         </message>
         <message>
             <source>User</source>
-            <translation type="unfinished" />
+            <translation>사용자</translation>
         </message>
         <message>
             <source>Host</source>
-            <translation type="unfinished" />
+            <translation>호스트</translation>
         </message>
         <message>
             <source>Transfer Started</source>
-            <translation type="unfinished" />
+            <translation>전송 시작</translation>
         </message>
         <message>
             <source>Duration</source>
-            <translation type="unfinished" />
+            <translation>소요 시간</translation>
         </message>
         <message>
             <source>Size</source>
@@ -1107,7 +1107,7 @@
         </message>
         <message>
             <source>Export...</source>
-            <translation type="unfinished" />
+            <translation>내보내기...</translation>
         </message>
     </context>
     <context>
@@ -1134,7 +1134,7 @@
         </message>
         <message>
             <source>Do not prompt for a job name again</source>
-            <translation type="unfinished" />
+            <translation>다시 작업 이름을 묻지 않음</translation>
         </message>
     </context>
     <context>
@@ -1145,11 +1145,11 @@
         </message>
         <message>
             <source>Are you sure you want to cancel this transfer?</source>
-            <translation type="unfinished" />
+            <translation>이 전송을 취소하시겠습니까?</translation>
         </message>
         <message>
             <source>Are you sure you want to remove this transfer?</source>
-            <translation type="unfinished" />
+            <translation>이 전송을 제거하시겠습니까?</translation>
         </message>
         <message>
             <source>Status</source>
@@ -1180,7 +1180,7 @@
         </message>
         <message>
             <source>Are you sure you want to stop this transfer?</source>
-            <translation type="unfinished" />
+            <translation>이 전송을 중지하시겠습니까?</translation>
         </message>
         <message>
             <source>Source</source>
@@ -1203,11 +1203,11 @@
         <name>UsersTab</name>
         <message>
             <source>New User</source>
-            <translation type="unfinished" />
+            <translation>새 사용자</translation>
         </message>
         <message>
             <source>Duplicate User</source>
-            <translation type="unfinished" />
+            <translation>사용자 복제</translation>
         </message>
         <message>
             <source>Error</source>
@@ -1215,7 +1215,7 @@
         </message>
         <message>
             <source>Cannot remove the last administrative user account.</source>
-            <translation type="unfinished" />
+            <translation>마지막 관리자 계정은 제거할 수 없습니다.</translation>
         </message>
         <message>
             <source>Warning</source>
@@ -1223,7 +1223,7 @@
         </message>
         <message>
             <source>Are you sure you want to remove the selected user?</source>
-            <translation type="unfinished" />
+            <translation>선택한 사용자를 제거하시겠습니까?</translation>
         </message>
         <message>
             <source>Name</source>
@@ -1231,23 +1231,23 @@
         </message>
         <message>
             <source>Duplicate</source>
-            <translation type="unfinished" />
+            <translation>복제</translation>
         </message>
         <message>
             <source>Allow user to administer this server</source>
-            <translation type="unfinished" />
+            <translation>이 서버의 관리 허용</translation>
         </message>
         <message>
             <source>Lock user to share</source>
-            <translation type="unfinished" />
+            <translation>사용자를 공유에 고정</translation>
         </message>
         <message>
             <source>Read only access</source>
-            <translation type="unfinished" />
+            <translation>읽기 전용</translation>
         </message>
         <message>
             <source>Limit upload speed</source>
-            <translation type="unfinished" />
+            <translation>업로드 속도 제한</translation>
         </message>
         <message>
             <source>Unlimited</source>
@@ -1255,144 +1255,144 @@
         </message>
         <message>
             <source>Limit download speed</source>
-            <translation type="unfinished" />
+            <translation>다운로드 속도 제한</translation>
         </message>
         <message>
             <source>Account expiry</source>
-            <translation type="unfinished" />
+            <translation>계정 만료</translation>
         </message>
         <message>
             <source>Disable account</source>
-            <translation type="unfinished" />
+            <translation>계정 사용 안 함</translation>
         </message>
         <message>
             <source>Reset Password</source>
-            <translation type="unfinished" />
+            <translation>암호 재설정</translation>
         </message>
     </context>
     <context>
         <name>Vantorel::Applications::TolvanrixGui::ViewModels::Connect::ConnectViewModel</name>
         <message>
             <source>Could not connect.</source>
-            <translation type="unfinished" />
+            <translation>연결하지 못했습니다.</translation>
         </message>
     </context>
     <context>
         <name>Vantorel::Applications::TolvanrixGui::ViewModels::MainViewModel</name>
         <message>
             <source>Unable to load main window.</source>
-            <translation type="unfinished" />
+            <translation>주 창을 불러올 수 없습니다.</translation>
         </message>
         <message>
             <source>Cannot determine suggested name for a new transfer.</source>
-            <translation type="unfinished" />
+            <translation>새 전송의 이름을 제안할 수 없습니다.</translation>
         </message>
         <message>
             <source>Cannot submit file/folder items for transfer.</source>
-            <translation type="unfinished" />
+            <translation>파일/폴더를 전송에 넘길 수 없습니다.</translation>
         </message>
         <message>
             <source>New File Tab Activation Notification failed.</source>
-            <translation type="unfinished" />
+            <translation>탭 활성화를 알리지 못했습니다.</translation>
         </message>
         <message>
             <source>Attempt to notify the removal of an existing file browser tab failed.</source>
-            <translation type="unfinished" />
+            <translation>파일 브라우저 탭이 닫혔음을 알리지 못했습니다.</translation>
         </message>
         <message>
             <source>Cannot remove or cancel transfer.</source>
-            <translation type="unfinished" />
+            <translation>전송을 제거하거나 취소할 수 없습니다.</translation>
         </message>
         <message>
             <source>Cannot add new Watch Folder.</source>
-            <translation type="unfinished" />
+            <translation>감시 폴더를 추가할 수 없습니다.</translation>
         </message>
         <message>
             <source>Cannot request new transfer rate.</source>
-            <translation type="unfinished" />
+            <translation>전송 속도를 가져올 수 없습니다.</translation>
         </message>
         <message>
             <source>Cannot set new transfer rate.</source>
-            <translation type="unfinished" />
+            <translation>새 전송 속도를 설정할 수 없습니다.</translation>
         </message>
         <message>
             <source>Cannot get version string.</source>
-            <translation type="unfinished" />
+            <translation>버전을 가져올 수 없습니다.</translation>
         </message>
         <message>
             <source>Cannot get version for web string.</source>
-            <translation type="unfinished" />
+            <translation>업데이트 확인용 버전을 가져올 수 없습니다.</translation>
         </message>
         <message>
             <source>Cannot determine if we can start a new upload.</source>
-            <translation type="unfinished" />
+            <translation>업로드를 시작할 수 있는지 확인할 수 없습니다.</translation>
         </message>
         <message>
             <source>Cannot determine if we can start a new download.</source>
-            <translation type="unfinished" />
+            <translation>다운로드를 시작할 수 있는지 확인할 수 없습니다.</translation>
         </message>
     </context>
     <context>
         <name>Vantorel::Applications::TolvanrixGui::ViewModels::Session::FileBrowser::FileBrowserViewModel</name>
         <message>
             <source>Cannot display files for mount point.</source>
-            <translation type="unfinished" />
+            <translation>마운트 지점의 파일을 표시할 수 없습니다.</translation>
         </message>
         <message>
             <source>Cannot select directory.</source>
-            <translation type="unfinished" />
+            <translation>디렉터리를 선택할 수 없습니다.</translation>
         </message>
         <message>
             <source>Cannot rename file or folder.</source>
-            <translation type="unfinished" />
+            <translation>파일 또는 폴더 이름을 바꿀 수 없습니다.</translation>
         </message>
         <message>
             <source>Cannot create new folder.</source>
-            <translation type="unfinished" />
+            <translation>새 폴더를 만들 수 없습니다.</translation>
         </message>
         <message>
             <source>Cannot delete selected file/folders.</source>
-            <translation type="unfinished" />
+            <translation>선택한 파일/폴더를 삭제할 수 없습니다.</translation>
         </message>
     </context>
     <context>
         <name>Vantorel::Applications::TolvanrixGui::ViewModels::Session::TransferReport::TransferReportItemsViewModel</name>
         <message>
             <source>day(s)</source>
-            <translation type="unfinished" />
+            <translation>일</translation>
         </message>
     </context>
     <context>
         <name>Vantorel::Applications::TolvanrixGui::ViewModels::Session::TransferReport::TransferReportUsersViewModel</name>
         <message>
             <source>All Users</source>
-            <translation type="unfinished" />
+            <translation>모든 사용자</translation>
         </message>
     </context>
     <context>
         <name>Vantorel::Applications::TolvanrixGui::ViewModels::Session::Transfers::TransfersViewModel</name>
         <message>
             <source>Finalizing...</source>
-            <translation type="unfinished" />
+            <translation>마무리하는 중...</translation>
         </message>
         <message>
             <source>Bandwidth: </source>
-            <translation type="unfinished" />
+            <translation>대역폭: </translation>
         </message>
         <message>
             <source>Copying </source>
-            <translation type="unfinished" />
+            <translation>복사 중 </translation>
         </message>
         <message>
             <source> of </source>
-            <translation type="unfinished" />
+            <translation> / </translation>
         </message>
     </context>
     <context>
         <name>WatchFolderSetupWindow</name>
         <message>
             <source>Watch Folder Setup</source>
-            <translation type="unfinished" />
+            <translation>감시 폴더 설정</translation>
         </message>
         <message>
             <source>OK</source>
@@ -1404,7 +1404,7 @@
         </message>
         <message>
             <source>Watch Folder Name</source>
-            <translation type="unfinished" />
+            <translation>감시 폴더 이름</translation>
         </message>
         <message>
             <source>Source</source>
@@ -1416,7 +1416,7 @@
         </message>
         <message>
             <source>Copy directories recursively</source>
-            <translation type="unfinished" />
+            <translation>하위 디렉터리까지 복사</translation>
         </message>
     </context>
     <context>
@@ -1427,7 +1427,7 @@
         </message>
         <message>
             <source>Are you sure you want to delete this Watch Folder?</source>
-            <translation type="unfinished" />
+            <translation>이 감시 폴더를 삭제하시겠습니까?</translation>
         </message>
         <message>
             <source>Name</source>
@@ -1447,11 +1447,11 @@
         </message>
         <message>
             <source>Recursive</source>
-            <translation type="unfinished" />
+            <translation>하위 포함</translation>
         </message>
         <message>
             <source>Connection</source>
-            <translation type="unfinished" />
+            <translation>연결</translation>
         </message>
     </context>
     <context>
@@ -1462,11 +1462,11 @@
         </message>
         <message>
             <source>Getting Started</source>
-            <translation type="unfinished" />
+            <translation>시작하기</translation>
         </message>
         <message>
             <source>First up, enter a password for the ‘Admin’ user account.</source>
-            <translation type="unfinished" />
+            <translation>먼저 ‘Admin’ 사용자 계정의 암호를 입력하세요.</translation>
         </message>
         <message>
             <source>Password</source>
@@ -1474,11 +1474,11 @@
         </message>
         <message>
             <source>Confirm Password</source>
-            <translation type="unfinished" />
+            <translation>암호 확인</translation>
         </message>
         <message>
             <source>Quit</source>
-            <translation type="unfinished" />
+            <translation>끝내기</translation>
         </message>
         <message>
             <source>Next</source>
@@ -1486,15 +1486,15 @@
         </message>
         <message>
             <source>Share a folder</source>
-            <translation type="unfinished" />
+            <translation>폴더 공유</translation>
         </message>
         <message>
             <source>If you want other Vantorel users to have access to files on this computer, select a folder to share and give it a name.</source>
-            <translation type="unfinished" />
+            <translation>다른 Vantorel 사용자가 이 컴퓨터의 파일에 접근하게 하려면 공유할 폴더를 선택하고 이름을 지정하세요.</translation>
         </message>
         <message>
             <source>Share</source>
-            <translation type="unfinished" />
+            <translation>공유</translation>
         </message>
         <message>
             <source>Name</source>
@@ -1502,35 +1502,35 @@
         </message>
         <message>
             <source>You can add more shares or remove them at any time by clicking &lt;b&gt;Configure&lt;/b&gt; in the </source>
-            <translation type="unfinished" />
+            <translation>공유는 언제든지 </translation>
         </message>
         <message>
             <source> tab.</source>
-            <translation type="unfinished" />
+            <translation> 탭에서 &lt;b&gt;구성&lt;/b&gt;을 클릭하여 추가하거나 제거할 수 있습니다.</translation>
         </message>
         <message>
             <source>Skip</source>
-            <translation type="unfinished" />
+            <translation>건너뛰기</translation>
         </message>
         <message>
             <source>All Done!</source>
-            <translation type="unfinished" />
+            <translation>모두 완료되었습니다!</translation>
         </message>
         <message>
             <source>You can now connect to other Vantorels with the plus button in the top right corner of the main window.</source>
-            <translation type="unfinished" />
+            <translation>이제 주 창 오른쪽 위의 더하기 단추로 다른 Vantorel에 연결할 수 있습니다.</translation>
         </message>
         <message>
             <source>If your system is running a firewall, you will need to add exceptions for ports TCP &lt;b&gt;30303-30304&lt;/b&gt; and UDP &lt;b&gt;5001-5009&lt;/b&gt;.</source>
-            <translation type="unfinished" />
+            <translation>방화벽을 사용하는 경우 TCP 포트 &lt;b&gt;30303-30304&lt;/b&gt;와 UDP 포트 &lt;b&gt;5001-5009&lt;/b&gt;에 대한 예외를 추가해야 합니다.</translation>
         </message>
         <message>
             <source>You can configure users and shares by clicking &lt;b&gt;Configure&lt;/b&gt; in the </source>
-            <translation type="unfinished" />
+            <translation>사용자와 공유는 </translation>
         </message>
         <message>
             <source> tab, or for more information see &lt;b&gt;Vantorel Help&lt;/b&gt; in the &lt;b&gt;Help&lt;/b&gt; menu.</source>
-            <translation type="unfinished" />
+            <translation> 탭에서 &lt;b&gt;구성&lt;/b&gt;을 클릭하여 설정할 수 있습니다. 자세한 내용은 &lt;b&gt;도움말&lt;/b&gt; 메뉴의 &lt;b&gt;Vantorel 도움말&lt;/b&gt;을 참조하세요.</translation>
         </message>
         <message>
             <source>Close</source>
