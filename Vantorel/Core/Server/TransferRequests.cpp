@@ -202,6 +202,10 @@ namespace Vantorel::Core::Server
                                request->proposedBandwidthLimit);
 
         const Files pending = sessions_.TakePendingDownload(sessionId);
+        // Without the files of a "downloadPart1" the transfer would have nothing to send, and it would
+        // still replace the session's running transfer.
+        if (pending.empty())
+            Pal::Throw("No files to download: downloadPart1 must come before downloadPart2.");
         std::vector<Types::IO::AbsoluteFileInformation> plain;
         plain.reserve(pending.size());
         for (const Types::IO::AbsoluteFileInformationWithResumeOffset& file : pending)

@@ -4,6 +4,7 @@
 #include "Pal/Network/UdtSocket.h"
 #include "Vantorel/Core/Common/Channel/TributaryHandshake.h"
 #include "Vantorel/Core/Common/Rpc/AdministrationMessages.h"
+#include "Vantorel/Core/Common/Rpc/TransferMessages.h"
 #include "Vantorel/Core/Common/User/UserAccountData.h"
 #include "Vantorel/Core/Types/SoftwareVersion.h"
 
@@ -278,6 +279,54 @@ namespace
         EXPECT_TRUE(log_.Contains(Pal::Logging::Info, "Server stopped..."));
         for (const auto& line : log_.Lines())
             EXPECT_NE(Pal::Logging::Error, line.first) << line.second;
+    }
+
+    TEST_F(ServerMainTest, EveryDownloadPart2NeedsTheFilesOfItsOwnDownloadPart1)
+    {
+        SetCallbacks();
+        const std::filesystem::path share = root_.Path() / "share";
+        std::filesystem::create_directories(share);
+        const std::filesystem::path file = root_.WriteFile("share/report.txt", "12345");
+        ON_CALL(diskOperations_, ResolveMountPoint(_, _, _))
+            .WillByDefault([&share](const std::wstring&, std::wstring& rootName, std::wstring& physicalRoot) {
+                rootName = L"Share";
+                physicalRoot = share.wstring();
+            });
+        ON_CALL(diskOperations_, GetAbsoluteItemPaths(_, _, _))
+            .WillByDefault([&file](std::vector<std::wstring>& paths, const std::wstring&, const std::vector<std::wstring>&) {
+                paths = {file.wstring()};
+            });
+        std::future<void> stopped = server_->Open(serverId_);
+        Pal::Guid sessionId;
+        std::unique_ptr<ControlClient> client = LogIn("anna", sessionId);
+        ASSERT_NE(nullptr, client);
+
+        const auto part2Text = []() {
+            return Common::Rpc::DownloadPart2Request::ToXml(Common::Rpc::DownloadPart2Request(
+                Pal::Guid::NewGuid(), Types::SenderSoftwareVersion, "transfer", L"source", L"destination", L"Share", {},
+                Common::Channel::ChannelType::Tcp, std::nullopt, 65536, true));
+        };
+        const std::string refusal =
+            "RPC server action exception: No files to download: downloadPart1 must come before downloadPart2.";
+
+        EXPECT_EQ("Internal Server Error.", ExceptionMessage(client->Exchange(part2Text())));
+        EXPECT_TRUE(log_.Contains(Pal::Logging::Warning, refusal));
+
+        const auto files = ReadResponse<Common::Rpc::DownloadPart1Response>(
+            client->Exchange(Common::Rpc::DownloadPart1Request::ToXml(Common::Rpc::DownloadPart1Request(
+                Pal::Guid::NewGuid(), Types::SenderSoftwareVersion, L"Share", {L"report.txt"}, false))));
+        ASSERT_EQ(1u, files->fileInformations.size());
+        EXPECT_EQ(L"report.txt", files->fileInformations[0].GetRelativePath());
+        const auto registered = ReadResponse<Common::Rpc::DownloadPart2Response>(client->Exchange(part2Text()));
+        EXPECT_FALSE(registered->transferID.IsEmpty());
+
+        // Part 1's files went to the first part 2; a second one has none.
+        EXPECT_EQ("Internal Server Error.", ExceptionMessage(client->Exchange(part2Text())));
+        const auto lines = log_.Lines();
+        EXPECT_EQ(2, std::count(lines.begin(), lines.end(), std::make_pair(Pal::Logging::Warning, refusal)));
+
+        server_->Close();
+        EXPECT_EQ(std::future_status::ready, stopped.wait_for(std::chrono::seconds(0)));
     }
 
     TEST_F(ServerMainTest, BlockedUsersLoseTheirSessionsAndEveryRunEndsWithItsSessions)
