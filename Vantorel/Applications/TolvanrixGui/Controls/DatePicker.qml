@@ -92,6 +92,12 @@ Item {
             if (!active && !openedJustNow)
                 picker._closeCalendar();
         }
+        // As a tool window it counts as active for as long as its parent window is, so a click back into
+        // the parent window does not change "active"; the focus leaving it does.
+        onActiveFocusItemChanged: {
+            if (activeFocusItem === null && visible && !openedJustNow)
+                picker._closeCalendar();
+        }
 
         Calendar {
             id: calendar

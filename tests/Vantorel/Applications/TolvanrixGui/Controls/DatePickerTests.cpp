@@ -177,6 +177,11 @@ namespace
                  ProcessEventsFor(150);
                  test.ActivateElsewhere();
              }},
+            {"parent window activated",
+             [](DatePickerTests& test) {
+                 ProcessEventsFor(150);
+                 test.host->requestActivate();
+             }},
         };
         int day = 10;
         for (const Way& way : ways)
