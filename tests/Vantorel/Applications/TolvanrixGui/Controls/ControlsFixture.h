@@ -11,10 +11,10 @@
 #include <QPointF>
 #include <QQmlPropertyMap>
 #include <QQuickItem>
-#include <QQuickWindow>
-#include <QString>
 #include <QQuickItemGrabResult>
+#include <QQuickWindow>
 #include <QSharedPointer>
+#include <QString>
 #include <QVariant>
 
 #include <gtest/gtest.h>
