@@ -1,129 +1,14 @@
 import QtQuick 2.4
-import QtQuick.Controls 1.3
-import QtQuick.Layouts 1.1
-import QtQuick.Window 2.2
-import "../../Controls" as OurControls
-import "../../Styles" as OurStyles
 
 // The list of file filters. A layout only: no view model serves it yet, so the list stays
 // empty and its buttons only open the new-filter window.
-Window {
-    id: filtersWindow
-
-    readonly property string _hack: OurStyles.ControlStyles.hack
-
+NamedListWindow {
     title: qsTr("Filters") + _hack
-    width: 350
-    height: 400
-    minimumWidth: 350
-    minimumHeight: 400
-    modality: Qt.ApplicationModal
-    color: OurStyles.ControlStyles.theme.backgroundPanel1
-
-    onVisibleChanged: {
-        if (!visible)
-            filtersWindow.destroy();
-    }
-
-    // Opens the new-filter window over this one, with the given title.
-    function _openFilterWindow(title) {
-        var component = Qt.createComponent("qrc:///Views/CenterPanel/NewFilterWindow.qml");
-        if (component.status === Component.Error) {
-            console.log("Cannot load: " + component.errorString());
-            return null;
-        }
-        var window = component.createObject(filtersWindow, { "title": title });
-        if (window === null)
-            return null;
-        window.x = filtersWindow.x + (filtersWindow.width - window.width) / 2;
-        window.y = filtersWindow.y + (filtersWindow.height - window.height) / 2;
-        window.show();
-        return window;
-    }
-
-    Action {
-        id: editAction
-        text: qsTr("Edit") + filtersWindow._hack
-        enabled: filtersTable.currentRow >= 0
-        onTriggered: filtersWindow._openFilterWindow(qsTr("Edit Filter") + filtersWindow._hack)
-    }
-    Action {
-        id: newAction
-        text: qsTr("New Filter") + filtersWindow._hack
-        onTriggered: filtersWindow._openFilterWindow(qsTr("New Filter") + filtersWindow._hack)
-    }
-    Action {
-        id: okAction
-        text: qsTr("OK") + filtersWindow._hack
-        onTriggered: filtersWindow.close()
-    }
-
-    ColumnLayout {
-        anchors.fill: parent
-        spacing: 0
-        focus: true
-        Component.onCompleted: forceActiveFocus()
-
-        Keys.onEscapePressed: okAction.trigger()
-        Keys.onReturnPressed: okAction.trigger()
-        Keys.onEnterPressed: okAction.trigger()
-
-        Rectangle {
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            Layout.margins: 15
-            color: OurStyles.ControlStyles.theme.backgroundPanel2
-
-            ColumnLayout {
-                anchors.fill: parent
-                anchors.margins: 10
-                spacing: 10
-
-                TableView {
-                    id: filtersTable
-                    objectName: "filtersTable"
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
-                    frameVisible: false
-                    style: OurStyles.ControlStyles.tableViewStyle
-
-                    TableViewColumn {
-                        title: qsTr("Name") + filtersWindow._hack
-                        role: "name"
-                        width: 250
-                    }
-                    TableViewColumn {
-                        width: 26
-                        resizable: false
-                        movable: false
-                        delegate: OurControls.ButtonTransparent {
-                            Image {
-                                source: styleData.selected ? "qrc:///Images/TrashWhite.svg"
-                                                           : "qrc:///Images/TrashBlack.svg"
-                                sourceSize { width: 16; height: 16 }
-                            }
-                        }
-                    }
-                }
-
-                RowLayout {
-                    Layout.fillWidth: true
-                    spacing: 10
-                    Item { Layout.fillWidth: true }
-                    OurControls.ButtonWhite { action: editAction }
-                    OurControls.ButtonWhite { action: newAction }
-                }
-            }
-        }
-
-        Rectangle {
-            Layout.fillWidth: true
-            Layout.preferredHeight: 57
-            color: OurStyles.ControlStyles.theme.backgroundPanel2
-            OurControls.ButtonWhite {
-                anchors { right: parent.right; rightMargin: 30; verticalCenter: parent.verticalCenter }
-                action: okAction
-            }
-        }
-    }
+    nameColumnTitle: qsTr("Name") + _hack
+    editText: qsTr("Edit") + _hack
+    newText: qsTr("New Filter") + _hack
+    okText: qsTr("OK") + _hack
+    editWindowTitle: qsTr("Edit Filter") + _hack
+    newWindowTitle: qsTr("New Filter") + _hack
+    entryWindowQml: "qrc:///Views/CenterPanel/NewFilterWindow.qml"
 }
