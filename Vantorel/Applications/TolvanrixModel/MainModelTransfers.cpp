@@ -6,6 +6,7 @@
 #include "Pal/IO/FileSystem.h"
 #include "Pal/IO/Path.h"
 #include "Pal/RuntimeException.h"
+#include "Pal/Text/Text.h"
 #include "Vantorel/Applications/TolvanrixModel/IMainModelChanged.h"
 #include "Vantorel/Applications/TolvanrixModel/MainModelImpl.h"
 #include "Vantorel/Applications/TolvanrixModel/WatchFolderProposal.h"
@@ -53,11 +54,6 @@ namespace Vantorel::Applications::TolvanrixModel
 
         // The suffix of a file still being received.
         const std::wstring PartialFileSuffix = L".vantorel_part";
-
-        bool EndsWith(const std::wstring& text, const std::wstring& suffix)
-        {
-            return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-        }
 
         bool IsSeparator(wchar_t c)
         {
@@ -236,7 +232,7 @@ namespace Vantorel::Applications::TolvanrixModel
     {
         const std::vector<RelativeFileInformation>& rows = selection.SourceRows();
         const bool onlyPartialFiles = std::all_of(rows.begin(), rows.end(), [](const RelativeFileInformation& row) {
-            return EndsWith(row.GetRelativePath(), PartialFileSuffix);
+            return Pal::EndsWith(row.GetRelativePath(), PartialFileSuffix);
         });
         if (onlyPartialFiles)
             ThrowUserException(UnableToTransferFilesError);
