@@ -118,6 +118,15 @@ namespace Vantorel::Applications::TolvanrixModel::Session::FileManager
         });
     }
 
+    void FileManagerModel::TellListing()
+    {
+        // The rows' order decides the selected row numbers, so the selection follows every listing.
+        Tell([list = fileList_](IFileManagerChanged& listener) { listener.NotifyFileAndFolderListingChanged(list); });
+        Tell([selection = fileList_.GetSelectedRowNumbers()](IFileManagerChanged& listener) {
+            listener.NotifySelectedFilesOrFoldersChanged(selection);
+        });
+    }
+
     void FileManagerModel::Post(std::function<void(FileManagerModel&)> body, const char* name, int errorCode)
     {
         auto runner = runner_.lock();
@@ -244,10 +253,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session::FileManager
     {
         if (!fileList_.ReplaceRows(std::move(rows)))
             return false;
-        Tell([list = fileList_](IFileManagerChanged& listener) { listener.NotifyFileAndFolderListingChanged(list); });
-        Tell([selection = fileList_.GetSelectedRowNumbers()](IFileManagerChanged& listener) {
-            listener.NotifySelectedFilesOrFoldersChanged(selection);
-        });
+        TellListing();
         return true;
     }
 
@@ -803,9 +809,6 @@ namespace Vantorel::Applications::TolvanrixModel::Session::FileManager
     void FileManagerModel::SortLocked(std::int32_t column, bool descending)
     {
         fileList_.SetSort(column, descending);
-        Tell([list = fileList_](IFileManagerChanged& listener) { listener.NotifyFileAndFolderListingChanged(list); });
-        Tell([selection = fileList_.GetSelectedRowNumbers()](IFileManagerChanged& listener) {
-            listener.NotifySelectedFilesOrFoldersChanged(selection);
-        });
+        TellListing();
     }
 }

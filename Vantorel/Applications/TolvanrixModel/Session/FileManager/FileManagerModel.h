@@ -95,6 +95,8 @@ namespace Vantorel::Applications::TolvanrixModel::Session::FileManager
         // Queues a notification for the end of the current change.
         void Tell(std::function<void(IFileManagerChanged&)> notification);
         void TellParent(const std::wstring& fullPath, const std::wstring& rootRelativePath);
+        // The rows and the selection as row numbers, in that order.
+        void TellListing();
         const MountPointData& SelectedMountPoint() const;
         const MountPointData* SelectedMountPointOrNull() const;
         bool SetSelectedMountPointIndexLocked(const std::optional<std::int32_t>& index);
