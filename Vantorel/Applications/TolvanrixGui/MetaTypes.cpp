@@ -32,6 +32,9 @@ namespace Vantorel::Applications::TolvanrixGui
             qRegisterMetaType<History::HistoryItem>("Vantorel::Applications::History::HistoryItem");
             qRegisterMetaType<std::vector<History::HistoryItem>>(
                 "std::vector<Vantorel::Applications::History::HistoryItem>");
+            qRegisterMetaType<Scheduled::ScheduledItem>("Vantorel::Applications::Scheduled::ScheduledItem");
+            qRegisterMetaType<std::vector<Scheduled::ScheduledItem>>(
+                "std::vector<Vantorel::Applications::Scheduled::ScheduledItem>");
             qRegisterMetaType<Session::Transfers::TransferState>(
                 "Vantorel::Applications::Session::Transfers::TransferState");
             qRegisterMetaType<std::optional<Session::Transfers::TransferState>>(

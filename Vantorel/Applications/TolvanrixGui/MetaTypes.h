@@ -3,6 +3,7 @@
 #include "Pal/Guid.h"
 #include "Vantorel/Applications/Common/FolderWatching/FolderwatcherStateItem.h"
 #include "Vantorel/Applications/TolvanrixModel/Activity/ActivityItem.h"
+#include "Vantorel/Applications/TolvanrixModel/Scheduled/ScheduledItem.h"
 #include "Vantorel/Applications/TolvanrixModel/Session/Configuration/Shares/SharesItem.h"
 #include "Vantorel/Applications/TolvanrixModel/Session/Configuration/Users/UsersItem.h"
 #include "Vantorel/Applications/TolvanrixModel/Session/History/HistoryItem.h"
@@ -33,6 +34,8 @@ Q_DECLARE_METATYPE(Vantorel::Applications::Activity::ActivityItem)
 Q_DECLARE_METATYPE(std::vector<Vantorel::Applications::Activity::ActivityItem>)
 Q_DECLARE_METATYPE(Vantorel::Applications::History::HistoryItem)
 Q_DECLARE_METATYPE(std::vector<Vantorel::Applications::History::HistoryItem>)
+Q_DECLARE_METATYPE(Vantorel::Applications::Scheduled::ScheduledItem)
+Q_DECLARE_METATYPE(std::vector<Vantorel::Applications::Scheduled::ScheduledItem>)
 Q_DECLARE_METATYPE(Vantorel::Applications::Session::Transfers::TransferState)
 Q_DECLARE_METATYPE(std::optional<Vantorel::Applications::Session::Transfers::TransferState>)
 Q_DECLARE_METATYPE(Vantorel::Applications::Session::Transfers::TransfersItem)

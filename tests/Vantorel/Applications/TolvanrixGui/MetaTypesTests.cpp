@@ -23,6 +23,8 @@ TEST(MetaTypesTests, EveryRecordIsFoundUnderItsRegistryName)
         "std::vector<Vantorel::Applications::Activity::ActivityItem>",
         "Vantorel::Applications::History::HistoryItem",
         "std::vector<Vantorel::Applications::History::HistoryItem>",
+        "Vantorel::Applications::Scheduled::ScheduledItem",
+        "std::vector<Vantorel::Applications::Scheduled::ScheduledItem>",
         "Vantorel::Applications::Session::Transfers::TransferState",
         "Optional<Vantorel::Applications::Session::Transfers::TransferState>",
         "Vantorel::Applications::Session::Transfers::TransfersItem",
