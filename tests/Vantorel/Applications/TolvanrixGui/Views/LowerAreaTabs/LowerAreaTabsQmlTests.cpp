@@ -260,6 +260,35 @@ namespace
         EXPECT_EQ(WarningsOf("LowerAreaTabs"), QStringList());
     }
 
+    TEST_F(LowerAreaTabsTest, HistoryTabsShowTheirOwnColumnsInOrder)
+    {
+        struct Case
+        {
+            const char* file;
+            QStringList titles;
+        };
+        const QStringList common = {"Job Name", "Source", "Destination", "Size", "Started"};
+        for (const Case& c : {Case{"SuccessfulTransfersTab.qml", common + QStringList{"Finished", "Average Speed"}},
+                              Case{"FailedTransfersTab.qml", common + QStringList{"Message"}}})
+        {
+            QObject* tab = Create(Folder + c.file);
+            ASSERT_NE(nullptr, tab) << c.file;
+            QObject* table = Child(tab, "historyTable");
+            ASSERT_EQ(table->property("columnCount").toInt(), c.titles.size()) << c.file;
+            QStringList titles;
+            for (int i = 0; i < c.titles.size(); ++i)
+            {
+                QVariant column;
+                ASSERT_TRUE(QMetaObject::invokeMethod(table, "getColumn", Q_RETURN_ARG(QVariant, column),
+                                                      Q_ARG(QVariant, i)));
+                titles << column.value<QObject*>()->property("title").toString();
+            }
+            EXPECT_EQ(titles, c.titles) << c.file;
+            EXPECT_EQ(Child(tab, "clearHistoryButton")->property("text").toString(), "Clear History") << c.file;
+        }
+        EXPECT_EQ(WarningsOf("LowerAreaTabs"), QStringList());
+    }
+
     TEST_F(LowerAreaTabsTest, TheActivityTabShowsOnlyForAUserWhoMaySeeTheServersActivity)
     {
         main_.activityModel->AddActivityItem(ActivityItem());
