@@ -2,8 +2,6 @@
 
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/ModelCalls.h"
 
-#include <exception>
-
 namespace Vantorel::Applications::TolvanrixGui::ViewModels::Settings
 {
     namespace
@@ -40,32 +38,14 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Settings
 
     void SettingsViewModel::saveAll()
     {
-        if (auto model = model_.lock())
-        {
-            try
-            {
-                model->Save();
-            }
-            catch (const std::exception&)
-            {
-                // The model keeps the settings dirty when they could not be written.
-            }
-        }
+        // On a failure the model keeps the settings dirty.
+        WriteToModel(model_, [](ISettingsModel& model) { model.Save(); });
     }
 
     void SettingsViewModel::loadAll()
     {
-        if (auto model = model_.lock())
-        {
-            try
-            {
-                model->Load();
-            }
-            catch (const std::exception&)
-            {
-                // Whatever was read before the failure stays applied.
-            }
-        }
+        // On a failure whatever was read before it stays applied.
+        WriteToModel(model_, [](ISettingsModel& model) { model.Load(); });
     }
 
     bool SettingsViewModel::GetIsDirty() const
