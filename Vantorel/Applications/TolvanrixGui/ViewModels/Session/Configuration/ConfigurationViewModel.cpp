@@ -2,8 +2,6 @@
 
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/ModelCalls.h"
 
-#include <exception>
-
 namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::Configuration
 {
     namespace
@@ -49,19 +47,7 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::Configurati
 
     bool ConfigurationViewModel::Ask(bool (IConfigurationModel::*question)()) const
     {
-        const auto model = model_.lock();
-        if (!model)
-        {
-            return false;
-        }
-        try
-        {
-            return ((*model).*question)();
-        }
-        catch (const std::exception&)
-        {
-            return false;
-        }
+        return ReadFromModel(model_, false, [question](IConfigurationModel& model) { return (model.*question)(); });
     }
 
     bool ConfigurationViewModel::GetIsDirty() const
