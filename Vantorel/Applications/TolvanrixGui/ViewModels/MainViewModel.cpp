@@ -7,6 +7,7 @@
 #include "Pal/RuntimeException.h"
 #include "Pal/Text/Utf8.h"
 #include "Vantorel/Applications/TolvanrixGui/MetaTypes.h"
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/ModelCalls.h"
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/TransferLimitUnits.h"
 #include "Vantorel/Core/Paths.h"
 
@@ -247,17 +248,9 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
     {
         std::weak_ptr<TolvanrixModel::IMainModel> weakModel = model_;
         connect(&pollingTimer_, &QTimer::timeout, this, [weakModel] {
-            const auto model = weakModel.lock();
-            if (!model)
-                return;
-            try
-            {
-                model->RunBackgroundPolling();
-            }
-            catch (const std::exception& e)
-            {
-                PAL_LOG(Pal::Logging::Info, "Exception in polling timer: " << e.what());
-            }
+            WriteToModel(
+                weakModel, [](TolvanrixModel::IMainModel& model) { model.RunBackgroundPolling(); },
+                [](const std::exception& e) { PAL_LOG(Pal::Logging::Info, "Exception in polling timer: " << e.what()); });
         });
         pollingTimer_.start(StatusPollingIntervalMilliseconds);
     }
