@@ -10,16 +10,6 @@ namespace Morvadel
     using Vantorel::Core::Common::User::UserAccountData;
     using Vantorel::Core::Types::IO::MountPointInformation;
 
-    namespace
-    {
-        bool SameExpiry(const std::optional<Pal::DateTime>& a, const std::optional<Pal::DateTime>& b)
-        {
-            if (a.has_value() != b.has_value())
-                return false;
-            return !a.has_value() || Pal::DateTime::Equals(*a, *b);
-        }
-    }
-
     MergeOutcome MergeRecords(const std::vector<ExternalUserRecord>& records,
                               std::vector<MountPointInformation>& shares,
                               std::vector<UserAccountData>& users)
@@ -90,7 +80,7 @@ namespace Morvadel
                     const std::wstring& homeShareName)
     {
         return account.GetUserName() == record.userName &&
-               SameExpiry(account.GetAccountExpiry(), record.accountExpiry) &&
+               account.GetAccountExpiry() == record.accountExpiry &&
                account.IsAdministrator() == record.isAdministrator && account.IsReadOnly() == record.isReadOnly &&
                account.IsDisabled() == record.isDisabled && account.GetLimits() == record.limits &&
                account.GetLockedToHomeMountPoint() == homeShareName &&

@@ -17,13 +17,6 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration::Users
             Pal::CheckNotEmpty(account.GetUserName(), "name");
             return account.GetUserName();
         }
-
-        bool SameExpiry(const std::optional<Pal::DateTime>& a, const std::optional<Pal::DateTime>& b)
-        {
-            if (a.has_value() != b.has_value())
-                return false;
-            return !a || Pal::DateTime::Equals(*a, *b);
-        }
     }
 
     template <typename Change>
@@ -105,7 +98,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration::Users
             return true;
         if (!state.isAdministrator)
         {
-            if (state.accountExpiryEnabled ? !SameExpiry(state.accountExpiry, account_.GetAccountExpiry())
+            if (state.accountExpiryEnabled ? state.accountExpiry != account_.GetAccountExpiry()
                                            : account_.GetAccountExpiry().has_value())
                 return true;
             if (state.lockUserToDirectory ? LockedShareNameOf(state) != account_.GetLockedToHomeMountPoint()
@@ -396,7 +389,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration::Users
     {
         Edit(
             [&](State& state) {
-                if (state.isAdministrator || SameExpiry(state.accountExpiry, value))
+                if (state.isAdministrator || state.accountExpiry == value)
                     return false;
                 state.accountExpiry = value;
                 return true;
