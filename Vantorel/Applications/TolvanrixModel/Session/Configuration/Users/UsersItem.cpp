@@ -17,6 +17,16 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration::Users
             Pal::CheckNotEmpty(account.GetUserName(), "name");
             return account.GetUserName();
         }
+
+        // Sets the field; true when that changed it.
+        template <typename T>
+        bool ReplaceValue(T& field, const T& value)
+        {
+            if (field == value)
+                return false;
+            field = value;
+            return true;
+        }
     }
 
     template <typename Change>
@@ -150,12 +160,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration::Users
     void UsersItem::SetPasswordHash(const std::string& passwordHash)
     {
         Edit(
-            [&](State& state) {
-                if (state.passwordHash == passwordHash)
-                    return false;
-                state.passwordHash = passwordHash;
-                return true;
-            },
+            [&](State& state) { return ReplaceValue(state.passwordHash, passwordHash); },
             {&IUsersItemChanged::PasswordHashChanged});
     }
 
@@ -168,12 +173,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration::Users
     void UsersItem::SetLockUserToDirectory(bool value)
     {
         Edit(
-            [&](State& state) {
-                if (state.lockUserToDirectory == value)
-                    return false;
-                state.lockUserToDirectory = value;
-                return true;
-            },
+            [&](State& state) { return ReplaceValue(state.lockUserToDirectory, value); },
             {&IUsersItemChanged::LockUserToDirectoryChanged});
     }
 
@@ -219,12 +219,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration::Users
     void UsersItem::SetReadOnlyAccess(bool value)
     {
         Edit(
-            [&](State& state) {
-                if (state.readOnlyAccess == value)
-                    return false;
-                state.readOnlyAccess = value;
-                return true;
-            },
+            [&](State& state) { return ReplaceValue(state.readOnlyAccess, value); },
             {&IUsersItemChanged::ReadOnlyAccessChanged});
     }
 
@@ -237,12 +232,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration::Users
     void UsersItem::SetIsDisabled(bool value)
     {
         Edit(
-            [&](State& state) {
-                if (state.isDisabled == value)
-                    return false;
-                state.isDisabled = value;
-                return true;
-            },
+            [&](State& state) { return ReplaceValue(state.isDisabled, value); },
             {&IUsersItemChanged::IsDisabledChanged, &IUsersItemChanged::IsEnabledAndNotAnAdministratorChanged});
     }
 
@@ -255,12 +245,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration::Users
     void UsersItem::SetIsAdministrator(bool value)
     {
         Edit(
-            [&](State& state) {
-                if (state.isAdministrator == value)
-                    return false;
-                state.isAdministrator = value;
-                return true;
-            },
+            [&](State& state) { return ReplaceValue(state.isAdministrator, value); },
             {&IUsersItemChanged::IsAdministratorChanged, &IUsersItemChanged::AccountExpiryEnabledChanged,
              &IUsersItemChanged::AccountExpiryChanged, &IUsersItemChanged::IsEnabledAndNotAnAdministratorChanged});
     }
@@ -368,12 +353,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration::Users
     void UsersItem::SetAccountExpiryEnabled(bool value)
     {
         Edit(
-            [&](State& state) {
-                if (state.accountExpiryEnabled == value)
-                    return false;
-                state.accountExpiryEnabled = value;
-                return true;
-            },
+            [&](State& state) { return ReplaceValue(state.accountExpiryEnabled, value); },
             {&IUsersItemChanged::AccountExpiryEnabledChanged, &IUsersItemChanged::AccountExpiryChanged});
     }
 
