@@ -1,6 +1,5 @@
 #include "Vantorel/Core/Server/BrowseRequests.h"
 
-#include "Pal/ArgumentChecks.h"
 #include "Vantorel/Core/Common/Rpc/FileSystemMessages.h"
 #include "Vantorel/Core/Common/Rpc/RpcHandlerMap.h"
 #include "Vantorel/Core/Common/User/UserAccountData.h"
@@ -13,15 +12,6 @@
 
 namespace Vantorel::Core::Server
 {
-    namespace
-    {
-        const Common::User::UserAccountData& AccountOf(const Common::Rpc::RequestContext& context)
-        {
-            Pal::CheckNotNull(context.account, "account");
-            return *context.account;
-        }
-    }
-
     BrowseRequests::BrowseRequests(const Shares& shares) : shares_(shares) {}
 
     std::string BrowseRequests::HandleGetMountPoints(const Common::Rpc::RequestContext& context) const

@@ -1,6 +1,5 @@
 #include "Vantorel/Core/Server/FileSystemRequests.h"
 
-#include "Pal/ArgumentChecks.h"
 #include "Pal/IO/FileSystem.h"
 #include "Pal/IO/Path.h"
 #include "Vantorel/Core/Common/Rpc/FileSystemMessages.h"
@@ -27,23 +26,6 @@ namespace Vantorel::Core::Server
 {
     namespace
     {
-        const Common::User::UserAccountData& AccountOf(const Common::Rpc::RequestContext& context)
-        {
-            Pal::CheckNotNull(context.account, "account");
-            return *context.account;
-        }
-
-        Types::Identifiers::SessionID SessionOf(const Common::Rpc::RequestContext& context)
-        {
-            Pal::CheckNotNull(context.sessionId, "sessionId");
-            return Types::Identifiers::SessionID(*context.sessionId);
-        }
-
-        std::string RemoteEndpointOf(const Common::Rpc::RequestContext& context)
-        {
-            return context.remoteEndpoint != nullptr ? *context.remoteEndpoint : std::string();
-        }
-
         // Whether the file at the path is not the one described: missing or unreadable, or a regular
         // file of another size or another modification time (to the whole second). Folders and links
         // never differ.

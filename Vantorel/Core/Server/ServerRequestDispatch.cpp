@@ -2,6 +2,7 @@
 
 #include "Pal/ArgumentChecks.h"
 #include "Vantorel/Core/Common/Rpc/SessionMessages.h"
+#include "Vantorel/Core/Common/User/UserAccountData.h"
 #include "Vantorel/Core/Server/PrivilegeChecks.h"
 #include "Vantorel/Core/Server/ServerMain.h"
 #include "Vantorel/Core/Server/ServerMainImpl.h"
@@ -16,6 +17,23 @@ namespace Vantorel::Core::Server
         Pal::CheckNotNull(handler, "handler");
         ServerMain* const target = &server;
         return [target, handler](const Common::Rpc::RequestContext& context) { return (target->*handler)(context); };
+    }
+
+    const Common::User::UserAccountData& AccountOf(const Common::Rpc::RequestContext& context)
+    {
+        Pal::CheckNotNull(context.account, "account");
+        return *context.account;
+    }
+
+    Types::Identifiers::SessionID SessionOf(const Common::Rpc::RequestContext& context)
+    {
+        Pal::CheckNotNull(context.sessionId, "sessionId");
+        return Types::Identifiers::SessionID(*context.sessionId);
+    }
+
+    std::string RemoteEndpointOf(const Common::Rpc::RequestContext& context)
+    {
+        return context.remoteEndpoint != nullptr ? *context.remoteEndpoint : std::string();
     }
 
     void ServerMain::RegisterSessionCallbacks()

@@ -3,6 +3,7 @@
 #include "Pal/ArgumentChecks.h"
 #include "Vantorel/Core/Common/Rpc/MessageCodec.h"
 #include "Vantorel/Core/Common/Rpc/RpcHandlerMap.h"
+#include "Vantorel/Core/Types/Identifiers/IDType.h"
 
 #include <string>
 
@@ -26,4 +27,11 @@ namespace Vantorel::Core::Server
         Pal::CheckNotNull(context.methodElement, "methodElement");
         return Request::FromXml(context.methodElement);
     }
+
+    // The parts of the context that every session request carries; a missing one is a fault of the
+    // caller and throws.
+    const Common::User::UserAccountData& AccountOf(const Common::Rpc::RequestContext& context);
+    Types::Identifiers::SessionID SessionOf(const Common::Rpc::RequestContext& context);
+    // The client's address ":" port, or empty when the context has none.
+    std::string RemoteEndpointOf(const Common::Rpc::RequestContext& context);
 }

@@ -1,6 +1,5 @@
 #include "Vantorel/Core/Server/StatusRequests.h"
 
-#include "Pal/ArgumentChecks.h"
 #include "Pal/Text/Text.h"
 #include "Vantorel/Core/Common/Rpc/FileSystemMessages.h"
 #include "Vantorel/Core/Common/Rpc/RpcHandlerMap.h"
@@ -16,21 +15,6 @@
 
 namespace Vantorel::Core::Server
 {
-    namespace
-    {
-        const Common::User::UserAccountData& AccountOf(const Common::Rpc::RequestContext& context)
-        {
-            Pal::CheckNotNull(context.account, "account");
-            return *context.account;
-        }
-
-        Types::Identifiers::SessionID SessionOf(const Common::Rpc::RequestContext& context)
-        {
-            Pal::CheckNotNull(context.sessionId, "sessionId");
-            return Types::Identifiers::SessionID(*context.sessionId);
-        }
-    }
-
     void FilterDiskStatusForAccount(const Common::User::UserAccountData& account,
                                     std::vector<Types::IO::DiskStatus>& statuses, std::int32_t& mountPointsVersion)
     {

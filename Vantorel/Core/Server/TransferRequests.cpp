@@ -1,6 +1,5 @@
 #include "Vantorel/Core/Server/TransferRequests.h"
 
-#include "Pal/ArgumentChecks.h"
 #include "Pal/Logging/Logging.h"
 #include "Pal/RuntimeException.h"
 #include "Vantorel/Core/Common/Rpc/RpcHandlerMap.h"
@@ -32,23 +31,6 @@ namespace Vantorel::Core::Server
     {
         using Types::Transfer::DataTransferDirection;
         using Files = std::vector<Types::IO::AbsoluteFileInformationWithResumeOffset>;
-
-        const Common::User::UserAccountData& AccountOf(const Common::Rpc::RequestContext& context)
-        {
-            Pal::CheckNotNull(context.account, "account");
-            return *context.account;
-        }
-
-        Types::Identifiers::SessionID SessionOf(const Common::Rpc::RequestContext& context)
-        {
-            Pal::CheckNotNull(context.sessionId, "sessionId");
-            return Types::Identifiers::SessionID(*context.sessionId);
-        }
-
-        std::string RemoteEndpointOf(const Common::Rpc::RequestContext& context)
-        {
-            return context.remoteEndpoint != nullptr ? *context.remoteEndpoint : std::string();
-        }
 
         void KeepSmaller(Types::Network::OptionalBandwidth& result, const Types::Network::OptionalBandwidth& value)
         {
