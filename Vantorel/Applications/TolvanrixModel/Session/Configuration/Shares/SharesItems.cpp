@@ -9,6 +9,15 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration::Shares
 {
     using Core::Types::IO::MountPointInformation;
 
+    namespace
+    {
+        // Share names are told apart without regard to letter case.
+        auto NamedAs(const std::wstring& name)
+        {
+            return [&name](const SharesItem& row) { return Pal::EqualsNoCase(row.GetName(), name); };
+        }
+    }
+
     void SharesItems::SetParent(std::weak_ptr<ISharesItemsParentCallbacks> parent)
     {
         parent_ = std::move(parent);
@@ -41,8 +50,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration::Shares
     std::optional<int> SharesItems::FindByName(const std::wstring& name) const
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        const auto found = std::find_if(rows_.begin(), rows_.end(),
-                                        [&name](const SharesItem& row) { return Pal::EqualsNoCase(row.GetName(), name); });
+        const auto found = std::find_if(rows_.begin(), rows_.end(), NamedAs(name));
         if (found == rows_.end())
             return std::nullopt;
         return static_cast<int>(found - rows_.begin());
@@ -83,8 +91,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration::Shares
         SharesItem row(weak_from_this(), name, path, false, MountPointInformation::FileSystemType);
 
         std::lock_guard<std::mutex> lock(mutex_);
-        const auto existing = std::find_if(rows_.begin(), rows_.end(),
-                                           [&name](const SharesItem& r) { return Pal::EqualsNoCase(r.GetName(), name); });
+        const auto existing = std::find_if(rows_.begin(), rows_.end(), NamedAs(name));
         if (existing != rows_.end())
             *existing = std::move(row);
         else
