@@ -2,6 +2,7 @@
 
 #include "Pal/Logging/Logging.h"
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/ModelCalls.h"
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/SignalDelivery.h"
 
 #include <QStringList>
 
@@ -295,18 +296,9 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Connect
         return &bufferSizeLabels_;
     }
 
-    void ConnectViewModel::Deliver(const char* operation,
-                                   std::initializer_list<void (ConnectViewModel::*)()> signalsToEmit)
+    void ConnectViewModel::Deliver(const char* operation, std::initializer_list<void (ConnectViewModel::*)()> signalsToEmit)
     {
-        const std::vector<void (ConnectViewModel::*)()> toEmit(signalsToEmit);
-        threadingHelper_.InvokeNoThrowConst(
-            [this, &toEmit] {
-                for (const auto signal : toEmit)
-                {
-                    emit(this->*signal)();
-                }
-            },
-            std::string("ConnectViewModel::") + operation);
+        EmitOnGuiThread(threadingHelper_, *this, signalsToEmit, std::string("ConnectViewModel::") + operation);
     }
 
     void ConnectViewModel::IsSourceChanged(bool)

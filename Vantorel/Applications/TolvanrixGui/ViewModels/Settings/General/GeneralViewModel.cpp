@@ -1,9 +1,9 @@
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/Settings/General/GeneralViewModel.h"
 
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/ModelCalls.h"
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/SignalDelivery.h"
 
 #include <string>
-#include <vector>
 
 namespace Vantorel::Applications::TolvanrixGui::ViewModels::Settings::General
 {
@@ -153,18 +153,9 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Settings::General
         }
     }
 
-    void GeneralViewModel::Deliver(const char* operation,
-                                   std::initializer_list<void (GeneralViewModel::*)()> signalsToEmit)
+    void GeneralViewModel::Deliver(const char* operation, std::initializer_list<void (GeneralViewModel::*)()> signalsToEmit)
     {
-        const std::vector<void (GeneralViewModel::*)()> toEmit(signalsToEmit);
-        threadingHelper_.InvokeNoThrowConst(
-            [this, &toEmit] {
-                for (const auto signal : toEmit)
-                {
-                    emit(this->*signal)();
-                }
-            },
-            std::string("GeneralViewModel::") + operation);
+        EmitOnGuiThread(threadingHelper_, *this, signalsToEmit, std::string("GeneralViewModel::") + operation);
     }
 
     void GeneralViewModel::DontPromptForATransferNameChanged(bool)
