@@ -1,20 +1,10 @@
 #include "Vantorel/Applications/TolvanrixModel/Connect/ConnectModel.h"
 
+#include "Vantorel/Applications/TolvanrixModel/AssignIfChanged.h"
+
 namespace Vantorel::Applications::TolvanrixModel::Connect
 {
     using Core::Common::Channel::ChannelType;
-
-    namespace
-    {
-        // Stores value when it differs; true when it did.
-        template <typename T> bool Assign(T& field, const T& value)
-        {
-            if (field == value)
-                return false;
-            field = value;
-            return true;
-        }
-    }
 
     void ConnectModel::SetParentCallbacks(std::weak_ptr<IConnectParentCallbacks> parent)
     {
@@ -28,7 +18,7 @@ namespace Vantorel::Applications::TolvanrixModel::Connect
 
     void ConnectModel::Initialize(bool isSource)
     {
-        if (Assign(isSource_, isSource) && listener_)
+        if (AssignIfChanged(isSource_, isSource) && listener_)
             listener_->IsSourceChanged(isSource_);
         RefreshBookmarks();
         LoadFromSettings();
@@ -96,12 +86,12 @@ namespace Vantorel::Applications::TolvanrixModel::Connect
             StoreBookmarkSelected(match);
 
         // Shown even when they match no bookmark; the stored letters win over the bookmark's.
-        if (!lastServer.empty() && Assign(server_, lastServer) && listener_)
+        if (!lastServer.empty() && AssignIfChanged(server_, lastServer) && listener_)
         {
             listener_->ServerChanged(server_);
             listener_->CanConnectChanged(GetCanConnect());
         }
-        if (!lastUsername.empty() && Assign(username_, lastUsername) && listener_)
+        if (!lastUsername.empty() && AssignIfChanged(username_, lastUsername) && listener_)
         {
             listener_->UsernameChanged(username_);
             listener_->CanConnectChanged(GetCanConnect());
@@ -149,7 +139,7 @@ namespace Vantorel::Applications::TolvanrixModel::Connect
 
     void ConnectModel::SetTitle(const std::string& value)
     {
-        if (Assign(title_, value) && listener_)
+        if (AssignIfChanged(title_, value) && listener_)
             listener_->TitleChanged(title_);
     }
 
@@ -157,7 +147,7 @@ namespace Vantorel::Applications::TolvanrixModel::Connect
 
     void ConnectModel::SetServer(const std::string& value)
     {
-        if (Assign(server_, value) && listener_)
+        if (AssignIfChanged(server_, value) && listener_)
         {
             listener_->ServerChanged(server_);
             listener_->CanConnectChanged(GetCanConnect());
@@ -168,7 +158,7 @@ namespace Vantorel::Applications::TolvanrixModel::Connect
 
     void ConnectModel::SetUsername(const std::string& value)
     {
-        if (Assign(username_, value) && listener_)
+        if (AssignIfChanged(username_, value) && listener_)
         {
             listener_->UsernameChanged(username_);
             listener_->CanConnectChanged(GetCanConnect());
@@ -179,7 +169,7 @@ namespace Vantorel::Applications::TolvanrixModel::Connect
 
     void ConnectModel::SetPassword(const std::string& value)
     {
-        if (Assign(password_, value) && listener_)
+        if (AssignIfChanged(password_, value) && listener_)
         {
             listener_->PasswordChanged(password_);
             listener_->CanConnectChanged(GetCanConnect());
@@ -203,7 +193,7 @@ namespace Vantorel::Applications::TolvanrixModel::Connect
 
     void ConnectModel::SetDataChannelProtocolPreference(const std::optional<ChannelType>& value)
     {
-        if (Assign(dataChannelProtocolPreference_, value) && listener_)
+        if (AssignIfChanged(dataChannelProtocolPreference_, value) && listener_)
             listener_->DataChannelProtocolPreferenceChanged(dataChannelProtocolPreference_);
     }
 
@@ -211,7 +201,7 @@ namespace Vantorel::Applications::TolvanrixModel::Connect
 
     void ConnectModel::SetAddToBookmarks(bool value)
     {
-        if (Assign(addToBookmarks_, value) && listener_)
+        if (AssignIfChanged(addToBookmarks_, value) && listener_)
             listener_->AddToBookmarksChanged(addToBookmarks_);
     }
 
@@ -219,7 +209,7 @@ namespace Vantorel::Applications::TolvanrixModel::Connect
 
     void ConnectModel::SetShowAdvancedOptions(bool value)
     {
-        if (Assign(showAdvancedOptions_, value) && listener_)
+        if (AssignIfChanged(showAdvancedOptions_, value) && listener_)
             listener_->ShowAdvancedOptionsChanged(showAdvancedOptions_);
     }
 
@@ -227,7 +217,7 @@ namespace Vantorel::Applications::TolvanrixModel::Connect
 
     void ConnectModel::SetSimulatedIO(bool value)
     {
-        if (Assign(simulatedIO_, value) && listener_)
+        if (AssignIfChanged(simulatedIO_, value) && listener_)
             listener_->SimulatedIOChanged(simulatedIO_);
     }
 
@@ -235,7 +225,7 @@ namespace Vantorel::Applications::TolvanrixModel::Connect
 
     void ConnectModel::SetBufferSizeSelected(std::int32_t value)
     {
-        if (Assign(bufferSizeSelected_, value) && listener_)
+        if (AssignIfChanged(bufferSizeSelected_, value) && listener_)
             listener_->BufferSizeSelectedChanged(bufferSizeSelected_);
     }
 }

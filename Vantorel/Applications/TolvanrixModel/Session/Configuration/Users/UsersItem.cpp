@@ -2,6 +2,7 @@
 
 #include "Pal/ArgumentChecks.h"
 #include "Pal/Text/Text.h"
+#include "Vantorel/Applications/TolvanrixModel/AssignIfChanged.h"
 #include "Vantorel/Applications/TolvanrixModel/Session/Configuration/Shares/ISharesModel.h"
 
 #include <utility>
@@ -16,16 +17,6 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration::Users
         {
             Pal::CheckNotEmpty(account.GetUserName(), "name");
             return account.GetUserName();
-        }
-
-        // Sets the field; true when that changed it.
-        template <typename T>
-        bool ReplaceValue(T& field, const T& value)
-        {
-            if (field == value)
-                return false;
-            field = value;
-            return true;
         }
     }
 
@@ -160,7 +151,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration::Users
     void UsersItem::SetPasswordHash(const std::string& passwordHash)
     {
         Edit(
-            [&](State& state) { return ReplaceValue(state.passwordHash, passwordHash); },
+            [&](State& state) { return AssignIfChanged(state.passwordHash, passwordHash); },
             {&IUsersItemChanged::PasswordHashChanged});
     }
 
@@ -173,7 +164,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration::Users
     void UsersItem::SetLockUserToDirectory(bool value)
     {
         Edit(
-            [&](State& state) { return ReplaceValue(state.lockUserToDirectory, value); },
+            [&](State& state) { return AssignIfChanged(state.lockUserToDirectory, value); },
             {&IUsersItemChanged::LockUserToDirectoryChanged});
     }
 
@@ -219,7 +210,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration::Users
     void UsersItem::SetReadOnlyAccess(bool value)
     {
         Edit(
-            [&](State& state) { return ReplaceValue(state.readOnlyAccess, value); },
+            [&](State& state) { return AssignIfChanged(state.readOnlyAccess, value); },
             {&IUsersItemChanged::ReadOnlyAccessChanged});
     }
 
@@ -232,7 +223,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration::Users
     void UsersItem::SetIsDisabled(bool value)
     {
         Edit(
-            [&](State& state) { return ReplaceValue(state.isDisabled, value); },
+            [&](State& state) { return AssignIfChanged(state.isDisabled, value); },
             {&IUsersItemChanged::IsDisabledChanged, &IUsersItemChanged::IsEnabledAndNotAnAdministratorChanged});
     }
 
@@ -245,7 +236,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration::Users
     void UsersItem::SetIsAdministrator(bool value)
     {
         Edit(
-            [&](State& state) { return ReplaceValue(state.isAdministrator, value); },
+            [&](State& state) { return AssignIfChanged(state.isAdministrator, value); },
             {&IUsersItemChanged::IsAdministratorChanged, &IUsersItemChanged::AccountExpiryEnabledChanged,
              &IUsersItemChanged::AccountExpiryChanged, &IUsersItemChanged::IsEnabledAndNotAnAdministratorChanged});
     }
@@ -353,7 +344,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration::Users
     void UsersItem::SetAccountExpiryEnabled(bool value)
     {
         Edit(
-            [&](State& state) { return ReplaceValue(state.accountExpiryEnabled, value); },
+            [&](State& state) { return AssignIfChanged(state.accountExpiryEnabled, value); },
             {&IUsersItemChanged::AccountExpiryEnabledChanged, &IUsersItemChanged::AccountExpiryChanged});
     }
 
