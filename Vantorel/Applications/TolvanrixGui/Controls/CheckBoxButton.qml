@@ -40,17 +40,10 @@ CheckBox {
                     visible: control.checked || control.pressed || control.hovered
                 }
             }
-            Rectangle { visible: button.borderTop; anchors { left: parent.left; right: parent.right; top: parent.top } height: 1; color: OurStyles.ControlStyles.theme.buttonShadow }
-            Rectangle { visible: button.borderBottom; anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: 1; color: OurStyles.ControlStyles.theme.buttonShadow }
-            Rectangle { visible: button.borderLeft; anchors { top: parent.top; bottom: parent.bottom; left: parent.left } width: 1; color: OurStyles.ControlStyles.theme.buttonShadow }
-            Rectangle { visible: button.borderRight; anchors { top: parent.top; bottom: parent.bottom; right: parent.right } width: 1; color: OurStyles.ControlStyles.theme.buttonShadow }
-            Rectangle { visible: !button.borderBottom && button.verticalDivider; anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: 1; color: "black"; opacity: 0.08 }
-            Rectangle { visible: !button.borderRight && button.horizontalDivider; anchors { top: parent.top; bottom: parent.bottom; right: parent.right } width: 1; color: "black"; opacity: 0.08 }
-            Rectangle {
+            ButtonBorders {
                 anchors.fill: parent
-                color: "transparent"
-                border.color: OurStyles.ControlStyles.theme.focusBorder
-                visible: control.activeFocus
+                owner: button
+                focused: control.activeFocus
             }
             Loader {
                 anchors.centerIn: parent
