@@ -59,6 +59,17 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
         WriteToModel(weakModel, std::forward<Call>(call), [](const std::exception&) {});
     }
 
+    // One sub-model of the model, as its getter gives it; none without a model.
+    template <typename Model, typename Get>
+    auto SubModel(const std::shared_ptr<Model>& model, Get get) -> decltype(((*model).*get)())
+    {
+        if (!model)
+        {
+            return nullptr;
+        }
+        return ((*model).*get)();
+    }
+
     // Makes the listener the one the model tells of its changes; nothing without a model.
     template <typename Model, typename SetListener, typename Listener>
     void AttachListener(const std::shared_ptr<Model>& model, SetListener setListener, Listener* listener)

@@ -13,17 +13,6 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session
         using TolvanrixModel::Session::ISessionModel;
         using FileBrowser::FileBrowserViewModel;
 
-        // One sub-model of the session; none without a session.
-        template <typename Get>
-        auto SubModel(const std::shared_ptr<ISessionModel>& model, Get get) -> decltype(((*model).*get)())
-        {
-            if (!model)
-            {
-                return nullptr;
-            }
-            return ((*model).*get)();
-        }
-
         // The view models written without an accessor for their threading helper keep it as their own
         // child; every such helper is blocked.
         void BlockOwnThreadingHelpers(QObject& viewModel)

@@ -4,29 +4,14 @@
 
 namespace Vantorel::Applications::TolvanrixGui::ViewModels::Settings
 {
-    namespace
-    {
-        using TolvanrixModel::Settings::ISettingsModel;
-
-        std::shared_ptr<TolvanrixModel::Settings::General::IGeneralModel> GeneralOf(
-            const std::shared_ptr<ISettingsModel>& model)
-        {
-            return model ? model->GetGeneralModel() : nullptr;
-        }
-
-        std::shared_ptr<TolvanrixModel::Settings::Bookmarks::IBookmarksModel> BookmarksOf(
-            const std::shared_ptr<ISettingsModel>& model)
-        {
-            return model ? model->GetBookmarksModel() : nullptr;
-        }
-    }
+    using TolvanrixModel::Settings::ISettingsModel;
 
     SettingsViewModel::SettingsViewModel(const std::shared_ptr<ISettingsModel>& model, QObject* parent)
         : QObject(parent),
           model_(model),
           threadingHelper_(parent),
-          general_(GeneralOf(model), parent),
-          bookmarks_(BookmarksOf(model), parent)
+          general_(SubModel(model, &ISettingsModel::GetGeneralModel), parent),
+          bookmarks_(SubModel(model, &ISettingsModel::GetBookmarksModel), parent)
     {
         AttachListener(model, &ISettingsModel::SetSettingsChanged, this);
     }

@@ -6,16 +6,6 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::Configurati
 {
     namespace
     {
-        template <typename Model, typename Get>
-        auto SubModel(const std::shared_ptr<Model>& model, Get get) -> decltype(((*model).*get)())
-        {
-            if (!model)
-            {
-                return nullptr;
-            }
-            return ((*model).*get)();
-        }
-
         QString DirtyPrefix(bool dirty)
         {
             return dirty ? QStringLiteral("*") : QString();
