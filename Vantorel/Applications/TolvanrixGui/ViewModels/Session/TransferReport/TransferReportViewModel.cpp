@@ -77,7 +77,7 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::TransferRep
 
     QVariant TransferReportViewModel::GetFromDate() const
     {
-        return ReadFromModel(model_, QVariant(NoDate()), [&](auto& model) -> QVariant {
+        return ReadFromModel(model_, NoDate(), [&](auto& model) -> QVariant {
             return LocalDateToVariant(model.GetFromDate());
         });
     }
@@ -91,7 +91,7 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::TransferRep
 
     QVariant TransferReportViewModel::GetToDate() const
     {
-        return ReadFromModel(model_, QVariant(NoDate()), [&](auto& model) -> QVariant {
+        return ReadFromModel(model_, NoDate(), [&](auto& model) -> QVariant {
             return LocalDateToVariant(model.GetToDate());
         });
     }
@@ -105,7 +105,7 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::TransferRep
 
     QVariant TransferReportViewModel::GetMaximumDate() const
     {
-        return ReadFromModel(model_, QVariant(NoDate()), [&](auto& model) -> QVariant {
+        return ReadFromModel(model_, NoDate(), [&](auto& model) -> QVariant {
             return LocalDateToVariant(model.GetMaximumDate());
         });
     }
