@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -23,4 +24,23 @@ namespace Vantorel::Applications::TolvanrixModel
         virtual void RunTaskOnBackgroundThread(const std::function<void()>& action, const std::string& debugName,
                                                std::optional<int> errorCode) = 0;
     };
+
+    // Posts work on a sub-model through the weakly held runner: the work gets the model only while it
+    // still exists, and a model that has gone by the time the worker reaches it is left alone. False
+    // when the runner is gone and nothing was posted.
+    template <typename Model, typename Work>
+    bool PostToModel(const std::weak_ptr<IRunTaskOnBackgroundThread>& runner, std::weak_ptr<Model> model, Work work,
+                     const std::string& debugName, std::optional<int> errorCode)
+    {
+        const std::shared_ptr<IRunTaskOnBackgroundThread> locked = runner.lock();
+        if (!locked)
+            return false;
+        locked->RunTaskOnBackgroundThread(
+            [model = std::move(model), work = std::move(work)] {
+                if (const std::shared_ptr<Model> self = model.lock())
+                    work(*self);
+            },
+            debugName, errorCode);
+        return true;
+    }
 }

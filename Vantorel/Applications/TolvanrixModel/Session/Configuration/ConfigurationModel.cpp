@@ -50,30 +50,16 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration
 
     void ConfigurationModel::SaveAsync()
     {
-        const auto runner = runner_.lock();
-        if (!runner)
-            return;
-        std::weak_ptr<ConfigurationModel> weakModel = weak_from_this();
-        runner->RunTaskOnBackgroundThread(
-            [weakModel] {
-                if (const auto model = weakModel.lock())
-                    model->Save();
-            },
-            "SaveAsync", CannotSaveConfiguration);
+        PostToModel(runner_, weak_from_this(), [](ConfigurationModel& model) { model.Save(); }, "SaveAsync",
+                    CannotSaveConfiguration);
     }
 
     void ConfigurationModel::LoadAsync(bool selectFirstRowAfterLoad)
     {
-        const auto runner = runner_.lock();
-        if (!runner)
-            return;
-        std::weak_ptr<ConfigurationModel> weakModel = weak_from_this();
-        runner->RunTaskOnBackgroundThread(
-            [weakModel, selectFirstRowAfterLoad] {
-                if (const auto model = weakModel.lock())
-                    model->Load(selectFirstRowAfterLoad);
-            },
-            "LoadAsync", CannotGetConfiguration);
+        PostToModel(
+            runner_, weak_from_this(),
+            [selectFirstRowAfterLoad](ConfigurationModel& model) { model.Load(selectFirstRowAfterLoad); }, "LoadAsync",
+            CannotGetConfiguration);
     }
 
     std::shared_ptr<Advanced::IAdvancedModel> ConfigurationModel::GetAdvancedModel()

@@ -129,16 +129,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session::FileManager
 
     void FileManagerModel::Post(std::function<void(FileManagerModel&)> body, const char* name, int errorCode)
     {
-        auto runner = runner_.lock();
-        if (!runner)
-            return;
-        std::weak_ptr<FileManagerModel> weakSelf = weak_from_this();
-        runner->RunTaskOnBackgroundThread(
-            [weakSelf, body = std::move(body)] {
-                if (auto self = weakSelf.lock())
-                    body(*self);
-            },
-            name, errorCode);
+        PostToModel(runner_, weak_from_this(), std::move(body), name, errorCode);
     }
 
     const MountPointData* FileManagerModel::SelectedMountPointOrNull() const

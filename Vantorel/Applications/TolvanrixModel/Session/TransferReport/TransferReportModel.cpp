@@ -57,18 +57,10 @@ namespace Vantorel::Applications::TolvanrixModel::Session::TransferReport
 
     void TransferReportModel::LoadTransferReportAsync(bool selectFirstRowAfterLoad)
     {
-        const std::shared_ptr<IRunTaskOnBackgroundThread> runner = runner_.lock();
-        if (!runner)
-            return;
-        const std::weak_ptr<TransferReportModel> weakSelf = weak_from_this();
-        runner->RunTaskOnBackgroundThread(
-            [weakSelf, selectFirstRowAfterLoad]() {
-                // The window selects the first row itself once the rows arrive.
-                static_cast<void>(selectFirstRowAfterLoad);
-                if (const auto self = weakSelf.lock())
-                    self->Load();
-            },
-            LoadActionName, LoadErrorCode);
+        // The window selects the first row itself once the rows arrive.
+        static_cast<void>(selectFirstRowAfterLoad);
+        PostToModel(runner_, weak_from_this(), [](TransferReportModel& self) { self.Load(); }, LoadActionName,
+                    LoadErrorCode);
     }
 
     std::vector<TransferReportItem> TransferReportModel::GetTransferReportItems() const

@@ -161,15 +161,8 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Transfers
                 return false;
             currentJob = rows_.front().job;
         }
-        const std::shared_ptr<IRunTaskOnBackgroundThread> runner = runner_.lock();
-        if (!runner)
-            return true;
-        const std::weak_ptr<TransfersModel> weakSelf = weak_from_this();
-        runner->RunTaskOnBackgroundThread(
-            [weakSelf, currentJob]() {
-                if (const auto self = weakSelf.lock())
-                    self->ReportCurrentLimit(currentJob);
-            },
+        PostToModel(
+            runner_, weak_from_this(), [currentJob](TransfersModel& self) { self.ReportCurrentLimit(currentJob); },
             ActionName, ActionErrorCode);
         return true;
     }
@@ -181,16 +174,10 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Transfers
             if (FindJobLocked(transferId) == nullptr)
                 ThrowItemNotInCollection();
         }
-        const std::shared_ptr<IRunTaskOnBackgroundThread> runner = runner_.lock();
-        if (!runner)
-            return;
-        const std::weak_ptr<TransfersModel> weakSelf = weak_from_this();
-        runner->RunTaskOnBackgroundThread(
-            [weakSelf, transferId, limit]() {
-                if (const auto self = weakSelf.lock())
-                    self->ApplyLimit(transferId, limit);
-            },
-            ActionName, ActionErrorCode);
+        PostToModel(
+            runner_, weak_from_this(),
+            [transferId, limit](TransfersModel& self) { self.ApplyLimit(transferId, limit); }, ActionName,
+            ActionErrorCode);
     }
 
     void TransfersModel::CancelTransfer(int index)

@@ -104,30 +104,17 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Welcome
 
     void WelcomeModel::LoadUsersAndShares()
     {
-        auto runner = runner_.lock();
-        if (!runner)
-            return;
-        std::weak_ptr<WelcomeModel> weak = shared_from_this();
-        runner->RunTaskOnBackgroundThread(
-            [weak]() {
-                if (auto self = weak.lock())
-                    self->LoadOnWorker();
-            },
-            "LoadUsersAndShares", WelcomeErrorCode);
+        PostToModel(runner_, weak_from_this(), [](WelcomeModel& self) { self.LoadOnWorker(); }, "LoadUsersAndShares",
+                    WelcomeErrorCode);
     }
 
     void WelcomeModel::DoCompleteWelcome()
     {
-        auto runner = runner_.lock();
-        if (!runner || !loaded_.load())
+        if (!loaded_.load())
             return;
-        std::weak_ptr<WelcomeModel> weak = shared_from_this();
-        runner->RunTaskOnBackgroundThread(
-            [weak]() {
-                if (auto self = weak.lock())
-                    self->CompleteOnWorker();
-            },
-            "DoCompleteWelcome", WelcomeErrorCode);
+        if (!PostToModel(runner_, weak_from_this(), [](WelcomeModel& self) { self.CompleteOnWorker(); },
+                         "DoCompleteWelcome", WelcomeErrorCode))
+            return;
         if (auto parent = parent_.lock())
             parent->WelcomeFinished();
     }
