@@ -32,6 +32,29 @@ namespace Vantorel::Core::Server
         using Types::Transfer::DataTransferDirection;
         using Files = std::vector<Types::IO::AbsoluteFileInformationWithResumeOffset>;
 
+        // A new transfer of the session as the request describes it, under a new identifier.
+        template <typename Request>
+        std::unique_ptr<PendingTransferRecord> MakeTransferRecord(const Request& request,
+                                                                  const Types::Identifiers::SessionID& sessionId,
+                                                                  DataTransferDirection direction,
+                                                                  const Types::Network::OptionalBandwidth& limit,
+                                                                  Files files)
+        {
+            auto record = std::make_unique<PendingTransferRecord>();
+            record->sessionId = sessionId;
+            record->transferId = Types::Identifiers::TransferID(Pal::Guid::NewGuid());
+            record->transferName = request.transferName;
+            record->sourceLabel = request.sourceLabel;
+            record->destinationLabel = request.destinationLabel;
+            record->channelType = static_cast<std::int32_t>(request.channelType);
+            record->direction = direction;
+            record->socketBufferSize = request.socketBufferSize;
+            record->isSimulated = request.isSimulated;
+            record->bandwidthLimit = limit;
+            record->files = std::move(files);
+            return record;
+        }
+
         void KeepSmaller(Types::Network::OptionalBandwidth& result, const Types::Network::OptionalBandwidth& value)
         {
             if (value && (!result || *value < *result))
@@ -120,27 +143,13 @@ namespace Vantorel::Core::Server
         Files files = Types::IO::ToAbsoluteFileInformationsWithResumeOffset(
             root, Types::IO::AttachResumeOffsetsToRelative(request->fileInformations, resumeList));
 
-        const Types::Identifiers::TransferID transferId(Pal::Guid::NewGuid());
-        std::shared_ptr<Common::Disk::DiskSegmentProcessor> processor = processors_.Get(mountPoint, request->isSimulated);
+        std::unique_ptr<PendingTransferRecord> record =
+            MakeTransferRecord(*request, SessionOf(context), DataTransferDirection::Upload, limit, std::move(files));
+        const Types::Identifiers::TransferID transferId = record->transferId;
+        record->diskProcessor = processors_.Get(mountPoint, request->isSimulated);
         if (!request->isSimulated)
-            WriteTransferStart(callbacks_, transferId, DataTransferDirection::Upload, files, mountPoint);
-        std::optional<Pal::IO::FileOwner> owner;
-        callbacks_.UserManagement().GetFileOwner(owner, account, std::wstring());
-
-        auto record = std::make_unique<PendingTransferRecord>();
-        record->sessionId = SessionOf(context);
-        record->transferId = transferId;
-        record->transferName = request->transferName;
-        record->sourceLabel = request->sourceLabel;
-        record->destinationLabel = request->destinationLabel;
-        record->channelType = static_cast<std::int32_t>(request->channelType);
-        record->direction = DataTransferDirection::Upload;
-        record->owner = owner;
-        record->socketBufferSize = request->socketBufferSize;
-        record->isSimulated = request->isSimulated;
-        record->bandwidthLimit = limit;
-        record->files = std::move(files);
-        record->diskProcessor = std::move(processor);
+            WriteTransferStart(callbacks_, transferId, DataTransferDirection::Upload, record->files, mountPoint);
+        callbacks_.UserManagement().GetFileOwner(record->owner, account, std::wstring());
         sessions_.AttachTransfer(std::move(record));
 
         return Common::Rpc::UploadResponse::ToXml(Common::Rpc::UploadResponse(
@@ -194,25 +203,13 @@ namespace Vantorel::Core::Server
             plain.push_back(file.fileInformation);
         Files files = Types::IO::AttachResumeOffsets(plain, request->resumeDataList);
 
-        const Types::Identifiers::TransferID transferId(Pal::Guid::NewGuid());
+        std::unique_ptr<PendingTransferRecord> record =
+            MakeTransferRecord(*request, sessionId, DataTransferDirection::Download, limit, std::move(files));
+        const Types::Identifiers::TransferID transferId = record->transferId;
         const std::wstring mountPoint = Shares::GetEffectiveMountPoint(account, request->mountPoint);
-        std::shared_ptr<Common::Disk::DiskSegmentProcessor> processor = processors_.Get(mountPoint, request->isSimulated);
+        record->diskProcessor = processors_.Get(mountPoint, request->isSimulated);
         if (!request->isSimulated)
-            WriteTransferStart(callbacks_, transferId, DataTransferDirection::Download, files, mountPoint);
-
-        auto record = std::make_unique<PendingTransferRecord>();
-        record->sessionId = sessionId;
-        record->transferId = transferId;
-        record->transferName = request->transferName;
-        record->sourceLabel = request->sourceLabel;
-        record->destinationLabel = request->destinationLabel;
-        record->channelType = static_cast<std::int32_t>(request->channelType);
-        record->direction = DataTransferDirection::Download;
-        record->socketBufferSize = request->socketBufferSize;
-        record->isSimulated = request->isSimulated;
-        record->bandwidthLimit = limit;
-        record->files = std::move(files);
-        record->diskProcessor = std::move(processor);
+            WriteTransferStart(callbacks_, transferId, DataTransferDirection::Download, record->files, mountPoint);
         sessions_.AttachTransfer(std::move(record));
 
         return Common::Rpc::DownloadPart2Response::ToXml(
