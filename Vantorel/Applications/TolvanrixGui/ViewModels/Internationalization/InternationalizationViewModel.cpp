@@ -64,16 +64,8 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Internationalization
 
         // The lower tab titles are empty while the flag is off, so the tab bar shrinks and grows back to
         // fit the new texts.
-        if (transfersTabStringsEnable_)
-        {
-            transfersTabStringsEnable_ = false;
-            emit TransfersTabEnableStringsSignal();
-        }
-        if (!transfersTabStringsEnable_)
-        {
-            transfersTabStringsEnable_ = true;
-            emit TransfersTabEnableStringsSignal();
-        }
+        SetTransfersTabStringsEnable(false);
+        SetTransfersTabStringsEnable(true);
 
         emit IsEnglishSignal();
         emit IsKoreanSignal();
