@@ -1,17 +1,15 @@
 #include "Vantorel/Core/Server/AdministrationRequests.h"
 
+#include "RequestContextSupport.h"
 #include "ServerTestSupport.h"
 
 #include "Vantorel/Core/Common/Rpc/AdministrationMessages.h"
-#include "Vantorel/Core/Common/Rpc/Envelope.h"
 #include "Vantorel/Core/Common/Rpc/RpcHandlerMap.h"
 #include "Vantorel/Core/Server/HostCallbacks.h"
 #include "Vantorel/Core/Server/Shares.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <tinyxml2.h>
 
 #include <memory>
 
@@ -31,42 +29,6 @@ namespace Vantorel::Core::Server::Testing
 
         const Pal::Guid Message = Pal::Guid::Parse("dddddddd-0000-0000-0000-000000000004");
         const SoftwareVersion Current(7, 7);
-
-        // The method element of a request text and the context a handler receives for it.
-        class Request
-        {
-        public:
-            Request(const std::string& text, const UserAccountData& account)
-                : account_(std::make_shared<UserAccountData>(account))
-            {
-                tinyxml2::XMLElement* const element = Rpc::ParsePayloadElement(text, true, &document_);
-                methodName_ = element->Name();
-                context_.sessionId = &sessionId_;
-                context_.methodName = &methodName_;
-                context_.methodElement = element;
-                context_.account = account_;
-                context_.localEndpoint = &local_;
-                context_.remoteEndpoint = &remote_;
-            }
-
-            const Rpc::RequestContext& Context() const { return context_; }
-
-        private:
-            tinyxml2::XMLDocument document_;
-            std::shared_ptr<UserAccountData> account_;
-            Pal::Guid sessionId_ = Pal::Guid::Parse("11111111-0000-0000-0000-000000000001");
-            std::string methodName_;
-            std::string local_ = "127.0.0.1:30303";
-            std::string remote_ = "127.0.0.1:50000";
-            Rpc::RequestContext context_;
-        };
-
-        template <typename Response>
-        Rpc::OwnedMessage<Response> ReadResponse(const std::string& text)
-        {
-            tinyxml2::XMLDocument document;
-            return Response::FromXml(Rpc::ParsePayloadElement(text, false, &document));
-        }
 
         class AdministrationRequestsTests : public ::testing::Test
         {
@@ -134,8 +96,8 @@ namespace Vantorel::Core::Server::Testing
 
             for (const SoftwareVersion version : {SoftwareVersion(6, 1), SoftwareVersion(7, 7)})
             {
-                const Request getAccounts(GetUserAccountDataText(), administrator_);
-                const auto accountsAnswer = ReadResponse<Rpc::GetUserAccountDataResponse>(
+                const RequestFor getAccounts(GetUserAccountDataText(), administrator_);
+                const auto accountsAnswer = ParseResponse<Rpc::GetUserAccountDataResponse>(
                     requests_.HandleGetUserAccountData(getAccounts.Context(), version));
                 EXPECT_EQ(accountsAnswer->messageID, Message);
                 EXPECT_EQ(accountsAnswer->softwareVersion, Current);
@@ -144,8 +106,8 @@ namespace Vantorel::Core::Server::Testing
                 EXPECT_EQ(accountsAnswer->userAccountDatas[1].GetUserName(), "anna");
                 EXPECT_EQ(accountsAnswer->userAccountDatas[1].GetLockedToHomeMountPoint(), L"Home");
 
-                const Request getShares(GetMountPointInformationText(), administrator_);
-                EXPECT_EQ(ReadResponse<Rpc::GetMountPointInformationResponse>(
+                const RequestFor getShares(GetMountPointInformationText(), administrator_);
+                EXPECT_EQ(ParseResponse<Rpc::GetMountPointInformationResponse>(
                               requests_.HandleGetMountPointInformation(getShares.Context(), version))
                               ->mountPointInformations,
                           shares);
@@ -156,12 +118,12 @@ namespace Vantorel::Core::Server::Testing
         {
             for (const SoftwareVersion version : {SoftwareVersion(6, 0), SoftwareVersion(5, 9), SoftwareVersion(5, 2)})
             {
-                const Request getAccounts(GetUserAccountDataText(), administrator_);
-                EXPECT_TRUE(ReadResponse<Rpc::GetUserAccountDataResponse>(
+                const RequestFor getAccounts(GetUserAccountDataText(), administrator_);
+                EXPECT_TRUE(ParseResponse<Rpc::GetUserAccountDataResponse>(
                                 requests_.HandleGetUserAccountData(getAccounts.Context(), version))
                                 ->userAccountDatas.empty());
-                const Request getShares(GetMountPointInformationText(), administrator_);
-                EXPECT_TRUE(ReadResponse<Rpc::GetMountPointInformationResponse>(
+                const RequestFor getShares(GetMountPointInformationText(), administrator_);
+                EXPECT_TRUE(ParseResponse<Rpc::GetMountPointInformationResponse>(
                                 requests_.HandleGetMountPointInformation(getShares.Context(), version))
                                 ->mountPointInformations.empty());
             }
@@ -173,18 +135,18 @@ namespace Vantorel::Core::Server::Testing
             for (const UserAccountData& account : {MakeAccount("anna"), MakeAccount("lena", false, L"Home")})
             {
                 const std::string refusal = "User does not have administrative privilege: " + account.GetUserName();
-                const Request getAccounts(GetUserAccountDataText(), account);
+                const RequestFor getAccounts(GetUserAccountDataText(), account);
                 EXPECT_EQ(FailureText([&]() { requests_.HandleGetUserAccountData(getAccounts.Context(), Current); }), refusal);
-                const Request setAccounts(SetUserAccountDataText({account}, true), account);
+                const RequestFor setAccounts(SetUserAccountDataText({account}, true), account);
                 EXPECT_EQ(FailureText([&]() { requests_.HandleSetUserAccountData(setAccounts.Context(), "anna"); }), refusal);
-                const Request getShares(GetMountPointInformationText(), account);
+                const RequestFor getShares(GetMountPointInformationText(), account);
                 EXPECT_EQ(FailureText([&]() { requests_.HandleGetMountPointInformation(getShares.Context(), Current); }),
                           refusal);
-                const Request setShares(SetMountPointInformationText({}), account);
+                const RequestFor setShares(SetMountPointInformationText({}), account);
                 EXPECT_EQ(FailureText([&]() { requests_.HandleSetMountPointInformation(setShares.Context()); }), refusal);
-                const Request getAdvanced(GetAdvancedInformationText(), account);
+                const RequestFor getAdvanced(GetAdvancedInformationText(), account);
                 EXPECT_EQ(FailureText([&]() { requests_.HandleGetAdvancedInformation(getAdvanced.Context()); }), refusal);
-                const Request setAdvanced(SetAdvancedInformationText(ChannelType::Udt), account);
+                const RequestFor setAdvanced(SetAdvancedInformationText(ChannelType::Udt), account);
                 EXPECT_EQ(FailureText([&]() { requests_.HandleSetAdvancedInformation(setAdvanced.Context()); }), refusal);
             }
             EXPECT_TRUE(dropped_.empty());
@@ -200,16 +162,16 @@ namespace Vantorel::Core::Server::Testing
                 .WillRepeatedly(SetArgReferee<0>(std::vector<std::wstring>{L"Public", L"Media"}));
 
             // Without replaceAll the whole list replaces the accounts.
-            const Request replace(SetUserAccountDataText(accounts, std::nullopt), administrator_);
-            const auto replaced = ReadResponse<Rpc::SetUserAccountDataResponse>(
+            const RequestFor replace(SetUserAccountDataText(accounts, std::nullopt), administrator_);
+            const auto replaced = ParseResponse<Rpc::SetUserAccountDataResponse>(
                 requests_.HandleSetUserAccountData(replace.Context(), "root"));
             EXPECT_EQ(replaced->messageID, Message);
             EXPECT_EQ(replaced->dataVersion, 41);
             // The requester is found without regard to letter case.
             EXPECT_EQ(replaced->mountPoints, (std::vector<std::wstring>{L"Public", L"Media"}));
 
-            const Request merge(SetUserAccountDataText(accounts, false), administrator_);
-            EXPECT_EQ(ReadResponse<Rpc::SetUserAccountDataResponse>(requests_.HandleSetUserAccountData(merge.Context(), "root"))
+            const RequestFor merge(SetUserAccountDataText(accounts, false), administrator_);
+            EXPECT_EQ(ParseResponse<Rpc::SetUserAccountDataResponse>(requests_.HandleSetUserAccountData(merge.Context(), "root"))
                           ->dataVersion,
                       42);
 
@@ -223,8 +185,8 @@ namespace Vantorel::Core::Server::Testing
         TEST_F(AdministrationRequestsTests, AnAdministratorWhoRemovesItsOwnAccountIsAnsweredTheSingleRoot)
         {
             EXPECT_CALL(userManagement_, SetUserAccounts(_, true)).WillOnce(Return(7));
-            const Request request(SetUserAccountDataText({MakeAccount("anna")}, true), administrator_);
-            const auto answer = ReadResponse<Rpc::SetUserAccountDataResponse>(
+            const RequestFor request(SetUserAccountDataText({MakeAccount("anna")}, true), administrator_);
+            const auto answer = ParseResponse<Rpc::SetUserAccountDataResponse>(
                 requests_.HandleSetUserAccountData(request.Context(), "root"));
             EXPECT_EQ(answer->mountPoints, std::vector<std::wstring>{L"/"});
             EXPECT_EQ(dropped_.size(), 1u);
@@ -240,9 +202,9 @@ namespace Vantorel::Core::Server::Testing
             EXPECT_CALL(disk_, SetMountPointInformation(shares)).WillOnce(Return(3));
             EXPECT_CALL(disk_, GetShareNames(_)).WillOnce(SetArgReferee<0>(std::vector<std::wstring>{L"Public", L"Media"}));
 
-            const Request request(SetMountPointInformationText(shares), administrator_);
+            const RequestFor request(SetMountPointInformationText(shares), administrator_);
             const auto answer =
-                ReadResponse<Rpc::SetMountPointInformationResponse>(requests_.HandleSetMountPointInformation(request.Context()));
+                ParseResponse<Rpc::SetMountPointInformationResponse>(requests_.HandleSetMountPointInformation(request.Context()));
             EXPECT_EQ(answer->messageID, Message);
             EXPECT_EQ(answer->dataVersion, 3);
             EXPECT_EQ(answer->mountPoints, (std::vector<std::wstring>{L"Public", L"Media"}));
@@ -256,8 +218,8 @@ namespace Vantorel::Core::Server::Testing
             for (const std::optional<ChannelType> expected : {std::optional<ChannelType>(ChannelType::Udt),
                                                               std::optional<ChannelType>()})
             {
-                const Request request(GetAdvancedInformationText(), administrator_);
-                const auto answer = ReadResponse<Rpc::GetAdvancedInformationResponse>(
+                const RequestFor request(GetAdvancedInformationText(), administrator_);
+                const auto answer = ParseResponse<Rpc::GetAdvancedInformationResponse>(
                     requests_.HandleGetAdvancedInformation(request.Context()));
                 EXPECT_EQ(answer->messageID, Message);
                 ASSERT_TRUE(answer->advancedInformation);
@@ -269,8 +231,8 @@ namespace Vantorel::Core::Server::Testing
             for (const std::optional<ChannelType> preferred : {std::optional<ChannelType>(ChannelType::Tcp),
                                                                std::optional<ChannelType>()})
             {
-                const Request request(SetAdvancedInformationText(preferred), administrator_);
-                EXPECT_EQ(ReadResponse<Rpc::SetAdvancedInformationResponse>(
+                const RequestFor request(SetAdvancedInformationText(preferred), administrator_);
+                EXPECT_EQ(ParseResponse<Rpc::SetAdvancedInformationResponse>(
                               requests_.HandleSetAdvancedInformation(request.Context()))
                               ->messageID,
                           Message);
@@ -282,19 +244,19 @@ namespace Vantorel::Core::Server::Testing
             HostCallbacks none;
             const Shares noShares(none, PhysicalView([]() { return std::vector<Pal::IO::ShellPlace>(); }));
             const AdministrationRequests requests(none, noShares, nullptr);
-            const Request getAccounts(GetUserAccountDataText(), administrator_);
+            const RequestFor getAccounts(GetUserAccountDataText(), administrator_);
             EXPECT_EQ(FailureText([&]() { requests.HandleGetUserAccountData(getAccounts.Context(), Current); }),
                       "The user management callback has not been set");
-            const Request setAccounts(SetUserAccountDataText({}, true), administrator_);
+            const RequestFor setAccounts(SetUserAccountDataText({}, true), administrator_);
             EXPECT_EQ(FailureText([&]() { requests.HandleSetUserAccountData(setAccounts.Context(), "root"); }),
                       "The user management callback has not been set");
-            const Request setShares(SetMountPointInformationText({}), administrator_);
+            const RequestFor setShares(SetMountPointInformationText({}), administrator_);
             EXPECT_EQ(FailureText([&]() { requests.HandleSetMountPointInformation(setShares.Context()); }),
                       "The disk operations callback has not been set");
-            const Request getAdvanced(GetAdvancedInformationText(), administrator_);
+            const RequestFor getAdvanced(GetAdvancedInformationText(), administrator_);
             EXPECT_EQ(FailureText([&]() { requests.HandleGetAdvancedInformation(getAdvanced.Context()); }),
                       "The configuration callback has not been set");
-            const Request setAdvanced(SetAdvancedInformationText(std::nullopt), administrator_);
+            const RequestFor setAdvanced(SetAdvancedInformationText(std::nullopt), administrator_);
             EXPECT_EQ(FailureText([&]() { requests.HandleSetAdvancedInformation(setAdvanced.Context()); }),
                       "The configuration callback has not been set");
         }
