@@ -25,9 +25,19 @@ namespace Vantorel::Applications::TolvanrixModel
                                                std::optional<int> errorCode) = 0;
     };
 
-    // Posts work on a sub-model through the weakly held runner: the work gets the model only while it
-    // still exists, and a model that has gone by the time the worker reaches it is left alone. False
-    // when the runner is gone and nothing was posted.
+    // The body of a background action: it captures the model weakly and does nothing once the model
+    // is gone by the time the worker reaches it.
+    template <typename Model, typename Body>
+    std::function<void()> WhileModelLives(std::weak_ptr<Model> model, Body body)
+    {
+        return [model = std::move(model), body = std::move(body)]() {
+            if (const std::shared_ptr<Model> locked = model.lock())
+                body(*locked);
+        };
+    }
+
+    // Posts work on a sub-model through the weakly held runner, the model held as above. False when
+    // the runner is gone and nothing was posted.
     template <typename Model, typename Work>
     bool PostToModel(const std::weak_ptr<IRunTaskOnBackgroundThread>& runner, std::weak_ptr<Model> model, Work work,
                      const std::string& debugName, std::optional<int> errorCode)
@@ -35,12 +45,7 @@ namespace Vantorel::Applications::TolvanrixModel
         const std::shared_ptr<IRunTaskOnBackgroundThread> locked = runner.lock();
         if (!locked)
             return false;
-        locked->RunTaskOnBackgroundThread(
-            [model = std::move(model), work = std::move(work)] {
-                if (const std::shared_ptr<Model> self = model.lock())
-                    work(*self);
-            },
-            debugName, errorCode);
+        locked->RunTaskOnBackgroundThread(WhileModelLives(std::move(model), std::move(work)), debugName, errorCode);
         return true;
     }
 }

@@ -74,15 +74,4 @@ namespace Vantorel::Applications::TolvanrixModel
         std::mutex serviceLock;
         std::mutex sessionsLock;
     };
-
-    // The body of a background action of the root model: it captures the model weakly and does
-    // nothing once the model is gone.
-    template <typename Body>
-    std::function<void()> WhileModelLives(std::weak_ptr<MainModel> model, Body body)
-    {
-        return [model = std::move(model), body = std::move(body)]() {
-            if (const std::shared_ptr<MainModel> locked = model.lock())
-                body(*locked);
-        };
-    }
 }
