@@ -1,5 +1,6 @@
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/DisplayConversions.h"
 
+#include "Pal/Text/Utf8.h"
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/TransferLimitUnits.h"
 #include "Vantorel/Applications/TolvanrixModel/DateTimeDisplay.h"
 
@@ -34,6 +35,16 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
         {
             return QVariant(QDateTime(QDate(year, month, day), QTime(0, 0), Qt::LocalTime));
         }
+    }
+
+    QString WideToQString(const std::wstring& text)
+    {
+        return QString::fromStdString(Pal::ToUtf8(text));
+    }
+
+    std::wstring QStringToWide(const QString& text)
+    {
+        return Pal::ToUtf16(text.toStdString());
     }
 
     QString FormatBandwidthLimitText(bool show, const TolvanrixModel::BitRateValue& value)

@@ -9,9 +9,14 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace Vantorel::Applications::TolvanrixGui::ViewModels
 {
+    // Wide texts of the model (paths, share names) and QML's texts, converted through UTF-8.
+    QString WideToQString(const std::wstring& text);
+    std::wstring QStringToWide(const QString& text);
+
     // The text of an upload or download limit: empty when not shown, the number with " Mbits/s" or
     // " Gbits/s" when the value holds a limit, else "Unlimited" in the installed language.
     QString FormatBandwidthLimitText(bool show, const TolvanrixModel::BitRateValue& value);

@@ -13,11 +13,6 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::WatchFolders
     {
         using Common::FolderWatching::FolderwatcherStateItem;
 
-        QString FromWide(const std::wstring& text)
-        {
-            return QString::fromStdString(Pal::ToUtf8(text));
-        }
-
         // The user, "@", the host and the destination folder, which always begins with "/".
         QString DestinationText(const FolderwatcherStateItem& item)
         {
@@ -43,7 +38,7 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::WatchFolders
             case WatchFoldersItemsViewModel::NameRole:
                 return QString::fromStdString(item.GetName());
             case WatchFoldersItemsViewModel::SourceRole:
-                return FromWide(item.GetSource());
+                return WideToQString(item.GetSource());
             case WatchFoldersItemsViewModel::DestinationRole:
                 return DestinationText(item);
             case WatchFoldersItemsViewModel::AddedRole:

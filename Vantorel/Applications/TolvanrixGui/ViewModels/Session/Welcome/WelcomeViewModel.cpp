@@ -1,23 +1,10 @@
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/Session/Welcome/WelcomeViewModel.h"
 
-#include "Pal/Text/Utf8.h"
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/DisplayConversions.h"
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/ModelCalls.h"
 
 namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::Welcome
 {
-    namespace
-    {
-        QString FromWide(const std::wstring& text)
-        {
-            return QString::fromStdString(Pal::ToUtf8(text));
-        }
-
-        std::wstring ToWide(const QString& text)
-        {
-            return Pal::ToUtf16(text.toStdString());
-        }
-    }
-
     WelcomeViewModel::WelcomeViewModel(const std::shared_ptr<IWelcomeModel>& model, QObject* parent)
         : QObject(parent), model_(model)
     {
@@ -58,22 +45,22 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::Welcome
 
     QString WelcomeViewModel::GetShareFullPath() const
     {
-        return ReadFromModel(model_, QString(), [](IWelcomeModel& m) { return FromWide(m.GetShareFullPath()); });
+        return ReadFromModel(model_, QString(), [](IWelcomeModel& m) { return WideToQString(m.GetShareFullPath()); });
     }
 
     void WelcomeViewModel::SetShareFullPath(const QString& value)
     {
-        WriteToModel(model_, [&value](IWelcomeModel& m) { m.SetShareFullPath(ToWide(value)); });
+        WriteToModel(model_, [&value](IWelcomeModel& m) { m.SetShareFullPath(QStringToWide(value)); });
     }
 
     QString WelcomeViewModel::GetShareName() const
     {
-        return ReadFromModel(model_, QString(), [](IWelcomeModel& m) { return FromWide(m.GetShareName()); });
+        return ReadFromModel(model_, QString(), [](IWelcomeModel& m) { return WideToQString(m.GetShareName()); });
     }
 
     void WelcomeViewModel::SetShareName(const QString& value)
     {
-        WriteToModel(model_, [&value](IWelcomeModel& m) { m.SetShareName(ToWide(value)); });
+        WriteToModel(model_, [&value](IWelcomeModel& m) { m.SetShareName(QStringToWide(value)); });
     }
 
     bool WelcomeViewModel::GetShareDetailsValid() const

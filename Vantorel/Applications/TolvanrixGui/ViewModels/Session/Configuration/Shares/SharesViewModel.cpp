@@ -1,7 +1,7 @@
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/Session/Configuration/Shares/SharesViewModel.h"
 
 #include "Pal/Logging/Logging.h"
-#include "Pal/Text/Utf8.h"
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/DisplayConversions.h"
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/ModelCalls.h"
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/RowListModel.h"
 
@@ -9,19 +9,6 @@
 
 namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::Configuration::Shares
 {
-    namespace
-    {
-        QString ToQString(const std::wstring& text)
-        {
-            return QString::fromStdString(Pal::ToUtf8(text));
-        }
-
-        std::wstring ToWide(const QString& text)
-        {
-            return Pal::ToUtf16(text.toStdString());
-        }
-    }
-
     SharesViewModel::SharesViewModel(const std::shared_ptr<ISharesModel>& model, QObject* parent)
         : QAbstractListModel(parent), model_(model)
     {
@@ -53,9 +40,9 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::Configurati
             switch (role)
             {
             case NameRole:
-                return ToQString(row.GetName());
+                return WideToQString(row.GetName());
             case PathRole:
-                return ToQString(row.GetPath());
+                return WideToQString(row.GetPath());
             default:
                 return QVariant();
             }
@@ -70,7 +57,7 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::Configurati
     void SharesViewModel::addShare(const QString& name, const QString& path)
     {
         WriteToModel(
-            model_, [&](auto& model) { model.AddShare(ToWide(name), ToWide(path)); },
+            model_, [&](auto& model) { model.AddShare(QStringToWide(name), QStringToWide(path)); },
             [](const std::exception& e) { PAL_LOG(Pal::Logging::Info, "Add share failure: " << e.what()); });
     }
 
@@ -94,20 +81,20 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::Configurati
     void SharesViewModel::editShare(int index, const QString& name, const QString& path)
     {
         WriteToModel(
-            model_, [&](auto& model) { model.EditShare(index, ToWide(name), ToWide(path)); },
+            model_, [&](auto& model) { model.EditShare(index, QStringToWide(name), QStringToWide(path)); },
             [](const std::exception& e) { PAL_LOG(Pal::Logging::Info, "Edit share failure: " << e.what()); });
     }
 
     QString SharesViewModel::getShareName(int index)
     {
         const SharesItem* row = RowAt(index);
-        return row ? ToQString(row->GetName()) : QString();
+        return row ? WideToQString(row->GetName()) : QString();
     }
 
     QString SharesViewModel::getSharePath(int index)
     {
         const SharesItem* row = RowAt(index);
-        return row ? ToQString(row->GetPath()) : QString();
+        return row ? WideToQString(row->GetPath()) : QString();
     }
 
     void SharesViewModel::SharesChanged(const std::vector<SharesItem>& rows, std::uint32_t changeCounter)
