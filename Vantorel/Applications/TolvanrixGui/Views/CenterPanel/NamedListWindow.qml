@@ -125,14 +125,8 @@ Window {
             }
         }
 
-        Rectangle {
-            Layout.fillWidth: true
-            Layout.preferredHeight: 57
-            color: OurStyles.ControlStyles.theme.backgroundPanel2
-            OurControls.ButtonWhite {
-                anchors { right: parent.right; rightMargin: 30; verticalCenter: parent.verticalCenter }
-                action: okAction
-            }
+        OurControls.ButtonBand {
+            OurControls.ButtonWhite { action: okAction }
         }
     }
 }

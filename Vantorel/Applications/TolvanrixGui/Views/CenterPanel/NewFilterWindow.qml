@@ -140,16 +140,9 @@ Window {
             Item { Layout.fillHeight: true }
         }
 
-        Rectangle {
-            Layout.fillWidth: true
-            Layout.preferredHeight: 57
-            color: OurStyles.ControlStyles.theme.backgroundPanel2
-            Row {
-                anchors { right: parent.right; rightMargin: 30; verticalCenter: parent.verticalCenter }
-                spacing: 10
-                OurControls.ButtonWhite { action: okAction }
-                OurControls.ButtonWhite { action: cancelAction }
-            }
+        OurControls.ButtonBand {
+            OurControls.ButtonWhite { action: okAction }
+            OurControls.ButtonWhite { action: cancelAction }
         }
     }
 }

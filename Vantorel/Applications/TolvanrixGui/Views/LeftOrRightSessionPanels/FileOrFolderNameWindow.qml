@@ -83,22 +83,15 @@ Window {
             }
         }
 
-        Rectangle {
-            Layout.fillWidth: true
-            Layout.preferredHeight: 57
-            color: OurStyles.ControlStyles.theme.backgroundPanel2
-
-            Row {
-                anchors { right: parent.right; rightMargin: 20; verticalCenter: parent.verticalCenter }
-                spacing: 10
-                OurControls.ButtonWhite {
-                    objectName: "OK"
-                    action: okAction
-                }
-                OurControls.ButtonWhite {
-                    objectName: "Cancel"
-                    action: cancelAction
-                }
+        OurControls.ButtonBand {
+            rightMargin: 20
+            OurControls.ButtonWhite {
+                objectName: "OK"
+                action: okAction
+            }
+            OurControls.ButtonWhite {
+                objectName: "Cancel"
+                action: cancelAction
             }
         }
     }

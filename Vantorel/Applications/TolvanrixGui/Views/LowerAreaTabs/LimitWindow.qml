@@ -121,21 +121,15 @@ Window {
             }
         }
 
-        Rectangle {
-            Layout.fillWidth: true
-            Layout.preferredHeight: 57
-            color: OurStyles.ControlStyles.theme.backgroundPanel2
-            Row {
-                anchors { right: parent.right; rightMargin: 20; verticalCenter: parent.verticalCenter }
-                spacing: 10
-                OurControls.ButtonWhite { objectName: "okButton"; action: okAction }
-                OurControls.ButtonWhite {
-                    id: cancelButton
-                    objectName: "cancelButton"
-                    action: cancelAction
-                    focus: true
-                    Component.onCompleted: forceActiveFocus()
-                }
+        OurControls.ButtonBand {
+            rightMargin: 20
+            OurControls.ButtonWhite { objectName: "okButton"; action: okAction }
+            OurControls.ButtonWhite {
+                id: cancelButton
+                objectName: "cancelButton"
+                action: cancelAction
+                focus: true
+                Component.onCompleted: forceActiveFocus()
             }
         }
     }

@@ -62,14 +62,8 @@ Window {
             }
         }
 
-        Rectangle {
-            Layout.fillWidth: true
-            Layout.preferredHeight: 57
-            color: OurStyles.ControlStyles.theme.backgroundPanel2
-            OurControls.ButtonWhite {
-                anchors { right: parent.right; rightMargin: 30; top: parent.top; topMargin: 15 }
-                action: closeAction
-            }
+        OurControls.ButtonBand {
+            OurControls.ButtonWhite { action: closeAction }
         }
     }
 }

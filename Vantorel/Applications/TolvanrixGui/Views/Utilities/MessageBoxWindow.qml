@@ -148,18 +148,11 @@ Window {
             }
         }
 
-        Rectangle {
-            Layout.fillWidth: true
-            Layout.preferredHeight: 57
-            color: OurStyles.ControlStyles.theme.backgroundPanel2
-            Row {
-                anchors { right: parent.right; rightMargin: 30; top: parent.top; topMargin: 15 }
-                spacing: 10
-                OurControls.ButtonWhite { action: okAction; visible: messageBox._hasOk }
-                OurControls.ButtonWhite { action: yesAction; visible: messageBox._hasYesNo }
-                OurControls.ButtonWhite { action: noAction; visible: messageBox._hasYesNo }
-                OurControls.ButtonWhite { action: cancelAction; visible: messageBox._hasCancel }
-            }
+        OurControls.ButtonBand {
+            OurControls.ButtonWhite { action: okAction; visible: messageBox._hasOk }
+            OurControls.ButtonWhite { action: yesAction; visible: messageBox._hasYesNo }
+            OurControls.ButtonWhite { action: noAction; visible: messageBox._hasYesNo }
+            OurControls.ButtonWhite { action: cancelAction; visible: messageBox._hasCancel }
         }
     }
 }

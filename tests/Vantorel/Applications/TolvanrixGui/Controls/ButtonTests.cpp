@@ -259,4 +259,40 @@ namespace
         EXPECT_EQ(20, button->width());
         EXPECT_EQ(QStringList(), Warnings());
     }
+
+    // A window's foot band spans its column 57 pixels high and lines its buttons up at its right end,
+    // 10 pixels apart and centred in height, at the right margin it is given.
+    TEST_F(ButtonTests, ButtonBandPutsItsButtonsAtItsRightEnd)
+    {
+        for (int margin : {30, 20})
+        {
+            QQuickWindow* window = Host(R"(
+                property color panel: OurStyles.ControlStyles.theme.backgroundPanel2
+                ColumnLayout {
+                    anchors.fill: parent; spacing: 0
+                    Item { Layout.fillWidth: true; Layout.fillHeight: true }
+                    OurControls.ButtonBand {
+                        objectName: "band"; rightMargin: )" + QByteArray::number(margin) + R"(
+                        OurControls.ButtonWhite { objectName: "first"; text: "OK" }
+                        OurControls.ButtonWhite { objectName: "second"; text: "Cancel" }
+                    }
+                })");
+            ASSERT_NE(nullptr, window);
+            auto* band = Child<QQuickItem>(window, "band");
+            auto* first = Child<QQuickItem>(window, "first");
+            auto* second = Child<QQuickItem>(window, "second");
+            ASSERT_TRUE(band && first && second);
+            Picture(window);
+            EXPECT_EQ(QRectF(0, 300 - 57, 400, 57), QRectF(band->position(), band->size()));
+            const QRectF right = second->mapRectToItem(band, QRectF(0, 0, second->width(), second->height()));
+            const QRectF left = first->mapRectToItem(band, QRectF(0, 0, first->width(), first->height()));
+            EXPECT_EQ(400 - margin, right.right()) << margin;
+            EXPECT_EQ(10, right.left() - left.right()) << margin;
+            EXPECT_EQ(15, right.top()) << margin;
+            EXPECT_EQ(15, left.top()) << margin;
+            EXPECT_EQ(window->property("panel").value<QColor>(), PixelOf(Picture(window), band, 2, 2)) << margin;
+            DestroyCreated();
+        }
+        EXPECT_EQ(QStringList(), Warnings());
+    }
 }

@@ -105,26 +105,18 @@ Window {
             }
         }
 
-        Rectangle {
-            Layout.fillWidth: true
-            Layout.preferredHeight: 57
-            color: OurStyles.ControlStyles.theme.backgroundPanel2
-
-            Row {
-                anchors { right: parent.right; rightMargin: 30; verticalCenter: parent.verticalCenter }
-                spacing: 10
-                OurControls.ButtonWhite {
-                    objectName: "OK"
-                    action: okAction
-                }
-                OurControls.ButtonWhite {
-                    objectName: "Cancel"
-                    action: cancelAction
-                }
-                OurControls.ButtonWhite {
-                    objectName: "Apply"
-                    action: applyAction
-                }
+        OurControls.ButtonBand {
+            OurControls.ButtonWhite {
+                objectName: "OK"
+                action: okAction
+            }
+            OurControls.ButtonWhite {
+                objectName: "Cancel"
+                action: cancelAction
+            }
+            OurControls.ButtonWhite {
+                objectName: "Apply"
+                action: applyAction
             }
         }
     }

@@ -105,22 +105,14 @@ Window {
             }
         }
 
-        Rectangle {
-            Layout.fillWidth: true
-            Layout.preferredHeight: 57
-            color: OurStyles.ControlStyles.theme.backgroundPanel2
-
-            Row {
-                anchors { right: parent.right; rightMargin: 30; top: parent.top; topMargin: 15 }
-                spacing: 10
-                OurControls.ButtonWhite {
-                    objectName: "OK"
-                    action: okAction
-                }
-                OurControls.ButtonWhite {
-                    objectName: "Cancel"
-                    action: cancelAction
-                }
+        OurControls.ButtonBand {
+            OurControls.ButtonWhite {
+                objectName: "OK"
+                action: okAction
+            }
+            OurControls.ButtonWhite {
+                objectName: "Cancel"
+                action: cancelAction
             }
         }
     }
