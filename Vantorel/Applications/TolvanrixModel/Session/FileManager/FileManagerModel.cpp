@@ -5,6 +5,7 @@
 #include "Pal/RuntimeException.h"
 #include "Pal/Text/Format.h"
 #include "Pal/Text/Utf8.h"
+#include "Vantorel/Core/Types/IO/FileInformationOrderings.h"
 #include "Vantorel/Engine/IClient.h"
 
 #include <algorithm>
@@ -26,14 +27,6 @@ namespace Vantorel::Applications::TolvanrixModel::Session::FileManager
         {
             const auto separator = path.find_last_of(L"\\/");
             return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator);
-        }
-
-        std::vector<RelativeFileInformation> SortByNameAscending(std::vector<RelativeFileInformation> rows)
-        {
-            std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
-                return a.GetRelativePath() < b.GetRelativePath();
-            });
-            return rows;
         }
     }
 
@@ -486,7 +479,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session::FileManager
         const std::wstring& path = directory.GetRelativePath();
         auto rows = actualFileSystem ? client_->ListActualFileOrDirectory(mountPoint.displayName, path, fileFolderTypes)
                                      : client_->ListFileOrDirectory(mountPoint.displayName, path, fileFolderTypes);
-        rows = SortByNameAscending(std::move(rows));
+        std::sort(rows.begin(), rows.end(), Core::Types::IO::OrderByNameAscending);
 
         bool mountPointChanged = false;
         bool directoryChanged = false;
