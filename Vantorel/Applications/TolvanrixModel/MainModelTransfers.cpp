@@ -6,6 +6,7 @@
 #include "Pal/IO/FileSystem.h"
 #include "Pal/IO/Path.h"
 #include "Pal/RuntimeException.h"
+#include "Pal/Text/PathText.h"
 #include "Pal/Text/Text.h"
 #include "Vantorel/Applications/TolvanrixModel/IMainModelChanged.h"
 #include "Vantorel/Applications/TolvanrixModel/MainModelImpl.h"
@@ -58,12 +59,6 @@ namespace Vantorel::Applications::TolvanrixModel
         bool IsSeparator(wchar_t c)
         {
             return c == L'/' || c == L'\\';
-        }
-
-        std::wstring WithForwardSlashes(std::wstring path)
-        {
-            std::replace(path.begin(), path.end(), L'\\', L'/');
-            return path;
         }
 
         // The first row's name, followed by "..." when there are more.
@@ -167,7 +162,7 @@ namespace Vantorel::Applications::TolvanrixModel
         std::wstring path = Pal::IO::Combine(mountPoint.fullPath, directory.GetRelativePath());
         if (!rows.empty())
             path = Pal::IO::Combine(path, rows.front().GetRelativePath());
-        return WithForwardSlashes(path);
+        return Pal::IO::ToForwardSlashes(path);
     }
 
     void MainModel::GetServerPathOfPosition(Session::FileManager::IFileManagerModel& fileManager,
@@ -294,7 +289,7 @@ namespace Vantorel::Applications::TolvanrixModel
             const std::wstring relativePath =
                 Pal::IO::JoinPaths(selection.leftDirectory.GetRelativePath(), row.GetRelativePath());
             const std::wstring absolutePath =
-                WithForwardSlashes(leftClient->GetAbsolutePath(selection.leftMountPoint.displayName, relativePath));
+                Pal::IO::ToForwardSlashes(leftClient->GetAbsolutePath(selection.leftMountPoint.displayName, relativePath));
             // An item that went away since it was listed is left out.
             if (!absolutePath.empty() && Pal::IO::Exists(absolutePath))
                 sources.push_back(absolutePath);
