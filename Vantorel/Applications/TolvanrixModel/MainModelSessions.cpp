@@ -9,6 +9,7 @@
 #include "Vantorel/Applications/TolvanrixModel/FileBrowserTabData.h"
 #include "Vantorel/Applications/TolvanrixModel/MainModelImpl.h"
 #include "Vantorel/Core/Types/Exceptions/UserException.h"
+#include "Vantorel/Core/Types/IO/FileFolderTypes.h"
 #include "Vantorel/Core/Types/Network/ClientType.h"
 #include "Vantorel/Engine/IClient.h"
 
@@ -31,7 +32,8 @@ namespace Vantorel::Applications::TolvanrixModel
         constexpr int ConnectError = 38;
 
         // Listings of the first view show files and folders.
-        constexpr std::int32_t FilesAndFolders = 3;
+        constexpr auto FilesAndFolders =
+            static_cast<std::int32_t>(Core::Types::IO::FileFolderTypes::FilesAndDirectories);
 
         // Blank, tab, line feed, vertical tab, form feed or carriage return; bytes of multi-byte
         // UTF-8 characters never count.

@@ -5,6 +5,7 @@
 #include "Pal/RuntimeException.h"
 #include "Pal/Text/Format.h"
 #include "Pal/Text/Utf8.h"
+#include "Vantorel/Core/Types/IO/FileFolderTypes.h"
 #include "Vantorel/Core/Types/IO/FileInformationOrderings.h"
 #include "Vantorel/Engine/IClient.h"
 
@@ -14,8 +15,9 @@ namespace Vantorel::Applications::TolvanrixModel::Session::FileManager
 {
     namespace
     {
-        constexpr std::int32_t FilesAndFolders = 3;
-        constexpr std::int32_t FoldersOnly = 2;
+        using Core::Types::IO::FileFolderTypes;
+        constexpr auto FilesAndFolders = static_cast<std::int32_t>(FileFolderTypes::FilesAndDirectories);
+        constexpr auto FoldersOnly = static_cast<std::int32_t>(FileFolderTypes::Directories);
 
         RelativeFileInformation DirectoryEntry(const std::wstring& path)
         {
