@@ -23,18 +23,17 @@ Item {
         _isSimulatedIO = value ? value.isSimulatedIO === true : false;
         serverBar.setTheSession(value, _browser);
         addressBar.setTheFolderBrowserViewModel(_browser);
-        shortcuts.setTheFolderBrowserViewModel(_browser);
-        table.setTheFolderBrowserViewModel(_browser);
+        panes.setTheFolderBrowserViewModel(_browser);
         details.setTheFolderBrowserViewModel(_browser);
     }
 
     function getSession() { return session; }
     function getClientID() { return _clientID; }
-    function getSelectedFilesAndFolderCount() { return table ? table.getSelectedCount() : 0; }
-    function getSelectedFilesAndFolders() { return table ? table.getSelectedRows() : []; }
+    function getSelectedFilesAndFolderCount() { return panes.table ? panes.table.getSelectedCount() : 0; }
+    function getSelectedFilesAndFolders() { return panes.table ? panes.table.getSelectedRows() : []; }
     function clearBrowserTableSelection() {
-        if (table)
-            table.clearSelection();
+        if (panes.table)
+            panes.table.clearSelection();
     }
 
     ColumnLayout {
@@ -77,28 +76,15 @@ Item {
                     id: addressBar
                     Layout.fillWidth: true
                     Layout.preferredHeight: 28
-                    onAddressButtonClicked: table.clearSelection()
+                    onAddressButtonClicked: panes.table.clearSelection()
                 }
             }
         }
 
-        OurControls.SplitView {
+        BrowserPanes {
+            id: panes
             Layout.fillWidth: true
             Layout.fillHeight: true
-            orientation: Qt.Horizontal
-
-            BrowserShortcuts {
-                id: shortcuts
-                width: 150
-                Layout.minimumWidth: 90
-                Layout.maximumWidth: 500
-            }
-
-            Browser {
-                id: table
-                Layout.fillWidth: true
-                Layout.minimumWidth: 200
-            }
         }
 
         BrowserSelectedDetails {

@@ -20,8 +20,7 @@ Window {
         if (browser)
             browser.doTheInitialLoadCalledFromJavaScriptWhenAFolderBrowser(actualFileSystem);
         addressBar.setTheFolderBrowserViewModel(browser);
-        shortcuts.setTheFolderBrowserViewModel(browser);
-        table.setTheFolderBrowserViewModel(browser);
+        panes.setTheFolderBrowserViewModel(browser);
     }
 
     function getSelectedMountPointIndex() { return browser ? browser.selectedMountPointIndex : -1; }
@@ -80,28 +79,15 @@ Window {
                     id: addressBar
                     Layout.fillWidth: true
                     Layout.preferredHeight: 28
-                    onAddressButtonClicked: table.clearSelection()
+                    onAddressButtonClicked: panes.table.clearSelection()
                 }
             }
         }
 
-        OurControls.SplitView {
+        BrowserPanes {
+            id: panes
             Layout.fillWidth: true
             Layout.fillHeight: true
-            orientation: Qt.Horizontal
-
-            BrowserShortcuts {
-                id: shortcuts
-                width: 150
-                Layout.minimumWidth: 90
-                Layout.maximumWidth: 500
-            }
-
-            Browser {
-                id: table
-                Layout.fillWidth: true
-                Layout.minimumWidth: 200
-            }
         }
 
         OurControls.ButtonBand {
