@@ -120,6 +120,15 @@ namespace Vantorel::Core::Server
     {
         if (!active_)
             return;
+        CloseConnectionLocked();
+        record_ = std::make_unique<PendingTransferRecord>();
+        userName_.clear();
+        reportText_.clear();
+        active_ = false;
+    }
+
+    void ServerTransfer::CloseConnectionLocked()
+    {
         if (connection_)
             connection_->Interrupt();
         // The channel stops using the connection before the connection closes.
@@ -128,10 +137,6 @@ namespace Vantorel::Core::Server
         if (connection_)
             connection_->Close();
         connection_.reset();
-        record_ = std::make_unique<PendingTransferRecord>();
-        userName_.clear();
-        reportText_.clear();
-        active_ = false;
     }
 
     bool ServerTransfer::IsActive() const
@@ -239,12 +244,7 @@ namespace Vantorel::Core::Server
     void ServerTransfer::StartChannelLocked(std::shared_ptr<Connection> connection, CompletionCallback completion)
     {
         // The earlier connection and its channel end before the new channel starts.
-        if (connection_)
-            connection_->Interrupt();
-        if (channel_)
-            channel_->Close();
-        if (connection_)
-            connection_->Close();
+        CloseConnectionLocked();
         channel_.reset();
         connection_ = std::move(connection);
 

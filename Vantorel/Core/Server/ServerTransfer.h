@@ -104,6 +104,8 @@ namespace Vantorel::Core::Server
     private:
         void CheckTransferIdLocked(const Common::Channel::TributaryHandshake& handshake) const;
         void ResetLocked();
+        // Ends the channel's use of the connection, then the connection itself; the channel stays.
+        void CloseConnectionLocked();
         void StartChannelLocked(std::shared_ptr<Connection> connection, CompletionCallback completion);
 
         mutable std::mutex mutex_;
