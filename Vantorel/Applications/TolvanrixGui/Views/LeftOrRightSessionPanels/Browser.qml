@@ -116,6 +116,24 @@ Item {
         }
     }
 
+    // A cell that shows its value as plain text.
+    Component {
+        id: textCell
+        Item {
+            opacity: table.enabled ? 1 : 0.5
+            Text {
+                anchors { fill: parent; leftMargin: 10; rightMargin: 10 }
+                text: styleData.value !== undefined && styleData.value !== null ? styleData.value : ""
+                color: styleData.selected ? "white" : OurStyles.ControlStyles.theme.foregroundText
+                font.family: OurStyles.ControlStyles.regularFont
+                font.pixelSize: 14
+                elide: Text.ElideRight
+                verticalAlignment: Text.AlignVCenter
+                renderType: Text.NativeRendering
+            }
+        }
+    }
+
     TableView {
         id: table
         objectName: "fileTable"
@@ -205,37 +223,13 @@ Item {
             role: "dateModified"
             title: qsTr("Date modified") + OurStyles.ControlStyles.hack
             width: 110
-            delegate: Item {
-                opacity: table.enabled ? 1 : 0.5
-                Text {
-                    anchors { fill: parent; leftMargin: 10; rightMargin: 10 }
-                    text: styleData.value !== undefined && styleData.value !== null ? styleData.value : ""
-                    color: styleData.selected ? "white" : OurStyles.ControlStyles.theme.foregroundText
-                    font.family: OurStyles.ControlStyles.regularFont
-                    font.pixelSize: 14
-                    elide: Text.ElideRight
-                    verticalAlignment: Text.AlignVCenter
-                    renderType: Text.NativeRendering
-                }
-            }
+            delegate: textCell
         }
         TableViewColumn {
             role: "size"
             title: qsTr("Size") + OurStyles.ControlStyles.hack
             width: 70
-            delegate: Item {
-                opacity: table.enabled ? 1 : 0.5
-                Text {
-                    anchors { fill: parent; leftMargin: 10; rightMargin: 10 }
-                    text: styleData.value !== undefined && styleData.value !== null ? styleData.value : ""
-                    color: styleData.selected ? "white" : OurStyles.ControlStyles.theme.foregroundText
-                    font.family: OurStyles.ControlStyles.regularFont
-                    font.pixelSize: 14
-                    elide: Text.ElideRight
-                    verticalAlignment: Text.AlignVCenter
-                    renderType: Text.NativeRendering
-                }
-            }
+            delegate: textCell
         }
     }
 

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -489,6 +490,58 @@ TEST_F(SessionPanelViewsTest, TheTableSendsItsSelectionButNotOneThatCameFromTheM
     session.GetMainBrowserViewModel().NotifySelectedMountPointChanged(std::nullopt, 0);
     EXPECT_EQ(0, Call(tab, "getSelectedFilesAndFolderCount").toInt());
     EXPECT_TRUE(files.lastSelection.empty());
+    EXPECT_TRUE(Warnings().isEmpty()) << Warnings().join("\n").toStdString();
+}
+
+// Every column of a shown file table draws its rows' values.
+TEST_F(SessionPanelViewsTest, TheFileTableDrawsEveryColumnOfItsRows)
+{
+    static const QByteArray qml = R"(
+import QtQuick 2.4
+import QtQuick.Window 2.2
+import "LeftOrRightSessionPanels" as Panels
+Window {
+    width: 800
+    height: 400
+    visible: true
+    Panels.BrowserTab { objectName: "tab"; anchors.fill: parent }
+}
+)";
+    auto model = std::make_shared<FakeSessionModel>();
+    SessionViewModel session(model, &messages);
+    auto* window = qobject_cast<QQuickWindow*>(CreateFromText(qml, "qrc:///Views/FileTableHost.qml"));
+    ASSERT_NE(nullptr, window);
+    QObject* tab = window->findChild<QObject*>("tab");
+    ASSERT_NE(nullptr, tab);
+    QMetaObject::invokeMethod(tab, "setTheSession", Q_ARG(QVariant, QVariant::fromValue<QObject*>(&session)));
+    Vantorel::Applications::TolvanrixModel::Session::FileManager::FileList rows;
+    rows.ReplaceRows({Vantorel::Core::Types::IO::RelativeFileInformation(
+        L"report.txt", 2048, 0, Pal::UtcDateTime::FromDate(2021, 3, 4), false)});
+    session.GetMainBrowserViewModel().NotifyFileAndFolderListingChanged(rows);
+    ASSERT_TRUE(ShowAndActivate(window));
+    QCoreApplication::processEvents();
+
+    auto* table = tab->findChild<QQuickItem*>("fileTable");
+    ASSERT_NE(nullptr, table);
+    std::function<void(QQuickItem*, QStringList&)> collect = [&collect](QQuickItem* item, QStringList& texts) {
+        for (QQuickItem* child : item->childItems())
+        {
+            if (child->inherits("QQuickText") && child->isVisible())
+                texts << child->property("text").toString();
+            collect(child, texts);
+        }
+    };
+    QStringList texts;
+    GuiTests::ProcessEventsUntil([&] {
+        texts.clear();
+        collect(table, texts);
+        return texts.contains("report.txt");
+    });
+    const std::string shown = texts.join(" | ").toStdString();
+    EXPECT_TRUE(texts.contains("report.txt")) << shown;
+    EXPECT_TRUE(texts.contains("2.0 KB")) << shown;
+    // The date's form follows the display conversions; its year shows in any of them.
+    EXPECT_EQ(1, texts.filter("21").size()) << shown;
     EXPECT_TRUE(Warnings().isEmpty()) << Warnings().join("\n").toStdString();
 }
 
