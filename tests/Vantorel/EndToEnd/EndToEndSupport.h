@@ -5,6 +5,10 @@
 #include "Vantorel/Core/Types/IO/AbsoluteFileInformation.h"
 #include "Vantorel/Core/Types/IO/FileFolderTypes.h"
 #include "Vantorel/Core/Types/IO/RelativeFileInformation.h"
+#include "Vantorel/Core/Common/Channel/ChannelType.h"
+#include "Vantorel/Core/Types/Job/ITransfer.h"
+#include "Vantorel/Core/Types/Network/ClientType.h"
+#include "Vantorel/Core/Types/Transfer/TransferPhase.h"
 
 #include "Vantorel/Core/Server/Main/MainTestSupport.h"
 #include "Vantorel/Core/Server/ServerTestSupport.h"
@@ -15,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -46,6 +51,43 @@ namespace EndToEndTests
     inline bool Arrived(const std::filesystem::path& path, const std::string& content)
     {
         return std::filesystem::exists(path) && ReadWhole(path) == content;
+    }
+
+    // Connects the client as "anna" over the channel type, retrying while the server gets ready;
+    // whether it connected in time.
+    template <typename Client>
+    bool ConnectWhenReady(Client& client, Vantorel::Core::Common::Channel::ChannelType channelType)
+    {
+        return ServerMainTests::WaitUntil([&]() {
+            try
+            {
+                client.Connect("127.0.0.1", "anna", "secret", channelType,
+                               Vantorel::Core::Types::Network::ClientType::Desktop);
+                return true;
+            }
+            catch (const std::exception&)
+            {
+                return false;
+            }
+        });
+    }
+
+    // The phase the client's transfer ended in as its status polls show it, or Preparing when it did
+    // not end in time.
+    template <typename Client>
+    Vantorel::Core::Types::Transfer::TransferPhase WaitForTransferEnd(
+        Client& client, const Vantorel::Core::Types::Job::TransferAndSessionIDs& transfer)
+    {
+        auto phase = Vantorel::Core::Types::Transfer::TransferPhase::Preparing;
+        ServerMainTests::WaitUntil([&]() {
+            const auto status = client.GetOverallStatus();
+            if (!status || status->TransferStatus() == nullptr ||
+                status->TransferStatus()->guidId.GetGuid() != transfer.first || !status->TransferStatus()->IsFinished())
+                return false;
+            phase = status->TransferStatus()->transferState;
+            return true;
+        });
+        return phase;
     }
 
     // The files below the folder whose names end with the partial-file suffix.

@@ -23,7 +23,6 @@ namespace
     using namespace EndToEndTests;
     using Vantorel::Core::Common::Channel::ChannelType;
     using Vantorel::Core::Types::Job::TransferAndSessionIDs;
-    using Vantorel::Core::Types::Network::ClientType;
     using Vantorel::Core::Types::Transfer::TransferPhase;
     using Vantorel::Engine::VantorelEngine;
 
@@ -48,38 +47,6 @@ namespace
             static_cast<Vantorel::Engine::IServer&>(engine_).Close();
         }
 
-        bool Connect(ChannelType channelType)
-        {
-            return ServerMainTests::WaitUntil([&]() {
-                try
-                {
-                    client_->Connect("127.0.0.1", "anna", "secret", channelType, ClientType::Desktop);
-                    return true;
-                }
-                catch (const std::exception&)
-                {
-                    return false;
-                }
-            });
-        }
-
-        // The phase the transfer ended in as the client's status polls show it, or Preparing when it
-        // did not end in time.
-        TransferPhase WaitForTransferEnd(const TransferAndSessionIDs& transfer)
-        {
-            TransferPhase phase = TransferPhase::Preparing;
-            ServerMainTests::WaitUntil([&]() {
-                const auto status = client_->GetOverallStatus();
-                if (!status || status->TransferStatus() == nullptr ||
-                    status->TransferStatus()->guidId.GetGuid() != transfer.first ||
-                    !status->TransferStatus()->IsFinished())
-                    return false;
-                phase = status->TransferStatus()->transferState;
-                return true;
-            });
-            return phase;
-        }
-
         LogToStandardError log_;
         Pal::Network::NetworkInitializer network_;
         TestSupport::TemporaryFolder dataRoot_;
@@ -102,7 +69,7 @@ namespace
         for (const ChannelType channelType : {ChannelType::Tcp, ChannelType::Udt})
         {
             SCOPED_TRACE(channelType == ChannelType::Tcp ? "over TCP" : "over UDT");
-            ASSERT_TRUE(Connect(channelType));
+            ASSERT_TRUE(ConnectWhenReady(*client_, channelType));
             const std::string folder = channelType == ChannelType::Tcp ? "Tcp" : "Udt";
             const std::filesystem::path share = host_.share.Path();
             const std::filesystem::path back = local_.Path() / ("back" + folder);
@@ -112,7 +79,7 @@ namespace
                 client_->Upload("upload", L"here", L"there", {(local_.Path() / "out" / "Folder").wstring()}, L"Share",
                                 L"", std::nullopt, true);
             EXPECT_EQ(client_->GetSessionId(), upload.second);
-            EXPECT_EQ(TransferPhase::Completed, WaitForTransferEnd(upload));
+            EXPECT_EQ(TransferPhase::Completed, WaitForTransferEnd(*client_, upload));
             EXPECT_TRUE(ServerMainTests::WaitUntil([&]() {
                 return Arrived(share / "Folder" / "small.txt", small) &&
                        Arrived(share / "Folder" / "inner" / "large.bin", large);
@@ -120,7 +87,7 @@ namespace
 
             const TransferAndSessionIDs download = client_->Download(
                 "download", L"there", L"here", L"Share", {L"Folder"}, back.wstring(), std::nullopt, true);
-            EXPECT_EQ(TransferPhase::Completed, WaitForTransferEnd(download));
+            EXPECT_EQ(TransferPhase::Completed, WaitForTransferEnd(*client_, download));
             EXPECT_TRUE(ServerMainTests::WaitUntil([&]() {
                 return Arrived(back / "Folder" / "small.txt", small) &&
                        Arrived(back / "Folder" / "inner" / "large.bin", large);

@@ -27,7 +27,6 @@ namespace
     using namespace Vantorel::Core::Server::Testing;
     using namespace EndToEndTests;
     using Common::Channel::ChannelType;
-    using Types::Network::ClientType;
     using Types::Transfer::TransferPhase;
 
     // A real server on loopback whose one share "Share" is a temporary folder, and a real remote client
@@ -49,33 +48,7 @@ namespace
             client_ = std::make_unique<Client::RemoteClient>(Pal::Guid::NewGuid(), false, GetParam(), std::nullopt,
                                                              std::nullopt, std::nullopt, host_.controlPort,
                                                              host_.tcpDataPort);
-            ASSERT_TRUE(ServerMainTests::WaitUntil([&]() {
-                try
-                {
-                    client_->Connect("127.0.0.1", "anna", "secret", GetParam(), ClientType::Desktop);
-                    return true;
-                }
-                catch (const std::exception&)
-                {
-                    return false;
-                }
-            }));
-        }
-
-        // The phase the client's transfer ended in, or Preparing when it did not end in time.
-        TransferPhase WaitForTransferEnd(const Types::Job::TransferAndSessionIDs& transfer)
-        {
-            TransferPhase phase = TransferPhase::Preparing;
-            ServerMainTests::WaitUntil([&]() {
-                const std::optional<Common::Channel::OverallStatus> status = client_->GetOverallStatus();
-                if (!status || status->TransferStatus() == nullptr ||
-                    status->TransferStatus()->guidId.GetGuid() != transfer.first ||
-                    !status->TransferStatus()->IsFinished())
-                    return false;
-                phase = status->TransferStatus()->transferState;
-                return true;
-            });
-            return phase;
+            ASSERT_TRUE(ConnectWhenReady(*client_, GetParam()));
         }
 
         Types::Job::TransferAndSessionIDs Upload(const std::filesystem::path& item,
@@ -132,7 +105,7 @@ namespace
         ASSERT_NE(nullptr, client_);
 
         const auto upload = Upload(local_.Path() / "out" / "Folder");
-        EXPECT_EQ(TransferPhase::Completed, WaitForTransferEnd(upload)) << "the client sees the upload complete";
+        EXPECT_EQ(TransferPhase::Completed, WaitForTransferEnd(*client_, upload)) << "the client sees the upload complete";
         EXPECT_TRUE(ServerMainTests::WaitUntil([&]() {
             return Arrived(share_.Path() / "Folder" / "small.txt", small_) &&
                    Arrived(share_.Path() / "Folder" / "inner" / "large.bin", large_);
@@ -156,7 +129,7 @@ namespace
 
         const std::filesystem::path back = local_.Path() / "back";
         const auto download = Download(L"Folder", back);
-        EXPECT_EQ(TransferPhase::Completed, WaitForTransferEnd(download)) << "the client sees the download complete";
+        EXPECT_EQ(TransferPhase::Completed, WaitForTransferEnd(*client_, download)) << "the client sees the download complete";
         EXPECT_TRUE(ServerMainTests::WaitUntil([&]() {
             return Arrived(back / "Folder" / "small.txt", small_) && Arrived(back / "Folder" / "inner" / "large.bin", large_);
         })) << "the download brings the same bytes back";
@@ -177,7 +150,7 @@ namespace
         ASSERT_NE(nullptr, client_);
 
         const auto upload = Upload(local_.Path() / "out" / "Folder");
-        EXPECT_EQ(TransferPhase::Completed, WaitForTransferEnd(upload));
+        EXPECT_EQ(TransferPhase::Completed, WaitForTransferEnd(*client_, upload));
         EXPECT_TRUE(ServerMainTests::WaitUntil([&]() {
             return Arrived(share_.Path() / "Folder" / "small.txt", small_) &&
                    Arrived(share_.Path() / "Folder" / "inner" / "large.bin", marked);
@@ -191,7 +164,7 @@ namespace
         const std::string markedTwice = std::string(2 * kept, 'D') + marked.substr(2 * kept);
         local_.WriteFile("back/Folder/inner/large.bin.vantorel_part", std::string(2 * kept, 'D'));
         const auto download = Download(L"Folder", back);
-        EXPECT_EQ(TransferPhase::Completed, WaitForTransferEnd(download));
+        EXPECT_EQ(TransferPhase::Completed, WaitForTransferEnd(*client_, download));
         EXPECT_TRUE(ServerMainTests::WaitUntil([&]() {
             return Arrived(back / "Folder" / "small.txt", small_) &&
                    Arrived(back / "Folder" / "inner" / "large.bin", markedTwice);
@@ -222,7 +195,7 @@ namespace
         EXPECT_LT(lastSize, huge.size());
 
         const auto second = Upload(local_.Path() / "out" / "Folder");
-        EXPECT_EQ(TransferPhase::Completed, WaitForTransferEnd(second));
+        EXPECT_EQ(TransferPhase::Completed, WaitForTransferEnd(*client_, second));
         EXPECT_TRUE(ServerMainTests::WaitUntil([&]() { return Arrived(final, huge); }));
         EXPECT_TRUE(PartialFilesBelow(share_.Path()).empty());
         const std::vector<std::int64_t> starts = host_.StartsOf("huge.bin");
@@ -253,7 +226,7 @@ namespace
         EXPECT_LT(lastSize, huge.size());
 
         const auto second = Download(L"Folder", back);
-        EXPECT_EQ(TransferPhase::Completed, WaitForTransferEnd(second));
+        EXPECT_EQ(TransferPhase::Completed, WaitForTransferEnd(*client_, second));
         EXPECT_TRUE(ServerMainTests::WaitUntil([&]() { return Arrived(final, huge); }));
         EXPECT_TRUE(PartialFilesBelow(back).empty());
         const std::vector<std::int64_t> starts = host_.StartsOf("huge.bin");
