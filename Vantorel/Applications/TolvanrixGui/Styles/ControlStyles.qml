@@ -467,7 +467,10 @@ Item {
         }
     }
 
-    property Component scrollIncrementControl: Item {
+    // The scroll bars' arrows: one picture, turned to point the way each button scrolls.
+    component ScrollArrow: Item {
+        property real horizontalRotation
+        property real verticalRotation
         implicitWidth: 16
         implicitHeight: 16
         opacity: styleData.hovered ? 0.7 : 0.3
@@ -479,25 +482,13 @@ Item {
             height: 26
             source: "qrc:///Images/DownArrowBlack.svg"
             sourceSize { width: 26; height: 26 }
-            rotation: styleData.horizontal ? -90 : 0
+            rotation: styleData.horizontal ? parent.horizontalRotation : parent.verticalRotation
         }
     }
 
-    property Component scrollDecrementControl: Item {
-        implicitWidth: 16
-        implicitHeight: 16
-        opacity: styleData.hovered ? 0.7 : 0.3
-        clip: true
-        Image {
-            x: -5
-            y: -5
-            width: 26
-            height: 26
-            source: "qrc:///Images/DownArrowBlack.svg"
-            sourceSize { width: 26; height: 26 }
-            rotation: styleData.horizontal ? 90 : 180
-        }
-    }
+    property Component scrollIncrementControl: ScrollArrow { horizontalRotation: -90; verticalRotation: 0 }
+
+    property Component scrollDecrementControl: ScrollArrow { horizontalRotation: 90; verticalRotation: 180 }
 
     property Component scrollBarBackgroundItem: Item {
         implicitWidth: 16
