@@ -20,6 +20,24 @@ Window {
     readonly property string _hack: OurStyles.ControlStyles.hack
     // The tab of the server on this machine is named after its loopback host name.
     readonly property string _localServerTabName: "localhost"
+
+    // The band at the top of each step: its heading at the left, its step picture at the right.
+    component StepHeader: Rectangle {
+        property alias text: heading.text
+        property alias picture: stepPicture.source
+        Layout.fillWidth: true
+        Layout.preferredHeight: 105
+        color: OurStyles.ControlStyles.theme.backgroundPanel1
+        OurControls.WelcomeHeading {
+            id: heading
+            anchors { left: parent.left; leftMargin: 50; verticalCenter: parent.verticalCenter }
+        }
+        Image {
+            id: stepPicture
+            anchors { right: parent.right; rightMargin: 50; verticalCenter: parent.verticalCenter }
+        }
+    }
+
     // 1, 2 or 3; there is no way back.
     property int _step: 1
 
@@ -144,18 +162,9 @@ Window {
             visible: welcomeWindow._step === 1
             focus: visible
 
-            Rectangle {
-                Layout.fillWidth: true
-                Layout.preferredHeight: 105
-                color: OurStyles.ControlStyles.theme.backgroundPanel1
-                OurControls.WelcomeHeading {
-                    anchors { left: parent.left; leftMargin: 50; verticalCenter: parent.verticalCenter }
-                    text: qsTr("Getting Started") + welcomeWindow._hack
-                }
-                Image {
-                    anchors { right: parent.right; rightMargin: 50; verticalCenter: parent.verticalCenter }
-                    source: "qrc:///Images/Step1.png"
-                }
+            StepHeader {
+                text: qsTr("Getting Started") + welcomeWindow._hack
+                picture: "qrc:///Images/Step1.png"
             }
 
             ColumnLayout {
@@ -233,18 +242,9 @@ Window {
             visible: welcomeWindow._step === 2
             focus: visible
 
-            Rectangle {
-                Layout.fillWidth: true
-                Layout.preferredHeight: 105
-                color: OurStyles.ControlStyles.theme.backgroundPanel1
-                OurControls.WelcomeHeading {
-                    anchors { left: parent.left; leftMargin: 50; verticalCenter: parent.verticalCenter }
-                    text: qsTr("Share a folder") + welcomeWindow._hack
-                }
-                Image {
-                    anchors { right: parent.right; rightMargin: 50; verticalCenter: parent.verticalCenter }
-                    source: "qrc:///Images/Step2.png"
-                }
+            StepHeader {
+                text: qsTr("Share a folder") + welcomeWindow._hack
+                picture: "qrc:///Images/Step2.png"
             }
 
             ColumnLayout {
@@ -343,18 +343,9 @@ Window {
             visible: welcomeWindow._step === 3
             focus: visible
 
-            Rectangle {
-                Layout.fillWidth: true
-                Layout.preferredHeight: 105
-                color: OurStyles.ControlStyles.theme.backgroundPanel1
-                OurControls.WelcomeHeading {
-                    anchors { left: parent.left; leftMargin: 50; verticalCenter: parent.verticalCenter }
-                    text: qsTr("All Done!") + welcomeWindow._hack
-                }
-                Image {
-                    anchors { right: parent.right; rightMargin: 50; verticalCenter: parent.verticalCenter }
-                    source: "qrc:///Images/Step3.png"
-                }
+            StepHeader {
+                text: qsTr("All Done!") + welcomeWindow._hack
+                picture: "qrc:///Images/Step3.png"
             }
 
             ColumnLayout {

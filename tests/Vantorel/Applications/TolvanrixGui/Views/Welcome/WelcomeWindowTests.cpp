@@ -115,6 +115,37 @@ TEST_F(WelcomeWindowTests, OpensFramelessOnStepOneAndLoadsTheUsersAndShares)
     EXPECT_EQ(QStringList(), Warnings());
 }
 
+TEST_F(WelcomeWindowTests, EachStepShowsItsHeadingAndStepPicture)
+{
+    QQuickWindow* window = CreateWindow();
+    ASSERT_NE(nullptr, window);
+    struct Case
+    {
+        const char* step;
+        const char* heading;
+        const char* picture;
+    };
+    for (const Case& c : {Case{"step1", "Getting Started", "qrc:///Images/Step1.png"},
+                          Case{"step2", "Share a folder", "qrc:///Images/Step2.png"},
+                          Case{"step3", "All Done!", "qrc:///Images/Step3.png"}})
+    {
+        QObject* step = window->findChild<QObject*>(c.step);
+        ASSERT_NE(nullptr, step) << c.step;
+        QStringList texts;
+        QStringList pictures;
+        for (QObject* child : step->findChildren<QObject*>())
+        {
+            if (child->inherits("QQuickText"))
+                texts << child->property("text").toString();
+            else if (child->inherits("QQuickImage"))
+                pictures << child->property("source").toString();
+        }
+        EXPECT_TRUE(texts.contains(c.heading)) << c.step;
+        EXPECT_TRUE(pictures.contains(c.picture)) << c.step;
+    }
+    EXPECT_EQ(QStringList(), Warnings());
+}
+
 TEST_F(WelcomeWindowTests, NextOnStepOneWaitsForTwoEqualPasswords)
 {
     QQuickWindow* window = CreateWindow();
