@@ -2,6 +2,7 @@
 
 #include "Pal/ArgumentChecks.h"
 #include "Pal/Network/OpenSslErrors.h"
+#include "Pal/Network/OpenSslPointers.h"
 #include "Pal/RuntimeException.h"
 
 #include <openssl/bio.h>
@@ -21,23 +22,6 @@ namespace Pal::Network
         constexpr unsigned int KeyBits = 2048;
         constexpr long SecondsPerDay = 24L * 60L * 60L;
 
-        struct KeyDeleter
-        {
-            void operator()(EVP_PKEY* key) const noexcept { EVP_PKEY_free(key); }
-        };
-        struct CertificateDeleter
-        {
-            void operator()(X509* certificate) const noexcept { X509_free(certificate); }
-        };
-        struct BioDeleter
-        {
-            void operator()(BIO* bio) const noexcept { BIO_free(bio); }
-        };
-        struct BignumDeleter
-        {
-            void operator()(BIGNUM* number) const noexcept { BN_free(number); }
-        };
-
         [[noreturn]] void ThrowGenerationFailure(const char* step)
         {
             Pal::Throw("Cannot generate a self-signed certificate: ", step, ": ", TakeOpenSslErrors());
@@ -52,7 +36,7 @@ namespace Pal::Network
         template <typename Writer>
         std::string WritePem(const Writer& write, const char* step)
         {
-            std::unique_ptr<BIO, BioDeleter> bio(BIO_new(BIO_s_mem()));
+            BioPointer bio(BIO_new(BIO_s_mem()));
             Check(bio != nullptr, "BIO_new");
             Check(write(bio.get()) == 1, step);
             char* data = nullptr;
@@ -64,7 +48,7 @@ namespace Pal::Network
         // A random positive serial number, so that two certificates made here never look alike.
         void SetRandomSerialNumber(X509* certificate)
         {
-            std::unique_ptr<BIGNUM, BignumDeleter> serial(BN_new());
+            BignumPointer serial(BN_new());
             Check(serial != nullptr, "BN_new");
             Check(BN_rand(serial.get(), 63, BN_RAND_TOP_ANY, BN_RAND_BOTTOM_ANY) == 1, "BN_rand");
             Check(BN_to_ASN1_INTEGER(serial.get(), X509_get_serialNumber(certificate)) != nullptr,
@@ -79,10 +63,10 @@ namespace Pal::Network
             Pal::Throw("Cannot generate a self-signed certificate: the validity must be at least one day");
         ClearOpenSslErrors();
 
-        std::unique_ptr<EVP_PKEY, KeyDeleter> key(EVP_RSA_gen(KeyBits));
+        KeyPointer key(EVP_RSA_gen(KeyBits));
         Check(key != nullptr, "EVP_RSA_gen");
 
-        std::unique_ptr<X509, CertificateDeleter> certificate(X509_new());
+        X509Pointer certificate(X509_new());
         Check(certificate != nullptr, "X509_new");
         Check(X509_set_version(certificate.get(), X509_VERSION_3) == 1, "X509_set_version");
         SetRandomSerialNumber(certificate.get());

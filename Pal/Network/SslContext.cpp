@@ -3,6 +3,7 @@
 #include "Pal/IO/FileSystem.h"
 #include "Pal/IO/Path.h"
 #include "Pal/Network/OpenSslErrors.h"
+#include "Pal/Network/OpenSslPointers.h"
 #include "Pal/Network/SslStreamException.h"
 #include "Pal/RuntimeException.h"
 
@@ -20,22 +21,6 @@ namespace Pal::Network
 {
     namespace
     {
-        struct BioDeleter
-        {
-            void operator()(BIO* bio) const { BIO_free(bio); }
-        };
-        struct X509Deleter
-        {
-            void operator()(X509* certificate) const { X509_free(certificate); }
-        };
-        struct KeyDeleter
-        {
-            void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-        };
-        using BioPointer = std::unique_ptr<BIO, BioDeleter>;
-        using X509Pointer = std::unique_ptr<X509, X509Deleter>;
-        using KeyPointer = std::unique_ptr<EVP_PKEY, KeyDeleter>;
-
         // Without a callback OpenSSL would prompt on the terminal for the pass phrase of an
         // encrypted key and block the server; an encrypted key simply fails to load instead.
         int RefusePassword(char* /*buffer*/, int /*size*/, int /*rwflag*/, void* /*userData*/)
