@@ -13,6 +13,27 @@ Column {
     readonly property bool _hasMainWindow: typeof mainWindow !== "undefined" && mainWindow !== null
     readonly property string _hack: OurStyles.ControlStyles.hack
 
+    // What the two transfer buttons show: the arrow over the button's caption.
+    component ArrowOverCaption: Column {
+        property alias arrowRotation: arrow.rotation
+        property alias caption: captionText.text
+        spacing: 6
+        Image {
+            id: arrow
+            anchors.horizontalCenter: parent.horizontalCenter
+            source: "qrc:///Images/Arrow.svg"
+        }
+        Text {
+            id: captionText
+            anchors.horizontalCenter: parent.horizontalCenter
+            color: OurStyles.ControlStyles.theme.buttonForeground
+            font.family: OurStyles.ControlStyles.semiboldFont
+            font.pixelSize: 14
+            font.bold: true
+            renderType: Text.NativeRendering
+        }
+    }
+
     width: 145
     spacing: 25
 
@@ -27,22 +48,9 @@ Column {
             minimumHeight: 100
             borderRight: false
             action: simpleButtons._hasMainWindow ? mainWindow.simpleDownloadFilesAndFolders : null
-            Column {
-                spacing: 6
-                Image {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    source: "qrc:///Images/Arrow.svg"
-                    rotation: 180
-                }
-                Text {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: qsTr("Download") + simpleButtons._hack
-                    color: OurStyles.ControlStyles.theme.buttonForeground
-                    font.family: OurStyles.ControlStyles.semiboldFont
-                    font.pixelSize: 14
-                    font.bold: true
-                    renderType: Text.NativeRendering
-                }
+            ArrowOverCaption {
+                arrowRotation: 180
+                caption: qsTr("Download") + simpleButtons._hack
             }
         }
         OurControls.ButtonWhite {
@@ -53,21 +61,8 @@ Column {
             minimumHeight: 100
             borderLeft: false
             action: simpleButtons._hasMainWindow ? mainWindow.simpleUploadFilesAndFolders : null
-            Column {
-                spacing: 6
-                Image {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    source: "qrc:///Images/Arrow.svg"
-                }
-                Text {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: qsTr("Upload") + simpleButtons._hack
-                    color: OurStyles.ControlStyles.theme.buttonForeground
-                    font.family: OurStyles.ControlStyles.semiboldFont
-                    font.pixelSize: 14
-                    font.bold: true
-                    renderType: Text.NativeRendering
-                }
+            ArrowOverCaption {
+                caption: qsTr("Upload") + simpleButtons._hack
             }
         }
     }

@@ -37,6 +37,36 @@ namespace
             EXPECT_EQ(CompileErrors(Folder + file), QStringList()) << file;
     }
 
+    // The simple layout's buttons show the arrow over their caption; download's arrow is turned round.
+    TEST_F(CenterPanelTransfersTest, TheSimpleTransferButtonsShowTheirArrowOverTheirCaption)
+    {
+        QObject* simple = Create(Folder + "SimpleTransferButtons.qml");
+        ASSERT_NE(nullptr, simple);
+        struct Case
+        {
+            const char* button;
+            const char* caption;
+            qreal rotation;
+        };
+        for (const Case& c : {Case{"downloadButton", "Download", 180}, Case{"uploadButton", "Upload", 0}})
+        {
+            QObject* button = Child(simple, c.button);
+            ASSERT_NE(nullptr, button) << c.button;
+            QStringList captions;
+            QList<qreal> rotations;
+            for (QObject* child : button->findChildren<QObject*>())
+            {
+                if (child->inherits("QQuickText") && !child->property("text").toString().isEmpty())
+                    captions << child->property("text").toString();
+                else if (child->inherits("QQuickImage") && child->property("source").toString().endsWith("Arrow.svg"))
+                    rotations << child->property("rotation").toReal();
+            }
+            EXPECT_EQ(captions, QStringList{c.caption}) << c.button;
+            EXPECT_EQ(rotations, QList<qreal>{c.rotation}) << c.button;
+        }
+        EXPECT_EQ(WarningsOf("CenterPanel"), QStringList());
+    }
+
     TEST_F(CenterPanelTransfersTest, TheModeButtonsSwitchTheLayout)
     {
         QObject* simple = Create(Folder + "SimpleTransferButtons.qml");
