@@ -56,27 +56,21 @@ namespace Vantorel::Core::Server
             // The channel owns the tributary and stops it before it goes, so it is there whenever the
             // first-data callback runs.
             auto onFirstData = [channel]() { channel->SetState(Types::Transfer::TransferPhase::Transferring); };
-            if (connection->IsUdt())
-            {
+            // Each callback holds the connection, so its socket is there for as long as the tributary.
+            auto over = [&](auto socketOf) {
                 return std::make_unique<StreamTributary>(
                     std::move(onFirstData),
-                    [connection](const void* bytes, int count, Pal::Network::NetworkError* error) {
-                        return connection->udt->Send(bytes, count, error);
+                    [socketOf](const void* bytes, int count, Pal::Network::NetworkError* error) {
+                        return socketOf().Send(bytes, count, error);
                     },
-                    [connection](void* bytes, int count, Pal::Network::NetworkError* error) {
-                        return connection->udt->Receive(bytes, count, error);
+                    [socketOf](void* bytes, int count, Pal::Network::NetworkError* error) {
+                        return socketOf().Receive(bytes, count, error);
                     },
                     limit);
-            }
-            return std::make_unique<StreamTributary>(
-                std::move(onFirstData),
-                [connection](const void* bytes, int count, Pal::Network::NetworkError* error) {
-                    return connection->tcp->Send(bytes, count, error);
-                },
-                [connection](void* bytes, int count, Pal::Network::NetworkError* error) {
-                    return connection->tcp->Receive(bytes, count, error);
-                },
-                limit);
+            };
+            if (connection->IsUdt())
+                return over([connection]() -> Pal::Network::UdtSocket& { return *connection->udt; });
+            return over([connection]() -> Pal::Network::Socket& { return *connection->tcp; });
         }
     }
 
