@@ -1,6 +1,5 @@
 #include "Vantorel/Core/Server/AdministrationRequests.h"
 
-#include "Pal/ArgumentChecks.h"
 #include "Pal/Text/Text.h"
 #include "Vantorel/Core/Common/Rpc/AdministrationMessages.h"
 #include "Vantorel/Core/Common/Rpc/RpcHandlerMap.h"
@@ -10,6 +9,7 @@
 #include "Vantorel/Core/Server/IDiskOperationsCallback.h"
 #include "Vantorel/Core/Server/IUserManagementCallback.h"
 #include "Vantorel/Core/Server/PrivilegeChecks.h"
+#include "Vantorel/Core/Server/ServerRequestDispatch.h"
 #include "Vantorel/Core/Server/Shares.h"
 
 #include <utility>
@@ -24,16 +24,9 @@ namespace Vantorel::Core::Server
         // The account of the request, which must be an administrator's.
         const UserAccountData& AdministratorOf(const Rpc::RequestContext& context)
         {
-            Pal::CheckNotNull(context.account, "account");
-            CheckAdministrator(*context.account);
-            return *context.account;
-        }
-
-        template <typename Request>
-        Rpc::OwnedMessage<Request> ReadRequest(const Rpc::RequestContext& context)
-        {
-            Pal::CheckNotNull(context.methodElement, "methodElement");
-            return Request::FromXml(context.methodElement);
+            const UserAccountData& account = AccountOf(context);
+            CheckAdministrator(account);
+            return account;
         }
 
         bool GetsAdministrationLists(const Types::SoftwareVersion& clientVersion)
@@ -51,7 +44,7 @@ namespace Vantorel::Core::Server
     std::string AdministrationRequests::HandleGetUserAccountData(const Rpc::RequestContext& context,
                                                                  const Types::SoftwareVersion& clientVersion) const
     {
-        const auto request = ReadRequest<Rpc::GetUserAccountDataRequest>(context);
+        const auto request = ReadServerRequest<Rpc::GetUserAccountDataRequest>(context);
         AdministratorOf(context);
         std::vector<UserAccountData> accounts;
         if (GetsAdministrationLists(clientVersion))
@@ -63,7 +56,7 @@ namespace Vantorel::Core::Server
     std::string AdministrationRequests::HandleSetUserAccountData(const Rpc::RequestContext& context,
                                                                  const std::string& sessionUserName) const
     {
-        const auto request = ReadRequest<Rpc::SetUserAccountDataRequest>(context);
+        const auto request = ReadServerRequest<Rpc::SetUserAccountDataRequest>(context);
         AdministratorOf(context);
         const bool replaceAll = request->replaceAll.value_or(true);
         IUserManagementCallback& userManagement = callbacks_.UserManagement();
@@ -78,7 +71,7 @@ namespace Vantorel::Core::Server
     std::string AdministrationRequests::HandleGetMountPointInformation(const Rpc::RequestContext& context,
                                                                        const Types::SoftwareVersion& clientVersion) const
     {
-        const auto request = ReadRequest<Rpc::GetMountPointInformationRequest>(context);
+        const auto request = ReadServerRequest<Rpc::GetMountPointInformationRequest>(context);
         AdministratorOf(context);
         std::vector<Types::IO::MountPointInformation> shares;
         if (GetsAdministrationLists(clientVersion))
@@ -89,7 +82,7 @@ namespace Vantorel::Core::Server
 
     std::string AdministrationRequests::HandleSetMountPointInformation(const Rpc::RequestContext& context) const
     {
-        const auto request = ReadRequest<Rpc::SetMountPointInformationRequest>(context);
+        const auto request = ReadServerRequest<Rpc::SetMountPointInformationRequest>(context);
         const UserAccountData& account = AdministratorOf(context);
         IDiskOperationsCallback& diskOperations = callbacks_.DiskOperations();
         const std::int32_t dataVersion = diskOperations.SetMountPointInformation(request->mountPointInformations);
@@ -100,7 +93,7 @@ namespace Vantorel::Core::Server
 
     std::string AdministrationRequests::HandleGetAdvancedInformation(const Rpc::RequestContext& context) const
     {
-        const auto request = ReadRequest<Rpc::GetAdvancedInformationRequest>(context);
+        const auto request = ReadServerRequest<Rpc::GetAdvancedInformationRequest>(context);
         AdministratorOf(context);
         Types::Network::ConnectionConfiguration configuration;
         configuration.preferredChannelType = callbacks_.Configuration().GetAdvancedConnectionConfiguration();
@@ -110,7 +103,7 @@ namespace Vantorel::Core::Server
 
     std::string AdministrationRequests::HandleSetAdvancedInformation(const Rpc::RequestContext& context) const
     {
-        const auto request = ReadRequest<Rpc::SetAdvancedInformationRequest>(context);
+        const auto request = ReadServerRequest<Rpc::SetAdvancedInformationRequest>(context);
         AdministratorOf(context);
         callbacks_.Configuration().SetAdvancedConnectionConfiguration(request->preferredChannelType);
         return Rpc::SetAdvancedInformationResponse::ToXml(

@@ -1,6 +1,5 @@
 #include "Vantorel/Core/Server/LogRequests.h"
 
-#include "Pal/ArgumentChecks.h"
 #include "Vantorel/Core/Common/Rpc/RpcHandlerMap.h"
 #include "Vantorel/Core/Common/Rpc/ServerLogMessages.h"
 #include "Vantorel/Core/Common/User/UserAccountData.h"
@@ -20,8 +19,7 @@ namespace Vantorel::Core::Server
         // The server log and every user's report entries are the administrators' alone.
         void CheckRequestedByAdministrator(const Common::Rpc::RequestContext& context)
         {
-            Pal::CheckNotNull(context.account, "account");
-            CheckAdministrator(*context.account);
+            CheckAdministrator(AccountOf(context));
         }
     }
 
