@@ -10,6 +10,7 @@
 #include "Vantorel/Core/Server/PrivilegeChecks.h"
 #include "Vantorel/Core/Server/ServerInterfaces.h"
 #include "Vantorel/Core/Server/ServerListeners.h"
+#include "Vantorel/Core/Server/ServerRequestDispatch.h"
 #include "Vantorel/Core/Server/UdpPortAllotment.h"
 
 #include <algorithm>
@@ -284,15 +285,13 @@ namespace Vantorel::Core::Server
 
     Types::SoftwareVersion ServerMain::Impl::GetClientVersion(const Common::Rpc::RequestContext& context)
     {
-        Pal::CheckNotNull(context.sessionId, "sessionId");
-        return sessions.WithSession(Types::Identifiers::SessionID(*context.sessionId),
+        return sessions.WithSession(SessionOf(context),
                                     [](Session::ClientSession& session) { return session.GetClientVersion(); });
     }
 
     std::string ServerMain::Impl::GetSessionUserName(const Common::Rpc::RequestContext& context)
     {
-        Pal::CheckNotNull(context.sessionId, "sessionId");
-        return sessions.WithSession(Types::Identifiers::SessionID(*context.sessionId),
+        return sessions.WithSession(SessionOf(context),
                                     [](Session::ClientSession& session) { return session.GetUserName(); });
     }
 
