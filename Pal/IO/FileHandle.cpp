@@ -80,6 +80,11 @@ namespace Pal::IO
         }
     }
 
+    int ToSystemOpenFlags(OpenFlags flags)
+    {
+        return ToSystemFlags(flags, Has(flags, OpenFlag::Exclusive) && Has(flags, OpenFlag::Truncate));
+    }
+
     FileHandle::~FileHandle()
     {
         Close();
@@ -117,6 +122,16 @@ namespace Pal::IO
         while (descriptor < 0 && errno == EINTR);
         if (descriptor < 0)
             return false;
+        return TakeOpened(descriptor, flags, path);
+    }
+
+    bool FileHandle::TakeOpened(int descriptor, OpenFlags flags, const std::wstring& path)
+    {
+        Close();
+        if (descriptor < 0)
+            return false;
+        const bool exclusive = Has(flags, OpenFlag::Exclusive);
+        const bool deferTruncation = exclusive && Has(flags, OpenFlag::Truncate);
 
         // A folder is no file to read or write, although Linux opens it for reading.
         struct stat status{};
@@ -284,6 +299,20 @@ namespace Pal::IO
         CheckOpen();
         PAL_LOG(Logging::Debug, "FileHandle::Truncate is not implemented on Windows.");
         return false;
+    }
+
+    bool FileHandle::SetLength(std::int64_t length)
+    {
+        CheckOpen();
+        if (length < 0)
+            Throw("Invalid length value, cannot be negative.");
+        return ::ftruncate(descriptor_, static_cast<off_t>(length)) == 0;
+    }
+
+    bool FileHandle::SetPermissions(std::int32_t permissions)
+    {
+        CheckOpen();
+        return ::fchmod(descriptor_, static_cast<mode_t>(permissions) & 0777) == 0;
     }
 
     void FileHandle::Close()

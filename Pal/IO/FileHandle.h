@@ -31,6 +31,11 @@ namespace Pal::IO
         constexpr OpenFlags NoFollow = 0x20000;
     }
 
+    // The open(2) flags for a set of open flags, as TryOpen passes them. For Exclusive with Truncate
+    // the truncation is left out: TakeOpened truncates once it has proved that nobody else holds the
+    // file, so that a refused open destroys nothing.
+    int ToSystemOpenFlags(OpenFlags flags);
+
     // The owner of one open file descriptor. It reads, writes and seeks without buffering of its own.
     // Move-only; destruction closes the descriptor.
     class FileHandle
@@ -48,6 +53,12 @@ namespace Pal::IO
         bool TryOpen(const std::wstring& path, OpenFlags flags);
         // TryOpen; throws "Cannot open file " followed by the quoted path when it fails.
         void Open(const std::wstring& path, OpenFlags flags);
+        // Closes a descriptor held before, then takes over a descriptor opened elsewhere with
+        // ToSystemOpenFlags(flags) (for instance beneath a confined root) and applies what TryOpen
+        // applies after its open: a folder is refused, so is a file held elsewhere when Exclusive,
+        // a deferred truncation is done and direct I/O set. False, with the descriptor closed,
+        // when refused. The path only names the file in messages.
+        bool TakeOpened(int descriptor, OpenFlags flags, const std::wstring& path);
 
         bool IsOpen() const { return descriptor_ >= 0; }
         // The descriptor, -1 when closed.
@@ -66,8 +77,13 @@ namespace Pal::IO
         std::int64_t GetSize();
         // Sets the last-write time only, in seconds since 1970-01-01 00:00:00 UTC.
         void SetLastModifiedTime(std::int64_t secondsSinceEpoch);
-        // Not offered by the handle (use ResizeFile): always false, the file stays unchanged.
+        // Not offered by the handle (use SetLength): always false, the file stays unchanged.
         bool Truncate();
+        // Sets the file's length; false when refused.
+        bool SetLength(std::int64_t length);
+        // Applies the permission bits masked with 0777 (never set-uid, set-gid or sticky); false
+        // when refused.
+        bool SetPermissions(std::int32_t permissions);
         // Closes when open; closed afterwards in every case.
         void Close();
 

@@ -1,0 +1,722 @@
+#include "Pal/IO/ConfinedRoot.h"
+
+#include "Pal/IO/Path.h"
+#include "Pal/Logging/Logging.h"
+#include "Pal/RuntimeException.h"
+#include "Pal/Text/Utf8.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <utility>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace Pal::IO
+{
+    namespace
+    {
+        // As many links as the kernel follows in one lookup.
+        constexpr int MaxLinks = 40;
+        constexpr mode_t NewFileMode = 0644;
+        // The kernel may ask to retry a lookup that raced with a rename.
+        constexpr int MaxKernelRetries = 8;
+
+        // Set once the kernel has answered that it has no openat2.
+        std::atomic<bool> kernelLacksOpenat2{false};
+
+        std::error_code ErrorOf(int error)
+        {
+            return std::error_code(error, std::system_category());
+        }
+
+        std::error_code LastError()
+        {
+            return ErrorOf(errno);
+        }
+
+        int Retrying(const std::function<int()>& call)
+        {
+            int result;
+            do
+                result = call();
+            while (result < 0 && errno == EINTR);
+            return result;
+        }
+
+        // The components of a relative path, each checked on its own.
+        std::error_code SplitRelative(const std::wstring& relativePath, std::vector<std::string>& components)
+        {
+            components.clear();
+            if (relativePath.empty())
+                return {};
+            if (relativePath.find(L'\0') != std::wstring::npos)
+                return ErrorOf(EINVAL);
+            std::string system;
+            try
+            {
+                system = ToSystemPath(relativePath);
+            }
+            catch (const std::exception&)
+            {
+                return ErrorOf(EINVAL);
+            }
+            std::size_t start = 0;
+            while (true)
+            {
+                const std::size_t end = system.find('/', start);
+                std::string component = system.substr(start, end == std::string::npos ? std::string::npos : end - start);
+                if (component.empty() || component == "." || component == "..")
+                    return ErrorOf(EINVAL);
+                components.push_back(std::move(component));
+                if (end == std::string::npos)
+                    return {};
+                start = end + 1;
+            }
+        }
+
+        std::string JoinComponents(const std::vector<std::string>& components)
+        {
+            std::string joined;
+            for (const std::string& component : components)
+            {
+                if (!joined.empty())
+                    joined += '/';
+                joined += component;
+            }
+            return joined;
+        }
+
+        // The components of a link's target, in order; "." and ".." are kept for the walk.
+        std::deque<std::string> SplitLinkTarget(const std::string& target)
+        {
+            std::deque<std::string> components;
+            std::size_t start = 0;
+            while (start <= target.size())
+            {
+                const std::size_t end = std::min(target.find('/', start), target.size());
+                if (end > start)
+                    components.push_back(target.substr(start, end - start));
+                start = end + 1;
+            }
+            return components;
+        }
+
+        // The target of the link at name in the folder (an empty name: the link the descriptor holds).
+        std::error_code ReadLink(int folder, const std::string& name, std::string& target)
+        {
+            std::vector<char> buffer(256);
+            while (true)
+            {
+                const ssize_t length = ::readlinkat(folder, name.c_str(), buffer.data(), buffer.size());
+                if (length < 0)
+                    return LastError();
+                if (static_cast<std::size_t>(length) < buffer.size())
+                {
+                    target.assign(buffer.data(), static_cast<std::size_t>(length));
+                    return {};
+                }
+                if (buffer.size() >= PATH_MAX)
+                    return ErrorOf(ENAMETOOLONG);
+                buffer.resize(buffer.size() * 2);
+            }
+        }
+
+        ConfinedStatus ToStatus(const struct stat& system)
+        {
+            ConfinedStatus status;
+            if (S_ISREG(system.st_mode))
+                status.kind = ConfinedStatus::Kind::File;
+            else if (S_ISDIR(system.st_mode))
+                status.kind = ConfinedStatus::Kind::Directory;
+            else if (S_ISLNK(system.st_mode))
+                status.kind = ConfinedStatus::Kind::Link;
+            else
+                status.kind = ConfinedStatus::Kind::Other;
+            status.size = S_ISREG(system.st_mode) ? static_cast<std::uint64_t>(system.st_size) : 0;
+            status.permissions = static_cast<std::int32_t>(system.st_mode & 0777);
+            status.lastWriteSeconds = std::max<std::int64_t>(0, system.st_mtim.tv_sec);
+            status.device = static_cast<std::uint64_t>(system.st_dev);
+            status.inode = static_cast<std::uint64_t>(system.st_ino);
+            return status;
+        }
+
+        std::error_code StatusOf(int descriptor, ConfinedStatus& status)
+        {
+            struct stat system{};
+            if (::fstat(descriptor, &system) != 0)
+                return LastError();
+            status = ToStatus(system);
+            return {};
+        }
+
+        // The name as wide text, or nothing (with a warning) when a Windows peer could not receive it.
+        std::optional<std::wstring> RepresentableName(const std::wstring& folder, const char* systemName)
+        {
+            std::optional<std::wstring> name;
+            try
+            {
+                name = FromUtf8(systemName);
+            }
+            catch (const std::exception&)
+            {
+            }
+            if (name && name->find(L'\\') == std::wstring::npos && !HasInvalidPathCharacters(*name))
+                return name;
+            PAL_LOG(Logging::Warning, "Skipping an entry whose name cannot be represented: "
+                                          << QuotePath(ToSystemPath(folder) + "/" + systemName));
+            return std::nullopt;
+        }
+
+        std::wstring JoinRelative(const std::wstring& folder, const std::wstring& name)
+        {
+            return folder.empty() ? name : folder + L"/" + name;
+        }
+
+        // Where a permission or time change through an O_PATH descriptor is not offered directly,
+        // the descriptor's own entry under /proc names the very same file.
+        std::string ProcPathOf(int descriptor)
+        {
+            return "/proc/self/fd/" + std::to_string(descriptor);
+        }
+
+#ifndef SYS_fchmodat2
+        // The same number on every architecture.
+        constexpr long SYS_fchmodat2 = 452;
+#endif
+
+        std::error_code ChangeMode(int pathDescriptor, mode_t mode)
+        {
+            if (::syscall(SYS_fchmodat2, pathDescriptor, "", mode, AT_EMPTY_PATH) == 0)
+                return {};
+            if (errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP && errno != EBADF)
+                return LastError();
+            if (::chmod(ProcPathOf(pathDescriptor).c_str(), mode) == 0)
+                return {};
+            return LastError();
+        }
+
+        std::error_code ChangeLastWriteTime(int pathDescriptor, std::int64_t seconds)
+        {
+            timespec times[2];
+            times[0].tv_sec = 0;
+            times[0].tv_nsec = UTIME_OMIT;
+            times[1].tv_sec = static_cast<time_t>(seconds);
+            times[1].tv_nsec = 0;
+            if (::utimensat(pathDescriptor, "", times, AT_EMPTY_PATH) == 0)
+                return {};
+            if (errno != EINVAL && errno != EBADF && errno != ENOENT)
+                return LastError();
+            if (::utimensat(AT_FDCWD, ProcPathOf(pathDescriptor).c_str(), times, 0) == 0)
+                return {};
+            return LastError();
+        }
+
+        // Removes everything inside the open folder; links are removed, never followed.
+        std::error_code EmptyFolder(int folder)
+        {
+            const int listing = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+            if (listing < 0)
+                return LastError();
+            DIR* stream = ::fdopendir(listing);
+            if (stream == nullptr)
+            {
+                const std::error_code error = LastError();
+                ::close(listing);
+                return error;
+            }
+            std::vector<std::string> names;
+            while (const dirent* entry = ::readdir(stream))
+            {
+                const std::string_view name = entry->d_name;
+                if (name != "." && name != "..")
+                    names.emplace_back(name);
+            }
+            ::closedir(stream);
+
+            for (const std::string& name : names)
+            {
+                struct stat status{};
+                if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+                {
+                    if (errno == ENOENT)
+                        continue;
+                    return LastError();
+                }
+                if (S_ISDIR(status.st_mode))
+                {
+                    UniqueDescriptor child(Retrying([&] {
+                        return ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                    }));
+                    if (!child.IsOpen())
+                        return LastError();
+                    if (const std::error_code error = EmptyFolder(child.Get()))
+                        return error;
+                    if (::unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0)
+                        return LastError();
+                }
+                else if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT)
+                {
+                    return LastError();
+                }
+            }
+            return {};
+        }
+    }
+
+    UniqueDescriptor::~UniqueDescriptor()
+    {
+        Reset();
+    }
+
+    UniqueDescriptor::UniqueDescriptor(UniqueDescriptor&& other) noexcept : descriptor_(other.Release()) {}
+
+    UniqueDescriptor& UniqueDescriptor::operator=(UniqueDescriptor&& other) noexcept
+    {
+        if (this != &other)
+            Reset(other.Release());
+        return *this;
+    }
+
+    int UniqueDescriptor::Release() noexcept
+    {
+        return std::exchange(descriptor_, -1);
+    }
+
+    void UniqueDescriptor::Reset(int descriptor) noexcept
+    {
+        const int previous = std::exchange(descriptor_, descriptor);
+        if (previous >= 0)
+            ::close(previous);
+    }
+
+    ConfinedRoot::ConfinedRoot(const std::wstring& root, Resolution resolution) : path_(root), resolution_(resolution)
+    {
+        if (root.empty() || !IsAbsolutePath(root))
+            Throw("Root folder is not an absolute path: ", QuotePath(root));
+        root_.Reset(Retrying(
+            [&] { return ::open(ToSystemPath(root).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }));
+        if (!root_.IsOpen())
+            Throw("Cannot open root folder ", QuotePath(root), ": ", std::strerror(errno));
+    }
+
+    std::optional<std::wstring> ConfinedRoot::RelativePathOf(const std::wstring& fullPath) const
+    {
+        std::wstring root = path_;
+        while (root.size() > 1 && (root.back() == L'/' || root.back() == L'\\'))
+            root.pop_back();
+        if (fullPath == root)
+            return std::wstring();
+        const bool rootIsSeparator = root == L"/" || root == L"\\";
+        const std::size_t prefix = rootIsSeparator ? 1 : root.size() + 1;
+        if (fullPath.size() <= prefix || fullPath.compare(0, root.size(), root) != 0)
+            return std::nullopt;
+        if (!rootIsSeparator && fullPath[root.size()] != L'/' && fullPath[root.size()] != L'\\')
+            return std::nullopt;
+        return fullPath.substr(prefix);
+    }
+
+    std::error_code ConfinedRoot::Open(const std::wstring& relativePath, int systemFlags, std::int32_t mode,
+                                       UniqueDescriptor& result) const
+    {
+        std::vector<std::string> components;
+        if (const std::error_code error = SplitRelative(relativePath, components))
+            return error;
+        return OpenComponents(components, systemFlags, mode, result);
+    }
+
+    std::error_code ConfinedRoot::OpenComponents(const std::vector<std::string>& components, int systemFlags,
+                                                 std::int32_t mode, UniqueDescriptor& result) const
+    {
+        result.Reset();
+        if (resolution_ == Resolution::Automatic && !kernelLacksOpenat2.load(std::memory_order_relaxed))
+        {
+            const std::error_code error = OpenByKernel(components, systemFlags, mode, result);
+            if (error.value() != ENOSYS)
+                return error;
+            kernelLacksOpenat2.store(true, std::memory_order_relaxed);
+            PAL_LOG(Logging::Info, "The kernel has no openat2; paths are resolved by a walk from their root");
+        }
+        return OpenByWalk(components, systemFlags, mode, result);
+    }
+
+    std::error_code ConfinedRoot::OpenByKernel(const std::vector<std::string>& components, int systemFlags,
+                                               std::int32_t mode, UniqueDescriptor& result) const
+    {
+        const std::string path = components.empty() ? std::string(".") : JoinComponents(components);
+        open_how how{};
+        how.flags = static_cast<std::uint64_t>(systemFlags | O_CLOEXEC);
+        how.mode = (systemFlags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<std::uint64_t>(mode & 07777) : 0;
+        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+        for (int attempt = 0; attempt < MaxKernelRetries; ++attempt)
+        {
+            const long descriptor = ::syscall(SYS_openat2, root_.Get(), path.c_str(), &how, sizeof(how));
+            if (descriptor >= 0)
+            {
+                result.Reset(static_cast<int>(descriptor));
+                return {};
+            }
+            if (errno != EINTR && errno != EAGAIN)
+                return LastError();
+        }
+        return ErrorOf(EAGAIN);
+    }
+
+    std::error_code ConfinedRoot::OpenByWalk(const std::vector<std::string>& components, int systemFlags,
+                                             std::int32_t mode, UniqueDescriptor& result) const
+    {
+        const bool followLast = (systemFlags & O_NOFOLLOW) == 0;
+        // The folders from the root down to the current one; ".." returns to the one above, so it
+        // never reaches a folder that was not opened beneath the root.
+        std::vector<UniqueDescriptor> folders;
+        const auto current = [&] { return folders.empty() ? root_.Get() : folders.back().Get(); };
+        std::deque<std::string> pending(components.begin(), components.end());
+        int links = 0;
+
+        // Puts the link's target in place of the link, or fails as the kernel would.
+        const auto followLink = [&](int folder, const std::string& name) -> std::error_code {
+            if (++links > MaxLinks)
+                return ErrorOf(ELOOP);
+            std::string target;
+            if (const std::error_code error = ReadLink(folder, name, target))
+                return error;
+            if (target.empty())
+                return ErrorOf(ENOENT);
+            if (target.front() == '/')
+                return ErrorOf(EXDEV);
+            std::deque<std::string> parts = SplitLinkTarget(target);
+            pending.insert(pending.begin(), parts.begin(), parts.end());
+            return {};
+        };
+
+        while (!pending.empty())
+        {
+            const std::string name = std::move(pending.front());
+            pending.pop_front();
+            if (name == ".")
+                continue;
+            if (name == "..")
+            {
+                if (folders.empty())
+                    return ErrorOf(EXDEV);
+                folders.pop_back();
+                continue;
+            }
+
+            if (!pending.empty())
+            {
+                UniqueDescriptor next(
+                    Retrying([&] { return ::openat(current(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC); }));
+                if (!next.IsOpen())
+                    return LastError();
+                struct stat status{};
+                if (::fstat(next.Get(), &status) != 0)
+                    return LastError();
+                if (S_ISLNK(status.st_mode))
+                {
+                    if (const std::error_code error = followLink(next.Get(), ""))
+                        return error;
+                    continue;
+                }
+                if (!S_ISDIR(status.st_mode))
+                    return ErrorOf(ENOTDIR);
+                folders.push_back(std::move(next));
+                continue;
+            }
+
+            // The last component: opened as asked, but never through a link the walk has not read.
+            UniqueDescriptor opened(Retrying(
+                [&] { return ::openat(current(), name.c_str(), systemFlags | O_NOFOLLOW | O_CLOEXEC, mode); }));
+            if (!opened.IsOpen())
+            {
+                const int error = errno;
+                struct stat status{};
+                const bool isLink =
+                    (error == ELOOP || error == ENOTDIR || error == EEXIST) &&
+                    ::fstatat(current(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode);
+                if (!isLink || !followLast || (systemFlags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL))
+                    return ErrorOf(error);
+                if (const std::error_code linkError = followLink(current(), name))
+                    return linkError;
+                continue;
+            }
+            if (followLast && (systemFlags & O_PATH) != 0)
+            {
+                struct stat status{};
+                if (::fstat(opened.Get(), &status) != 0)
+                    return LastError();
+                if (S_ISLNK(status.st_mode))
+                {
+                    if (const std::error_code error = followLink(opened.Get(), ""))
+                        return error;
+                    continue;
+                }
+            }
+            result = std::move(opened);
+            return {};
+        }
+
+        // The path ended in the current folder (the root itself, or a link's "." or "..").
+        result.Reset(Retrying([&] { return ::openat(current(), ".", (systemFlags & ~O_CREAT) | O_CLOEXEC); }));
+        if (!result.IsOpen())
+            return LastError();
+        return {};
+    }
+
+    std::error_code ConfinedRoot::OpenFile(const std::wstring& relativePath, OpenFlags flags, FileHandle& file) const
+    {
+        file.Close();
+        // Without O_NONBLOCK, opening a FIFO would wait for its other end; a FIFO is refused below anyway.
+        const int systemFlags = ToSystemOpenFlags(flags) | O_NONBLOCK | O_NOCTTY;
+        UniqueDescriptor descriptor;
+        if (const std::error_code error = Open(relativePath, systemFlags, NewFileMode, descriptor))
+            return error;
+        struct stat status{};
+        if (::fstat(descriptor.Get(), &status) != 0)
+            return LastError();
+        if (S_ISDIR(status.st_mode))
+            return ErrorOf(EISDIR);
+        if (!S_ISREG(status.st_mode))
+            return ErrorOf(EINVAL);
+        const int current = ::fcntl(descriptor.Get(), F_GETFL);
+        if (current < 0 || ::fcntl(descriptor.Get(), F_SETFL, current & ~O_NONBLOCK) != 0)
+            return LastError();
+        if (!file.TakeOpened(descriptor.Release(), flags, JoinPaths(path_, relativePath)))
+            return ErrorOf(EBUSY);
+        return {};
+    }
+
+    std::error_code ConfinedRoot::OpenFolder(const std::wstring& relativePath, UniqueDescriptor& folder) const
+    {
+        return Open(relativePath, O_RDONLY | O_DIRECTORY, 0, folder);
+    }
+
+    std::error_code ConfinedRoot::OpenParent(const std::wstring& relativePath, UniqueDescriptor& parent,
+                                             std::string& name) const
+    {
+        std::vector<std::string> components;
+        if (const std::error_code error = SplitRelative(relativePath, components))
+            return error;
+        if (components.empty())
+            return ErrorOf(EINVAL);
+        name = components.back();
+        components.pop_back();
+        return OpenComponents(components, O_PATH | O_DIRECTORY, 0, parent);
+    }
+
+    std::error_code ConfinedRoot::Stat(const std::wstring& relativePath, ConfinedStatus& status, bool followLink) const
+    {
+        UniqueDescriptor entry;
+        if (const std::error_code error = Open(relativePath, O_PATH | (followLink ? 0 : O_NOFOLLOW), 0, entry))
+            return error;
+        return StatusOf(entry.Get(), status);
+    }
+
+    std::error_code ConfinedRoot::List(const std::wstring& relativePath, std::vector<ConfinedEntry>& entries) const
+    {
+        entries.clear();
+        UniqueDescriptor folder;
+        if (const std::error_code error = OpenFolder(relativePath, folder))
+            return error;
+        const int listing = ::fcntl(folder.Get(), F_DUPFD_CLOEXEC, 0);
+        if (listing < 0)
+            return LastError();
+        DIR* stream = ::fdopendir(listing);
+        if (stream == nullptr)
+        {
+            const std::error_code error = LastError();
+            ::close(listing);
+            return error;
+        }
+        std::vector<std::string> names;
+        while (const dirent* entry = ::readdir(stream))
+        {
+            const std::string_view name = entry->d_name;
+            if (name != "." && name != "..")
+                names.emplace_back(name);
+        }
+        ::closedir(stream);
+
+        const std::wstring shown = JoinPaths(path_, relativePath);
+        for (const std::string& systemName : names)
+        {
+            const std::optional<std::wstring> name = RepresentableName(shown, systemName.c_str());
+            if (!name)
+                continue;
+            struct stat system{};
+            if (::fstatat(folder.Get(), systemName.c_str(), &system, AT_SYMLINK_NOFOLLOW) != 0)
+            {
+                // Gone since the folder was read.
+                if (errno == ENOENT)
+                    continue;
+                ConfinedEntry entry;
+                entry.name = *name;
+                entry.error = LastError();
+                entries.push_back(std::move(entry));
+                continue;
+            }
+            ConfinedEntry entry;
+            entry.name = *name;
+            entry.isLink = S_ISLNK(system.st_mode);
+            if (!entry.isLink)
+            {
+                entry.status = ToStatus(system);
+            }
+            else
+            {
+                ConfinedStatus target;
+                entry.error = Stat(JoinRelative(relativePath, *name), target, true);
+                if (!entry.error)
+                    entry.status = target;
+            }
+            entries.push_back(std::move(entry));
+        }
+        return {};
+    }
+
+    std::error_code ConfinedRoot::MakeDirectory(const std::wstring& relativePath, std::int32_t mode) const
+    {
+        UniqueDescriptor parent;
+        std::string name;
+        if (const std::error_code error = OpenParent(relativePath, parent, name))
+            return error;
+        if (::mkdirat(parent.Get(), name.c_str(), static_cast<mode_t>(mode) & 0777) != 0)
+            return LastError();
+        return {};
+    }
+
+    std::error_code ConfinedRoot::CreateDirectories(const std::wstring& relativePath, std::int32_t mode) const
+    {
+        std::vector<std::string> components;
+        if (const std::error_code error = SplitRelative(relativePath, components))
+            return error;
+        std::vector<std::string> prefix;
+        UniqueDescriptor folder;
+        for (const std::string& component : components)
+        {
+            std::vector<std::string> parent = prefix;
+            prefix.push_back(component);
+            std::error_code error = OpenComponents(prefix, O_PATH | O_DIRECTORY, 0, folder);
+            if (error.value() != ENOENT)
+            {
+                if (error)
+                    return error;
+                continue;
+            }
+            UniqueDescriptor above;
+            if (const std::error_code parentError = OpenComponents(parent, O_PATH | O_DIRECTORY, 0, above))
+                return parentError;
+            if (::mkdirat(above.Get(), component.c_str(), static_cast<mode_t>(mode) & 0777) != 0 && errno != EEXIST)
+                return LastError();
+            // Whatever now has the name must be a folder beneath the root.
+            if (const std::error_code created = OpenComponents(prefix, O_PATH | O_DIRECTORY, 0, folder))
+                return created;
+        }
+        return {};
+    }
+
+    std::error_code ConfinedRoot::Rename(const std::wstring& from, const std::wstring& to, bool replace) const
+    {
+        UniqueDescriptor fromParent, toParent;
+        std::string fromName, toName;
+        if (const std::error_code error = OpenParent(from, fromParent, fromName))
+            return error;
+        if (const std::error_code error = OpenParent(to, toParent, toName))
+            return error;
+        const unsigned int flags = replace ? 0 : RENAME_NOREPLACE;
+        if (::renameat2(fromParent.Get(), fromName.c_str(), toParent.Get(), toName.c_str(), flags) != 0)
+            return LastError();
+        return {};
+    }
+
+    std::error_code ConfinedRoot::RenameOpenFile(const FileHandle& file, const std::wstring& from,
+                                                 const std::wstring& to) const
+    {
+        if (!file.IsOpen())
+            return ErrorOf(EBADF);
+        UniqueDescriptor fromParent, toParent;
+        std::string fromName, toName;
+        if (const std::error_code error = OpenParent(from, fromParent, fromName))
+            return error;
+        if (const std::error_code error = OpenParent(to, toParent, toName))
+            return error;
+        struct stat open{}, named{};
+        if (::fstat(file.GetNativeHandle(), &open) != 0)
+            return LastError();
+        if (::fstatat(fromParent.Get(), fromName.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+            return LastError();
+        if (open.st_dev != named.st_dev || open.st_ino != named.st_ino)
+            return ErrorOf(ESTALE);
+        if (::renameat(fromParent.Get(), fromName.c_str(), toParent.Get(), toName.c_str()) != 0)
+            return LastError();
+        return {};
+    }
+
+    std::error_code ConfinedRoot::Remove(const std::wstring& relativePath) const
+    {
+        UniqueDescriptor parent;
+        std::string name;
+        if (const std::error_code error = OpenParent(relativePath, parent, name))
+            return error;
+        struct stat status{};
+        if (::fstatat(parent.Get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+            return LastError();
+        if (::unlinkat(parent.Get(), name.c_str(), S_ISDIR(status.st_mode) ? AT_REMOVEDIR : 0) != 0)
+            return LastError();
+        return {};
+    }
+
+    std::error_code ConfinedRoot::RemoveRecursive(const std::wstring& relativePath) const
+    {
+        UniqueDescriptor parent;
+        std::string name;
+        if (const std::error_code error = OpenParent(relativePath, parent, name))
+            return error;
+        struct stat status{};
+        if (::fstatat(parent.Get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+            return LastError();
+        if (!S_ISDIR(status.st_mode))
+        {
+            if (::unlinkat(parent.Get(), name.c_str(), 0) != 0)
+                return LastError();
+            return {};
+        }
+        UniqueDescriptor folder(Retrying(
+            [&] { return ::openat(parent.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); }));
+        if (!folder.IsOpen())
+            return LastError();
+        if (const std::error_code error = EmptyFolder(folder.Get()))
+            return error;
+        if (::unlinkat(parent.Get(), name.c_str(), AT_REMOVEDIR) != 0)
+            return LastError();
+        return {};
+    }
+
+    std::error_code ConfinedRoot::SetPermissions(const std::wstring& relativePath, std::int32_t permissions) const
+    {
+        UniqueDescriptor entry;
+        if (const std::error_code error = Open(relativePath, O_PATH, 0, entry))
+            return error;
+        return ChangeMode(entry.Get(), static_cast<mode_t>(permissions) & 0777);
+    }
+
+    std::error_code ConfinedRoot::SetLastWriteTime(const std::wstring& relativePath, std::int64_t secondsSinceEpoch) const
+    {
+        if (secondsSinceEpoch < 0)
+            return ErrorOf(EINVAL);
+        UniqueDescriptor entry;
+        if (const std::error_code error = Open(relativePath, O_PATH, 0, entry))
+            return error;
+        return ChangeLastWriteTime(entry.Get(), secondsSinceEpoch);
+    }
+}

@@ -1,0 +1,169 @@
+#pragma once
+
+#include "Pal/IO/FileHandle.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+// File access confined beneath a root folder. Every path given here is relative to the root and is
+// resolved by descriptor from the root down, never as a string of its own: symbolic links that stay
+// beneath the root are followed, links that would leave it (an absolute target, or ".." above the
+// root) fail with EXDEV. Nothing resolved here is looked up again by name after the check.
+namespace Pal::IO
+{
+    // The owner of one descriptor of the file system (a folder, or an entry opened only to name it).
+    // Move-only; destruction closes the descriptor.
+    class UniqueDescriptor
+    {
+    public:
+        UniqueDescriptor() noexcept = default;
+        explicit UniqueDescriptor(int descriptor) noexcept : descriptor_(descriptor) {}
+        ~UniqueDescriptor();
+        UniqueDescriptor(UniqueDescriptor&& other) noexcept;
+        UniqueDescriptor& operator=(UniqueDescriptor&& other) noexcept;
+        UniqueDescriptor(const UniqueDescriptor&) = delete;
+        UniqueDescriptor& operator=(const UniqueDescriptor&) = delete;
+
+        bool IsOpen() const { return descriptor_ >= 0; }
+        // -1 when closed.
+        int Get() const { return descriptor_; }
+        // Gives up ownership; closed afterwards.
+        int Release() noexcept;
+        void Reset(int descriptor = -1) noexcept;
+
+    private:
+        int descriptor_ = -1;
+    };
+
+    // What an entry beneath the root is.
+    struct ConfinedStatus
+    {
+        enum class Kind
+        {
+            File,
+            Directory,
+            Link,
+            // A device, FIFO or socket.
+            Other
+        };
+        Kind kind = Kind::Other;
+        std::uint64_t size = 0;
+        // The permission bits (rwx for owner, group and others).
+        std::int32_t permissions = 0;
+        // Seconds since 1970-01-01 00:00:00 UTC; an earlier time is given as 0.
+        std::int64_t lastWriteSeconds = 0;
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+    };
+
+    // One entry of a listed folder.
+    struct ConfinedEntry
+    {
+        std::wstring name;
+        // The entry is a symbolic link.
+        bool isLink = false;
+        // What the entry leads to: for a link, its target when that lies beneath the root. Empty when
+        // it cannot be reached (a link that leaves the root, loops or dangles); error says why.
+        std::optional<ConfinedStatus> status;
+        std::error_code error;
+    };
+
+    // A root folder held open by an O_PATH descriptor, and the operations on paths beneath it.
+    //
+    // Relative paths use "/" or "\" between components. The empty path is the root itself; a path
+    // that begins with a separator, has an empty, "." or ".." component or holds a NUL is refused
+    // with EINVAL before anything is looked up.
+    //
+    // Resolution: the kernel resolves beneath the root's descriptor (openat2 with RESOLVE_BENEATH and
+    // RESOLVE_NO_MAGICLINKS). Where the kernel lacks openat2 (ENOSYS), the same rules are applied by a
+    // walk from the root's descriptor, one component at a time opened with O_NOFOLLOW; a link met on
+    // the way is read and its target resolved by the same walk from the folder holding it (".."
+    // returns to a folder descriptor already held, never above the root; an absolute target fails
+    // with EXDEV; more than 40 links fail with ELOOP), so both ways give the same results.
+    //
+    // Every operation is const and safe to call from several threads at once; share a root through
+    // std::shared_ptr<const ConfinedRoot>. Operations report failures as the system's error code
+    // (empty on success) and never throw.
+    class ConfinedRoot
+    {
+    public:
+        enum class Resolution
+        {
+            // openat2 where the kernel has it, else the walk.
+            Automatic,
+            // Always the walk (the fallback, chosen explicitly to test it).
+            Walk
+        };
+
+        // Opens the root. Throws "Root folder is not an absolute path: " or "Cannot open root folder "
+        // followed by the quoted path and the system's text.
+        explicit ConfinedRoot(const std::wstring& root, Resolution resolution = Resolution::Automatic);
+        ConfinedRoot(ConfinedRoot&&) noexcept = default;
+        ConfinedRoot& operator=(ConfinedRoot&&) noexcept = default;
+
+        // The root as given.
+        const std::wstring& GetPath() const { return path_; }
+        // The relative path of a full path below the root (the root itself gives ""), compared as text;
+        // empty when the path does not begin with the root. The result still has to pass the checks
+        // of each operation.
+        std::optional<std::wstring> RelativePathOf(const std::wstring& fullPath) const;
+
+        // Opens a file (never a folder, FIFO, device or socket). Links in the last component are
+        // followed beneath the root unless the flags hold NoFollow. Created files get mode 0644 and
+        // their folder must exist.
+        std::error_code OpenFile(const std::wstring& relativePath, OpenFlags flags, FileHandle& file) const;
+        // Opens a folder for reading its entries and for the *at calls.
+        std::error_code OpenFolder(const std::wstring& relativePath, UniqueDescriptor& folder) const;
+        // The folder holding the entry, and the entry's own name (the last component, not followed).
+        std::error_code OpenParent(const std::wstring& relativePath, UniqueDescriptor& parent,
+                                   std::string& name) const;
+
+        // The entry's status; with followLink a link in the last component is followed beneath the root.
+        std::error_code Stat(const std::wstring& relativePath, ConfinedStatus& status, bool followLink = true) const;
+        // The entries of a folder other than "." and "..", in the order the system returns them. A
+        // name that a Windows peer could not receive (not UTF-8, a backslash, a character refused in
+        // paths) is left out with a warning.
+        std::error_code List(const std::wstring& relativePath, std::vector<ConfinedEntry>& entries) const;
+
+        // Creates one folder (EEXIST when anything has the name).
+        std::error_code MakeDirectory(const std::wstring& relativePath, std::int32_t mode = 0755) const;
+        // Creates the folder and every missing folder above it; success when it existed.
+        std::error_code CreateDirectories(const std::wstring& relativePath, std::int32_t mode = 0755) const;
+        // Renames within the root; neither last component is followed. With replace false an existing
+        // target fails with EEXIST.
+        std::error_code Rename(const std::wstring& from, const std::wstring& to, bool replace = true) const;
+        // Renames the open file from one name to another, but only while "from" still names that very
+        // file; ESTALE when something else has taken its place.
+        std::error_code RenameOpenFile(const FileHandle& file, const std::wstring& from, const std::wstring& to) const;
+        // Removes a file, a link (not its target) or an empty folder.
+        std::error_code Remove(const std::wstring& relativePath) const;
+        // Removes a folder with everything below it (links are removed, never followed), or any other
+        // entry. The root itself cannot be removed (EINVAL).
+        std::error_code RemoveRecursive(const std::wstring& relativePath) const;
+        // Applies the permission bits masked with 0777; a link in the last component is followed
+        // beneath the root.
+        std::error_code SetPermissions(const std::wstring& relativePath, std::int32_t permissions) const;
+        // Sets the last-write time only; a link in the last component is followed beneath the root.
+        std::error_code SetLastWriteTime(const std::wstring& relativePath, std::int64_t secondsSinceEpoch) const;
+
+        // Opens relative to the root with open(2) flags (O_CLOEXEC is added); the building block of
+        // the operations above.
+        std::error_code Open(const std::wstring& relativePath, int systemFlags, std::int32_t mode,
+                             UniqueDescriptor& result) const;
+
+    private:
+        std::error_code OpenComponents(const std::vector<std::string>& components, int systemFlags, std::int32_t mode,
+                                       UniqueDescriptor& result) const;
+        std::error_code OpenByKernel(const std::vector<std::string>& components, int systemFlags, std::int32_t mode,
+                                     UniqueDescriptor& result) const;
+        std::error_code OpenByWalk(const std::vector<std::string>& components, int systemFlags, std::int32_t mode,
+                                   UniqueDescriptor& result) const;
+
+        std::wstring path_;
+        UniqueDescriptor root_;
+        Resolution resolution_;
+    };
+}

@@ -1,0 +1,291 @@
+#include "Pal/IO/ConfinedRoot.h"
+
+#include "support/ExceptionText.h"
+#include "support/HostileShare.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <cerrno>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using Pal::IO::ConfinedEntry;
+using Pal::IO::ConfinedRoot;
+using Pal::IO::ConfinedStatus;
+using Pal::IO::FileHandle;
+using Pal::IO::UniqueDescriptor;
+namespace OpenFlag = Pal::IO::OpenFlag;
+namespace fs = std::filesystem;
+
+namespace
+{
+    std::wstring Wide(const std::string& text)
+    {
+        return std::wstring(text.begin(), text.end());
+    }
+
+    std::string Contents(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    std::string ReadAll(FileHandle& file)
+    {
+        std::string text(64, '\0');
+        text.resize(static_cast<std::size_t>(file.Read(text.data(), static_cast<std::int32_t>(text.size()))));
+        return text;
+    }
+
+    // Both ways of resolving: the kernel's, and the walk used where the kernel lacks openat2.
+    class ConfinedRootTest : public ::testing::TestWithParam<ConfinedRoot::Resolution>
+    {
+    protected:
+        ConfinedRootTest() : share(folder.Path()), root(share.Share().wstring(), GetParam()) {}
+
+        TestSupport::TemporaryFolder folder;
+        TestSupport::HostileShare share;
+        ConfinedRoot root;
+    };
+
+    std::string ResolutionName(const ::testing::TestParamInfo<ConfinedRoot::Resolution>& info)
+    {
+        return info.param == ConfinedRoot::Resolution::Walk ? "Walk" : "Kernel";
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Resolutions, ConfinedRootTest,
+                             ::testing::Values(ConfinedRoot::Resolution::Automatic, ConfinedRoot::Resolution::Walk),
+                             ResolutionName);
+
+    struct OpenCase
+    {
+        const char* path;
+        // The contents read, or empty when the open must fail with the error.
+        const char* contents;
+        std::errc error;
+    };
+
+    TEST_P(ConfinedRootTest, ReadsThroughLinksThatStayInsideAndRefusesTheRest)
+    {
+        const std::vector<OpenCase> cases = {
+            {"inside.txt", "inside", {}},
+            {"sub/file.txt", "file", {}},
+            {"insideFile", "file", {}},
+            {"insideDir/file.txt", "file", {}},
+            {"sub/back", "inside", {}},
+            {"insideDir/back", "inside", {}},
+            {"notes..txt", nullptr, std::errc::no_such_file_or_directory},
+            {"up/outside/secret.txt", nullptr, std::errc::cross_device_link},
+            {"up/share/inside.txt", nullptr, std::errc::cross_device_link},
+            {"top/outside/secret.txt", nullptr, std::errc::cross_device_link},
+            {"outsideDir/secret.txt", nullptr, std::errc::cross_device_link},
+            {"outsideRel/secret.txt", nullptr, std::errc::cross_device_link},
+            {"outsideFile", nullptr, std::errc::cross_device_link},
+            {"sub/escape/secret.txt", nullptr, std::errc::cross_device_link},
+            {"insideDir/escape/secret.txt", nullptr, std::errc::cross_device_link},
+            {"loop", nullptr, std::errc::too_many_symbolic_link_levels},
+            {"loop/x", nullptr, std::errc::too_many_symbolic_link_levels},
+            {"dangling", nullptr, std::errc::no_such_file_or_directory},
+            {"inside.txt/x", nullptr, std::errc::not_a_directory},
+            {"sub", nullptr, std::errc::is_a_directory},
+            {"../outside/secret.txt", nullptr, std::errc::invalid_argument},
+            {"sub/../inside.txt", nullptr, std::errc::invalid_argument},
+            {"./inside.txt", nullptr, std::errc::invalid_argument},
+            {"/etc/hostname", nullptr, std::errc::invalid_argument},
+            {"sub//file.txt", nullptr, std::errc::invalid_argument},
+            {"sub\\..\\inside.txt", nullptr, std::errc::invalid_argument},
+        };
+        for (const OpenCase& test : cases)
+        {
+            SCOPED_TRACE(test.path);
+            FileHandle file;
+            const std::error_code error = root.OpenFile(Wide(test.path), OpenFlag::ReadOnly, file);
+            if (test.contents != nullptr)
+            {
+                ASSERT_FALSE(error) << error.message();
+                EXPECT_EQ(ReadAll(file), test.contents);
+            }
+            else
+            {
+                EXPECT_EQ(error, test.error) << error.message();
+                EXPECT_FALSE(file.IsOpen());
+            }
+        }
+    }
+
+    TEST_P(ConfinedRootTest, NoChangeReachesOutsideThroughAnyLink)
+    {
+        const std::string before = share.SnapshotOutside();
+        for (const std::string& link : TestSupport::HostileShare::EscapingLinks())
+        {
+            SCOPED_TRACE(link);
+            const std::wstring through = Wide(link);
+            FileHandle file;
+            EXPECT_TRUE(root.OpenFile(through + L"/new.txt", OpenFlag::WriteOnly | OpenFlag::Create, file));
+            EXPECT_TRUE(root.OpenFile(through + L"/secret.txt", OpenFlag::WriteOnly | OpenFlag::Truncate, file));
+            EXPECT_TRUE(root.OpenFile(through + L"/outside/secret.txt",
+                                      OpenFlag::WriteOnly | OpenFlag::Create | OpenFlag::Truncate, file));
+            EXPECT_TRUE(root.MakeDirectory(through + L"/made"));
+            EXPECT_TRUE(root.CreateDirectories(through + L"/made/deeper"));
+            EXPECT_TRUE(root.Rename(L"inside.txt", through + L"/moved.txt"));
+            EXPECT_TRUE(root.Rename(through + L"/secret.txt", L"stolen.txt"));
+            EXPECT_TRUE(root.Remove(through + L"/secret.txt"));
+            EXPECT_TRUE(root.RemoveRecursive(through + L"/deep"));
+            EXPECT_TRUE(root.SetPermissions(through, 0777));
+            EXPECT_TRUE(root.SetPermissions(through + L"/secret.txt", 0777));
+            EXPECT_TRUE(root.SetLastWriteTime(through + L"/secret.txt", 1000));
+            std::vector<ConfinedEntry> entries;
+            EXPECT_TRUE(root.List(through, entries));
+            EXPECT_TRUE(entries.empty());
+        }
+        // Writing through the link to a file, and the link's own name with NoFollow.
+        FileHandle file;
+        EXPECT_EQ(root.OpenFile(L"outsideFile", OpenFlag::WriteOnly | OpenFlag::Truncate, file),
+                  std::errc::cross_device_link);
+        EXPECT_EQ(root.OpenFile(L"outsideFile", OpenFlag::WriteOnly | OpenFlag::Create | OpenFlag::NoFollow, file),
+                  std::errc::too_many_symbolic_link_levels);
+        EXPECT_EQ(root.OpenFile(L"dangling", OpenFlag::WriteOnly | OpenFlag::Create | OpenFlag::NoFollow, file),
+                  std::errc::too_many_symbolic_link_levels);
+        EXPECT_EQ(share.SnapshotOutside(), before);
+        EXPECT_EQ(Contents(share.Share() / "inside.txt"), "inside");
+        EXPECT_FALSE(fs::exists(share.Share() / "stolen.txt"));
+    }
+
+    TEST_P(ConfinedRootTest, RemovingAFolderRemovesItsLinksButNothingTheyLeadTo)
+    {
+        const std::string before = share.SnapshotOutside();
+        // The link itself goes; what it points at stays.
+        EXPECT_FALSE(root.Remove(L"outsideDir"));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(share.Share() / "outsideDir")));
+        EXPECT_FALSE(root.RemoveRecursive(L"sub"));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(share.Share() / "sub")));
+        EXPECT_FALSE(root.RemoveRecursive(L"top"));
+        EXPECT_EQ(share.SnapshotOutside(), before);
+        EXPECT_EQ(root.RemoveRecursive(L""), std::errc::invalid_argument);
+        EXPECT_TRUE(fs::exists(share.Share()));
+    }
+
+    TEST_P(ConfinedRootTest, ChangesThroughLinksThatStayInsideWork)
+    {
+        EXPECT_FALSE(root.CreateDirectories(L"insideDir/new/deeper"));
+        EXPECT_TRUE(fs::is_directory(share.Share() / "sub/new/deeper"));
+        EXPECT_FALSE(root.CreateDirectories(L"insideDir/new/deeper"));
+        EXPECT_EQ(root.CreateDirectories(L"inside.txt/x"), std::errc::not_a_directory);
+        EXPECT_EQ(root.MakeDirectory(L"sub"), std::errc::file_exists);
+
+        FileHandle file;
+        ASSERT_FALSE(root.OpenFile(L"insideDir/new/made.txt", OpenFlag::WriteOnly | OpenFlag::Create, file));
+        ASSERT_TRUE(file.Write("made", 4));
+        file.Close();
+        EXPECT_EQ(Contents(share.Share() / "sub/new/made.txt"), "made");
+
+        EXPECT_FALSE(root.SetPermissions(L"insideFile", 0600 | 04000));
+        struct stat status{};
+        ASSERT_EQ(::stat((share.Share() / "sub/file.txt").c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0600u);
+        EXPECT_FALSE(root.SetLastWriteTime(L"insideFile", 1234567));
+        ASSERT_EQ(::stat((share.Share() / "sub/file.txt").c_str(), &status), 0);
+        EXPECT_EQ(status.st_mtim.tv_sec, 1234567);
+
+        EXPECT_FALSE(root.Rename(L"insideDir/new/made.txt", L"renamed.txt"));
+        EXPECT_EQ(Contents(share.Share() / "renamed.txt"), "made");
+        EXPECT_EQ(root.Rename(L"renamed.txt", L"inside.txt", false), std::errc::file_exists);
+        EXPECT_EQ(Contents(share.Share() / "inside.txt"), "inside");
+
+        ConfinedStatus found;
+        ASSERT_FALSE(root.Stat(L"insideDir", found));
+        EXPECT_EQ(found.kind, ConfinedStatus::Kind::Directory);
+        ASSERT_FALSE(root.Stat(L"insideDir", found, false));
+        EXPECT_EQ(found.kind, ConfinedStatus::Kind::Link);
+        ASSERT_FALSE(root.Stat(L"", found));
+        EXPECT_EQ(found.kind, ConfinedStatus::Kind::Directory);
+        EXPECT_EQ(root.Stat(L"outsideDir", found), std::errc::cross_device_link);
+    }
+
+    TEST_P(ConfinedRootTest, ListingTellsWhichLinksCannotBeFollowed)
+    {
+        std::vector<ConfinedEntry> entries;
+        ASSERT_FALSE(root.List(L"", entries));
+        std::map<std::wstring, ConfinedEntry> byName;
+        for (const ConfinedEntry& entry : entries)
+            byName[entry.name] = entry;
+        ASSERT_EQ(byName.size(), 11u);
+        EXPECT_FALSE(byName[L"inside.txt"].isLink);
+        EXPECT_EQ(byName[L"inside.txt"].status->kind, ConfinedStatus::Kind::File);
+        EXPECT_EQ(byName[L"inside.txt"].status->size, 6u);
+        EXPECT_TRUE(byName[L"insideDir"].isLink);
+        EXPECT_EQ(byName[L"insideDir"].status->kind, ConfinedStatus::Kind::Directory);
+        EXPECT_EQ(byName[L"insideFile"].status->kind, ConfinedStatus::Kind::File);
+        for (const char* leaving : {"up", "top", "outsideDir", "outsideRel", "outsideFile"})
+        {
+            SCOPED_TRACE(leaving);
+            const ConfinedEntry& entry = byName[Wide(leaving)];
+            EXPECT_TRUE(entry.isLink);
+            EXPECT_FALSE(entry.status.has_value());
+            EXPECT_EQ(entry.error, std::errc::cross_device_link);
+        }
+        EXPECT_EQ(byName[L"loop"].error, std::errc::too_many_symbolic_link_levels);
+        EXPECT_EQ(byName[L"dangling"].error, std::errc::no_such_file_or_directory);
+
+        ASSERT_FALSE(root.List(L"insideDir", entries));
+        EXPECT_EQ(entries.size(), 3u);
+        EXPECT_EQ(root.List(L"inside.txt", entries), std::errc::not_a_directory);
+    }
+
+    TEST_P(ConfinedRootTest, RenamingAnOpenFileRefusesWhatWasSwappedIn)
+    {
+        FileHandle file;
+        ASSERT_FALSE(root.OpenFile(L"sub/x.part", OpenFlag::WriteOnly | OpenFlag::Create | OpenFlag::NoFollow, file));
+        ASSERT_TRUE(file.Write("data", 4));
+        // Another process moves the file away and leaves a link to a file outside in its place.
+        fs::rename(share.Share() / "sub/x.part", share.Share() / "sub/moved");
+        fs::create_symlink(share.Outside() / "secret.txt", share.Share() / "sub/x.part");
+        EXPECT_EQ(root.RenameOpenFile(file, L"sub/x.part", L"sub/x"), std::error_code(ESTALE, std::system_category()));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(share.Share() / "sub/x")));
+
+        fs::remove(share.Share() / "sub/x.part");
+        fs::rename(share.Share() / "sub/moved", share.Share() / "sub/x.part");
+        EXPECT_FALSE(root.RenameOpenFile(file, L"sub/x.part", L"sub/x"));
+        EXPECT_EQ(Contents(share.Share() / "sub/x"), "data");
+        EXPECT_EQ(Contents(share.Outside() / "secret.txt"), "secret");
+    }
+
+    TEST_P(ConfinedRootTest, RefusesFifosWithoutWaitingForTheirOtherEnd)
+    {
+        ASSERT_EQ(::mkfifo((share.Share() / "fifo").c_str(), 0644), 0);
+        FileHandle file;
+        EXPECT_EQ(root.OpenFile(L"fifo", OpenFlag::ReadOnly, file), std::errc::invalid_argument);
+        EXPECT_FALSE(file.IsOpen());
+    }
+
+    TEST(ConfinedRoot, RefusesARootThatIsNotAnAbsoluteFolder)
+    {
+        TestSupport::TemporaryFolder folder;
+        EXPECT_EQ(TestSupport::MessageOf([] { ConfinedRoot root(L""); }), "Root folder is not an absolute path: \"\"");
+        EXPECT_EQ(TestSupport::MessageOf([] { ConfinedRoot root(L"relative/share"); }),
+                  "Root folder is not an absolute path: \"relative/share\"");
+        const std::wstring missing = folder.WidePath() + L"/missing";
+        EXPECT_NE(TestSupport::MessageOf([&] { ConfinedRoot root(missing); }).find("Cannot open root folder"),
+                  std::string::npos);
+    }
+
+    TEST(ConfinedRoot, GivesThePathBelowItsRoot)
+    {
+        TestSupport::TemporaryFolder folder;
+        const ConfinedRoot root(folder.WidePath() + L"/");
+        EXPECT_EQ(root.RelativePathOf(folder.WidePath() + L"/a/b"), std::optional<std::wstring>(L"a/b"));
+        EXPECT_EQ(root.RelativePathOf(folder.WidePath()), std::optional<std::wstring>(L""));
+        EXPECT_EQ(root.RelativePathOf(folder.WidePath() + L"x/a"), std::nullopt);
+        EXPECT_EQ(root.RelativePathOf(L"/elsewhere/a"), std::nullopt);
+    }
+}
