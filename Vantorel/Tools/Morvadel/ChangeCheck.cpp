@@ -3,6 +3,8 @@
 #include "Pal/IO/File.h"
 #include "Pal/IO/FileSystem.h"
 #include "Pal/IO/Path.h"
+#include "Pal/Text/Text.h"
+#include "Vantorel/Core/Common/User/PasswordHash.h"
 #include "Vantorel/Core/Paths.h"
 #include "Vantorel/Tools/Morvadel/SourceFile.h"
 
@@ -11,6 +13,22 @@ namespace Morvadel
     std::wstring GetChangeCheckFilePath()
     {
         return Pal::IO::Combine(Vantorel::Core::Paths::GetUserDataFolder(), ChangeCheckFileName);
+    }
+
+    namespace
+    {
+        std::wstring RunOptionsPath(const ChangeCheckArguments& settings)
+        {
+            return settings.copyPath + RunOptionsFileSuffix;
+        }
+    }
+
+    std::string RunOptionsText(const std::string& userName, const std::string& password, std::int32_t replace)
+    {
+        const std::string name = Pal::ToLower(userName);
+        return "user=" + name + "\npassword=" +
+               Vantorel::Core::Common::User::PasswordHash::ComputeSha2(name, password) +
+               "\nreplace=" + (replace != 0 ? "1" : "0") + "\n";
     }
 
     bool ChangeCheckFile(const ChangeCheckArguments& settings, const std::string& sourceContent)
@@ -33,29 +51,32 @@ namespace Morvadel
             return false;
 
         // A folder or unreadable file of that name is no copy.
-        if (!Pal::IO::IsFile(settings.copyPath))
+        if (!Pal::IO::IsFile(settings.copyPath) || !Pal::IO::IsFile(RunOptionsPath(settings)))
             return false;
-        return Pal::IO::ReadAllText(settings.copyPath) == sourceContent;
+        return Pal::IO::ReadAllText(settings.copyPath) == sourceContent &&
+               Pal::IO::ReadAllText(RunOptionsPath(settings)) == settings.runOptions;
     }
 
     void WriteChangeCheckCopy(const ChangeCheckArguments& settings, const std::string& sourceContent)
     {
         // The list holds plain passwords: only its owner may read the copy.
+        Pal::IO::WriteAllText(RunOptionsPath(settings), settings.runOptions, Pal::IO::NewFileAccess::Private);
         Pal::IO::WriteAllText(settings.copyPath, sourceContent, Pal::IO::NewFileAccess::Private);
     }
 
-    ChangeCheckArguments GetChangeCheckArguments()
+    ChangeCheckArguments GetChangeCheckArguments(const std::string& runOptions)
     {
         ChangeCheckArguments settings;
         settings.windowSeconds = ChangeCheckWindowSeconds;
         settings.copyPath = GetChangeCheckFilePath();
+        settings.runOptions = runOptions;
         return settings;
     }
 
-    bool IsSourceUnchanged(const std::wstring& sourceFile, std::string& content)
+    bool IsSourceUnchanged(const std::wstring& sourceFile, const std::string& runOptions, std::string& content)
     {
         OpenSourceFile(sourceFile);
         content = Pal::IO::ReadAllText(sourceFile);
-        return ChangeCheckFile(GetChangeCheckArguments(), content);
+        return ChangeCheckFile(GetChangeCheckArguments(runOptions), content);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "Pal/SystemUtilities.h"
 #include "Pal/Text/Text.h"
+#include "Pal/Text/Utf8.h"
 
 #include <stdexcept>
 
@@ -9,6 +10,45 @@ namespace Morvadel
 {
     namespace
     {
+        bool IsUtf8(const std::string& text)
+        {
+            try
+            {
+                Pal::FromUtf8(text);
+                return true;
+            }
+            catch (const std::range_error&)
+            {
+                return false;
+            }
+        }
+
+        // The argument with every byte outside printable ASCII as \xNN, so that it can be shown whatever
+        // its encoding.
+        std::string Escaped(const std::string& argument)
+        {
+            static const char* const hex = "0123456789ABCDEF";
+            std::string text;
+            for (const char c : argument)
+            {
+                const auto byte = static_cast<unsigned char>(c);
+                if (byte >= 0x20 && byte < 0x7F)
+                    text += c;
+                else
+                    text += std::string("\\x") + hex[byte >> 4] + hex[byte & 0x0F];
+            }
+            return text;
+        }
+
+        // Arguments arrive as bytes; one that is not UTF-8 is named rather than failing later as a bare
+        // "bad conversion".
+        void CheckUtf8Argument(const std::vector<std::string>& arguments, std::size_t index)
+        {
+            if (!IsUtf8(arguments[index]))
+                throw std::invalid_argument("Argument " + std::to_string(index) + " is not UTF-8 text: '" +
+                                            Escaped(arguments[index]) + "'");
+        }
+
         bool IsHelpOption(const std::string& argument)
         {
             return EqualsIgnoreCase(argument, "--help") || argument == "-h" || argument == "/?" || argument == "-?";
@@ -33,6 +73,7 @@ namespace Morvadel
         for (std::size_t i = 1; i < arguments.size(); ++i)
         {
             const std::string& argument = arguments[i];
+            CheckUtf8Argument(arguments, i);
             if (IsHelpOption(argument))
                 return ParseOutcome::ShowUsage;
             if (EqualsIgnoreCase(argument, "--username"))
@@ -57,6 +98,7 @@ namespace Morvadel
         const std::size_t valueIndex = index + 1;
         if (valueIndex >= arguments.size())
             throw std::runtime_error("Not enough arguments supplied for " + arguments[index]);
+        CheckUtf8Argument(arguments, valueIndex);
         target = arguments[valueIndex];
         return valueIndex;
     }

@@ -31,7 +31,8 @@ namespace Morvadel
     // Looks at the arguments from index 1 on. A help form ("--help" in any letter case, or exactly
     // "-h", "/?", "-?") gives ShowUsage at once, ignoring what follows. Throws std::runtime_error
     // "Not enough arguments supplied for " + the option when "--username" or "--password" has no
-    // value, and std::invalid_argument "Unknown option: " + the argument for any other "--" argument.
+    // value, and std::invalid_argument "Unknown option: " + the argument for any other "--" argument,
+    // or "Argument " N " is not UTF-8 text: '" + the argument with its other bytes as \xNN + "'".
     ParseOutcome ParseArguments(const std::vector<std::string>& arguments, Arguments& parsed);
 
     // Copies the argument after the option at index into target and returns the value's index; the

@@ -5,6 +5,7 @@
 #include "Pal/Text/Text.h"
 #include "Pal/Time/DateTimeRange.h"
 #include "Vantorel/Core/Common/User/PasswordHash.h"
+#include "Vantorel/Core/Common/User/UserAccountChecks.h"
 #include "Vantorel/Tools/Morvadel/SourceFile.h"
 
 #include <limits>
@@ -19,6 +20,7 @@ namespace Morvadel
     namespace
     {
         const char* const NoLimitHint = "  (Use zero or leave the value blank if you want 'no limit')";
+        const char* const ByteOrderMark = "\xEF\xBB\xBF";
 
         // An optional sign and the digits after it, whatever follows them; empty without digits or
         // when the value leaves the signed 64-bit range. The column is already trimmed.
@@ -91,7 +93,14 @@ namespace Morvadel
         std::vector<ExternalUserRecord> records;
         std::int32_t lineNumber = 0;
         for (const auto& line : lines)
-            ParseUserLine(line, ++lineNumber, records);
+        {
+            // Editors that save "UTF-8 with signature" put a byte-order mark before the first line; it is
+            // no part of the first user name or comment.
+            if (lineNumber == 0 && Pal::StartsWith(line, ByteOrderMark))
+                ParseUserLine(line.substr(3), ++lineNumber, records);
+            else
+                ParseUserLine(line, ++lineNumber, records);
+        }
         return records;
     }
 
@@ -129,7 +138,7 @@ namespace Morvadel
         record.isDisabled = ParseBoolean(columns[5], lineNumber, "IsDisabled");
         record.limits = ParseLimits(columns[6], columns[7], lineNumber);
         record.homeDirectory = Pal::FromUtf8(columns[8]);
-        const std::string password = ParsePassword(columns, lineNumber);
+        const std::string password = ParsePassword(line, lineNumber);
         record.passwordHash = Vantorel::Core::Common::User::PasswordHash::Compute(
             record.userName, password, Vantorel::Core::Common::User::PasswordHash::Sha2Algorithm);
         records.push_back(std::move(record));
@@ -139,6 +148,11 @@ namespace Morvadel
     {
         if (column.empty())
             Pal::Throw("Line ", lineNumber, " contains an empty username.");
+        // The name becomes part of a share name and of the server's files: nothing that could be read as
+        // a separator, markup or a control character.
+        if (!Vantorel::Core::Common::User::IsValidUserName(column))
+            Pal::Throw("Line ", lineNumber, " contains an invalid username: ",
+                       Vantorel::Core::Common::User::UserNameRuleText, ".");
         return column;
     }
 
@@ -189,18 +203,27 @@ namespace Morvadel
             return std::nullopt;
         if (*value < 0)
             Pal::Throw("Line ", lineNumber, " contains a negative ", kind, " limit value.", NoLimitHint);
+        // The server keeps no limit below this; a smaller one would come back raised and make every run
+        // look like a change.
+        if (*value < MinimumLimitBitsPerSecond)
+            Pal::Throw("Line ", lineNumber, " contains ", kind == "upload" ? "an " : "a ", kind,
+                       " limit value below ", MinimumLimitBitsPerSecond, " bits per second.", NoLimitHint);
         return BandwidthBitsPerSecond(*value);
     }
 
-    std::string ParsePassword(const std::vector<std::string>& columns, std::int32_t lineNumber)
+    std::string ParsePassword(const std::string& line, std::int32_t lineNumber)
     {
-        std::string password;
-        for (std::size_t i = UserLineColumnCount - 1; i < columns.size(); ++i)
+        // The raw text after the ninth comma: a password may hold commas and inner blanks, which must
+        // reach the hash as typed. Only blanks at its two ends (and a carriage return) are dropped.
+        std::size_t start = 0;
+        for (std::size_t comma = 0; comma < UserLineColumnCount - 1; ++comma)
         {
-            if (i > UserLineColumnCount - 1)
-                password += ',';
-            password += columns[i];
+            const std::size_t found = line.find(',', start);
+            if (found == std::string::npos)
+                ThrowLineFormatError(line, lineNumber);
+            start = found + 1;
         }
+        const std::string password = Pal::Trim(line.substr(start));
         if (password.empty())
             Pal::Throw("Line ", lineNumber, " contains an empty password in the last field.");
         return password;

@@ -31,9 +31,12 @@ namespace Morvadel
 
     // The number of columns a user line must have; the password may hold further commas.
     constexpr std::size_t UserLineColumnCount = 10;
+    // The smallest bandwidth limit the server keeps as it is.
+    constexpr std::int64_t MinimumLimitBitsPerSecond = 1000000;
 
     // Tests the file like OpenSourceFile, reads every line (blank ones kept so that the numbering
-    // matches the file) and parses them all; the first bad line fails the whole read.
+    // matches the file) and parses them all; the first bad line fails the whole read. One byte-order
+    // mark at the start of the first line is dropped.
     std::vector<ExternalUserRecord> ReadUserLines(const std::wstring& sourceFile);
     std::vector<ExternalUserRecord> ParseUserLines(const std::vector<std::string>& lines);
     // Appends at most one record: none for a skipped line.
@@ -45,6 +48,7 @@ namespace Morvadel
     void CheckUtf8(const std::string& line, std::int32_t lineNumber);
     [[noreturn]] void ThrowLineFormatError(const std::string& line, std::int32_t lineNumber);
 
+    // Not empty and within the shared user-name rule (IsValidUserName).
     std::string ParseUserName(const std::string& column, std::int32_t lineNumber);
     // Seconds since 1970-01-01T00:00:00 UTC; the result has offset 0.
     Pal::DateTime ParseExpiry(const std::string& column, std::int32_t lineNumber);
@@ -53,10 +57,12 @@ namespace Morvadel
     Vantorel::Core::Types::Network::UploadDownloadLimits ParseLimits(const std::string& uploadColumn,
                                                                      const std::string& downloadColumn,
                                                                      std::int32_t lineNumber);
-    // Blank or 0 is no limit. kind is "upload" or "download", for the messages.
+    // Blank or 0 is no limit; otherwise at least MinimumLimitBitsPerSecond. kind is "upload" or
+    // "download", for the messages.
     Vantorel::Core::Types::Network::OptionalBandwidth ParseLimit(const std::string& kind,
                                                                  const std::string& column,
                                                                  std::int32_t lineNumber);
-    // The tenth column and every later one joined again with ",".
-    std::string ParsePassword(const std::vector<std::string>& columns, std::int32_t lineNumber);
+    // Everything after the ninth comma of the raw line, commas and inner blanks included, trimmed only
+    // at its ends; an empty password fails.
+    std::string ParsePassword(const std::string& line, std::int32_t lineNumber);
 }

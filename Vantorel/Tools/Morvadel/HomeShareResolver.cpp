@@ -7,6 +7,8 @@
 #include "Pal/Text/Text.h"
 #include "Vantorel/Tools/Morvadel/CsvUserList.h"
 
+#include <algorithm>
+
 namespace Morvadel
 {
     using Vantorel::Core::Types::IO::MountPointInformation;
@@ -24,15 +26,27 @@ namespace Morvadel
             text.erase(last == std::wstring::npos ? 0 : last + 1);
         }
 
-        // The home folder is made and shared on this machine, so it must stay below its parent share.
-        bool LeavesItsShare(const std::wstring& relativePath)
+        bool HasControlCharacter(const std::wstring& text)
         {
+            return std::any_of(text.begin(), text.end(), [](wchar_t c) { return c < 0x20 || c == 0x7F; });
+        }
+
+        // The home folder is made and shared on this machine, so every component must name a folder
+        // below its parent share: no ".", no "..", no control character. Empty components ("a//b") are
+        // dropped, as the file system would.
+        bool NormaliseFolderPart(std::wstring& relativePath)
+        {
+            std::vector<std::wstring> kept;
             for (const auto& component : Pal::SplitWide(relativePath, L"/"))
             {
-                if (component == L"..")
-                    return true;
+                if (component.empty())
+                    continue;
+                if (component == L"." || component == L".." || HasControlCharacter(component))
+                    return false;
+                kept.push_back(component);
             }
-            return Pal::ContainsNul(relativePath);
+            relativePath = Pal::Join(kept, L"/");
+            return true;
         }
     }
 
@@ -50,7 +64,7 @@ namespace Morvadel
 
         if (mountPointName.empty())
             Pal::Throw("Error line: ", lineNumber, ".  Could not determine (existing) mount point.");
-        if (LeavesItsShare(relativePath))
+        if (HasControlCharacter(mountPointName) || !NormaliseFolderPart(relativePath))
             Pal::Throw("Line ", lineNumber, " contains a home directory outside its share: '",
                        Pal::ToUtf8(homeDirectory), "'");
 

@@ -15,8 +15,9 @@ namespace Morvadel
     struct HomeShareResolver
     {
         // Splits and checks the home: "Full path is not absolute: ", "Invalid path root: ", "Error line: "
-        // N ".  Could not determine (existing) mount point." and, for a folder part that would leave its
-        // share, "Line " N " contains a home directory outside its share: '" home "'".
+        // N ".  Could not determine (existing) mount point." and, for a folder part with a ".", ".." or
+        // control character component (one that could name anything but a folder below its share),
+        // "Line " N " contains a home directory outside its share: '" home "'".
         HomeShareResolver(const std::string& userName, const std::wstring& homeDirectory, std::int32_t lineNumber);
 
         // Sets shareName from mountPointName, relativePath and userName.

@@ -18,19 +18,31 @@ namespace Morvadel
                    const std::string& password,
                    const std::wstring& sourceFile,
                    std::int32_t replace,
-                   const ServerConnector& connect)
+                   const ServerConnector& connect,
+                   std::ostream& warnings)
     {
+        const std::string runOptions = RunOptionsText(userName, password, replace);
         std::string content;
-        if (IsSourceUnchanged(sourceFile, content))
+        if (IsSourceUnchanged(sourceFile, runOptions, content))
             return;
 
         const std::unique_ptr<IServerAdministration> server = connect(userName, password);
         std::vector<MountPointInformation> shares = FetchShares(*server);
         std::vector<UserAccountData> users = FetchUsers(*server, replace);
         const std::vector<ExternalUserRecord> records = ReadUserLines(sourceFile);
-        MergeAndSend(*server, shares, users, records, replace != 0);
+        MergeAndSend(*server, shares, users, records, replace != 0, userName);
 
-        WriteChangeCheckCopy(GetChangeCheckArguments(), content);
+        // The sync itself succeeded: a copy that cannot be kept only costs the next run its shortcut.
+        try
+        {
+            WriteChangeCheckCopy(GetChangeCheckArguments(runOptions), content);
+        }
+        catch (const std::exception& e)
+        {
+            warnings << "Warning: the users were synced, but the copy for the change check could not be "
+                        "written: "
+                     << e.what() << std::endl;
+        }
     }
 
     std::vector<MountPointInformation> FetchShares(IServerAdministration& server)
@@ -58,7 +70,7 @@ namespace Morvadel
                 out << UsageText() << std::endl;
                 return 0;
             }
-            SyncUsers(parsed.userName, parsed.plaintextPassword, parsed.sourceFile, parsed.replace, connect);
+            SyncUsers(parsed.userName, parsed.plaintextPassword, parsed.sourceFile, parsed.replace, connect, err);
             return 0;
         }
         catch (const std::exception& e)

@@ -22,12 +22,14 @@ namespace Morvadel
     // One run: skips an unchanged CSV file; otherwise connects, fetches the shares and (without
     // replace) the users, reads every CSV line, merges and sends. The CSV is read only after the
     // server has answered, and nothing is sent before every line has been read and merged. The copy
-    // for the change check is written once the run has succeeded.
+    // for the change check is written once the run has succeeded; when it cannot be, a warning goes to
+    // warnings and the run still counts as a success.
     void SyncUsers(const std::string& userName,
                    const std::string& password,
                    const std::wstring& sourceFile,
                    std::int32_t replace,
-                   const ServerConnector& connect);
+                   const ServerConnector& connect,
+                   std::ostream& warnings);
 
     std::vector<Vantorel::Core::Types::IO::MountPointInformation> FetchShares(IServerAdministration& server);
     // With replace set, an empty list and nothing is asked: the file's users become the whole list.

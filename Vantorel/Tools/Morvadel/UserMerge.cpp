@@ -1,5 +1,6 @@
 #include "Vantorel/Tools/Morvadel/UserMerge.h"
 
+#include "Pal/RuntimeException.h"
 #include "Pal/Text/Text.h"
 #include "Vantorel/Tools/Morvadel/CsvUserList.h"
 #include "Vantorel/Tools/Morvadel/HomeShareResolver.h"
@@ -44,10 +45,28 @@ namespace Morvadel
                       std::vector<MountPointInformation>& shares,
                       std::vector<UserAccountData>& users,
                       const std::vector<ExternalUserRecord>& records,
-                      bool replace)
+                      bool replace,
+                      const std::string& loggedInUserName)
     {
         const MergeOutcome outcome = MergeRecords(records, shares, users);
+        if (outcome.usersChanged || replace)
+            CheckAdministratorKept(users, loggedInUserName);
         SendMergedLists(server, shares, users, outcome, replace);
+    }
+
+    void CheckAdministratorKept(const std::vector<UserAccountData>& users, const std::string& loggedInUserName)
+    {
+        // The list replaces every account on the server: without the administrator who runs the sync,
+        // nobody might be left to log in and administer it.
+        for (const auto& account : users)
+        {
+            if (Pal::EqualsNoCase(account.GetUserName(), loggedInUserName) && account.IsAdministrator() &&
+                !account.IsDisabled() && !account.HasExpired())
+                return;
+        }
+        Pal::Throw("Nothing was sent: the user list would no longer hold '", loggedInUserName,
+                   "', the administrator this run logged in with, as an enabled administrator. "
+                   "Add that user to the file as an administrator.");
     }
 
     std::vector<UserAccountData>::iterator FindUserByName(std::vector<UserAccountData>& users,
@@ -79,17 +98,23 @@ namespace Morvadel
     bool IsSameUser(const ExternalUserRecord& record, const UserAccountData& account,
                     const std::wstring& homeShareName)
     {
-        return account.GetUserName() == record.userName &&
-               account.GetAccountExpiry() == record.accountExpiry &&
-               account.IsAdministrator() == record.isAdministrator && account.IsReadOnly() == record.isReadOnly &&
-               account.IsDisabled() == record.isDisabled && account.GetLimits() == record.limits &&
-               account.GetLockedToHomeMountPoint() == homeShareName &&
-               account.GetPasswordHash() == record.passwordHash;
+        // Compared as the account the record would become, so that what the account cannot hold (an
+        // administrator's expiry) never counts as a change.
+        const UserAccountData wanted = MakeUserAccount(record, homeShareName);
+        return account.GetUserName() == wanted.GetUserName() &&
+               account.GetAccountExpiry() == wanted.GetAccountExpiry() &&
+               account.IsAdministrator() == wanted.IsAdministrator() && account.IsReadOnly() == wanted.IsReadOnly() &&
+               account.IsDisabled() == wanted.IsDisabled() && account.GetLimits() == wanted.GetLimits() &&
+               account.GetLockedToHomeMountPoint() == wanted.GetLockedToHomeMountPoint() &&
+               account.GetPasswordHash() == wanted.GetPasswordHash();
     }
 
     UserAccountData MakeUserAccount(const ExternalUserRecord& record, const std::wstring& homeShareName)
     {
-        return UserAccountData(record.userName, record.accountExpiry, record.isAdministrator, record.isReadOnly,
+        // An administrator's account keeps no expiry.
+        const std::optional<Pal::DateTime> expiry =
+            record.isAdministrator ? std::nullopt : record.accountExpiry;
+        return UserAccountData(record.userName, expiry, record.isAdministrator, record.isReadOnly,
                                record.isDisabled, record.limits, homeShareName, record.passwordHash);
     }
 }

@@ -3,6 +3,7 @@
 #include "Vantorel/Core/Common/User/UserAccountData.h"
 #include "Vantorel/Core/Types/IO/MountPointInformation.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,12 +35,19 @@ namespace Morvadel
                          const MergeOutcome& outcome,
                          bool replace);
 
-    // The merge pass followed by the sends.
+    // The merge pass followed by the sends. A user list that would be sent must keep the administrator
+    // the run logged in with (CheckAdministratorKept); otherwise nothing is sent.
     void MergeAndSend(IServerAdministration& server,
                       std::vector<Vantorel::Core::Types::IO::MountPointInformation>& shares,
                       std::vector<Vantorel::Core::Common::User::UserAccountData>& users,
                       const std::vector<ExternalUserRecord>& records,
-                      bool replace);
+                      bool replace,
+                      const std::string& loggedInUserName);
+
+    // Throws unless the list holds the logged-in user (ignoring letter case) as an enabled, unexpired
+    // administrator: the list replaces all of the server's accounts.
+    void CheckAdministratorKept(const std::vector<Vantorel::Core::Common::User::UserAccountData>& users,
+                                const std::string& loggedInUserName);
 
     // The account whose user name equals the name ignoring letter case; users.end() when none does.
     std::vector<Vantorel::Core::Common::User::UserAccountData>::iterator
@@ -50,13 +58,15 @@ namespace Morvadel
                    std::vector<Vantorel::Core::Common::User::UserAccountData>& users,
                    const std::wstring& homeShareName);
 
-    // Whether the account already says what the record says: the exact user name, expiry to the
-    // second, the three flags, the limits, the home share and the password hash.
+    // Whether the account already says what the record says, compared as the account the record would
+    // become: the exact user name, expiry to the second, the three flags, the limits, the home share and
+    // the password hash.
     bool IsSameUser(const ExternalUserRecord& record,
                     const Vantorel::Core::Common::User::UserAccountData& account,
                     const std::wstring& homeShareName);
 
-    // A new account from the record; nothing of an older account survives.
+    // A new account from the record; nothing of an older account survives. An administrator's account
+    // keeps no expiry.
     Vantorel::Core::Common::User::UserAccountData MakeUserAccount(const ExternalUserRecord& record,
                                                                   const std::wstring& homeShareName);
 }

@@ -1,5 +1,7 @@
 #include "Vantorel/Core/Common/User/UserAccountData.h"
 
+#include "Vantorel/Core/Common/User/UserAccountChecks.h"
+
 #include "Pal/ArgumentChecks.h"
 #include "Pal/RuntimeException.h"
 #include "Pal/Text/Text.h"
@@ -152,6 +154,8 @@ namespace Vantorel::Core::Common::User
         std::string cleanName = Pal::RemoveWhitespace(Pal::ToLower(userName));
         if (cleanName.empty())
             Pal::Throw("Username string is empty after removing leading and trailing whitespace.");
+        if (!IsValidUserName(cleanName))
+            Pal::Throw("Invalid user name '", cleanName, "': ", UserNameRuleText, ".");
         if (isAdministrator && !lockedToHomeMountPoint.empty())
             Pal::Throw("Cannot specify a mount point when the new user is an administrator.");
         std::string hash = PasswordHash::ComputeSha2(cleanName, password);

@@ -21,11 +21,14 @@ namespace
         ChangeCheckTests()
         {
             settings.copyPath = folder.WidePath() + L"/morvadel.temp";
+            settings.runOptions = Morvadel::RunOptionsText("admin", "secret", 0);
         }
 
-        // A copy holding the content, last written that many seconds before now.
+        // A copy holding the content, last written that many seconds before now, by a run with the
+        // fixture's options.
         void WriteCopy(const std::string& content, std::int64_t secondsAgo)
         {
+            Pal::IO::WriteAllText(settings.copyPath + L".run", settings.runOptions);
             Pal::IO::WriteAllText(settings.copyPath, content);
             ASSERT_TRUE(Pal::IO::SetLastWriteTime(settings.copyPath, now.ToUtcSeconds() - secondsAgo));
         }
@@ -60,6 +63,32 @@ namespace
         EXPECT_FALSE(Morvadel::ChangeCheckFile(settings, content, now));
     }
 
+    TEST_F(ChangeCheckTests, OtherOptionsOrNoneKeptMeanChanged)
+    {
+        const std::string content = "bob,0,0,0,0,0,,,/Data,pw\r\n";
+        WriteCopy(content, 5);
+        ASSERT_TRUE(Morvadel::ChangeCheckFile(settings, content, now));
+
+        for (const std::string& options :
+             {Morvadel::RunOptionsText("admin", "secret", 1), Morvadel::RunOptionsText("admin", "Secret", 0),
+              Morvadel::RunOptionsText("root", "secret", 0)})
+        {
+            ChangeCheckArguments other = settings;
+            other.runOptions = options;
+            EXPECT_FALSE(Morvadel::ChangeCheckFile(other, content, now)) << options;
+        }
+        // The user name's letter case is no other run, as the server ignores it too.
+        ChangeCheckArguments capitals = settings;
+        capitals.runOptions = Morvadel::RunOptionsText("ADMIN", "secret", 0);
+        EXPECT_TRUE(Morvadel::ChangeCheckFile(capitals, content, now));
+
+        // A copy from before the options were kept does not count.
+        Pal::IO::RemovePath(settings.copyPath + L".run");
+        EXPECT_FALSE(Morvadel::ChangeCheckFile(settings, content, now));
+        // Nor is the password ever kept.
+        EXPECT_EQ(std::string::npos, settings.runOptions.find("secret"));
+    }
+
     TEST_F(ChangeCheckTests, CheckingNeverWritesTheCopy)
     {
         WriteCopy("old", 400);
@@ -75,6 +104,7 @@ namespace
         EXPECT_TRUE(Morvadel::ChangeCheckFile(settings, content));
         // It holds plain passwords.
         EXPECT_EQ(0600, Pal::IO::GetPermissions(settings.copyPath));
+        EXPECT_EQ(0600, Pal::IO::GetPermissions(settings.copyPath + L".run"));
     }
 
     TEST_F(ChangeCheckTests, AFolderInThePlaceOfTheCopyIsNoCopy)
@@ -88,7 +118,7 @@ namespace
         TestSupport::TemporaryFolder root;
         TestSupport::DataFolderOverride dataFolders(root);
 
-        const ChangeCheckArguments settings = Morvadel::GetChangeCheckArguments();
+        const ChangeCheckArguments settings = Morvadel::GetChangeCheckArguments("options");
 
         EXPECT_EQ(300, settings.windowSeconds);
         EXPECT_EQ(Pal::FromUtf8(dataFolders.UserConfigHome()) + L"/Pemvara/Vantorel/morvadel.temp", settings.copyPath);
@@ -103,7 +133,7 @@ namespace
 
         std::string content;
         EXPECT_EQ("Cannot open file: '\"" + root.NarrowPath() + "/missing.csv\"'",
-                  TestSupport::MessageOf([&] { Morvadel::IsSourceUnchanged(missing, content); }));
+                  TestSupport::MessageOf([&] { Morvadel::IsSourceUnchanged(missing, "options", content); }));
         EXPECT_FALSE(Pal::IO::Exists(Morvadel::GetChangeCheckFilePath()));
     }
 
@@ -114,10 +144,11 @@ namespace
         const auto source = root.WriteFile("users.csv", "bob,0,0,0,0,0,,,/Data,pw\r\n");
 
         std::string content;
-        EXPECT_FALSE(Morvadel::IsSourceUnchanged(source.wstring(), content));
+        EXPECT_FALSE(Morvadel::IsSourceUnchanged(source.wstring(), "options", content));
         EXPECT_EQ("bob,0,0,0,0,0,,,/Data,pw\r\n", content);
 
-        Morvadel::WriteChangeCheckCopy(Morvadel::GetChangeCheckArguments(), content);
-        EXPECT_TRUE(Morvadel::IsSourceUnchanged(source.wstring(), content));
+        Morvadel::WriteChangeCheckCopy(Morvadel::GetChangeCheckArguments("options"), content);
+        EXPECT_TRUE(Morvadel::IsSourceUnchanged(source.wstring(), "options", content));
+        EXPECT_FALSE(Morvadel::IsSourceUnchanged(source.wstring(), "other options", content));
     }
 }

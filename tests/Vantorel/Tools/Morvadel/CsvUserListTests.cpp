@@ -55,7 +55,7 @@ namespace
     TEST(CsvUserListTests, EveryColumnIsReadIntoItsField)
     {
         const ExternalUserRecord record =
-            ParseOne("Carol,1500000000,0,anything,TRUE,1,1000000,2000,\\Data\\Staff\\Carol,pw");
+            ParseOne("Carol,1500000000,0,anything,TRUE,1,1000000,2000000,\\Data\\Staff\\Carol,pw");
 
         EXPECT_EQ("Carol", record.userName);
         EXPECT_EQ("2017-07-14T02:40:00+00:00", record.accountExpiry->ToIsoString());
@@ -63,7 +63,7 @@ namespace
         EXPECT_TRUE(record.isReadOnly);
         EXPECT_TRUE(record.isDisabled);
         EXPECT_EQ(OptionalBandwidth(BandwidthBitsPerSecond(1000000)), record.limits.UploadMaximum());
-        EXPECT_EQ(OptionalBandwidth(BandwidthBitsPerSecond(2000)), record.limits.DownloadMaximum());
+        EXPECT_EQ(OptionalBandwidth(BandwidthBitsPerSecond(2000000)), record.limits.DownloadMaximum());
         EXPECT_EQ(L"\\Data\\Staff\\Carol", record.homeDirectory);
     }
 
@@ -119,13 +119,71 @@ namespace
         }
         EXPECT_EQ(OptionalBandwidth(BandwidthBitsPerSecond(9223372036854775807)),
                   Morvadel::ParseLimit("upload", "9223372036854775807", 1));
-        EXPECT_EQ(OptionalBandwidth(BandwidthBitsPerSecond(5)), Morvadel::ParseLimit("upload", "5Mbit", 1));
+        EXPECT_EQ(OptionalBandwidth(BandwidthBitsPerSecond(1000000)),
+                  Morvadel::ParseLimit("upload", "1000000bit", 1));
     }
 
-    TEST(CsvUserListTests, PasswordKeepsItsCommasButLosesBlanksAroundThem)
+    // The server keeps no limit below 1,000,000 bits per second: a smaller one would come back raised
+    // and count as a change at every run.
+    TEST(CsvUserListTests, LimitsBelowTheServersSmallestAreRefused)
     {
-        const ExternalUserRecord record = ParseOne("bob,0,0,0,0,0,,,/Data,  a , b,,c  ");
-        EXPECT_EQ(PasswordHash::Compute("bob", "a,b,,c", PasswordHash::Sha2Algorithm), record.passwordHash);
+        EXPECT_EQ("Line 1 contains an upload limit value below 1000000 bits per second." + NoLimitHint,
+                  TestSupport::MessageOf([] { Morvadel::ParseLimit("upload", "999999", 1); }));
+        EXPECT_EQ("Line 2 contains a download limit value below 1000000 bits per second." + NoLimitHint,
+                  TestSupport::MessageOf([] { Morvadel::ParseLimit("download", "5Mbit", 2); }));
+    }
+
+    // The password is the raw text after the ninth comma: its commas and inner blanks reach the hash
+    // as typed; only its two ends are trimmed.
+    TEST(CsvUserListTests, PasswordIsTheRawTextAfterTheNinthComma)
+    {
+        const struct
+        {
+            std::string line;
+            std::string password;
+        } cases[] = {
+            {"bob,0,0,0,0,0,,,/Data,  a , b,,c  ", "a , b,,c"},
+            {"bob,0,0,0,0,0,,,/Data,a,b , c", "a,b , c"},
+            {"bob,0,0,0,0,0,,,/Data,pass word\r", "pass word"},
+            {"bob,0,0,0,0,0,,,/Data,,", ","},
+            {"bob,0,0,0,0,0,,,/Data, ,x", ",x"},
+        };
+        for (const auto& c : cases)
+        {
+            EXPECT_EQ(PasswordHash::Compute("bob", c.password, PasswordHash::Sha2Algorithm), ParseOne(c.line).passwordHash)
+                << c.line;
+        }
+    }
+
+    // A user name becomes part of a share name and of the server's files: the rule the desktop program's
+    // new-user window applies holds here too.
+    TEST(CsvUserListTests, UserNamesOutsideTheSharedRuleAreRefused)
+    {
+        for (const std::string name : {"bob/evil", "bob\\evil", "a b", "\"quoted\"", "it's", "<b>bold</b>", "x\x01y",
+                                       "..", "bob.smith", "M\xC3\xBCller", "tab\there"})
+        {
+            EXPECT_EQ("Line 3 contains an invalid username: use only the letters a-z and A-Z, the digits 0-9, '_' "
+                      "and '-'.",
+                      FailureOf(name + ",0,0,0,0,0,,,/Data,pw"))
+                << name;
+        }
+        EXPECT_EQ("Bob_smith-2", ParseOne("Bob_smith-2,0,0,0,0,0,,,/Data,pw").userName);
+    }
+
+    TEST(CsvUserListTests, OneByteOrderMarkAtTheStartIsDropped)
+    {
+        // The first line is a comment again, and a first user line keeps its plain name.
+        const auto records =
+            Morvadel::ParseUserLines({"\xEF\xBB\xBF# exported with a signature", "bob,0,0,0,0,0,,,/Data,pw"});
+        ASSERT_EQ(1u, records.size());
+        EXPECT_EQ(2, records[0].lineNumber);
+        EXPECT_EQ("bob", Morvadel::ParseUserLines({"\xEF\xBB\xBF" "bob,0,0,0,0,0,,,/Data,pw"})[0].userName);
+
+        // Anywhere else the mark stays, and a user name holding it is refused.
+        EXPECT_EQ("Line 2 contains an invalid username: use only the letters a-z and A-Z, the digits 0-9, '_' and '-'.",
+                  TestSupport::MessageOf([] {
+                      Morvadel::ParseUserLines({"# first", "\xEF\xBB\xBF" "bob,0,0,0,0,0,,,/Data,pw"});
+                  }));
     }
 
     TEST(CsvUserListTests, EachBadColumnIsReportedWithItsLine)
@@ -140,10 +198,11 @@ namespace
              "Line 3 contains invalid expiry value."},
             {"bob,0,0,0,0,0,,,/Data,", "Line 3 is incorectly formatted: 'bob,0,0,0,0,0,,,/Data,'" + FormatHint},
             {"  bob,0,0,0\r", "Line 3 is incorectly formatted: '  bob,0,0,0\r'" + FormatHint},
-            {"\xEF\xBB\xBF# a comment behind a byte-order mark",
-             "Line 3 is incorectly formatted: '\xEF\xBB\xBF# a comment behind a byte-order mark'" + FormatHint},
             {"bob,0,0,0,0,0,,,/Data, ", "Line 3 contains an empty password in the last field."},
+            {"bob,0,0,0,0,0,,,/Data, \t \r", "Line 3 contains an empty password in the last field."},
             {"M\xFCller,0,0,0,0,0,,,/Data,pw", "Line 3 is not UTF-8 text."},
+            {"\xEF\xBB\xBF" "bob,0,0,0,0,0,,,/Data,pw",
+             "Line 3 contains an invalid username: use only the letters a-z and A-Z, the digits 0-9, '_' and '-'."},
             {"bob,0,0,0,0,0,,,/D\xE4ta,pw", "Line 3 is not UTF-8 text."},
             {" ,0,0,0,0,0,,,/Data,pw", "Line 3 contains an empty username."},
             {"bob, ,0,0,0,0,,,/Data,pw", "Line 3 contains an empty expiry value."},

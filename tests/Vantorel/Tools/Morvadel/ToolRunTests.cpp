@@ -130,6 +130,50 @@ namespace
         EXPECT_EQ(2u, connections.size());
     }
 
+    // The same file with other options is another run: --replace must take effect, and a wrong password
+    // or another user must be told so rather than be skipped as already synced.
+    TEST_F(ToolRunTests, TheSameFileWithOtherOptionsIsNeverSkipped)
+    {
+        server.users.push_back(UserAccountData("other", std::nullopt, true, false, false, UploadDownloadLimits(),
+                                               L"", PasswordHash::ComputeSha2("other", "pw2")));
+        server.users.push_back(UserAccountData("eve", std::nullopt, false, false, false, UploadDownloadLimits(),
+                                               L"Data", PasswordHash::ComputeSha2("eve", "pw")));
+        const std::string source = Pal::ToUtf8(
+            WriteSource("admin,0,1,0,0,0,,,,secret\nother,0,1,0,0,0,,,,pw2\nbob,0,0,0,0,0,,,/Data,pw\n"));
+        ASSERT_EQ(0, Run({source, "--username", "admin", "--password", "secret"}));
+        ASSERT_EQ(4u, server.users.size());
+
+        connectionFailure = "Cannot authenticate user.";
+        EXPECT_EQ(1, Run({source, "--username", "admin", "--password", "wrong"}));
+        EXPECT_EQ("Exception: Cannot authenticate user.\n", err.str());
+        connectionFailure.clear();
+
+        EXPECT_EQ(0, Run({source, "--username", "other", "--password", "pw2"}));
+        EXPECT_EQ(3u, connections.size());
+
+        EXPECT_EQ(0, Run({source, "--username", "admin", "--password", "secret", "--replace"}));
+        EXPECT_EQ(4u, connections.size());
+        EXPECT_EQ(3u, server.users.size()); // eve is gone
+
+        // The same options once more within the window: skipped.
+        EXPECT_EQ(0, Run({source, "--USERNAME", "ADMIN", "--password", "secret", "--replace"}));
+        EXPECT_EQ(4u, connections.size());
+    }
+
+    TEST_F(ToolRunTests, ACopyThatCannotBeWrittenAfterASyncIsOnlyAWarning)
+    {
+        const std::string source = Pal::ToUtf8(WriteSource("bob,0,0,0,0,0,,,/Data,pw\n"));
+        // A folder where the copy goes cannot be replaced by a file.
+        Pal::IO::CreateDirectories(Morvadel::GetChangeCheckFilePath());
+
+        EXPECT_EQ(0, Run({source, "--username", "admin", "--password", "secret"}));
+
+        EXPECT_EQ(2u, server.users.size());
+        EXPECT_EQ(0u, err.str().find("Warning: the users were synced, but the copy for the change check could not "
+                                     "be written: "))
+            << err.str();
+    }
+
     TEST_F(ToolRunTests, ABadLineFailsAfterTheFetchesAndSendsNothing)
     {
         const std::string source = Pal::ToUtf8(WriteSource("bob,0,0,0,0,0,,,/Data,pw\namy,0,0,0,0,0,,,/Data,\n"));
@@ -186,6 +230,10 @@ namespace
              "Exception: Not enough arguments supplied for --username\n"},
             {{"missing.csv", "--username", "a", "--password", "p"}, 1, "",
              "Exception: Cannot open file: '\"missing.csv\"'\n"},
+            {{"users.csv", "--username", "a", "--password", "p\xE4ss"}, 1, "",
+             "Exception: Argument 5 is not UTF-8 text: 'p\\xE4ss'\n"},
+            {{"users\xFF.csv", "--username", "a", "--password", "p"}, 1, "",
+             "Exception: Argument 1 is not UTF-8 text: 'users\\xFF.csv'\n"},
         };
         for (const auto& c : cases)
         {

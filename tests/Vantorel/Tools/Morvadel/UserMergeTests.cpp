@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,13 @@ namespace
     std::vector<ExternalUserRecord> Records(const std::vector<std::string>& lines)
     {
         return Morvadel::ParseUserLines(lines);
+    }
+
+    // The administrator every run of these tests logs in with.
+    UserAccountData Administrator()
+    {
+        return UserAccountData("admin", std::nullopt, true, false, false, UploadDownloadLimits(), L"",
+                               PasswordHash::ComputeSha2("admin", "secret"));
     }
 
     // The server's account for a user as an earlier run would have stored it.
@@ -51,7 +59,7 @@ namespace
             {L"\\Data\\Staff\\Bob\\", L"Data", L"Staff/Bob", L"Data_bob"},
             {L"/Data//Staff", L"Data", L"Staff", L"Data_bob"},
             {L"/Data/ Staff/ ", L"Data", L"Staff", L"Data_bob"},
-            {L"/Data/Staff//Bob///", L"Data", L"Staff//Bob", L"Data_bob"},
+            {L"/Data/Staff//Bob///", L"Data", L"Staff/Bob", L"Data_bob"},
         };
         for (const auto& c : cases)
         {
@@ -77,6 +85,11 @@ namespace
             {L"/ /Bob", "Error line: 7.  Could not determine (existing) mount point."},
             {L"/Data/../../etc", "Line 7 contains a home directory outside its share: '/Data/../../etc'"},
             {L"/Data/Staff\\..", "Line 7 contains a home directory outside its share: '/Data/Staff/..'"},
+            {L"/Data/./Bob", "Line 7 contains a home directory outside its share: '/Data/./Bob'"},
+            {L"/Data/Bob/.", "Line 7 contains a home directory outside its share: '/Data/Bob/.'"},
+            {L"/Data/Bo\tb", "Line 7 contains a home directory outside its share: '/Data/Bo\tb'"},
+            {L"/Data/Bo\x01" L"b", "Line 7 contains a home directory outside its share: '/Data/Bo\x01" "b'"},
+            {L"/Da\x7Fta/Bob", "Line 7 contains a home directory outside its share: '/Da\x7Fta/Bob'"},
         };
         for (const auto& c : cases)
         {
@@ -94,15 +107,25 @@ namespace
             Pal::IO::CreateDirectories(dataRoot);
             server.shares = {MountPointInformation(L"data", dataRoot, true, "buffered-kind"),
                              MountPointInformation(L"Public", folder.WidePath() + L"/public", false)};
+            server.users = {Administrator()};
         }
 
-        // One run's merge and sends against the fake server, as the tool does it.
+        // One run's merge and sends against the fake server, as the tool does it, logged in as "admin".
         void Run(const std::vector<std::string>& lines, bool replace = false)
         {
             server.requests.clear();
             std::vector<MountPointInformation> shares = server.GetMountPointInformation();
             std::vector<UserAccountData> users = replace ? std::vector<UserAccountData>() : server.GetUserAccountData();
-            Morvadel::MergeAndSend(server, shares, users, Records(lines), replace);
+            Morvadel::MergeAndSend(server, shares, users, Records(lines), replace, "admin");
+        }
+
+        // The server's account of that name (exact letter case); fails the test when there is none.
+        const UserAccountData& User(const std::string& name) const
+        {
+            for (const auto& account : server.users)
+                if (account.GetUserName() == name)
+                    return account;
+            throw std::runtime_error("no account named " + name);
         }
 
         std::vector<std::string> Sends() const
@@ -125,9 +148,9 @@ namespace
 
         EXPECT_EQ((std::vector<std::string>{"setUserAccountData"}), Sends());
         EXPECT_EQ(2u, server.shares.size());
-        ASSERT_EQ(1u, server.users.size());
-        EXPECT_EQ("bob", server.users[0].GetUserName());
-        EXPECT_EQ(L"Data", server.users[0].GetLockedToHomeMountPoint());
+        ASSERT_EQ(2u, server.users.size());
+        EXPECT_EQ("bob", server.users[1].GetUserName());
+        EXPECT_EQ(L"Data", server.users[1].GetLockedToHomeMountPoint());
         EXPECT_EQ(true, server.lastReplaceAll);
     }
 
@@ -143,18 +166,18 @@ namespace
         EXPECT_TRUE(home.isBuffered);
         EXPECT_EQ("buffered-kind", home.type);
         EXPECT_TRUE(Pal::IO::IsDirectory(dataRoot + L"/Staff/Bob"));
-        EXPECT_EQ(L"Data_bob", server.users[0].GetLockedToHomeMountPoint());
+        EXPECT_EQ(L"Data_bob", User("bob").GetLockedToHomeMountPoint());
     }
 
     TEST_F(UserMergeTests, ASecondRunWithTheSameFileSendsNothing)
     {
-        const std::vector<std::string> lines = {"bob,0,0,0,0,0,,,/Data/Staff/Bob,pw", "amy,0,0,0,1,0,5000,,/Public,pw2"};
+        const std::vector<std::string> lines = {"bob,0,0,0,0,0,,,/Data/Staff/Bob,pw", "amy,0,0,0,1,0,5000000,,/Public,pw2"};
         Run(lines);
         Run(lines);
 
         EXPECT_TRUE(Sends().empty());
         EXPECT_EQ(3u, server.shares.size());
-        EXPECT_EQ(2u, server.users.size());
+        EXPECT_EQ(3u, server.users.size());
     }
 
     TEST_F(UserMergeTests, AMovedHomeKeepsTheExistingHomeShareAndItsFolder)
@@ -171,12 +194,12 @@ namespace
     TEST_F(UserMergeTests, AChangedUserIsReplacedInPlaceAndTheOthersStay)
     {
         server.users = {StoredAccount("amy", "pw", L"Data"), StoredAccount("Bob", "old", L"Data"),
-                        StoredAccount("zed", "pw", L"Data")};
+                        StoredAccount("zed", "pw", L"Data"), Administrator()};
 
         Run({"bob,0,0,0,0,0,,,/Data,new"});
 
         EXPECT_EQ((std::vector<std::string>{"setUserAccountData"}), Sends());
-        ASSERT_EQ(3u, server.users.size());
+        ASSERT_EQ(4u, server.users.size());
         EXPECT_EQ("amy", server.users[0].GetUserName());
         EXPECT_EQ("bob", server.users[1].GetUserName());
         EXPECT_TRUE(PasswordHash::Verify("bob", "new", server.users[1].GetPasswordHash()));
@@ -188,12 +211,12 @@ namespace
         const std::string same = "bob,0,0,0,0,0,,,/Data,pw";
         const std::vector<std::string> changed = {
             "Bob,0,0,0,0,0,,,/Data,pw",       "bob,1,0,0,0,0,,,/Data,pw",     "bob,0,0,0,1,0,,,/Data,pw",
-            "bob,0,0,0,0,1,,,/Data,pw",       "bob,0,0,0,0,0,8000,,/Data,pw", "bob,0,0,0,0,0,,8000,/Data,pw",
+            "bob,0,0,0,0,1,,,/Data,pw",       "bob,0,0,0,0,0,8000000,,/Data,pw", "bob,0,0,0,0,0,,8000000,/Data,pw",
             "bob,0,0,0,0,0,,,/Public,pw",     "bob,0,0,0,0,0,,,/data,pw",     "bob,0,0,0,0,0,,,/Data,pw2",
         };
         for (const auto& line : changed)
         {
-            server.users = {StoredAccount("bob", "pw", L"Data")};
+            server.users = {StoredAccount("bob", "pw", L"Data"), Administrator()};
             Run({same});
             EXPECT_TRUE(Sends().empty());
 
@@ -202,17 +225,22 @@ namespace
         }
     }
 
-    TEST_F(UserMergeTests, AnAdministratorHasNoHomeShareAndAlwaysCountsAsChanged)
+    TEST_F(UserMergeTests, AnAdministratorHasNoHomeShareAndComparesAsTheAccountItBecomes)
     {
         Run({"root,0,1,0,0,0,,,/Nowhere/At/All,pw"});
-        ASSERT_EQ(1u, server.users.size());
-        EXPECT_TRUE(server.users[0].IsAdministrator());
-        EXPECT_FALSE(server.users[0].GetAccountExpiry().has_value());
-        EXPECT_EQ(L"", server.users[0].GetLockedToHomeMountPoint());
+        ASSERT_EQ(2u, server.users.size());
+        EXPECT_TRUE(User("root").IsAdministrator());
+        EXPECT_FALSE(User("root").GetAccountExpiry().has_value());
+        EXPECT_EQ(L"", User("root").GetLockedToHomeMountPoint());
         EXPECT_EQ(2u, server.shares.size());
 
-        // The record carries an expiry the stored administrator never has.
+        // The record's expiry is no part of an administrator's account, so the same line is no change.
         Run({"root,0,1,0,0,0,,,/Nowhere/At/All,pw"});
+        EXPECT_TRUE(Sends().empty());
+        Run({"root,12345,1,0,0,0,,,/Nowhere/At/All,pw"});
+        EXPECT_TRUE(Sends().empty());
+
+        Run({"root,0,1,0,0,0,,,/Nowhere/At/All,other"});
         EXPECT_EQ((std::vector<std::string>{"setUserAccountData"}), Sends());
     }
 
@@ -220,9 +248,8 @@ namespace
     {
         Run({"bob,0,0,0,0,0,,,/Data,first", "BOB,0,0,0,0,0,,,/Data,second"});
 
-        ASSERT_EQ(1u, server.users.size());
-        EXPECT_EQ("BOB", server.users[0].GetUserName());
-        EXPECT_TRUE(PasswordHash::Verify("BOB", "second", server.users[0].GetPasswordHash()));
+        ASSERT_EQ(2u, server.users.size());
+        EXPECT_TRUE(PasswordHash::Verify("BOB", "second", User("BOB").GetPasswordHash()));
     }
 
     TEST_F(UserMergeTests, ALaterRecordFindsTheShareAnEarlierOneAdded)
@@ -231,29 +258,52 @@ namespace
         Run({"bob,0,0,0,0,0,,,/Data/Bob,pw", "amy,0,0,0,0,0,,,/data_BOB,pw"});
 
         EXPECT_EQ(3u, server.shares.size());
-        EXPECT_EQ(L"data_BOB", server.users[1].GetLockedToHomeMountPoint());
+        EXPECT_EQ(L"data_BOB", User("amy").GetLockedToHomeMountPoint());
     }
 
     TEST_F(UserMergeTests, ReplaceSendsOnlyTheFileUsers)
     {
-        server.users = {StoredAccount("admin", "pw", L""), StoredAccount("bob", "pw", L"Data")};
+        server.users = {Administrator(), StoredAccount("bob", "pw", L"Data"), StoredAccount("eve", "pw", L"Data")};
 
-        Run({"bob,0,0,0,0,0,,,/Data,pw"}, true);
+        Run({"ADMIN,0,1,0,0,0,,,,secret", "bob,0,0,0,0,0,,,/Data,pw"}, true);
 
         EXPECT_EQ((std::vector<std::string>{"getMountPointInformation", "setUserAccountData"}), server.requests);
-        ASSERT_EQ(1u, server.users.size());
-        EXPECT_EQ("bob", server.users[0].GetUserName());
+        ASSERT_EQ(2u, server.users.size());
+        EXPECT_EQ("ADMIN", server.users[0].GetUserName());
+        EXPECT_EQ("bob", server.users[1].GetUserName());
         EXPECT_EQ(true, server.lastReplaceAll);
     }
 
-    TEST_F(UserMergeTests, ReplaceWithAnEmptyFileSendsAnEmptyUserList)
+    // The sent list replaces every account: one that would lock out the administrator who runs the
+    // sync is refused before anything is sent, with or without --replace.
+    TEST_F(UserMergeTests, AListThatWouldLockOutTheAdministratorIsNeverSent)
     {
-        server.users = {StoredAccount("admin", "pw", L"")};
-
-        Run({"# nobody"}, true);
-
-        EXPECT_EQ((std::vector<std::string>{"setUserAccountData"}), Sends());
-        EXPECT_TRUE(server.users.empty());
+        const std::string refusal = "Nothing was sent: the user list would no longer hold 'admin', the administrator "
+                                    "this run logged in with, as an enabled administrator. Add that user to the "
+                                    "file as an administrator.";
+        const struct
+        {
+            std::vector<std::string> lines;
+            bool replace;
+        } cases[] = {
+            {{"# nobody"}, true},
+            {{}, true},
+            {{"bob,0,0,0,0,0,,,/Data,pw"}, true},
+            {{"root,0,1,0,0,0,,,,pw"}, true},
+            {{"admin,0,1,0,0,1,,,,secret"}, true},
+            {{"admin,0,0,0,0,0,,,/Data,secret"}, true},
+            {{"admin,0,0,0,0,0,,,/Data,secret"}, false},
+            {{"bob,0,0,0,0,0,,,/Data,pw", "admin,0,1,0,0,1,,,,secret"}, false},
+        };
+        for (const auto& c : cases)
+        {
+            server.users = {Administrator(), StoredAccount("bob", "old", L"Data")};
+            EXPECT_EQ(refusal, TestSupport::MessageOf([&] { Run(c.lines, c.replace); }))
+                << (c.lines.empty() ? "" : c.lines.back());
+            EXPECT_TRUE(Sends().empty());
+            ASSERT_EQ(2u, server.users.size());
+            EXPECT_TRUE(server.users[0].IsAdministrator());
+        }
     }
 
     TEST_F(UserMergeTests, AMissingParentShareStopsThePassBeforeAnythingIsSent)
@@ -265,7 +315,7 @@ namespace
                   TestSupport::MessageOf([&] { Run(lines); }));
         EXPECT_TRUE(Sends().empty());
         EXPECT_EQ(2u, server.shares.size());
-        EXPECT_TRUE(server.users.empty());
+        EXPECT_EQ(1u, server.users.size());
         // Folders made for the earlier lines stay.
         EXPECT_TRUE(Pal::IO::IsDirectory(dataRoot + L"/Bob"));
         EXPECT_TRUE(Pal::IO::IsDirectory(dataRoot + L"/Amy"));

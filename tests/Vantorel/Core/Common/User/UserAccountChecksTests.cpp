@@ -48,4 +48,14 @@ namespace Vantorel::Core::Common::User
         EXPECT_FALSE(ValidateAccounts(Account("", "", std::nullopt), text));
         EXPECT_EQ("Invalid user name;Missing or invalid password.", text);
     }
+
+    TEST(UserAccountChecksTests, UserNamesKeepToLettersDigitsUnderscoreAndHyphen)
+    {
+        for (const std::string name : {"a", "Bob", "bob_smith-2", "___", "-", "0123456789"})
+            EXPECT_TRUE(IsValidUserName(name)) << name;
+        for (const std::string name : std::initializer_list<std::string>{"", "bob smith", "bob/evil", "bob\\evil", "bob.smith", "..", "<b>x</b>",
+                                       "it's", "\"q\"", "x\ty", std::string("a\0b", 3), "M\xC3\xBCller",
+                                       "\xEF\xBB\xBF" "bob", "a,b", "a:b"})
+            EXPECT_FALSE(IsValidUserName(name)) << name;
+    }
 }

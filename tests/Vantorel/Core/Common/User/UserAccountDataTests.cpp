@@ -79,7 +79,9 @@ namespace Vantorel::Core::Common::User
         EXPECT_EQ("Username string is empty after removing leading and trailing whitespace.",
                   FailureText([] { UserAccountData::Create(" \t\r\n ", "pw", false, L""); }));
         EXPECT_EQ("Cannot specify a mount point when the new user is an administrator.",
-                  FailureText([] { UserAccountData::Create("root", "pw", true, L"Share"); }));
+                  FailureText([] { UserAccountData::Create("root", "pw", true, L"Share"); }));        // New accounts keep to the user-name rule, whatever window or tool made them.
+        EXPECT_EQ("Invalid user name 'bob/evil': use only the letters a-z and A-Z, the digits 0-9, '_' and '-'.",
+                  FailureText([] { UserAccountData::Create("bob/evil", "pw", false, L""); }));
     }
 
     TEST(UserAccountDataTests, AdministratorsHaveNeitherExpiryNorHomeShare)
