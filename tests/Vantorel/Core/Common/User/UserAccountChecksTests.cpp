@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace Vantorel::Core::Common::User
 {
     namespace
@@ -53,9 +56,10 @@ namespace Vantorel::Core::Common::User
     {
         for (const std::string name : {"a", "Bob", "bob_smith-2", "___", "-", "0123456789"})
             EXPECT_TRUE(IsValidUserName(name)) << name;
-        for (const std::string name : std::initializer_list<std::string>{"", "bob smith", "bob/evil", "bob\\evil", "bob.smith", "..", "<b>x</b>",
-                                       "it's", "\"q\"", "x\ty", std::string("a\0b", 3), "M\xC3\xBCller",
-                                       "\xEF\xBB\xBF" "bob", "a,b", "a:b"})
+        const std::vector<std::string> refused = {
+            "", "bob smith", "bob/evil", "bob\\evil", "bob.smith", "..", "<b>x</b>", "it's", "\"q\"", "x\ty",
+            std::string("a\0b", 3), "M\xC3\xBCller", "\xEF\xBB\xBF" "bob", "a,b", "a:b"};
+        for (const std::string& name : refused)
             EXPECT_FALSE(IsValidUserName(name)) << name;
     }
 }
