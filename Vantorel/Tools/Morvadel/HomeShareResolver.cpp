@@ -1,5 +1,6 @@
 #include "Vantorel/Tools/Morvadel/HomeShareResolver.h"
 
+#include "Pal/IO/ConfinedRoot.h"
 #include "Pal/IO/FileSystem.h"
 #include "Pal/IO/Path.h"
 #include "Pal/Text/PathText.h"
@@ -87,7 +88,10 @@ namespace Morvadel
             Pal::Throw("Cannot locate parent share for: '", Pal::ToUtf8(homeDirectory), "', line ", lineNumber);
 
         const std::wstring folder = Pal::IO::Combine(parent->physicalRootPath, relativePath);
-        Pal::IO::CreateDirectories(folder);
+        // Made beneath the parent share by descriptor: a link inside the share can never lead the new
+        // folder (and the share made for it) outside.
+        if (Pal::IO::ConfinedRoot(parent->physicalRootPath).CreateDirectories(relativePath))
+            Pal::Throw("Make directory '", Pal::IO::QuotePath(folder), "' failed.");
         // Copy the parent's settings before the append, which may move the parent.
         MountPointInformation share(shareName, folder, parent->isBuffered, parent->type);
         shares.push_back(std::move(share));

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -328,6 +330,32 @@ namespace
         EXPECT_EQ("Make directory '\"" + Pal::ToUtf8(dataRoot) + "/Blocked/Bob\"' failed.",
                   TestSupport::MessageOf([&] { Run({"bob,0,0,0,0,0,,,/Data/Blocked/Bob,pw"}); }));
         EXPECT_TRUE(Sends().empty());
+    }
+
+    // A link inside the parent share cannot lead a new home folder, and the share made for it, outside.
+    TEST_F(UserMergeTests, AHomeFolderIsNeverMadeThroughALinkLeavingItsShare)
+    {
+        const std::wstring outside = folder.WidePath() + L"/outside";
+        Pal::IO::CreateDirectories(outside);
+        ASSERT_EQ(0, ::symlink(Pal::ToUtf8(outside).c_str(), Pal::ToUtf8(dataRoot + L"/Staff").c_str()));
+        ASSERT_EQ(0, ::symlink("..", Pal::ToUtf8(dataRoot + L"/Up").c_str()));
+
+        for (const std::string home : {"/Data/Staff/Bob", "/Data/Up/outside/Bob"})
+        {
+            EXPECT_NE(std::string::npos,
+                      TestSupport::MessageOf([&] { Run({"bob,0,0,0,0,0,,,/Data" + home.substr(5) + ",pw"}); })
+                          .find("Make directory"))
+                << home;
+            EXPECT_TRUE(Sends().empty());
+            EXPECT_FALSE(Pal::IO::Exists(outside + L"/Bob"));
+            EXPECT_EQ(2u, server.shares.size());
+        }
+
+        // A link that stays inside the share is fine.
+        ASSERT_EQ(0, ::symlink("Real", Pal::ToUtf8(dataRoot + L"/Alias").c_str()));
+        Pal::IO::CreateDirectories(dataRoot + L"/Real");
+        Run({"bob,0,0,0,0,0,,,/Data/Alias/Bob,pw"});
+        EXPECT_TRUE(Pal::IO::IsDirectory(dataRoot + L"/Real/Bob"));
     }
 
     TEST_F(UserMergeTests, AFailedShareSendKeepsTheUserListFromBeingSent)
