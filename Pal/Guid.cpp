@@ -164,10 +164,11 @@ namespace Pal
                    (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
         }
 
-        void FillRandom(std::uint8_t* buffer, std::size_t size)
+        // 0 when the buffer was filled, else the system's error number. getrandom does not return short
+        // for 16 bytes once the pool is ready; the loop covers interruption by a signal and is bounded
+        // all the same.
+        int FillRandom(std::uint8_t* buffer, std::size_t size) noexcept
         {
-            // getrandom does not return short for 16 bytes once the pool is ready; the loop covers
-            // interruption by a signal and is bounded all the same.
             std::size_t filled = 0;
             for (int attempt = 0; filled < size && attempt < 100; ++attempt)
             {
@@ -175,10 +176,9 @@ namespace Pal
                 if (result > 0)
                     filled += static_cast<std::size_t>(result);
                 else if (result < 0 && errno != EINTR)
-                    Throw("Unable to create a new GUID: ", std::system_category().message(errno));
+                    return errno;
             }
-            if (filled < size)
-                Throw("Unable to create a new GUID: the random source gave too few bytes.");
+            return filled < size ? EAGAIN : 0;
         }
     }
 
@@ -201,19 +201,22 @@ namespace Pal
     Guid Guid::NewGuid()
     {
         Guid guid;
-        NewGuid(guid);
+        if (const std::int32_t result = NewGuid(guid); result != 0)
+            Throw("Unable to create a new GUID: ", std::system_category().message(result));
         return guid;
     }
 
-    void Guid::NewGuid(Guid& guid)
+    std::int32_t Guid::NewGuid(Guid& guid) noexcept
     {
         Bytes bytes{};
-        FillRandom(bytes.data(), bytes.size());
+        if (const int result = FillRandom(bytes.data(), bytes.size()); result != 0)
+            return result;
         // Version 4 lives in the top nibble of Data3, whose high byte is byte 7 in this layout;
         // the RFC 4122 variant in the top two bits of byte 8.
         bytes[7] = static_cast<std::uint8_t>((bytes[7] & 0x0F) | 0x40);
         bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
         guid = Guid(bytes);
+        return 0;
     }
 
     bool Guid::IsValidString(const std::string& text) noexcept

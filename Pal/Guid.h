@@ -32,8 +32,9 @@ namespace Pal
         // A new random (version 4) value from the kernel's CSPRNG; throws when no random bytes
         // can be had, so an identifier is never the empty or a predictable value.
         static Guid NewGuid();
-        // Fills the given value the same way.
-        static void NewGuid(Guid& guid);
+        // Fills the given value the same way and returns the result code: 0 on success, else the
+        // system's error number, the value then being left as it was. Never throws.
+        static std::int32_t NewGuid(Guid& guid) noexcept;
 
         static bool IsValidString(const std::string& text) noexcept;
         static bool IsValidString(const std::wstring& text) noexcept;

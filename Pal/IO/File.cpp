@@ -312,7 +312,7 @@ namespace Pal::IO
             std::string temporary = folder + "/." + name + ".XXXXXX";
             Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
             if (!file.IsOpen())
-                Throw("Cannot open file ", QuotePath(path));
+                throw FileCreationError("Cannot open file " + QuotePath(path));
 
             // The replacement keeps the permissions and, where allowed, the owner of the file it replaces.
             struct stat existing{};
@@ -342,7 +342,7 @@ namespace Pal::IO
             {
                 const int error = errno;
                 ::unlink(temporary.c_str());
-                Throw("Cannot replace file ", QuotePath(path), ": ", GetSystemErrorMessage(error));
+                throw FileCreationError("Cannot replace file " + QuotePath(path) + ": " + GetSystemErrorMessage(error));
             }
             SyncFolder(folder);
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Pal/IO/FileHandle.h"
+#include "Pal/RuntimeException.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -69,6 +70,15 @@ namespace Pal::IO
     // line without a line feed counts, nothing after a final line feed does. With skipEmptyLines set,
     // empty lines are left out. Throws "Cannot open file " followed by the quoted path.
     std::vector<std::string> ReadAllLines(const std::wstring& path, bool skipEmptyLines);
+
+    // A whole-file write could not create the file under its name: "Cannot open file " or "Cannot
+    // replace file " followed by the quoted path. A failure while writing its bytes is a plain
+    // Pal::RuntimeException.
+    class FileCreationError : public RuntimeException
+    {
+    public:
+        using RuntimeException::RuntimeException;
+    };
 
     // The file then holds exactly these bytes. It is replaced as a whole (a temporary file in the same
     // folder, flushed and renamed over it), so a reader or a crash never sees it half written.

@@ -414,6 +414,10 @@ namespace Pal::Xml
         {
             Pal::IO::WriteAllText(path, ToString(document), access);
         }
+        catch (const Pal::IO::FileCreationError&)
+        {
+            Throw("Cannot open FILE*.");
+        }
         catch (const std::exception&)
         {
             Throw("Could not save XML file.");

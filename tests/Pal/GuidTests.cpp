@@ -225,7 +225,7 @@ TEST(Guid, NewGuidsAreDistinctVersion4Values)
     }
 
     Pal::Guid filled;
-    Pal::Guid::NewGuid(filled);
+    EXPECT_EQ(0, Pal::Guid::NewGuid(filled));
     EXPECT_FALSE(filled.IsEmpty());
     EXPECT_EQ(0u, seen.count(filled));
 }

@@ -90,6 +90,11 @@ namespace Vantorel::Applications::TolvanrixModel
         impl.engine.reset();
     }
 
+    std::unique_ptr<Pal::TaskService> MainModel::CreateTaskService()
+    {
+        return std::make_unique<Pal::TaskService>(1, "MainModel");
+    }
+
     void MainModel::Start()
     {
         Stop();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Pal/Guid.h"
+#include "Pal/TaskService/TaskService.h"
 #include "Vantorel/Applications/TolvanrixModel/Activity/IActivityModel.h"
 #include "Vantorel/Applications/TolvanrixModel/Connect/IConnectModel.h"
 #include "Vantorel/Applications/TolvanrixModel/IMainModel.h"
@@ -176,6 +177,9 @@ namespace Vantorel::Applications::TolvanrixModel
 
     private:
         struct Impl;
+
+        // The "MainModel" worker: one thread, started at once, on which every background action runs.
+        static std::unique_ptr<Pal::TaskService> CreateTaskService();
 
         void WireSubModels();
         // Posts unless the model is stopped; false when the action was dropped.

@@ -28,7 +28,7 @@ namespace Vantorel::Applications::TolvanrixModel
     {
         Impl(const Pal::Guid& id, MainModelParts modelParts)
             : applicationId(id),
-              taskService(std::make_unique<Pal::TaskService>(1, "MainModel")),
+              taskService(MainModel::CreateTaskService()),
               activity(std::make_shared<Activity::ActivityModel>()),
               settings(Settings::SettingsModel::Create()),
               parts(std::move(modelParts))

@@ -61,6 +61,12 @@ namespace Morvadel
         return text;
     }
 
+    int PrintUsageAndExit(std::ostream& out)
+    {
+        out << UsageText() << std::endl;
+        return 0;
+    }
+
     std::vector<std::string> ConvertArguments(int argc, const char* const* argv)
     {
         // The arguments already arrive as UTF-8.

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ namespace Morvadel
 
     // "Usage: source_file --username name --password password [--replace] ", trailing blank included.
     const std::string& UsageText();
+    // Writes the usage text and a newline (flushed) and ends the run: returns its exit code, 0.
+    int PrintUsageAndExit(std::ostream& out);
 
     // Every argument as UTF-8, the program's name at index 0 included.
     std::vector<std::string> ConvertArguments(int argc, const char* const* argv);

@@ -67,8 +67,7 @@ namespace Morvadel
             Arguments parsed;
             if (ParseArguments(arguments, parsed) == ParseOutcome::ShowUsage)
             {
-                out << UsageText() << std::endl;
-                return 0;
+                return PrintUsageAndExit(out);
             }
             SyncUsers(parsed.userName, parsed.plaintextPassword, parsed.sourceFile, parsed.replace, connect, err);
             return 0;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -268,6 +270,10 @@ TEST(XmlDocuments, SaveAndLoadFiles)
               "File not found.");
     EXPECT_EQ(MessageOf([&] { Pal::Xml::LoadFile(empty.wstring(), other); }), "Could not load XML file.");
     EXPECT_EQ(MessageOf([&] { Pal::Xml::SaveFile(document, (folder.Path() / "no/such/dir.xml").wstring()); }),
+              "Cannot open FILE*.");
+    // A file that cannot be created where its folder exists: a folder holds its name.
+    std::filesystem::create_directory(folder.Path() / "taken.xml");
+    EXPECT_EQ(MessageOf([&] { Pal::Xml::SaveFile(document, (folder.Path() / "taken.xml").wstring()); }),
               "Cannot open FILE*.");
 }
 

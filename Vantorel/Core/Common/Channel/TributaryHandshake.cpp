@@ -4,6 +4,7 @@
 #include "Pal/Network/Socket.h"
 #include "Pal/Network/UdtSocket.h"
 #include "Pal/RuntimeException.h"
+#include "Vantorel/Core/Types/Identifiers/IDType.h"
 
 #include <algorithm>
 #include <array>
@@ -69,8 +70,8 @@ namespace Vantorel::Core::Common::Channel
     TributaryHandshake::TributaryHandshake(const Pal::Guid& session, const Pal::Guid& transfer)
         : sessionID(session), transferID(transfer)
     {
-        Pal::CheckNotEmptyValue(sessionID, "sessionID");
-        Pal::CheckNotEmptyValue(transferID, "transferID");
+        Vantorel::Core::Types::Identifiers::ThrowIfEmpty(sessionID, "sessionID");
+        Vantorel::Core::Types::Identifiers::ThrowIfEmpty(transferID, "transferID");
     }
 
     TributaryHandshake TributaryHandshake::FromRecord(const std::uint8_t* record)

@@ -79,6 +79,14 @@ namespace Vantorel::Core::Common::Rpc
         return ReadOptional<Types::Transfer::DataTransferDirection>(DataTransferDirectionName, element);
     }
 
+    std::optional<std::int32_t> ReadDataTransferDirection(const tinyxml2::XMLElement* element)
+    {
+        const auto direction = ReadDataTransferDirectionAttribute(element);
+        if (!direction)
+            return std::nullopt;
+        return static_cast<std::int32_t>(*direction);
+    }
+
     void WriteTransferStateAttribute(Types::Transfer::TransferPhase value, tinyxml2::XMLElement* element)
     {
         WriteRequired(TransferStateName, value, element);

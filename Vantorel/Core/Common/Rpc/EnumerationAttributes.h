@@ -7,6 +7,7 @@
 #include "Vantorel/Core/Types/Transfer/DataTransferDirection.h"
 #include "Vantorel/Core/Types/Transfer/TransferPhase.h"
 
+#include <cstdint>
 #include <optional>
 
 namespace tinyxml2
@@ -32,6 +33,8 @@ namespace Vantorel::Core::Common::Rpc
     void WriteDataTransferDirectionAttribute(const std::optional<Types::Transfer::DataTransferDirection>& value,
                                              tinyxml2::XMLElement* element);
     std::optional<Types::Transfer::DataTransferDirection> ReadDataTransferDirectionAttribute(const tinyxml2::XMLElement* element);
+    // The same attribute as its plain number, as the pending-job snapshots carry it.
+    std::optional<std::int32_t> ReadDataTransferDirection(const tinyxml2::XMLElement* element);
 
     // "transferState": always written, required.
     void WriteTransferStateAttribute(Types::Transfer::TransferPhase value, tinyxml2::XMLElement* element);

@@ -6,7 +6,7 @@ namespace Vantorel::Core::Types::IO
 {
     // Each ordering compares one key after another, so that records equal in every key are equivalent
     // and the whole stays a strict weak ordering.
-    bool OrderByNameAscending(const RelativeFileInformation& a, const RelativeFileInformation& b)
+    bool SortByNameAscending(const RelativeFileInformation& a, const RelativeFileInformation& b)
     {
         if (a.IsDirectory() != b.IsDirectory())
             return a.IsDirectory();
@@ -19,12 +19,12 @@ namespace Vantorel::Core::Types::IO
         return a.GetLastModifiedSeconds() < b.GetLastModifiedSeconds();
     }
 
-    bool OrderByNameDescending(const RelativeFileInformation& a, const RelativeFileInformation& b)
+    bool SortByNameDescending(const RelativeFileInformation& a, const RelativeFileInformation& b)
     {
-        return OrderByNameAscending(b, a);
+        return SortByNameAscending(b, a);
     }
 
-    bool OrderBySizeAscending(const RelativeFileInformation& a, const RelativeFileInformation& b)
+    bool SortBySizeAscending(const RelativeFileInformation& a, const RelativeFileInformation& b)
     {
         if (a.IsDirectory() != b.IsDirectory())
             return a.IsDirectory();
@@ -33,7 +33,7 @@ namespace Vantorel::Core::Types::IO
         return Pal::CompareNoCase(a.GetRelativePath(), b.GetRelativePath()) < 0;
     }
 
-    bool OrderBySizeDescending(const RelativeFileInformation& a, const RelativeFileInformation& b)
+    bool SortBySizeDescending(const RelativeFileInformation& a, const RelativeFileInformation& b)
     {
         if (a.IsDirectory() != b.IsDirectory())
             return b.IsDirectory();
@@ -42,12 +42,12 @@ namespace Vantorel::Core::Types::IO
         return Pal::CompareNoCase(a.GetRelativePath(), b.GetRelativePath()) < 0;
     }
 
-    bool OrderByTimeAscending(const RelativeFileInformation& a, const RelativeFileInformation& b)
+    bool SortByDateAscending(const RelativeFileInformation& a, const RelativeFileInformation& b)
     {
         return a.GetLastModifiedSeconds() < b.GetLastModifiedSeconds();
     }
 
-    bool OrderByTimeDescending(const RelativeFileInformation& a, const RelativeFileInformation& b)
+    bool SortByDateDescending(const RelativeFileInformation& a, const RelativeFileInformation& b)
     {
         return a.GetLastModifiedSeconds() > b.GetLastModifiedSeconds();
     }

@@ -9,14 +9,14 @@ namespace Vantorel::Core::Types::IO
 {
     // Folders before files; then the path without case, then the path as written, then the smaller size,
     // then the earlier time.
-    bool OrderByNameAscending(const RelativeFileInformation& a, const RelativeFileInformation& b);
-    // OrderByNameAscending with its arguments swapped.
-    bool OrderByNameDescending(const RelativeFileInformation& a, const RelativeFileInformation& b);
+    bool SortByNameAscending(const RelativeFileInformation& a, const RelativeFileInformation& b);
+    // SortByNameAscending with its arguments swapped.
+    bool SortByNameDescending(const RelativeFileInformation& a, const RelativeFileInformation& b);
     // Folders before files; then the smaller size, then the path without case.
-    bool OrderBySizeAscending(const RelativeFileInformation& a, const RelativeFileInformation& b);
+    bool SortBySizeAscending(const RelativeFileInformation& a, const RelativeFileInformation& b);
     // Files before folders; then the larger size, then the path without case (ascending).
-    bool OrderBySizeDescending(const RelativeFileInformation& a, const RelativeFileInformation& b);
+    bool SortBySizeDescending(const RelativeFileInformation& a, const RelativeFileInformation& b);
     // The earlier (respectively later) time; the kind does not count.
-    bool OrderByTimeAscending(const RelativeFileInformation& a, const RelativeFileInformation& b);
-    bool OrderByTimeDescending(const RelativeFileInformation& a, const RelativeFileInformation& b);
+    bool SortByDateAscending(const RelativeFileInformation& a, const RelativeFileInformation& b);
+    bool SortByDateDescending(const RelativeFileInformation& a, const RelativeFileInformation& b);
 }

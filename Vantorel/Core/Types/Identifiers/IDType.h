@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Pal/ArgumentChecks.h"
 #include "Pal/Guid.h"
 
 #include <cstddef>
@@ -53,6 +54,14 @@ namespace Vantorel::Core::Types::Identifiers
     using ConnectionID = IDType<ConnectionIDTag>;
 
     static_assert(sizeof(SessionID) == sizeof(Pal::Guid), "an identifier holds its GUID and nothing else");
+
+    // Throws Pal::RuntimeException "Value is not expected to be empty: " followed by the name when the
+    // identifier (an IDType or a plain Pal::Guid) is the all-zero GUID.
+    template <typename Identifier>
+    void ThrowIfEmpty(const Identifier& identifier, const char* name)
+    {
+        Pal::CheckNotEmptyValue(identifier, name);
+    }
 }
 
 namespace std

@@ -38,6 +38,11 @@ namespace Vantorel::Core::Types::Logging
         std::string message;       // free text; may be empty
         std::vector<UserReportLogItem> items;
 
+        // The optional figures of a transfer's record.
+        const std::optional<Pal::DateTime>& StartTime() const { return startTime; }
+        const std::optional<std::int64_t>& Duration() const { return duration; }
+        const std::optional<std::int64_t>& TotalBytes() const { return totalBytes; }
+
         // operationDateTime compares as an instant; startTime and message are not compared.
         friend bool operator==(const UserReportLogInformation& a, const UserReportLogInformation& b);
         friend bool operator!=(const UserReportLogInformation& a, const UserReportLogInformation& b) { return !(a == b); }

@@ -21,11 +21,11 @@ namespace Vantorel::Applications::TolvanrixModel::Session::FileManager
             switch (column)
             {
             case FileList::DateColumn:
-                return descending ? &OrderByTimeDescending : &OrderByTimeAscending;
+                return descending ? &SortByDateDescending : &SortByDateAscending;
             case FileList::SizeColumn:
-                return descending ? &OrderBySizeDescending : &OrderBySizeAscending;
+                return descending ? &SortBySizeDescending : &SortBySizeAscending;
             default:
-                return descending ? &OrderByNameDescending : &OrderByNameAscending;
+                return descending ? &SortByNameDescending : &SortByNameAscending;
             }
         }
     }
@@ -40,7 +40,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session::FileManager
                 return true;
             if (primary(b, a))
                 return false;
-            return Core::Types::IO::OrderByNameAscending(a, b);
+            return Core::Types::IO::SortByNameAscending(a, b);
         });
 
         if (sortColumn_ == DateColumn)

@@ -481,7 +481,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session::FileManager
         const std::wstring& path = directory.GetRelativePath();
         auto rows = actualFileSystem ? client_->ListActualFileOrDirectory(mountPoint.displayName, path, fileFolderTypes)
                                      : client_->ListFileOrDirectory(mountPoint.displayName, path, fileFolderTypes);
-        std::sort(rows.begin(), rows.end(), Core::Types::IO::OrderByNameAscending);
+        std::sort(rows.begin(), rows.end(), Core::Types::IO::SortByNameAscending);
 
         bool mountPointChanged = false;
         bool directoryChanged = false;

@@ -54,6 +54,7 @@ namespace Vantorel::Core::Common::Rpc
         EXPECT_EQ(nullptr, e.element->FirstAttribute());
         EXPECT_EQ(std::nullopt, ReadPreferredChannelTypeAttribute(e.element));
         EXPECT_EQ(std::nullopt, ReadDataTransferDirectionAttribute(e.element));
+        EXPECT_EQ(std::nullopt, ReadDataTransferDirection(e.element));
         EXPECT_EQ(std::nullopt, ReadClientTypeAttribute(e.element));
         EXPECT_EQ(std::nullopt, ReadFileFolderTypesAttribute(e.element));
 
@@ -64,6 +65,7 @@ namespace Vantorel::Core::Common::Rpc
                   Pal::Xml::ElementToString(*e.element));
         EXPECT_EQ(Channel::ChannelType::Udt, ReadPreferredChannelTypeAttribute(e.element));
         EXPECT_EQ(Types::Transfer::DataTransferDirection::Download, ReadDataTransferDirectionAttribute(e.element));
+        EXPECT_EQ(std::optional<std::int32_t>(1), ReadDataTransferDirection(e.element));
         EXPECT_EQ(Types::Network::ClientType::Desktop, ReadClientTypeAttribute(e.element));
 
         Pal::Xml::SetStringAttribute("clientType", "desktop", e.element);

@@ -98,8 +98,10 @@ namespace Vantorel::Core::Types::Logging
         EXPECT_EQ(Full(), records[0]);
         // Equality leaves these two out, so they are checked on their own.
         EXPECT_EQ(Full().message, records[0].message);
-        ASSERT_TRUE(records[0].startTime.has_value());
-        EXPECT_EQ(Full().startTime->ToIsoString(), records[0].startTime->ToIsoString());
+        ASSERT_TRUE(records[0].StartTime().has_value());
+        EXPECT_EQ(Full().startTime->ToIsoString(), records[0].StartTime()->ToIsoString());
+        EXPECT_EQ(Full().duration, records[0].Duration());
+        EXPECT_EQ(Full().totalBytes, records[0].TotalBytes());
         EXPECT_EQ(Minimal(), records[1]);
         EXPECT_TRUE(Read(Written({})).empty());
     }

@@ -41,9 +41,9 @@ namespace Vantorel::Core::Types::IO
     TEST(CheckedOrderingsTests, EveryOrderingSortsListsWithDuplicates)
     {
         const std::pair<const char*, Ordering> orderings[] = {
-            {"OrderByNameAscending", OrderByNameAscending}, {"OrderByNameDescending", OrderByNameDescending},
-            {"OrderBySizeAscending", OrderBySizeAscending}, {"OrderBySizeDescending", OrderBySizeDescending},
-            {"OrderByTimeAscending", OrderByTimeAscending}, {"OrderByTimeDescending", OrderByTimeDescending},
+            {"SortByNameAscending", SortByNameAscending}, {"SortByNameDescending", SortByNameDescending},
+            {"SortBySizeAscending", SortBySizeAscending}, {"SortBySizeDescending", SortBySizeDescending},
+            {"SortByDateAscending", SortByDateAscending}, {"SortByDateDescending", SortByDateDescending},
         };
         const std::vector<RelativeFileInformation> records = RecordsWithDuplicates();
         for (const auto& [name, order] : orderings)
