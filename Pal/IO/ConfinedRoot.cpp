@@ -302,7 +302,8 @@ namespace Pal::IO
 
     ConfinedRoot::ConfinedRoot(const std::wstring& root, Resolution resolution) : path_(root), resolution_(resolution)
     {
-        if (root.empty() || !IsAbsolutePath(root))
+        // A drive letter names nothing here: only a path from "/" is absolute.
+        if (root.empty() || root.front() != L'/')
             Throw("Root folder is not an absolute path: ", QuotePath(root));
         root_.Reset(Retrying(
             [&] { return ::open(ToSystemPath(root).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }));
@@ -312,18 +313,27 @@ namespace Pal::IO
 
     std::optional<std::wstring> ConfinedRoot::RelativePathOf(const std::wstring& fullPath) const
     {
-        std::wstring root = path_;
-        while (root.size() > 1 && (root.back() == L'/' || root.back() == L'\\'))
-            root.pop_back();
-        if (fullPath == root)
+        const auto trimmed = [](std::wstring path) {
+            while (path.size() > 1 && (path.back() == L'/' || path.back() == L'\\'))
+                path.pop_back();
+            return path;
+        };
+        const std::wstring root = trimmed(path_);
+        const std::wstring full = trimmed(fullPath);
+        if (full == root)
             return std::wstring();
         const bool rootIsSeparator = root == L"/" || root == L"\\";
         const std::size_t prefix = rootIsSeparator ? 1 : root.size() + 1;
-        if (fullPath.size() <= prefix || fullPath.compare(0, root.size(), root) != 0)
+        if (full.size() <= prefix || full.compare(0, root.size(), root) != 0)
             return std::nullopt;
-        if (!rootIsSeparator && fullPath[root.size()] != L'/' && fullPath[root.size()] != L'\\')
+        if (!rootIsSeparator && full[root.size()] != L'/' && full[root.size()] != L'\\')
             return std::nullopt;
-        return fullPath.substr(prefix);
+        std::wstring relative = full.substr(prefix);
+        // "." and ".." would name something else than the text says; the operations refuse them too.
+        std::vector<std::string> components;
+        if (SplitRelative(relative, components))
+            return std::nullopt;
+        return relative;
     }
 
     std::error_code ConfinedRoot::Open(const std::wstring& relativePath, int systemFlags, std::int32_t mode,

@@ -107,8 +107,8 @@ namespace Pal::IO
         // The root as given.
         const std::wstring& GetPath() const { return path_; }
         // The relative path of a full path below the root (the root itself gives ""), compared as text;
-        // empty when the path does not begin with the root. The result still has to pass the checks
-        // of each operation.
+        // empty when the path does not begin with the root or what follows it has an empty, "." or
+        // ".." component.
         std::optional<std::wstring> RelativePathOf(const std::wstring& fullPath) const;
 
         // Opens a file (never a folder, FIFO, device or socket). Links in the last component are

@@ -116,6 +116,15 @@ namespace Pal::IO
                     if (errno == ENOENT || errno == ENOTDIR)
                         continue;
                     const std::string reason = GetLastErrorMessage();
+                    // A link that loops or whose target cannot be read is no file to list; it must not
+                    // fail the pass over everything else.
+                    struct stat own{};
+                    if (::fstatat(stream.Descriptor(), systemName, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode))
+                    {
+                        PAL_LOG(Logging::Warning, "Skipping a link that cannot be followed: " << QuotePath(path) << ": "
+                                                                                                << reason);
+                        continue;
+                    }
                     if (onFailure == StatusFailure::Throw)
                         Throw("Cannot read the status of ", QuotePath(path), ": ", reason);
                     PAL_LOG(Logging::Warning, "Cannot read the status of " << QuotePath(path) << ": " << reason);

@@ -23,10 +23,11 @@ namespace Pal::IO
     // Every file and folder below the folder, at any depth, hidden entries left out (hidden folders
     // are still searched), devices, FIFOs and sockets left out, links to folders not followed. Ordered
     // by depth, then folders first, then by full path without case; every backslash turned into a slash.
-    // Empty when the folder cannot be read. An entry whose status cannot be read for another reason
-    // than its absence throws "Cannot read the status of " followed by the quoted path and the system's
-    // text, so that no file is silently left out; a sub-folder that cannot be opened is logged as a
-    // warning and skipped.
+    // Empty when the folder cannot be read. A link that loops or whose target cannot be read is logged
+    // as a warning and skipped. Any other entry whose status cannot be read for another reason than its
+    // absence throws "Cannot read the status of " followed by the quoted path and the system's text, so
+    // that no file is silently left out; a sub-folder that cannot be opened is logged as a warning and
+    // skipped.
     std::vector<std::wstring> ListFilesRecursive(const std::wstring& folder);
 
     // The folder's direct entries that are folders (respectively regular files) and not hidden, in the

@@ -158,8 +158,17 @@ namespace Pal::IO
             Throw("Relative path cannot begin with a windows drive letter.");
         if (!path.empty() && path.front() == L'/')
             Throw("Relative path cannot begin with /");
-        if (path.find(L"..") != std::wstring::npos)
-            Throw("Cannot embed '..' in relative paths.");
+        // Only a whole ".." component leads upwards; "notes..txt" is an ordinary name.
+        std::size_t begin = 0;
+        while (begin <= path.size())
+        {
+            std::size_t end = path.find_first_of(L"/\\", begin);
+            if (end == std::wstring::npos)
+                end = path.size();
+            if (path.compare(begin, end - begin, L"..") == 0)
+                Throw("Cannot embed '..' in relative paths.");
+            begin = end + 1;
+        }
     }
 
     void SplitRootPath(const std::wstring& path, std::wstring& root, std::wstring& rest)

@@ -36,7 +36,8 @@ namespace Pal::IO
     // made only of one separator, "" for a path without separator. Throws "Path is empty".
     std::wstring GetParentDirectory(const std::wstring& path);
 
-    // Refuses a relative path that begins with a drive letter or a slash, or contains ".." anywhere.
+    // Refuses a relative path that begins with a drive letter or a slash, or has a ".." component
+    // ("/" and "\" both separate; a name such as "notes..txt" passes).
     void ValidateRelativePath(const std::wstring& path);
 
     // Splits "/root/rest" into "/root" and "rest", both trimmed. Throws "Full path is not absolute: "

@@ -1,6 +1,9 @@
 #include "Vantorel/Core/Client/DataChannelClient.h"
 
 #include "Pal/ArgumentChecks.h"
+#include "Pal/IO/ConfinedRoot.h"
+#include "Pal/IO/FileSystem.h"
+#include "Pal/IO/Path.h"
 #include "Pal/Network/NetworkError.h"
 #include "Pal/Network/Socket.h"
 #include "Pal/Network/SocketBuffers.h"
@@ -14,6 +17,7 @@
 #include "Vantorel/Core/Types/IO/FileInformationConversions.h"
 #include "Vantorel/Core/Types/Transfer/TransferStatus.h"
 
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -270,10 +274,20 @@ namespace Vantorel::Core::Client::Detail
         Pal::CheckNotEmpty(destinationDirectory, "destinationDirectory");
         impl->useBareHandshake = bareHandshake;
         impl->useNetworkByteOrder = networkByteOrder;
-        // The server's relative paths are checked on the way: none may lead out of the destination.
-        const AbsoluteFiles files =
-            Types::IO::ToAbsoluteFileInformationsWithResumeOffset(destinationDirectory, relativeSourcePaths);
-        WorkUnitList workUnits(transferName, files);
+        // The server's relative paths are checked on the way, and the files are written beneath the
+        // destination by descriptor: neither a path nor a link already in the folder leads out of it.
+        const std::wstring destination = destinationDirectory.front() == L'/'
+                                             ? destinationDirectory
+                                             : Pal::IO::JoinPaths(Pal::IO::GetCurrentDirectory(), destinationDirectory);
+        const AbsoluteFiles files = Types::IO::ToAbsoluteFileInformationsWithResumeOffset(destination, relativeSourcePaths);
+        Common::Channel::CheckDistinctPaths(files);
+        const bool simulated = impl->segmentProcessor->IsSimulated();
+        if (!simulated)
+            Pal::IO::CreateDirectories(destination);
+        std::shared_ptr<const Pal::IO::ConfinedRoot> root;
+        if (!simulated || Pal::IO::IsDirectory(destination))
+            root = std::make_shared<const Pal::IO::ConfinedRoot>(destination);
+        WorkUnitList workUnits(transferName, files, std::move(root));
         OpenDataChannel(transferID, sessionID, sourceLabel, destinationLabel, channelType,
                         DataTransferDirection::Download, NetworkDirection::Receive, tcpDataPort, udpDataPort,
                         maximumUdpSegmentSize, bandwidthLimit, std::move(workUnits), std::move(completionCallback));

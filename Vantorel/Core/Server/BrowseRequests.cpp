@@ -26,7 +26,9 @@ namespace Vantorel::Core::Server
     std::string BrowseRequests::HandleListFileOrDirectory(const Common::Rpc::RequestContext& context) const
     {
         const auto request = ReadServerRequest<Common::Rpc::ListFileOrDirectoryRequest>(context);
-        CheckReceivedPathOrShare(request->relativePath);
+        // "/" names the top of the mount point (the virtual root of the shares without one).
+        if (request->relativePath != L"/")
+            CheckReceivedPathOrShare(request->relativePath);
         // The shares make the mount point effective for the account.
         std::vector<Types::IO::RelativeFileInformation> entries = shares_.ListFileOrDirectory(
             AccountOf(context), request->mountPoint, request->relativePath, request->includeParentDirectoryInResult,

@@ -1,6 +1,6 @@
 #include "Vantorel/Core/Server/FileSystemRequests.h"
 
-#include "Pal/IO/FileSystem.h"
+#include "Pal/IO/ConfinedRoot.h"
 #include "Pal/IO/Path.h"
 #include "Vantorel/Core/Common/Rpc/FileSystemMessages.h"
 #include "Vantorel/Core/Common/Rpc/RpcHandlerMap.h"
@@ -17,8 +17,7 @@
 #include "Vantorel/Core/Types/IO/FileInformationConversions.h"
 #include "Vantorel/Core/Types/SoftwareVersion.h"
 
-#include <filesystem>
-#include <system_error>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -26,20 +25,19 @@ namespace Vantorel::Core::Server
 {
     namespace
     {
-        // Whether the file at the path is not the one described: missing or unreadable, or a regular
-        // file of another size or another modification time (to the whole second). Folders and links
-        // never differ.
-        bool Differs(const Types::IO::AbsoluteFileInformation& wanted, std::int64_t wantedSeconds)
+        // Whether the entry at the path below the root is not the file described: missing or
+        // unreadable (also behind a link that leaves the root), or a regular file of another size or
+        // another modification time (to the whole second). Folders and links never differ. Looked at
+        // beneath the root by descriptor, so nothing outside the share is looked at.
+        bool Differs(const Pal::IO::ConfinedRoot& root, const Types::IO::RelativeFileInformation& wanted)
         {
-            std::error_code error;
-            const std::filesystem::file_status status =
-                std::filesystem::symlink_status(std::filesystem::path(wanted.GetPath()), error);
-            if (error || status.type() == std::filesystem::file_type::not_found)
+            Pal::IO::ConfinedStatus status;
+            if (root.Stat(wanted.GetRelativePath(), status, false))
                 return true;
-            if (status.type() != std::filesystem::file_type::regular)
+            if (status.kind != Pal::IO::ConfinedStatus::Kind::File)
                 return false;
-            return static_cast<std::int64_t>(Pal::IO::GetFileSize(wanted.GetPath())) != wanted.GetSize() ||
-                   Pal::IO::GetLastWriteTime(wanted.GetPath()).SecondsSinceEpoch() != wantedSeconds;
+            return static_cast<std::int64_t>(status.size) != wanted.GetSize() ||
+                   status.lastWriteSeconds != wanted.GetLastModifiedSeconds();
         }
     }
 
@@ -116,16 +114,11 @@ namespace Vantorel::Core::Server
         const auto request = ReadServerRequest<Common::Rpc::ResolveFileDifferenceRequest>(context);
         CheckReceivedPaths(request->fileInformations);
         const std::wstring mountPoint = Shares::GetEffectiveMountPoint(AccountOf(context), request->mountPoint);
-        std::wstring rootName;
-        std::wstring root;
-        callbacks_.DiskOperations().ResolveMountPoint(mountPoint, rootName, root);
-        // Joins the checked paths to the root: nothing outside the share is looked at.
-        const std::vector<Types::IO::AbsoluteFileInformation> files =
-            Types::IO::ToAbsoluteFileInformations(root, request->fileInformations);
+        const std::shared_ptr<const Pal::IO::ConfinedRoot> root = OpenShareRoot(callbacks_.DiskOperations(), mountPoint);
         std::vector<std::int32_t> differences;
-        for (std::size_t index = 0; index < files.size(); ++index)
+        for (std::size_t index = 0; index < request->fileInformations.size(); ++index)
         {
-            if (Differs(files[index], request->fileInformations[index].GetLastModifiedSeconds()))
+            if (Differs(*root, request->fileInformations[index]))
                 differences.push_back(static_cast<std::int32_t>(index));
         }
         return Common::Rpc::ResolveFileDifferenceResponse::ToXml(Common::Rpc::ResolveFileDifferenceResponse(

@@ -253,7 +253,7 @@ namespace Vantorel::Core::Server
             });
         }
         channel->AttachTributary(MakeTributary(connection_, channel.get(), record.bandwidthLimit), std::move(completion));
-        Common::Channel::WorkUnitList workUnits(record.transferName, record.files);
+        Common::Channel::WorkUnitList workUnits(record.transferName, record.files, record.root);
         const bool upload = record.direction == Types::Transfer::DataTransferDirection::Upload;
         DataChannel& started = *channel;
         channel_ = std::move(channel);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Pal/IO/ConfinedRoot.h"
 #include "Pal/IO/FileOwner.h"
 #include "Vantorel/Core/Common/Channel/DataChannel.h"
 #include "Vantorel/Core/Common/Disk/DiskSegmentProcessor.h"
@@ -49,6 +50,8 @@ namespace Vantorel::Core::Server
         Types::Network::OptionalBandwidth bandwidthLimit;
         std::vector<Types::IO::AbsoluteFileInformationWithResumeOffset> files;
         std::shared_ptr<Common::Disk::DiskSegmentProcessor> diskProcessor;
+        // The share's root: the files are opened, created and finished beneath it by descriptor.
+        std::shared_ptr<const Pal::IO::ConfinedRoot> root;
     };
 
     // The server's side of a session's transfer: the record a handler prepared, the data connection

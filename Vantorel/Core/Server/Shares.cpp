@@ -4,6 +4,7 @@
 #include "Vantorel/Core/Server/HostCallbacks.h"
 #include "Vantorel/Core/Server/IDiskOperationsCallback.h"
 #include "Vantorel/Core/Server/PrivilegeChecks.h"
+#include "Vantorel/Core/Types/Exceptions/UserException.h"
 
 #include <utility>
 
@@ -14,6 +15,17 @@ namespace Vantorel::Core::Server
     namespace
     {
         const wchar_t* const LockedRoot = L"/";
+    }
+
+    std::shared_ptr<const Pal::IO::ConfinedRoot> OpenShareRoot(IDiskOperationsCallback& diskOperations,
+                                                               const std::wstring& mountPoint)
+    {
+        std::wstring rootName;
+        std::wstring root;
+        diskOperations.ResolveMountPoint(mountPoint, rootName, root);
+        if (root.empty() || root.front() != L'/')
+            Types::Exceptions::ThrowUserException(Types::Exceptions::MakeUserErrorCode(4));
+        return std::make_shared<const Pal::IO::ConfinedRoot>(root);
     }
 
     Shares::Shares(const HostCallbacks& callbacks, PhysicalView physicalView)

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "Pal/IO/BytesTotalAndFree.h"
+#include "Pal/IO/ConfinedRoot.h"
 #include "Vantorel/Core/Server/PhysicalView.h"
 #include "Vantorel/Core/Types/IO/FileFolderTypes.h"
 #include "Vantorel/Core/Types/IO/MountPointData.h"
 #include "Vantorel/Core/Types/IO/RelativeFileInformation.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,13 @@ namespace Vantorel::Core::Common::User
 namespace Vantorel::Core::Server
 {
     class HostCallbacks;
+    class IDiskOperationsCallback;
+
+    // The root folder of a share (the host resolves the mount point), opened so that every path of a
+    // transfer or comparison is resolved beneath it. A root that is empty or not absolute would make
+    // paths relative to the working folder: it fails with "Cannot locate mount point for transfer.".
+    std::shared_ptr<const Pal::IO::ConfinedRoot> OpenShareRoot(IDiskOperationsCallback& diskOperations,
+                                                               const std::wstring& mountPoint);
 
     // The shares as each user sees them. A user locked to a home share sees one root "/" and works
     // in the home share whatever a request names; administrators can also browse the server's

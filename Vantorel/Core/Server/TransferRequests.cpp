@@ -1,7 +1,9 @@
 #include "Vantorel/Core/Server/TransferRequests.h"
 
+#include "Pal/IO/Path.h"
 #include "Pal/Logging/Logging.h"
 #include "Pal/RuntimeException.h"
+#include "Vantorel/Core/Common/Channel/WorkUnitList.h"
 #include "Vantorel/Core/Common/Rpc/RpcHandlerMap.h"
 #include "Vantorel/Core/Common/Rpc/SessionMessages.h"
 #include "Vantorel/Core/Common/Rpc/TransferMessages.h"
@@ -22,7 +24,7 @@
 #include "Vantorel/Core/Types/Transfer/TransferData.h"
 
 #include <exception>
-#include <filesystem>
+#include <optional>
 #include <utility>
 
 namespace Vantorel::Core::Server
@@ -55,23 +57,45 @@ namespace Vantorel::Core::Server
             return record;
         }
 
+        // Refuses an upload at once, with nothing written, when a file's path meets a link that leads out
+        // of the share, a link loop or a file where a folder must be; the disk side would refuse it too,
+        // but only after the transfer had started.
+        void CheckWritableBeneath(const Pal::IO::ConfinedRoot& root,
+                                  const std::vector<Types::IO::RelativeFileInformation>& files)
+        {
+            for (const Types::IO::RelativeFileInformation& file : files)
+            {
+                Pal::IO::ConfinedStatus status;
+                const std::error_code error = root.Stat(file.GetRelativePath(), status, false);
+                if (error && error != std::errc::no_such_file_or_directory)
+                {
+                    Pal::Throw("Invalid path, outside the share: ",
+                               Pal::IO::QuotePath(Pal::IO::JoinPaths(root.GetPath(), file.GetRelativePath())), " (",
+                               error.message(), ")");
+                }
+            }
+        }
+
         void KeepSmaller(Types::Network::OptionalBandwidth& result, const Types::Network::OptionalBandwidth& value)
         {
             if (value && (!result || *value < *result))
                 result = value;
         }
 
-        // The host resolves the items of a download; none of them may lie outside the share's root.
-        void CheckUnderRoot(const std::wstring& root, const std::vector<std::wstring>& paths)
+        // The host resolves the items of a download; none of them may lie outside the share's root,
+        // and each is read beneath it by its path relative to the root.
+        std::vector<std::wstring> RelativeItems(const Pal::IO::ConfinedRoot& root, const std::vector<std::wstring>& paths)
         {
-            const std::filesystem::path normalRoot = std::filesystem::path(root).lexically_normal();
+            std::vector<std::wstring> items;
+            items.reserve(paths.size());
             for (const std::wstring& path : paths)
             {
-                const std::filesystem::path relative =
-                    std::filesystem::path(path).lexically_normal().lexically_relative(normalRoot);
-                if (relative.empty() || *relative.begin() == "..")
-                    Pal::Throw("Invalid path, outside the share: ", std::filesystem::path(path).string());
+                std::optional<std::wstring> relative = root.RelativePathOf(path);
+                if (!relative)
+                    Pal::Throw("Invalid path, outside the share: ", Pal::IO::QuotePath(path));
+                items.push_back(std::move(*relative));
             }
+            return items;
         }
     }
 
@@ -135,18 +159,20 @@ namespace Vantorel::Core::Server
 
         CheckReadAccess(account);
         const std::wstring mountPoint = Shares::GetEffectiveMountPoint(account, request->mountPoint);
-        std::wstring rootName;
-        std::wstring root;
-        callbacks_.DiskOperations().ResolveMountPoint(mountPoint, rootName, root);
-        // Both steps validate every relative path: nothing is written outside the share.
-        std::vector<Types::IO::ResumeData> resumeList = Types::IO::ComputeResumeData(root, request->fileInformations);
+        const std::shared_ptr<const Pal::IO::ConfinedRoot> root = OpenShareRoot(callbacks_.DiskOperations(), mountPoint);
+        // Both steps validate every relative path, and the disk side writes beneath the root by
+        // descriptor: nothing is written outside the share.
+        std::vector<Types::IO::ResumeData> resumeList = Types::IO::ComputeResumeData(*root, request->fileInformations);
         Files files = Types::IO::ToAbsoluteFileInformationsWithResumeOffset(
-            root, Types::IO::AttachResumeOffsetsToRelative(request->fileInformations, resumeList));
+            root->GetPath(), Types::IO::AttachResumeOffsetsToRelative(request->fileInformations, resumeList));
+        Common::Channel::CheckDistinctPaths(files);
+        CheckWritableBeneath(*root, request->fileInformations);
 
         std::unique_ptr<PendingTransferRecord> record =
             MakeTransferRecord(*request, SessionOf(context), DataTransferDirection::Upload, limit, std::move(files));
         const Types::Identifiers::TransferID transferId = record->transferId;
         record->diskProcessor = processors_.Get(mountPoint, request->isSimulated);
+        record->root = root;
         if (!request->isSimulated)
             WriteTransferStart(callbacks_, transferId, DataTransferDirection::Upload, record->files, mountPoint);
         callbacks_.UserManagement().GetFileOwner(record->owner, account, std::wstring());
@@ -165,19 +191,20 @@ namespace Vantorel::Core::Server
         const std::wstring mountPoint = Shares::GetEffectiveMountPoint(account, request->mountPoint);
 
         IDiskOperationsCallback& disk = callbacks_.DiskOperations();
-        std::wstring rootName;
-        std::wstring root;
-        disk.ResolveMountPoint(mountPoint, rootName, root);
+        const std::shared_ptr<const Pal::IO::ConfinedRoot> root = OpenShareRoot(disk, mountPoint);
         std::vector<std::wstring> absolutePaths;
         disk.GetAbsoluteItemPaths(absolutePaths, mountPoint, request->paths);
-        CheckUnderRoot(root, absolutePaths);
 
+        // Read beneath the root: a link that leads out of the share is left out, never followed.
         std::vector<Types::IO::AbsoluteFileInformation> absoluteFiles;
         std::vector<Types::IO::RelativeFileInformation> relativeFiles;
-        Types::IO::EnumerateSourceFiles(absolutePaths, std::wstring(), true, absoluteFiles, relativeFiles);
+        Types::IO::EnumerateSourceFilesBeneath(*root, RelativeItems(*root, absolutePaths), std::wstring(), true,
+                                               absoluteFiles, relativeFiles);
         if (absoluteFiles.empty())
             Pal::Throw("Must specify at least one file or directory to transfer.");
-        sessions_.SetPendingDownload(SessionOf(context), Types::IO::AttachResumeOffsets(absoluteFiles, {}));
+        Files pending = Types::IO::AttachResumeOffsets(absoluteFiles, {});
+        Common::Channel::CheckDistinctPaths(pending);
+        sessions_.SetPendingDownload(SessionOf(context), std::move(pending));
 
         return Common::Rpc::DownloadPart1Response::ToXml(
             Common::Rpc::DownloadPart1Response(request->messageID, Types::SenderSoftwareVersion, std::move(relativeFiles)));
@@ -208,6 +235,8 @@ namespace Vantorel::Core::Server
         const Types::Identifiers::TransferID transferId = record->transferId;
         const std::wstring mountPoint = Shares::GetEffectiveMountPoint(account, request->mountPoint);
         record->diskProcessor = processors_.Get(mountPoint, request->isSimulated);
+        // The files are read beneath the share's root; one that no longer lies there fails the transfer.
+        record->root = OpenShareRoot(callbacks_.DiskOperations(), mountPoint);
         if (!request->isSimulated)
             WriteTransferStart(callbacks_, transferId, DataTransferDirection::Download, record->files, mountPoint);
         sessions_.AttachTransfer(std::move(record));

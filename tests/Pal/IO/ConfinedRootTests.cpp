@@ -287,5 +287,7 @@ namespace
         EXPECT_EQ(root.RelativePathOf(folder.WidePath()), std::optional<std::wstring>(L""));
         EXPECT_EQ(root.RelativePathOf(folder.WidePath() + L"x/a"), std::nullopt);
         EXPECT_EQ(root.RelativePathOf(L"/elsewhere/a"), std::nullopt);
+        EXPECT_EQ(root.RelativePathOf(folder.WidePath() + L"/../elsewhere"), std::nullopt);
+        EXPECT_EQ(root.RelativePathOf(folder.WidePath() + L"/a/./b"), std::nullopt);
     }
 }

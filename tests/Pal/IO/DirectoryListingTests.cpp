@@ -171,13 +171,12 @@ TEST_F(ListingTest, RecursiveListingTurnsBackslashesIntoSlashes)
               (Paths{slashed + L"/v", slashed + L"/v/u.txt"}));
 }
 
-TEST_F(ListingTest, UnreadableStatusFailsTheWalkLoudly)
+TEST_F(ListingTest, ALinkLoopIsSkippedWithoutFailingTheWalk)
 {
     folder.WriteFile("q/file.txt", "");
     fs::create_symlink("loop", folder.Path() / "q" / "loop");
-    const fs::path loop = folder.Path() / "q" / "loop";
-    const std::string message = MessageOf([&] { Pal::IO::ListFilesRecursive(At("q")); });
-    EXPECT_EQ(message.rfind("Cannot read the status of " + Quoted(loop) + ": ", 0), 0u) << message;
+    fs::create_symlink("nothing", folder.Path() / "q" / "dangling");
+    EXPECT_EQ(Pal::IO::ListFilesRecursive(At("q")), (Paths{At("q") + L"/file.txt"}));
 
     // Tidying up is no transfer: it passes over the entry.
     EXPECT_EQ(Pal::IO::RemoveEmptyDirectories(At("q")), 0);

@@ -142,11 +142,14 @@ TEST(Path, ValidateRelativePath)
         {L"z:", drive},
         {L"/x", slash},
         {L"/", slash},
-        {L"x/..y", dots},
+        {L"x/..y", "<nothing thrown>"},
+        {L"notes..txt", "<nothing thrown>"},
+        {L"a..b/c..", "<nothing thrown>"},
+        {L"...", "<nothing thrown>"},
         {L"..", dots},
         {L"a/../b", dots},
-        {L"a..b", dots},
         {L"a\\..", dots},
+        {L"..\\a", dots},
         // The drive test comes first.
         {L"C:/..", drive},
     };

@@ -163,14 +163,14 @@ namespace EndToEndTests
             ON_CALL(diskOperations, ResolveMountPoint(_, _, _))
                 .WillByDefault([this](const std::wstring&, std::wstring& rootName, std::wstring& root) {
                     rootName = L"Share";
-                    root = share.WidePath();
+                    root = shareRoot.wstring();
                 });
             ON_CALL(diskOperations, GetAbsoluteItemPaths(_, _, _))
                 .WillByDefault([this](std::vector<std::wstring>& paths, const std::wstring&,
                                       const std::vector<std::wstring>& relativePaths) {
                     paths.clear();
                     for (const std::wstring& relative : relativePaths)
-                        paths.push_back((share.Path() / relative).wstring());
+                        paths.push_back((shareRoot / relative).wstring());
                 });
             // Only the names matter to the tests: folders are folders, files have no size or time.
             ON_CALL(diskOperations, ListDirectory(_, _, _, _, _))
@@ -178,7 +178,7 @@ namespace EndToEndTests
                                       const std::wstring&, const std::wstring& relativePath, bool,
                                       Vantorel::Core::Types::IO::FileFolderTypes) {
                     entries.clear();
-                    for (const auto& entry : std::filesystem::directory_iterator(share.Path() / relativePath))
+                    for (const auto& entry : std::filesystem::directory_iterator(shareRoot / relativePath))
                         entries.emplace_back(relativePath + L"/" + entry.path().filename().wstring(),
                                              entry.is_directory());
                 });
@@ -210,6 +210,8 @@ namespace EndToEndTests
         }
 
         TestSupport::TemporaryFolder share;
+        // The share's folder: the temporary folder unless a test lays out its share elsewhere in it.
+        std::filesystem::path shareRoot = share.Path();
         const int controlPort = ServerMainTests::FreeTcpPort();
         const int tcpDataPort = ServerMainTests::FreeTcpPort();
         const int udpDataPort = ServerMainTests::FreeUdpPort();

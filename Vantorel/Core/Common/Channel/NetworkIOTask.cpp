@@ -39,6 +39,7 @@ namespace Vantorel::Core::Common::Channel
         BufferFuture ReadFromDisk(DataChannel::Impl& impl, const std::shared_ptr<DataChannel::Impl>& self,
                                   BufferPointer buffer, std::function<void()> done)
         {
+            impl.diskState.SetRoot(impl.workUnits.GetRoot());
             const auto& units = impl.workUnits.GetSegmentWorkUnits(buffer->GetSequenceNumber());
             return impl.segmentProcessor->ReadSegmentFromDisk(units, std::move(buffer),
                                                               impl.GetTransferId().value_or(Types::Identifiers::TransferID()),
@@ -50,6 +51,7 @@ namespace Vantorel::Core::Common::Channel
                                  BufferPointer buffer, std::function<void()> done)
         {
             impl.diskState.SetOwner(impl.owner);
+            impl.diskState.SetRoot(impl.workUnits.GetRoot());
             const auto& units = impl.workUnits.GetSegmentWorkUnits(buffer->GetSequenceNumber());
             return impl.segmentProcessor->WriteSegmentToDisk(units, std::move(buffer),
                                                              impl.GetTransferId().value_or(Types::Identifiers::TransferID()),

@@ -1,9 +1,11 @@
 #include "Vantorel/Core/Common/Channel/WorkUnitList.h"
 
+#include "Pal/IO/Path.h"
 #include "Pal/RuntimeException.h"
 #include "Pal/Text/Utf8.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 
 namespace Vantorel::Core::Common::Channel
@@ -34,8 +36,25 @@ namespace Vantorel::Core::Common::Channel
         }
     }
 
-    WorkUnitList::WorkUnitList(std::string transferName, const Files& fileList)
-        : files(fileList), name(std::move(transferName))
+    void CheckDistinctPaths(const std::vector<Types::IO::AbsoluteFileInformationWithResumeOffset>& files)
+    {
+        std::unordered_set<std::wstring> seen;
+        seen.reserve(files.size());
+        for (const Types::IO::AbsoluteFileInformationWithResumeOffset& file : files)
+        {
+            std::wstring path = file.fileInformation.GetPath();
+            std::replace(path.begin(), path.end(), L'\\', L'/');
+            if (!seen.insert(std::move(path)).second)
+            {
+                Pal::Throw("The same path is named twice in one transfer: ",
+                           Pal::IO::QuotePath(file.fileInformation.GetPath()));
+            }
+        }
+    }
+
+    WorkUnitList::WorkUnitList(std::string transferName, const Files& fileList,
+                               std::shared_ptr<const Pal::IO::ConfinedRoot> fileRoot)
+        : files(fileList), name(std::move(transferName)), root(std::move(fileRoot))
     {
         Layout layout = BuildSegments(files);
         segments = std::move(layout.segments);
@@ -49,7 +68,8 @@ namespace Vantorel::Core::Common::Channel
           segments(std::move(other.segments)),
           totalPastEndOffset(other.totalPastEndOffset),
           resumedBytes(other.resumedBytes),
-          name(std::move(other.name))
+          name(std::move(other.name)),
+          root(std::move(other.root))
     {
         other.totalPastEndOffset = 0;
         other.resumedBytes = 0;
@@ -69,6 +89,7 @@ namespace Vantorel::Core::Common::Channel
         std::swap(totalPastEndOffset, other.totalPastEndOffset);
         std::swap(resumedBytes, other.resumedBytes);
         std::swap(name, other.name);
+        std::swap(root, other.root);
     }
 
     WorkUnitList::Layout WorkUnitList::BuildSegments(const Files& files)

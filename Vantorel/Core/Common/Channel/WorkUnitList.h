@@ -1,9 +1,11 @@
 #pragma once
 
+#include "Pal/IO/ConfinedRoot.h"
 #include "Vantorel/Core/Common/Channel/SegmentSize.h"
 #include "Vantorel/Core/Types/IO/AbsoluteFileInformation.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,8 +37,10 @@ namespace Vantorel::Core::Common::Channel
 
         // Fails with "Files must have a name." for an empty path, "Files cannot not have a negative
         // size." for a negative size, and "Invalid resume offset " ... for a file whose resume offset
-        // lies outside 0 to its size.
-        WorkUnitList(std::string name, const Files& files);
+        // lies outside 0 to its size. With a root, every file lies beneath it and the disk side opens,
+        // creates and finishes the files by descriptor from that root.
+        WorkUnitList(std::string name, const Files& files,
+                     std::shared_ptr<const Pal::IO::ConfinedRoot> root = nullptr);
 
         WorkUnitList(WorkUnitList&& other) noexcept;
         WorkUnitList& operator=(WorkUnitList&& other) noexcept;
@@ -55,6 +59,8 @@ namespace Vantorel::Core::Common::Channel
         // The sum of the files' resume offsets.
         std::int64_t GetResumedBytes() const { return resumedBytes; }
         const Files& GetFiles() const { return files; }
+        // The folder beneath which the files are opened; null when they are opened by their paths.
+        const std::shared_ptr<const Pal::IO::ConfinedRoot>& GetRoot() const { return root; }
         const std::string& GetName() const { return name; }
         static constexpr std::int32_t GetSegmentSize() { return SegmentSize; }
 
@@ -71,5 +77,12 @@ namespace Vantorel::Core::Common::Channel
         std::int64_t totalPastEndOffset = 0;
         std::int64_t resumedBytes = 0;
         std::string name;
+        std::shared_ptr<const Pal::IO::ConfinedRoot> root;
     };
+
+    // Refuses a list that names one path twice (separators compared as one): the second file would
+    // replace the first one's partial file, and the first would get its final name with wrong bytes.
+    // Throws "The same path is named twice in one transfer: " followed by the quoted path. Each end
+    // runs it on a list built from what its peer sent, before the list's transfer starts.
+    void CheckDistinctPaths(const std::vector<Types::IO::AbsoluteFileInformationWithResumeOffset>& files);
 }

@@ -3,6 +3,8 @@
 #include "Pal/IO/Path.h"
 #include "Pal/RuntimeException.h"
 
+#include <exception>
+
 namespace Vantorel::Core::Common::Disk
 {
     DiskStream::~DiskStream()
@@ -14,6 +16,17 @@ namespace Vantorel::Core::Common::Disk
     {
         Close();
         handle_.Open(path, flags);
+        path_ = path;
+        unbuffered_ = (flags & Pal::IO::OpenFlag::Direct) != 0;
+    }
+
+    void DiskStream::OpenBeneath(const Pal::IO::ConfinedRoot& root, const std::wstring& relativePath,
+                                 Pal::IO::OpenFlags flags)
+    {
+        Close();
+        const std::wstring path = Pal::IO::JoinPaths(root.GetPath(), relativePath);
+        if (const std::error_code error = root.OpenFile(relativePath, flags, handle_))
+            Pal::Throw("Cannot open file ", Pal::IO::QuotePath(path), ": ", error.message());
         path_ = path;
         unbuffered_ = (flags & Pal::IO::OpenFlag::Direct) != 0;
     }
@@ -56,5 +69,36 @@ namespace Vantorel::Core::Common::Disk
     std::int64_t DiskStream::GetSize()
     {
         return handle_.GetSize();
+    }
+
+    bool DiskStream::SetLength(std::int64_t length)
+    {
+        return handle_.IsOpen() && handle_.SetLength(length);
+    }
+
+    bool DiskStream::SetPermissions(std::int32_t permissions)
+    {
+        return handle_.IsOpen() && handle_.SetPermissions(permissions);
+    }
+
+    bool DiskStream::SetLastWriteTime(std::int64_t secondsSinceEpoch)
+    {
+        if (!handle_.IsOpen() || secondsSinceEpoch < 0)
+            return false;
+        try
+        {
+            handle_.SetLastModifiedTime(secondsSinceEpoch);
+            return true;
+        }
+        catch (const std::exception&)
+        {
+            return false;
+        }
+    }
+
+    std::error_code DiskStream::RenameBeneath(const Pal::IO::ConfinedRoot& root, const std::wstring& from,
+                                              const std::wstring& to)
+    {
+        return root.RenameOpenFile(handle_, from, to);
     }
 }

@@ -20,6 +20,10 @@ namespace Vantorel::Core::Common::Disk
         // Closes a file that was open, then opens; throws "Cannot open file " followed by the quoted
         // path and stays closed when that fails. The mode is not used: new files get 0644.
         void Open(const std::wstring& path, Pal::IO::OpenFlags flags, std::int32_t mode) override;
+        // As Open, beneath the root; throws "Cannot open file " followed by the quoted path and the
+        // system's reason (a link that leaves the root gives "Invalid cross-device link").
+        void OpenBeneath(const Pal::IO::ConfinedRoot& root, const std::wstring& relativePath,
+                         Pal::IO::OpenFlags flags) override;
         void Close() override;
         bool IsOpen() const override;
         // Opened with the direct flag. Stays true where the file system made the file buffered, so
@@ -33,6 +37,11 @@ namespace Vantorel::Core::Common::Disk
         std::int64_t GetSize() override;
         const std::wstring& GetPath() const override { return path_; }
         bool IsSimulated() const override { return false; }
+        bool SetLength(std::int64_t length) override;
+        bool SetPermissions(std::int32_t permissions) override;
+        bool SetLastWriteTime(std::int64_t secondsSinceEpoch) override;
+        std::error_code RenameBeneath(const Pal::IO::ConfinedRoot& root, const std::wstring& from,
+                                      const std::wstring& to) override;
 
     private:
         Pal::IO::FileHandle handle_;

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <utility>
 
 namespace Vantorel::Core::Common::Disk
@@ -68,6 +70,34 @@ namespace Vantorel::Core::Common::Disk
         std::int32_t Narrow(std::int64_t count)
         {
             return static_cast<std::int32_t>(count);
+        }
+
+        // The process's file-creation mask, read without changing it (umask(2) can only be read by
+        // setting it, which would race with other threads creating files).
+        std::int32_t ProcessUmask()
+        {
+            std::ifstream status("/proc/self/status");
+            std::string line;
+            while (std::getline(status, line))
+            {
+                if (line.rfind("Umask:", 0) == 0)
+                {
+                    std::istringstream value(line.substr(6));
+                    std::int32_t mask = 022;
+                    value >> std::oct >> mask;
+                    return mask & 0777;
+                }
+            }
+            return 022;
+        }
+
+        // The path of a file of the transfer relative to its root; a file outside it is never touched.
+        std::wstring RelativeTo(const Pal::IO::ConfinedRoot& root, const std::wstring& path)
+        {
+            const std::optional<std::wstring> relative = root.RelativePathOf(path);
+            if (!relative || relative->empty())
+                Pal::Throw("File lies outside the transfer's folder: ", Pal::IO::QuotePath(path));
+            return *relative;
         }
     }
 
@@ -137,7 +167,7 @@ namespace Vantorel::Core::Common::Disk
             {
                 const AbsoluteFileInformation& file = unit.fileInformation.fileInformation;
                 if (file.IsDirectory())
-                    Pal::IO::CreateDirectories(file.GetPath(), state.owner);
+                    CreateFolder(file.GetPath(), state.owner, state.root.get());
             }
         }
         OpenSegmentStreams(units, buffer, buffer.GetValidBytes(), true, state);
@@ -184,8 +214,8 @@ namespace Vantorel::Core::Common::Disk
             else
             {
                 OpenStreamEntry entry;
-                entry.stream = forWrite ? OpenStreamForWrite(file, unit.fileOffset, state.owner)
-                                        : OpenStreamForRead(file, unit.fileOffset);
+                entry.stream = forWrite ? OpenStreamForWrite(file, unit.fileOffset, state.owner, state.root.get())
+                                        : OpenStreamForRead(file, unit.fileOffset, state.root.get());
                 FillEntry(entry, unit, length, cutShort, forWrite);
                 state.openStreams.push_back(std::move(entry));
             }
@@ -201,19 +231,63 @@ namespace Vantorel::Core::Common::Disk
         return stream;
     }
 
-    std::unique_ptr<IStream> SegmentFileIO::OpenStreamForRead(const AbsoluteFileInformation& file, std::int64_t offset)
+    void SegmentFileIO::CreateFolder(const std::wstring& path, const std::optional<Pal::IO::FileOwner>& owner,
+                                     const Pal::IO::ConfinedRoot* root)
+    {
+        if (root == nullptr)
+        {
+            Pal::IO::CreateDirectories(path, owner);
+            return;
+        }
+        const std::optional<std::wstring> relative = root->RelativePathOf(path);
+        if (!relative)
+            Pal::Throw("File lies outside the transfer's folder: ", Pal::IO::QuotePath(path));
+        if (const std::error_code error = root->CreateDirectories(*relative))
+            Pal::Throw("Make directory '", Pal::IO::QuotePath(path), "' failed: ", error.message());
+    }
+
+    std::unique_ptr<IStream> SegmentFileIO::OpenStreamForRead(const AbsoluteFileInformation& file, std::int64_t offset,
+                                                              const Pal::IO::ConfinedRoot* root)
     {
         std::unique_ptr<IStream> stream = NewStream();
-        stream->OpenDefaultMode(file.GetPath(), ReadFlags);
+        if (root != nullptr)
+            stream->OpenBeneath(*root, RelativeTo(*root, file.GetPath()), ReadFlags);
+        else
+            stream->OpenDefaultMode(file.GetPath(), ReadFlags);
         SeekToResumeOffset(*stream, offset);
         return stream;
     }
 
     std::unique_ptr<IStream> SegmentFileIO::OpenStreamForWrite(const AbsoluteFileInformation& file,
                                                                std::int64_t offset,
-                                                               const std::optional<Pal::IO::FileOwner>& owner)
+                                                               const std::optional<Pal::IO::FileOwner>& owner,
+                                                               const Pal::IO::ConfinedRoot* root)
     {
         const std::wstring partialPath = Types::IO::ToPartialFilePath(file.GetPath());
+        if (root != nullptr)
+        {
+            const std::wstring relative = Types::IO::ToPartialFilePath(RelativeTo(*root, file.GetPath()));
+            const Pal::IO::OpenFlags flags = offset == 0 ? NewPartialFlags : ResumedPartialFlags;
+            if (!simulated_)
+            {
+                const std::wstring folder = Pal::IO::GetParentDirectory(relative);
+                if (folder != L"/" && !folder.empty())
+                    CreateFolder(Pal::IO::JoinPaths(root->GetPath(), folder), owner, root);
+                // A transfer from the start replaces what an earlier attempt left; a link found under
+                // the partial name goes too, and is never written through.
+                Pal::IO::ConfinedStatus found;
+                if (offset == 0 && !root->Stat(relative, found, false) &&
+                    found.kind != Pal::IO::ConfinedStatus::Kind::Directory)
+                {
+                    if (const std::error_code error = root->Remove(relative))
+                        Pal::Throw("Cannot delete file ", Pal::IO::QuotePath(partialPath), ": ", error.message());
+                }
+            }
+            std::unique_ptr<IStream> stream = NewStream();
+            stream->OpenBeneath(*root, relative, flags);
+            SeekToResumeOffset(*stream, offset);
+            return stream;
+        }
         if (!simulated_)
         {
             std::wstring folder, name, extension;
@@ -256,7 +330,7 @@ namespace Vantorel::Core::Common::Disk
         state.bytesCompleted += stream.GetSize();
         if (entry.finalizeWhenFinished)
         {
-            FinalizeFile(entry, transferId, owner);
+            FinalizeFile(entry, transferId, owner, state.root.get());
         }
         else
         {
@@ -268,15 +342,26 @@ namespace Vantorel::Core::Common::Disk
     }
 
     void SegmentFileIO::FinalizeFile(OpenStreamEntry& entry, const TransferID& transferId,
-                                     const std::optional<Pal::IO::FileOwner>& owner)
+                                     const std::optional<Pal::IO::FileOwner>& owner, const Pal::IO::ConfinedRoot* root)
     {
         IStream& stream = *entry.stream;
         const std::wstring partialPath = stream.GetPath();
         const std::wstring finalPath = Types::IO::FromPartialFilePath(partialPath);
         const bool simulated = stream.IsSimulated() || simulated_;
-        stream.Close();
         if (simulated)
+        {
+            stream.Close();
             return;
+        }
+        if (root != nullptr)
+        {
+            FinalizeBeneath(entry, *root, partialPath, finalPath);
+            if (owner)
+                Pal::IO::ApplyFileOwnership(finalPath);
+            NotifyFile(transferId, false, finalPath);
+            return;
+        }
+        stream.Close();
 
         // Whole-page writes end past the file's last byte; cut it to its length in every case, so that
         // no file gets its final name with bytes that are not its own.
@@ -293,6 +378,30 @@ namespace Vantorel::Core::Common::Disk
         if (owner)
             Pal::IO::ApplyFileOwnership(finalPath);
         NotifyFile(transferId, false, finalPath);
+    }
+
+    void SegmentFileIO::FinalizeBeneath(OpenStreamEntry& entry, const Pal::IO::ConfinedRoot& root,
+                                        const std::wstring& partialPath, const std::wstring& finalPath)
+    {
+        IStream& stream = *entry.stream;
+        // All of it through the open descriptor: whatever is swapped in at the partial name meanwhile
+        // is neither cut, nor given permissions, nor renamed.
+        if (!stream.SetLength(entry.fileSize))
+            Pal::Throw("Could not set the length of file ", Pal::IO::QuotePath(partialPath));
+        if (!stream.SetPermissions(entry.permissions & ~ProcessUmask()))
+            PAL_LOG(Pal::Logging::Warning, "Could not set the permissions of " << Pal::IO::QuotePath(finalPath));
+        const std::int64_t seconds = std::max<std::int64_t>(0, entry.lastModified.SecondsSinceEpoch());
+        if (!stream.SetLastWriteTime(seconds))
+            PAL_LOG(Pal::Logging::Warning, "Could not set the modification time of " << Pal::IO::QuotePath(finalPath));
+        // A file that cannot take its final name stays partial, to be resumed, rather than be reported done.
+        const std::error_code error =
+            stream.RenameBeneath(root, RelativeTo(root, partialPath), RelativeTo(root, finalPath));
+        stream.Close();
+        if (error)
+        {
+            Pal::Throw("Could not rename file ", Pal::IO::QuotePath(partialPath), " to ", Pal::IO::QuotePath(finalPath),
+                       ": ", error.message());
+        }
     }
 
     void SegmentFileIO::NotifyFile(const TransferID& transferId, bool keptName, const std::wstring& path)

@@ -24,6 +24,12 @@ namespace Vantorel::Core::Common::Disk
     // The file work of one segment: which files a segment touches, opening them (received files under
     // their partial names), moving the segment's bytes between them and the buffer, and finishing the
     // files whose last byte is in the segment. Runs on the disk worker with the channel's state locked.
+    //
+    // When the state holds a root, every file lies beneath it and is opened, created and finished by
+    // descriptor from the root: a link that leads out of it fails the transfer, a received file is
+    // cut, given its permissions and time through its open descriptor and renamed within the root
+    // only while its partial name still names it, and a link found at a partial name is removed,
+    // never written through.
     class SegmentFileIO
     {
     public:
@@ -53,17 +59,22 @@ namespace Vantorel::Core::Common::Disk
                                 std::int64_t amount, bool forWrite,
                                 Segments::DiskTransferState& state);
         std::unique_ptr<Segments::IStream> OpenStreamForRead(const Types::IO::AbsoluteFileInformation& file,
-                                                             std::int64_t offset);
+                                                             std::int64_t offset, const Pal::IO::ConfinedRoot* root);
         std::unique_ptr<Segments::IStream> OpenStreamForWrite(const Types::IO::AbsoluteFileInformation& file,
                                                               std::int64_t offset,
-                                                              const std::optional<Pal::IO::FileOwner>& owner);
+                                                              const std::optional<Pal::IO::FileOwner>& owner,
+                                                              const Pal::IO::ConfinedRoot* root);
+        void CreateFolder(const std::wstring& path, const std::optional<Pal::IO::FileOwner>& owner,
+                          const Pal::IO::ConfinedRoot* root);
         std::unique_ptr<Segments::IStream> NewStream();
         void FinishStreams(const Types::Identifiers::TransferID& transferId,
                            const std::optional<Pal::IO::FileOwner>& owner, Segments::DiskTransferState& state);
         void FinishEntry(Segments::OpenStreamEntry& entry, const Types::Identifiers::TransferID& transferId,
                          const std::optional<Pal::IO::FileOwner>& owner, Segments::DiskTransferState& state);
         void FinalizeFile(Segments::OpenStreamEntry& entry, const Types::Identifiers::TransferID& transferId,
-                          const std::optional<Pal::IO::FileOwner>& owner);
+                          const std::optional<Pal::IO::FileOwner>& owner, const Pal::IO::ConfinedRoot* root);
+        void FinalizeBeneath(Segments::OpenStreamEntry& entry, const Pal::IO::ConfinedRoot& root,
+                             const std::wstring& partialPath, const std::wstring& finalPath);
         void NotifyFile(const Types::Identifiers::TransferID& transferId, bool keptName, const std::wstring& path);
 
         bool simulated_;

@@ -424,7 +424,8 @@ namespace Vantorel::Core::Common::Rpc
             ReadFileFolderTypesAttribute(element).value_or(Types::IO::FileFolderTypes::FilesAndDirectories);
         const bool includeParent = ReadFlag(IncludeParentName, element);
         std::wstring relativePath = Pal::Xml::GetWideStringAttribute(RelativePathName, element);
-        if (!relativePath.empty())
+        // "/" is the top of the mount point, or the virtual root of the shares without one.
+        if (!relativePath.empty() && relativePath != L"/")
             Types::IO::ValidateReceivedRelativePath(relativePath);
         return MakeOwnedMessage<ListFileOrDirectoryRequest>(header.messageID, header.softwareVersion,
                                                             ReadMountPoint(element), std::move(relativePath),

@@ -206,7 +206,7 @@ namespace Vantorel::Core::Common::Rpc
 
         static std::string ToXml(const ListFileOrDirectoryRequest& request);
         // Absent flags are false and absent fileFolderTypes is files and folders (3); a path that is
-        // not empty must pass ValidateReceivedRelativePath.
+        // neither empty nor "/" must pass ValidateReceivedRelativePath.
         static OwnedMessage<ListFileOrDirectoryRequest> FromXml(const tinyxml2::XMLElement* element);
         static void Destroy(ListFileOrDirectoryRequest* request) noexcept;
     };

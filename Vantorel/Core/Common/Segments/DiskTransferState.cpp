@@ -1,5 +1,7 @@
 #include "Vantorel/Core/Common/Segments/DiskTransferState.h"
 
+#include <utility>
+
 namespace Vantorel::Core::Common::Segments
 {
     void DiskTransferState::SetOwner(const std::optional<Pal::IO::FileOwner>& newOwner)
@@ -12,6 +14,12 @@ namespace Vantorel::Core::Common::Segments
     {
         auto lock = Lock();
         return owner;
+    }
+
+    void DiskTransferState::SetRoot(std::shared_ptr<const Pal::IO::ConfinedRoot> newRoot)
+    {
+        auto lock = Lock();
+        root = std::move(newRoot);
     }
 
     void DiskTransferState::ResetCounters()
@@ -32,6 +40,7 @@ namespace Vantorel::Core::Common::Segments
         openStreams.clear();
         lastUnitCutShort = false;
         owner.reset();
+        root.reset();
         ResetCounters();
     }
 }

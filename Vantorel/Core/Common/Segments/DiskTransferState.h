@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Pal/IO/ConfinedRoot.h"
 #include "Pal/IO/FileOwner.h"
 #include "Pal/Time/DateTimeBase.h"
 #include "Vantorel/Core/Common/Segments/IStream.h"
@@ -56,13 +57,15 @@ namespace Vantorel::Core::Common::Segments
         // Sets the owner (under the lock).
         void SetOwner(const std::optional<Pal::IO::FileOwner>& newOwner);
         std::optional<Pal::IO::FileOwner> GetOwner() const;
+        // Sets the root beneath which the files are opened (under the lock).
+        void SetRoot(std::shared_ptr<const Pal::IO::ConfinedRoot> newRoot);
 
         // Both counters to 0; needs no lock.
         void ResetCounters();
 
         // Waits for disk work of the channel in hand, then closes every stream still open (its file
         // keeps its partial name, so a later transfer can resume it), empties the list, clears the
-        // cut-short flag and the owner, and sets both counters to 0.
+        // cut-short flag, the owner and the root, and sets both counters to 0.
         void Reset();
 
         // Only read and changed under Lock().
@@ -72,6 +75,9 @@ namespace Vantorel::Core::Common::Segments
         std::list<OpenStreamEntry> openStreams;
         // An owner for created folders and finished files; only its presence matters here.
         std::optional<Pal::IO::FileOwner> owner;
+        // The folder the transfer's files lie beneath, opened and finished by descriptor from it;
+        // null when the files are opened by their paths.
+        std::shared_ptr<const Pal::IO::ConfinedRoot> root;
 
         // Progress; read without the lock (status queries never wait for the disk).
         std::atomic<std::int32_t> filesCompleted{0};

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "Pal/IO/ConfinedRoot.h"
 #include "Pal/IO/FileHandle.h"
+#include "Pal/IO/Path.h"
 
 #include <cstdint>
 #include <string>
+#include <system_error>
 
 namespace Vantorel::Core::Common::Segments
 {
@@ -26,6 +29,14 @@ namespace Vantorel::Core::Common::Segments
         {
             Open(path, flags, DefaultMode);
         }
+        // Opens the file at the relative path by descriptor from the root, so that no link leads the
+        // open out of it; GetPath then gives the root's path joined with the relative path. A stream
+        // that touches no file just remembers that path.
+        virtual void OpenBeneath(const Pal::IO::ConfinedRoot& root, const std::wstring& relativePath,
+                                 Pal::IO::OpenFlags flags)
+        {
+            Open(Pal::IO::JoinPaths(root.GetPath(), relativePath), flags, DefaultMode);
+        }
         virtual void Close() = 0;
         virtual bool IsOpen() const = 0;
         // True when every read and write must cover whole pages.
@@ -41,5 +52,19 @@ namespace Vantorel::Core::Common::Segments
         // The path given to Open; empty while closed.
         virtual const std::wstring& GetPath() const = 0;
         virtual bool IsSimulated() const = 0;
+
+        // Finishing a received file through its open descriptor, before it takes its final name, so
+        // that nothing swapped in at its path meanwhile is changed instead. Each is true when done;
+        // a stream that touches no file does nothing and succeeds.
+        virtual bool SetLength(std::int64_t /*length*/) { return true; }
+        virtual bool SetPermissions(std::int32_t /*permissions*/) { return true; }
+        virtual bool SetLastWriteTime(std::int64_t /*secondsSinceEpoch*/) { return true; }
+        // Gives the open file the name "to", both relative to the root, while "from" still names
+        // that very file (see Pal::IO::ConfinedRoot::RenameOpenFile).
+        virtual std::error_code RenameBeneath(const Pal::IO::ConfinedRoot& /*root*/, const std::wstring& /*from*/,
+                                              const std::wstring& /*to*/)
+        {
+            return {};
+        }
     };
 }

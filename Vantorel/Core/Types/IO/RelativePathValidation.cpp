@@ -3,6 +3,7 @@
 #include "Pal/IO/Path.h"
 #include "Pal/RuntimeException.h"
 #include "Pal/Text/PathText.h"
+#include "Vantorel/Core/Types/IO/PartialFiles.h"
 
 #include <algorithm>
 
@@ -47,6 +48,11 @@ namespace Vantorel::Core::Types::IO
                 break;
             begin = end + 1;
         }
+        // The receiver writes every file under its name and this suffix until it is complete; a file
+        // that arrives under such a name would be taken for another file's partial state and renamed
+        // over that file.
+        if (IsPartialFilePath(slashed))
+            Pal::Throw("Relative path cannot name a partial file.");
     }
 
     bool IsValidReceivedRelativePath(const std::wstring& path) noexcept

@@ -4,8 +4,11 @@
 #include "Pal/RuntimeException.h"
 #include "Vantorel/Core/Types/IO/FileInformationConversions.h"
 #include "Vantorel/Core/Types/IO/PartialFiles.h"
+#include "Vantorel/Core/Types/IO/RelativePathValidation.h"
 
+#include <exception>
 #include <limits>
+#include <memory>
 
 namespace Vantorel::Core::Types::IO
 {
@@ -44,7 +47,7 @@ namespace Vantorel::Core::Types::IO
                        "intended for.");
     }
 
-    std::vector<ResumeData> ComputeResumeData(const std::wstring& destinationDirectory,
+    std::vector<ResumeData> ComputeResumeData(const Pal::IO::ConfinedRoot& destination,
                                               const std::vector<RelativeFileInformation>& files)
     {
         if (files.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
@@ -54,17 +57,38 @@ namespace Vantorel::Core::Types::IO
         for (std::size_t i = 0; i < files.size(); ++i)
         {
             const auto& file = files[i];
-            const std::wstring partial =
-                JoinRootAndRelativePath(destinationDirectory, ToPartialFilePath(file.GetRelativePath()));
-            if (!Pal::IO::IsFile(partial))
+            ValidateReceivedRelativePath(file.GetRelativePath());
+            // The partial file itself, never what a link under its name leads to.
+            Pal::IO::ConfinedStatus partial;
+            if (destination.Stat(ToPartialFilePath(file.GetRelativePath()), partial, false) ||
+                partial.kind != Pal::IO::ConfinedStatus::Kind::File)
                 continue;
-            const std::uint64_t partialSize = Pal::IO::GetFileSize(partial);
-            const std::uint64_t offset = partialSize - partialSize % ResumePageSize;
+            const std::uint64_t offset = partial.size - partial.size % ResumePageSize;
             // More whole pages than the file has bytes: the partial file belongs to another version.
             if (file.GetSize() >= 0 && offset <= static_cast<std::uint64_t>(file.GetSize()))
                 result.emplace_back(static_cast<std::int32_t>(i), static_cast<std::int64_t>(offset));
         }
         return result;
+    }
+
+    std::vector<ResumeData> ComputeResumeData(const std::wstring& destinationDirectory,
+                                              const std::vector<RelativeFileInformation>& files)
+    {
+        std::unique_ptr<Pal::IO::ConfinedRoot> destination;
+        try
+        {
+            destination = std::make_unique<Pal::IO::ConfinedRoot>(destinationDirectory);
+        }
+        catch (const std::exception&)
+        {
+            // No destination folder yet: nothing to resume, but every path is still checked.
+            for (const auto& file : files)
+                ValidateReceivedRelativePath(file.GetRelativePath());
+            if (files.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+                Pal::Throw("Too many files for resume data.");
+            return {};
+        }
+        return ComputeResumeData(*destination, files);
     }
 
     std::vector<AbsoluteFileInformationWithResumeOffset> AttachResumeOffsets(

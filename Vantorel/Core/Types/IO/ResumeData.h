@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Pal/IO/ConfinedRoot.h"
 #include "Vantorel/Core/Types/IO/AbsoluteFileInformation.h"
 #include "Vantorel/Core/Types/IO/RelativeFileInformation.h"
 
@@ -43,7 +44,11 @@ namespace Vantorel::Core::Types::IO
     // destination folder as a regular file, its index and the partial file's size lowered to a multiple
     // of ResumePageSize, unless that exceeds the file's size. Ascending index order. A relative path that
     // fails ValidateReceivedRelativePath fails the whole computation.
+    // The partial files are looked at beneath the destination by descriptor; a link under a partial
+    // name is no partial file. A destination folder that does not exist holds nothing to resume.
     std::vector<ResumeData> ComputeResumeData(const std::wstring& destinationDirectory,
+                                              const std::vector<RelativeFileInformation>& files);
+    std::vector<ResumeData> ComputeResumeData(const Pal::IO::ConfinedRoot& destination,
                                               const std::vector<RelativeFileInformation>& files);
 
     // Every file at offset 0 except those the resume list names; a later entry for an index overrides an

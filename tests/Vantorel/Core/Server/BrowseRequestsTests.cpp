@@ -81,5 +81,33 @@ namespace Vantorel::Core::Server::Testing
             EXPECT_EQ(1000, answered->bytesTotal);
             EXPECT_EQ(400, answered->bytesFree);
         }
+
+        // "/" is the top of a mount point, or the virtual root of the shares without one; it reaches the
+        // routing of the shares rather than being refused as a path from the root of the disk.
+        TEST_F(BrowseRequestsTests, ListingSlashReachesTheVirtualRootOrTheTopOfAShare)
+        {
+            const std::vector<RelativeFileInformation> shares = {RelativeFileInformation(L"Public", true)};
+            const std::vector<RelativeFileInformation> top = {RelativeFileInformation(L"a.txt", false)};
+            EXPECT_CALL(disk_, ListRoot(_, false, std::wstring(L"/"))).WillOnce(SetArgReferee<0>(shares));
+            EXPECT_CALL(disk_, ListDirectory(_, std::wstring(L"Public"), std::wstring(L"/"), false,
+                                             FileFolderTypes::FilesAndDirectories))
+                .WillOnce(SetArgReferee<0>(top));
+
+            const auto list = [&](const std::wstring& mountPoint) {
+                const RequestFor request(
+                    Rpc::ListFileOrDirectoryRequest::ToXml(Rpc::ListFileOrDirectoryRequest(
+                        Message, Current, mountPoint, L"/", false, FileFolderTypes::FilesAndDirectories, false)),
+                    anna_);
+                return ParseResponse<Rpc::ListFileOrDirectoryResponse>(
+                           requests_.HandleListFileOrDirectory(request.Context()))
+                    ->fileInformations;
+            };
+            const std::vector<RelativeFileInformation> root = list(L"");
+            ASSERT_EQ(1u, root.size());
+            EXPECT_EQ(L"Public", root[0].GetRelativePath());
+            const std::vector<RelativeFileInformation> inShare = list(L"Public");
+            ASSERT_EQ(1u, inShare.size());
+            EXPECT_EQ(L"a.txt", inShare[0].GetRelativePath());
+        }
     }
 }

@@ -7,6 +7,7 @@
 #include "Pal/IO/Path.h"
 #include "Vantorel/Core/Common/Rpc/FileSystemMessages.h"
 #include "Vantorel/Core/Server/HostCallbacks.h"
+#include "support/HostileShare.h"
 #include "support/TemporaryFolder.h"
 
 #include <gmock/gmock.h>
@@ -79,6 +80,31 @@ namespace Vantorel::Core::Server::Testing
             const auto response = ParseResponse<Rpc::ResolveFileDifferenceResponse>(
                 requests_.HandleResolveFileDifference(request.Context()));
             EXPECT_EQ((std::vector<std::int32_t>{0, 3, 4}), response->fileDifferenceDataList);
+        }
+
+        TEST_F(FileSystemRequestsTests, NothingBehindALinkThatLeavesTheShareIsLookedAt)
+        {
+            const TestSupport::HostileShare share(share_.Path());
+            // Outside, a file exactly like the one described; inside, one too.
+            ASSERT_TRUE(Pal::IO::SetLastWriteTime((share.Outside() / "secret.txt").wstring(), Written));
+            ASSERT_TRUE(Pal::IO::SetLastWriteTime((share.Share() / "sub/file.txt").wstring(), Written));
+            EXPECT_CALL(disk_, ResolveMountPoint(std::wstring(L"Share"), _, _))
+                .WillOnce(DoAll(SetArgReferee<1>(L"Share"), SetArgReferee<2>(share.Share().wstring())));
+
+            const Pal::UtcDateTime time = Pal::UtcDateTime::FromSecondsSinceEpoch(Written);
+            const RequestFor request(
+                Rpc::ResolveFileDifferenceRequest::ToXml(Rpc::ResolveFileDifferenceRequest(
+                    Message, Current, L"Share",
+                    {RelativeFileInformation(L"outsideDir/secret.txt", 6, 0644, time, false),
+                     RelativeFileInformation(L"up/outside/secret.txt", 6, 0644, time, false),
+                     RelativeFileInformation(L"top/outside/secret.txt", 6, 0644, time, false),
+                     RelativeFileInformation(L"loop/secret.txt", 6, 0644, time, false),
+                     RelativeFileInformation(L"insideDir/file.txt", 4, 0644, time, false)})),
+                MakeAccount("anna"));
+
+            const auto response = ParseResponse<Rpc::ResolveFileDifferenceResponse>(
+                requests_.HandleResolveFileDifference(request.Context()));
+            EXPECT_EQ((std::vector<std::int32_t>{0, 1, 2, 3}), response->fileDifferenceDataList);
         }
 
         TEST_F(FileSystemRequestsTests, AReadOnlyUserChangesNothingAndTheHostIsNotAskedToChange)

@@ -5,6 +5,7 @@
 
 #include "Vantorel/Core/Common/Rpc/TransferMessages.h"
 #include "Vantorel/Core/Server/HostCallbacks.h"
+#include "support/HostileShare.h"
 #include "support/TemporaryFolder.h"
 
 #include <gmock/gmock.h>
@@ -30,12 +31,16 @@ namespace Vantorel::Core::Server::Testing
         const Pal::Guid Message = Pal::Guid::Parse("dddddddd-0000-0000-0000-000000000011");
         const Types::SoftwareVersion Current(7, 7);
 
-        std::string UploadText(const std::wstring& mountPoint, bool isSimulated)
+        std::string UploadText(const std::wstring& mountPoint, bool isSimulated,
+                               const std::vector<std::wstring>& paths = {L"folder/file.bin"})
         {
-            return Rpc::UploadRequest::ToXml(Rpc::UploadRequest(
-                Message, Current, "transfer", L"source", L"destination", mountPoint,
-                {RelativeFileInformation(L"folder/file.bin", 10, 0644, Pal::UtcDateTime(), false)},
-                Common::Channel::ChannelType::Tcp, std::nullopt, true, 65536, isSimulated));
+            std::vector<RelativeFileInformation> files;
+            for (const std::wstring& path : paths)
+                files.emplace_back(path, 10, 0644, Pal::UtcDateTime(), false);
+            return Rpc::UploadRequest::ToXml(Rpc::UploadRequest(Message, Current, "transfer", L"source",
+                                                                L"destination", mountPoint, std::move(files),
+                                                                Common::Channel::ChannelType::Tcp, std::nullopt, true,
+                                                                65536, isSimulated));
         }
 
         // The requests run without a session in the table: a request that gets as far as attaching
@@ -158,5 +163,53 @@ namespace Vantorel::Core::Server::Testing
             EXPECT_THAT(FailureText([&]() { requests_.HandleDownloadPart1(request.Context()); }),
                         ::testing::StartsWith("Invalid path, outside the share: "));
         }
-    }
+    
+        // A share whose root the host cannot give as an absolute folder would place every path relative
+        // to the server's working folder.
+        TEST_F(TransferRequestsTests, AShareWithoutAnAbsoluteRootIsRefusedBeforeAnythingIsDone)
+        {
+            for (const std::wstring root : {L"", L"relative/share"})
+            {
+                SCOPED_TRACE(Pal::IO::QuotePath(root));
+                EXPECT_CALL(disk_, ResolveMountPoint(std::wstring(L"Share"), _, _))
+                    .Times(2)
+                    .WillRepeatedly(DoAll(SetArgReferee<1>(L"Share"), SetArgReferee<2>(root)));
+                const RequestFor upload(UploadText(L"Share", false), MakeAccount("anna"));
+                EXPECT_EQ(FailureText([&]() { requests_.HandleUpload(upload.Context()); }),
+                          "Cannot locate mount point for transfer.");
+                const RequestFor download(Rpc::DownloadPart1Request::ToXml(
+                                              Rpc::DownloadPart1Request(Message, Current, L"Share", {L"item"}, false)),
+                                          MakeAccount("anna"));
+                EXPECT_EQ(FailureText([&]() { requests_.HandleDownloadPart1(download.Context()); }),
+                          "Cannot locate mount point for transfer.");
+            }
+            EXPECT_TRUE(real_.empty());
+        }
+
+        TEST_F(TransferRequestsTests, AnUploadIsRefusedWhenItNamesAPathTwiceOrMeetsALinkLeavingTheShare)
+        {
+            const TestSupport::HostileShare share(share_.Path());
+            EXPECT_CALL(disk_, ResolveMountPoint(std::wstring(L"Share"), _, _))
+                .WillRepeatedly(DoAll(SetArgReferee<1>(L"Share"), SetArgReferee<2>(share.Share().wstring())));
+            const std::string before = share.SnapshotOutside();
+
+            const RequestFor twice(UploadText(L"Share", false, {L"a.txt", L"b.txt", L"a.txt"}), MakeAccount("anna"));
+            EXPECT_THAT(FailureText([&]() { requests_.HandleUpload(twice.Context()); }),
+                        ::testing::StartsWith("The same path is named twice in one transfer: "));
+            for (const std::wstring path : {L"outsideDir/new.txt", L"up/outside/new.txt", L"top/new.txt",
+                                            L"sub/escape/new.txt", L"loop/new.txt", L"outsideFile/new.txt"})
+            {
+                SCOPED_TRACE(Pal::IO::QuotePath(path));
+                const RequestFor request(UploadText(L"Share", false, {L"fine.txt", path}), MakeAccount("anna"));
+                EXPECT_THAT(FailureText([&]() { requests_.HandleUpload(request.Context()); }),
+                            ::testing::StartsWith("Invalid path, outside the share: "));
+            }
+            // Two dots inside a name are no way out; the request gets as far as the missing session.
+            EXPECT_CALL(userManagement_, GetFileOwner(_, _, _));
+            const RequestFor dots(UploadText(L"Share", true, {L"notes..txt", L"insideDir/new.txt"}), MakeAccount("anna"));
+            EXPECT_EQ(FailureText([&]() { requests_.HandleUpload(dots.Context()); }),
+                      "Session not found: 11111111-0000-0000-0000-000000000001");
+            EXPECT_EQ(share.SnapshotOutside(), before);
+        }
+}
 }

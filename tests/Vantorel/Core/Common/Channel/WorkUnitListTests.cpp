@@ -188,6 +188,27 @@ namespace
         EXPECT_EQ("Invalid resume offset -4096 for a file of size 100: /data/file", FailureText({File(100, -4096)}));
     }
 
+    TEST(WorkUnitListTests, ATransferNamesEachPathOnce)
+    {
+        using Vantorel::Core::Common::Channel::CheckDistinctPaths;
+        const auto failure = [](const WorkUnitList::Files& files) {
+            try
+            {
+                CheckDistinctPaths(files);
+                return std::string("no failure");
+            }
+            catch (const Pal::RuntimeException& exception)
+            {
+                return std::string(exception.what());
+            }
+        };
+        EXPECT_EQ("no failure", failure({File(10, 0, L"/d/a"), File(10, 0, L"/d/b"), File(10, 0, L"/d/a/b")}));
+        EXPECT_EQ("The same path is named twice in one transfer: \"/d/a\"",
+                  failure({File(10, 0, L"/d/a"), File(20, 0, L"/d/b"), File(30, 0, L"/d/a")}));
+        EXPECT_EQ("The same path is named twice in one transfer: \"/d\\x\"",
+                  failure({File(10, 0, L"/d/x"), File(20, 0, L"/d\\x")}));
+    }
+
     TEST(WorkUnitListTests, SegmentLookupsRefuseNumbersOutOfRange)
     {
         const WorkUnitList list("transfer", {File(100)});

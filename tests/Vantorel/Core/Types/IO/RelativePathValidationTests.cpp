@@ -29,7 +29,8 @@ namespace Vantorel::Core::Types::IO
     TEST(RelativePathValidationTests, AcceptsPlainRelativePaths)
     {
         for (const std::wstring path : {L"a", L"in/d/s/g.txt", L"in\\d\\g.txt", L"name with blank.txt",
-                                        L"caf\u00e9/\u00fc.txt", L".hidden/f", L"a.b/c.d"})
+                                        L"caf\u00e9/\u00fc.txt", L".hidden/f", L"a.b/c.d",
+                                        L"notes..txt", L"a..b/..c", L"x.vantorel_part/y", L"x.vantorel_partial"})
         {
             EXPECT_EQ(RefusalOf(path), "") << Pal::IO::QuotePath(path);
             EXPECT_TRUE(IsValidReceivedRelativePath(path)) << Pal::IO::QuotePath(path);
@@ -68,6 +69,8 @@ namespace Vantorel::Core::Types::IO
             {L".", component},
             {L"./a", component},
             {L"a/./b", component},
+            {L"x.vantorel_part", "Relative path cannot name a partial file."},
+            {L"a\\b.txt.vantorel_part", "Relative path cannot name a partial file."},
         };
         for (const auto& c : cases)
         {

@@ -1,6 +1,7 @@
 #include "Vantorel/Core/Types/IO/SourceEnumeration.h"
 
 #include "Pal/IO/FileSystem.h"
+#include "support/HostileShare.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -131,5 +132,63 @@ namespace Vantorel::Core::Types::IO
         ExpectExpansion({Path("only-partial")}, true, {{Path("only-partial"), L"in/only-partial", true}});
         // What the user selected explicitly is sent even when hidden.
         ExpectExpansion({Path(".selected-hidden")}, false, {{Path(".selected-hidden"), L"in/.selected-hidden", false}});
+    }
+
+    TEST_F(SourceEnumerationTests, LinksInsideASelectedFolderNeverLeadOutOfIt)
+    {
+        MakeFile("outside.txt", "secret");
+        MakeFile("d/a.txt");
+        MakeFile("d/notes..txt");
+        MakeFile("d/sub/b.txt");
+        std::filesystem::create_symlink("loop", folder_.Path() / "d/loop");
+        std::filesystem::create_directory_symlink(folder_.Path(), folder_.Path() / "d/toTop");
+        std::filesystem::create_symlink("../outside.txt", folder_.Path() / "d/leaving.txt");
+        std::filesystem::create_symlink("a.txt", folder_.Path() / "d/inside.txt");
+        std::filesystem::create_directory_symlink("sub", folder_.Path() / "d/insideDir");
+        std::filesystem::create_symlink("nothing", folder_.Path() / "d/dangling");
+
+        // A link to a file inside is sent as that file; links to folders are not descended; links that
+        // leave the folder, loop or dangle are left out, and nothing else fails.
+        ExpectExpansion({Path("d")}, true,
+                        {
+                            {Path("d/sub"), L"in/d/sub", true},
+                            {Path("d/a.txt"), L"in/d/a.txt", false},
+                            {Path("d/inside.txt"), L"in/d/inside.txt", false},
+                            {Path("d/notes..txt"), L"in/d/notes..txt", false},
+                            {Path("d/sub/b.txt"), L"in/d/sub/b.txt", false},
+                        });
+        // Selected on its own, a link is read beneath the folder that holds it.
+        ExpectExpansion({Path("d/leaving.txt"), Path("d/loop"), Path("d/inside.txt")}, true,
+                        {{Path("d/inside.txt"), L"in/inside.txt", false}});
+    }
+
+    TEST_F(SourceEnumerationTests, ItemsOfAShareAreReadBeneathItsRoot)
+    {
+        const TestSupport::HostileShare share(folder_.Path());
+        const Pal::IO::ConfinedRoot root(share.Share().wstring());
+        std::vector<AbsoluteFileInformation> absolute;
+        std::vector<RelativeFileInformation> relative;
+        EnumerateSourceFilesBeneath(root, {L"outsideDir", L"up", L"top", L"outsideFile", L"outsideRel/secret.txt",
+                                           L"loop", L"dangling", L"insideFile", L"sub"},
+                                    L"in", true, absolute, relative);
+        std::vector<std::wstring> paths;
+        for (const AbsoluteFileInformation& file : absolute)
+            paths.push_back(file.GetPath());
+        const std::wstring base = share.Share().wstring();
+        EXPECT_EQ(paths, (std::vector<std::wstring>{base + L"/insideFile", base + L"/sub/back", base + L"/sub/file.txt"}));
+        ASSERT_EQ(relative.size(), 3u);
+        EXPECT_EQ(relative[0].GetRelativePath(), L"in/insideFile");
+        EXPECT_EQ(relative[0].GetSize(), 4);
+        EXPECT_EQ(relative[1].GetRelativePath(), L"in/sub/back");
+        EXPECT_EQ(relative[1].GetSize(), 6);
+        EXPECT_EQ(relative[2].GetRelativePath(), L"in/sub/file.txt");
+
+        // The whole share arrives under the root folder's name.
+        EnumerateSourceFilesBeneath(root, {L""}, L"", true, absolute, relative);
+        std::vector<std::wstring> arriving;
+        for (const RelativeFileInformation& file : relative)
+            arriving.push_back(file.GetRelativePath());
+        EXPECT_EQ(arriving, (std::vector<std::wstring>{L"share/sub", L"share/inside.txt", L"share/insideFile",
+                                                       L"share/sub/back", L"share/sub/file.txt"}));
     }
 }

@@ -1,0 +1,220 @@
+#include "Vantorel/Core/Common/Disk/SegmentFileIO.h"
+
+#include "Pal/Guid.h"
+#include "Pal/IO/ConfinedRoot.h"
+#include "Pal/IO/Path.h"
+#include "Vantorel/Core/Common/Disk/DiskStream.h"
+#include "Vantorel/Core/Types/IO/PartialFiles.h"
+#include "support/ExceptionText.h"
+#include "support/HostileShare.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+using namespace Vantorel::Core::Common;
+using Disk::SegmentFileIO;
+using Segments::DiskTransferState;
+using Segments::SegmentBuffer;
+using Vantorel::Core::Types::Identifiers::TransferID;
+using Vantorel::Core::Types::IO::AbsoluteFileInformation;
+using Vantorel::Core::Types::IO::AbsoluteFileInformationWithResumeOffset;
+namespace fs = std::filesystem;
+
+// The disk side of a transfer whose files lie beneath a root (a share, a download's destination):
+// whatever links the folder holds, or another process swaps in while a file is received, nothing
+// outside the root is read, created or changed.
+namespace
+{
+    constexpr std::int64_t ModifiedSeconds = 1600000000;
+
+    std::string Contents(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    std::string Pattern(std::size_t size, char seed)
+    {
+        std::string text(size, '\0');
+        for (std::size_t i = 0; i < size; ++i)
+            text[i] = static_cast<char>(seed + static_cast<char>((i * 7 + i / 251) % 61));
+        return text;
+    }
+
+    Channel::WorkUnit Unit(const AbsoluteFileInformation& file, std::int64_t resumeOffset, std::int64_t length,
+                           std::int64_t segmentOffset, bool continues = false)
+    {
+        Channel::WorkUnit unit;
+        unit.fileInformation = AbsoluteFileInformationWithResumeOffset(file, resumeOffset);
+        unit.fileOffset = resumeOffset;
+        unit.length = length;
+        unit.segmentOffset = segmentOffset;
+        unit.continuesInNextSegment = continues;
+        return unit;
+    }
+
+    class ConfinedSegmentFileIOTest : public ::testing::Test
+    {
+    protected:
+        ConfinedSegmentFileIOTest()
+            : share(folder.Path()),
+              io(false, [] { return std::make_unique<Disk::DiskStream>(); },
+                 [this](const TransferID&, bool keptName, const std::wstring& path) {
+                     if (!keptName)
+                         finished.push_back(path);
+                 })
+        {
+            state.root = std::make_shared<const Pal::IO::ConfinedRoot>(share.Share().wstring());
+        }
+
+        AbsoluteFileInformation File(const std::string& relative, std::int64_t size, std::uint32_t permissions = 0640) const
+        {
+            return AbsoluteFileInformation((share.Share() / relative).wstring(), size, permissions,
+                                           Pal::UtcDateTime::FromSecondsSinceEpoch(ModifiedSeconds), false);
+        }
+
+        AbsoluteFileInformation Folder(const std::string& relative) const
+        {
+            return AbsoluteFileInformation((share.Share() / relative).wstring(), 0, 0755,
+                                           Pal::UtcDateTime::FromSecondsSinceEpoch(ModifiedSeconds), true);
+        }
+
+        SegmentBuffer Buffer(const std::string& bytes) const
+        {
+            SegmentBuffer buffer(16384);
+            std::memcpy(buffer.GetData(), bytes.data(), bytes.size());
+            buffer.SetValidBytes(16384);
+            return buffer;
+        }
+
+        TestSupport::TemporaryFolder folder;
+        TestSupport::HostileShare share;
+        TransferID transferId{Pal::Guid::NewGuid()};
+        DiskTransferState state;
+        std::vector<std::wstring> finished;
+        SegmentFileIO io;
+    };
+
+    TEST_F(ConfinedSegmentFileIOTest, NothingIsWrittenOrReadThroughALinkThatLeavesTheRoot)
+    {
+        const std::string before = share.SnapshotOutside();
+        const std::string bytes = Pattern(100, 'x');
+        for (const std::string& link : TestSupport::HostileShare::EscapingLinks())
+        {
+            SCOPED_TRACE(link);
+            for (const std::string& relative : {link + "/new.bin", link + "/secret.txt", link + "/outside/new.bin"})
+            {
+                SegmentBuffer buffer = Buffer(bytes);
+                DiskTransferState written;
+                written.root = state.root;
+                EXPECT_NE(TestSupport::MessageOf(
+                              [&] { io.WriteSegment({Unit(File(relative, 100), 0, 100, 0)}, buffer, transferId, written); }),
+                          "<nothing thrown>");
+                written.Reset();
+            }
+            SegmentBuffer buffer = Buffer(bytes);
+            DiskTransferState folderState;
+            folderState.root = state.root;
+            EXPECT_NE(TestSupport::MessageOf([&] {
+                          io.WriteSegment({Unit(Folder(link + "/made"), 0, 0, 0)}, buffer, transferId, folderState);
+                      }),
+                      "<nothing thrown>");
+        }
+        for (const std::string& path : TestSupport::HostileShare::EscapingPaths())
+        {
+            SCOPED_TRACE(path);
+            SegmentBuffer buffer(16384);
+            DiskTransferState read;
+            read.root = state.root;
+            const std::string message = TestSupport::MessageOf(
+                [&] { io.ReadSegment({Unit(File(path, 6), 0, 6, 0)}, buffer, transferId, read); });
+            EXPECT_NE(message.find("Cannot open file"), std::string::npos) << message;
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.GetData()), 6).find("secret"), std::string::npos);
+            read.Reset();
+        }
+        EXPECT_EQ(share.SnapshotOutside(), before);
+        EXPECT_TRUE(finished.empty());
+    }
+
+    TEST_F(ConfinedSegmentFileIOTest, LinksThatStayInsideTheRootStillWork)
+    {
+        const std::string bytes = Pattern(100, 'i');
+        SegmentBuffer buffer = Buffer(bytes);
+        io.WriteSegment({Unit(File("insideDir/new/received.bin", 100), 0, 100, 0)}, buffer, transferId, state);
+        EXPECT_EQ(Contents(share.Share() / "sub/new/received.bin"), bytes);
+
+        SegmentBuffer read(16384);
+        DiskTransferState reading;
+        reading.root = state.root;
+        io.ReadSegment({Unit(File("insideFile", 4), 0, 4, 0), Unit(File("sub/back", 6), 0, 6, 4096)}, read, transferId,
+                       reading);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(read.GetData()), 4), "file");
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(read.GetData()) + 4096, 6), "inside");
+    }
+
+    TEST_F(ConfinedSegmentFileIOTest, AFileIsFinishedThroughItsDescriptorWithinItsFolder)
+    {
+        // A link at the final name is replaced, never written through.
+        fs::create_symlink(share.Outside() / "secret.txt", share.Share() / "sub/target.bin");
+        const std::string bytes = Pattern(100, 't');
+        SegmentBuffer buffer = Buffer(bytes);
+        const mode_t previous = ::umask(027);
+        io.WriteSegment({Unit(File("sub/target.bin", 100, 0666), 0, 100, 0)}, buffer, transferId, state);
+        ::umask(previous);
+
+        EXPECT_FALSE(fs::is_symlink(share.Share() / "sub/target.bin"));
+        EXPECT_EQ(Contents(share.Share() / "sub/target.bin"), bytes);
+        EXPECT_EQ(Contents(share.Outside() / "secret.txt"), "secret");
+        struct stat status{};
+        ASSERT_EQ(::stat((share.Share() / "sub/target.bin").c_str(), &status), 0);
+        // Received bits are masked with the process's umask.
+        EXPECT_EQ(status.st_mode & 07777, 0640u);
+        EXPECT_EQ(status.st_mtim.tv_sec, ModifiedSeconds);
+        EXPECT_EQ(finished, std::vector<std::wstring>{(share.Share() / "sub/target.bin").wstring()});
+    }
+
+    TEST_F(ConfinedSegmentFileIOTest, ALinkSwappedInAtThePartialNameDuringATransferIsNeverFinished)
+    {
+        const std::string before = share.SnapshotOutside();
+        const std::string big = Pattern(20000, 'B');
+        const AbsoluteFileInformation file = File("sub/big.bin", 20000);
+        const fs::path partial = share.Share() / "sub/big.bin.vantorel_part";
+        SegmentBuffer first = Buffer(big.substr(0, 16384));
+        io.WriteSegment({Unit(file, 0, 16384, 0, true)}, first, transferId, state);
+        ASSERT_TRUE(fs::is_regular_file(partial));
+
+        // Another process moves the partial file away and leaves a link to a file outside in its place.
+        fs::rename(partial, share.Share() / "sub/moved");
+        fs::create_symlink(share.Outside() / "secret.txt", partial);
+
+        SegmentBuffer second = Buffer(big.substr(16384));
+        const std::string message =
+            TestSupport::MessageOf([&] { io.WriteSegment({Unit(file, 0, 20000 - 16384, 0)}, second, transferId, state); });
+        EXPECT_NE(message.find("Could not rename file"), std::string::npos) << message;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(share.Share() / "sub/big.bin")));
+        EXPECT_TRUE(fs::is_symlink(partial));
+        EXPECT_EQ(share.SnapshotOutside(), before);
+        EXPECT_TRUE(finished.empty());
+    }
+
+    TEST_F(ConfinedSegmentFileIOTest, AResumedPartialNameThatIsALinkIsRefused)
+    {
+        fs::create_symlink(share.Outside() / "secret.txt", share.Share() / "sub/resumed.bin.vantorel_part");
+        const std::string before = share.SnapshotOutside();
+        SegmentBuffer buffer = Buffer(Pattern(100, 'r'));
+        const std::string message = TestSupport::MessageOf(
+            [&] { io.WriteSegment({Unit(File("sub/resumed.bin", 9000), 4096, 4904, 0)}, buffer, transferId, state); });
+        EXPECT_NE(message.find("Cannot open file"), std::string::npos) << message;
+        EXPECT_EQ(share.SnapshotOutside(), before);
+    }
+}
