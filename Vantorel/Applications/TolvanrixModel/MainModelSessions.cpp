@@ -6,6 +6,7 @@
 #include "Pal/Logging/Logging.h"
 #include "Pal/RuntimeException.h"
 #include "Vantorel/Applications/TolvanrixModel/BackgroundAction.h"
+#include "Vantorel/Applications/TolvanrixModel/CredentialText.h"
 #include "Vantorel/Applications/TolvanrixModel/FileBrowserTabData.h"
 #include "Vantorel/Applications/TolvanrixModel/MainModelImpl.h"
 #include "Vantorel/Core/Types/Exceptions/UserException.h"
@@ -34,17 +35,6 @@ namespace Vantorel::Applications::TolvanrixModel
         // Listings of the first view show files and folders.
         constexpr auto FilesAndFolders =
             static_cast<std::int32_t>(Core::Types::IO::FileFolderTypes::FilesAndDirectories);
-
-        // Blank, tab, line feed, vertical tab, form feed or carriage return; bytes of multi-byte
-        // UTF-8 characters never count.
-        void CheckNoWhitespace(const std::string& text)
-        {
-            const bool hasWhitespace = std::any_of(text.begin(), text.end(), [](char c) {
-                return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-            });
-            if (hasWhitespace)
-                Pal::Throw("Supplied string cannot contain whitespace");
-        }
     }
 
     // Lookups

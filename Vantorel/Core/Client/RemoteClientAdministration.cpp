@@ -4,6 +4,7 @@
 
 #include "Vantorel/Core/Client/RemoteClient.h"
 
+#include "Pal/RuntimeException.h"
 #include "Vantorel/Core/Client/RemoteClientImpl.h"
 #include "Vantorel/Core/Client/RemoteRequests.h"
 #include "Vantorel/Core/Common/Rpc/AdministrationMessages.h"
@@ -75,9 +76,9 @@ namespace Vantorel::Core::Client
     void RemoteClient::SetAdvancedInformation(const std::optional<Common::Channel::ChannelType>& preferredChannelType)
     {
         Impl& impl = *impl_;
-        // An older server has no advanced settings to change.
+        // An older server has no advanced settings: saying nothing would pass the change off as saved.
         if (!impl.capabilities.serverAbove6_5)
-            return;
+            Pal::Throw("The server does not support connection preferences.");
         ThrowIfClosedOrNotAdministrator(*impl.controlChannel);
         Detail::Exchange<Rpc::SetAdvancedInformationResponse>(
             *impl.controlChannel, Detail::MakeRequestText<Rpc::SetAdvancedInformationRequest>(preferredChannelType));

@@ -1,6 +1,8 @@
 #include "Vantorel/Applications/TolvanrixModel/Session/Configuration/ConfigurationModel.h"
 
 #include "Pal/ArgumentChecks.h"
+#include "Pal/Logging/Logging.h"
+#include "Vantorel/Core/Types/Exceptions/UserException.h"
 
 #include <exception>
 #include <utility>
@@ -12,6 +14,26 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration
         // "Cannot save configuration to remote server." and "Cannot get configuration from remote server.".
         constexpr int CannotSaveConfiguration = 39;
         constexpr int CannotGetConfiguration = 40;
+
+        // Runs one server exchange; a failure is logged with its cause and leaves as the user error
+        // given, so that every caller shows the same text. A user error keeps its own code.
+        template <typename Exchange>
+        void RunReportingAs(int errorCode, const char* what, Exchange exchange)
+        {
+            try
+            {
+                exchange();
+            }
+            catch (const Core::Types::Exceptions::UserException&)
+            {
+                throw;
+            }
+            catch (const std::exception& e)
+            {
+                PAL_LOG(Pal::Logging::Warning, what << " failed: " << e.what());
+                Core::Types::Exceptions::ThrowUserException(errorCode);
+            }
+        }
     }
 
     std::shared_ptr<ConfigurationModel> ConfigurationModel::Create(std::weak_ptr<IRunTaskOnBackgroundThread> runner,
@@ -134,45 +156,60 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration
 
     void ConfigurationModel::Load(bool selectFirstRowAfterLoad)
     {
-        try
-        {
+        // Until a read succeeds again the working copy may not be the server's, so nothing may be saved.
+        loaded_ = false;
+        Core::Types::Network::OwnedAdvancedInformation advanced;
+        std::vector<Core::Types::IO::MountPointInformation> shares;
+        std::vector<Core::Common::User::UserAccountData> accounts;
+        RunReportingAs(CannotGetConfiguration, "Reading the server's configuration", [&] {
             // Every read comes first, so that a failed one leaves the whole working copy as it was.
-            const Core::Types::Network::OwnedAdvancedInformation advanced = client_->GetAdvancedInformation();
-            const auto shares = client_->GetMountPointInformation();
-            const auto accounts = client_->GetUserAccountData();
+            advanced = client_->GetAdvancedInformation();
+            shares = client_->GetMountPointInformation();
+            accounts = client_->GetUserAccountData();
             Pal::CheckNotNull(advanced, "advancedInformation");
+        });
 
-            advanced_->LoadAdvancedInformation(*advanced);
-            shares_->SetMountPointInformation(shares);
-            users_->SetUserAccounts(accounts);
-            NotifyIsDirtyChanged();
+        advanced_->LoadAdvancedInformation(*advanced);
+        shares_->SetMountPointInformation(shares);
+        users_->SetUserAccounts(accounts);
+        loaded_ = true;
+        NotifyIsDirtyChanged();
 
-            if (selectFirstRowAfterLoad)
-            {
-                if (IConfigurationChanged* listener = listener_)
-                    listener->SelectFirstRowsOfEachTableview();
-                users_->SetSelectedUserIndex(0);
-            }
-        }
-        catch (const std::exception&)
+        if (selectFirstRowAfterLoad)
         {
-            // The window keeps showing what it had; the next load tries again.
+            if (IConfigurationChanged* listener = listener_)
+                listener->SelectFirstRowsOfEachTableview();
+            users_->SetSelectedUserIndex(0);
         }
     }
 
     void ConfigurationModel::Save()
     {
-        // A failure is left to the runner, which tells the user that the save failed: the window
-        // reloads the server's configuration right after a save, so a save that failed unseen would
-        // drop the administrator's edits without a word.
+        // The user list goes out with replace-all: sent after a failed read it would delete every
+        // account the copy does not hold, the administrator's included.
+        if (!loaded_)
+        {
+            PAL_LOG(Pal::Logging::Warning, "Configuration not saved: it was not read from the server");
+            Core::Types::Exceptions::ThrowUserException(CannotSaveConfiguration);
+        }
         const Core::Types::Network::ConnectionConfiguration configuration = advanced_->GetConnectionConfiguration();
         const auto shares = shares_->GetMountPointInformation();
         const auto users = users_->GetUserAccounts();
+        const bool sharesChanged = shares_->IsModified();
 
-        client_->SetAdvancedInformation(configuration.preferredChannelType);
-        client_->SetUserAccountData(users, true);
-        client_->SetMountPointInformation(shares);
+        RunReportingAs(CannotSaveConfiguration, "Saving the configuration", [&] {
+            // A server without connection preferences refuses them; it has no advanced tab either.
+            if (showAdvancedTab_)
+                client_->SetAdvancedInformation(configuration.preferredChannelType);
+            client_->SetUserAccountData(users, true);
+            if (sharesChanged)
+                client_->SetMountPointInformation(shares);
+        });
         NotifyIsDirtyChanged();
+
+        // Only a save that went through is followed by a reload: after a failure the edits stay for
+        // another try.
+        Load(false);
     }
 
     void ConfigurationModel::NotifyIsDirtyChanged()

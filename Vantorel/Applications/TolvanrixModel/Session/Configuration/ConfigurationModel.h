@@ -52,9 +52,8 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration
         void OnUsersChanged() override;
         void OnSelectedUserChanged(int selectedIndex) override;
 
-        // The bodies of the two background actions, on the model's worker.
-        void Load(bool selectFirstRowAfterLoad);
-        void Save();
+        void Load(bool selectFirstRowAfterLoad) override;
+        void Save() override;
 
     private:
         void NotifyIsDirtyChanged();
@@ -67,5 +66,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration
         std::shared_ptr<Shares::SharesModel> shares_;
         std::shared_ptr<Users::UsersModel> users_;
         bool showAdvancedTab_ = false;
+        // The last load succeeded; read and written on the model's worker only.
+        std::atomic<bool> loaded_{false};
     };
 }

@@ -36,12 +36,19 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration
 
         // Null detaches the listener.
         virtual void SetConfigurationChanged(IConfigurationChanged* listener) = 0;
-        // Posts "SaveAsync": the advanced settings, the whole user list and the whole share list go to
-        // the server. A failure is reported as "Cannot save configuration to remote server.".
+        // Posts "SaveAsync", whose body is Save.
         virtual void SaveAsync() = 0;
-        // Posts "LoadAsync": the working copy takes the server's configuration; a failed read leaves
-        // it as it was.
+        // Posts "LoadAsync", whose body is Load.
         virtual void LoadAsync(bool selectFirstRowAfterLoad) = 0;
+        // On the model's worker: the working copy takes the server's configuration. A failed read
+        // leaves it as it was and throws user error 40 ("Cannot get configuration from remote
+        // server."); until a later load succeeds, Save refuses.
+        virtual void Load(bool selectFirstRowAfterLoad) = 0;
+        // On the model's worker: the advanced settings (when the server supports them), the whole user
+        // list and, when a share changed, the share list go to the server, then the copy is read back.
+        // Throws user error 39 ("Cannot save configuration to remote server.") when the last load
+        // failed or a send fails; nothing after the failed send is sent and the edits are kept.
+        virtual void Save() = 0;
         virtual std::shared_ptr<Advanced::IAdvancedModel> GetAdvancedModel() = 0;
         virtual std::shared_ptr<Shares::ISharesModel> GetSharesModel() = 0;
         virtual std::shared_ptr<Users::IUsersModel> GetUsersModel() = 0;

@@ -37,7 +37,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Welcome
         virtual void SetWelcomeChanged(IWelcomeChanged* listener) = 0;
         virtual std::string GetAdminPasswordConfirm() = 0;
         virtual void SetAdminPasswordConfirm(const std::string& value) = 0;
-        // Not empty, and both fields equal exactly.
+        // Not empty, without whitespace (which the login refuses), and both fields equal exactly.
         virtual bool GetAdminPasswordsValid() = 0;
         virtual std::wstring GetShareFullPath() = 0;
         virtual void SetShareFullPath(const std::wstring& value) = 0;
@@ -47,9 +47,11 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Welcome
         virtual bool GetShareDetailsValid() = 0;
         virtual bool GetShareScreenSkipped() = 0;
         virtual void SetShareScreenSkipped(bool value) = 0;
-        // Reads the server's users and shares on the model's worker; completion waits for it.
+        // Reads the server's users and shares on the model's worker; completion waits until a read
+        // has succeeded.
         virtual void LoadUsersAndShares() = 0;
-        // Applies the typed values to the server and writes "vantorel.welcomeCompleted".
+        // Applies the typed values to the server and, once the server has taken them, writes
+        // "vantorel.welcomeCompleted".
         virtual void DoCompleteWelcome() = 0;
     };
 }

@@ -2,6 +2,7 @@
 
 #include "Pal/IO/File.h"
 #include "Pal/IO/FileSystem.h"
+#include "Vantorel/Applications/TolvanrixModel/CredentialText.h"
 #include "Vantorel/Applications/TolvanrixModel/IRunTaskOnBackgroundThread.h"
 #include "Vantorel/Applications/TolvanrixModel/Session/Configuration/IConfigurationModel.h"
 #include "Vantorel/Core/Paths.h"
@@ -76,7 +77,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Welcome
 
     bool WelcomeModel::GetAdminPasswordsValid()
     {
-        return !adminPassword_.empty() && adminPassword_ == adminPasswordConfirm_;
+        return !adminPassword_.empty() && adminPassword_ == adminPasswordConfirm_ && !ContainsWhitespace(adminPassword_);
     }
 
     std::wstring WelcomeModel::GetShareFullPath() { return shareFullPath_; }
@@ -124,9 +125,10 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Welcome
         auto configuration = configuration_.lock();
         if (!configuration)
             return;
-        // Only posts the read; the worker runs it before anything posted later, so the completion
-        // always works on the loaded lists.
-        configuration->LoadAsync(false);
+        // Read here rather than posted, so that the welcome counts as loaded only once the server's
+        // lists are really in the working copy: a save of lists that were never read would replace
+        // the server's accounts.
+        configuration->Load(false);
         loaded_.exchange(true);
     }
 
@@ -137,16 +139,17 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Welcome
             return;
         const bool changePassword = !adminPassword_.empty();
         if (changePassword)
+        {
+            // The login refuses it, so the administrator would be locked out.
+            CheckNoWhitespace(adminPassword_);
             configuration->SetUserPassword(userName_, adminPassword_);
-        if (!shareScreenSkipped_ && !shareName_.empty() && !shareFullPath_.empty())
-        {
+        }
+        const bool addShare = !shareScreenSkipped_ && !shareName_.empty() && !shareFullPath_.empty();
+        if (addShare)
             configuration->AddShare(shareName_, shareFullPath_);
-            configuration->SaveAsync();
-        }
-        else if (changePassword)
-        {
-            configuration->SaveAsync();
-        }
+        // A failed save leaves no marker, so the welcome comes again at the next start.
+        if (changePassword || addShare)
+            configuration->Save();
         Pal::IO::WriteAllText(Core::Paths::GetWelcomeCompletedFilePath(), std::string());
     }
 }

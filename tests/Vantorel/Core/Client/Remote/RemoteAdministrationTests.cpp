@@ -68,6 +68,8 @@ namespace
 
     using RemoteAdministrationTest = RemoteOperationsTest;
 
+    const std::string NoPreferences = "The server does not support connection preferences.";
+
     TEST_F(RemoteAdministrationTest, EachOperationChecksTheChannelAndTheAdministratorInItsOwnOrder)
     {
         auto neverConnected = MakeClient();
@@ -80,8 +82,8 @@ namespace
             const std::string name = operation.name;
             // The report and the log refuse a non-administrator first, the others a closed channel.
             const bool administratorFirst = name == "GetUserReportLogInformation" || name == "GetServerLogInformation";
-            // An older (here: unknown) server has no advanced settings to change, so nothing is checked.
-            const std::string closedRefusal = name == "SetAdvancedInformation" ? "(no exception)"
+            // An older (here: unknown) server has no advanced settings: refused before anything else.
+            const std::string closedRefusal = name == "SetAdvancedInformation" ? NoPreferences
                                               : administratorFirst          ? NotAdministrator
                                                                             : Closed;
             EXPECT_EQ(closedRefusal, FailureText([&] { operation.call(*neverConnected); }));
@@ -160,10 +162,10 @@ namespace
 
         auto older = Connected(true, "6.5.0");
         EXPECT_FALSE(older->GetAdvancedInformation()->connectionConfiguration.preferredChannelType.has_value());
-        older->SetAdvancedInformation(ChannelType::Udt);
-        // Not even the administrator check: a user's call changes nothing and fails nothing.
+        // Refused, not passed off as saved; nothing reaches the server.
+        EXPECT_EQ(NoPreferences, FailureText([&] { older->SetAdvancedInformation(ChannelType::Udt); }));
         auto olderUser = Connected(false, "6.5.0");
-        EXPECT_NO_THROW(olderUser->SetAdvancedInformation(ChannelType::Tcp));
+        EXPECT_EQ(NoPreferences, FailureText([&] { olderUser->SetAdvancedInformation(ChannelType::Tcp); }));
         EXPECT_TRUE(Sent().empty());
 
         auto newer = Connected(true, "6.6.0");

@@ -67,11 +67,8 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::Configurati
 
     void ConfigurationViewModel::saveAll()
     {
-        WriteToModel(model_, [&](auto& model) {
-            // Both run on the model's one worker, in this order.
-            model.SaveAsync();
-            model.LoadAsync(false);
-        });
+        // A save that went through reads the configuration back itself; a failed one keeps the edits.
+        WriteToModel(model_, [&](auto& model) { model.SaveAsync(); });
     }
 
     void ConfigurationViewModel::loadAll(bool selectFirstRowAfterLoad)

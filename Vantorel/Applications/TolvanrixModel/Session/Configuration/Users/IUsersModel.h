@@ -46,7 +46,9 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration::Users
         // The load: the rows take the server's accounts in the server's order.
         virtual void SetUserAccounts(const std::vector<Core::Common::User::UserAccountData>& accounts) = 0;
         // A new user (name lower-cased, blanks removed), expiring in 30 days, sorted into place and
-        // selected; returns its index. Throws "A user with that name already exists.".
+        // selected; returns its index. Throws "A user with that name already exists.". Every operation
+        // that sets a password throws "Supplied string cannot contain whitespace" for a password the
+        // login would refuse, and changes nothing.
         virtual int AddNewUser(const std::string& userName, const std::string& password) = 0;
         // The same with every edited value of the selected row. Throws "No user selected." too.
         virtual int AddNewUserBasedOnPropertiesOfCurrentlySelectedItem(const std::string& userName,

@@ -2,6 +2,7 @@
 
 #include "Pal/RuntimeException.h"
 #include "Pal/Text/Text.h"
+#include "Vantorel/Applications/TolvanrixModel/CredentialText.h"
 #include "Vantorel/Applications/TolvanrixModel/Session/Configuration/Shares/ISharesModel.h"
 #include "Vantorel/Core/Common/User/PasswordHash.h"
 
@@ -59,6 +60,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration::Users
 
     int UsersModel::AddNewUser(const std::string& userName, const std::string& password)
     {
+        CheckNoWhitespace(password);
         const UserAccountData account = UserAccountData::Create(userName, password, false, std::wstring());
         const auto base = items_->MakeRow(account);
         return AddRow(*base, account);
@@ -67,6 +69,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration::Users
     int UsersModel::AddNewUserBasedOnPropertiesOfCurrentlySelectedItem(const std::string& userName,
                                                                       const std::string& password)
     {
+        CheckNoWhitespace(password);
         const auto base = RowAt(selectedUserIndex_);
         if (!base)
             Pal::Throw("No user selected.");
@@ -79,6 +82,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration::Users
 
     void UsersModel::ResetPassword(int index, const std::string& password)
     {
+        CheckNoWhitespace(password);
         const auto row = RowAt(index);
         if (!row)
             Pal::Throw("Users index out of range.");
@@ -122,6 +126,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration::Users
 
     void UsersModel::SetPasswordForUser(const std::string& userName, const std::string& password)
     {
+        CheckNoWhitespace(password);
         for (const auto& row : items_->GetRows(nullptr))
         {
             // Hashed over the stored name: the server checks a password against the hash of its

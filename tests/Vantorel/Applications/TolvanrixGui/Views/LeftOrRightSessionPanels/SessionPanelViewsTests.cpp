@@ -193,7 +193,7 @@ TEST_F(SessionPanelViewsTest, TheConfigurationWindowLoadsSavesOnlyWhenDirtyAndRe
     session.GetConfigurationViewModel().IsDirtyChanged();
     EXPECT_TRUE(IsActionEnabled(window, "Apply"));
     TriggerButton(window, "Apply");
-    EXPECT_EQ((std::vector<std::string>{"LoadAsync true", "SaveAsync", "LoadAsync false"}), configuration.calls);
+    EXPECT_EQ((std::vector<std::string>{"LoadAsync true", "SaveAsync"}), configuration.calls);
     configuration.sharesDirty = false;
     session.GetConfigurationViewModel().IsDirtyChanged();
     EXPECT_FALSE(IsActionEnabled(window, "Apply"));

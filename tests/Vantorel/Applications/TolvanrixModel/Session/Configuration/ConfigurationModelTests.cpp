@@ -266,7 +266,7 @@ namespace
         EXPECT_EQ(0, model_->GetUsersModel()->GetSelectedUserIndex());
     }
 
-    TEST_F(ConfigurationModelTest, AFailedReadLeavesTheWorkingCopyAsItWasAndAnnouncesNothing)
+    TEST_F(ConfigurationModelTest, AFailedReadLeavesTheWorkingCopyAsItWasAnnouncesNothingAndReports40)
     {
         LoadNow();
         model_->GetSharesModel()->EditShare(0, L"Archive", L"/srv/data");
@@ -277,7 +277,8 @@ namespace
         EXPECT_CALL(*server_, GetUserAccountData()).WillOnce([]() -> std::vector<UserAccountData> {
             Pal::Throw("Closed, not connected or trying to reconnect.");
         });
-        LoadNow();
+        model_->LoadAsync(false);
+        EXPECT_EQ(std::vector<std::string>{"Cannot get configuration from remote server."}, runner_->RunAll());
 
         EXPECT_TRUE(recorder_.calls.empty());
         EXPECT_EQ(ChannelType::Udt, model_->GetAdvancedModel()->GetDataChannelProtocolPreference());
@@ -285,7 +286,41 @@ namespace
         EXPECT_TRUE(model_->IsSharesDirty());
     }
 
-    TEST_F(ConfigurationModelTest, ASaveSendsTheAdvancedSettingsThenAllUsersThenAllSharesAndStaysDirty)
+    TEST_F(ConfigurationModelTest, NothingIsSavedUnlessTheLastLoadSucceeded)
+    {
+        // Sent with replace-all, a list that was never read would delete every account on the
+        // server, the administrator's included.
+        EXPECT_CALL(*server_, SetAdvancedInformation(_)).Times(0);
+        EXPECT_CALL(*server_, SetUserAccountData(_, _)).Times(0);
+        EXPECT_CALL(*server_, SetMountPointInformation(_)).Times(0);
+
+        // Before any load.
+        model_->SaveAsync();
+        EXPECT_EQ(std::vector<std::string>{"Cannot save configuration to remote server."}, runner_->RunAll());
+
+        // After a load whose user accounts request failed, with edits made in the empty copy.
+        EXPECT_CALL(*server_, GetUserAccountData())
+            .WillOnce([]() -> std::vector<UserAccountData> { Pal::Throw("Closed, not connected or trying to reconnect."); })
+            .WillRepeatedly([this] { return serverUsers_; });
+        model_->LoadAsync(false);
+        model_->AddShare(L"First", L"/srv/first");
+        model_->SaveAsync();
+        EXPECT_EQ((std::vector<std::string>{"Cannot get configuration from remote server.",
+                                            "Cannot save configuration to remote server."}),
+                  runner_->RunAll());
+
+        // A good load followed by a failed one refuses too: the copy may no longer be the server's.
+        LoadNow();
+        EXPECT_CALL(*server_, GetMountPointInformation())
+            .WillOnce([]() -> std::vector<MountPointInformation> {
+                Pal::Throw("Closed, not connected or trying to reconnect.");
+            });
+        model_->LoadAsync(false);
+        model_->SaveAsync();
+        EXPECT_EQ(2u, runner_->RunAll().size());
+    }
+
+    TEST_F(ConfigurationModelTest, ASaveSendsTheAdvancedSettingsThenAllUsersThenTheChangedSharesAndReadsThemBack)
     {
         LoadNow();
         model_->GetSharesModel()->EditShare(1, L"Documents", L"/srv/docs");
@@ -297,30 +332,67 @@ namespace
             InSequence order;
             EXPECT_CALL(*server_, SetAdvancedInformation(std::optional<ChannelType>(ChannelType::Udt)));
             EXPECT_CALL(*server_, SetUserAccountData(testing::SizeIs(4), true));
-            EXPECT_CALL(*server_, SetMountPointInformation(expectedShares));
+            EXPECT_CALL(*server_, SetMountPointInformation(expectedShares)).WillOnce([this](const auto& shares) {
+                serverShares_ = shares;
+            });
+            EXPECT_CALL(*server_, GetUserAccountData()).WillOnce(Return(serverUsers_));
         }
         model_->SaveAsync();
         EXPECT_TRUE(runner_->RunAll().empty());
 
-        EXPECT_EQ(std::vector<std::string>{"IsDirtyChanged"}, recorder_.calls);
-        EXPECT_TRUE(model_->IsDirty());
+        EXPECT_EQ("IsDirtyChanged", recorder_.calls.front());
+        EXPECT_FALSE(model_->IsDirty());
+        EXPECT_EQ(L"Documents", model_->GetSharesModel()->GetShares(nullptr).at(1).GetName());
     }
 
-    TEST_F(ConfigurationModelTest, AFailedSaveReachesTheRunnerAndSendsNothingAfterTheFailure)
+    TEST_F(ConfigurationModelTest, ASaveSendsOnlyWhatTheServerTakesAndNeedsToHear)
     {
-        // The window reloads right after a save, so a failure must not pass unseen.
+        // Unchanged shares are not sent.
         LoadNow();
+        model_->GetUsersModel()->ResetPassword(1, "pw");
+        EXPECT_CALL(*server_, SetAdvancedInformation(_));
+        EXPECT_CALL(*server_, SetUserAccountData(_, true));
+        EXPECT_CALL(*server_, SetMountPointInformation(_)).Times(0);
+        model_->SaveAsync();
+        EXPECT_TRUE(runner_->RunAll().empty());
+        testing::Mock::VerifyAndClearExpectations(server_.get());
+
+        // A server without connection preferences refuses them, so they are not sent to it.
+        auto older = std::make_shared<NiceMock<MockAdministration>>();
+        ON_CALL(*older, GetServerVersionCapability()).WillByDefault(Return(false));
+        ON_CALL(*older, GetAdvancedInformation()).WillByDefault([] {
+            return AdvancedInformation::Create(ConnectionConfiguration{});
+        });
+        ON_CALL(*older, GetUserAccountData()).WillByDefault([this] { return serverUsers_; });
+        auto model = ConfigurationModel::Create(runner_, older);
+        model->LoadAsync(false);
+        EXPECT_TRUE(runner_->RunAll().empty());
+        model->AddShare(L"First", L"/srv/first");
+        EXPECT_CALL(*older, SetAdvancedInformation(_)).Times(0);
+        EXPECT_CALL(*older, SetUserAccountData(_, true));
+        EXPECT_CALL(*older, SetMountPointInformation(testing::SizeIs(1)));
+        model->SaveAsync();
+        EXPECT_TRUE(runner_->RunAll().empty());
+    }
+
+    TEST_F(ConfigurationModelTest, AFailedSaveReports39SendsNothingAfterTheFailureAndKeepsTheEdits)
+    {
+        LoadNow();
+        model_->GetSharesModel()->EditShare(0, L"Archive", L"/srv/data");
         recorder_.calls.clear();
         EXPECT_CALL(*server_, SetAdvancedInformation(_));
         EXPECT_CALL(*server_, SetUserAccountData(_, _)).WillOnce([](const std::vector<UserAccountData>&, bool) {
             Pal::Throw("Not currently connected to Vantorel as an administrative user.");
         });
         EXPECT_CALL(*server_, SetMountPointInformation(_)).Times(0);
+        // No reload, which would throw the edits away.
+        EXPECT_CALL(*server_, GetUserAccountData()).Times(0);
 
         model_->SaveAsync();
-        EXPECT_EQ(std::vector<std::string>{"Not currently connected to Vantorel as an administrative user."},
-                  runner_->RunAll());
+        EXPECT_EQ(std::vector<std::string>{"Cannot save configuration to remote server."}, runner_->RunAll());
         EXPECT_TRUE(recorder_.calls.empty());
+        EXPECT_EQ(L"Archive", model_->GetSharesModel()->GetShares(nullptr).at(0).GetName());
+        EXPECT_TRUE(model_->IsSharesDirty());
     }
 
     TEST_F(ConfigurationModelTest, TheWelcomesEditsChangeOnlyTheWorkingCopy)

@@ -4,6 +4,7 @@
 #include "Vantorel/Applications/TolvanrixModel/IRunTaskOnBackgroundThread.h"
 #include "Vantorel/Applications/TolvanrixModel/Session/Configuration/IConfigurationModel.h"
 #include "Vantorel/Core/Paths.h"
+#include "Vantorel/Core/Types/Exceptions/UserException.h"
 #include "support/EnvironmentOverride.h"
 #include "support/TemporaryFolder.h"
 
@@ -56,6 +57,19 @@ namespace
         void SetConfigurationChanged(Configuration::IConfigurationChanged*) override {}
         void SaveAsync() override { calls.push_back("SaveAsync"); }
         void LoadAsync(bool select) override { calls.push_back(select ? "LoadAsync(true)" : "LoadAsync(false)"); }
+        // Fail as the real model does: with the user error of the read or of the save.
+        void Load(bool select) override
+        {
+            calls.push_back(select ? "Load(true)" : "Load(false)");
+            if (failLoads > 0 && failLoads-- > 0)
+                Vantorel::Core::Types::Exceptions::ThrowUserException(40);
+        }
+        void Save() override
+        {
+            calls.push_back("Save");
+            if (failSaves > 0 && failSaves-- > 0)
+                Vantorel::Core::Types::Exceptions::ThrowUserException(39);
+        }
         std::shared_ptr<Configuration::Advanced::IAdvancedModel> GetAdvancedModel() override { return nullptr; }
         std::shared_ptr<Configuration::Shares::ISharesModel> GetSharesModel() override { return nullptr; }
         std::shared_ptr<Configuration::Users::IUsersModel> GetUsersModel() override { return nullptr; }
@@ -74,6 +88,8 @@ namespace
                             std::string(path.begin(), path.end()) + ")");
         }
         std::vector<std::string> calls;
+        int failLoads = 0;
+        int failSaves = 0;
     };
 
     struct RecordingParent : IWelcomeParentCallbacks
@@ -127,7 +143,10 @@ TEST_F(WelcomeModelTests, PasswordsAreValidOnlyWhenEqualExactlyAndNotEmpty)
         bool valid;
     };
     const std::vector<Case> cases = {
-        {"Secret1", "Secret1", true}, {"", "", false}, {"Secret1", "secret1", false}, {"a", "ab", false}};
+        {"Secret1", "Secret1", true}, {"", "", false}, {"Secret1", "secret1", false}, {"a", "ab", false},
+        // The login refuses whitespace, so such a password would lock the administrator out.
+        {"Secret 1", "Secret 1", false}, {"Secret1\t", "Secret1\t", false}, {" ", " ", false},
+        {"Gr\xc3\xbc\xc3\x9f", "Gr\xc3\xbc\xc3\x9f", true}};
     for (const auto& c : cases)
     {
         model->SetAdminPassword(c.password);
@@ -171,11 +190,57 @@ TEST_F(WelcomeModelTests, CompletingBeforeTheLoadHasRunDoesNothing)
     EXPECT_EQ((std::vector<std::string>{"LoadUsersAndShares"}), runner->names);
     EXPECT_EQ(0, runner->codes[0].value_or(-1));
     EXPECT_EQ(0, parent->finished);
-    EXPECT_EQ((std::vector<std::string>{"LoadAsync(false)"}), configuration->calls);
+    EXPECT_EQ((std::vector<std::string>{"Load(false)"}), configuration->calls);
     EXPECT_FALSE(WelcomeCompletedFileExists());
 }
 
-TEST_F(WelcomeModelTests, CompletionAppliesWhatWasTypedAndWritesTheMarker)
+TEST_F(WelcomeModelTests, AFailedLoadLeavesTheWelcomeUnloadedSoNothingIsSavedOverTheServersAccounts)
+{
+    model->SetAdminPassword("Secret1");
+    configuration->failLoads = 1;
+    model->LoadUsersAndShares();
+    EXPECT_ANY_THROW(runner->actions.back()());
+    runner->ran = runner->actions.size();
+
+    model->DoCompleteWelcome();
+    runner->RunAll();
+    EXPECT_EQ((std::vector<std::string>{"Load(false)"}), configuration->calls);
+    EXPECT_EQ(0, parent->finished);
+    EXPECT_FALSE(WelcomeCompletedFileExists());
+
+    // Another try that reads the lists lets the welcome complete.
+    Load();
+    model->DoCompleteWelcome();
+    runner->RunAll();
+    EXPECT_EQ((std::vector<std::string>{"Load(false)", "Load(false)", "SetUserPassword(admin,Secret1)", "Save"}),
+              configuration->calls);
+    EXPECT_TRUE(WelcomeCompletedFileExists());
+}
+
+TEST_F(WelcomeModelTests, AFailedSaveWritesNoMarkerSoTheWelcomeComesAgain)
+{
+    Load();
+    model->SetAdminPassword("Secret1");
+    model->SetShareName(L"Data");
+    model->SetShareFullPath(L"/srv/data");
+    configuration->failSaves = 1;
+
+    model->DoCompleteWelcome();
+    try
+    {
+        runner->actions.back()();
+        ADD_FAILURE() << "the failed save must fail the action";
+    }
+    catch (const Vantorel::Core::Types::Exceptions::UserException& e)
+    {
+        // The runner shows the save's own text, not "Unknown error".
+        EXPECT_EQ(Vantorel::Core::Types::Exceptions::MakeUserErrorCode(39), e.GetCode());
+    }
+    EXPECT_EQ("Save", configuration->calls.back());
+    EXPECT_FALSE(WelcomeCompletedFileExists());
+}
+
+TEST_F(WelcomeModelTests, CompletionAppliesWhatWasTypedSavesItAndThenWritesTheMarker)
 {
     struct Case
     {
@@ -185,10 +250,10 @@ TEST_F(WelcomeModelTests, CompletionAppliesWhatWasTypedAndWritesTheMarker)
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {"Secret1", L"", L"", true, {"SetUserPassword(admin,Secret1)", "SaveAsync"}},
-        {"Secret1", L"Data", L"/srv/data", false, {"SetUserPassword(admin,Secret1)", "AddShare(Data,/srv/data)", "SaveAsync"}},
-        {"Secret1", L"Data", L"/srv/data", true, {"SetUserPassword(admin,Secret1)", "SaveAsync"}},
-        {"", L"Data", L"/srv/data", false, {"AddShare(Data,/srv/data)", "SaveAsync"}},
+        {"Secret1", L"", L"", true, {"SetUserPassword(admin,Secret1)", "Save"}},
+        {"Secret1", L"Data", L"/srv/data", false, {"SetUserPassword(admin,Secret1)", "AddShare(Data,/srv/data)", "Save"}},
+        {"Secret1", L"Data", L"/srv/data", true, {"SetUserPassword(admin,Secret1)", "Save"}},
+        {"", L"Data", L"/srv/data", false, {"AddShare(Data,/srv/data)", "Save"}},
         {"", L"Data", L"", false, {}},
     };
     for (std::size_t i = 0; i < cases.size(); ++i)
@@ -253,7 +318,7 @@ TEST_F(WelcomeModelTests, GoneRunnerModelOrConfigurationDoNothing)
     EXPECT_EQ(finished, parent->finished);
 }
 
-TEST_F(WelcomeModelTests, AMarkerThatCannotBeWrittenFailsTheActionAfterTheSaveIsPosted)
+TEST_F(WelcomeModelTests, AMarkerThatCannotBeWrittenFailsTheActionAfterTheSave)
 {
     Load();
     model->SetAdminPassword("Secret1");
@@ -262,5 +327,5 @@ TEST_F(WelcomeModelTests, AMarkerThatCannotBeWrittenFailsTheActionAfterTheSaveIs
 
     model->DoCompleteWelcome();
     EXPECT_ANY_THROW(runner->actions.back()());
-    EXPECT_EQ("SaveAsync", configuration->calls.back());
+    EXPECT_EQ("Save", configuration->calls.back());
 }

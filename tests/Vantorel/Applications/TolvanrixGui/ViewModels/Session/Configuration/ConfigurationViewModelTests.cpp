@@ -65,12 +65,14 @@ TEST_F(ConfigurationViewModelTest, DirtyMarkersFollowTheModelPerTab)
     EXPECT_NO_THROW(viewModel->loadAll(true));
 }
 
-TEST_F(ConfigurationViewModelTest, SaveIsFollowedByAReloadAndLoadPassesItsFlag)
+TEST_F(ConfigurationViewModelTest, SavePostsNoReloadOfItsOwnAndLoadPassesItsFlag)
 {
+    // The save reads the configuration back only when it went through; a reload posted here would
+    // drop the edits of a failed save.
     viewModel->saveAll();
     viewModel->loadAll(true);
     viewModel->loadAll(false);
-    EXPECT_EQ((std::vector<std::string>{"SaveAsync", "LoadAsync false", "LoadAsync true", "LoadAsync false"}),
+    EXPECT_EQ((std::vector<std::string>{"SaveAsync", "LoadAsync true", "LoadAsync false"}),
               model->calls);
 }
 

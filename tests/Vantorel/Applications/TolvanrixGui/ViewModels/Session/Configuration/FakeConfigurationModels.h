@@ -211,6 +211,16 @@ namespace ConfigurationTests
             Check();
             calls.push_back(std::string("LoadAsync ") + (selectFirstRowAfterLoad ? "true" : "false"));
         }
+        void Load(bool selectFirstRowAfterLoad) override
+        {
+            Check();
+            calls.push_back(std::string("Load ") + (selectFirstRowAfterLoad ? "true" : "false"));
+        }
+        void Save() override
+        {
+            Check();
+            calls.push_back("Save");
+        }
         std::shared_ptr<Advanced::IAdvancedModel> GetAdvancedModel() override { return advanced; }
         std::shared_ptr<Shares::ISharesModel> GetSharesModel() override { return shares; }
         std::shared_ptr<Users::IUsersModel> GetUsersModel() override { return users; }

@@ -238,6 +238,27 @@ namespace
         EXPECT_EQ(before, model_->GetUserAccounts());
     }
 
+    TEST_F(UsersModelTest, EveryWayOfSettingAPasswordRefusesOneTheLoginWouldRefuse)
+    {
+        // The login refuses whitespace in a password, so a stored one with it locks its user out.
+        const std::string refusal = "Supplied string cannot contain whitespace";
+        for (const std::string password : {"new pw", "pw\t", "\npw", " "})
+        {
+            SCOPED_TRACE(password);
+            Load({Administrator("admin"), Account("amy")});
+            model_->SetSelectedUserIndex(1);
+            const std::vector<UserAccountData> before = model_->GetUserAccounts();
+            EXPECT_EQ(refusal, TestSupport::MessageOf([&] { model_->ResetPassword(1, password); }));
+            EXPECT_EQ(refusal, TestSupport::MessageOf([&] { model_->SetPasswordForUser("admin", password); }));
+            EXPECT_EQ(refusal, TestSupport::MessageOf([&] { model_->AddNewUser("bob", password); }));
+            EXPECT_EQ(refusal, TestSupport::MessageOf([&] {
+                          model_->AddNewUserBasedOnPropertiesOfCurrentlySelectedItem("bob", password);
+                      }));
+            EXPECT_EQ(before, model_->GetUserAccounts());
+            EXPECT_FALSE(model_->IsModified());
+        }
+    }
+
     TEST_F(UsersModelTest, TheLastAdministratorIsTheOnlyAdministratorRow)
     {
         Load({Administrator("admin"), Account("amy")});
