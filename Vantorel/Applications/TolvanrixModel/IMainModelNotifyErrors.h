@@ -2,6 +2,8 @@
 
 #include "Vantorel/Core/Types/Exceptions/UserException.h"
 
+#include <string>
+
 namespace Vantorel::Applications::TolvanrixModel
 {
     // The sink of the user errors that background actions end with (the main view model). It is
@@ -11,5 +13,7 @@ namespace Vantorel::Applications::TolvanrixModel
     public:
         virtual ~IMainModelNotifyErrors() = default;
         virtual void ShowUserExceptionMessageAsync(const Core::Types::Exceptions::UserErrorCode& code) = 0;
+        // A failure that has no user error code of its own, told in the model's own words.
+        virtual void ShowErrorMessageAsync(const std::string& message) = 0;
     };
 }

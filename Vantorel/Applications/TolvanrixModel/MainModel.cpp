@@ -97,8 +97,10 @@ namespace Vantorel::Applications::TolvanrixModel
 
     void MainModel::Start()
     {
-        Stop();
         Impl& impl = *impl_;
+        // Already running: stopping here would end the task service for good.
+        if (impl.started)
+            return;
 
         impl.settings->Load();
         impl.settingsLoaded = true;
@@ -155,7 +157,14 @@ namespace Vantorel::Applications::TolvanrixModel
             return;
         try
         {
-            impl.supervisor = impl.parts.runWatchFolderSupervisor(&impl.supervisorRunning);
+            // The supervisor has ended before the model goes (Stop waits for it), so the state it
+            // reaches through this pointer outlives it.
+            Impl* const state = &impl;
+            impl.supervisor = impl.parts.runWatchFolderSupervisor(
+                &impl.supervisorRunning, [state](const std::string& message) {
+                    if (IMainModelNotifyErrors* sink = state->errorSink)
+                        sink->ShowErrorMessageAsync("The watch folders have stopped: " + message);
+                });
         }
         catch (...)
         {
@@ -216,7 +225,16 @@ namespace Vantorel::Applications::TolvanrixModel
         if (impl.settingsLoaded)
             impl.settings->Save();
         if (impl.watchFoldersLoaded && impl.watchFolders)
-            impl.watchFolders->SaveWatchFolders();
+        {
+            try
+            {
+                impl.watchFolders->SaveWatchFolders();
+            }
+            catch (const std::exception&)
+            {
+                // Logged by the model; every change was written when it was made.
+            }
+        }
     }
 
     void MainModel::SetMainModelChanged(IMainModelChanged* listener)

@@ -13,6 +13,7 @@
 #include "Vantorel/Engine/VantorelEngine.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -61,8 +62,8 @@ namespace Vantorel::Applications::TolvanrixModel
         std::atomic<bool> started{false};
         std::atomic<bool> supervisorRunning{false};
         std::future<void> supervisor;
-        // 100 ns units of the system clock; touched by the poll only.
-        std::int64_t lastLocalPoll = 0;
+        // The last refresh of the local pane; none yet when empty. Touched by the poll only.
+        std::optional<std::chrono::steady_clock::time_point> lastLocalPoll;
 
         MainModelParts parts;
         // A poll is queued or runs: the timer then posts none, so polls never pile up behind a slow one.

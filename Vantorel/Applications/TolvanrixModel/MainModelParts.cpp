@@ -44,8 +44,11 @@ namespace Vantorel::Applications::TolvanrixModel
             return Session::SessionModel::Create(std::move(parent), std::move(runner), std::move(client),
                                                  std::move(sessionName), std::move(lastLocationCallback));
         };
-        parts.runWatchFolderSupervisor = [](std::atomic<bool>* running) {
-            return Common::FolderWatching::RunWatchFolderSupervisorAsync(running);
+        parts.runWatchFolderSupervisor = [](std::atomic<bool>* running,
+                                            std::function<void(const std::string&)> reportFailure) {
+            Common::FolderWatching::WatchFolderSupervisorOptions options;
+            options.reportFailure = std::move(reportFailure);
+            return Common::FolderWatching::RunWatchFolderSupervisorAsync(running, options);
         };
         // The remote clients come from the model's own engine.
         return parts;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <string>
 
 namespace Vantorel::Engine
 {
@@ -35,7 +36,10 @@ namespace Vantorel::Applications::TolvanrixModel
         Session::SessionModelFactory createSession;
 
         // Starts the watch-folder supervisor, which runs while the flag is set; its future ends with it.
-        std::function<std::future<void>(std::atomic<bool>* running)> runWatchFolderSupervisor;
+        // A failure that ends it goes to reportFailure, on the supervisor's thread.
+        std::function<std::future<void>(std::atomic<bool>* running,
+                                        std::function<void(const std::string& message)> reportFailure)>
+            runWatchFolderSupervisor;
 
         // Makes and releases the remote clients; empty: the model's own engine does.
         std::shared_ptr<Engine::IClientFactory> remoteClientFactory;

@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
-#include <ratio>
 
 namespace Vantorel::Applications::TolvanrixModel
 {
@@ -27,13 +26,9 @@ namespace Vantorel::Applications::TolvanrixModel
 
         // The local pane is refreshed once more than this many whole seconds have passed.
         constexpr std::int64_t LocalPollIntervalSeconds = 3;
-        constexpr std::int64_t TicksPerSecond = 10'000'000;
 
-        std::int64_t NowInHundredNanoseconds()
-        {
-            using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, TicksPerSecond>>;
-            return std::chrono::duration_cast<Ticks>(std::chrono::system_clock::now().time_since_epoch()).count();
-        }
+        // "Cannot transfer items.": a queued job that the server refused to start.
+        constexpr int TransferError = 27;
 
         // Clears the flag when the poll ends, however it ends.
         class FlagClearer
@@ -119,8 +114,11 @@ namespace Vantorel::Applications::TolvanrixModel
     {
         try
         {
-            const std::int64_t now = NowInHundredNanoseconds();
-            if ((now - impl_->lastLocalPoll) / TicksPerSecond > LocalPollIntervalSeconds)
+            // The monotonic clock: a wall clock set back would hold the refresh off until it caught up.
+            const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+            if (!impl_->lastLocalPoll ||
+                std::chrono::duration_cast<std::chrono::seconds>(now - *impl_->lastLocalPoll).count() >
+                    LocalPollIntervalSeconds)
             {
                 impl_->lastLocalPoll = now;
                 PollLocalClient();
@@ -240,8 +238,25 @@ namespace Vantorel::Applications::TolvanrixModel
         IUploadDownload* job = nullptr;
         // A job that already runs in the client's current session is left alone by Execute, so the
         // jobs of one client run one at a time, in queue order.
-        if (session->GetClient()->TryGetFirstTransfer(&job) && job != nullptr)
+        if (!session->GetClient()->TryGetFirstTransfer(&job) || job == nullptr)
+            return;
+        try
+        {
             job->Execute();
+        }
+        catch (const Core::Client::ControlChannelOfflineException&)
+        {
+            throw;
+        }
+        catch (const std::exception& e)
+        {
+            // The server refused this one job (its items or its share went away, say): the job and
+            // its row go, the session and its other jobs stay.
+            PAL_LOG(Pal::Logging::Info, "Starting transfer " << job->GetName() << " failed: " << e.what());
+            ReportFailureToUser(GetMainModelNotifyErrors(), TransferError);
+            RemoveTransferItem(*job);
+            RemoveJobAndReloadView(job);
+        }
     }
 
     void MainModel::UpdateTransferProgress(const Pal::Guid& clientId, const TransferStatus& status)

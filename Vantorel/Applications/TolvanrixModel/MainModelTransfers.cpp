@@ -294,6 +294,9 @@ namespace Vantorel::Applications::TolvanrixModel
             if (!absolutePath.empty() && Pal::IO::Exists(absolutePath))
                 sources.push_back(absolutePath);
         }
+        // An empty job would be refused by the server when it starts.
+        if (sources.empty())
+            Pal::Throw("None of the items selected for upload exists any more.");
 
         return std::make_unique<Core::Types::Job::UploadData>(
             rightClient->GetVantorelId().value_or(Pal::Guid()), rightClient->GetClientId(), selection.name, sourceLabel,
@@ -339,10 +342,24 @@ namespace Vantorel::Applications::TolvanrixModel
         IUploadDownload* job = nullptr;
         if (!session->GetTransfersModel()->RemoveTransferAt(rowIndex, &job) || job == nullptr)
             return;
-        // A job that has not started has nothing to cancel on the server.
+        // A job that has not started has nothing to cancel on the server. The job leaves the queue
+        // whatever the cancel answers: kept without its row it would start again unseen after a
+        // reconnect and could no longer be cancelled. A failed cancel is still reported.
+        std::exception_ptr cancelFailure;
         if (const std::optional<Pal::Guid> transferId = job->GetTransferID())
-            job->GetClient()->CancelTransfer(*transferId);
+        {
+            try
+            {
+                job->GetClient()->CancelTransfer(*transferId);
+            }
+            catch (const std::exception&)
+            {
+                cancelFailure = std::current_exception();
+            }
+        }
         RemoveJobAndReloadView(job);
+        if (cancelFailure)
+            std::rethrow_exception(cancelFailure);
     }
 
     bool MainModel::StartEditBandwithLimitsForCurrentTransfer()
@@ -402,14 +419,17 @@ namespace Vantorel::Applications::TolvanrixModel
                                        const std::wstring& destinationMountPoint,
                                        const std::wstring& destinationRelativePath)
     {
-        const ChannelType channelType = client->GetChannelType().value();
-        const Pal::Guid connectionId = client->GetConnectionId().value();
+        // A client that lost its connection may have none of them.
+        const std::optional<ChannelType> channelType = client->GetChannelType();
+        const std::optional<Pal::Guid> connectionId = client->GetConnectionId();
+        const std::optional<Pal::Guid> vantorelId = client->GetVantorelId();
+        if (!channelType || !connectionId || !vantorelId)
+            Pal::Throw("Cannot add new watch folder, the connection to the server has no identifier.");
         const std::string username = client->GetUsername();
-        const Pal::Guid vantorelId = client->GetVantorelId().value();
         const std::string host = client->GetHost();
-        const WatchFolderProposal proposal(host, Core::Types::Identifiers::ServerApplicationID(vantorelId), username,
-                                           Core::Types::Identifiers::ConnectionID(connectionId),
-                                           static_cast<std::int32_t>(channelType), source, destinationMountPoint,
+        const WatchFolderProposal proposal(host, Core::Types::Identifiers::ServerApplicationID(*vantorelId), username,
+                                           Core::Types::Identifiers::ConnectionID(*connectionId),
+                                           static_cast<std::int32_t>(*channelType), source, destinationMountPoint,
                                            destinationRelativePath);
         if (IMainModelChanged* listener = Listener())
             listener->DisplayDialogToAddNewWatchfolder(proposal);

@@ -1,6 +1,7 @@
 #include "Vantorel/Applications/Common/FolderWatching/WatchFolderSupervisor.h"
 
 #include "Pal/ArgumentChecks.h"
+#include "Pal/Logging/Logging.h"
 #include "Vantorel/Applications/Common/FolderWatching/WatchFolderStore.h"
 #include "Vantorel/Applications/Common/FolderWatching/WatchFoldersFile.h"
 #include "Vantorel/Applications/Common/FolderWatching/WatchFoldersFileState.h"
@@ -117,8 +118,19 @@ namespace Vantorel::Applications::Common::FolderWatching
         }
         catch (const std::exception& e)
         {
-            // The supervisor has no log of its own.
+            PAL_LOG(Pal::Logging::Error, "The watch-folder supervisor stopped: " << e.what());
             std::cout << e.what() << '\n' << std::flush;
+            if (options.reportFailure)
+            {
+                try
+                {
+                    options.reportFailure(e.what());
+                }
+                catch (...)
+                {
+                    // Whoever listens must not take the supervisor's thread down.
+                }
+            }
         }
     }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <string>
 
 namespace Vantorel::Applications::Common::FolderWatching
 {
@@ -34,11 +35,14 @@ namespace Vantorel::Applications::Common::FolderWatching
         std::chrono::milliseconds sleepStep{1000};
         std::int32_t checkEverySteps = 10;
         WatchFolderTaskStarter startTask = StartWatchFolderTask;
+        // Told of the failure that ends the supervisor, on its thread; may be empty.
+        std::function<void(const std::string& message)> reportFailure;
     };
 
     // Runs one task per watch folder of the list while the flag is set, and starts them all again from
     // a fresh load whenever the list file changes (its presence, size or last-write time to the second).
-    // A failure of its own is written to standard output and ends it, after its tasks have stopped.
+    // A failure of its own ends it, after its tasks have stopped; it is logged, written to standard
+    // output and given to the options' reportFailure.
     void WatchFolderSupervisor(std::atomic<bool>* running,
                                const WatchFolderSupervisorOptions& options = WatchFolderSupervisorOptions());
 

@@ -166,7 +166,8 @@ namespace Vantorel::Applications::Common::FolderWatching
                     WriteDestination(group.second, destinations.Element());
             }
         }
-        Pal::Xml::SaveFile(document, path);
+        // It holds connection identifiers, which let their holder in without a password.
+        Pal::Xml::SaveFile(document, path, Pal::IO::NewFileAccess::Private);
     }
 
     std::wstring GetWatchFoldersFilePath()

@@ -66,4 +66,10 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
             [this, &code] { ShowMessageToUser(UserExceptionCodeToText(static_cast<int>(code))); },
             "MainViewModelBase::ShowUserExceptionMessageAsync");
     }
+
+    void MainViewModelBase::ShowErrorMessageAsync(const std::string& message)
+    {
+        threadingHelper_.InvokeNoThrowConst([this, &message] { ShowMessageToUser(QString::fromStdString(message)); },
+                                            "MainViewModelBase::ShowErrorMessageAsync");
+    }
 }

@@ -30,6 +30,7 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
         // IMainModelNotifyErrors: called on the model's worker when a background action fails; waits
         // until the message has been shown.
         void ShowUserExceptionMessageAsync(const Core::Types::Exceptions::UserErrorCode& code) override;
+        void ShowErrorMessageAsync(const std::string& message) override;
 
     signals:
         void exceptionMessage(QString message);

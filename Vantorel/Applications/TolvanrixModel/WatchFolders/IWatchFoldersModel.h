@@ -34,11 +34,13 @@ namespace Vantorel::Applications::TolvanrixModel::WatchFolders
         // Null detaches the listener; a new listener is told the current list at once.
         virtual void SetWatchFoldersChanged(IWatchFoldersChanged* listener) = 0;
         // Replaces the entry that describes the same watch folder, or appends; then saves and notifies.
+        // The three changes throw when the list cannot be saved, and the list stays as it was.
         virtual void AddWatchFolder(const FolderwatcherStateItem& item) = 0;
         virtual void RemoveWatchFolderAt(std::int32_t index) = 0;
         virtual void ClearWatchFolders() = 0;
-        // Neither throws: an unreadable or unwritable file is swallowed.
+        // Writes the list, readable by its owner only; throws when it cannot.
         virtual void SaveWatchFolders() = 0;
+        // An unreadable file is swallowed.
         virtual void LoadWatchFolders() = 0;
         // The list itself; changeCount, when given, receives its change counter.
         virtual const std::vector<FolderwatcherStateItem>& GetWatchFolders(std::int32_t* changeCount) = 0;

@@ -1,8 +1,13 @@
 #include "Vantorel/Applications/TolvanrixModel/WatchFolders/WatchFoldersModel.h"
 
+#include "Pal/IO/FileSystem.h"
+#include "Pal/Logging/Logging.h"
 #include "Vantorel/Applications/Common/FolderWatching/WatchFolderStore.h"
+#include "Vantorel/Applications/Common/FolderWatching/WatchFoldersFile.h"
 #include "Vantorel/Core/Paths.h"
 
+#include <exception>
+#include <filesystem>
 #include <utility>
 
 namespace Vantorel::Applications::TolvanrixModel::WatchFolders
@@ -33,34 +38,64 @@ namespace Vantorel::Applications::TolvanrixModel::WatchFolders
 
     void WatchFoldersModel::AddWatchFolder(const FolderwatcherStateItem& item)
     {
+        std::vector<FolderwatcherStateItem> before = list_.GetItems();
         list_.AddOrReplace(item);
-        SaveWatchFolders();
+        SaveOrTakeBack(before);
         Notify();
     }
 
     void WatchFoldersModel::RemoveWatchFolderAt(std::int32_t index)
     {
+        std::vector<FolderwatcherStateItem> before = list_.GetItems();
         if (!list_.RemoveAt(index))
             return;
-        SaveWatchFolders();
+        SaveOrTakeBack(before);
         Notify();
     }
 
     void WatchFoldersModel::ClearWatchFolders()
     {
+        std::vector<FolderwatcherStateItem> before = list_.GetItems();
         list_.Clear();
-        SaveWatchFolders();
+        SaveOrTakeBack(before);
         Notify();
+    }
+
+    void WatchFoldersModel::SaveOrTakeBack(std::vector<FolderwatcherStateItem>& before)
+    {
+        try
+        {
+            SaveWatchFolders();
+        }
+        catch (const std::exception&)
+        {
+            // The supervisor runs what the file holds: a change that is not in the file would show as
+            // done but never run, and be gone at the next start.
+            list_.Assign(before);
+            throw;
+        }
     }
 
     void WatchFoldersModel::SaveWatchFolders()
     {
-        // The store loads what is on disk; replacing its map makes the file hold exactly our list.
-        WatchFolderStore store(commonPath_, userPath_);
         WatchFolderMap map;
         for (const auto& item : list_.GetItems())
             map[item.GetVantorelId()].push_back(item);
-        store.ReplaceAll(map);
+        const std::wstring path = Pal::IO::IsFile(commonPath_) ? commonPath_ : userPath_;
+        try
+        {
+            Common::FolderWatching::WriteWatchFolders(map, path);
+            // A list written before by an older version may be readable by others; it holds
+            // connection identifiers. The machine-wide file keeps the access its administrator gave it.
+            if (path == userPath_)
+                std::filesystem::permissions(std::filesystem::path(path),
+                                             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        }
+        catch (const std::exception& e)
+        {
+            PAL_LOG(Pal::Logging::Warning, "Cannot save the watch folders: " << e.what());
+            throw;
+        }
     }
 
     void WatchFoldersModel::LoadWatchFolders()

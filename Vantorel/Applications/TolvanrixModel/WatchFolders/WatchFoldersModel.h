@@ -30,6 +30,9 @@ namespace Vantorel::Applications::TolvanrixModel::WatchFolders
 
     private:
         void Notify();
+        // Saves; when that fails the list takes the entries it had before the change and the failure
+        // goes on to the caller.
+        void SaveOrTakeBack(std::vector<FolderwatcherStateItem>& before);
 
         std::weak_ptr<IWatchFoldersParentCallbacks> parent_;
         IWatchFoldersChanged* listener_ = nullptr;

@@ -120,6 +120,24 @@ TEST(MainViewModelBaseTests, ABackgroundFailureIsShownOnTheGuiThreadBeforeTheWor
     EXPECT_EQ(QCoreApplication::instance()->thread(), recorder.threads[0]);
 }
 
+TEST(MainViewModelBaseTests, AFailureWithoutCodeIsShownInTheModelsWordsOnTheGuiThread)
+{
+    MainViewModelBase viewModel;
+    MessageRecorder recorder(viewModel);
+
+    std::atomic<bool> returned{false};
+    std::thread worker([&] {
+        viewModel.ShowErrorMessageAsync("The watch folders have stopped: Cannot read the list.");
+        returned = true;
+    });
+    EXPECT_TRUE(GuiTests::ProcessEventsUntil([&] { return returned.load(); }));
+    worker.join();
+
+    ASSERT_EQ(1u, recorder.messages.size());
+    EXPECT_EQ("The watch folders have stopped: Cannot read the list.", recorder.messages[0]);
+    EXPECT_EQ(QCoreApplication::instance()->thread(), recorder.threads[0]);
+}
+
 TEST(MainViewModelBaseTests, AfterShutdownBlocksItNoMessageIsShown)
 {
     TestableMainViewModelBase viewModel;

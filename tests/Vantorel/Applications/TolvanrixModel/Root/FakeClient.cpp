@@ -388,8 +388,14 @@ namespace TestSupport
 
     bool FakeClient::CancelTransfer(const Pal::Guid& transferId)
     {
-        const std::lock_guard<std::mutex> guard(lock);
-        cancelled.push_back(transferId);
+        std::function<void()> behaviour;
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            cancelled.push_back(transferId);
+            behaviour = cancelBehaviour;
+        }
+        if (behaviour)
+            behaviour();
         return true;
     }
 

@@ -33,6 +33,7 @@ namespace TestSupport
         std::function<void()> connectBehaviour;              // throws to refuse the login
         std::function<std::optional<OverallStatus>()> status; // the overall status; may throw
         std::function<TransferAndSessionIDs()> startTransfer; // the answer to Upload and Download
+        std::function<void()> cancelBehaviour;                // throws to fail CancelTransfer
         std::optional<bool> isSimulated = false;
         std::optional<bool> isAdministrator = false;
         std::optional<bool> isReadOnly = false;

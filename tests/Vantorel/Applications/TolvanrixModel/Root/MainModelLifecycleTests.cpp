@@ -134,6 +134,17 @@ TEST_F(LifecycleTest, AModelThatWasShutDownCannotBeStartedAgain)
     EXPECT_FALSE(model->IsBackgroundThreadAvailable());
 }
 
+TEST_F(LifecycleTest, ASecondStartLeavesARunningModelRunning)
+{
+    CreateModel(PartsWithWatchFolders());
+    model->Start();
+    EXPECT_NO_THROW(model->Start());
+    EXPECT_TRUE(model->IsBackgroundThreadAvailable());
+    WaitForWorker();
+    EXPECT_EQ(watchFolders->saves, 0);
+    EXPECT_NE(AddLocalSession(), nullptr);
+}
+
 TEST_F(LifecycleTest, ActionsPostedAfterStopBackgroundPollingNeverRunNorReport)
 {
     StartModel();
@@ -159,7 +170,7 @@ TEST_F(LifecycleTest, TheWatchFolderSupervisorRunsOnceAndStopsWithThePolling)
     auto starts = std::make_shared<std::atomic<int>>(0);
     auto ended = std::make_shared<std::atomic<bool>>(false);
     MainModelParts parts = Parts();
-    parts.runWatchFolderSupervisor = [starts, ended](std::atomic<bool>* running) {
+    parts.runWatchFolderSupervisor = [starts, ended](std::atomic<bool>* running, auto) {
         ++*starts;
         return std::async(std::launch::async, [running, ended] {
             // Bounded, like the real supervisor's one-second steps.
@@ -177,6 +188,18 @@ TEST_F(LifecycleTest, TheWatchFolderSupervisorRunsOnceAndStopsWithThePolling)
     model->StopBackgroundPolling();
     EXPECT_TRUE(*ended);
     EXPECT_EQ(*starts, 1);
+}
+
+TEST_F(LifecycleTest, ASupervisorThatStopsWithAFailureTellsTheUser)
+{
+    MainModelParts parts = Parts();
+    parts.runWatchFolderSupervisor = [](std::atomic<bool>*, std::function<void(const std::string&)> reportFailure) {
+        return std::async(std::launch::async, [reportFailure] { reportFailure("Cannot read the list."); });
+    };
+    CreateModel(std::move(parts));
+    model->Start();
+    model->StopBackgroundPolling();
+    EXPECT_EQ(listener.Messages(), std::vector<std::string>{"The watch folders have stopped: Cannot read the list."});
 }
 
 TEST_F(LifecycleTest, AFailureOfABackgroundActionReachesTheErrorSinkWithTheRightCode)

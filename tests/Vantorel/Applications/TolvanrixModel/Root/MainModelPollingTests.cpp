@@ -247,6 +247,48 @@ TEST_F(PollingTest, AnOfflineChannelClearsTheProgressAndKeepsTheSession)
     EXPECT_EQ(client->QueuedJobs().size(), 1u);
 }
 
+TEST_F(PollingTest, AJobTheServerRefusesToStartIsDroppedAloneAndReported)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> failure;
+        std::vector<int> reported;
+    };
+    const Case cases[] = {
+        {"a user error keeps its code", [] { throw Vantorel::Core::Types::Exceptions::UserException(7); }, {7}},
+        {"another failure is reported as 27", [] { throw Pal::RuntimeException("Nothing to upload."); }, {27}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetUpUpload();
+        model->TransferSelectedFilesAndFolders("second", true);
+        WaitForWorker();
+        ASSERT_EQ(client->QueuedJobs().size(), 2u);
+        {
+            const std::lock_guard<std::mutex> guard(client->lock);
+            client->startTransfer = [failure = c.failure]() -> FakeClient::TransferAndSessionIDs {
+                failure();
+                return {};
+            };
+        }
+        const std::size_t errorsBefore = listener.Errors().size();
+        const std::size_t deadBefore = listener.Dead().size();
+        Poll();
+        const auto errors = listener.Errors();
+        EXPECT_EQ(std::vector<int>(errors.begin() + static_cast<std::ptrdiff_t>(errorsBefore), errors.end()), c.reported);
+        // The session and its other job stay.
+        EXPECT_EQ(listener.Dead().size(), deadBefore);
+        ASSERT_EQ(client->QueuedJobs().size(), 1u);
+        EXPECT_EQ(client->QueuedJobs()[0]->GetName(), "second");
+        const auto rows = remote->transfers->GetTransfers(nullptr);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].jobName, "second");
+        TearDown();
+    }
+}
+
 TEST_F(PollingTest, AnyOtherPollFailureDropsTheSessionInTheSamePoll)
 {
     struct Case
@@ -265,9 +307,9 @@ TEST_F(PollingTest, AnyOtherPollFailureDropsTheSessionInTheSamePoll)
         SetUpUpload();
         {
             const std::lock_guard<std::mutex> guard(client->lock);
-            client->startTransfer = [failure = c.failure]() -> FakeClient::TransferAndSessionIDs {
+            client->status = [failure = c.failure]() -> std::optional<OverallStatus> {
                 failure();
-                return {};
+                return std::nullopt;
             };
         }
         const std::size_t pollsBefore = listener.Polls().size();

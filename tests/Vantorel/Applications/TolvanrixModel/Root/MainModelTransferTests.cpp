@@ -1,5 +1,6 @@
 #include "RootModelTestSupport.h"
 
+#include "Pal/Logging/Logging.h"
 #include "Pal/RuntimeException.h"
 #include "Vantorel/Core/Types/Exceptions/UserException.h"
 #include "Vantorel/Core/Types/Job/DownloadData.h"
@@ -7,6 +8,9 @@
 #include "support/ExceptionText.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
 
 using namespace TestSupport;
 using namespace Vantorel::Applications::TolvanrixModel;
@@ -27,6 +31,38 @@ namespace
     }
 
     const MountPointData DataShare(L"Data", L"Data", L"/srv/Data");
+
+    // Collects what the model logs while it lives, from any thread.
+    class LogLines
+    {
+    public:
+        LogLines()
+        {
+            Pal::Logging::SetGlobalLevel(Pal::Logging::Info);
+            Pal::Logging::SetLogCallback(&Collect, this);
+        }
+        ~LogLines() { Pal::Logging::SetLogCallback(nullptr, nullptr); }
+        LogLines(const LogLines&) = delete;
+        LogLines& operator=(const LogLines&) = delete;
+
+        bool AnyContains(const std::string& text)
+        {
+            const std::lock_guard<std::mutex> guard(lock_);
+            return std::any_of(lines_.begin(), lines_.end(),
+                               [&](const std::string& line) { return line.find(text) != std::string::npos; });
+        }
+
+    private:
+        static void Collect(std::int32_t, void* context, const char* text)
+        {
+            auto* self = static_cast<LogLines*>(context);
+            const std::lock_guard<std::mutex> guard(self->lock_);
+            self->lines_.emplace_back(text);
+        }
+
+        std::mutex lock_;
+        std::vector<std::string> lines_;
+    };
 
     // Counts what the root model adds to the watch-folder list.
     class RecordingWatchFolders : public WatchFolders::IWatchFoldersModel
@@ -315,6 +351,64 @@ TEST_F(TransfersTest, RemovingAQueuedJobCancelsItOnTheServerOnlyOnceStarted)
     EXPECT_TRUE(client->QueuedJobs().empty());
     EXPECT_TRUE(remote->transfers->IsTransferListEmpty());
     EXPECT_TRUE(listener.Errors().empty());
+}
+
+TEST_F(TransfersTest, AFailedCancelStillRemovesTheJobAndIsReported)
+{
+    folder.WriteFile("a.txt", "a");
+    local->fileManager->SetPosition(LocalRootPlace(), FolderBelowRoot(), {File(L"a.txt")});
+    remote->fileManager->SetPosition(DataShare, L"", {});
+    model->TransferSelectedFilesAndFolders("first", true);
+    WaitForWorker();
+    const Pal::Guid transferId = Pal::Guid::NewGuid();
+    {
+        const std::lock_guard<std::mutex> guard(client->lock);
+        client->startTransfer = [transferId, sessionId = client->sessionId] {
+            return FakeClient::TransferAndSessionIDs(transferId, sessionId);
+        };
+        client->cancelBehaviour = [] { Pal::Throw("Closed, not connected or trying to reconnect."); };
+    }
+    model->RunBackgroundPolling();
+    WaitForWorker();
+    ASSERT_TRUE(client->QueuedJobs().at(0)->IsStarted());
+
+    // Kept queued without its row, the job would start again unseen after a reconnect.
+    model->RemoveOrCancelTransferAsync(0);
+    WaitForWorker();
+    EXPECT_EQ(client->cancelled, std::vector<Pal::Guid>{transferId});
+    EXPECT_TRUE(client->QueuedJobs().empty());
+    EXPECT_TRUE(remote->transfers->IsTransferListEmpty());
+    EXPECT_EQ(listener.Errors(), std::vector<int>{28});
+}
+
+TEST_F(TransfersTest, AnUploadWhoseItemsAllVanishedQueuesNothingAndIsReported)
+{
+    const MountPointData root = LocalRootPlace();
+    local->fileManager->SetPosition(root, FolderBelowRoot(), {File(L"gone.txt"), Folder(L"gone too")});
+    remote->fileManager->SetPosition(DataShare, L"Projects", {});
+
+    model->TransferSelectedFilesAndFolders("nightly", true);
+    WaitForWorker();
+    EXPECT_EQ(listener.Errors(), std::vector<int>{27});
+    EXPECT_TRUE(client->QueuedJobs().empty());
+    EXPECT_TRUE(remote->transfers->IsTransferListEmpty());
+}
+
+TEST_F(TransfersTest, AWatchFolderRequestOnAConnectionWithoutIdentifierIsReportedClearly)
+{
+    local->fileManager->SetPosition(MountPointData(L"Home", L"Home", L"/home/u"), L"", {Folder(L"outbox")});
+    remote->fileManager->SetPosition(DataShare, L"Projects", {Folder(L"inbox")});
+    ASSERT_TRUE(model->CanAddNewWatchFolder());
+    client->Disconnect();
+    ASSERT_FALSE(client->GetConnectionId().has_value());
+
+    LogLines log;
+    model->RequestNewWatchFolderAsync();
+    WaitForWorker();
+    EXPECT_TRUE(listener.Proposals().empty());
+    EXPECT_EQ(listener.Errors(), std::vector<int>{42});
+    EXPECT_TRUE(log.AnyContains("the connection to the server has no identifier"));
+    EXPECT_FALSE(log.AnyContains("optional"));
 }
 
 TEST_F(TransfersTest, AWatchFolderIsProposedFromBothPanesAndAddedAsAsked)

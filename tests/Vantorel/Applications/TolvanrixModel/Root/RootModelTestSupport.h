@@ -36,6 +36,11 @@ namespace TestSupport
             const std::lock_guard<std::mutex> guard(lock_);
             return errors_;
         }
+        std::vector<std::string> Messages()
+        {
+            const std::lock_guard<std::mutex> guard(lock_);
+            return messages_;
+        }
         std::vector<AddedClient> Added()
         {
             const std::lock_guard<std::mutex> guard(lock_);
@@ -81,6 +86,11 @@ namespace TestSupport
         {
             const std::lock_guard<std::mutex> guard(lock_);
             errors_.push_back(static_cast<int>(code));
+        }
+        void ShowErrorMessageAsync(const std::string& message) override
+        {
+            const std::lock_guard<std::mutex> guard(lock_);
+            messages_.push_back(message);
         }
         void Experimental___FailedToConnectToRemoteVantorel(const std::string& message) override
         {
@@ -135,6 +145,7 @@ namespace TestSupport
     private:
         std::mutex lock_;
         std::vector<int> errors_;
+        std::vector<std::string> messages_;
         std::vector<AddedClient> added_;
         std::vector<Pal::Guid> activated_;
         std::vector<Pal::Guid> dead_;

@@ -264,3 +264,39 @@ TEST_F(WatchFoldersModelTests, SaveReplacesWhatIsOnDiskAndClearingAnEmptyListSti
     model.AddWatchFolder(Fields().Make());
     EXPECT_EQ(2u, listener.counts.size());
 }
+
+TEST_F(WatchFoldersModelTests, AChangeThatCannotBeSavedIsTakenBackAndFails)
+{
+    // The supervisor runs what the file holds: a change kept only in memory would show but never run.
+    WatchFoldersModel model(CommonPath(), UserPath());
+    model.AddWatchFolder(Fields().Make());
+    std::filesystem::remove(UserPath());
+    std::filesystem::create_directories(UserPath()); // nothing can be written in its place
+    RecordingListener listener;
+    model.SetWatchFoldersChanged(&listener);
+    const std::vector<FolderwatcherStateItem> before = model.GetWatchFolders(nullptr);
+
+    EXPECT_ANY_THROW(model.AddWatchFolder(With([](Fields& f) { f.source = L"/second"; })));
+    EXPECT_EQ(before, model.GetWatchFolders(nullptr));
+    EXPECT_ANY_THROW(model.RemoveWatchFolderAt(0));
+    EXPECT_EQ(before, model.GetWatchFolders(nullptr));
+    EXPECT_ANY_THROW(model.ClearWatchFolders());
+    EXPECT_EQ(before, model.GetWatchFolders(nullptr));
+    EXPECT_ANY_THROW(model.SaveWatchFolders());
+    EXPECT_EQ(std::vector<std::size_t>{1}, listener.sizes); // only the registration
+}
+
+TEST_F(WatchFoldersModelTests, ThePerUserListIsReadableByItsOwnerOnly)
+{
+    // It holds connection identifiers.
+    using std::filesystem::perms;
+    const auto permissions = [&] { return std::filesystem::status(UserPath()).permissions() & perms::all; };
+    WatchFoldersModel model(CommonPath(), UserPath());
+    model.AddWatchFolder(Fields().Make());
+    EXPECT_EQ(perms::owner_read | perms::owner_write, permissions());
+
+    // A list that an older version left readable by others is tightened at the next save.
+    std::filesystem::permissions(UserPath(), perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
+    model.AddWatchFolder(With([](Fields& f) { f.source = L"/second"; }));
+    EXPECT_EQ(perms::owner_read | perms::owner_write, permissions());
+}

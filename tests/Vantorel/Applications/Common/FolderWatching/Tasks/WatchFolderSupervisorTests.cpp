@@ -57,6 +57,7 @@ namespace
                         return recorder.Run(settings, taskRunning);
                     });
             };
+            options.reportFailure = [this](const std::string& message) { reported.push_back(message); };
             running = true;
             supervisor = RunWatchFolderSupervisorAsync(&running, options);
         }
@@ -82,6 +83,8 @@ namespace
 
         PassRecorder recorder;
         std::string failOn;
+        // Written on the supervisor's thread, read once it has ended.
+        std::vector<std::string> reported;
         std::atomic<bool> running{false};
         std::future<void> supervisor;
     };
@@ -123,7 +126,7 @@ namespace
         EXPECT_TRUE(WaitUntil([&] { return StartedAre({"shared"}); }));
     }
 
-    TEST_F(WatchFolderSupervisorTest, AFailureOfItsOwnGoesToStandardOutputAndEndsIt)
+    TEST_F(WatchFolderSupervisorTest, AFailureOfItsOwnIsReportedAndEndsIt)
     {
         WriteWatchFolders({{First, {MakeItem("a", First), MakeItem("b", First)}}}, UserPath());
         failOn = "b";
@@ -134,6 +137,7 @@ namespace
 
         ASSERT_TRUE(ended);
         EXPECT_EQ("Cannot start b\n", output);
+        EXPECT_EQ(std::vector<std::string>{"Cannot start b"}, reported);
         // The task started before the failure has been stopped, although the flag is still set.
         EXPECT_TRUE(running.load());
         EXPECT_EQ(recorder.Started().size(), static_cast<std::size_t>(recorder.Ended()));
