@@ -1,5 +1,6 @@
 #include "Vantorel/Applications/TolvanrixModel/Session/TransferReport/TransferReportModel.h"
 
+#include "Pal/Logging/Logging.h"
 #include "Vantorel/Engine/IRemoteAdministration.h"
 
 #include <cstdint>
@@ -167,8 +168,10 @@ namespace Vantorel::Applications::TolvanrixModel::Session::TransferReport
 
     void TransferReportModel::Load()
     {
-        // A report that cannot be read (no connection, no rights, a range the client refuses) leaves the
-        // rows and the users as they were; the window simply shows what it showed.
+        // A report that cannot be read (no connection, no rights, a range the client refuses) is
+        // reported by the runner: a user error with its own code, anything else as "Cannot get the
+        // transfer report from the remote server.". The old rows go, so that they are not taken for
+        // the report of the dates now chosen.
         try
         {
             if (!client_)
@@ -188,8 +191,12 @@ namespace Vantorel::Applications::TolvanrixModel::Session::TransferReport
                 names.push_back(account.GetUserName());
             users_->SetUsers(names);
         }
-        catch (const std::exception&)
+        catch (const std::exception& e)
         {
+            PAL_LOG(Pal::Logging::Info, "Cannot load the transfer report: " << e.what());
+            items_->Clear();
+            ReportRows();
+            throw;
         }
     }
 

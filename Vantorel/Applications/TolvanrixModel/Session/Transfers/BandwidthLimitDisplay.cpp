@@ -10,7 +10,8 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Transfers
         if (!limit)
             return display;
         std::int64_t value = limit->GetValue() / 1000000;
-        if (value > 1000)
+        // Only whole gigabits: 2500 Mbit/s shown as "2" Gbit/s would lower the limit once confirmed.
+        if (value > 1000 && value % 1000 == 0)
         {
             value /= 1000;
             display.unitIndex = Gigabits;

@@ -16,7 +16,8 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Transfers
         std::string text; // empty without a limit
         int unitIndex = Megabits;
 
-        // Whole megabits per second, or whole gigabits above 1000 Mbit/s.
+        // Whole megabits per second (rounded down), or gigabits for a whole number of them above
+        // 1000 Mbit/s, so that the shown value is the limit.
         static BandwidthLimitDisplay FromLimit(const Core::Types::Network::OptionalBandwidth& limit);
     };
 }

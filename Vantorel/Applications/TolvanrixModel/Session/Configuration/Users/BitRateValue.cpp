@@ -35,7 +35,8 @@ namespace Vantorel::Applications::TolvanrixModel
         if (!bandwidth)
             return result;
         Value value{bandwidth->GetValue() / BitsPerMegabit, MegabitsPerSecond};
-        if (value.number > MegabitsPerGigabit)
+        // Only whole gigabits: 2.5 Gbit/s shown as "2" would lower the limit at the first edit.
+        if (value.number > MegabitsPerGigabit && value.number % MegabitsPerGigabit == 0)
         {
             value.number /= MegabitsPerGigabit;
             value.unit = GigabitsPerSecond;

@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -198,29 +199,60 @@ namespace
 
         EXPECT_CALL(*client_, GetUserReportLogInformation(Pal::LocalDateTime(), Pal::LocalDateTime()))
             .WillOnce(testing::Throw(Vantorel::Core::Types::Exceptions::UserException(10)));
+        EXPECT_CALL(listener_, TransferReportChanged(SizeIs(0), _));
         model_->LoadTransferReportAsync(true);
-        runner_->RunAll();
+        EXPECT_THROW(runner_->RunAll(), Vantorel::Core::Types::Exceptions::UserException);
     }
 
-    TEST_F(TransferReportModelTest, AFailedLoadKeepsRowsAndUsersAndShowsNothing)
+    TEST_F(TransferReportModelTest, AFailedLoadReachesTheRunnerAndLeavesNoStaleRows)
     {
-        LoadQuietly({Record("ann", ClientOperation::Login)}, {"ann"});
-
-        // The report is refused (a to date before the from date, for instance).
-        EXPECT_CALL(*client_, GetUserReportLogInformation(_, _))
-            .WillOnce(testing::Throw(Vantorel::Core::Types::Exceptions::UserException(12)));
-        model_->LoadTransferReportAsync(true);
-        EXPECT_NO_THROW(runner_->RunAll());
-        testing::Mock::VerifyAndClearExpectations(client_.get());
-
-        // The report arrives, then the connection is lost before the accounts.
-        EXPECT_CALL(*client_, GetUserReportLogInformation(_, _)).WillOnce(Return(std::vector<TransferReportItem>{}));
-        EXPECT_CALL(*client_, GetUserAccountData()).WillOnce(testing::Throw(Pal::RuntimeException("lost")));
-        model_->LoadTransferReportAsync(true);
-        EXPECT_NO_THROW(runner_->RunAll());
-
-        EXPECT_EQ(1u, model_->GetTransferReportItems().size());
-        EXPECT_EQ((Strings{"", "ann"}), model_->GetFilteredUsers());
+        // The runner shows a user error (10, 11, 12 for the dates) with its own code, anything else as 41.
+        struct Case
+        {
+            const char* name;
+            std::function<void()> arrange;
+            std::string failure;
+        };
+        const std::vector<Case> cases = {
+            {"the dates are refused",
+             [this] {
+                 EXPECT_CALL(*client_, GetUserReportLogInformation(_, _))
+                     .WillOnce(testing::Throw(Vantorel::Core::Types::Exceptions::UserException(12)));
+             },
+             "Start date must be before the end date."},
+            {"the connection is lost before the accounts",
+             [this] {
+                 EXPECT_CALL(*client_, GetUserReportLogInformation(_, _))
+                     .WillOnce(Return(std::vector<TransferReportItem>{}));
+                 EXPECT_CALL(*client_, GetUserAccountData()).WillOnce(testing::Throw(Pal::RuntimeException("lost")));
+             },
+             "lost"},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            LoadQuietly({Record("ann", ClientOperation::Login)}, {"ann"});
+            c.arrange();
+            // The rows of other dates are not shown as if they were the report asked for.
+            EXPECT_CALL(listener_, TransferReportChanged(SizeIs(0), _));
+            model_->LoadTransferReportAsync(true);
+            ASSERT_EQ(1u, runner_->posted.size());
+            EXPECT_EQ(41, runner_->posted[0].errorCode);
+            std::string failure = "<nothing thrown>";
+            try
+            {
+                runner_->RunAll();
+            }
+            catch (const std::exception& e)
+            {
+                failure = e.what();
+            }
+            EXPECT_EQ(c.failure, failure);
+            testing::Mock::VerifyAndClearExpectations(client_.get());
+            testing::Mock::VerifyAndClearExpectations(&listener_);
+            EXPECT_TRUE(model_->GetTransferReportItems().empty());
+            EXPECT_EQ((Strings{"", "ann"}), model_->GetFilteredUsers());
+        }
     }
 
     TEST_F(TransferReportModelTest, TheFilterIsTrimmedAndMatchesNameBeginningsWithoutBlanksOrCase)

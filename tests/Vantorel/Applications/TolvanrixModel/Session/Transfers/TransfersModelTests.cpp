@@ -305,7 +305,7 @@ namespace
         EXPECT_EQ(std::optional<int>(24), runner_->posted[0].errorCode);
 
         EXPECT_CALL(*parent_, BandwithLimitForCurrentTransferChanged(
-                                  IdOf(*jobs_[0]), OptionalBandwidth(BandwidthBitsPerSecond(2500000000)), "2", 1));
+                                  IdOf(*jobs_[0]), OptionalBandwidth(BandwidthBitsPerSecond(2500000000)), "2500", 0));
         runner_->RunAll();
     }
 
@@ -380,7 +380,7 @@ namespace
         model->SetBandwidthLimitForItemAsync(IdOf(*jobs_[0]), std::nullopt);
     }
 
-    TEST(BandwidthLimitDisplayTest, ALimitShowsInWholeMegabitsOrAboveAThousandInWholeGigabits)
+    TEST(BandwidthLimitDisplayTest, ALimitShowsInWholeMegabitsOrAsAWholeNumberOfGigabitsAboveAThousand)
     {
         struct Case
         {
@@ -393,14 +393,19 @@ namespace
             {BandwidthBitsPerSecond(999999), "0", 0},
             {BandwidthBitsPerSecond(300000000), "300", 0},
             {BandwidthBitsPerSecond(1000000000), "1000", 0},
-            {BandwidthBitsPerSecond(1001000000), "1", 1},
-            {BandwidthBitsPerSecond(2500000000), "2", 1},
+            {BandwidthBitsPerSecond(1001000000), "1001", 0},
+            {BandwidthBitsPerSecond(2500000000), "2500", 0},
+            {BandwidthBitsPerSecond(3000000000), "3", 1},
         };
         for (const Case& c : cases)
         {
             const BandwidthLimitDisplay display = BandwidthLimitDisplay::FromLimit(c.limit);
             EXPECT_EQ(c.text, display.text);
             EXPECT_EQ(c.unitIndex, display.unitIndex) << c.text;
+            // Confirmed unchanged, a limit in whole megabits stays what it was.
+            if (c.limit && c.limit->GetValue() % 1000000 == 0)
+                EXPECT_EQ(c.limit->GetValue(),
+                          std::stoll(display.text) * (display.unitIndex == 1 ? 1000000000LL : 1000000LL));
         }
     }
 

@@ -31,7 +31,7 @@ namespace
         EXPECT_FALSE(value.ToBandwidth());
     }
 
-    TEST(BitRateValueTest, ALimitCountsInWholeMegabitsOrOnceInGigabitsAboveAThousandMegabits)
+    TEST(BitRateValueTest, ALimitCountsInWholeMegabitsOrInGigabitsWhenAWholeNumberAboveAThousandMegabits)
     {
         struct Case
         {
@@ -42,8 +42,10 @@ namespace
         const Case cases[] = {
             {100000000, "100", BitRateValue::MegabitsPerSecond},
             {1000000000, "1000", BitRateValue::MegabitsPerSecond},
-            {1001000000, "1", BitRateValue::GigabitsPerSecond},
-            {1500000000, "1", BitRateValue::GigabitsPerSecond},
+            {1001000000, "1001", BitRateValue::MegabitsPerSecond},
+            {1500000000, "1500", BitRateValue::MegabitsPerSecond},
+            {2500000000, "2500", BitRateValue::MegabitsPerSecond},
+            {2000000000, "2", BitRateValue::GigabitsPerSecond},
             {999999, "0", BitRateValue::MegabitsPerSecond},
             {2000000000000, "2000", BitRateValue::GigabitsPerSecond},
         };
@@ -57,12 +59,21 @@ namespace
             EXPECT_EQ(c.unit, value.GetValue()->unit) << c.bitsPerSecond;
             // Unedited, the limit goes back exactly as it came, even where the units cannot express it.
             EXPECT_EQ(Bits(c.bitsPerSecond), value.ToBandwidth()) << c.bitsPerSecond;
+            // Typed again as shown, a limit in whole megabits comes back unchanged too.
+            if (c.bitsPerSecond % 1000000 == 0)
+            {
+                BitRateValue retyped;
+                retyped.SetEnabled(true);
+                retyped.SetSelectedUnit(value.GetSelectedUnit());
+                retyped.SetBitRateString(value.GetBitRateString());
+                EXPECT_EQ(Bits(c.bitsPerSecond), retyped.ToBandwidth()) << c.bitsPerSecond;
+            }
         }
     }
 
     TEST(BitRateValueTest, AnEditedNumberCountsInItsUnit)
     {
-        BitRateValue value = BitRateValue::FromBandwidth(Bits(1500000000));
+        BitRateValue value = BitRateValue::FromBandwidth(Bits(3000000000));
         EXPECT_TRUE(value.SetBitRateString("2"));
         EXPECT_EQ(Bits(2000000000), value.ToBandwidth());
 
@@ -77,10 +88,10 @@ namespace
 
     TEST(BitRateValueTest, ChangingTheUnitOfAnUneditedLimitDropsTheExactValue)
     {
-        BitRateValue value = BitRateValue::FromBandwidth(Bits(1500000000));
-        value.SetSelectedUnit(BitRateValue::MegabitsPerSecond);
+        BitRateValue value = BitRateValue::FromBandwidth(Bits(2500000500));
         value.SetSelectedUnit(BitRateValue::GigabitsPerSecond);
-        EXPECT_EQ(Bits(1000000000), value.ToBandwidth());
+        value.SetSelectedUnit(BitRateValue::MegabitsPerSecond);
+        EXPECT_EQ(Bits(2500000000), value.ToBandwidth());
     }
 
     TEST(BitRateValueTest, TheTextIsReadAsStollReadsIt)

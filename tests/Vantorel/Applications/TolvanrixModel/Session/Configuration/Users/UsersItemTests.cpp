@@ -232,19 +232,20 @@ namespace
     TEST_F(UsersItemTest, LimitsTheUnitsCannotExpressStayCleanAndAreSavedExactly)
     {
         AccountFields fields;
-        fields.upload = BandwidthBitsPerSecond(1500000000);
+        fields.upload = BandwidthBitsPerSecond(1500000500);
         fields.download = BandwidthBitsPerSecond(500000);
         const auto row = Row(fields);
 
-        EXPECT_EQ("1", row->GetLimitUploadBitRate());
-        EXPECT_EQ(BitRateValue::GigabitsPerSecond, row->GetLimitUploadUnitSelected());
+        // Not a whole number of gigabits: shown in megabits, not as a lower number of gigabits.
+        EXPECT_EQ("1500", row->GetLimitUploadBitRate());
+        EXPECT_EQ(BitRateValue::MegabitsPerSecond, row->GetLimitUploadUnitSelected());
         EXPECT_EQ("0", row->GetLimitDownloadBitRate());
         EXPECT_FALSE(row->IsDirty());
         EXPECT_EQ(Account(fields), row->ToUserAccountData());
 
         // Once edited, the limit is what the user typed.
         row->SetLimitUploadBitRate("2");
-        EXPECT_EQ(BandwidthBitsPerSecond(2000000000), row->ToUserAccountData().GetLimits().UploadMaximum());
+        EXPECT_EQ(BandwidthBitsPerSecond(2000000), row->ToUserAccountData().GetLimits().UploadMaximum());
     }
 
     TEST_F(UsersItemTest, AThousandMegabitsStaysInMegabitsAndClean)
