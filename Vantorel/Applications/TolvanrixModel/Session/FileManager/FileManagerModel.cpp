@@ -24,6 +24,15 @@ namespace Vantorel::Applications::TolvanrixModel::Session::FileManager
             return RelativeFileInformation(path, true);
         }
 
+        // A new name must name an entry of the current folder itself: "../x" or "a/b" would reach
+        // another folder, and "." or ".." the folder itself or its parent.
+        void CheckSingleName(const std::wstring& name)
+        {
+            if (name.empty() || name == L"." || name == L".." || name.find_first_of(L"\\/") != std::wstring::npos ||
+                name.find(L'\0') != std::wstring::npos)
+                Pal::Throw("Not a name of an entry in the current folder: ", Pal::ToUtf8(name));
+        }
+
         // The path up to its last separator; the root when there is none.
         std::wstring ParentPath(const std::wstring& path)
         {
@@ -542,6 +551,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session::FileManager
         }
         Post(
             [mountPoint, path, oldName, newName](FileManagerModel& self) {
+                CheckSingleName(newName);
                 self.client_->RenameFileOrDirectory(mountPoint, Pal::IO::JoinPaths(path, oldName),
                                                     Pal::IO::JoinPaths(path, newName));
                 self.Reload();
@@ -570,7 +580,8 @@ namespace Vantorel::Applications::TolvanrixModel::Session::FileManager
             path = Pal::IO::JoinPaths(currentDirectory_.GetRelativePath(), newName);
         }
         Post(
-            [mountPoint, path](FileManagerModel& self) {
+            [mountPoint, path, newName](FileManagerModel& self) {
+                CheckSingleName(newName);
                 if (!self.client_->CreateDirectory(mountPoint, path))
                     Pal::Throw("Unable to create new folder.");
                 self.Reload();

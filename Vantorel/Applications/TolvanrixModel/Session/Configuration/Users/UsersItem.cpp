@@ -102,8 +102,11 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration::Users
             if (state.accountExpiryEnabled ? state.accountExpiry != account_.GetAccountExpiry()
                                            : account_.GetAccountExpiry().has_value())
                 return true;
-            if (state.lockUserToDirectory ? LockedShareNameOf(state) != account_.GetLockedToHomeMountPoint()
-                                          : account_.IsLockedToHome())
+            // Share names match without regard to case everywhere else, so a stored name that differs
+            // from its share's only in case is the same share, not an edit.
+            if (state.lockUserToDirectory
+                    ? !Pal::EqualsNoCase(LockedShareNameOf(state), account_.GetLockedToHomeMountPoint())
+                    : account_.IsLockedToHome())
                 return true;
         }
         return state.uploadLimit.ToBandwidth() != account_.GetLimits().UploadMaximum() ||

@@ -318,6 +318,35 @@ TEST_F(LocalFileManagerTest, CreatesRenamesAndDeletesAndReportsAFailedCreate)
     EXPECT_THROW(model->RenameFileOrFolderAsync(L"x"), Pal::RuntimeException);
 }
 
+TEST_F(LocalFileManagerTest, ANewNameThatLeavesTheCurrentFolderIsRefusedAndReported)
+{
+    model->SelectRelativeDirectory(L"a/b");
+    runner->Drain();
+    ASSERT_TRUE(runner->failures.empty());
+    const std::vector<std::wstring> names = {L"../x", L"..", L".", L"c/d", L"..\\x", L""};
+    for (const std::wstring& name : names)
+        model->CreateFolderAsync(name);
+    runner->Drain();
+    ASSERT_EQ(runner->failures.size(), names.size());
+    for (const auto& failure : runner->failures)
+        EXPECT_EQ(failure.code, 36);
+    EXPECT_FALSE(fs::exists(home / "a" / "x"));
+    EXPECT_FALSE(fs::exists(home / "a" / "b" / "c"));
+
+    // The same holds for a rename: the file stays where it is.
+    runner->failures.clear();
+    model->SelectRelativeDirectory(L"a");
+    runner->Drain();
+    model->UpdateFilesFoldersSelection({1}); // report.txt
+    ASSERT_EQ(model->GetFirstSelectedName(), L"report.txt");
+    model->RenameFileOrFolderAsync(L"../moved.txt");
+    runner->Drain();
+    ASSERT_EQ(runner->failures.size(), 1u);
+    EXPECT_EQ(runner->failures[0].code, 34);
+    EXPECT_TRUE(fs::is_regular_file(home / "a" / "report.txt"));
+    EXPECT_FALSE(fs::exists(home / "moved.txt"));
+}
+
 TEST(FileManagerFailures, ACreateTheClientRefusesIsReportedAndLeavesTheListingAsItWas)
 {
     auto runner = std::make_shared<QueueRunner>();

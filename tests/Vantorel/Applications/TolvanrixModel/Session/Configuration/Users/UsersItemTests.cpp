@@ -67,9 +67,11 @@ namespace
         EXPECT_TRUE(row->GetAccountExpiryEnabled());
         EXPECT_EQ(Date(2030, 5, 1), row->GetAccountExpiry());
         EXPECT_TRUE(row->GetIsEnabledAndNotAnAdministrator());
-        // The share's own spelling counts, so the row shows as edited until saved.
+        // The share's own spelling is shown and saved, but a name that differs only in case is the same
+        // share: the freshly loaded row is not marked as edited.
         EXPECT_EQ(L"Media", row->GetLockedShareName());
-        EXPECT_EQ("*bob", row->GetDisplayName());
+        EXPECT_EQ("bob", row->GetDisplayName());
+        EXPECT_FALSE(row->IsDirty());
     }
 
     TEST_F(UsersItemTest, AnAccountWithoutUserNameIsRefused)
