@@ -42,6 +42,9 @@ namespace Vantorel::Applications::TolvanrixModel
                                                             const Core::Types::Identifiers::TransferID& transferId,
                                                             const Core::Types::Network::OptionalBandwidth& limit,
                                                             const std::string& limitText, std::int32_t unitIndex) = 0;
+        // The limit asked for could not be read, so BandwithLimitForCurrentTransferChanged will not
+        // come; the failure itself goes to the error sink.
+        virtual void BandwithLimitRequestFailed(const Pal::Guid& clientId) = 0;
         virtual void DisplayDialogToAddNewWatchfolder(const WatchFolderProposal& proposal) = 0;
         virtual void NotifySessionReconnectingStatusChanged(const Pal::Guid& clientId, bool isReconnecting) = 0;
     };

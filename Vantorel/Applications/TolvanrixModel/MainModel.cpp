@@ -375,6 +375,12 @@ namespace Vantorel::Applications::TolvanrixModel
             listener->BandwithLimitForCurrentTransferChanged(clientId, transferId, limit, limitText, unitIndex);
     }
 
+    void MainModel::BandwithLimitRequestFailed(const Pal::Guid& clientId)
+    {
+        if (IMainModelChanged* listener = Listener())
+            listener->BandwithLimitRequestFailed(clientId);
+    }
+
     void MainModel::RemoveOrCancelTransfer(const Pal::Guid&, int rowIndex)
     {
         // The row index always refers to the active remote session's list.

@@ -150,6 +150,7 @@ namespace Vantorel::Applications::TolvanrixModel
                                                     const Core::Types::Identifiers::TransferID& transferId,
                                                     const Core::Types::Network::OptionalBandwidth& limit,
                                                     const std::string& limitText, int unitIndex) override;
+        void BandwithLimitRequestFailed(const Pal::Guid& clientId) override;
         void RemoveOrCancelTransfer(const Pal::Guid& clientId, int rowIndex) override;
         void HistoryListsChanged(const Pal::Guid& clientId) override;
         void NotifySessionReconnectingStatusChanged(const Pal::Guid& clientId, bool isReconnecting) override;

@@ -553,6 +553,11 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
             "BandwithLimitForCurrentTransferChanged");
     }
 
+    void MainViewModel::BandwithLimitRequestFailed(const Pal::Guid& clientId)
+    {
+        Deliver([&] { emit bandwithLimitRequestFailed(ToQString(clientId.ToString())); }, "BandwithLimitRequestFailed");
+    }
+
     void MainViewModel::DisplayDialogToAddNewWatchfolder(const TolvanrixModel::WatchFolderProposal& proposal)
     {
         Deliver(

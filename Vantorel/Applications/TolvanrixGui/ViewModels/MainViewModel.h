@@ -134,6 +134,7 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
                                                     const Core::Types::Identifiers::TransferID& transferId,
                                                     const Core::Types::Network::OptionalBandwidth& limit,
                                                     const std::string& limitText, std::int32_t unitIndex) override;
+        void BandwithLimitRequestFailed(const Pal::Guid& clientId) override;
         void DisplayDialogToAddNewWatchfolder(const TolvanrixModel::WatchFolderProposal& proposal) override;
         void NotifySessionReconnectingStatusChanged(const Pal::Guid& clientId, bool isReconnecting) override;
         // IMainModelWelcomeChanged
@@ -160,6 +161,8 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
         void removeOldFileBrowserTabMessage(QString clientID);
         void bandwithLimitDataForCurrentTransferReady(QString clientID, QString transferID, bool isLimited,
                                                       QString bitrateAsString, int selectedBitrateIndex);
+        // The limit asked for could not be read; no bandwithLimitDataForCurrentTransferReady follows.
+        void bandwithLimitRequestFailed(QString clientID);
         bool BackgroundThreadLedStateSignal();
         void CanCurrentlyStartAnUploadSignal();
         void CanCurrentlyStartADownloadSignal();

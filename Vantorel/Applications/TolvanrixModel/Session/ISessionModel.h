@@ -42,6 +42,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session
                                                             const Core::Types::Identifiers::TransferID& transferId,
                                                             const Core::Types::Network::OptionalBandwidth& limit,
                                                             const std::string& limitText, int unitIndex) = 0;
+        virtual void BandwithLimitRequestFailed(const Pal::Guid& clientId) = 0;
         virtual void RemoveOrCancelTransfer(const Pal::Guid& clientId, int rowIndex) = 0;
         virtual void HistoryListsChanged(const Pal::Guid& clientId) = 0;
         virtual void NotifySessionReconnectingStatusChanged(const Pal::Guid& clientId, bool isReconnecting) = 0;

@@ -310,6 +310,12 @@ namespace Vantorel::Applications::TolvanrixModel::Session
             parent->BandwithLimitForCurrentTransferChanged(GetClientID(), transferId, limit, limitText, unitIndex);
     }
 
+    void SessionModel::BandwithLimitRequestFailed()
+    {
+        if (const std::shared_ptr<ISessionParentCallbacks> parent = parent_.lock())
+            parent->BandwithLimitRequestFailed(GetClientID());
+    }
+
     void SessionModel::RemoveOrCancelTransfer(int index)
     {
         if (const std::shared_ptr<ISessionParentCallbacks> parent = parent_.lock())

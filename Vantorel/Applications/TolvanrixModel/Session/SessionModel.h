@@ -127,6 +127,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session
         void BandwithLimitForCurrentTransferChanged(const Core::Types::Identifiers::TransferID& transferId,
                                                     Core::Types::Network::OptionalBandwidth limit,
                                                     const std::string& limitText, int unitIndex) override;
+        void BandwithLimitRequestFailed() override;
         void RemoveOrCancelTransfer(int index) override;
 
         // IFileManagerParentCallbacks

@@ -17,7 +17,7 @@ Item {
                                           ? _transfers.transfersList.rowCount() > 0 && _rowsChanged >= 0 : false
     readonly property string _hack: OurStyles.ControlStyles.hack
 
-    // Set while the limit of the running transfer is being fetched; only the answer clears it.
+    // Set while the limit of the running transfer is being fetched; the answer or its failure clears it.
     property bool limitRequestOutstanding: false
     // Bumped when the queue's rows change, so that the bindings that count them read again.
     property int _rowsChanged: 0
@@ -79,6 +79,9 @@ Item {
                                                             selectedBitrateIndex) {
             dialContainer.limitRequestOutstanding = false;
             dialContainer._openLimitWindow(clientID, transferID, isLimited, bitrateAsString, selectedBitrateIndex);
+        }
+        function onBandwithLimitRequestFailed(clientID) {
+            dialContainer.limitRequestOutstanding = false;
         }
     }
     Connections {

@@ -40,6 +40,8 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Transfers
         virtual void BandwithLimitForCurrentTransferChanged(const Core::Types::Identifiers::TransferID& transferId,
                                                             Core::Types::Network::OptionalBandwidth limit,
                                                             const std::string& limitText, int unitIndex) = 0;
+        // RequestBandwidthLimitForCurrentItem gets no answer: the limit could not be read.
+        virtual void BandwithLimitRequestFailed() = 0;
         // The user asked to remove or cancel the row at the index.
         virtual void RemoveOrCancelTransfer(int index) = 0;
     };

@@ -162,7 +162,25 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Transfers
             currentJob = rows_.front().job;
         }
         PostToModel(
-            runner_, weak_from_this(), [currentJob](TransfersModel& self) { self.ReportCurrentLimit(currentJob); },
+            runner_, weak_from_this(),
+            [currentJob](TransfersModel& self) {
+                try
+                {
+                    self.ReportCurrentLimit(currentJob);
+                }
+                catch (const std::exception&)
+                {
+                    // The editor waits for an answer; without this it would stay disabled for good.
+                    std::shared_ptr<ITransfersParentCallbacks> parent;
+                    {
+                        std::lock_guard<std::mutex> lock(self.mutex_);
+                        parent = self.parent_.lock();
+                    }
+                    if (parent)
+                        parent->BandwithLimitRequestFailed();
+                    throw;
+                }
+            },
             ActionName, ActionErrorCode);
         return true;
     }

@@ -264,6 +264,15 @@ namespace
         EXPECT_EQ((QVariantList{clientText, transferText, true, "250", 0}), limits[0]);
     }
 
+    TEST_F(MainViewModelTests, AFailedLimitRequestIsSignalledSoTheEditorIsEnabledAgain)
+    {
+        QStringList failed;
+        QObject::connect(viewModel.get(), &MainViewModel::bandwithLimitRequestFailed,
+                         [&](QString client) { failed.append(client); });
+        OnWorker([&] { viewModel->BandwithLimitRequestFailed(Pal::Guid::Parse(clientText)); });
+        EXPECT_EQ(QStringList{clientText}, failed);
+    }
+
     TEST_F(MainViewModelTests, AfterShutdownANotificationFromTheWorkerReturnsWithoutEffect)
     {
         SignalRecorder recorder(viewModel.get());

@@ -125,6 +125,7 @@ namespace TestSupport
                                                     const std::string&, std::int32_t) override
         {
         }
+        void BandwithLimitRequestFailed(const Pal::Guid&) override {}
         void DisplayDialogToAddNewWatchfolder(
             const Vantorel::Applications::TolvanrixModel::WatchFolderProposal& proposal) override
         {

@@ -46,6 +46,7 @@ namespace
                                  std::to_string(limit ? limit->GetValue() : -1) + " " + limitText + " " +
                                  std::to_string(unitIndex));
         }
+        void BandwithLimitRequestFailed(const Pal::Guid& clientId) override { Record(clientId, "limit failed"); }
         void RemoveOrCancelTransfer(const Pal::Guid& clientId, int rowIndex) override
         {
             Record(clientId, "remove " + std::to_string(rowIndex));

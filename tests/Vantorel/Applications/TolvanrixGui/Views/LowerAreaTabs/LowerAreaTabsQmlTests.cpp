@@ -117,6 +117,7 @@ signals:
     void CanShowVantorelServerActivitySignal();
     void bandwithLimitDataForCurrentTransferReady(QString clientID, QString transferID, bool isLimited,
                                                   QString bitrateAsString, int selectedBitrateIndex);
+    void bandwithLimitRequestFailed(QString clientID);
 };
 
 namespace
@@ -224,6 +225,12 @@ namespace
         EXPECT_FALSE(edit->property("enabled").toBool());
 
         emit main_.bandwithLimitDataForCurrentTransferReady("client", "transfer", true, "100", 0);
+        EXPECT_TRUE(edit->property("enabled").toBool());
+
+        // A request that fails gets no answer; its failure enables the button again.
+        QMetaObject::invokeMethod(dial, "editBandwidthLimit");
+        EXPECT_FALSE(edit->property("enabled").toBool());
+        emit main_.bandwithLimitRequestFailed("client");
         EXPECT_TRUE(edit->property("enabled").toBool());
 
         // The last row leaving disables both buttons.

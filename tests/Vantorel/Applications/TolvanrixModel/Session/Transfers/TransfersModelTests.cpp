@@ -48,6 +48,7 @@ namespace
                     (const TransferID& transferId, OptionalBandwidth limit, const std::string& limitText,
                      int unitIndex),
                     (override));
+        MOCK_METHOD(void, BandwithLimitRequestFailed, (), (override));
         MOCK_METHOD(void, RemoveOrCancelTransfer, (int index), (override));
     };
 
@@ -311,6 +312,9 @@ namespace
 
     TEST_F(TransfersModelTest, ACurrentTransferWithoutIdOrThatHasEndedHasNoLimitToRead)
     {
+        // Each failed request is told to the parent, so that the editor does not wait for an answer
+        // that never comes.
+        EXPECT_CALL(*parent_, BandwithLimitRequestFailed()).Times(2);
         AddRows(1);
         EXPECT_TRUE(model_->RequestBandwidthLimitForCurrentItem());
         EXPECT_EQ("Item not in collection", MessageOf([&] { runner_->RunAll(); }));

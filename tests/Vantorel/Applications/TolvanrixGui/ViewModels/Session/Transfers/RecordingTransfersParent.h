@@ -17,6 +17,7 @@ namespace GuiTests
                                                     const std::string&, int) override
         {
         }
+        void BandwithLimitRequestFailed() override {}
         void RemoveOrCancelTransfer(int index) override { removedOrCancelled.push_back(index); }
 
         std::vector<int> removedOrCancelled;
