@@ -393,8 +393,6 @@ namespace Vantorel::Applications::TolvanrixModel
         }
 
         const Pal::Guid clientId = client->GetClientId();
-        if (IMainModelChanged* listener = Listener())
-            listener->NotifyDeadSession(clientId);
         TrashPendingJobs(client);
         impl_->activity->ClearActivity();
         {
@@ -403,6 +401,10 @@ namespace Vantorel::Applications::TolvanrixModel
                 impl_->activeRemoteSession.reset();
             impl_->sessions.erase(clientId);
         }
+        // Told only now, so that whatever the window reads on hearing it (the activity tab, the upload
+        // arrow) already goes without the session.
+        if (IMainModelChanged* listener = Listener())
+            listener->NotifyDeadSession(clientId);
         ReleaseClient(client);
     }
 

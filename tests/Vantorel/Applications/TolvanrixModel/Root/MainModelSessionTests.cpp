@@ -244,6 +244,16 @@ TEST_F(SessionsTest, AClosedTabGoesAtTheNextPollAndIsAnnouncedDeadOnce)
     ASSERT_NE(remote, nullptr);
     const Pal::Guid id = remote->GetClientID();
 
+    // What the window reads when it hears of the dead session already goes without it.
+    std::vector<std::string> seenOnNotice;
+    listener.onDeadSession = [&](const Pal::Guid&) {
+        seenOnNotice.push_back(model->CanShowVantorelServerActivity() ? "activity" : "no activity");
+        seenOnNotice.push_back(model->CanCurrentlyStartAnUpload() ? "upload" : "no upload");
+        seenOnNotice.push_back(MessageOf([&] { model->GetSuggestedTransferName(true); }));
+    };
+    remote->administrator = true;
+    ASSERT_TRUE(model->CanShowVantorelServerActivity());
+
     // Closed twice before the poll comes.
     model->NotifyRemovedExistinFileBrowserTabAsync(id);
     model->NotifyRemovedExistinFileBrowserTabAsync(id);
@@ -253,6 +263,8 @@ TEST_F(SessionsTest, AClosedTabGoesAtTheNextPollAndIsAnnouncedDeadOnce)
     model->RunBackgroundPolling();
     WaitForWorker();
     EXPECT_EQ(listener.Dead(), std::vector<Pal::Guid>{id});
+    listener.onDeadSession = nullptr;
+    EXPECT_EQ(seenOnNotice, (std::vector<std::string>{"no activity", "no upload", "No active remote session"}));
     EXPECT_EQ(clients->Released().size(), 1u);
     // No active remote session is left.
     EXPECT_EQ(MessageOf([&] { model->GetSuggestedTransferName(true); }), "No active remote session");

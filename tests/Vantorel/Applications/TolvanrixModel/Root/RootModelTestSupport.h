@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -116,9 +117,15 @@ namespace TestSupport
         }
         void NotifyDeadSession(const Pal::Guid& clientId) override
         {
-            const std::lock_guard<std::mutex> guard(lock_);
-            dead_.push_back(clientId);
+            {
+                const std::lock_guard<std::mutex> guard(lock_);
+                dead_.push_back(clientId);
+            }
+            if (onDeadSession)
+                onDeadSession(clientId);
         }
+        // Called on the model's worker after a dead session is recorded; set before the model runs.
+        std::function<void(const Pal::Guid&)> onDeadSession;
         void NotifySelectedFilesAndFoldersChanged() override {}
         void BandwithLimitForCurrentTransferChanged(const Pal::Guid&, const Vantorel::Core::Types::Identifiers::TransferID&,
                                                     const Vantorel::Core::Types::Network::OptionalBandwidth&,
