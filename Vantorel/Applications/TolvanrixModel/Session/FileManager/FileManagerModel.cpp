@@ -313,9 +313,12 @@ namespace Vantorel::Applications::TolvanrixModel::Session::FileManager
         if (!rootName.empty())
         {
             SetHasFolderSelectedLocked(true);
-            if (currentDirectory_ != notifiedDirectory_)
+            // The address bar shows the place too: a first place, or another place at the same relative
+            // folder (its top), is a change as much as another folder is.
+            if (currentDirectory_ != notifiedDirectory_ || rootName != notifiedRootName_)
             {
                 notifiedDirectory_ = currentDirectory_;
+                notifiedRootName_ = rootName;
                 Tell([rootName, shown = notifiedDirectory_](IFileManagerChanged& listener) {
                     listener.NotifyCurrentDirectoryChanged(rootName, shown);
                 });

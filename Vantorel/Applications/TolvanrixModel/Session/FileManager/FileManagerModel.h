@@ -147,6 +147,8 @@ namespace Vantorel::Applications::TolvanrixModel::Session::FileManager
         std::wstring selectedMountPointName_;
         std::wstring selectedMountPointFullPath_;
         RelativeFileInformation notifiedDirectory_{L"", true};
+        // The place of the folder last told to the listener; none yet when empty.
+        std::wstring notifiedRootName_;
         std::wstring effectivePath_;
         LastLocationCallback lastLocationCallback_;
     };

@@ -102,6 +102,12 @@ TEST_F(OfflineFileManagerTest, InitializeFromTabDataShowsTheFirstView)
     EXPECT_TRUE(listener.Saw("CurrentDirectory"));
 }
 
+TEST_F(OfflineFileManagerTest, TheAddressBarIsToldTheFirstPlaceAtItsTop)
+{
+    model->InitializeFromTabData(MountPoints(2), 0, L"", {}, 200, 50, false);
+    EXPECT_EQ(listener.directories, std::vector<std::wstring>{L"root0:"});
+}
+
 TEST_F(OfflineFileManagerTest, MountPointSelectionFallsBackAndFindsTheFirstEqualShare)
 {
     auto list = MountPoints(5);
@@ -257,11 +263,15 @@ TEST_F(LocalFileManagerTest, BrowsesDownAndUpThroughTheLocalClient)
     const auto mountPoints = client->GetMountPoints();
     ASSERT_GE(mountPoints.size(), 2u);
     model->InitializeFromTabData(mountPoints, homeIndex == 0 ? 1 : 0, L"", {}, std::nullopt, std::nullopt, false);
+    listener.directories.clear();
     model->SelectMountPoint(homeIndex);
     runner->Drain();
     EXPECT_TRUE(runner->failures.empty());
     EXPECT_GT(model->GetTotalBytes(), 0);
     ASSERT_EQ(locations, (std::vector<std::wstring>{L"Home:"}));
+    // Another place at its top is a new address, although the relative folder is the same.
+    ASSERT_EQ(listener.directories.size(), 1u);
+    EXPECT_EQ(listener.directories[0], mountPoints[static_cast<std::size_t>(homeIndex)].rootName + L":");
 
     model->UpdateFilesFoldersSelection({0});
     EXPECT_EQ(model->GetFirstSelectedName(), L"a");

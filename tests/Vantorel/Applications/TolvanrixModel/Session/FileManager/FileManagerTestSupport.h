@@ -100,10 +100,13 @@ namespace FileManagerTests
             events.push_back("SelectedMountPoint");
             lastSelectedIndex = index;
         }
-        void NotifyCurrentDirectoryChanged(const std::wstring&, const RelativeFileInformation&) override
+        void NotifyCurrentDirectoryChanged(const std::wstring& rootName, const RelativeFileInformation& directory) override
         {
             events.push_back("CurrentDirectory");
+            directories.push_back(rootName + L":" + directory.GetRelativePath());
         }
+        // What the address bar was told: place and folder, "root:folder".
+        std::vector<std::wstring> directories;
         void NotifyFileAndFolderListingChanged(const Vantorel::Applications::TolvanrixModel::Session::FileManager::FileList& list) override
         {
             events.push_back("Listing");
