@@ -455,6 +455,10 @@ TEST_F(SessionPanelViewsTest, SmallWindowsOfferOkOnlyForCompleteInput)
         EXPECT_FALSE(IsActionEnabled(window, "OK")) << view;
         verify->setProperty("text", "secret");
         EXPECT_TRUE(IsActionEnabled(window, "OK")) << view;
+        // The login would refuse it.
+        password->setProperty("text", "sec ret");
+        verify->setProperty("text", "sec ret");
+        EXPECT_FALSE(IsActionEnabled(window, "OK")) << view;
     }
     EXPECT_TRUE(Warnings().isEmpty()) << Warnings().join("\n").toStdString();
 }

@@ -30,7 +30,9 @@ Window {
     Action {
         id: okAction
         text: qsTr("OK") + OurStyles.ControlStyles.hack
+        // The login refuses whitespace in a password, so such a password would lock the user out.
         enabled: passwordField.text.length > 0 && passwordField.text === verifyField.text
+                 && !/[ \t\n\v\f\r]/.test(passwordField.text)
         onTriggered: {
             resetPasswordWindow.okButtonClicked(passwordField.text);
             resetPasswordWindow.close();
