@@ -77,7 +77,8 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Welcome
 
     bool WelcomeModel::GetAdminPasswordsValid()
     {
-        return !adminPassword_.empty() && adminPassword_ == adminPasswordConfirm_ && !ContainsWhitespace(adminPassword_);
+        return !adminPassword_.empty() && adminPassword_ == adminPasswordConfirm_ &&
+               !ContainsWhitespace(adminPassword_);
     }
 
     std::wstring WelcomeModel::GetShareFullPath() { return shareFullPath_; }

@@ -296,7 +296,8 @@ TEST_F(WatchFoldersModelTests, ThePerUserListIsReadableByItsOwnerOnly)
     EXPECT_EQ(perms::owner_read | perms::owner_write, permissions());
 
     // A list that an older version left readable by others is tightened at the next save.
-    std::filesystem::permissions(UserPath(), perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
+    std::filesystem::permissions(UserPath(),
+                                 perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
     model.AddWatchFolder(With([](Fields& f) { f.source = L"/second"; }));
     EXPECT_EQ(perms::owner_read | perms::owner_write, permissions());
 }

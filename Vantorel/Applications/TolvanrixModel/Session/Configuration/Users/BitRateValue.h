@@ -30,9 +30,9 @@ namespace Vantorel::Applications::TolvanrixModel
         BitRateValue() = default;
 
         // No limit gives the default value. A limit is switched on and counted in whole megabits
-        // (rounded down), or in gigabits when it is a whole number of them above 1000 megabits. The exact limit is
-        // kept until the number or unit is edited, so that a limit which these units cannot express
-        // (1.5 Gbit/s, 500 kbit/s) goes back unchanged.
+        // (rounded down), or in gigabits when it is a whole number of them above 1000 megabits. The
+        // exact limit is kept until the number or unit is edited, so that a limit which these units
+        // cannot express (500 kbit/s) goes back unchanged.
         static BitRateValue FromBandwidth(const Core::Types::Network::OptionalBandwidth& bandwidth);
 
         // No limit while switched off or without a number; otherwise the number times its unit, or the

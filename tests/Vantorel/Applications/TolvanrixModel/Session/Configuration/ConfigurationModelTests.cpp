@@ -300,7 +300,9 @@ namespace
 
         // After a load whose user accounts request failed, with edits made in the empty copy.
         EXPECT_CALL(*server_, GetUserAccountData())
-            .WillOnce([]() -> std::vector<UserAccountData> { Pal::Throw("Closed, not connected or trying to reconnect."); })
+            .WillOnce([]() -> std::vector<UserAccountData> {
+                Pal::Throw("Closed, not connected or trying to reconnect.");
+            })
             .WillRepeatedly([this] { return serverUsers_; });
         model_->LoadAsync(false);
         model_->AddShare(L"First", L"/srv/first");
