@@ -408,8 +408,10 @@ namespace
             EXPECT_EQ(c.unitIndex, display.unitIndex) << c.text;
             // Confirmed unchanged, a limit in whole megabits stays what it was.
             if (c.limit && c.limit->GetValue() % 1000000 == 0)
+            {
                 EXPECT_EQ(c.limit->GetValue(),
                           std::stoll(display.text) * (display.unitIndex == 1 ? 1000000000LL : 1000000LL));
+            }
         }
     }
 
