@@ -57,8 +57,13 @@ namespace Pal::Network
 
     bool UdtAcceptor::WaitAndAccept(const Handler& handler, std::int64_t timeoutSeconds)
     {
+        return WaitAndAccept(handler, std::chrono::milliseconds(MillisecondsOf(timeoutSeconds)));
+    }
+
+    bool UdtAcceptor::WaitAndAccept(const Handler& handler, std::chrono::milliseconds timeout)
+    {
         std::set<UDTSOCKET> readable;
-        const int count = UDT::epoll_wait(epollId, &readable, nullptr, MillisecondsOf(timeoutSeconds));
+        const int count = UDT::epoll_wait(epollId, &readable, nullptr, timeout.count());
         if (count == 0)
             return false;
         if (count == UDT::ERROR)

@@ -2,6 +2,7 @@
 
 #include "Pal/Network/UdtSocket.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -28,6 +29,8 @@ namespace Pal::Network
         // true once one was ready, also when accepting it or the handler failed (that is logged at
         // info level). A socket the handler leaves behind is closed. Throws "Socket epoll_wait failed".
         bool WaitAndAccept(const Handler& handler, std::int64_t timeoutSeconds);
+        // The same with a time-out in milliseconds, for a loop that must notice its end quickly.
+        bool WaitAndAccept(const Handler& handler, std::chrono::milliseconds timeout);
 
         const UdtSocket& GetSocket() const { return socket; }
 

@@ -1,6 +1,7 @@
 #include "Pal/Network/UdtSocket.h"
 
 #include "Pal/Logging/Logging.h"
+#include "Pal/Network/Ipv4Address.h"
 #include "Pal/Network/NameResolution.h"
 #include "Pal/Network/NetworkError.h"
 #include "Pal/Network/UdtError.h"
@@ -105,8 +106,8 @@ namespace Pal::Network
         }
 
         // Send and receive share the outcome mapping. UDT 4.11 reports "nothing moved before the
-        // time-out" as a failure with its time-out code; that is the would-block outcome, so that
-        // WriteAll and ReadAll go on.
+        // time-out" as a failure with its time-out code; that is the would-block outcome, which WriteAll
+        // rides out and ReadAll fails on.
         int Outcome(int count, int length, NetworkError* error, const char* label)
         {
             if (count == UDT::ERROR)
@@ -273,6 +274,17 @@ namespace Pal::Network
         return ntohs(local.sin_port);
     }
 
+    std::string UdtSocket::GetPeerHost() const
+    {
+        CheckOpen();
+        sockaddr_in peer = {};
+        int length = sizeof(peer);
+        if (UDT::getpeername(handle, reinterpret_cast<sockaddr*>(&peer), &length) == UDT::ERROR ||
+            peer.sin_family != AF_INET)
+            return std::string();
+        return InetNtop(&peer.sin_addr);
+    }
+
     int UdtSocket::Send(const void* buffer, int length, NetworkError* error)
     {
         CheckOpen();
@@ -322,8 +334,9 @@ namespace Pal::Network
         int done = 0;
         while (done < length)
         {
+            // A time-out fails too: a peer that sends nothing must not hold the reader for ever.
             const int received = ReceiveOrLog(bytes + done, length - done);
-            if (received < 0)
+            if (received <= 0)
                 Throw("Cannot read UDP data.");
             done += received;
         }

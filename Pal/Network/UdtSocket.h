@@ -62,6 +62,8 @@ namespace Pal::Network
         UdtSocket Accept();
         // The bound local port; 0 when the socket has no local address yet.
         int GetLocalPort() const;
+        // The peer's IPv4 address as text; empty when the socket has no peer.
+        std::string GetPeerHost() const;
 
         // One send or receive. Bytes moved: their count, kind none. Nothing moved before the time-out:
         // 0, kind would-block. Failure (also a connection the peer closed): -1, kind other. The
@@ -70,8 +72,8 @@ namespace Pal::Network
         int Receive(void* buffer, int capacity, NetworkError* error);
         int SendOrLog(const void* buffer, int length);
         int ReceiveOrLog(void* buffer, int capacity);
-        // Go on across time-outs until every byte has moved; a failure throws "Cannot write UDP data."
-        // or "Cannot read UDP data.".
+        // Every byte, or "Cannot write UDP data." / "Cannot read UDP data.". Writing goes on across
+        // send time-outs; reading fails at the first receive time-out, so a silent peer cannot hold it.
         void WriteAll(const void* buffer, int length);
         void ReadAll(void* buffer, int length);
 

@@ -4,6 +4,7 @@
 #include "Pal/IO/ConfinedRoot.h"
 #include "Pal/IO/FileSystem.h"
 #include "Pal/IO/Path.h"
+#include "Pal/Logging/Logging.h"
 #include "Pal/Network/NetworkError.h"
 #include "Pal/Network/Socket.h"
 #include "Pal/Network/SocketBuffers.h"
@@ -17,6 +18,7 @@
 #include "Vantorel/Core/Types/IO/FileInformationConversions.h"
 #include "Vantorel/Core/Types/Transfer/TransferStatus.h"
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -34,10 +36,12 @@ namespace Vantorel::Core::Client::Detail
     class DataChannelClient::Impl
     {
     public:
-        Impl(bool simulated, ChannelType defaultChannelType, const std::optional<std::int32_t>& bufferSize)
+        Impl(bool simulated, ChannelType defaultChannelType, const std::optional<std::int32_t>& bufferSize,
+             std::chrono::milliseconds idleLimit)
             : channelType(defaultChannelType),
               defaultChannelType(defaultChannelType),
               socketBufferSize(bufferSize),
+              receiveIdleLimit(idleLimit),
               segmentProcessor(Common::Disk::DiskSegmentProcessor::Create(
                   simulated, [](const Types::Identifiers::TransferID&, bool, const std::wstring&) {})),
               tcpSocket(Pal::Network::Socket::Create())
@@ -68,6 +72,7 @@ namespace Vantorel::Core::Client::Detail
         ChannelType channelType;
         const ChannelType defaultChannelType;
         const std::optional<std::int32_t> socketBufferSize;
+        const std::chrono::milliseconds receiveIdleLimit;
         const std::shared_ptr<Common::Disk::DiskSegmentProcessor> segmentProcessor;
         std::string host;
         std::unique_ptr<Pal::Network::Socket> tcpSocket;
@@ -115,6 +120,43 @@ namespace Vantorel::Core::Client::Detail
             CloseSockets(impl);
         }
 
+        // Turns a receive that has waited past the limit without a single byte into a failure. Only the
+        // tributary's worker receives, so the time of the last byte needs no lock.
+        class ReceiveIdleWatch
+        {
+        public:
+            explicit ReceiveIdleWatch(std::chrono::milliseconds limit)
+                : limit_(limit), lastByte_(std::chrono::steady_clock::now())
+            {
+            }
+
+            int Check(int received, Pal::Network::NetworkError* error)
+            {
+                const auto kind = error->GetKind();
+                const bool waited = kind == Pal::Network::NetworkErrorTimedOut ||
+                                    kind == Pal::Network::NetworkErrorInterrupted ||
+                                    kind == Pal::Network::NetworkErrorWouldBlock;
+                const auto now = std::chrono::steady_clock::now();
+                if (!waited)
+                {
+                    if (received > 0)
+                        lastByte_ = now;
+                    return received;
+                }
+                if (now - lastByte_ < limit_)
+                    return received;
+                PAL_LOG(Pal::Logging::Warning, "No data from the server for "
+                                                   << std::chrono::duration_cast<std::chrono::seconds>(limit_).count()
+                                                   << " s: the transfer fails");
+                error->Set(Pal::Network::NetworkErrorOther, 0);
+                return -1;
+            }
+
+        private:
+            const std::chrono::milliseconds limit_;
+            std::chrono::steady_clock::time_point lastByte_;
+        };
+
         // The tributary of one data channel: its callbacks reach the client's socket of the given kind.
         // The first-data callback goes to that channel, which owns the tributary and stops it before it
         // goes, so the channel is there whenever the callback runs.
@@ -126,6 +168,7 @@ namespace Vantorel::Core::Client::Detail
                 Lock(weakImpl);
                 channel->SetState(Types::Transfer::TransferPhase::Transferring);
             };
+            const auto idle = std::make_shared<ReceiveIdleWatch>(Lock(weakImpl)->receiveIdleLimit);
             if (udt)
             {
                 return std::make_unique<StreamTributary>(
@@ -133,8 +176,8 @@ namespace Vantorel::Core::Client::Detail
                     [weakImpl](const void* bytes, int count, Pal::Network::NetworkError* error) {
                         return Lock(weakImpl)->udtSocket->Send(bytes, count, error);
                     },
-                    [weakImpl](void* bytes, int count, Pal::Network::NetworkError* error) {
-                        return Lock(weakImpl)->udtSocket->Receive(bytes, count, error);
+                    [weakImpl, idle](void* bytes, int count, Pal::Network::NetworkError* error) {
+                        return idle->Check(Lock(weakImpl)->udtSocket->Receive(bytes, count, error), error);
                     },
                     bandwidthLimit);
             }
@@ -143,8 +186,8 @@ namespace Vantorel::Core::Client::Detail
                 [weakImpl](const void* bytes, int count, Pal::Network::NetworkError* error) {
                     return Lock(weakImpl)->tcpSocket->Send(bytes, count, error);
                 },
-                [weakImpl](void* bytes, int count, Pal::Network::NetworkError* error) {
-                    return Lock(weakImpl)->tcpSocket->Receive(bytes, count, error);
+                [weakImpl, idle](void* bytes, int count, Pal::Network::NetworkError* error) {
+                    return idle->Check(Lock(weakImpl)->tcpSocket->Receive(bytes, count, error), error);
                 },
                 bandwidthLimit);
         }
@@ -206,8 +249,9 @@ namespace Vantorel::Core::Client::Detail
     }
 
     DataChannelClient::DataChannelClient(bool simulated, ChannelType defaultChannelType,
-                                         const std::optional<std::int32_t>& socketBufferSize)
-        : impl(std::make_shared<Impl>(simulated, defaultChannelType, socketBufferSize))
+                                         const std::optional<std::int32_t>& socketBufferSize,
+                                         std::chrono::milliseconds receiveIdleLimit)
+        : impl(std::make_shared<Impl>(simulated, defaultChannelType, socketBufferSize, receiveIdleLimit))
     {
     }
 

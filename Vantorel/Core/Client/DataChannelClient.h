@@ -9,6 +9,7 @@
 #include "Vantorel/Core/Types/Network/BandwidthBitsPerSecond.h"
 #include "Vantorel/Core/Types/Transfer/DataTransferDirection.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -45,6 +46,9 @@ namespace Vantorel::Core::Client::Detail
         static constexpr std::int32_t SocketTimeoutMilliseconds = 5000;
         // The UDT segment size when the server names none.
         static constexpr std::int32_t DefaultUdtMaximumSegmentSize = 1400;
+        // A receiving channel that gets no byte for this long fails: a server that declared more than
+        // it sends must not leave the download waiting for ever.
+        static constexpr std::chrono::milliseconds DefaultReceiveIdleLimit{60000};
 
         using ChannelType = Common::Channel::ChannelType;
         using NetworkDirection = Common::Channel::NetworkDirection;
@@ -56,7 +60,8 @@ namespace Vantorel::Core::Client::Detail
         class Impl;
 
         // The channel type is the one used until the connection settings name another.
-        DataChannelClient(bool simulated, ChannelType defaultChannelType, const std::optional<std::int32_t>& socketBufferSize);
+        DataChannelClient(bool simulated, ChannelType defaultChannelType, const std::optional<std::int32_t>& socketBufferSize,
+                          std::chrono::milliseconds receiveIdleLimit = DefaultReceiveIdleLimit);
         // Closes an open data channel with its connection.
         ~DataChannelClient();
 

@@ -61,9 +61,16 @@ namespace Vantorel::Core::Server
         const bool replaceAll = request->replaceAll.value_or(true);
         IUserManagementCallback& userManagement = callbacks_.UserManagement();
         const std::int32_t dataVersion = userManagement.SetUserAccounts(request->userAccountDatas, replaceAll);
+        // A partial list names only the accounts it changes: who may stay, and what the requester now
+        // sees, is for the host's whole list as it stands after the change to say.
+        std::vector<UserAccountData> accountsAfterChange;
+        if (replaceAll)
+            accountsAfterChange = request->userAccountDatas;
+        else
+            userManagement.GetUserAccounts(accountsAfterChange);
         if (dropBlockedSessions_)
-            dropBlockedSessions_(request->userAccountDatas);
-        std::vector<std::wstring> mountPoints = GetMountPointsAfterAccountChange(sessionUserName, request->userAccountDatas);
+            dropBlockedSessions_(accountsAfterChange);
+        std::vector<std::wstring> mountPoints = GetMountPointsAfterAccountChange(sessionUserName, accountsAfterChange);
         return Rpc::SetUserAccountDataResponse::ToXml(Rpc::SetUserAccountDataResponse(
             request->messageID, Types::SenderSoftwareVersion, dataVersion, std::move(mountPoints)));
     }

@@ -45,9 +45,10 @@ namespace Vantorel::Core::Server
                                              const Types::SoftwareVersion& clientVersion) const;
 
         // "setUserAccountData": hands the accounts to the host (replaceAll true when the request has
-        // none), ends the sessions of the users the new list blocks (the requesting one's drop comes
-        // after its answer), and answers the host's data version and the requesting user's mount point
-        // list under the new accounts. sessionUserName is the name the requesting session logged in with.
+        // none), ends the sessions of the users the accounts after the change block (the requesting
+        // one's drop comes after its answer), and answers the host's data version and the requesting
+        // user's mount point list under those accounts. The accounts after the change are the list
+        // itself when it replaces all, otherwise the host's accounts read back. sessionUserName is the name the requesting session logged in with.
         std::string HandleSetUserAccountData(const Common::Rpc::RequestContext& context,
                                              const std::string& sessionUserName) const;
 

@@ -2,9 +2,12 @@
 
 #include "Pal/Logging/Logging.h"
 #include "Pal/Network/NetworkAdapter.h"
+#include "Pal/Network/NetworkError.h"
 #include "Pal/Network/Socket.h"
+#include "Pal/Network/WakeupEvent.h"
 #include "Pal/RuntimeException.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <thread>
@@ -18,6 +21,8 @@ namespace Vantorel::Core::Server
         constexpr int UdtListenBacklog = 10;
         constexpr int UdtListenRetrySeconds = 10;
         constexpr int UdtListenRetryPauseMilliseconds = 250;
+        // While a UDT handshake is read: short, so that the deadline and a closing server are noticed.
+        constexpr int UdtHandshakeReceiveTimeoutSeconds = 1;
 
         void CheckPort(std::int32_t port)
         {
@@ -30,9 +35,60 @@ namespace Vantorel::Core::Server
             PAL_LOG(Pal::Logging::Debug, listenerName << ": listening on " << address << ":" << port);
         }
 
-        void PauseAfterFailure()
+        int MillisecondsLeft(const PendingConnections::Connection& connection)
         {
-            std::this_thread::sleep_for(std::chrono::milliseconds(AcceptFailurePauseMilliseconds));
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                connection.Deadline() - PendingConnections::Clock::now());
+            return static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, AcceptPollTimeoutMilliseconds));
+        }
+
+        bool IsRetryable(const Pal::Network::NetworkError& error)
+        {
+            const auto kind = error.GetKind();
+            return kind == Pal::Network::NetworkErrorTimedOut || kind == Pal::Network::NetworkErrorInterrupted ||
+                   kind == Pal::Network::NetworkErrorWouldBlock;
+        }
+
+        void ReadTcpBeforeDeadline(Pal::Network::Socket& socket, const PendingConnections::Connection& connection,
+                                   void* buffer, int length)
+        {
+            char* bytes = static_cast<char*>(buffer);
+            int done = 0;
+            while (done < length)
+            {
+                if (connection.IsOver())
+                    Pal::Throw("No data connection handshake in time");
+                if (!socket.Poll(MillisecondsLeft(connection), Pal::Network::PollRead))
+                    continue;
+                Pal::Network::NetworkError error;
+                const int received = socket.Receive(bytes + done, length - done, &error);
+                if (received == 0)
+                    Pal::Throw("No data connection handshake in time");
+                if (received < 0)
+                {
+                    if (IsRetryable(error))
+                        continue;
+                    Pal::Throw("No data connection handshake in time");
+                }
+                done += received;
+            }
+        }
+
+        void ReadUdtBeforeDeadline(Pal::Network::UdtSocket& socket, const PendingConnections::Connection& connection,
+                                   void* buffer, int length)
+        {
+            char* bytes = static_cast<char*>(buffer);
+            int done = 0;
+            while (done < length)
+            {
+                if (connection.IsOver())
+                    Pal::Throw("Cannot read UDP data.");
+                Pal::Network::NetworkError error;
+                const int received = socket.Receive(bytes + done, length - done, &error);
+                if (received < 0)
+                    Pal::Throw("Cannot read UDP data.");
+                done += received;
+            }
         }
     }
 
@@ -91,20 +147,21 @@ namespace Vantorel::Core::Server
     }
 
     void RunTcpAcceptLoop(Pal::Network::Socket& listening, const std::atomic<bool>& running,
-                          const ReadyListenerHandler& onReady, const char* failurePrefix)
+                          const Pal::Network::WakeupEvent& wakeup, const ReadyListenerHandler& onReady,
+                          const char* failurePrefix)
     {
         while (running)
         {
             try
             {
-                if (!listening.Poll(AcceptPollTimeoutMilliseconds, Pal::Network::PollRead))
+                if (!wakeup.WaitReadable(listening, AcceptPollTimeoutMilliseconds))
                     continue;
                 onReady(listening);
             }
             catch (const std::exception& exception)
             {
+                // No pause: junk connections must not make the next client wait.
                 PAL_LOG(Pal::Logging::Info, failurePrefix << exception.what());
-                PauseAfterFailure();
             }
         }
     }
@@ -114,6 +171,23 @@ namespace Vantorel::Core::Server
     {
         Pal::Network::UdtAcceptor acceptor(std::move(listening));
         while (running)
-            acceptor.WaitAndAccept(handler, UdtAcceptWaitSeconds);
+            acceptor.WaitAndAccept(handler, UdtAcceptWait);
+    }
+
+    Common::Channel::TributaryHandshake ReadTcpHandshake(Pal::Network::Socket& socket,
+                                                         const PendingConnections::Connection& connection)
+    {
+        return Common::Channel::TributaryHandshake::Read(
+            [&](void* buffer, int length) { ReadTcpBeforeDeadline(socket, connection, buffer, length); });
+    }
+
+    Common::Channel::TributaryHandshake ReadUdtHandshake(Pal::Network::UdtSocket& socket,
+                                                         const PendingConnections::Connection& connection)
+    {
+        socket.SetReceiveTimeout(UdtHandshakeReceiveTimeoutSeconds);
+        Common::Channel::TributaryHandshake handshake = Common::Channel::TributaryHandshake::Read(
+            [&](void* buffer, int length) { ReadUdtBeforeDeadline(socket, connection, buffer, length); });
+        socket.SetReceiveTimeout(UdtDataTimeoutSeconds);
+        return handshake;
     }
 }

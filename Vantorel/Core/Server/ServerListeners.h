@@ -2,8 +2,12 @@
 
 #include "Pal/Network/UdtAcceptor.h"
 #include "Pal/Network/UdtSocket.h"
+#include "Vantorel/Core/Common/Channel/TributaryHandshake.h"
+#include "Vantorel/Core/Server/PendingConnections.h"
 
 #include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,18 +17,27 @@ namespace Pal::Network
 {
     class NetworkAdapter;
     class Socket;
+    class WakeupEvent;
 }
 
-// The listening sockets of a server and the loops that accept their connections. Each listener runs
-// as its own task while the server's running flag is set; a loop notices the flag within one poll
-// time-out, so closing a server waits at most that long for its listeners.
+// The listening sockets of a server, the loops that accept their connections and the reading of a
+// data connection's handshake. Each listener runs as its own task while the server's running flag
+// is set; a TCP loop wakes as soon as the server's wake-up event is set, a UDT loop notices the flag
+// within its short wait. An accepted connection's first exchange (login, handshake) runs on a task of
+// its own (PendingConnections), never on the loop.
 namespace Vantorel::Core::Server
 {
     constexpr int AcceptPollTimeoutMilliseconds = 5000;
     constexpr std::int64_t AcceptWaitSeconds = 5;
-    constexpr std::int64_t UdtAcceptWaitSeconds = 5;
-    constexpr int AcceptFailurePauseMilliseconds = 100;
+    constexpr std::chrono::milliseconds UdtAcceptWait{200};
     constexpr int TcpDataReceiveTimeoutMilliseconds = 5000;
+    // From accept to the end of the first request (TLS handshake included) of a control connection,
+    // and to the end of the handshake of a data connection.
+    constexpr std::chrono::milliseconds ControlLoginTimeLimit{10000};
+    constexpr std::chrono::milliseconds DataHandshakeTimeLimit{5000};
+    // Connections in that phase at once, in total and from one source address, per kind.
+    constexpr std::size_t PendingConnectionLimit = 64;
+    constexpr std::size_t PendingConnectionsPerAddressLimit = 8;
     constexpr int UdtDataTimeoutSeconds = 5;
     constexpr int UdtListenMaximumSegmentSize = 9000;
 
@@ -63,15 +76,26 @@ namespace Vantorel::Core::Server
     // Called when the listening socket has a connection waiting: accepts it and hands it on.
     using ReadyListenerHandler = std::function<void(Pal::Network::Socket& listening)>;
 
-    // While running: waits up to the poll time-out for a connection, then lets the handler take it.
-    // A failure is logged at info level as the prefix followed by its text and followed by a pause
-    // of 100 ms; it never ends the loop.
+    // While running: waits up to the poll time-out for a connection, or until the wake-up event is
+    // set, then lets the handler take the connection. A failure is logged at info level as the prefix
+    // followed by its text; it never ends the loop, nor holds it up.
     void RunTcpAcceptLoop(Pal::Network::Socket& listening, const std::atomic<bool>& running,
-                          const ReadyListenerHandler& onReady, const char* failurePrefix);
+                          const Pal::Network::WakeupEvent& wakeup, const ReadyListenerHandler& onReady,
+                          const char* failurePrefix);
 
-    // While running: waits up to 5 s for a UDT connection and hands the accepted socket to the handler
-    // (the acceptor logs the handler's failures and closes what it leaves behind). The listening socket
-    // is released with the acceptor at the end. A failure of the wait itself ends the loop with it.
+    // While running: waits in short steps for a UDT connection and hands the accepted socket to the
+    // handler (the acceptor logs the handler's failures and closes what it leaves behind). The
+    // listening socket is released with the acceptor at the end. A failure of the wait itself ends the
+    // loop with it.
     void RunUdtAcceptLoop(Pal::Network::UdtSocket&& listening, const std::atomic<bool>& running,
                           const Pal::Network::UdtAcceptor::Handler& handler);
+
+    // The handshake of an accepted data connection, read by the connection's deadline. A peer that
+    // closes, sends too little in time, or is shut down by a closing server fails the read: "No data
+    // connection handshake in time" for TCP, "Cannot read UDP data." for UDT. The UDT socket's receive
+    // time-out is shortened while it reads and set back to 5 s after.
+    Common::Channel::TributaryHandshake ReadTcpHandshake(Pal::Network::Socket& socket,
+                                                         const PendingConnections::Connection& connection);
+    Common::Channel::TributaryHandshake ReadUdtHandshake(Pal::Network::UdtSocket& socket,
+                                                         const PendingConnections::Connection& connection);
 }

@@ -46,7 +46,15 @@ namespace Vantorel::Core::Server
         impl.BeginRun();
         impl.ThrowIfNotOpen();
         std::future<void> stopped = impl.runPromise.get_future();
-        impl.StartListeners();
+        try
+        {
+            impl.StartListeners();
+        }
+        catch (...)
+        {
+            impl.AbandonRun();
+            throw;
+        }
         PAL_LOG(Pal::Logging::Info, Types::BuildVersionText("Vantorel"));
         return stopped;
     }

@@ -54,10 +54,12 @@ namespace Vantorel::Core::Server
         // Closes a running server, then starts a run with the identifier: asks the configuration
         // (which must be set), rebuilds and logs the interface list, writes the restart banner to the
         // transfer report when that is on, and starts the listeners. The future becomes ready when
-        // the run has been closed. A failure before the listeners start leaves the server closed.
+        // the run has been closed. Any failure, a port that cannot be bound included, leaves the
+        // server closed.
         std::future<void> Open(const Pal::Guid& serverId);
-        // Ends the run: stops the listeners (within one poll time-out), ends and destroys every
-        // session, and makes the future of Open ready. Nothing happens when the server is not open.
+        // Ends the run: wakes and stops the listeners, shuts down every connection that has not logged
+        // in or named its transfer yet, ends and destroys every session, and makes the future of Open
+        // ready. Nothing happens when the server is not open.
         void Close();
         bool IsOpen() const;
 

@@ -18,18 +18,19 @@
 #include <exception>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <utility>
 
 namespace Vantorel::Core::Server
 {
     namespace
     {
-        // A listener whose socket cannot be made ends its task with the failure. It is logged at once,
-        // since the server runs on without that listener, unless the server is closing anyway.
+        // A port that cannot be bound fails the server's Open: a server that runs without one of its
+        // listeners would look open while its clients fail. The failure is logged and thrown with the
+        // listener's name, address and port.
         template <typename Listen>
-        auto ListenOrLogFailure(const char* listenerName, const Pal::Network::NetworkAdapter& networkInterface,
-                                std::int32_t port, const std::atomic<bool>& running, Listen&& listen)
-            -> decltype(listen())
+        auto ListenOrFail(const char* listenerName, const Pal::Network::NetworkAdapter& networkInterface,
+                          std::int32_t port, Listen&& listen) -> decltype(listen())
         {
             try
             {
@@ -37,11 +38,11 @@ namespace Vantorel::Core::Server
             }
             catch (const std::exception& exception)
             {
-                if (running)
-                    PAL_LOG(Pal::Logging::Error, listenerName << ": cannot listen on "
-                                                              << networkInterface.GetAddressText() << ":" << port
-                                                              << ": " << exception.what());
-                throw;
+                std::ostringstream text;
+                text << listenerName << ": cannot listen on " << networkInterface.GetAddressText() << ":" << port
+                     << ": " << exception.what();
+                PAL_LOG(Pal::Logging::Error, text.str());
+                Pal::Throw(text.str());
             }
         }
     }
@@ -92,6 +93,10 @@ namespace Vantorel::Core::Server
 
     void ServerMain::Impl::BeginRun()
     {
+        acceptWakeup.Clear();
+        loginThrottle.Resume();
+        pendingControl.Open();
+        pendingData.Open();
         running = true;
         open = true;
         runPromise = std::promise<void>();
@@ -99,48 +104,80 @@ namespace Vantorel::Core::Server
 
     void ServerMain::Impl::StartListeners()
     {
-        const std::shared_ptr<Impl> self = shared_from_this();
         IConfigurationCallback& configuration = callbacks.Configuration();
+        std::vector<std::unique_ptr<Pal::Network::Socket>> controlSockets;
+        std::vector<std::unique_ptr<Pal::Network::Socket>> tcpDataSockets;
+        std::vector<Pal::Network::UdtSocket> udtDataSockets;
         for (const Pal::Network::NetworkAdapter& networkInterface : interfaces)
         {
             const std::int32_t port = ControlPortOrDefault(configuration, networkInterface);
-            listenerTasks.push_back(std::async(std::launch::async, [self, networkInterface, port]() {
-                self->RunControlListener(networkInterface, port);
+            controlSockets.push_back(ListenOrFail(ControlListenerName, networkInterface, port, [&]() {
+                return ListenTcpPort(ControlListenerName, networkInterface, port);
             }));
         }
         for (const Pal::Network::NetworkAdapter& networkInterface : interfaces)
         {
             const std::int32_t port = TcpDataPortOrDefault(configuration, networkInterface);
-            listenerTasks.push_back(std::async(std::launch::async, [self, networkInterface, port]() {
-                self->RunTcpDataListener(networkInterface, port);
+            tcpDataSockets.push_back(ListenOrFail(TcpDataListenerName, networkInterface, port, [&]() {
+                return ListenTcpPort(TcpDataListenerName, networkInterface, port);
             }));
         }
         for (const Pal::Network::NetworkAdapter& networkInterface : interfaces)
         {
             const std::int32_t port = AllocateUdtDataPort(networkInterface.GetAddressText());
-            listenerTasks.push_back(std::async(std::launch::async, [self, networkInterface, port]() {
-                self->RunUdtDataListener(networkInterface, port);
+            udtDataSockets.push_back(ListenOrFail(UdtDataListenerName, networkInterface, port, [&]() {
+                return ListenUdpDataPortWhenFree(UdtDataListenerName, networkInterface, port, running);
             }));
         }
+
+        const std::shared_ptr<Impl> self = shared_from_this();
+        for (std::unique_ptr<Pal::Network::Socket>& socket : controlSockets)
+            listenerTasks.push_back(std::async(std::launch::async, [self, listening = std::move(socket)]() mutable {
+                self->RunControlListener(std::move(listening));
+            }));
+        for (std::unique_ptr<Pal::Network::Socket>& socket : tcpDataSockets)
+            listenerTasks.push_back(std::async(std::launch::async, [self, listening = std::move(socket)]() mutable {
+                self->RunTcpDataListener(std::move(listening));
+            }));
+        for (Pal::Network::UdtSocket& socket : udtDataSockets)
+            listenerTasks.push_back(std::async(std::launch::async, [self, listening = std::move(socket)]() mutable {
+                self->RunUdtDataListener(std::move(listening));
+            }));
     }
 
-    void ServerMain::Impl::Close()
+    void ServerMain::Impl::StopListeners()
     {
-        if (!open)
-            return;
         running = false;
+        acceptWakeup.Set();
+        loginThrottle.Stop();
         for (std::future<void>& task : listenerTasks)
         {
             try
             {
                 task.get();
             }
-            catch (const std::exception&)
+            catch (const std::exception& exception)
             {
-                // Logged by the listener when it failed; the run ends all the same.
+                PAL_LOG(Pal::Logging::Error, "Listener failed: " << exception.what());
             }
         }
         listenerTasks.clear();
+        // Every connection that has not logged in or named its transfer yet is shut down.
+        pendingControl.Close();
+        pendingData.Close();
+    }
+
+    void ServerMain::Impl::AbandonRun()
+    {
+        StopListeners();
+        open = false;
+    }
+
+    void ServerMain::Impl::Close()
+    {
+        if (!open)
+            return;
+        StopListeners();
 
         sessions.Clear();
         // Drops posted before the table was emptied may have retired sessions meanwhile.
@@ -153,49 +190,88 @@ namespace Vantorel::Core::Server
         runPromise.set_value();
     }
 
-    void ServerMain::Impl::RunControlListener(const Pal::Network::NetworkAdapter& networkInterface, std::int32_t port)
+    void ServerMain::Impl::RunControlListener(std::unique_ptr<Pal::Network::Socket> listening)
     {
-        const std::unique_ptr<Pal::Network::Socket> listening =
-            ListenOrLogFailure(ControlListenerName, networkInterface, port, running,
-                               [&]() { return ListenTcpPort(ControlListenerName, networkInterface, port); });
         RunTcpAcceptLoop(
-            *listening, running, [this](Pal::Network::Socket& socket) { AcceptControlConnection(socket); },
+            *listening, running, acceptWakeup, [this](Pal::Network::Socket& socket) { AcceptControlConnection(socket); },
             ControlAcceptFailurePrefix);
         listening->Close();
     }
 
-    void ServerMain::Impl::RunTcpDataListener(const Pal::Network::NetworkAdapter& networkInterface, std::int32_t port)
+    void ServerMain::Impl::RunTcpDataListener(std::unique_ptr<Pal::Network::Socket> listening)
     {
-        const std::unique_ptr<Pal::Network::Socket> listening =
-            ListenOrLogFailure(TcpDataListenerName, networkInterface, port, running,
-                               [&]() { return ListenTcpPort(TcpDataListenerName, networkInterface, port); });
         RunTcpAcceptLoop(
-            *listening, running,
-            [this](Pal::Network::Socket& socket) {
-                std::unique_ptr<Pal::Network::Socket> accepted = socket.Accept(AcceptWaitSeconds);
-                AcceptTcpDataConnection(accepted);
-            },
+            *listening, running, acceptWakeup, [this](Pal::Network::Socket& socket) { AcceptTcpDataSocket(socket); },
             DataAcceptFailurePrefix);
         listening->Close();
     }
 
-    void ServerMain::Impl::RunUdtDataListener(const Pal::Network::NetworkAdapter& networkInterface, std::int32_t port)
+    void ServerMain::Impl::RunUdtDataListener(Pal::Network::UdtSocket listening)
     {
-        Pal::Network::UdtSocket listening =
-            ListenOrLogFailure(UdtDataListenerName, networkInterface, port, running,
-                               [&]() {
-                                   return ListenUdpDataPortWhenFree(UdtDataListenerName, networkInterface, port, running);
-                               });
         RunUdtAcceptLoop(std::move(listening), running,
-                         [this](Pal::Network::UdtSocket&& accepted) { AcceptUdtDataConnection(accepted); });
+                         [this](Pal::Network::UdtSocket&& accepted) { AcceptUdtDataSocket(std::move(accepted)); });
     }
 
     void ServerMain::Impl::AcceptControlConnection(Pal::Network::Socket& listening)
     {
         const std::optional<Common::Channel::ChannelType> preferredChannelType =
             callbacks.Configuration().GetPreferredChannelType();
-        std::unique_ptr<Pal::Network::Socket> accepted = listening.Accept(AcceptWaitSeconds);
-        CreateSession(accepted, preferredChannelType);
+        auto accepted = std::make_shared<std::unique_ptr<Pal::Network::Socket>>(listening.Accept(AcceptWaitSeconds));
+        const std::string source = (*accepted)->GetRemoteEndpoint().GetHost();
+        const bool started = pendingControl.Start(
+            source, accepted->get(), [this, accepted, preferredChannelType](const PendingConnections::Connection&) {
+                try
+                {
+                    CreateSession(*accepted, preferredChannelType);
+                }
+                catch (const std::exception& exception)
+                {
+                    if (running)
+                        PAL_LOG(Pal::Logging::Info, ControlAcceptFailurePrefix << exception.what());
+                }
+            });
+        if (!started)
+            PAL_LOG(Pal::Logging::Debug, "Too many connections waiting to log in; refused one from " << source);
+    }
+
+    void ServerMain::Impl::AcceptTcpDataSocket(Pal::Network::Socket& listening)
+    {
+        auto accepted = std::make_shared<std::unique_ptr<Pal::Network::Socket>>(listening.Accept(AcceptWaitSeconds));
+        const std::string source = (*accepted)->GetRemoteEndpoint().GetHost();
+        const bool started =
+            pendingData.Start(source, accepted->get(), [this, accepted](const PendingConnections::Connection& connection) {
+                try
+                {
+                    AcceptTcpDataConnection(*accepted, connection);
+                }
+                catch (const std::exception& exception)
+                {
+                    if (running)
+                        PAL_LOG(Pal::Logging::Info, DataAcceptFailurePrefix << exception.what());
+                }
+            });
+        if (!started)
+            PAL_LOG(Pal::Logging::Debug, "Too many data connections without handshake; refused one from " << source);
+    }
+
+    void ServerMain::Impl::AcceptUdtDataSocket(Pal::Network::UdtSocket&& socket)
+    {
+        auto accepted = std::make_shared<Pal::Network::UdtSocket>(std::move(socket));
+        const std::string source = accepted->GetPeerHost();
+        const bool started =
+            pendingData.Start(source, nullptr, [this, accepted](const PendingConnections::Connection& connection) {
+                try
+                {
+                    AcceptUdtDataConnection(*accepted, connection);
+                }
+                catch (const std::exception& exception)
+                {
+                    if (running)
+                        PAL_LOG(Pal::Logging::Info, DataAcceptFailurePrefix << exception.what());
+                }
+            });
+        if (!started)
+            PAL_LOG(Pal::Logging::Debug, "Too many data connections without handshake; refused one from " << source);
     }
 
     void ServerMain::Impl::CreateSession(std::unique_ptr<Pal::Network::Socket>& socket,
@@ -204,12 +280,19 @@ namespace Vantorel::Core::Server
         Pal::CheckNotNull(socket, "socket");
         const Types::Network::UploadDownloadLimits serverLimits = callbacks.GetServerLimits();
         const std::string localHost = socket->GetLocalEndpoint().GetHost();
+        const std::weak_ptr<Impl> state = shared_from_this();
         SessionPointer started;
         const bool inserted = sessions.CreateSession(localHost, [&](const NewSessionSettings& settings) {
             auto session = std::make_shared<Session::ClientSession>(settings.serverId, settings.requestProcessor,
                                                                     settings.sessionClosed,
                                                                     UdtDataPortOfAllotted(settings.udpPort), serverLimits,
                                                                     preferredChannelType);
+            session->SetLoginThrottle(&loginThrottle);
+            // A dropped session is destroyed as soon as its thread is done.
+            session->SetEndedHandler([state]() {
+                if (const std::shared_ptr<Impl> impl = state.lock())
+                    impl->PostReapRetiredSessions();
+            });
             if (!session->Start(socket, tlsIdentity, *settings.authentication, *settings.loginReport))
                 return SessionPointer();
             started = session;
@@ -228,10 +311,11 @@ namespace Vantorel::Core::Server
         }
     }
 
-    void ServerMain::Impl::AcceptTcpDataConnection(std::unique_ptr<Pal::Network::Socket>& socket)
+    void ServerMain::Impl::AcceptTcpDataConnection(std::unique_ptr<Pal::Network::Socket>& socket,
+                                                   const PendingConnections::Connection& connection)
     {
         Pal::CheckNotNull(socket, "socket");
-        const Common::Channel::TributaryHandshake handshake = Common::Channel::TributaryHandshake::Read(*socket);
+        const Common::Channel::TributaryHandshake handshake = ReadTcpHandshake(*socket, connection);
         // The session stays alive while it is held here, outside the table's lock.
         const SessionPointer session = sessions.GetSession(Types::Identifiers::SessionID(handshake.GetSessionID()));
         ServerTransfer& transfer = session->GetTransfer();
@@ -239,10 +323,11 @@ namespace Vantorel::Core::Server
         transfer.AttachTcpDataChannel(handshake, std::move(socket), MakeTransferCompletion());
     }
 
-    void ServerMain::Impl::AcceptUdtDataConnection(Pal::Network::UdtSocket& socket)
+    void ServerMain::Impl::AcceptUdtDataConnection(Pal::Network::UdtSocket& socket,
+                                                   const PendingConnections::Connection& connection)
     {
         ConfigureAcceptedUdtSocket(socket);
-        const Common::Channel::TributaryHandshake handshake = Common::Channel::TributaryHandshake::Read(socket);
+        const Common::Channel::TributaryHandshake handshake = ReadUdtHandshake(socket, connection);
         const SessionPointer session = sessions.GetSession(Types::Identifiers::SessionID(handshake.GetSessionID()));
         ServerTransfer& transfer = session->GetTransfer();
         transfer.CheckTransferId(handshake);
@@ -313,18 +398,34 @@ namespace Vantorel::Core::Server
 
     void ServerMain::Impl::RetireSession(SessionPointer session)
     {
+        // The transfer stops now, not when the session goes: a dropped user moves no more data.
+        session->GetTransfer().Reset();
         // The session's thread may be waiting for this very serializer, so it is not waited for here.
         session->BeginClose();
-        std::vector<SessionPointer> ended;
         {
             std::lock_guard<std::mutex> lock(retiredMutex);
             retiredSessions.push_back(std::move(session));
+        }
+        ReapRetiredSessions();
+    }
+
+    void ServerMain::Impl::ReapRetiredSessions()
+    {
+        std::vector<SessionPointer> ended;
+        {
+            std::lock_guard<std::mutex> lock(retiredMutex);
             const auto firstEnded = std::partition(retiredSessions.begin(), retiredSessions.end(),
                                                    [](const SessionPointer& retired) { return !retired->HasEnded(); });
             ended.assign(std::make_move_iterator(firstEnded), std::make_move_iterator(retiredSessions.end()));
             retiredSessions.erase(firstEnded, retiredSessions.end());
         }
         // Their threads are done: destroying them waits for nothing but the threads' last steps.
+    }
+
+    void ServerMain::Impl::PostReapRetiredSessions()
+    {
+        const std::shared_ptr<Impl> self = shared_from_this();
+        serializer.Post([self]() { self->ReapRetiredSessions(); });
     }
 
     void ServerMain::Impl::EndRetiredSessions()

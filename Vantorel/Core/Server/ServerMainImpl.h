@@ -2,15 +2,19 @@
 
 #include "Pal/Network/NetworkAdapter.h"
 #include "Pal/Network/NetworkInitializer.h"
+#include "Pal/Network/WakeupEvent.h"
 #include "Pal/TaskService/TaskService.h"
 #include "Vantorel/Core/Common/Channel/ChannelType.h"
 #include "Vantorel/Core/Common/Disk/DiskSegmentProcessor.h"
 #include "Vantorel/Core/Common/Rpc/RpcHandlerMap.h"
 #include "Vantorel/Core/Server/AdministrationRequests.h"
 #include "Vantorel/Core/Server/HostCallbacks.h"
+#include "Vantorel/Core/Server/PendingConnections.h"
+#include "Vantorel/Core/Server/ServerListeners.h"
 #include "Vantorel/Core/Server/ServerMain.h"
 #include "Vantorel/Core/Server/SessionTable.h"
 #include "Vantorel/Core/Server/Session/ClientSession.h"
+#include "Vantorel/Core/Server/Session/LoginThrottle.h"
 #include "Vantorel/Core/Server/Session/ServerTlsIdentity.h"
 #include "Vantorel/Core/Server/Shares.h"
 #include "Vantorel/Core/Server/BrowseRequests.h"
@@ -63,9 +67,12 @@ namespace Vantorel::Core::Server
 
         // Marks the run as open and running, with a new run promise.
         void BeginRun();
-        // The control listeners of every interface, then the TCP data listeners, then the UDT data
-        // listeners, each a task of its own.
+        // Binds every listening socket first (the control ports of every interface, then the TCP data
+        // ports, then the UDT data ports), so that a port that cannot be bound fails the call before
+        // any listener runs; then runs each listener as a task of its own.
         void StartListeners();
+        // Ends a run whose listeners could not all start, without a report: the server is closed.
+        void AbandonRun();
         // Ends the run (ServerMain::Close).
         void Close();
 
@@ -76,14 +83,16 @@ namespace Vantorel::Core::Server
         std::int32_t UdtDataPortOfAllotted(std::int32_t allottedPort) const;
 
         // A session for an accepted control connection, made and started (TLS, first request) on the
-        // listener's task, and kept when it authenticated.
+        // connection's own pending task, and kept when it authenticated.
         void CreateSession(std::unique_ptr<Pal::Network::Socket>& socket,
                            const std::optional<Common::Channel::ChannelType>& preferredChannelType);
 
-        // Data connections: the handshake names the session and its transfer, which takes the
-        // connection over. Failures throw; the listener logs them and closes the connection.
-        void AcceptTcpDataConnection(std::unique_ptr<Pal::Network::Socket>& socket);
-        void AcceptUdtDataConnection(Pal::Network::UdtSocket& socket);
+        // Data connections, on their own pending task: the handshake, read by the connection's
+        // deadline, names the session and its transfer, which takes the connection over. Failures
+        // throw; the task logs them and closes the connection.
+        void AcceptTcpDataConnection(std::unique_ptr<Pal::Network::Socket>& socket,
+                                     const PendingConnections::Connection& connection);
+        void AcceptUdtDataConnection(Pal::Network::UdtSocket& socket, const PendingConnections::Connection& connection);
         // Writes the user report of a transfer the server received; failures are logged.
         ServerTransfer::CompletionCallback MakeTransferCompletion();
 
@@ -133,13 +142,30 @@ namespace Vantorel::Core::Server
         LogRequests logs{callbacks};
         // Runs every request handler and every drop, one at a time.
         Pal::TaskService serializer{1, "ServerMain serializer"};
+        // Set by Close: the TCP accept loops end at once.
+        Pal::Network::WakeupEvent acceptWakeup;
+        Session::LoginThrottle loginThrottle;
+        // Last, so that their tasks, which use the state above, end first.
+        PendingConnections pendingControl{PendingConnectionLimit, PendingConnectionsPerAddressLimit,
+                                          ControlLoginTimeLimit};
+        PendingConnections pendingData{PendingConnectionLimit, PendingConnectionsPerAddressLimit,
+                                       DataHandshakeTimeLimit};
 
     private:
-        void RunControlListener(const Pal::Network::NetworkAdapter& networkInterface, std::int32_t port);
-        void RunTcpDataListener(const Pal::Network::NetworkAdapter& networkInterface, std::int32_t port);
-        void RunUdtDataListener(const Pal::Network::NetworkAdapter& networkInterface, std::int32_t port);
+        void RunControlListener(std::unique_ptr<Pal::Network::Socket> listening);
+        void RunTcpDataListener(std::unique_ptr<Pal::Network::Socket> listening);
+        void RunUdtDataListener(Pal::Network::UdtSocket listening);
         void AcceptControlConnection(Pal::Network::Socket& listening);
+        void AcceptTcpDataSocket(Pal::Network::Socket& listening);
+        void AcceptUdtDataSocket(Pal::Network::UdtSocket&& accepted);
+        // Ends the listener tasks and the pending connections, and wakes every waiting login.
+        void StopListeners();
+        // Resets the session's transfer at once and ends its loop; the session is destroyed once its
+        // thread has ended (ReapRetiredSessions).
         void RetireSession(SessionPointer session);
+        // Destroys the retired sessions whose thread has ended; on the serializer.
+        void ReapRetiredSessions();
+        void PostReapRetiredSessions();
         // Ends the retired sessions, waiting for their threads.
         void EndRetiredSessions();
         // Waits until the serializer has run everything posted so far.

@@ -197,8 +197,15 @@ namespace Vantorel::Core::Server
         const Pal::Guid& received = handshake.GetTransferID();
         const Pal::Guid& expected = record_->transferId.GetGuid();
         const bool matches = received == expected || Pal::Guid::SwapByteOrder(received) == expected;
-        if (!active_ || expected.IsEmpty() || !matches)
+        if (!active_ || expected.IsEmpty() || !matches || HasCompletedLocked())
             Pal::Throw("Open data channel invalid transfer identifier: ", received.ToString());
+    }
+
+    bool ServerTransfer::HasCompletedLocked() const
+    {
+        // A completed transfer is done: a connection that names it again must not run it once more.
+        return channel_ && channel_->GetTransferId() == record_->transferId &&
+               channel_->GetState() == Types::Transfer::TransferPhase::Completed;
     }
 
     void ServerTransfer::AttachTcpDataChannel(const Common::Channel::TributaryHandshake& handshake,

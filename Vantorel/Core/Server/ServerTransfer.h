@@ -90,7 +90,8 @@ namespace Vantorel::Core::Server
         bool HasChannel() const;
 
         // "Open data channel invalid transfer identifier: " and the handshake's identifier unless it
-        // names this transfer (in either byte order of the identifier) and a transfer is prepared.
+        // names this transfer (in either byte order of the identifier), a transfer is prepared and it
+        // has not completed.
         void CheckTransferId(const Common::Channel::TributaryHandshake& handshake) const;
 
         // The transfer takes the connection over (closing the one it had), applies the record's
@@ -106,6 +107,7 @@ namespace Vantorel::Core::Server
 
     private:
         void CheckTransferIdLocked(const Common::Channel::TributaryHandshake& handshake) const;
+        bool HasCompletedLocked() const;
         void ResetLocked();
         // Ends the channel's use of the connection, then the connection itself; the channel stays.
         void CloseConnectionLocked();

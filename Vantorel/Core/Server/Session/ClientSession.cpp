@@ -72,6 +72,7 @@ namespace Vantorel::Core::Server::Session
 
         localEndpoint_ = socket->GetLocalEndpoint().ToString();
         remoteEndpoint_ = socket->GetRemoteEndpoint().ToString();
+        remoteAddress_ = socket->GetRemoteEndpoint().GetHost();
         stream_ = tls.Accept(socket, Common::Rpc::ControlChannelReceiveTimeoutMilliseconds);
         Pal::Network::SslStream* const stream = stream_.get();
         rpc_ = std::make_unique<Common::Rpc::RpcSession>([stream]() { return stream->Read(); },
@@ -157,6 +158,8 @@ namespace Vantorel::Core::Server::Session
         settings.serverLimits = serverLimits_;
         settings.preferredChannelType = preferredChannelType_;
         settings.remoteEndpoint = remoteEndpoint_;
+        settings.remoteAddress = remoteAddress_;
+        settings.throttle = loginThrottle_;
         const std::optional<SessionLogin> login =
             HandleAuthentication(*request, settings, authentication, loginReport,
                                  [this](const std::string& document) { rpc_->WriteResponse(document); });
@@ -230,6 +233,17 @@ namespace Vantorel::Core::Server::Session
             }
         }
         ended_ = true;
+        if (onEnded_)
+        {
+            try
+            {
+                onEnded_();
+            }
+            catch (const std::exception& exception)
+            {
+                PAL_LOG(Pal::Logging::Error, "Session end handler failed: " << exception.what());
+            }
+        }
     }
 
     void ClientSession::BeginClose()

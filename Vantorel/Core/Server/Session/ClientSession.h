@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -39,6 +40,7 @@ namespace Vantorel::Core::Server::Session
 {
     class IInitialAuthenticationCallbacksForRpc;
     class IUserReportLoggingForRpc;
+    class LoginThrottle;
     class ServerTlsIdentity;
 
     // One accepted control connection of the server. Start wraps the connection in TLS and answers
@@ -75,6 +77,13 @@ namespace Vantorel::Core::Server::Session
         // of the handshake and of reading the first request throw; nothing is answered then.
         bool Start(std::unique_ptr<Pal::Network::Socket>& socket, const ServerTlsIdentity& tls,
                    IInitialAuthenticationCallbacksForRpc& authentication, IUserReportLoggingForRpc& loginReport);
+
+        // Before Start: the throttle that the login waits on and reports to; none by default.
+        void SetLoginThrottle(LoginThrottle* throttle) { loginThrottle_ = throttle; }
+        // Before StartReading: called on the session thread as its very last step, however the loop
+        // ended, so that an owner who dropped the session learns that it may now destroy it. It must
+        // not wait for anything the owner may hold.
+        void SetEndedHandler(std::function<void()> handler) { onEnded_ = std::move(handler); }
 
         // Starts the session thread of an authenticated session, once. The server calls it after it
         // has put the session into its table, so that the session's first request, and its end,
@@ -163,8 +172,11 @@ namespace Vantorel::Core::Server::Session
         std::unique_ptr<Common::Rpc::RpcSession> rpc_;
         std::string localEndpoint_;
         std::string remoteEndpoint_;
+        std::string remoteAddress_;
         Common::Rpc::ForwardToProcessRequest requestProcessor_;
         SessionClosedFunction onClosed_;
+        std::function<void()> onEnded_;
+        LoginThrottle* loginThrottle_ = nullptr;
         FileList pendingDownload_;
         Snapshots clientJobs_;
         std::thread thread_;

@@ -9,6 +9,7 @@
 #include "Vantorel/Core/Server/Authentication.h"
 #include "Vantorel/Core/Server/Session/IInitialAuthenticationCallbacksForRpc.h"
 #include "Vantorel/Core/Server/Session/IUserReportLoggingForRpc.h"
+#include "Vantorel/Core/Server/Session/LoginThrottle.h"
 
 #include <exception>
 #include <vector>
@@ -87,6 +88,17 @@ namespace Vantorel::Core::Server::Session
                                                      IUserReportLoggingForRpc& loginReport,
                                                      const ResponseWriter& writeResponse)
     {
+        const auto refuse = [&](const std::string& reason) {
+            if (IsReported(request.clientType))
+                loginReport.LogLoginFailure(request.username, settings.remoteEndpoint, reason);
+            PAL_LOG(Pal::Logging::Info, "Authentication failure: " << reason);
+            // The client learns that it failed, never why.
+            writeResponse(Common::Rpc::MakeExceptionResponse("Cannot authenticate user."));
+            return std::optional<SessionLogin>();
+        };
+        if (settings.throttle != nullptr && !settings.throttle->WaitForTurn(request.username, settings.remoteAddress))
+            return refuse("Too many failed logins: " + request.username);
+
         std::optional<SessionLogin> login;
         try
         {
@@ -94,13 +106,12 @@ namespace Vantorel::Core::Server::Session
         }
         catch (const std::exception& exception)
         {
-            if (IsReported(request.clientType))
-                loginReport.LogLoginFailure(request.username, settings.remoteEndpoint, exception.what());
-            PAL_LOG(Pal::Logging::Info, "Authentication failure: " << exception.what());
-            // The client learns that it failed, never why.
-            writeResponse(Common::Rpc::MakeExceptionResponse("Cannot authenticate user."));
-            return std::nullopt;
+            if (settings.throttle != nullptr)
+                settings.throttle->RecordFailure(request.username, settings.remoteAddress);
+            return refuse(exception.what());
         }
+        if (settings.throttle != nullptr)
+            settings.throttle->RecordSuccess(login->userName);
 
         // After the answer is out: a report can no longer change the login.
         if (IsReported(login->clientType))

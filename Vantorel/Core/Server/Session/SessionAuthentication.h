@@ -20,6 +20,7 @@ namespace Vantorel::Core::Server::Session
 {
     class IInitialAuthenticationCallbacksForRpc;
     class IUserReportLoggingForRpc;
+    class LoginThrottle;
 
     // What a new session brings to its login.
     struct LoginSettings
@@ -29,6 +30,8 @@ namespace Vantorel::Core::Server::Session
         Types::Network::UploadDownloadLimits serverLimits; // when the connection was accepted
         std::optional<Common::Channel::ChannelType> preferredChannelType;
         std::string remoteEndpoint; // address ":" port of the client's end
+        std::string remoteAddress;  // the address alone
+        LoginThrottle* throttle = nullptr; // slows repeated failures down when given
     };
 
     // What the session takes over from a successful login.
@@ -54,7 +57,8 @@ namespace Vantorel::Core::Server::Session
     // system) is written, "login success" is reported and the login is returned. Any failure is
     // reported as "login failure", logged at info level as "Authentication failure: " with its text,
     // and answered "Cannot authenticate user." without the reason; then nothing is returned. A stream
-    // that cannot take even that answer fails the call.
+    // that cannot take even that answer fails the call. With a throttle the login first waits its
+    // turn, and is refused like a failure, unchecked, when the throttle says so.
     std::optional<SessionLogin> HandleAuthentication(const Common::Rpc::AuthenticationRequest& request,
                                                      const LoginSettings& settings,
                                                      IInitialAuthenticationCallbacksForRpc& authentication,

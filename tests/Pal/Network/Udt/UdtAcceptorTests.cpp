@@ -120,8 +120,8 @@ TEST_F(UdtTest, LargeTransferThroughTheAcceptorArrivesIntact)
     const int port = listening.GetLocalPort();
     UdtAcceptor acceptor(std::move(listening));
 
-    // The sender starts late, so the first read goes on across receive time-outs; the receiver
-    // pauses after its first chunk, so the write goes on across send time-outs.
+    // The sender starts late, though within the receive time-out (a read fails at a time-out); the
+    // receiver pauses after its first chunk, so the write goes on across send time-outs.
     const auto pause = std::chrono::milliseconds(1500);
     auto sender = std::async(std::launch::async, [&] {
         UdtSocket client;
@@ -139,7 +139,7 @@ TEST_F(UdtTest, LargeTransferThroughTheAcceptorArrivesIntact)
         [&](UdtSocket&& socket) {
             try
             {
-                socket.SetReceiveTimeout(1);
+                socket.SetReceiveTimeout(5);
                 Pal::Cryptography::SHA2 hash;
                 hash.Initialize();
                 std::vector<std::uint8_t> chunk(ChunkSize);

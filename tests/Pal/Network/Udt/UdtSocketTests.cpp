@@ -329,6 +329,12 @@ TEST_F(UdtTest, TimeOutsReportWouldBlockAndAClosedPeerFails)
     EXPECT_GT(queued, 0);
     // Time-outs are no failures: nothing was logged for them.
     EXPECT_TRUE(log.TextsStartingWith("UDP::").empty());
+    // Reading a whole record, though, fails at a time-out: a silent peer must not hold the reader.
+    {
+        ASSERT_TRUE(socket.SetReceiveTimeout(1));
+        char record[40];
+        EXPECT_EQ("Cannot read UDP data.", FailureText([&] { socket.ReadAll(record, sizeof(record)); }));
+    }
 
     // Once the peer is gone, both directions fail instead of reporting 0 bytes.
     pair.server.Close();

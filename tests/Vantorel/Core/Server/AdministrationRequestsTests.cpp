@@ -170,16 +170,23 @@ namespace Vantorel::Core::Server::Testing
             // The requester is found without regard to letter case.
             EXPECT_EQ(replaced->mountPoints, (std::vector<std::wstring>{L"Public", L"Media"}));
 
-            const RequestFor merge(SetUserAccountDataText(accounts, false), administrator_);
-            EXPECT_EQ(ParseResponse<Rpc::SetUserAccountDataResponse>(requests_.HandleSetUserAccountData(merge.Context(), "root"))
-                          ->dataVersion,
-                      42);
+            // A partial list changes only the accounts it names: the sessions, and the requester's
+            // shares, are weighed against the host's whole list after the change.
+            const std::vector<UserAccountData> afterMerge = {MakeAccount("ROOT", true), MakeAccount("anna"),
+                                                             MakeAccount("bert")};
+            EXPECT_CALL(userManagement_, GetUserAccounts(_)).WillOnce(SetArgReferee<0>(afterMerge));
+            const RequestFor merge(SetUserAccountDataText({MakeAccount("anna")}, false), administrator_);
+            const auto merged = ParseResponse<Rpc::SetUserAccountDataResponse>(
+                requests_.HandleSetUserAccountData(merge.Context(), "root"));
+            EXPECT_EQ(merged->dataVersion, 42);
+            EXPECT_EQ(merged->mountPoints, (std::vector<std::wstring>{L"Public", L"Media"}));
 
-            // Both lists went to the session drop, as sent.
             ASSERT_EQ(dropped_.size(), 2u);
             ASSERT_EQ(dropped_[0].size(), 2u);
             EXPECT_EQ(dropped_[0][0].GetUserName(), "ROOT");
-            EXPECT_EQ(dropped_[1][1].GetUserName(), "anna");
+            ASSERT_EQ(dropped_[1].size(), 3u);
+            EXPECT_EQ(dropped_[1][0].GetUserName(), "ROOT");
+            EXPECT_EQ(dropped_[1][2].GetUserName(), "bert");
         }
 
         TEST_F(AdministrationRequestsTests, AnAdministratorWhoRemovesItsOwnAccountIsAnsweredTheSingleRoot)

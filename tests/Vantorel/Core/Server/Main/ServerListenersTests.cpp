@@ -4,7 +4,9 @@
 #include "Pal/Network/NetworkInitializer.h"
 #include "Pal/Network/Socket.h"
 #include "Pal/Network/UdtSocket.h"
+#include "Pal/Network/WakeupEvent.h"
 #include "Pal/RuntimeException.h"
+#include "Vantorel/Core/Common/Channel/TributaryHandshake.h"
 
 #include "MainTestSupport.h"
 #include "Vantorel/Core/Server/ServerTestSupport.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <string>
 #include <vector>
@@ -37,8 +40,17 @@ namespace
     {
     protected:
         Pal::Network::NetworkInitializer network_;
+        Pal::Network::WakeupEvent wakeup_;
         std::atomic<bool> running_{true};
     };
+
+    using Clock = std::chrono::steady_clock;
+
+    // A connection whose work may run until the time limit from now.
+    PendingConnections::Connection DeadlineIn(std::chrono::milliseconds limit)
+    {
+        return PendingConnections::Connection(Clock::now() + limit);
+    }
 
     TEST_F(ServerListeners, ListenOnTheInterfaceAddressAndPortAndRefuseNegativePorts)
     {
@@ -60,7 +72,7 @@ namespace
         EXPECT_TRUE(listening->Accept(AcceptWaitSeconds) != nullptr);
     }
 
-    TEST_F(ServerListeners, TcpLoopLogsAFailurePausesAndAcceptsTheNextConnectionUntilStopped)
+    TEST_F(ServerListeners, TcpLoopLogsAFailureAndAcceptsTheNextConnectionUntilStopped)
     {
         const int port = FreeTcpPort();
         const auto listening = ListenTcpPort(ControlListenerName, Loopback(), port);
@@ -70,7 +82,7 @@ namespace
         LogCapture log;
         auto loop = std::async(std::launch::async, [&]() {
             RunTcpAcceptLoop(
-                *listening, running_,
+                *listening, running_, wakeup_,
                 [&](Pal::Network::Socket& ready) {
                     const auto accepted = ready.Accept(AcceptWaitSeconds);
                     if (++calls == 1)
@@ -111,5 +123,87 @@ namespace
         ASSERT_EQ(std::future_status::ready, loop.wait_for(WaitLimit));
         loop.get();
         EXPECT_EQ(1, accepted.load());
+    }
+
+    TEST_F(ServerListeners, TheWakeupEventEndsAnIdleTcpLoopWithoutWaitingForItsPoll)
+    {
+        const auto listening = ListenTcpPort(ControlListenerName, Loopback(), FreeTcpPort());
+        auto loop = std::async(std::launch::async, [&]() {
+            RunTcpAcceptLoop(*listening, running_, wakeup_, [](Pal::Network::Socket&) {}, ControlAcceptFailurePrefix);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const auto start = Clock::now();
+        running_ = false;
+        wakeup_.Set();
+        ASSERT_EQ(std::future_status::ready, loop.wait_for(WaitLimit));
+        // The poll alone would take 5 s.
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(AcceptPollTimeoutMilliseconds / 2));
+    }
+
+    TEST_F(ServerListeners, AHandshakeIsReadWhateverPiecesItArrivesIn)
+    {
+        using Vantorel::Core::Common::Channel::HandshakeForm;
+        using Vantorel::Core::Common::Channel::TributaryHandshake;
+        const Pal::Guid session = Pal::Guid::NewGuid();
+        const Pal::Guid transfer = Pal::Guid::NewGuid();
+        const std::vector<std::uint8_t> bytes = TributaryHandshake(session, transfer).ToWireForm(HandshakeForm());
+
+        const int port = FreeTcpPort();
+        const auto listening = ListenTcpPort(TcpDataListenerName, Loopback(), port);
+        auto client = Pal::Network::Socket::CreateTcp();
+        client->Connect("127.0.0.1", port);
+        const auto accepted = listening->Accept(AcceptWaitSeconds);
+        auto writer = std::async(std::launch::async, [&]() {
+            const std::size_t half = bytes.size() / 2;
+            client->WriteAll(bytes.data(), static_cast<int>(half));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            client->WriteAll(bytes.data() + half, static_cast<int>(bytes.size() - half));
+        });
+        const TributaryHandshake read = ReadTcpHandshake(*accepted, DeadlineIn(DataHandshakeTimeLimit));
+        writer.get();
+        EXPECT_EQ(session, read.GetSessionID());
+        EXPECT_EQ(transfer, read.GetTransferID());
+    }
+
+    // A peer that connects and then says nothing, or too little, is given up on at its deadline, and
+    // at once when the server cancels it; for UDT a time-out of the socket is a failure, never an
+    // endless wait.
+    TEST_F(ServerListeners, ASilentDataPeerFailsItsHandshakeByTheDeadline)
+    {
+        const auto limit = std::chrono::milliseconds(1500);
+        {
+            const int port = FreeTcpPort();
+            const auto listening = ListenTcpPort(TcpDataListenerName, Loopback(), port);
+            auto client = Pal::Network::Socket::CreateTcp();
+            client->Connect("127.0.0.1", port);
+            client->WriteAll("partial", 7);
+            const auto accepted = listening->Accept(AcceptWaitSeconds);
+            const auto start = Clock::now();
+            EXPECT_EQ("No data connection handshake in time",
+                      FailureText([&]() { ReadTcpHandshake(*accepted, DeadlineIn(limit)); }));
+            EXPECT_GE(Clock::now() - start, limit - std::chrono::milliseconds(100));
+            EXPECT_LT(Clock::now() - start, WaitLimit);
+        }
+        {
+            const int port = FreeUdpPort();
+            Pal::Network::UdtSocket listening = ListenUdpDataPort(UdtDataListenerName, Loopback(), port);
+            Pal::Network::UdtSocket client;
+            client.Connect("127.0.0.1", port, 10);
+            Pal::Network::UdtSocket accepted = listening.Accept();
+            ConfigureAcceptedUdtSocket(accepted);
+            EXPECT_EQ("127.0.0.1", accepted.GetPeerHost());
+            const auto start = Clock::now();
+            EXPECT_EQ("Cannot read UDP data.", FailureText([&]() { ReadUdtHandshake(accepted, DeadlineIn(limit)); }));
+            EXPECT_LT(Clock::now() - start, WaitLimit);
+
+            PendingConnections::Connection cancelled = DeadlineIn(std::chrono::hours(1));
+            cancelled.Cancel();
+            EXPECT_EQ("Cannot read UDP data.", FailureText([&]() { ReadUdtHandshake(accepted, cancelled); }));
+
+            // The plain read of the socket layer fails on a time-out too.
+            accepted.SetReceiveTimeout(1);
+            char byte = 0;
+            EXPECT_EQ("Cannot read UDP data.", FailureText([&]() { accepted.ReadAll(&byte, 1); }));
+        }
     }
 }

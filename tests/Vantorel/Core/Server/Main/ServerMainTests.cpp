@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -375,5 +376,134 @@ namespace
         EXPECT_EQ(std::future_status::ready, secondRun.wait_for(std::chrono::seconds(0)));
         for (const auto& line : log_.Lines())
             EXPECT_NE(Pal::Logging::Error, line.first) << line.second;
+    }
+
+    // A partial list changes only the accounts it names: the sessions are weighed against the host's
+    // whole list after the change, never against the partial list itself.
+    TEST_F(ServerMainTest, APartialAccountListEndsOnlyTheSessionsOfUsersTheHostNoLongerAdmits)
+    {
+        SetCallbacks();
+        std::mutex accountsMutex;
+        std::vector<Common::User::UserAccountData> hostAccounts = {MakeAccount("anna"), MakeAccount("bert"),
+                                                                   MakeAccount("root", true)};
+        ON_CALL(userManagement_, SetUserAccounts(_, false)).WillByDefault(Return(5));
+        ON_CALL(userManagement_, GetUserAccounts(_))
+            .WillByDefault([&](std::vector<Common::User::UserAccountData>& accounts) {
+                std::lock_guard<std::mutex> lock(accountsMutex);
+                accounts = hostAccounts;
+            });
+        std::future<void> run = server_->Open(serverId_);
+        Pal::Guid annaSession;
+        Pal::Guid bertSession;
+        Pal::Guid rootSession;
+        std::unique_ptr<ControlClient> anna = LogIn("anna", annaSession);
+        std::unique_ptr<ControlClient> bert = LogIn("bert", bertSession);
+        std::unique_ptr<ControlClient> root = LogIn("root", rootSession);
+        ASSERT_NE(nullptr, anna);
+        ASSERT_NE(nullptr, bert);
+        ASSERT_NE(nullptr, root);
+
+        using Common::Rpc::SetUserAccountDataRequest;
+        const auto changeBert = [&]() {
+            const std::string change = SetUserAccountDataRequest::ToXml(SetUserAccountDataRequest(
+                Pal::Guid::NewGuid(), Types::SenderSoftwareVersion, {MakeAccount("bert", false, L"Home")}, false));
+            EXPECT_EQ(5, ReadResponse<Common::Rpc::SetUserAccountDataResponse>(root->Exchange(change))->dataVersion);
+        };
+
+        // Everyone is still an account of the host: nobody goes, the requester included. The drops
+        // would run on the serializer before the next request, so an answer to it shows they did not.
+        changeBert();
+        EXPECT_EQ("Internal Server Error.", ExceptionMessage(anna->Exchange(MessageText("request", "fooBar"))));
+        EXPECT_EQ("Internal Server Error.", ExceptionMessage(root->Exchange(MessageText("request", "fooBar"))));
+        EXPECT_EQ(3u, server_->GetSessionCount());
+
+        // Once the host no longer has anna's account, the next partial change ends her session only.
+        {
+            std::lock_guard<std::mutex> lock(accountsMutex);
+            hostAccounts.erase(hostAccounts.begin());
+        }
+        changeBert();
+        EXPECT_TRUE(anna->IsClosedByServer());
+        EXPECT_TRUE(WaitUntil([this]() { return server_->GetSessionCount() == 2; }));
+        EXPECT_NO_THROW(server_->CheckSessionExists(SessionID(bertSession)));
+        EXPECT_NO_THROW(server_->CheckSessionExists(SessionID(rootSession)));
+        server_->Close();
+    }
+
+    TEST_F(ServerMainTest, APortThatCannotBeBoundFailsOpenAndLeavesNothingListening)
+    {
+        SetCallbacks();
+        auto occupant = Pal::Network::Socket::CreateTcp();
+        occupant->BindAndListen("127.0.0.1", tcpDataPort_);
+
+        const std::string failure = FailureText([this]() { server_->Open(serverId_); });
+        const std::string expected = "TCP data channel: cannot listen on 127.0.0.1:" + std::to_string(tcpDataPort_) + ": ";
+        EXPECT_EQ(expected, failure.substr(0, expected.size())) << failure;
+        EXPECT_FALSE(server_->IsOpen());
+        // The control port, bound before the failure, is free again.
+        auto control = Pal::Network::Socket::CreateTcp();
+        EXPECT_NO_THROW(control->BindAndListen("127.0.0.1", controlPort_));
+        control->Close();
+
+        occupant->Close();
+        std::future<void> run = server_->Open(serverId_);
+        EXPECT_TRUE(server_->IsOpen());
+        server_->Close();
+        EXPECT_EQ(std::future_status::ready, run.wait_for(std::chrono::seconds(0)));
+    }
+
+    TEST_F(ServerMainTest, AnIdleServerClosesAtOnce)
+    {
+        SetCallbacks();
+        std::future<void> run = server_->Open(serverId_);
+        const std::string udtListening = "UDP data channel: listening on 127.0.0.1:" + std::to_string(udtDataPort_);
+        ASSERT_TRUE(WaitUntil([&]() { return log_.Contains(Pal::Logging::Debug, udtListening); }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const auto start = std::chrono::steady_clock::now();
+        server_->Close();
+        // Without waking, the accept loops would notice the close only at their next 5 s poll.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_EQ(std::future_status::ready, run.wait_for(std::chrono::seconds(0)));
+    }
+
+    // Failed logins of one name wait longer and longer, each on its own connection: another user's
+    // login meanwhile is answered without waiting for them.
+    TEST_F(ServerMainTest, FailedLoginsDelayTheirNameButNotAnotherUsersLogin)
+    {
+        SetCallbacks();
+        std::future<void> run = server_->Open(serverId_);
+        const auto failLogin = [this]() {
+            std::unique_ptr<ControlClient> client = ConnectWhenListening(controlPort_);
+            if (client == nullptr)
+                return std::string("no connection");
+            return ExceptionMessage(client->Exchange(AuthenticationText("mallory", "guess")));
+        };
+        std::vector<std::chrono::steady_clock::duration> durations;
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_EQ("Cannot authenticate user.", failLogin());
+            durations.push_back(std::chrono::steady_clock::now() - start);
+        }
+        // Two failures are free, the third costs 1 s, the fourth 2 s.
+        EXPECT_GE(durations[3], std::chrono::milliseconds(800));
+        EXPECT_GE(durations[4], std::chrono::milliseconds(1800));
+        EXPECT_TRUE(log_.Contains(Pal::Logging::Warning,
+                                  "Repeated failed logins for user name 'mallory': further logins are delayed"));
+
+        // Mallory's next attempt waits about 4 s; anna's login does not wait for it.
+        std::future<std::string> mallory = std::async(std::launch::async, failLogin);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        Pal::Guid annaSession;
+        std::unique_ptr<ControlClient> anna = LogIn("anna", annaSession);
+        ASSERT_NE(nullptr, anna);
+        EXPECT_EQ(std::future_status::timeout, mallory.wait_for(std::chrono::seconds(0)));
+        EXPECT_EQ("Cannot authenticate user.", mallory.get());
+        const auto lines = log_.Lines();
+        EXPECT_EQ(1, std::count(lines.begin(), lines.end(),
+                                std::make_pair(Pal::Logging::Warning,
+                                               std::string("Repeated failed logins for user name 'mallory': further "
+                                                           "logins are delayed"))));
+        server_->Close();
     }
 }

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Pal::Network
+{
+    class Socket;
+    class SocketShutdownHandle;
+}
+
+namespace Vantorel::Core::Server
+{
+    // Accepted connections that have not yet said who they are (a control connection before its
+    // login, a data connection before its handshake). Each one's work runs on a task of its own, so
+    // that a slow or silent peer never holds the accept loop; at most so many run at once in total
+    // and from one source address; and each has a deadline, at which its TCP connection is shut down
+    // (which fails whatever waits on it) and after which its work must give up by itself.
+    //
+    // The accept loop starts work; the tasks end it; Close (the closing thread) shuts every pending
+    // connection down and waits for the tasks. All state is under the mutex; the watch thread, which
+    // shuts connections down at their deadline, runs from the first start to Close.
+    class PendingConnections
+    {
+    public:
+        using Clock = std::chrono::steady_clock;
+
+        // What the work of one connection may ask: when to give up, and whether the server closes.
+        class Connection
+        {
+        public:
+            explicit Connection(Clock::time_point deadline) : deadline_(deadline) {}
+            Clock::time_point Deadline() const { return deadline_; }
+            bool IsCancelled() const { return cancelled_; }
+            // Past the deadline or cancelled.
+            bool IsOver() const { return cancelled_ || Clock::now() >= deadline_; }
+            void Cancel() { cancelled_ = true; }
+
+        private:
+            const Clock::time_point deadline_;
+            std::atomic<bool> cancelled_{false};
+        };
+
+        using Work = std::function<void(const Connection& connection)>;
+
+        PendingConnections(std::size_t totalLimit, std::size_t perAddressLimit, std::chrono::milliseconds timeLimit);
+        // Closes.
+        ~PendingConnections();
+
+        PendingConnections(const PendingConnections&) = delete;
+        PendingConnections& operator=(const PendingConnections&) = delete;
+
+        // Runs the work on a task of its own, with a deadline of the time limit from now, and shuts
+        // the TCP socket (when one is given; it must outlive the work's use of it) down at the
+        // deadline. False, without running anything, when the limits are reached or the set is
+        // closed: the caller then drops the connection. The work's failures are its own to report;
+        // one that escapes is swallowed.
+        bool Start(const std::string& sourceAddress, const Pal::Network::Socket* tcpSocket, Work work);
+
+        // Shuts every pending connection down, cancels its work and waits for every task. No work
+        // starts until Open.
+        void Close();
+        // Lets work start again after Close.
+        void Open();
+
+        std::size_t GetCount() const;
+
+    private:
+        struct Entry;
+
+        void Finish(std::uint64_t id);
+        void Watch();
+        void ReapFinishedTasksLocked();
+
+        const std::size_t totalLimit_;
+        const std::size_t perAddressLimit_;
+        const std::chrono::milliseconds timeLimit_;
+
+        mutable std::mutex mutex_;
+        std::condition_variable changed_;
+        std::map<std::uint64_t, std::unique_ptr<Entry>> entries_;
+        std::map<std::string, std::size_t> perAddress_;
+        std::vector<std::future<void>> tasks_;
+        std::uint64_t nextId_ = 0;
+        bool closed_ = false;
+        bool watching_ = false;
+        std::thread watcher_;
+    };
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace Vantorel::Core::Server::Session
+{
+    // Slows password guessing down. After failed logins, each further login of the same user name
+    // (in any letter case), and from the same source address, waits its turn: turns come one delay
+    // apart, and the delay doubles with every failure, up to a limit. A source address may fail
+    // more often before it is slowed, since many users may share one. A login whose turn is further
+    // off than the longest wait is refused without being checked. A successful login clears its
+    // name's record; a record without failures for a while is forgotten, and the first delay of a
+    // record is logged once.
+    //
+    // Each login waits on its own connection's task, never on a thread that other logins need. All
+    // state is under the mutex; Stop (a closing server) wakes and refuses every waiting login.
+    class LoginThrottle
+    {
+    public:
+        using Clock = std::chrono::steady_clock;
+
+        // Failures that cost nothing yet, per user name and per source address.
+        static constexpr int FreeFailuresPerName = 2;
+        static constexpr int FreeFailuresPerAddress = 10;
+        static constexpr std::chrono::milliseconds FirstDelay{1000};
+        static constexpr std::chrono::milliseconds LongestDelay{5000};
+        static constexpr std::chrono::minutes ForgetAfter{15};
+        // Records kept at most; beyond it the one that failed longest ago goes.
+        static constexpr std::size_t MaximumRecords = 4096;
+
+        // The delay between turns after the given failures.
+        static Clock::duration DelayAfter(int failures, int freeFailures);
+
+        // Waits for the login's turn and takes it. False when the login must be refused unchecked.
+        bool WaitForTurn(const std::string& userName, const std::string& sourceAddress);
+        void RecordFailure(const std::string& userName, const std::string& sourceAddress);
+        void RecordSuccess(const std::string& userName);
+
+        // How long a login of the name from the address would wait now.
+        Clock::duration GetWait(const std::string& userName, const std::string& sourceAddress) const;
+
+        // Wakes and refuses every waiting login, and every later one until Resume.
+        void Stop();
+        void Resume();
+
+    private:
+        struct Record
+        {
+            int failures = 0;
+            Clock::time_point lastFailure;
+            Clock::time_point nextTurn;
+        };
+        using Records = std::map<std::string, Record>;
+
+        static std::string NameKey(const std::string& userName);
+        Clock::time_point NextTurnLocked(const std::string& nameKey, const std::string& sourceAddress) const;
+        void TakeTurnLocked(Records& records, const std::string& key, int freeFailures, Clock::time_point now);
+        void RecordFailureLocked(Records& records, const std::string& key, int freeFailures, const char* kind,
+                                 Clock::time_point now);
+        void ForgetOldLocked(Records& records, Clock::time_point now);
+
+        mutable std::mutex mutex_;
+        std::condition_variable stopped_;
+        Records names_;
+        Records addresses_;
+        bool stopping_ = false;
+    };
+}

@@ -1,0 +1,97 @@
+#include "Vantorel/Core/Server/Session/LoginThrottle.h"
+
+#include "Vantorel/Core/Server/ServerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <future>
+#include <thread>
+
+namespace
+{
+    using Vantorel::Core::Server::Session::LoginThrottle;
+    using Vantorel::Core::Server::Testing::LogCapture;
+    using std::chrono::milliseconds;
+
+    TEST(LoginThrottle, TheDelayDoublesWithEveryFailureAfterTheFreeOnesUpToTheLimit)
+    {
+        struct Case
+        {
+            int failures;
+            int freeFailures;
+            milliseconds delay;
+        };
+        const Case cases[] = {
+            {0, 2, milliseconds(0)},    {2, 2, milliseconds(0)},     {3, 2, milliseconds(1000)},
+            {4, 2, milliseconds(2000)}, {5, 2, milliseconds(4000)},  {6, 2, milliseconds(5000)},
+            {60, 2, milliseconds(5000)}, {10, 10, milliseconds(0)}, {11, 10, milliseconds(1000)},
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(c.delay, LoginThrottle::DelayAfter(c.failures, c.freeFailures))
+                << c.failures << " failures, " << c.freeFailures << " free";
+    }
+
+    TEST(LoginThrottle, FailuresSlowTheirNameInAnyCaseButNoOtherName)
+    {
+        LogCapture log;
+        LoginThrottle throttle;
+        for (int failure = 0; failure < LoginThrottle::FreeFailuresPerName; ++failure)
+            throttle.RecordFailure("mallory", "10.0.0.1");
+        EXPECT_EQ(LoginThrottle::Clock::duration::zero(), throttle.GetWait("mallory", "10.0.0.1"));
+        EXPECT_FALSE(log.Contains(Pal::Logging::Warning, "Repeated failed logins for user name 'mallory': further logins are delayed"));
+
+        throttle.RecordFailure("Mallory", "10.0.0.2");
+        EXPECT_GT(throttle.GetWait("MALLORY", "10.0.0.3"), milliseconds(500));
+        EXPECT_LE(throttle.GetWait("MALLORY", "10.0.0.3"), milliseconds(1000));
+        throttle.RecordFailure("mallory", "10.0.0.2");
+        EXPECT_GT(throttle.GetWait("mallory", "10.0.0.3"), milliseconds(1500));
+        EXPECT_EQ(LoginThrottle::Clock::duration::zero(), throttle.GetWait("anna", "10.0.0.3"));
+
+        // Logged once for the burst.
+        const auto lines = log.Lines();
+        EXPECT_EQ(1, std::count(lines.begin(), lines.end(),
+                                std::make_pair(Pal::Logging::Warning,
+                                               std::string("Repeated failed logins for user name 'mallory': further "
+                                                           "logins are delayed"))));
+
+        throttle.RecordSuccess("MALLORY");
+        EXPECT_EQ(LoginThrottle::Clock::duration::zero(), throttle.GetWait("mallory", "10.0.0.3"));
+    }
+
+    TEST(LoginThrottle, AnAddressMayFailMoreOftenBeforeItIsSlowed)
+    {
+        LoginThrottle throttle;
+        for (int failure = 0; failure < LoginThrottle::FreeFailuresPerAddress; ++failure)
+            throttle.RecordFailure("user" + std::to_string(failure), "10.0.0.9");
+        EXPECT_EQ(LoginThrottle::Clock::duration::zero(), throttle.GetWait("someone", "10.0.0.9"));
+        throttle.RecordFailure("another", "10.0.0.9");
+        EXPECT_GT(throttle.GetWait("someone", "10.0.0.9"), milliseconds(500));
+        EXPECT_EQ(LoginThrottle::Clock::duration::zero(), throttle.GetWait("someone", "10.0.0.10"));
+    }
+
+    TEST(LoginThrottle, TurnsComeOneDelayApartAndStopRefusesTheWaitingLogin)
+    {
+        LoginThrottle throttle;
+        for (int failure = 0; failure <= LoginThrottle::FreeFailuresPerName; ++failure)
+            throttle.RecordFailure("mallory", "10.0.0.1");
+        // Another name from another address goes at once.
+        EXPECT_TRUE(throttle.WaitForTurn("anna", "10.0.0.2"));
+
+        auto waiting = std::async(std::launch::async, [&]() { return throttle.WaitForTurn("mallory", "10.0.0.1"); });
+        ASSERT_EQ(std::future_status::ready, waiting.wait_for(std::chrono::seconds(20)));
+        EXPECT_TRUE(waiting.get());
+        // That turn was taken: the next one is a whole delay later.
+        EXPECT_GT(throttle.GetWait("mallory", "10.0.0.1"), milliseconds(500));
+
+        auto stopped = std::async(std::launch::async, [&]() { return throttle.WaitForTurn("mallory", "10.0.0.1"); });
+        std::this_thread::sleep_for(milliseconds(100));
+        throttle.Stop();
+        ASSERT_EQ(std::future_status::ready, stopped.wait_for(std::chrono::seconds(20)));
+        EXPECT_FALSE(stopped.get());
+        EXPECT_FALSE(throttle.WaitForTurn("anna", "10.0.0.2"));
+        throttle.Resume();
+        EXPECT_TRUE(throttle.WaitForTurn("anna", "10.0.0.2"));
+    }
+}
