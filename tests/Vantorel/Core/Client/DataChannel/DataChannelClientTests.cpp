@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -240,5 +242,32 @@ namespace
         EXPECT_THROW(StartDownload(FirstTransfer, ChannelType::Tcp, unusedPort), Pal::RuntimeException);
         EXPECT_FALSE(client.IsOpen());
         EXPECT_FALSE(client.GetCurrentTransferId());
+    }
+
+    // A server that declares more bytes than it sends must not leave the download waiting for ever:
+    // once nothing has arrived for the idle limit, the transfer fails and keeps no file under its name.
+    TEST_F(DataChannelClientTest, ADownloadFailsWhenTheServerSendsNothingForTheIdleLimit)
+    {
+        DataChannelClient impatient{false, ChannelType::Tcp, std::nullopt, std::chrono::milliseconds(1500)};
+        impatient.SetConnectionSettings("127.0.0.1", "alice", ChannelType::Tcp);
+        DataServer server;
+        CompletionWaiter completion;
+        impatient.StartDownload(FirstTransfer, Session, "transfer", L"source", L"destination", ChannelType::Tcp,
+                                OneRelativeFile(), destination.WidePath(), std::nullopt, server.Port(), server.Port(),
+                                std::nullopt, false, false, completion.Callback());
+        server.Accept();
+        // A few of the 5000 bytes declared, then silence.
+        const std::vector<std::uint8_t> some(100, 0x5a);
+        server.connection->WriteAll(some.data(), static_cast<int>(some.size()));
+
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(completion.Wait());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+        TransferStatus status;
+        ASSERT_TRUE(impatient.GetStatus(status));
+        EXPECT_TRUE(status.IsFinished());
+        EXPECT_NE(Vantorel::Core::Types::Transfer::TransferPhase::Completed, status.transferState);
+        EXPECT_FALSE(std::filesystem::exists(destination.Path() / "incoming.bin"));
+        impatient.CloseDataChannel();
     }
 }

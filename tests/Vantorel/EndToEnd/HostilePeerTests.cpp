@@ -1,0 +1,256 @@
+#include "Vantorel/Core/Server/ServerMain.h"
+
+#include "Pal/Network/NetworkInitializer.h"
+#include "Pal/Network/Socket.h"
+#include "Pal/Network/UdtSocket.h"
+#include "Vantorel/Core/Client/RemoteClient.h"
+#include "Vantorel/Core/Common/Channel/ChannelType.h"
+#include "Vantorel/Core/Common/Channel/TributaryHandshake.h"
+#include "Vantorel/Core/Types/Job/ITransfer.h"
+#include "Vantorel/Core/Types/Transfer/TransferPhase.h"
+
+#include "EndToEndSupport.h"
+#include "support/EnvironmentOverride.h"
+#include "support/TemporaryFolder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+    using namespace Vantorel::Core;
+    using namespace Vantorel::Core::Server::Testing;
+    using namespace EndToEndTests;
+    using Common::Channel::ChannelType;
+    using Types::Transfer::TransferPhase;
+    using Clock = std::chrono::steady_clock;
+
+    // Generous bounds: they tell a server that carries on from one that stalls for tens of seconds.
+    constexpr auto LoginAndTransferLimit = std::chrono::seconds(5);
+    constexpr auto CloseLimit = std::chrono::seconds(6);
+
+    // A TCP connection to the port, once the server listens there.
+    std::unique_ptr<Pal::Network::Socket> ConnectTcp(int port)
+    {
+        std::unique_ptr<Pal::Network::Socket> socket;
+        ServerMainTests::WaitUntil([&]() {
+            try
+            {
+                auto attempt = Pal::Network::Socket::CreateTcp();
+                attempt->Connect("127.0.0.1", port);
+                socket = std::move(attempt);
+                return true;
+            }
+            catch (const std::exception&)
+            {
+                return false;
+            }
+        });
+        return socket;
+    }
+
+    // A real server on loopback and real remote clients; the hostile peers speak raw sockets.
+    class HostilePeerTest : public ::testing::Test
+    {
+    protected:
+        HostilePeerTest() : folders_(dataRoot_) { host_.SetCallbacks(server_); }
+
+        ~HostilePeerTest() override { server_.Close(); }
+
+        void Open() { run_ = server_.Open(Pal::Guid::NewGuid()); }
+
+        std::unique_ptr<Client::RemoteClient> MakeClient(ChannelType channelType)
+        {
+            return std::make_unique<Client::RemoteClient>(Pal::Guid::NewGuid(), false, channelType, std::nullopt,
+                                                          std::nullopt, std::nullopt, host_.controlPort,
+                                                          host_.tcpDataPort);
+        }
+
+        // Uploads a folder with one small file under the name; the IDs of the transfer once the client
+        // saw it complete and the file arrived, or empty IDs.
+        Types::Job::TransferAndSessionIDs UploadFolder(Client::RemoteClient& client, const std::string& name)
+        {
+            local_.WriteFile("out/" + name + "/small.txt", small_);
+            const auto upload = client.Upload("upload", L"here", L"there",
+                                              {(local_.Path() / "out" / name).wstring()}, L"Share", L"", std::nullopt,
+                                              true);
+            const bool done = WaitForTransferEnd(client, upload) == TransferPhase::Completed &&
+                              ServerMainTests::WaitUntil(
+                                  [&]() { return Arrived(host_.share.Path() / name / "small.txt", small_); });
+            return done ? upload : Types::Job::TransferAndSessionIDs();
+        }
+
+        LogToStandardError log_;
+        Pal::Network::NetworkInitializer network_;
+        TestSupport::TemporaryFolder dataRoot_;
+        TestSupport::DataFolderOverride folders_;
+        TestSupport::TemporaryFolder local_;
+        HostOfOneShare host_;
+        Server::ServerMain server_;
+        std::future<void> run_;
+        const std::string small_ = "a small file\n";
+    };
+
+    // One kind of hostile peer: what it connects to and keeps doing while it is there.
+    struct HostileCase
+    {
+        const char* name;
+        ChannelType clientChannel;
+        std::function<std::function<void()>(const HostOfOneShare& host, const std::atomic<bool>& stop)> start;
+    };
+
+    class HostilePeerCaseTest : public HostilePeerTest, public ::testing::WithParamInterface<HostileCase>
+    {
+    };
+
+    // A TCP peer that connects and then says nothing; the returned function ends it.
+    std::function<void()> SilentTcp(int port)
+    {
+        std::shared_ptr<Pal::Network::Socket> socket(ConnectTcp(port));
+        EXPECT_NE(nullptr, socket);
+        return [socket]() {
+            if (socket)
+                socket->Close();
+        };
+    }
+
+    const HostileCase HostileCases[] = {
+        {"SilentControlPeer", ChannelType::Tcp,
+         [](const HostOfOneShare& host, const std::atomic<bool>&) { return SilentTcp(host.controlPort); }},
+        {"ClientHelloOneByteASecond", ChannelType::Tcp,
+         [](const HostOfOneShare& host, const std::atomic<bool>& stop) {
+             std::shared_ptr<Pal::Network::Socket> socket(ConnectTcp(host.controlPort));
+             EXPECT_NE(nullptr, socket);
+             // The start of a TLS record that announces a ClientHello, then more of it, slowly.
+             auto dripping = std::make_shared<std::future<void>>(std::async(std::launch::async, [socket, &stop]() {
+                 const unsigned char hello[] = {0x16, 0x03, 0x01, 0x02, 0x00, 0x01, 0x00, 0x01, 0xfc, 0x03, 0x03};
+                 for (int second = 0; second < 60 && !stop && socket; ++second)
+                 {
+                     Pal::Network::NetworkError error;
+                     if (socket->Send(&hello[second % sizeof(hello)], 1, &error) < 0)
+                         return;
+                     std::this_thread::sleep_for(std::chrono::seconds(1));
+                 }
+             }));
+             return std::function<void()>([socket, dripping]() {
+                 dripping->wait();
+                 if (socket)
+                     socket->Close();
+             });
+         }},
+        {"SilentTcpDataPeer", ChannelType::Tcp,
+         [](const HostOfOneShare& host, const std::atomic<bool>&) { return SilentTcp(host.tcpDataPort); }},
+        {"SilentUdtDataPeer", ChannelType::Udt,
+         [](const HostOfOneShare& host, const std::atomic<bool>&) {
+             auto socket = std::make_shared<Pal::Network::UdtSocket>();
+             socket->Connect("127.0.0.1", host.udpDataPort, 10);
+             return std::function<void()>([socket]() { socket->Close(); });
+         }},
+    };
+
+    TEST_P(HostilePeerCaseTest, ARealClientLogsInAndTransfersMeanwhileAndCloseDoesNotWait)
+    {
+        // Ends the peer however the test ends.
+        struct Peer
+        {
+            std::atomic<bool> stop{false};
+            std::function<void()> end;
+            ~Peer()
+            {
+                stop = true;
+                if (end)
+                    end();
+            }
+        };
+        const HostileCase& hostile = GetParam();
+        Open();
+        Peer peer;
+        peer.end = hostile.start(host_, peer.stop);
+        // The server has taken the peer's connection by now.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+        for (const char* name : {"First", "Second"})
+        {
+            const auto start = Clock::now();
+            auto client = MakeClient(hostile.clientChannel);
+            ASSERT_NO_THROW(client->Connect("127.0.0.1", "anna", "secret", hostile.clientChannel,
+                                            Types::Network::ClientType::Desktop));
+            EXPECT_FALSE(UploadFolder(*client, name).first.IsEmpty());
+            EXPECT_LT(Clock::now() - start, LoginAndTransferLimit) << name;
+        }
+
+        // The peer is still there when the server closes.
+        const auto start = Clock::now();
+        server_.Close();
+        EXPECT_LT(Clock::now() - start, CloseLimit);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(EachHostilePeer, HostilePeerCaseTest, ::testing::ValuesIn(HostileCases),
+                             [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+
+    TEST_F(HostilePeerTest, ACompletedTransferRefusesAnotherDataConnection)
+    {
+        LogCapture log;
+        Open();
+        auto client = MakeClient(ChannelType::Tcp);
+        ASSERT_TRUE(ConnectWhenReady(*client, ChannelType::Tcp));
+        const auto upload = UploadFolder(*client, "Folder");
+        ASSERT_FALSE(upload.first.IsEmpty());
+
+        // A second connection with the same identifiers must not run the transfer again.
+        std::unique_ptr<Pal::Network::Socket> again = ConnectTcp(host_.tcpDataPort);
+        ASSERT_NE(nullptr, again);
+        Common::Channel::TributaryHandshake(upload.second, upload.first).WriteTo(*again, Common::Channel::HandshakeForm());
+        EXPECT_TRUE(ServerMainTests::WaitUntil([&]() {
+            return log.Contains(Pal::Logging::Info, "Server data channel accept failure: Open data channel invalid "
+                                                    "transfer identifier: " + upload.first.ToString());
+        }));
+    }
+
+    class BlockedUserTest : public HostilePeerTest, public ::testing::WithParamInterface<ChannelType>
+    {
+    };
+
+    // When the administrator blocks a user, the user's running upload stops at once: the file never
+    // takes its final name.
+    TEST_P(BlockedUserTest, ABlockedUsersRunningUploadStops)
+    {
+        // At 48 Mbit/s the whole file takes about seven seconds.
+        const std::string huge = Pattern(40 * 1024 * 1024 + 17);
+        local_.WriteFile("out/Folder/inner/huge.bin", huge);
+        const std::filesystem::path partial = host_.share.Path() / "Folder" / "inner" / "huge.bin.vantorel_part";
+        const std::filesystem::path final = host_.share.Path() / "Folder" / "inner" / "huge.bin";
+        Open();
+        auto client = MakeClient(GetParam());
+        ASSERT_TRUE(ConnectWhenReady(*client, GetParam()));
+
+        client->Upload("upload", L"here", L"there", {(local_.Path() / "out" / "Folder").wstring()}, L"Share", L"",
+                       Bits(48 * 1000 * 1000), true);
+        ASSERT_TRUE(ServerMainTests::WaitUntil([&]() { return std::filesystem::exists(partial); }));
+        ASSERT_FALSE(std::filesystem::exists(final));
+
+        // No account is left: anna is removed.
+        server_.DropBlockedSessions({});
+        EXPECT_TRUE(ServerMainTests::WaitUntil([&]() { return server_.GetSessionCount() == 0; }));
+        // Well past the time the whole upload would take.
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        EXPECT_FALSE(std::filesystem::exists(final)) << "the blocked user's upload ran on";
+        std::error_code error;
+        EXPECT_LT(std::filesystem::file_size(partial, error), huge.size());
+    }
+
+    INSTANTIATE_TEST_SUITE_P(OverEachChannelType, BlockedUserTest, ::testing::Values(ChannelType::Tcp, ChannelType::Udt),
+                             [](const ::testing::TestParamInfo<ChannelType>& info) {
+                                 return info.param == ChannelType::Tcp ? std::string("Tcp") : std::string("Udt");
+                             });
+}
