@@ -1,7 +1,5 @@
 #include "Vantorel/Core/Common/Channel/SendPacing.h"
 
-#include "Pal/RuntimeException.h"
-
 #include <algorithm>
 #include <chrono>
 #include <limits>
@@ -12,28 +10,25 @@ namespace Vantorel::Core::Common::Channel
 {
     namespace
     {
-        // Limits below 1000 bits per second would give no bytes per chunk and no time per bit; they
-        // are paced as 1000 bits per second.
-        std::int64_t KilobitsPerSecond(std::int64_t bitsPerSecond)
+        // Limits below 1000 bits per second are paced as 1000 bits per second: a chunk is never
+        // 0 bytes and a write never waits for ever.
+        std::int64_t EffectiveBitsPerSecond(std::int64_t bitsPerSecond)
         {
-            return std::max<std::int64_t>(1, bitsPerSecond / 1000);
+            return std::max<std::int64_t>(1000, bitsPerSecond);
         }
     }
 
-    std::int64_t GetPacingClockMilliseconds()
+    std::int64_t GetPacingClockMicroseconds()
     {
         using namespace std::chrono;
-        const std::int64_t milliseconds = duration_cast<std::chrono::milliseconds>(system_clock::now().time_since_epoch()).count();
-        if (milliseconds < 0)
-            Pal::Throw("Values since the epoch must by definition be non-negative.");
-        return milliseconds;
+        return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
     }
 
     PacingClock PacingClock::System()
     {
         PacingClock clock;
-        clock.nowMilliseconds = &GetPacingClockMilliseconds;
-        clock.sleepMilliseconds = [](std::int64_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); };
+        clock.nowMicroseconds = &GetPacingClockMicroseconds;
+        clock.sleepMicroseconds = [](std::int64_t us) { std::this_thread::sleep_for(std::chrono::microseconds(us)); };
         return clock;
     }
 
@@ -41,50 +36,80 @@ namespace Vantorel::Core::Common::Channel
     {
     }
 
-    void SendPacing::BeginSend(std::int32_t byteCount)
-    {
-        chunkSize = byteCount;
-    }
-
     std::int32_t SendPacing::ChunkSizeForLimit(std::int64_t bitsPerSecond)
     {
         constexpr std::int64_t largest = std::numeric_limits<std::int32_t>::max() / ChunkGranularity * ChunkGranularity;
-        const std::int64_t bytesIn100Ms = KilobitsPerSecond(bitsPerSecond) * 100 / 8;
-        const std::int64_t rounded = (bytesIn100Ms + ChunkGranularity - 1) / ChunkGranularity * ChunkGranularity;
+        const std::int64_t bytesIn100Ms = EffectiveBitsPerSecond(bitsPerSecond) / 1000 * 100 / 8;
+        const std::int64_t rounded = (std::min(bytesIn100Ms, largest) + ChunkGranularity - 1) / ChunkGranularity * ChunkGranularity;
         return static_cast<std::int32_t>(std::clamp<std::int64_t>(rounded, ChunkGranularity, largest));
     }
 
-    std::int64_t SendPacing::IdealMilliseconds(std::int32_t bytes, std::int64_t bitsPerSecond)
+    std::int64_t SendPacing::IdealMicroseconds(std::int32_t bytes, std::int64_t bitsPerSecond)
     {
-        return static_cast<std::int64_t>(bytes) * 8 / KilobitsPerSecond(bitsPerSecond);
+        // Rounded up, so that the sum over many writes never runs ahead of the limit.
+        const long double us = static_cast<long double>(bytes) * 8.0L * 1000000.0L / EffectiveBitsPerSecond(bitsPerSecond);
+        return static_cast<std::int64_t>(us) + (us > static_cast<long double>(static_cast<std::int64_t>(us)) ? 1 : 0);
     }
 
-    std::int32_t SendPacing::NextChunk(const Types::Network::OptionalBandwidth& limit, std::int64_t nowMs, std::int32_t remaining)
+    std::int32_t SendPacing::NextChunk(const Types::Network::OptionalBandwidth& limit, std::int32_t remaining)
     {
         if (!limit)
             return remaining;
-        if (nowMs - lastChunkUpdateMs >= ChunkUpdateIntervalMs)
-        {
-            lastChunkUpdateMs = nowMs;
-            chunkSize = ChunkSizeForLimit(limit->GetValue());
-        }
-        return std::min(chunkSize, remaining);
+        return std::min(ChunkSizeForLimit(limit->GetValue()), remaining);
     }
 
-    void SendPacing::AfterWrite(const Query& query, std::int32_t bytesWritten, std::int64_t startMs, std::int64_t durationMs)
+    void SendPacing::AfterWrite(const Query& query, std::int32_t bytesWritten, std::int64_t startUs)
     {
-        const LimitAndRunning state = query();
+        LimitAndRunning state = query();
         if (!state.limit || !state.running)
+        {
+            Forget();
             return;
-        const std::int64_t ideal = IdealMilliseconds(bytesWritten, state.limit->GetValue());
-        if (durationMs < ideal && carryMs < ideal - durationMs)
-            clock.sleepMilliseconds(std::min(ideal - durationMs - carryMs, MaximumSleepMs));
-        const std::int64_t now = clock.nowMilliseconds();
-        carryMs = std::clamp(carryMs + (now - startMs) - ideal, -CarryLimitMs, CarryLimitMs);
+        }
+        // The first paced write starts the count; after that the schedule moves on from where the
+        // limit allowed the last byte, or, when writes fell further behind, from no more than the
+        // catch-up limit before this write began.
+        const std::int64_t from = pacing ? std::max(nextAllowedUs, startUs - CatchUpLimitUs) : startUs;
+        pacing = true;
+        std::int64_t bitsPerSecond = state.limit->GetValue();
+        nextAllowedUs = from + IdealMicroseconds(bytesWritten, bitsPerSecond);
+
+        for (;;)
+        {
+            const std::int64_t now = clock.nowMicroseconds();
+            if (now >= nextAllowedUs)
+                return;
+            clock.sleepMicroseconds(std::min(nextAllowedUs - now, SleepSliceUs));
+            state = query();
+            if (!state.limit || !state.running)
+            {
+                Forget();
+                return;
+            }
+            if (state.limit->GetValue() != bitsPerSecond)
+            {
+                // The rest of the wait is for bytes already sent: scale it to the new limit.
+                const std::int64_t after = clock.nowMicroseconds();
+                if (nextAllowedUs > after)
+                {
+                    const long double rest = static_cast<long double>(nextAllowedUs - after) *
+                                             EffectiveBitsPerSecond(bitsPerSecond) /
+                                             EffectiveBitsPerSecond(state.limit->GetValue());
+                    nextAllowedUs = after + static_cast<std::int64_t>(rest);
+                }
+                bitsPerSecond = state.limit->GetValue();
+            }
+        }
     }
 
-    std::int64_t SendPacing::NowMilliseconds() const
+    void SendPacing::Forget()
     {
-        return clock.nowMilliseconds();
+        pacing = false;
+        nextAllowedUs = 0;
+    }
+
+    std::int64_t SendPacing::NowMicroseconds() const
+    {
+        return clock.nowMicroseconds();
     }
 }

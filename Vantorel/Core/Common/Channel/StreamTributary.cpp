@@ -92,10 +92,10 @@ namespace Vantorel::Core::Common::Channel
         PacingClock MakePacingClock()
         {
             PacingClock clock;
-            clock.nowMilliseconds = &GetPacingClockMilliseconds;
-            clock.sleepMilliseconds = [this](std::int64_t milliseconds) {
+            clock.nowMicroseconds = &GetPacingClockMicroseconds;
+            clock.sleepMicroseconds = [this](std::int64_t microseconds) {
                 std::unique_lock<std::mutex> lock(mutex);
-                condition.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return !running.load(); });
+                condition.wait_for(lock, std::chrono::microseconds(microseconds), [this] { return !running.load(); });
             };
             return clock;
         }
@@ -198,7 +198,6 @@ namespace Vantorel::Core::Common::Channel
         // Returns the bytes written: fewer than count only when the run ended during a write call.
         std::int32_t Send(const std::uint8_t* data, std::int32_t count)
         {
-            pacing.BeginSend(count);
             const SendPacing::Query query = [this] {
                 SendPacing::LimitAndRunning state;
                 state.limit = GetLimit();
@@ -216,11 +215,10 @@ namespace Vantorel::Core::Common::Channel
                 }
                 if (remaining == 0)
                     break;
-                const std::int64_t start = pacing.NowMilliseconds();
-                const std::int32_t n = pacing.NextChunk(GetLimit(), start, remaining);
+                const std::int64_t start = pacing.NowMicroseconds();
+                const std::int32_t n = SendPacing::NextChunk(GetLimit(), remaining);
                 Pal::Network::NetworkError error;
                 const int written = write(data, n, &error);
-                const std::int64_t duration = pacing.NowMilliseconds() - start;
                 const bool moved = !IsRetryable(error) && written > 0 && written <= n;
                 if (!running.load())
                 {
@@ -244,7 +242,7 @@ namespace Vantorel::Core::Common::Channel
                 data += written;
                 remaining -= written;
                 segmentByteCounter.fetch_add(written);
-                pacing.AfterWrite(query, written, start, duration);
+                pacing.AfterWrite(query, written, start);
             }
             return count - remaining;
         }

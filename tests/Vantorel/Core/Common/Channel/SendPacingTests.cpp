@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -11,27 +12,36 @@
 
 namespace
 {
+    using Vantorel::Core::Common::Channel::GetPacingClockMicroseconds;
     using Vantorel::Core::Common::Channel::PacingClock;
     using Vantorel::Core::Common::Channel::SendPacing;
     using Vantorel::Core::Common::Channel::TransferRateMeter;
     using Vantorel::Core::Types::Network::BandwidthBitsPerSecond;
     using Vantorel::Core::Types::Network::OptionalBandwidth;
 
-    // A clock that only moves when told to or when pacing sleeps.
+    // A clock that only moves when a write takes time or when pacing sleeps.
     struct FakeClock
     {
-        std::int64_t now = 1000000;
+        std::int64_t now = 1000000000;
         std::vector<std::int64_t> sleeps;
 
         PacingClock Make()
         {
             PacingClock clock;
-            clock.nowMilliseconds = [this] { return now; };
-            clock.sleepMilliseconds = [this](std::int64_t ms) {
-                sleeps.push_back(ms);
-                now += ms;
+            clock.nowMicroseconds = [this] { return now; };
+            clock.sleepMicroseconds = [this](std::int64_t us) {
+                sleeps.push_back(us);
+                now += us;
             };
             return clock;
+        }
+
+        std::int64_t TotalSleep() const
+        {
+            std::int64_t total = 0;
+            for (const std::int64_t us : sleeps)
+                total += us;
+            return total;
         }
     };
 
@@ -50,13 +60,36 @@ namespace
         return [] { return SendPacing::LimitAndRunning{std::nullopt, true}; };
     }
 
-    // Lets a write of the given bytes take the given time on the fake clock, then paces it.
-    void Write(SendPacing& pacing, FakeClock& clock, const SendPacing::Query& query, std::int32_t bytes, std::int64_t durationMs)
+    // Sends bytes as the tributary does: chunks for the limit, each write taking writeUs on the fake clock.
+    struct PacedSender
     {
-        const std::int64_t start = clock.now;
-        clock.now += durationMs;
-        pacing.AfterWrite(query, bytes, start, durationMs);
-    }
+        FakeClock clock;
+        SendPacing pacing{clock.Make()};
+        std::int64_t firstStart = -1;
+        std::int64_t bytesSent = 0;
+        // The highest rate, in bits per second, measured from the first write's start to the end of
+        // any later pacing step.
+        double peakAverage = 0.0;
+
+        void Send(std::int64_t bitsPerSecond, std::int32_t bytes, std::int64_t writeUs)
+        {
+            const SendPacing::Query query = Limit(bitsPerSecond);
+            while (bytes > 0)
+            {
+                const std::int32_t n = SendPacing::NextChunk(BandwidthBitsPerSecond(bitsPerSecond), bytes);
+                const std::int64_t start = clock.now;
+                if (firstStart < 0)
+                    firstStart = start;
+                clock.now += writeUs;
+                pacing.AfterWrite(query, n, start);
+                bytes -= n;
+                bytesSent += n;
+                peakAverage = std::max(peakAverage, Average());
+            }
+        }
+
+        double Average() const { return static_cast<double>(bytesSent) * 8.0 * 1e6 / static_cast<double>(clock.now - firstStart); }
+    };
 
     TEST(SendPacingTests, ChunkIsTheBytesOf100MillisecondsRaisedToWholePages)
     {
@@ -76,92 +109,127 @@ namespace
             EXPECT_EQ(c.chunk, SendPacing::ChunkSizeForLimit(c.limit)) << c.limit;
     }
 
-    TEST(SendPacingTests, ChunkIsRecomputedEveryFiveSecondsAndAppliesFromThenOn)
+    TEST(SendPacingTests, UnderALimitEveryWriteIsOneChunkFromTheFirstByte)
     {
-        FakeClock clock;
-        SendPacing pacing(clock.Make());
         const OptionalBandwidth limit = BandwidthBitsPerSecond(10000000);
-
-        pacing.BeginSend(1000000);
-        EXPECT_EQ(1000000, pacing.NextChunk(std::nullopt, clock.now, 1000000)) << "no limit: everything at once";
-
-        EXPECT_EQ(126976, pacing.NextChunk(limit, clock.now, 1000000));
-        EXPECT_EQ(clock.now, pacing.GetLastChunkUpdateMs());
-        EXPECT_EQ(5000, pacing.NextChunk(limit, clock.now + 10, 5000)) << "the remainder when smaller";
-
-        // A new send within 5 s of the computation goes in one write.
-        pacing.BeginSend(900000);
-        EXPECT_EQ(900000, pacing.NextChunk(limit, clock.now + 4999, 900000));
-        // Exactly 5 s later the limit counts again, now a lower one.
-        EXPECT_EQ(16384, pacing.NextChunk(BandwidthBitsPerSecond(1000000), clock.now + 5000, 900000));
-        EXPECT_EQ(clock.now + 5000, pacing.GetLastChunkUpdateMs());
+        EXPECT_EQ(126976, SendPacing::NextChunk(limit, 33554432)) << "a whole segment is still split";
+        EXPECT_EQ(5000, SendPacing::NextChunk(limit, 5000)) << "the remainder when smaller";
+        EXPECT_EQ(16384, SendPacing::NextChunk(BandwidthBitsPerSecond(1000000), 33554432)) << "a new limit applies at once";
+        EXPECT_EQ(33554432, SendPacing::NextChunk(std::nullopt, 33554432)) << "no limit: everything at once";
     }
 
-    TEST(SendPacingTests, SleepsTheShortfallAndCarriesTheDifference)
+    TEST(SendPacingTests, FastWritesAreHeldToTheLimitOnAverage)
     {
-        FakeClock clock;
-        SendPacing pacing(clock.Make());
-        const auto limit = Limit(10000000);
-        EXPECT_EQ(101, SendPacing::IdealMilliseconds(126976, 10000000));
-
-        Write(pacing, clock, limit, 126976, 10);
-        EXPECT_EQ(std::vector<std::int64_t>{91}, clock.sleeps);
-        EXPECT_EQ(0, pacing.GetCarryMs());
-
-        // A slow write needs no sleep and leaves a surplus that shortens the next sleep.
-        Write(pacing, clock, limit, 126976, 150);
-        EXPECT_EQ(49, pacing.GetCarryMs());
-        Write(pacing, clock, limit, 126976, 10);
-        EXPECT_EQ((std::vector<std::int64_t>{91, 42}), clock.sleeps);
-        EXPECT_EQ(0, pacing.GetCarryMs()) << "the surplus is used up";
-
-        // A very slow write saturates the surplus.
-        Write(pacing, clock, limit, 126976, 5000);
-        EXPECT_EQ(200, pacing.GetCarryMs());
-        Write(pacing, clock, limit, 126976, 10);
-        EXPECT_EQ(2u, clock.sleeps.size()) << "a surplus of 200 ms covers a write 91 ms too fast";
-        EXPECT_EQ(109, pacing.GetCarryMs());
+        struct Case
+        {
+            std::int64_t limit;
+            std::int64_t writeUs;
+        };
+        // The limits of the benchmark, a slow one whose chunk takes longer than the 2 s sleep slice,
+        // and writes that return at once or take part of their time.
+        const Case cases[] = {{40000000, 0}, {40000000, 1000}, {100000000, 300}, {10000000, 50000}, {1000, 10}};
+        for (const Case& c : cases)
+        {
+            PacedSender sender;
+            const std::int32_t bytes = c.limit >= 1000000 ? 32 * 1048576 : 3 * 4096;
+            sender.Send(c.limit, bytes, c.writeUs);
+            sender.Send(c.limit, bytes, c.writeUs);
+            EXPECT_LE(sender.peakAverage, static_cast<double>(c.limit)) << c.limit << " " << c.writeUs;
+            EXPECT_GE(sender.Average(), 0.99 * static_cast<double>(c.limit)) << c.limit << " " << c.writeUs;
+            for (const std::int64_t sleep : sender.clock.sleeps)
+                EXPECT_LE(sleep, SendPacing::SleepSliceUs);
+        }
     }
 
-    TEST(SendPacingTests, NoSleepIsLongerThanTwoSecondsAndTheDeficitStopsAt200)
+    TEST(SendPacingTests, TimeLostToASlowWriteIsMadeUpByAtMost200Milliseconds)
     {
+        PacedSender sender;
+        const std::int64_t limit = 10000000;
+        const std::int64_t chunkUs = SendPacing::IdealMicroseconds(126976, limit);
+        sender.Send(limit, 126976, 1000);
+        ASSERT_EQ(std::vector<std::int64_t>{chunkUs - 1000}, sender.clock.sleeps);
+
+        // A write that stalls for 5 s: the next writes go out without sleeps only until 200 ms are made up.
+        sender.Send(limit, 126976, 5000000);
+        sender.clock.sleeps.clear();
+        const std::int64_t before = sender.clock.now;
+        sender.Send(limit, 20 * 126976, 0);
+        const std::int64_t elapsed = sender.clock.now - before;
+        EXPECT_EQ(20 * chunkUs - SendPacing::CatchUpLimitUs, elapsed);
+        EXPECT_LE(sender.peakAverage, static_cast<double>(limit));
+    }
+
+    TEST(SendPacingTests, ALongShortfallIsSleptWholeInSlices)
+    {
+        // 4096 bytes at 1000 bits per second take 32.768 s: all of it is slept, no slice over 2 s.
         FakeClock clock;
         SendPacing pacing(clock.Make());
-        const auto limit = Limit(1000);
-        EXPECT_EQ(1015808, SendPacing::IdealMilliseconds(126976, 1000));
+        const std::int64_t start = clock.now;
+        pacing.AfterWrite(Limit(1000), 4096, start);
+        EXPECT_EQ(32768000, clock.now - start);
+        EXPECT_EQ(17u, clock.sleeps.size());
+        EXPECT_EQ(SendPacing::SleepSliceUs, clock.sleeps.front());
+    }
 
-        Write(pacing, clock, limit, 126976, 10);
-        EXPECT_EQ(std::vector<std::int64_t>{2000}, clock.sleeps);
-        EXPECT_EQ(-200, pacing.GetCarryMs());
+    TEST(SendPacingTests, ALimitChangedDuringTheSleepAppliesToTheRestOfIt)
+    {
+        FakeClock clock;
+        std::int64_t limit = 1000;
+        const SendPacing::Query query = [&limit] {
+            return SendPacing::LimitAndRunning{OptionalBandwidth(BandwidthBitsPerSecond(limit)), true};
+        };
+        // After the first 2 s slice the limit rises a thousandfold: the remaining 30.768 s shrink to 30.768 ms.
+        PacingClock raising;
+        raising.nowMicroseconds = [&clock] { return clock.now; };
+        raising.sleepMicroseconds = [&clock, &limit](std::int64_t us) {
+            clock.sleeps.push_back(us);
+            clock.now += us;
+            limit = 1000000;
+        };
+        SendPacing raised(raising);
+        const std::int64_t start = clock.now;
+        raised.AfterWrite(query, 4096, start);
+        EXPECT_EQ(2000000 + 30768, clock.now - start);
+    }
 
-        // The deficit lengthens the next sleep, which then makes up for all of it.
+    TEST(SendPacingTests, NoLimitOrAStoppedTributaryEndsTheSleepAndStartsAfresh)
+    {
+        FakeClock clock;
+        bool running = true;
+        PacingClock stopping;
+        stopping.nowMicroseconds = [&clock] { return clock.now; };
+        stopping.sleepMicroseconds = [&clock, &running](std::int64_t us) {
+            clock.sleeps.push_back(us);
+            clock.now += us;
+            running = false;
+        };
+        SendPacing pacing(stopping);
+        const SendPacing::Query query = [&running] {
+            return SendPacing::LimitAndRunning{OptionalBandwidth(BandwidthBitsPerSecond(1000)), running};
+        };
+        pacing.AfterWrite(query, 4096, clock.now);
+        EXPECT_EQ(1u, clock.sleeps.size()) << "the stop is seen after the first slice";
+        EXPECT_EQ(0, pacing.GetNextAllowedUs());
+
         clock.sleeps.clear();
-        Write(pacing, clock, Limit(10000000), 126976, 10);
-        EXPECT_EQ(std::vector<std::int64_t>{291}, clock.sleeps);
-        EXPECT_EQ(0, pacing.GetCarryMs());
-    }
-
-    TEST(SendPacingTests, NoLimitOrAStoppedTributaryNeitherSleepsNorCarries)
-    {
-        FakeClock clock;
-        SendPacing pacing(clock.Make());
-        Write(pacing, clock, Limit(10000000), 126976, 150);
-        ASSERT_EQ(49, pacing.GetCarryMs());
-
-        Write(pacing, clock, NoLimit(), 126976, 0);
-        Write(pacing, clock, Limit(1000, false), 126976, 0);
+        pacing.AfterWrite(NoLimit(), 4096, clock.now);
+        pacing.AfterWrite(Limit(1000, false), 4096, clock.now);
         EXPECT_TRUE(clock.sleeps.empty());
-        EXPECT_EQ(49, pacing.GetCarryMs());
+        EXPECT_EQ(0, pacing.GetNextAllowedUs());
+
+        // A paced write after that counts from its own start, with no credit for the idle time.
+        clock.now += 60000000;
+        const std::int64_t start = clock.now;
+        pacing.AfterWrite(Limit(10000000), 126976, start);
+        EXPECT_EQ(start + SendPacing::IdealMicroseconds(126976, 10000000), pacing.GetNextAllowedUs());
     }
 
-    TEST(SendPacingTests, SystemClockCountsMillisecondsSince1970)
+    TEST(SendPacingTests, TheClockIsMonotonicMicroseconds)
     {
-        const std::int64_t before = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        std::chrono::system_clock::now().time_since_epoch())
-                                        .count();
-        const std::int64_t now = SendPacing().NowMilliseconds();
-        EXPECT_GE(now, before);
-        EXPECT_GT(now, 1600000000000);
+        const std::int64_t first = GetPacingClockMicroseconds();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const std::int64_t second = SendPacing().NowMicroseconds();
+        EXPECT_GE(second - first, 2000);
     }
 
     TEST(TransferRateMeterTests, SmoothingMovesATenthOfTheWayWithSinglePrecisionWeights)

@@ -395,6 +395,12 @@ namespace
         EXPECT_EQ(1048576, Take(sent).size);
         EXPECT_EQ((std::vector<int>{1003520, 45056}), connection.writeSizes);
 
+        // The next send, right after, is split just the same.
+        connection.writeSizes.clear();
+        auto again = tributary->SendSegment(Buffer(1048576));
+        EXPECT_EQ(1048576, Take(again).size);
+        EXPECT_EQ((std::vector<int>{1003520, 45056}), connection.writeSizes);
+
         // Without a limit, a send is one write whatever came before.
         tributary->SetBandwidthLimit(std::nullopt);
         connection.writeSizes.clear();
