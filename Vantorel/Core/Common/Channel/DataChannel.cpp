@@ -229,7 +229,9 @@ namespace Vantorel::Core::Common::Channel
             impl->workUnits.Swap(workUnits);
         }
 
-        impl->segmentPool.AllocateBuffers(SegmentSize, SegmentSize);
+        // A channel started again works with the buffers it has.
+        if (impl->segmentPool.GetBuffers().empty())
+            impl->segmentPool.AllocateBuffers(SegmentSize, SegmentSize);
         impl->tributary->Start(transferID.GetGuid(), impl->bandwidthLimit, &impl->workUnits);
 
         impl->startedSignal = std::promise<void>();

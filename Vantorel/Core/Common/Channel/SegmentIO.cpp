@@ -96,6 +96,7 @@ namespace Vantorel::Core::Common::Channel
         BufferPointer buffer = std::move(freeBuffers.front());
         freeBuffers.pop_front();
         buffer->SetSequenceNumber(readsCompleted);
+        buffer->MarkUsed();
         pendingRead = readSegment(std::move(buffer), MakeDone());
     }
 
@@ -121,6 +122,8 @@ namespace Vantorel::Core::Common::Channel
             Pal::Throw("CompleteWrite future invalid.");
         BufferPointer buffer = pendingWrite.get();
         ++writesCompleted;
-        freeBuffers.push_back(std::move(buffer));
+        // Last in, first out: the buffer whose memory was touched last is used again, and the rest of
+        // the queue is never touched at all.
+        freeBuffers.push_front(std::move(buffer));
     }
 }

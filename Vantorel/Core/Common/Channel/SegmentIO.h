@@ -19,7 +19,8 @@ namespace Vantorel::Core::Common::Channel
     // The pipeline of a data channel: it moves the transfer's segments, numbered from 0, from a source
     // (readSegment fills a buffer) to a sink (writeSegment drains it). One segment is filled while the
     // previous one is drained, so at most two buffers are in use; segments are filled and drained in
-    // ascending order, one at a time on each side.
+    // ascending order, one at a time on each side. A drained buffer is the next one filled, so a run
+    // touches only the two buffers it works with, whatever the length of the queue.
     class SegmentIO
     {
     public:

@@ -1,10 +1,19 @@
 #include "Vantorel/Core/Common/Channel/SegmentPool.h"
 
 #include "Pal/RuntimeException.h"
+#include "Vantorel/Core/Common/Channel/SegmentBufferRecycler.h"
 #include "Vantorel/Core/Common/Segments/SegmentBuffer.h"
 
 namespace Vantorel::Core::Common::Channel
 {
+    SegmentPool::SegmentPool() : recycler(&SegmentBufferRecycler::Shared())
+    {
+    }
+
+    SegmentPool::SegmentPool(SegmentBufferRecycler& bufferRecycler) : recycler(&bufferRecycler)
+    {
+    }
+
     void SegmentPool::AllocateBuffers(std::int32_t payloadSizeWithSlop, std::int32_t payloadSize)
     {
         if (payloadSizeWithSlop <= 0)
@@ -17,7 +26,7 @@ namespace Vantorel::Core::Common::Channel
         added.reserve(BuffersPerAllocation);
         for (std::int32_t index = 0; index < BuffersPerAllocation; ++index)
         {
-            auto buffer = std::make_shared<Segments::SegmentBuffer>(payloadSizeWithSlop);
+            auto buffer = recycler->Take(payloadSizeWithSlop);
             buffer->SetPayloadSize(payloadSize);
             added.push_back(std::move(buffer));
         }

@@ -20,7 +20,8 @@ namespace Vantorel::Core::Common::Segments
           capacity_(std::exchange(other.capacity_, 0)),
           payloadSize_(std::exchange(other.payloadSize_, 0)),
           sequenceNumber_(std::exchange(other.sequenceNumber_, 0)),
-          validBytes_(std::exchange(other.validBytes_, 0))
+          validBytes_(std::exchange(other.validBytes_, 0)),
+          used_(std::exchange(other.used_, false))
     {
     }
 
@@ -33,6 +34,7 @@ namespace Vantorel::Core::Common::Segments
             payloadSize_ = std::exchange(other.payloadSize_, 0);
             sequenceNumber_ = std::exchange(other.sequenceNumber_, 0);
             validBytes_ = std::exchange(other.validBytes_, 0);
+            used_ = std::exchange(other.used_, false);
         }
         return *this;
     }
@@ -42,5 +44,16 @@ namespace Vantorel::Core::Common::Segments
         if (size > capacity_)
             Pal::Throw("Payload size ", size, " exceeds Segment capacity ", capacity_);
         payloadSize_ = size;
+    }
+}
+
+namespace Vantorel::Core::Common::Segments
+{
+    void SegmentBuffer::Reuse(std::int32_t requestedCapacity)
+    {
+        SetPayloadSize(requestedCapacity);
+        sequenceNumber_ = 0;
+        validBytes_ = 0;
+        used_ = false;
     }
 }

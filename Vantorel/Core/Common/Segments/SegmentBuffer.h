@@ -46,11 +46,23 @@ namespace Vantorel::Core::Common::Segments
         std::int64_t GetValidBytes() const noexcept { return validBytes_; }
         void SetValidBytes(std::int64_t validBytes) noexcept { validBytes_ = validBytes; }
 
+        // Whether the buffer was handed to a step that fills it: only then can its memory be touched,
+        // and only then is it worth keeping for another transfer.
+        bool WasUsed() const noexcept { return used_; }
+        void MarkUsed() noexcept { used_ = true; }
+
+        // Makes a kept buffer look new for another transfer: payload size requestedCapacity,
+        // sequence number and valid bytes 0, not used. The memory keeps its old bytes; every step
+        // writes what it sends or stores before it is read. Throws "Payload size ..." as
+        // SetPayloadSize does when requestedCapacity is above the capacity.
+        void Reuse(std::int32_t requestedCapacity);
+
     private:
         Pal::AlignedBuffer block_;
         std::int32_t capacity_ = 0;
         std::int32_t payloadSize_ = 0;
         std::int32_t sequenceNumber_ = 0;
         std::int64_t validBytes_ = 0;
+        bool used_ = false;
     };
 }

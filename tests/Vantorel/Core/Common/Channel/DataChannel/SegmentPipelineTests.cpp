@@ -49,6 +49,8 @@ namespace
                     reads.push_back(buffer->GetSequenceNumber());
                     inUse.push_back(buffer.get());
                     maximumInUse = std::max(maximumInUse, inUse.size());
+                    if (std::find(filled.begin(), filled.end(), buffer.get()) == filled.end())
+                        filled.push_back(buffer.get());
                 }
                 return readWorker.Enqueue([this, buffer, done]() {
                     if (failReadAt == buffer->GetSequenceNumber())
@@ -84,6 +86,8 @@ namespace
         std::vector<std::int32_t> writes;
         std::vector<const SegmentBuffer*> inUse;
         std::size_t maximumInUse = 0;
+        // Every buffer ever handed to the read step.
+        std::vector<const SegmentBuffer*> filled;
         std::int32_t failReadAt = -1;
         std::int32_t failWriteAt = -1;
         Pal::TaskService readWorker{1, "PipelineTestRead"};
@@ -157,7 +161,7 @@ namespace
         EXPECT_TRUE(steps.reads.empty());
     }
 
-    TEST(SegmentPipelineTests, FillsAndDrainsEverySegmentInAscendingOrderWithAtMostTwoBuffersInUse)
+    TEST(SegmentPipelineTests, FillsAndDrainsEverySegmentInAscendingOrderWithTheSameTwoBuffers)
     {
         for (const std::size_t bufferCount : {2u, 8u})
         {
@@ -175,6 +179,14 @@ namespace
                 EXPECT_EQ(Ascending(segmentCount), steps.reads);
                 EXPECT_EQ(Ascending(segmentCount), steps.writes);
                 EXPECT_LE(steps.maximumInUse, 2u);
+                // A drained buffer is filled next: the rest of a long queue is never touched.
+                EXPECT_LE(steps.filled.size(), 2u);
+                for (const SegmentBuffer* buffer : steps.filled)
+                {
+                    const auto inQueue = std::find_if(queue.begin(), queue.end(), [buffer](const auto& queued) { return queued.get() == buffer; });
+                    ASSERT_NE(queue.end(), inQueue);
+                    EXPECT_TRUE((*inQueue)->WasUsed());
+                }
                 EXPECT_EQ(segmentCount, pipeline.GetReadsCompleted());
                 EXPECT_EQ(segmentCount, pipeline.GetWritesCompleted());
                 EXPECT_TRUE(pipeline.AllSegmentsWritten());

@@ -1,0 +1,95 @@
+#include "Vantorel/Core/Common/Channel/SegmentBufferRecycler.h"
+#include "Vantorel/Core/Common/Channel/SegmentPool.h"
+
+#include "Vantorel/Core/Common/Segments/SegmentBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+    using Vantorel::Core::Common::Channel::SegmentBufferRecycler;
+    using Vantorel::Core::Common::Channel::SegmentPool;
+    using Vantorel::Core::Common::Segments::SegmentBuffer;
+
+    TEST(SegmentBufferRecyclerTests, AUsedBufferComesBackAsNewOnlyWhenTheLastHolderLetsGo)
+    {
+        SegmentBufferRecycler recycler(2);
+        auto buffer = recycler.Take(5000);
+        const std::uint8_t* memory = buffer->GetData();
+        buffer->MarkUsed();
+        buffer->SetSequenceNumber(7);
+        buffer->SetValidBytes(4096);
+        buffer->SetPayloadSize(100);
+
+        // A pending step still holds it: it stays out of reach.
+        auto pendingStep = buffer;
+        buffer.reset();
+        EXPECT_EQ(0u, recycler.GetKeptCount());
+        pendingStep.reset();
+        ASSERT_EQ(1u, recycler.GetKeptCount());
+
+        auto again = recycler.Take(5000);
+        EXPECT_EQ(memory, again->GetData()) << "the same memory";
+        EXPECT_EQ(8192, again->GetCapacity());
+        EXPECT_EQ(5000, again->GetPayloadSize());
+        EXPECT_EQ(0, again->GetSequenceNumber());
+        EXPECT_EQ(0, again->GetValidBytes());
+        EXPECT_FALSE(again->WasUsed());
+        EXPECT_EQ(0u, recycler.GetKeptCount());
+
+        // Another capacity never gets it.
+        again->MarkUsed();
+        again.reset();
+        auto larger = recycler.Take(16384);
+        EXPECT_NE(memory, larger->GetData());
+        EXPECT_EQ(1u, recycler.GetKeptCount());
+    }
+
+    TEST(SegmentBufferRecyclerTests, KeepsOnlyUsedBuffersMostRecentFirstUpToTheLimit)
+    {
+        SegmentBufferRecycler recycler(2);
+        std::vector<SegmentBufferRecycler::BufferPointer> buffers;
+        std::vector<const std::uint8_t*> memory;
+        for (int index = 0; index < 4; ++index)
+        {
+            buffers.push_back(recycler.Take(4096));
+            memory.push_back(buffers.back()->GetData());
+        }
+        buffers[0]->MarkUsed();
+        buffers[1]->MarkUsed();
+        buffers[2]->MarkUsed();
+        // Returned in order 0, 1, 2, 3: the unused one is freed, the oldest used one falls off.
+        buffers.clear();
+        EXPECT_EQ(2u, recycler.GetKeptCount());
+        EXPECT_EQ(memory[2], recycler.Take(4096)->GetData());
+        EXPECT_EQ(memory[1], recycler.Take(4096)->GetData());
+    }
+
+    TEST(SegmentBufferRecyclerTests, APoolOfANewTransferStartsWithTheBuffersTheLastOneTouched)
+    {
+        SegmentBufferRecycler recycler(2);
+        std::vector<const std::uint8_t*> touched;
+        {
+            SegmentPool first(recycler);
+            first.AllocateBuffers(8192, 8192);
+            const auto queue = first.ToQueue();
+            // The pipeline worked with the first two.
+            for (int index = 0; index < 2; ++index)
+            {
+                queue[index]->MarkUsed();
+                touched.push_back(queue[index]->GetData());
+            }
+        }
+        EXPECT_EQ(2u, recycler.GetKeptCount());
+
+        SegmentPool second(recycler);
+        second.AllocateBuffers(8192, 6000);
+        ASSERT_EQ(8u, second.GetBuffers().size());
+        EXPECT_EQ(touched[1], second.GetBuffers()[0]->GetData());
+        EXPECT_EQ(touched[0], second.GetBuffers()[1]->GetData());
+        EXPECT_EQ(6000, second.GetBuffers()[0]->GetPayloadSize());
+        EXPECT_EQ(0u, recycler.GetKeptCount());
+    }
+}
