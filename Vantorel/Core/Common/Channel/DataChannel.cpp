@@ -60,14 +60,10 @@ namespace Vantorel::Core::Common::Channel
     {
         if (phase.load() == TransferPhase::Preparing)
             return 0;
-        const std::int64_t total = workUnits.GetTotalPastEndOffset();
         if (segmentIO.GetSegmentCount() > 0 && segmentIO.AllSegmentsWritten())
-            return total;
-        const std::int64_t progress = static_cast<std::int64_t>(segmentIO.GetReceivingSequence()) *
-                                          segmentIO.GetSegmentPayloadSize() +
-                                      (tributary ? tributary->GetCounter() : 0);
-        // The last segment travels rounded up to whole pages; the padding is no progress.
-        return std::min(progress, total);
+            return dataProgress.GetTotal();
+        // The pages that round each piece up travel too, but are no progress.
+        return dataProgress.At(segmentIO.GetReceivingSequence(), tributary ? tributary->GetCounter() : 0);
     }
 
     bool DataChannel::Impl::GetStatus(Types::Transfer::TransferStatus& status) const
@@ -87,7 +83,7 @@ namespace Vantorel::Core::Common::Channel
             status.transferStartDateTime = startTime;
             status.transferState = phase.load();
             status.bytesTransferred = workUnits.GetResumedBytes() + BytesTransferred();
-            status.totalBytes = workUnits.GetTotalPastEndOffset() + workUnits.GetResumedBytes();
+            status.totalBytes = dataProgress.GetTotal() + workUnits.GetResumedBytes();
             status.receiveBandwidthInBytesPerSecond = tributary ? tributary->GetTransferRate() : 0.0;
             return true;
         }
@@ -227,6 +223,7 @@ namespace Vantorel::Core::Common::Channel
             impl->transferID = transferID;
             impl->simulated = simulated;
             impl->workUnits.Swap(workUnits);
+            impl->dataProgress = DataProgress(impl->workUnits);
         }
 
         // A channel started again works with the buffers it has.

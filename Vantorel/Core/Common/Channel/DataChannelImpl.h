@@ -6,6 +6,7 @@
 #include "Pal/TaskService/TaskService.h"
 #include "Pal/Time/DateTime.h"
 #include "Vantorel/Core/Common/Channel/DataChannel.h"
+#include "Vantorel/Core/Common/Channel/DataProgress.h"
 #include "Vantorel/Core/Common/Channel/ITributary.h"
 #include "Vantorel/Core/Common/Channel/SegmentIO.h"
 #include "Vantorel/Core/Common/Channel/SegmentPool.h"
@@ -35,7 +36,7 @@ namespace Vantorel::Core::Common::Channel
         // Under the mutex.
         void SetState(Types::Transfer::TransferPhase newPhase);
         bool GetStatus(Types::Transfer::TransferStatus& status) const;
-        // The bytes of the stream of segments received so far, without the resumed bytes; under the mutex.
+        // The file bytes received so far, without the resumed bytes; under the mutex.
         std::int64_t BytesTransferred() const;
 
         DataChannel::Files GetFirstFiles(std::int32_t count) const;
@@ -61,6 +62,8 @@ namespace Vantorel::Core::Common::Channel
         Types::Transfer::DataTransferDirection direction = Types::Transfer::DataTransferDirection::Upload;
         NetworkDirection networkDirection = NetworkDirection::Send;
         WorkUnitList workUnits;
+        // Under the mutex, built with workUnits.
+        DataProgress dataProgress;
         std::atomic<Types::Transfer::TransferPhase> phase{Types::Transfer::TransferPhase::Preparing};
         std::unique_ptr<Types::Transfer::TransferStatus> storedStatus;
         Pal::DateTime startTime;

@@ -326,8 +326,9 @@ namespace Vantorel::Core::Common::Disk
         IStream& stream = *entry.stream;
         if (!stream.IsOpen())
             return;
-        // For a received file this is taken before the file is cut to its length.
-        state.bytesCompleted += stream.GetSize();
+        // Whole-page writes leave a received file longer than its data until it is cut: count only
+        // the file's own bytes.
+        state.bytesCompleted += std::min(stream.GetSize(), entry.fileSize);
         if (entry.finalizeWhenFinished)
         {
             FinalizeFile(entry, transferId, owner, state.root.get());

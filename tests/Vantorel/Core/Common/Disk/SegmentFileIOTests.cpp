@@ -189,8 +189,8 @@ TEST_F(SegmentFileIOTest, ReceivedFilesOfOneSegmentGetTheirFinalNamesLengthsPerm
     EXPECT_EQ((std::vector<FileReport>{{false, Path("x/y/a.bin")}, {false, Path("b.bin")}, {false, Path("empty.bin")}}),
               reports);
     EXPECT_EQ(3, state.filesCompleted);
-    // Sizes are counted before the files are cut to their lengths: whole pages.
-    EXPECT_EQ(8192 + 4096, state.bytesCompleted);
+    // The files' own bytes, not the whole pages they were written in.
+    EXPECT_EQ(5000 + 100, state.bytesCompleted);
     EXPECT_TRUE(state.openStreams.empty());
     EXPECT_FALSE(state.lastUnitCutShort);
 }

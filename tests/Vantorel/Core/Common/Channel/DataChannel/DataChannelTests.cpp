@@ -206,8 +206,9 @@ namespace
         EXPECT_EQ(DataTransferDirection::Download, status.dataTransferDirection);
         EXPECT_EQ(TransferPhase::Preparing, status.transferState);
         EXPECT_EQ(4096, status.bytesTransferred);
-        // 5904 bytes of the first file, padded to its page, then the second file.
-        EXPECT_EQ(8192 + 3000 + 4096, status.totalBytes);
+        // The file bytes: 5904 left of the first file and the second file; the page that pads the
+        // first on the wire is not counted.
+        EXPECT_EQ(5904 + 3000 + 4096, status.totalBytes);
         EXPECT_DOUBLE_EQ(1234.5, status.receiveBandwidthInBytesPerSecond);
         EXPECT_EQ("kept", status.mountPoint);
         EXPECT_EQ(7, status.networkDirection);
@@ -219,8 +220,12 @@ namespace
         EXPECT_EQ(TransferPhase::Transferring, status.transferState);
         EXPECT_EQ(4096 + 1000, status.bytesTransferred);
         // Padding on the wire is no progress.
+        tributary->counter = 8192;
+        EXPECT_EQ(4096 + 5904, Status(*channel).bytesTransferred);
+        tributary->counter = 8192 + 1000;
+        EXPECT_EQ(4096 + 5904 + 1000, Status(*channel).bytesTransferred);
         tributary->counter = 12288;
-        EXPECT_EQ(4096 + 8192 + 3000, Status(*channel).bytesTransferred);
+        EXPECT_EQ(4096 + 5904 + 3000, Status(*channel).bytesTransferred);
 
         channel->ClearTransferId();
         TransferStatus none;
@@ -267,8 +272,8 @@ namespace
         EXPECT_EQ("transfer name", record.transferName);
         EXPECT_EQ(DataTransferDirection::Download, record.direction);
         EXPECT_EQ(TransferPhase::Completed, record.transferState);
-        // The disk side counts a received file at its size before the cut to its length: whole pages.
-        EXPECT_EQ(4096, record.bytes);
+        // The file's bytes, not the whole page it was written in.
+        EXPECT_EQ(100, record.bytes);
         EXPECT_TRUE(record.faultString.empty());
         ASSERT_EQ(1u, completion.lastFiles.size());
         EXPECT_EQ(path.wstring(), completion.lastFiles[0].fileInformation.GetPath());
