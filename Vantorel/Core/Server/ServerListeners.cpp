@@ -112,6 +112,11 @@ namespace Vantorel::Core::Server
         Pal::Network::UdtSocket socket;
         ConfigureAcceptedUdtSocket(socket);
         socket.SetMaximumSegmentSize(UdtListenMaximumSegmentSize);
+        // The library takes the UDP buffer sizes only before the socket is bound; accepted sockets
+        // share its UDP socket. (Its own buffers it counts in packets of the segment size the peers
+        // agree on later, so they keep the library's defaults.) A refused option is logged by the
+        // socket layer; the port works without it.
+        socket.SetUdpBufferSizes(UdtListenBufferSize);
         socket.Bind(networkInterface.GetAddressText(), port);
         socket.Listen(UdtListenBacklog);
         LogListening(listenerName, networkInterface.GetAddressText(), port);

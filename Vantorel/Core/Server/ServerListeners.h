@@ -40,6 +40,8 @@ namespace Vantorel::Core::Server
     constexpr std::size_t PendingConnectionsPerAddressLimit = 8;
     constexpr int UdtDataTimeoutSeconds = 5;
     constexpr int UdtListenMaximumSegmentSize = 9000;
+    // The UDP buffer sizes of every UDT data connection: the size clients ask for by default.
+    constexpr int UdtListenBufferSize = 33554432;
 
     // The names the listeners log under.
     constexpr const char* ControlListenerName = "Control channel ";

@@ -231,12 +231,7 @@ namespace Vantorel::Core::Server
             Pal::Throw("Invalid UDT data connection");
         std::lock_guard<std::mutex> lock(mutex_);
         CheckTransferIdLocked(handshake);
-        if (record_->socketBufferSize != 0)
-        {
-            // A refused option is logged by the socket layer; the connection works without it.
-            socket.SetUdpSendBufferSize(record_->socketBufferSize);
-            socket.SetUdpReceiveBufferSize(record_->socketBufferSize);
-        }
+        // The buffer sizes came with the listening socket: the library refuses them on an accepted one.
         auto connection = std::make_shared<Connection>();
         connection->udt.emplace(std::move(socket));
         StartChannelLocked(std::move(connection), std::move(completion));

@@ -12,6 +12,7 @@
 #include "Vantorel/Core/Server/ServerTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <udt/udt.h>
 
 #include <atomic>
 #include <chrono>
@@ -109,11 +110,19 @@ namespace
     {
         const int port = FreeUdpPort();
         std::atomic<int> accepted{0};
+        std::vector<int> udpBuffers;
         auto loop = std::async(std::launch::async, [&]() {
             RunUdtAcceptLoop(ListenUdpDataPort(UdtDataListenerName, Loopback(), port), running_,
                              [&](Pal::Network::UdtSocket&& socket) {
                                  if (socket.IsOpen())
                                      ++accepted;
+                                 for (const UDT::SOCKOPT option : {UDP_SNDBUF, UDP_RCVBUF})
+                                 {
+                                     int value = 0;
+                                     int length = sizeof(value);
+                                     UDT::getsockopt(socket.GetHandle(), 0, option, &value, &length);
+                                     udpBuffers.push_back(value);
+                                 }
                                  running_ = false;
                              });
         });
@@ -123,6 +132,8 @@ namespace
         ASSERT_EQ(std::future_status::ready, loop.wait_for(WaitLimit));
         loop.get();
         EXPECT_EQ(1, accepted.load());
+        // The accepted connection has the UDP buffer sizes given to the listening socket before it was bound.
+        EXPECT_EQ((std::vector<int>{UdtListenBufferSize, UdtListenBufferSize}), udpBuffers);
     }
 
     TEST_F(ServerListeners, TheWakeupEventEndsAnIdleTcpLoopWithoutWaitingForItsPoll)
