@@ -44,14 +44,15 @@ namespace Vantorel::Core::Common::Disk
 
         // Direct I/O moves whole pages. The pages past a piece's last byte lie in the gap before the
         // next piece, which belongs to no file. A piece cut short by the end of the received data is
-        // written only up to its last whole page, so a partial file never holds bytes that were not
-        // received and a resume from its size (lowered to a page) trusts only received data.
+        // written only up to its last whole page, also through the page cache, so a partial file
+        // never holds bytes that were not received and a resume from its size trusts only whole
+        // received pages.
         std::int64_t TransferCount(const OpenStreamEntry& entry)
         {
-            if (!entry.stream->IsUnbuffered())
-                return entry.length;
             if (entry.forWrite && entry.cutShort)
                 return Channel::RoundDownToSegmentPage(entry.length);
+            if (!entry.stream->IsUnbuffered())
+                return entry.length;
             return Channel::RoundUpToSegmentPage(entry.length);
         }
 
@@ -126,6 +127,13 @@ namespace Vantorel::Core::Common::Disk
         stream.Seek(offset);
     }
 
+    Pal::IO::OpenFlags SegmentFileIO::FlagsForFileSize(Pal::IO::OpenFlags directFlags, std::int64_t fileSize)
+    {
+        if (fileSize < DirectIoMinimumFileSize)
+            return directFlags & ~Pal::IO::OpenFlags(Pal::IO::OpenFlag::Direct);
+        return directFlags;
+    }
+
     SegmentFileIO::SegmentFileIO(bool simulated, StreamFactory streamFactory, FileCallback fileCallback)
         : simulated_(simulated), streamFactory_(std::move(streamFactory)), fileCallback_(std::move(fileCallback))
     {
@@ -151,9 +159,11 @@ namespace Vantorel::Core::Common::Disk
                 Pal::Throw("File is shorter than when the transfer started: ",
                            Pal::IO::QuotePath(entry.stream->GetPath()));
             }
-            // The rest of the last page goes on the wire too; it must not carry an earlier segment's bytes.
-            if (read < count)
-                std::memset(at + read, 0, static_cast<std::size_t>(count - read));
+            // The rest of the last page goes on the wire too; it must not carry bytes of an earlier
+            // segment or transfer.
+            const std::int64_t pageEnd = Channel::RoundUpToSegmentPage(entry.length);
+            if (read < pageEnd)
+                std::memset(at + read, 0, static_cast<std::size_t>(pageEnd - read));
         }
         FinishStreams(transferId, std::nullopt, state);
     }
@@ -250,10 +260,11 @@ namespace Vantorel::Core::Common::Disk
                                                               const Pal::IO::ConfinedRoot* root)
     {
         std::unique_ptr<IStream> stream = NewStream();
+        const Pal::IO::OpenFlags flags = FlagsForFileSize(ReadFlags, file.GetSize());
         if (root != nullptr)
-            stream->OpenBeneath(*root, RelativeTo(*root, file.GetPath()), ReadFlags);
+            stream->OpenBeneath(*root, RelativeTo(*root, file.GetPath()), flags);
         else
-            stream->OpenDefaultMode(file.GetPath(), ReadFlags);
+            stream->OpenDefaultMode(file.GetPath(), flags);
         SeekToResumeOffset(*stream, offset);
         return stream;
     }
@@ -267,7 +278,8 @@ namespace Vantorel::Core::Common::Disk
         if (root != nullptr)
         {
             const std::wstring relative = Types::IO::ToPartialFilePath(RelativeTo(*root, file.GetPath()));
-            const Pal::IO::OpenFlags flags = offset == 0 ? NewPartialFlags : ResumedPartialFlags;
+            const Pal::IO::OpenFlags flags =
+                FlagsForFileSize(offset == 0 ? NewPartialFlags : ResumedPartialFlags, file.GetSize());
             if (!simulated_)
             {
                 const std::wstring folder = Pal::IO::GetParentDirectory(relative);
@@ -300,7 +312,8 @@ namespace Vantorel::Core::Common::Disk
                 Pal::IO::DeleteFile(partialPath);
         }
         std::unique_ptr<IStream> stream = NewStream();
-        stream->OpenDefaultMode(partialPath, offset == 0 ? NewPartialFlags : ResumedPartialFlags);
+        stream->OpenDefaultMode(partialPath,
+                                FlagsForFileSize(offset == 0 ? NewPartialFlags : ResumedPartialFlags, file.GetSize()));
         SeekToResumeOffset(*stream, offset);
         return stream;
     }

@@ -33,13 +33,21 @@ namespace Vantorel::Core::Common::Disk
     class SegmentFileIO
     {
     public:
-        // Open flags of the three kinds of file the disk side opens.
+        // Open flags of the three kinds of file the disk side opens, for files of at least
+        // DirectIoMinimumFileSize bytes.
         static constexpr Pal::IO::OpenFlags ReadFlags = Pal::IO::OpenFlag::Direct;
         static constexpr Pal::IO::OpenFlags NewPartialFlags = Pal::IO::OpenFlag::WriteOnly |
                                                               Pal::IO::OpenFlag::Create | Pal::IO::OpenFlag::Truncate |
                                                               Pal::IO::OpenFlag::Direct | Pal::IO::OpenFlag::NoFollow;
         static constexpr Pal::IO::OpenFlags ResumedPartialFlags =
             Pal::IO::OpenFlag::WriteOnly | Pal::IO::OpenFlag::Direct | Pal::IO::OpenFlag::NoFollow;
+
+        // Smaller files go through the page cache: a cached source is then read from memory, and a
+        // received file costs no device round trip before the next one, while large files keep
+        // direct I/O, which streams them without filling the cache.
+        static constexpr std::int64_t DirectIoMinimumFileSize = 1048576;
+        // The flags for a file of this size: the ones above, without Direct for a small file.
+        static Pal::IO::OpenFlags FlagsForFileSize(Pal::IO::OpenFlags directFlags, std::int64_t fileSize);
 
         // In simulated mode nothing on disk is created, deleted, moved or changed, whatever the
         // factory makes.

@@ -461,3 +461,63 @@ TEST_F(SegmentFileIOTest, AReceivedFileNeverWritesThroughALinkAtItsPartialName)
               MessageOf([&] { io.WriteSegment({Unit(File(resumed, 9000), 4096, 4904, 0, 0)}, buffer, transferId, other); }));
     EXPECT_EQ(std::string(8192, 'o'), ReadAll(outside));
 }
+
+TEST(SegmentFileIOFlags, FilesUnderOneMebibyteAreOpenedWithoutDirectIo)
+{
+    using Pal::IO::OpenFlag::Direct;
+    struct Case
+    {
+        std::int64_t size;
+        bool direct;
+    };
+    for (const Case& c : {Case{0, false}, Case{4096, false}, Case{1048575, false}, Case{1048576, true}, Case{1LL << 40, true}})
+    {
+        for (const Pal::IO::OpenFlags flags :
+             {SegmentFileIO::ReadFlags, SegmentFileIO::NewPartialFlags, SegmentFileIO::ResumedPartialFlags})
+        {
+            const Pal::IO::OpenFlags chosen = SegmentFileIO::FlagsForFileSize(flags, c.size);
+            EXPECT_EQ(c.direct, (chosen & Direct) != 0) << c.size;
+            EXPECT_EQ(flags & ~Direct, chosen & ~Direct) << "the other flags stay";
+        }
+    }
+}
+
+TEST_F(SegmentFileIOTest, SmallFilesGoThroughThePageCacheAndStillClearThePaddingOnTheWire)
+{
+    struct Recording : Disk::DiskStream
+    {
+        explicit Recording(std::vector<bool>* directOpens) : opens(directOpens) {}
+        void Open(const std::wstring& path, Pal::IO::OpenFlags flags, std::int32_t mode) override
+        {
+            opens->push_back((flags & Pal::IO::OpenFlag::Direct) != 0);
+            Disk::DiskStream::Open(path, flags, mode);
+        }
+        std::vector<bool>* opens;
+    };
+    std::vector<bool> directOpens;
+    const Disk::StreamFactory factory = [&directOpens] { return std::make_unique<Recording>(&directOpens); };
+    SegmentFileIO sender(false, factory, nullptr);
+    SegmentFileIO receiver(false, factory, nullptr);
+
+    const std::string small = Pattern(5000, 's');
+    const std::string large = Pattern(1048576, 'L');
+    const AbsoluteFileInformation smallSource = File(folder.WriteFile("in/small.bin", small).wstring(), 5000);
+    const AbsoluteFileInformation largeSource = File(folder.WriteFile("in/large.bin", large).wstring(), 1048576);
+    const Channel::WorkUnits readUnits = {Unit(smallSource, 0, 5000, 0, 0), Unit(largeSource, 0, 1048576, 8192, 1)};
+    SegmentBuffer buffer(8192 + 1048576);
+    // An earlier transfer's bytes in the recycled buffer.
+    std::memset(buffer.GetData(), 0xee, static_cast<std::size_t>(buffer.GetCapacity()));
+
+    sender.ReadSegment(readUnits, buffer, transferId, state);
+    const std::string padding(reinterpret_cast<const char*>(buffer.GetData()) + 5000, 8192 - 5000);
+    EXPECT_EQ(std::string(8192 - 5000, '\0'), padding);
+
+    buffer.SetValidBytes(8192 + 1048576);
+    DiskTransferState receiverState;
+    receiver.WriteSegment({Unit(File(Path("out/small.bin"), 5000), 0, 5000, 0, 0),
+                           Unit(File(Path("out/large.bin"), 1048576), 0, 1048576, 8192, 1)},
+                          buffer, transferId, receiverState);
+    EXPECT_EQ(small, ReadAll(Path("out/small.bin")));
+    EXPECT_EQ(large, ReadAll(Path("out/large.bin")));
+    EXPECT_EQ((std::vector<bool>{false, true, false, true}), directOpens);
+}
