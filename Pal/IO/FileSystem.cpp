@@ -294,23 +294,45 @@ namespace Pal::IO
         return static_cast<std::uint64_t>(status->st_size);
     }
 
+    namespace
+    {
+        UtcDateTime LastWriteTimeOf(const struct stat& status)
+        {
+            std::int64_t seconds = static_cast<std::int64_t>(status.st_mtim.tv_sec);
+            if (seconds < 0)
+                seconds = 0;
+            if (seconds > Pal::Detail::MaximumSecondsSinceEpoch)
+                seconds = Pal::Detail::MaximumSecondsSinceEpoch;
+            return UtcDateTime::FromSecondsSinceEpoch(seconds);
+        }
+    }
+
     UtcDateTime GetLastWriteTime(const std::wstring& path)
     {
         const auto status = StatusOf(path);
         if (!status)
             return UtcDateTime();
-        std::int64_t seconds = static_cast<std::int64_t>(status->st_mtim.tv_sec);
-        if (seconds < 0)
-            seconds = 0;
-        if (seconds > Pal::Detail::MaximumSecondsSinceEpoch)
-            seconds = Pal::Detail::MaximumSecondsSinceEpoch;
-        return UtcDateTime::FromSecondsSinceEpoch(seconds);
+        return LastWriteTimeOf(*status);
     }
 
     std::int32_t GetPermissions(const std::wstring& path)
     {
         const auto status = StatusOf(path);
         return status ? static_cast<std::int32_t>(status->st_mode & 0777) : 0;
+    }
+
+    FileStatus GetFileStatus(const std::wstring& path)
+    {
+        FileStatus result;
+        const auto status = StatusOf(path);
+        if (!status)
+            return result;
+        if (S_ISREG(status->st_mode))
+            result.size = static_cast<std::uint64_t>(status->st_size);
+        result.lastWriteTime = LastWriteTimeOf(*status);
+        result.permissions = static_cast<std::int32_t>(status->st_mode & 0777);
+        result.isDirectory = S_ISDIR(status->st_mode);
+        return result;
     }
 
     std::optional<BytesTotalAndFree> GetDiskSpace(const std::wstring& path)

@@ -41,6 +41,17 @@ namespace Pal::IO
     UtcDateTime GetLastWriteTime(const std::wstring& path);
     // The permission bits (rwx for owner, group and others); 0 when they cannot be read.
     std::int32_t GetPermissions(const std::wstring& path);
+
+    // What the four queries above give, from one look at the file.
+    struct FileStatus
+    {
+        std::uint64_t size = 0; // as GetFileSize
+        UtcDateTime lastWriteTime; // as GetLastWriteTime
+        std::int32_t permissions = 0; // as GetPermissions
+        bool isDirectory = false; // as IsDirectory
+    };
+    // The values for a path that cannot be read are those of the single queries.
+    FileStatus GetFileStatus(const std::wstring& path);
     // The size and free bytes of the volume holding the path; empty when the query fails.
     // Checks "fullpath".
     std::optional<BytesTotalAndFree> GetDiskSpace(const std::wstring& path);

@@ -212,6 +212,23 @@ TEST_F(FileSystemTest, LastWriteTimesAreClampedNeverRefused)
               "Object is not expected to be empty: fullpath");
 }
 
+TEST_F(FileSystemTest, OneStatusLookGivesWhatTheSingleQueriesGive)
+{
+    EXPECT_TRUE(Pal::IO::SetPermissions(file.wstring(), 0640));
+    SetModifiedSeconds(file, -86400);
+    for (const std::filesystem::path& path : {file, linkToFile, directory, missing, std::filesystem::path()})
+    {
+        const std::wstring wide = path.wstring();
+        const Pal::IO::FileStatus status = Pal::IO::GetFileStatus(wide);
+        EXPECT_EQ(Pal::IO::GetFileSize(wide), status.size) << path;
+        EXPECT_EQ(Pal::IO::GetLastWriteTime(wide), status.lastWriteTime) << path;
+        EXPECT_EQ(Pal::IO::GetPermissions(wide), status.permissions) << path;
+        EXPECT_EQ(Pal::IO::IsDirectory(wide), status.isDirectory) << path;
+    }
+    EXPECT_EQ(5u, Pal::IO::GetFileStatus(file.wstring()).size);
+    EXPECT_TRUE(Pal::IO::GetFileStatus(directory.wstring()).isDirectory);
+}
+
 TEST(BytesTotalAndFree, KeepsFreeWithinTotal)
 {
     struct Case

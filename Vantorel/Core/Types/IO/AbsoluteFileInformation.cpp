@@ -29,10 +29,12 @@ namespace Vantorel::Core::Types::IO
     }
 
     AbsoluteFileInformation::AbsoluteFileInformation(const std::wstring& path)
-        : impl_(std::make_shared<const Impl>(Impl{path, SignedSize(Pal::IO::GetFileSize(path)),
-                                                  static_cast<std::uint32_t>(Pal::IO::GetPermissions(path)),
-                                                  Pal::IO::GetLastWriteTime(path), Pal::IO::IsDirectory(path)}))
     {
+        // One look at the file for all four values.
+        const Pal::IO::FileStatus status = Pal::IO::GetFileStatus(path);
+        impl_ = std::make_shared<const Impl>(Impl{path, SignedSize(status.size),
+                                                  static_cast<std::uint32_t>(status.permissions),
+                                                  status.lastWriteTime, status.isDirectory});
     }
 
     AbsoluteFileInformation::AbsoluteFileInformation(const std::wstring& path, std::int64_t size,
