@@ -1,0 +1,189 @@
+// A small benchmark client over RemoteClient: sets up a share as administrator, or runs one upload or
+// download and prints how long it took and how much memory the client needed. The scripts beside it
+// run it side by side with rsync, scp and dd.
+
+#include "Pal/Network/NetworkInitializer.h"
+#include "Vantorel/Core/Client/RemoteClient.h"
+#include "Vantorel/Core/Common/Channel/ChannelType.h"
+#include "Vantorel/Core/Common/Channel/OverallStatus.h"
+#include "Vantorel/Core/Types/IO/MountPointInformation.h"
+#include "Vantorel/Core/Types/Network/BandwidthBitsPerSecond.h"
+#include "Vantorel/Core/Types/Network/ClientType.h"
+#include "Vantorel/Core/Types/Transfer/TransferPhase.h"
+#include "Vantorel/Core/Types/Transfer/TransferStatus.h"
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+    using Vantorel::Core::Common::Channel::ChannelType;
+    using Vantorel::Core::Types::Transfer::TransferPhase;
+
+    const char* const Usage =
+        "Usage: VantorelBench [options] COMMAND ARGUMENTS\n"
+        "  share NAME FOLDER                 add (or replace) a share on the server (administrator)\n"
+        "  upload LOCAL_ITEM SHARE [FOLDER]  send a file or folder into the share's folder\n"
+        "  download SHARE ITEM LOCAL_FOLDER  fetch a file or folder of the share\n"
+        "Options: --host H (127.0.0.1), --port P (30303), --tcp-data-port P (30304), --user U (admin),\n"
+        "         --password W (vantorel), --channel tcp|udt (tcp), --limit BITS_PER_SECOND (none)\n"
+        "Prints one line: seconds=S bytes=B files=F max_rss_kib=K (for a transfer).\n";
+
+    struct Options
+    {
+        std::string host = "127.0.0.1";
+        int port = 30303;
+        int tcpDataPort = 30304;
+        std::string user = "admin";
+        std::string password = "vantorel";
+        ChannelType channel = ChannelType::Tcp;
+        Vantorel::Core::Types::Network::OptionalBandwidth limit;
+        std::vector<std::string> arguments;
+    };
+
+    std::wstring Wide(const std::string& text)
+    {
+        return std::wstring(text.begin(), text.end());
+    }
+
+    Options Parse(int argc, char* argv[])
+    {
+        Options options;
+        std::map<std::string, std::string> values;
+        for (int index = 1; index < argc; ++index)
+        {
+            const std::string argument = argv[index];
+            if (argument.rfind("--", 0) == 0)
+            {
+                if (index + 1 >= argc)
+                    throw std::runtime_error("Missing value for " + argument);
+                values[argument] = argv[++index];
+            }
+            else
+            {
+                options.arguments.push_back(argument);
+            }
+        }
+        for (const auto& [name, value] : values)
+        {
+            if (name == "--host")
+                options.host = value;
+            else if (name == "--port")
+                options.port = std::stoi(value);
+            else if (name == "--tcp-data-port")
+                options.tcpDataPort = std::stoi(value);
+            else if (name == "--user")
+                options.user = value;
+            else if (name == "--password")
+                options.password = value;
+            else if (name == "--channel")
+                options.channel = value == "udt" ? ChannelType::Udt : ChannelType::Tcp;
+            else if (name == "--limit")
+                options.limit = Vantorel::Core::Types::Network::BandwidthBitsPerSecond(std::stoll(value));
+            else
+                throw std::runtime_error("Unknown option: " + name);
+        }
+        return options;
+    }
+
+    long MaxRssKib()
+    {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss;
+    }
+
+    // Polls the transfer's status until it ends; the final status.
+    Vantorel::Core::Types::Transfer::TransferStatus WaitForEnd(Vantorel::Core::Client::RemoteClient& client,
+                                                              const Pal::Guid& transfer)
+    {
+        for (;;)
+        {
+            const auto overall = client.GetOverallStatus();
+            if (overall && overall->TransferStatus() != nullptr &&
+                overall->TransferStatus()->guidId.GetGuid() == transfer && overall->TransferStatus()->IsFinished())
+                return *overall->TransferStatus();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    int Run(const Options& options)
+    {
+        if (options.arguments.empty())
+        {
+            std::cout << Usage;
+            return 2;
+        }
+        Pal::Network::NetworkInitializer network;
+        Vantorel::Core::Client::RemoteClient client(Pal::Guid::NewGuid(), false, options.channel, std::nullopt,
+                                                    std::nullopt, std::nullopt, options.port, options.tcpDataPort);
+        client.Connect(options.host, options.user, options.password, options.channel,
+                       Vantorel::Core::Types::Network::ClientType::Administrative);
+
+        const std::string& command = options.arguments[0];
+        if (command == "share" && options.arguments.size() == 3)
+        {
+            std::vector<Vantorel::Core::Types::IO::MountPointInformation> shares;
+            for (const auto& share : client.GetMountPointInformation())
+                if (share.displayName != Wide(options.arguments[1]))
+                    shares.push_back(share);
+            shares.emplace_back(Wide(options.arguments[1]), Wide(options.arguments[2]), false);
+            client.SetMountPointInformation(shares);
+            client.Disconnect();
+            return 0;
+        }
+
+        const auto start = std::chrono::steady_clock::now();
+        Vantorel::Core::Types::Job::TransferAndSessionIDs ids;
+        if (command == "upload" && (options.arguments.size() == 3 || options.arguments.size() == 4))
+        {
+            const std::wstring folder = options.arguments.size() == 4 ? Wide(options.arguments[3]) : L"";
+            ids = client.Upload("bench", L"bench", L"bench", {Wide(options.arguments[1])}, Wide(options.arguments[2]),
+                                folder, options.limit, true);
+        }
+        else if (command == "download" && options.arguments.size() == 4)
+        {
+            ids = client.Download("bench", L"bench", L"bench", Wide(options.arguments[1]), {Wide(options.arguments[2])},
+                                  Wide(options.arguments[3]), options.limit, true);
+        }
+        else
+        {
+            std::cout << Usage;
+            return 2;
+        }
+        const auto status = WaitForEnd(client, ids.first);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        client.Disconnect();
+        if (status.transferState != TransferPhase::Completed)
+        {
+            std::cerr << "Transfer did not complete\n";
+            return 1;
+        }
+        std::printf("seconds=%.3f bytes=%lld max_rss_kib=%ld\n", seconds, static_cast<long long>(status.totalBytes),
+                    MaxRssKib());
+        return 0;
+    }
+}
+
+int main(int argc, char* argv[])
+{
+    try
+    {
+        return Run(Parse(argc, argv));
+    }
+    catch (const std::exception& exception)
+    {
+        std::cerr << "VantorelBench: " << exception.what() << "\n";
+        return 1;
+    }
+}

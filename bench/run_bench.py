@@ -1,0 +1,478 @@
+#!/usr/bin/env python3
+"""Runs Vantorel side by side with its peers on loopback and prints medians and ratios.
+
+Starts a Vantoreld (its machine-wide folder in the scratch folder), an rsync daemon and an sshd on
+loopback ports, then runs each case in alternating rounds: every round runs each tool once, starting
+with a different tool each round, so that a slow stretch of the machine hurts all of them alike.
+See README.md beside this file.
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import socket
+import statistics
+import subprocess
+import sys
+import threading
+import time
+from pathlib import Path
+
+# Away from the product's default ports, which tests on the same machine may hold.
+CONTROL_PORT = 40303
+TCP_DATA_PORT = 40304
+UDP_DATA_PORT = 40501
+RSYNC_PORT = 40873
+SSH_PORT = 40222
+MIB = 1024 * 1024
+
+
+def log(text):
+    print(text, file=sys.stderr, flush=True)
+
+
+def wait_for_port(port, seconds=30.0, udp=False):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
+            probe.settimeout(0.5)
+            if probe.connect_ex(("127.0.0.1", port)) == 0:
+                return
+        time.sleep(0.2)
+    raise RuntimeError(f"nothing listens on port {port}")
+
+
+def descendants(pid):
+    """The process and all its descendants, from /proc."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                parent = int(stat.read().rsplit(")", 1)[1].split()[1])
+        except (OSError, IndexError, ValueError):
+            continue
+        children.setdefault(parent, []).append(int(entry))
+    found, todo = [], [pid]
+    while todo:
+        current = todo.pop()
+        found.append(current)
+        todo.extend(children.get(current, []))
+    return found
+
+
+def rss_kib(pids):
+    total = 0
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/status") as status:
+                for line in status:
+                    if line.startswith("VmRSS:"):
+                        total += int(line.split()[1])
+        except OSError:
+            pass
+    return total
+
+
+class RssSampler:
+    """Samples the summed resident memory of process trees every 20 ms and keeps the peak."""
+
+    def __init__(self, roots):
+        self.roots = roots
+        self.peaks = {name: 0 for name in roots}
+        self.stopping = threading.Event()
+        self.thread = threading.Thread(target=self.run, daemon=True)
+
+    def run(self):
+        while not self.stopping.is_set():
+            for name, root in self.roots.items():
+                pid = root() if callable(root) else root
+                if pid:
+                    self.peaks[name] = max(self.peaks[name], rss_kib(descendants(pid)))
+            self.stopping.wait(0.02)
+
+    def __enter__(self):
+        self.thread.start()
+        return self
+
+    def __exit__(self, *exception):
+        self.stopping.set()
+        self.thread.join()
+
+
+class Services:
+    def __init__(self, args, work):
+        self.args = args
+        self.work = work
+        self.processes = {}
+
+    def start_vantoreld(self):
+        etc = self.work / "etc"
+        home = self.work / "home"
+        etc.mkdir(parents=True, exist_ok=True)
+        home.mkdir(parents=True, exist_ok=True)
+        env = dict(os.environ, XDG_CONFIG_DIRS=str(etc), XDG_CONFIG_HOME=str(home))
+        config = etc / "Pemvara" / "Vantorel" / "vantorel.config"
+        if not config.exists():
+            config.parent.mkdir(parents=True, exist_ok=True)
+            config.write_text(
+                '<vantorelConfiguration version="1">\n'
+                '  <interfaces><interface address="127.0.0.1"/></interfaces>\n'
+                f'  <ports control="{CONTROL_PORT}" tcpData="{TCP_DATA_PORT}" udpData="{UDP_DATA_PORT}"/>\n'
+                '</vantorelConfiguration>\n')
+        share = self.work / "vantorel-share"
+        if self.args.bench_server:
+            command = [str(self.args.bench_server), str(share), str(CONTROL_PORT), str(TCP_DATA_PORT), str(UDP_DATA_PORT)]
+        else:
+            command = [str(self.args.vantoreld)]
+        self.processes["vantorel"] = subprocess.Popen(command, env=env, stdout=open(self.work / "vantoreld.log", "w"),
+                                                      stderr=subprocess.STDOUT)
+        wait_for_port(CONTROL_PORT)
+        share.mkdir(parents=True, exist_ok=True)
+        if not self.args.bench_server:
+            self.bench("share", "Bench", str(share))
+
+    def restart_vantoreld(self):
+        process = self.processes.pop("vantorel", None)
+        if process:
+            process.send_signal(signal.SIGTERM)
+            try:
+                process.wait(timeout=15)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+        self.start_vantoreld()
+
+    def start_rsyncd(self):
+        config = self.work / "rsyncd.conf"
+        config.write_text(
+            f"port = {RSYNC_PORT}\naddress = 127.0.0.1\nuse chroot = false\npid file = {self.work}/rsyncd.pid\n"
+            f"[bench]\n  path = {self.work}/rsync-share\n  read only = false\n  uid = root\n  gid = root\n")
+        self.processes["rsync"] = subprocess.Popen(["rsync", "--daemon", "--no-detach", f"--config={config}"],
+                                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for_port(RSYNC_PORT)
+
+    def start_sshd(self):
+        keys = self.work / "ssh"
+        keys.mkdir(exist_ok=True)
+        for name in ("host_key", "client_key"):
+            if not (keys / name).exists():
+                subprocess.run(["ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", str(keys / name)], check=True)
+        shutil.copy(keys / "client_key.pub", keys / "authorized_keys")
+        config = keys / "sshd_config"
+        config.write_text(
+            f"Port {SSH_PORT}\nListenAddress 127.0.0.1\nHostKey {keys}/host_key\nAuthorizedKeysFile {keys}/authorized_keys\n"
+            f"PermitRootLogin prohibit-password\nPasswordAuthentication no\nUsePAM no\nStrictModes no\n"
+            f"PidFile {keys}/sshd.pid\nSubsystem sftp internal-sftp\n")
+        Path("/run/sshd").mkdir(exist_ok=True)
+        self.processes["scp"] = subprocess.Popen(["/usr/sbin/sshd", "-D", "-e", "-f", str(config)],
+                                                 stdout=subprocess.DEVNULL, stderr=open(self.work / "sshd.log", "w"))
+        wait_for_port(SSH_PORT)
+
+    def ssh_options(self):
+        keys = self.work / "ssh"
+        return ["-i", str(keys / "client_key"), "-o", "StrictHostKeyChecking=no", "-o",
+                f"UserKnownHostsFile={keys}/known_hosts", "-o", "LogLevel=ERROR"]
+
+    def bench(self, *arguments, channel="tcp", limit=None):
+        command = bench_command(self.args, channel, limit)
+        result = subprocess.run(command + list(arguments), capture_output=True, text=True)
+        if result.returncode != 0:
+            raise RuntimeError(f"VantorelBench {' '.join(arguments)} failed: {result.stderr.strip()}")
+        return dict(pair.split("=") for pair in result.stdout.split()) if result.stdout.strip() else {}
+
+    def server_pid(self, tool):
+        process = self.processes.get(tool)
+        return process.pid if process else None
+
+    def stop(self):
+        for process in self.processes.values():
+            process.send_signal(signal.SIGTERM)
+        for process in self.processes.values():
+            try:
+                process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                process.kill()
+
+
+def bench_command(args, channel, limit):
+    command = [str(args.bench_client), "--port", str(CONTROL_PORT), "--tcp-data-port", str(TCP_DATA_PORT),
+               "--channel", channel]
+    if limit:
+        command += ["--limit", str(limit)]
+    return command
+
+
+def drop_caches():
+    subprocess.run(["sync"], check=True)
+    try:
+        Path("/proc/sys/vm/drop_caches").write_text("3\n")
+        return True
+    except OSError:
+        return False
+
+
+def clear(path):
+    if path.is_dir() and not path.is_symlink():
+        shutil.rmtree(path)
+    elif path.exists():
+        path.unlink()
+
+
+def make_data(work, args):
+    data = work / "data"
+    big = data / "big" / "big.bin"
+    if not big.exists() or big.stat().st_size != args.big_mib * MIB:
+        log(f"writing a {args.big_mib} MiB file")
+        big.parent.mkdir(parents=True, exist_ok=True)
+        with open(big, "wb") as out:
+            block = os.urandom(MIB)
+            for index in range(args.big_mib):
+                out.write(block[index % 251:] + block[:index % 251])
+    small = data / "small"
+    marker = data / f"small-{args.small_count}-{args.small_size}.done"
+    if not marker.exists():
+        log(f"writing {args.small_count} files of {args.small_size} bytes")
+        clear(small)
+        for index in range(args.small_count):
+            folder = small / f"d{index // 1000:02d}"
+            folder.mkdir(parents=True, exist_ok=True)
+            (folder / f"f{index:05d}.bin").write_bytes(os.urandom(args.small_size))
+        marker.write_text("")
+    limited = data / "limited" / "limited.bin"
+    if not limited.exists() or limited.stat().st_size != args.limit_mib * MIB:
+        limited.parent.mkdir(parents=True, exist_ok=True)
+        with open(limited, "wb") as out:
+            for _ in range(args.limit_mib):
+                out.write(os.urandom(MIB))
+    return data
+
+
+class Bench:
+    def __init__(self, args, work, services, data):
+        self.args = args
+        self.work = work
+        self.services = services
+        self.data = data
+        self.results = []
+
+    # One run of one tool: (seconds, client peak KiB, server peak KiB).
+    def timed(self, tool, run, prepare=None, cold=False):
+        if prepare:
+            prepare()
+        if cold:
+            if not drop_caches():
+                raise RuntimeError("cannot drop the page cache (needs root outside a container)")
+        client = {}
+
+        def client_pid():
+            return client.get("pid")
+
+        roots = {"client": client_pid}
+        if self.services.server_pid(tool):
+            roots["server"] = self.services.server_pid(tool)
+        with RssSampler(roots) as sampler:
+            start = time.monotonic()
+            run(client)
+            seconds = time.monotonic() - start
+        return seconds, sampler.peaks.get("client", 0), sampler.peaks.get("server", 0)
+
+    def spawn(self, client, command, env=None):
+        process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env)
+        client["pid"] = process.pid
+        out, err = process.communicate()
+        if process.returncode != 0:
+            raise RuntimeError(f"{command[0]} failed: {err.strip()}")
+        return out
+
+    def vantorel(self, direction, item, channel="tcp", limit=None):
+        share = self.work / "vantorel-share"
+        local = self.work / "vantorel-local"
+
+        def prepare():
+            clear(share / item.name)
+            clear(local)
+            local.mkdir(parents=True)
+            share.mkdir(parents=True, exist_ok=True)
+            if direction == "down":
+                subprocess.run(["cp", "-a", str(item), str(share / item.name)], check=True)
+
+        def run(client):
+            command = bench_command(self.args, channel, limit)
+            if direction == "up":
+                command += ["upload", str(item), "Bench"]
+            else:
+                command += ["download", "Bench", item.name, str(local)]
+            self.spawn(client, command)
+
+        return prepare, run
+
+    def rsync(self, direction, item, limit=None):
+        share = self.work / "rsync-share"
+        local = self.work / "rsync-local"
+
+        def prepare():
+            clear(share / item.name)
+            clear(local)
+            local.mkdir(parents=True)
+            share.mkdir(parents=True, exist_ok=True)
+            if direction == "down":
+                subprocess.run(["cp", "-a", str(item), str(share / item.name)], check=True)
+
+        def run(client):
+            command = ["rsync", "-a", "--whole-file"]
+            if limit:
+                command.append(f"--bwlimit={limit // 8 // 1024}")
+            url = f"rsync://127.0.0.1:{RSYNC_PORT}/bench/"
+            command += [str(item), url] if direction == "up" else [url + item.name, str(local) + "/"]
+            self.spawn(client, command)
+
+        return prepare, run
+
+    def scp(self, direction, item):
+        share = self.work / "scp-share"
+        local = self.work / "scp-local"
+
+        def prepare():
+            clear(share)
+            clear(local)
+            local.mkdir(parents=True)
+            share.mkdir(parents=True)
+            if direction == "down":
+                subprocess.run(["cp", "-a", str(item), str(share / item.name)], check=True)
+
+        def run(client):
+            command = ["scp", "-r", "-p", "-P", str(SSH_PORT)] + self.services.ssh_options()
+            remote = f"root@127.0.0.1:{share}/"
+            command += [str(item), remote] if direction == "up" else [remote + item.name, str(local) + "/"]
+            self.spawn(client, command)
+
+        return prepare, run
+
+    def dd(self, item):
+        target = self.work / "dd-copy.bin"
+
+        def prepare():
+            clear(target)
+
+        def run(client):
+            self.spawn(client, ["dd", f"if={item}", f"of={target}", "bs=32M", "iflag=direct", "oflag=direct",
+                                "status=none"])
+
+        return prepare, run
+
+    def case(self, name, tools, unit_count, unit, cold=False):
+        """Runs the tools in alternating rounds; prints medians and ratios against Vantorel."""
+        log(f"case {name}")
+        # A fresh server, so that its peak memory is this case's.
+        self.services.restart_vantoreld()
+        times = {tool: [] for tool in tools}
+        peaks = {tool: ([], []) for tool in tools}
+        names = list(tools)
+        for round_index in range(self.args.rounds):
+            order = names[round_index % len(names):] + names[:round_index % len(names)]
+            for tool in order:
+                prepare, run = tools[tool]
+                seconds, client_kib, server_kib = self.timed(tool, run, prepare, cold)
+                times[tool].append(seconds)
+                peaks[tool][0].append(client_kib)
+                peaks[tool][1].append(server_kib)
+                log(f"  round {round_index + 1} {tool}: {seconds:.2f} s")
+        ours = statistics.median(times["vantorel"])
+        print(f"\n{name}")
+        for tool in names:
+            median = statistics.median(times[tool])
+            rate = unit_count / median
+            line = f"  {tool:9s} median {median:8.2f} s  {rate:12.1f} {unit}/s"
+            line += f"  peak RSS client {max(peaks[tool][0]) / 1024:7.1f} MiB"
+            if max(peaks[tool][1]):
+                line += f", server {max(peaks[tool][1]) / 1024:7.1f} MiB"
+            if tool != "vantorel":
+                line += f"  ratio vantorel/{tool} {median / ours:5.2f}"
+            print(line, flush=True)
+        self.results.append((name, {tool: statistics.median(times[tool]) for tool in names}))
+
+    def limit_case(self, bits):
+        item = self.data / "limited" / "limited.bin"
+        size_bits = item.stat().st_size * 8
+        log(f"limit {bits} bit/s")
+        achieved = {"vantorel": [], "rsync": []}
+        for round_index in range(self.args.rounds):
+            for tool in (["vantorel", "rsync"] if round_index % 2 == 0 else ["rsync", "vantorel"]):
+                prepare, run = self.vantorel("up", item, limit=bits) if tool == "vantorel" else self.rsync("up", item, limit=bits)
+                seconds, _, _ = self.timed(tool, run, prepare)
+                achieved[tool].append(size_bits / seconds)
+                log(f"  round {round_index + 1} {tool}: {size_bits / seconds / 1e6:.2f} Mbit/s")
+        print(f"\nlimit {bits / 1e6:g} Mbit/s, {item.stat().st_size // MIB} MiB up")
+        for tool, rates in achieved.items():
+            median = statistics.median(rates)
+            print(f"  {tool:9s} median {median / 1e6:8.2f} Mbit/s  achieved/limit {median / bits:5.3f}", flush=True)
+
+
+def main():
+    here = Path(__file__).resolve().parent
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build-dir", type=Path, default=here.parent / "build-release")
+    parser.add_argument("--work", type=Path, default=Path("/var/tmp/vantorel-bench"))
+    parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--big-mib", type=int, default=2048)
+    parser.add_argument("--small-count", type=int, default=10000)
+    parser.add_argument("--small-size", type=int, default=4096)
+    parser.add_argument("--limit-mib", type=int, default=128)
+    parser.add_argument("--cases", default="big,small,limit",
+                        help="comma-separated: big (TCP and UDT up and down), small, small-cold, limit")
+    parser.add_argument("--bench-server", action="store_true",
+                        help="use the stand-in BenchServer of the build folder instead of Vantoreld")
+    args = parser.parse_args()
+    args.bench_client = args.build_dir / "bench" / "VantorelBench"
+    found = [path for path in args.build_dir.rglob("Vantoreld") if path.is_file() and os.access(path, os.X_OK)]
+    args.vantoreld = found[0] if found else None
+    if not args.bench_client.exists():
+        sys.exit(f"{args.bench_client} is missing: configure with -DVANTOREL_BUILD_BENCH=ON and build VantorelBench")
+    args.bench_server = args.build_dir / "bench" / "BenchServer" if args.bench_server else None
+    if not args.vantoreld and not args.bench_server:
+        sys.exit("Vantoreld is missing from the build folder: build it, or use --bench-server")
+    for program in ("rsync", "/usr/sbin/sshd", "scp"):
+        if not shutil.which(program):
+            sys.exit(f"{program} is missing: apt-get install rsync openssh-server")
+
+    work = args.work
+    work.mkdir(parents=True, exist_ok=True)
+    data = make_data(work, args)
+    services = Services(args, work)
+    try:
+        services.start_vantoreld()
+        services.start_rsyncd()
+        services.start_sshd()
+        bench = Bench(args, work, services, data)
+        cases = args.cases.split(",")
+        big = data / "big" / "big.bin"
+        small = data / "small"
+        if "big" in cases:
+            for direction in ("up", "down"):
+                bench.case(f"one {args.big_mib} MiB file {direction}, TCP",
+                           dict(vantorel=bench.vantorel(direction, big), rsync=bench.rsync(direction, big),
+                                scp=bench.scp(direction, big), **({"dd": bench.dd(big)} if direction == "up" else {})),
+                           args.big_mib * MIB / 1e6, "MB")
+                bench.case(f"one {args.big_mib} MiB file {direction}, UDT",
+                           dict(vantorel=bench.vantorel(direction, big, channel="udt"),
+                                rsync=bench.rsync(direction, big)),
+                           args.big_mib * MIB / 1e6, "MB")
+        for cold in ([False] if "small" in cases else []) + ([True] if "small-cold" in cases else []):
+            label = "source not cached" if cold else "source cached"
+            for direction in ("up", "down"):
+                bench.case(f"{args.small_count} files of {args.small_size} bytes {direction}, {label}",
+                           dict(vantorel=bench.vantorel(direction, small), rsync=bench.rsync(direction, small),
+                                scp=bench.scp(direction, small)),
+                           args.small_count, "files", cold=cold)
+        if "limit" in cases:
+            for bits in (40_000_000, 100_000_000):
+                bench.limit_case(bits)
+    finally:
+        services.stop()
+
+
+if __name__ == "__main__":
+    main()
