@@ -37,7 +37,7 @@ namespace
         "  download SHARE ITEM LOCAL_FOLDER  fetch a file or folder of the share\n"
         "Options: --host H (127.0.0.1), --port P (30303), --tcp-data-port P (30304), --user U (admin),\n"
         "         --password W (vantorel), --channel tcp|udt (tcp), --limit BITS_PER_SECOND (none)\n"
-        "Prints one line: seconds=S bytes=B files=F max_rss_kib=K (for a transfer).\n";
+        "Prints one line for a transfer: seconds=S setup_seconds=S (until the data channel ran) bytes=B max_rss_kib=K.\n";
 
     struct Options
     {
@@ -161,6 +161,7 @@ namespace
             std::cout << Usage;
             return 2;
         }
+        const double setupSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const auto status = WaitForEnd(client, ids.first);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         client.Disconnect();
@@ -169,8 +170,8 @@ namespace
             std::cerr << "Transfer did not complete\n";
             return 1;
         }
-        std::printf("seconds=%.3f bytes=%lld max_rss_kib=%ld\n", seconds, static_cast<long long>(status.totalBytes),
-                    MaxRssKib());
+        std::printf("seconds=%.3f setup_seconds=%.3f bytes=%lld max_rss_kib=%ld\n", seconds, setupSeconds,
+                    static_cast<long long>(status.totalBytes), MaxRssKib());
         return 0;
     }
 }

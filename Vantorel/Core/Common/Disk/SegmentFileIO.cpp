@@ -5,6 +5,7 @@
 #include "Pal/IO/Path.h"
 #include "Pal/Logging/Logging.h"
 #include "Pal/RuntimeException.h"
+#include "Pal/TaskService/TaskService.h"
 #include "Vantorel/Core/Common/Channel/SegmentSize.h"
 #include "Vantorel/Core/Types/IO/PartialFiles.h"
 
@@ -12,7 +13,10 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <exception>
+#include <future>
 #include <utility>
+#include <vector>
 
 namespace Vantorel::Core::Common::Disk
 {
@@ -100,6 +104,20 @@ namespace Vantorel::Core::Common::Disk
                 Pal::Throw("File lies outside the transfer's folder: ", Pal::IO::QuotePath(path));
             return *relative;
         }
+
+        // While a worker finishes a file, where its notices wait to be passed on in file order.
+        thread_local std::vector<SegmentFileIO::Notice>* noticeSink = nullptr;
+
+        class ScopedNoticeSink
+        {
+        public:
+            explicit ScopedNoticeSink(std::vector<SegmentFileIO::Notice>& notices) { noticeSink = &notices; }
+            ~ScopedNoticeSink() { noticeSink = nullptr; }
+            ScopedNoticeSink(const ScopedNoticeSink&) = delete;
+            ScopedNoticeSink& operator=(const ScopedNoticeSink&) = delete;
+        };
+
+        using PendingNotices = std::vector<SegmentFileIO::Notice>;
     }
 
     void CheckContinuedFile(const IStream& stream, const std::wstring& unitPath)
@@ -139,17 +157,21 @@ namespace Vantorel::Core::Common::Disk
     {
         if (!streamFactory_)
             Pal::ThrowNullPointer("streamFactory");
+        // Simulated work touches no disk: nothing to overlap.
+        if (!simulated_)
+            helpers_ = std::make_shared<Pal::TaskService>(DiskWorkers - 1, "DiskSegmentHelper");
     }
 
     void SegmentFileIO::ReadSegment(const Channel::WorkUnits& units, SegmentBuffer& buffer, const TransferID& transferId,
                                     DiskTransferState& state)
     {
         OpenSegmentStreams(units, buffer, buffer.GetPayloadSize(), false, state);
-        for (OpenStreamEntry& entry : state.openStreams)
-        {
+        const std::vector<OpenStreamEntry*> entries = EntriesOf(state);
+        ForEachEntry(entries.size(), [&](std::size_t index) {
+            OpenStreamEntry& entry = *entries[index];
             const std::int64_t count = TransferCount(entry);
             if (count == 0)
-                continue;
+                return;
             std::uint8_t* at = buffer.GetData() + entry.segmentOffset;
             const std::int32_t read = entry.stream->Read(at, Narrow(count));
             // A source that shrank since it was listed would leave bytes of an earlier segment in its
@@ -164,7 +186,7 @@ namespace Vantorel::Core::Common::Disk
             const std::int64_t pageEnd = Channel::RoundUpToSegmentPage(entry.length);
             if (read < pageEnd)
                 std::memset(at + read, 0, static_cast<std::size_t>(pageEnd - read));
-        }
+        });
         FinishStreams(transferId, std::nullopt, state);
     }
 
@@ -181,12 +203,13 @@ namespace Vantorel::Core::Common::Disk
             }
         }
         OpenSegmentStreams(units, buffer, buffer.GetValidBytes(), true, state);
-        for (OpenStreamEntry& entry : state.openStreams)
-        {
+        const std::vector<OpenStreamEntry*> entries = EntriesOf(state);
+        ForEachEntry(entries.size(), [&](std::size_t index) {
+            OpenStreamEntry& entry = *entries[index];
             const std::int64_t count = TransferCount(entry);
             if (count > 0)
                 entry.stream->Write(buffer.GetData() + entry.segmentOffset, Narrow(count));
-        }
+        });
         FinishStreams(transferId, state.owner, state);
     }
 
@@ -201,6 +224,9 @@ namespace Vantorel::Core::Common::Disk
         if (fileContinues)
             state.openStreams.front().length = 0;
 
+        // Every unit is checked before any file is opened.
+        std::vector<const Channel::WorkUnit*> toOpen;
+        std::vector<OpenStreamEntry> newEntries;
         bool firstFile = true;
         for (const Channel::WorkUnit& unit : units)
         {
@@ -223,14 +249,37 @@ namespace Vantorel::Core::Common::Disk
             }
             else
             {
-                OpenStreamEntry entry;
-                entry.stream = forWrite ? OpenStreamForWrite(file, unit.fileOffset, state.owner, state.root.get())
-                                        : OpenStreamForRead(file, unit.fileOffset, state.root.get());
-                FillEntry(entry, unit, length, cutShort, forWrite);
-                state.openStreams.push_back(std::move(entry));
+                newEntries.emplace_back();
+                FillEntry(newEntries.back(), unit, length, cutShort, forWrite);
+                toOpen.push_back(&unit);
             }
             firstFile = false;
         }
+
+        std::exception_ptr failure;
+        try
+        {
+            ForEachEntry(newEntries.size(), [&](std::size_t index) {
+                const Channel::WorkUnit& unit = *toOpen[index];
+                const AbsoluteFileInformation& file = unit.fileInformation.fileInformation;
+                newEntries[index].stream = forWrite
+                                               ? OpenStreamForWrite(file, unit.fileOffset, state.owner, state.root.get())
+                                               : OpenStreamForRead(file, unit.fileOffset, state.root.get());
+            });
+        }
+        catch (...)
+        {
+            failure = std::current_exception();
+        }
+        // The files that were opened join the list also when another failed, so that they are closed
+        // with the state and keep their partial names.
+        for (OpenStreamEntry& entry : newEntries)
+        {
+            if (entry.stream)
+                state.openStreams.push_back(std::move(entry));
+        }
+        if (failure)
+            std::rethrow_exception(failure);
     }
 
     std::unique_ptr<IStream> SegmentFileIO::NewStream()
@@ -321,16 +370,36 @@ namespace Vantorel::Core::Common::Disk
     void SegmentFileIO::FinishStreams(const TransferID& transferId, const std::optional<Pal::IO::FileOwner>& owner,
                                       DiskTransferState& state)
     {
-        // Every file but one that goes on into the next segment. Each entry leaves the list as soon as
-        // it is finished, so after a failure the list holds only what was not.
-        while (!state.openStreams.empty())
+        // Every file but one that goes on into the next segment. Only the finished entries leave the
+        // list, so after a failure it holds what was not finished.
+        std::vector<OpenStreamEntry*> entries = EntriesOf(state);
+        if (!entries.empty() && entries.back()->keepOpen)
+            entries.pop_back();
+        std::vector<char> finished(entries.size(), 0);
+        // The callback hears of the files in their order, whichever worker finished them.
+        std::vector<PendingNotices> notices(entries.size());
+        std::exception_ptr failure;
+        try
         {
-            OpenStreamEntry& entry = state.openStreams.front();
-            if (state.openStreams.size() == 1 && entry.keepOpen)
-                break;
-            FinishEntry(entry, transferId, owner, state);
-            state.openStreams.pop_front();
+            ForEachEntry(entries.size(), [&](std::size_t index) {
+                const ScopedNoticeSink sink(notices[index]);
+                FinishEntry(*entries[index], transferId, owner, state);
+                finished[index] = 1;
+            });
         }
+        catch (...)
+        {
+            failure = std::current_exception();
+        }
+        std::size_t index = 0;
+        for (auto entry = state.openStreams.begin(); entry != state.openStreams.end() && index < entries.size(); ++index)
+        {
+            for (const Notice& notice : notices[index])
+                NotifyFile(transferId, notice.keptName, notice.path);
+            entry = finished[index] ? state.openStreams.erase(entry) : std::next(entry);
+        }
+        if (failure)
+            std::rethrow_exception(failure);
     }
 
     void SegmentFileIO::FinishEntry(OpenStreamEntry& entry, const TransferID& transferId,
@@ -420,7 +489,87 @@ namespace Vantorel::Core::Common::Disk
 
     void SegmentFileIO::NotifyFile(const TransferID& transferId, bool keptName, const std::wstring& path)
     {
+        if (noticeSink != nullptr)
+        {
+            noticeSink->push_back(Notice{keptName, path});
+            return;
+        }
         if (fileCallback_)
             fileCallback_(transferId, keptName, path);
+    }
+
+    std::vector<OpenStreamEntry*> SegmentFileIO::EntriesOf(DiskTransferState& state)
+    {
+        std::vector<OpenStreamEntry*> entries;
+        entries.reserve(state.openStreams.size());
+        for (OpenStreamEntry& entry : state.openStreams)
+            entries.push_back(&entry);
+        return entries;
+    }
+
+    void SegmentFileIO::ForEachEntry(std::size_t count, const std::function<void(std::size_t)>& work)
+    {
+        // Each run stops at its first failure; the failure of the lowest index is the one thrown.
+        const auto runRange = [&work](std::size_t begin, std::size_t end) -> std::pair<std::size_t, std::exception_ptr> {
+            for (std::size_t index = begin; index < end; ++index)
+            {
+                try
+                {
+                    work(index);
+                }
+                catch (...)
+                {
+                    return {index, std::current_exception()};
+                }
+            }
+            return {end, nullptr};
+        };
+        const std::size_t runs =
+            helpers_ ? std::min<std::size_t>(DiskWorkers, count / MinimumEntriesPerWorker) : std::size_t{1};
+        if (runs <= 1)
+        {
+            const auto result = runRange(0, count);
+            if (result.second)
+                std::rethrow_exception(result.second);
+            return;
+        }
+
+        // Contiguous ranges, the first on the calling thread, the others on the helpers.
+        std::vector<std::future<std::pair<std::size_t, std::exception_ptr>>> others;
+        const std::size_t size = (count + runs - 1) / runs;
+        std::size_t handedOver = size;
+        try
+        {
+            for (; handedOver < count; handedOver += size)
+            {
+                const std::size_t begin = handedOver;
+                const std::size_t end = std::min(count, begin + size);
+                others.push_back(helpers_->Enqueue([runRange, begin, end] { return runRange(begin, end); }));
+            }
+        }
+        catch (const std::exception&)
+        {
+            // Helpers that no longer take work leave the rest to this thread.
+        }
+        std::pair<std::size_t, std::exception_ptr> first = runRange(0, std::min(count, size));
+        if (!first.second && handedOver < count)
+            first = runRange(handedOver, count);
+        for (auto& other : others)
+        {
+            // Every range is waited for, so nothing still works on the segment once this returns.
+            std::pair<std::size_t, std::exception_ptr> result;
+            try
+            {
+                result = other.get();
+            }
+            catch (...)
+            {
+                result = {count, std::current_exception()};
+            }
+            if (result.second && (!first.second || result.first < first.first))
+                first = result;
+        }
+        if (first.second)
+            std::rethrow_exception(first.second);
     }
 }

@@ -11,6 +11,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+namespace Pal
+{
+    class TaskService;
+}
 
 namespace Vantorel::Core::Common::Disk
 {
@@ -62,6 +68,20 @@ namespace Vantorel::Core::Common::Disk
 
         bool IsSimulated() const { return simulated_; }
 
+        // How many files of a segment are opened, moved and finished at once: the disk worker and
+        // helpers of its own. A segment of small files then keeps several requests at the device and
+        // several system calls running instead of one after the other.
+        static constexpr std::size_t DiskWorkers = 4;
+        // Fewer files than this per worker are not worth handing over.
+        static constexpr std::size_t MinimumEntriesPerWorker = 8;
+
+        // A finished file, as the file callback hears of it.
+        struct Notice
+        {
+            bool keptName = false;
+            std::wstring path;
+        };
+
     private:
         void OpenSegmentStreams(const Channel::WorkUnits& units, const Segments::SegmentBuffer& buffer,
                                 std::int64_t amount, bool forWrite,
@@ -84,10 +104,16 @@ namespace Vantorel::Core::Common::Disk
         void FinalizeBeneath(Segments::OpenStreamEntry& entry, const Pal::IO::ConfinedRoot& root,
                              const std::wstring& partialPath, const std::wstring& finalPath);
         void NotifyFile(const Types::Identifiers::TransferID& transferId, bool keptName, const std::wstring& path);
+        static std::vector<Segments::OpenStreamEntry*> EntriesOf(Segments::DiskTransferState& state);
+        // Runs work for every index below count, spread over the helpers when there are enough; returns
+        // once every index is done or has failed, and throws the failure of the lowest index.
+        void ForEachEntry(std::size_t count, const std::function<void(std::size_t)>& work);
 
         bool simulated_;
         StreamFactory streamFactory_;
         FileCallback fileCallback_;
+        // Each call hands work to them and waits for it, so they never outlive a call's data.
+        std::shared_ptr<Pal::TaskService> helpers_;
     };
 
     // Whether a stream opened for a continuing file serves the unit's file: its path is the unit's path

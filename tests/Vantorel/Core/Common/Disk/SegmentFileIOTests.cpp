@@ -521,3 +521,82 @@ TEST_F(SegmentFileIOTest, SmallFilesGoThroughThePageCacheAndStillClearThePadding
     EXPECT_EQ(large, ReadAll(Path("out/large.bin")));
     EXPECT_EQ((std::vector<bool>{false, true, false, true}), directOpens);
 }
+
+TEST_F(SegmentFileIOTest, ASegmentOfManySmallFilesIsSpreadOverWorkersAndReportedInFileOrder)
+{
+    constexpr int count = 100;
+    ASSERT_GT(count, static_cast<int>(SegmentFileIO::DiskWorkers * SegmentFileIO::MinimumEntriesPerWorker));
+    Channel::WorkUnits readUnits;
+    Channel::WorkUnits writeUnits;
+    std::vector<std::string> contents;
+    std::int64_t offset = 0;
+    for (int index = 0; index < count; ++index)
+    {
+        const std::string name = "f" + std::to_string(index) + ".bin";
+        contents.push_back(Pattern(static_cast<std::size_t>(1 + index * 97 % 6000), static_cast<char>('a' + index % 20)));
+        const auto size = static_cast<std::int64_t>(contents.back().size());
+        readUnits.push_back(Unit(File(folder.WriteFile("in/" + name, contents.back()).wstring(), size), 0, size, offset, index));
+        writeUnits.push_back(Unit(File(Path("out/" + name), size), 0, size, offset, index));
+        offset += Channel::RoundUpToSegmentPage(size);
+    }
+    SegmentBuffer buffer(static_cast<std::int32_t>(offset));
+    std::memset(buffer.GetData(), 0xee, static_cast<std::size_t>(buffer.GetCapacity()));
+
+    io.ReadSegment(readUnits, buffer, transferId, state);
+    DiskTransferState receiverState;
+    buffer.SetValidBytes(offset);
+    io.WriteSegment(writeUnits, buffer, transferId, receiverState);
+
+    std::vector<FileReport> expected;
+    for (int index = 0; index < count; ++index)
+        expected.push_back({true, readUnits[static_cast<std::size_t>(index)].fileInformation.fileInformation.GetPath()});
+    for (int index = 0; index < count; ++index)
+    {
+        const std::wstring path = Path("out/f" + std::to_string(index) + ".bin");
+        EXPECT_EQ(contents[static_cast<std::size_t>(index)], ReadAll(path)) << index;
+        expected.push_back({false, path});
+        // The padding that travels after each file is zero, not the buffer's earlier bytes.
+        const std::int64_t start = writeUnits[static_cast<std::size_t>(index)].segmentOffset;
+        const std::int64_t length = writeUnits[static_cast<std::size_t>(index)].length;
+        const std::string padding(reinterpret_cast<const char*>(buffer.GetData()) + start + length,
+                                  static_cast<std::size_t>(Channel::RoundUpToSegmentPage(length) - length));
+        EXPECT_EQ(std::string(padding.size(), '\0'), padding) << index;
+    }
+    EXPECT_EQ(expected, reports);
+    EXPECT_EQ(count, state.filesCompleted);
+    EXPECT_EQ(count, receiverState.filesCompleted);
+    EXPECT_TRUE(state.openStreams.empty());
+    EXPECT_TRUE(receiverState.openStreams.empty());
+}
+
+TEST_F(SegmentFileIOTest, AmongManyFilesTheFirstFailureIsThrownAndNoFileOfTheSegmentIsFinished)
+{
+    constexpr int count = 64;
+    Pal::IO::CreateDirectories(Path("out"));
+    Channel::WorkUnits units;
+    for (int index = 0; index < count; ++index)
+    {
+        const std::wstring path = Path("out/f" + std::to_string(index) + ".bin");
+        // Two files claim a resume offset beyond their (missing) partial files.
+        const bool broken = index == 20 || index == 50;
+        if (broken)
+            WriteAll(ToPartialFilePath(path), "short");
+        units.push_back(Unit(File(path, broken ? 9000 : 100), broken ? 8192 : 0, broken ? 808 : 100, index * 4096, index));
+    }
+    SegmentBuffer buffer(count * 4096);
+    buffer.SetValidBytes(count * 4096);
+
+    EXPECT_EQ("Resume offset exceeds the physical size of the file.",
+              MessageOf([&] { io.WriteSegment(units, buffer, transferId, state); }));
+    // The files that were opened wait, under their partial names, for the state to be reset; a
+    // worker opens no more files after a failure.
+    EXPECT_FALSE(state.openStreams.empty());
+    EXPECT_LE(state.openStreams.size(), static_cast<std::size_t>(count - 2));
+    for (const Segments::OpenStreamEntry& entry : state.openStreams)
+        EXPECT_TRUE(entry.stream && entry.stream->IsOpen());
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(0, state.filesCompleted);
+    state.Reset();
+    EXPECT_TRUE(Pal::IO::IsFile(ToPartialFilePath(Path("out/f0.bin"))));
+    EXPECT_FALSE(Pal::IO::Exists(Path("out/f0.bin")));
+}
