@@ -114,8 +114,11 @@ class Services:
         etc.mkdir(parents=True, exist_ok=True)
         home.mkdir(parents=True, exist_ok=True)
         env = dict(os.environ, XDG_CONFIG_DIRS=str(etc), XDG_CONFIG_HOME=str(home))
-        config = etc / "Pemvara" / "Vantorel" / "vantorel.config"
-        if not config.exists():
+        data_folder = etc / "Pemvara" / "Vantorel"
+        config = data_folder / "vantorel.config"
+        if not self.args.bench_server and not (data_folder / "vantorel.passwd").exists():
+            self.first_start(env, data_folder)
+        if not config.exists() or str(CONTROL_PORT) not in config.read_text():
             config.parent.mkdir(parents=True, exist_ok=True)
             config.write_text(
                 '<vantorelConfiguration version="1">\n'
@@ -133,6 +136,25 @@ class Services:
         share.mkdir(parents=True, exist_ok=True)
         if not self.args.bench_server:
             self.bench("share", "Bench", str(share))
+
+    def first_start(self, env, data_folder):
+        """Lets Vantoreld write its files (the account "admin" among them) in a network namespace of its
+        own, so that it holds the default ports of nobody else, then stops it."""
+        log("first start of Vantoreld")
+        process = subprocess.Popen(["unshare", "--net", str(self.args.vantoreld)], env=env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline and not (data_folder / "vantorel.config").exists():
+            time.sleep(0.2)
+        time.sleep(1)
+        process.send_signal(signal.SIGTERM)
+        try:
+            process.wait(timeout=15)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+        if not (data_folder / "vantorel.passwd").exists():
+            raise RuntimeError("Vantoreld's first start wrote no accounts")
 
     def restart_vantoreld(self):
         process = self.processes.pop("vantorel", None)
