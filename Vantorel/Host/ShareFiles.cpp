@@ -1,5 +1,6 @@
 #include "Vantorel/Host/ShareFiles.h"
 
+#include "Pal/IO/ConfinedRoot.h"
 #include "Pal/RuntimeException.h"
 #include "Pal/Text/Text.h"
 #include "Pal/Text/Utf8.h"
@@ -7,22 +8,23 @@
 #include "Pal/IO/FileSystem.h"
 
 #include <algorithm>
-#include <filesystem>
+#include <cerrno>
 #include <system_error>
 
 namespace Vantorel::Host::ShareFiles
 {
     namespace
     {
-        namespace fs = std::filesystem;
         using Core::Types::IO::RelativeFileInformation;
+        using Pal::IO::ConfinedRoot;
+        using Pal::IO::ConfinedStatus;
 
-        // The components of a relative path, "." and empty ones dropped.
-        std::vector<std::wstring> Components(const std::wstring& relativePath)
+        // The path as the confined root takes it: "/" between components, no empty or "." component.
+        std::wstring Normalized(const std::wstring& relativePath)
         {
             if (relativePath.find(L'\0') != std::wstring::npos || relativePath.find(L'\\') != std::wstring::npos)
                 Pal::Throw("The path leaves its share: ", Pal::ToUtf8(relativePath));
-            std::vector<std::wstring> components;
+            std::wstring normalized;
             std::size_t start = 0;
             while (start <= relativePath.size())
             {
@@ -33,70 +35,79 @@ namespace Vantorel::Host::ShareFiles
                 if (component == L"..")
                     Pal::Throw("The path leaves its share: ", Pal::ToUtf8(relativePath));
                 if (!component.empty() && component != L".")
-                    components.push_back(component);
+                    normalized += (normalized.empty() ? L"" : L"/") + component;
                 start = end + 1;
             }
-            return components;
+            return normalized;
+        }
+
+        ConfinedRoot Open(const std::wstring& root)
+        {
+            try
+            {
+                return ConfinedRoot(root);
+            }
+            catch (const std::exception&)
+            {
+                Pal::Throw("The folder of the share is missing");
+            }
+        }
+
+        [[noreturn]] void Fail(const char* what, const std::wstring& relativePath, const std::error_code& error)
+        {
+            if (error == std::errc::cross_device_link)
+                Pal::Throw("The path leaves its share: ", Pal::ToUtf8(relativePath));
+            Pal::Throw(what, Pal::ToUtf8(relativePath), ": ", error.message());
         }
 
         bool IsHidden(const std::wstring& name)
         {
             return !name.empty() && name.front() == L'.';
         }
-
-        bool IsLink(const fs::path& path)
-        {
-            std::error_code error;
-            return fs::is_symlink(fs::symlink_status(path, error));
-        }
     }
 
     std::wstring Resolve(const std::wstring& root, const std::wstring& relativePath)
     {
-        std::error_code error;
-        if (!fs::is_directory(fs::path(root), error))
-            Pal::Throw("The folder of the share is missing");
-        fs::path path(root);
-        for (const std::wstring& component : Components(relativePath))
+        const ConfinedRoot confined = Open(root);
+        const std::wstring normalized = Normalized(relativePath);
+        ConfinedStatus status;
+        const std::error_code error = confined.Stat(normalized, status, false);
+        if (error && error != std::errc::no_such_file_or_directory)
+            Fail("Cannot reach ", relativePath, error);
+        if (!error && status.kind == ConfinedStatus::Kind::Link)
         {
-            path /= component;
-            if (IsLink(path))
-                Pal::Throw("The path leaves its share: ", Pal::ToUtf8(relativePath));
+            // A link may only name something beneath the share.
+            const std::error_code followed = confined.Stat(normalized, status, true);
+            if (followed == std::errc::cross_device_link)
+                Fail("", relativePath, followed);
         }
-        return path.wstring();
+        return normalized.empty() ? root : root + L"/" + normalized;
     }
 
     std::vector<RelativeFileInformation> List(const std::wstring& root, const std::wstring& relativePath,
                                               bool includeParent, Core::Types::IO::FileFolderTypes types)
     {
-        const fs::path folder(Resolve(root, relativePath));
-        std::error_code error;
-        if (!fs::is_directory(fs::symlink_status(folder, error)))
-            Pal::Throw("Not a folder of the share: ", Pal::ToUtf8(relativePath));
+        const ConfinedRoot confined = Open(root);
+        std::vector<Pal::IO::ConfinedEntry> listed;
+        const std::error_code error = confined.List(Normalized(relativePath), listed);
+        if (error)
+            Fail("Cannot list the folder ", relativePath, error);
 
         std::vector<RelativeFileInformation> folders;
         std::vector<RelativeFileInformation> files;
-        for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
+        for (const Pal::IO::ConfinedEntry& entry : listed)
         {
-            const std::wstring name = entry->path().filename().wstring();
-            if (IsHidden(name))
+            if (IsHidden(entry.name) || !entry.status)
                 continue;
-            const fs::file_status status = entry->symlink_status(error);
-            if (error)
+            const bool isFolder = entry.status->kind == ConfinedStatus::Kind::Directory;
+            const bool isFile = entry.status->kind == ConfinedStatus::Kind::File;
+            if (!(isFolder ? IncludesDirectories(types) : isFile && IncludesFiles(types)))
                 continue;
-            const bool isFolder = fs::is_directory(status);
-            if (!(isFolder ? IncludesDirectories(types) : fs::is_regular_file(status) && IncludesFiles(types)))
-                continue;
-            const std::wstring path = entry->path().wstring();
-            const std::int64_t size = isFolder ? 0 : static_cast<std::int64_t>(entry->file_size(error));
-            const auto permissions = static_cast<std::uint32_t>(Pal::IO::GetPermissions(path));
             (isFolder ? folders : files)
-                .emplace_back(name, error ? 0 : size, permissions, Pal::IO::GetLastWriteTime(path), isFolder);
-            error.clear();
+                .emplace_back(entry.name, isFolder ? 0 : static_cast<std::int64_t>(entry.status->size),
+                              static_cast<std::uint32_t>(entry.status->permissions),
+                              Pal::UtcDateTime::FromSecondsSinceEpoch(entry.status->lastWriteSeconds), isFolder);
         }
-        if (error)
-            Pal::Throw("Cannot list the folder ", Pal::ToUtf8(relativePath), ": ", error.message());
-
         const auto byName = [](const RelativeFileInformation& a, const RelativeFileInformation& b) {
             return Pal::ToLower(a.GetRelativePath()) < Pal::ToLower(b.GetRelativePath());
         };
@@ -112,41 +123,41 @@ namespace Vantorel::Host::ShareFiles
 
     bool CreateFolder(const std::wstring& root, const std::wstring& relativePath)
     {
-        if (Components(relativePath).empty())
+        const std::wstring normalized = Normalized(relativePath);
+        if (normalized.empty())
             return false;
-        const fs::path folder(Resolve(root, relativePath));
-        std::error_code error;
-        fs::create_directories(folder, error);
-        return !error && fs::is_directory(fs::symlink_status(folder, error));
+        const std::error_code error = Open(root).CreateDirectories(normalized);
+        if (error == std::errc::cross_device_link)
+            Fail("", relativePath, error);
+        return !error;
     }
 
     bool Rename(const std::wstring& root, const std::wstring& from, const std::wstring& to)
     {
-        if (Components(from).empty() || Components(to).empty())
+        const std::wstring source = Normalized(from);
+        const std::wstring target = Normalized(to);
+        if (source.empty() || target.empty())
             return false;
-        const fs::path source(Resolve(root, from));
-        const fs::path target(Resolve(root, to));
-        std::error_code error;
-        if (fs::exists(fs::symlink_status(target, error)) || !fs::exists(fs::symlink_status(source, error)))
-            return false;
-        fs::rename(source, target, error);
+        const std::error_code error = Open(root).Rename(source, target, false);
+        if (error == std::errc::cross_device_link)
+            Fail("", from, error);
         return !error;
     }
 
     bool Remove(const std::wstring& root, const std::wstring& relativePath)
     {
-        if (Components(relativePath).empty())
+        const std::wstring normalized = Normalized(relativePath);
+        if (normalized.empty())
             Pal::Throw("The folder of a share itself cannot be removed");
-        const fs::path path(Resolve(root, relativePath));
-        std::error_code error;
-        // remove_all removes a link itself and never follows one.
-        fs::remove_all(path, error);
+        const std::error_code error = Open(root).RemoveRecursive(normalized);
+        if (error == std::errc::cross_device_link)
+            Fail("", relativePath, error);
         return !error;
     }
 
     Pal::IO::BytesTotalAndFree Capacity(const std::wstring& root)
     {
-        Resolve(root, L"");
+        Open(root);
         const std::optional<Pal::IO::BytesTotalAndFree> space = Pal::IO::GetDiskSpace(root);
         if (!space)
             Pal::Throw("Cannot determine the capacity of the share");

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-// The host's own work on the files of a share, every path taken beneath the share's folder: a
-// relative path never climbs out of it ("..", NUL) and never passes through a symbolic link, so a
-// link inside a share cannot lead out of it. All disk access of the host's share operations goes
-// through here.
+// The host's own work on the files of a share, every path opened beneath the share's folder by
+// descriptor (Pal::IO::ConfinedRoot): a relative path never climbs out of it ("..", NUL), and a
+// symbolic link is followed only while it stays inside the share. All disk access of the host's
+// share operations goes through here.
 namespace Vantorel::Host::ShareFiles
 {
     // The physical path of the item; throws "The path leaves its share: " and the path for one that
@@ -18,7 +18,8 @@ namespace Vantorel::Host::ShareFiles
     std::wstring Resolve(const std::wstring& root, const std::wstring& relativePath);
 
     // The folder's entries by name (a parent entry ".." first when asked for), folders before files,
-    // names without regard to case; hidden entries and anything but files and folders left out.
+    // names without regard to case; hidden entries, links that leave the share and anything but
+    // files and folders left out.
     std::vector<Core::Types::IO::RelativeFileInformation> List(const std::wstring& root,
                                                                const std::wstring& relativePath,
                                                                bool includeParent,
@@ -28,7 +29,8 @@ namespace Vantorel::Host::ShareFiles
     bool CreateFolder(const std::wstring& root, const std::wstring& relativePath);
     // Never replaces an existing item; false when the target exists or the rename fails.
     bool Rename(const std::wstring& root, const std::wstring& from, const std::wstring& to);
-    // Removes the item (a folder with everything below it; a link, never what it points to).
+    // Removes the item (a folder with everything below it; a link, never what it points to). The
+    // share's folder itself is never removed.
     bool Remove(const std::wstring& root, const std::wstring& relativePath);
 
     Pal::IO::BytesTotalAndFree Capacity(const std::wstring& root);

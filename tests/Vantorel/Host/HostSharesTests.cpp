@@ -107,6 +107,17 @@ namespace
         EXPECT_TRUE(Names(L"").empty());
     }
 
+    TEST_F(HostSharesTest, ALinkThatStaysInsideTheShareIsFollowed)
+    {
+        folder_.WriteFile("share/real/inner.txt", "inner");
+        std::filesystem::create_directory_symlink("real", share() / "alias");
+
+        EXPECT_EQ(Names(L""), (std::vector<std::wstring>{L"alias/", L"real/"}));
+        EXPECT_EQ(Names(L"alias"), (std::vector<std::wstring>{L"inner.txt"}));
+        EXPECT_TRUE(shares_.RemoveItems(L"Share", {L"alias"}));
+        EXPECT_EQ(ReadWhole(share() / "real" / "inner.txt"), "inner") << "removing a link leaves its target";
+    }
+
     TEST_F(HostSharesTest, CreatesRenamesAndRemovesInsideTheShareWithoutReplacingAnything)
     {
         EXPECT_TRUE(shares_.CreateDirectory(std::nullopt, L"Share", L"/a/b"));
