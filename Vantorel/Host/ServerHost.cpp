@@ -57,6 +57,15 @@ namespace Vantorel::Host
             if (!Pal::IO::IsFile(path))
                 Pal::Throw(Pal::ToUtf8(path), ": missing");
         }
+
+        // Only a first start makes the accounts: a later one never replaces lost accounts by the
+        // well-known administrator.
+        void CheckAccountsPresent(const HostFiles& files)
+        {
+            if (!Pal::IO::IsFile(files.accounts))
+                Pal::Throw(Pal::ToUtf8(files.accounts), ": missing; restore it (a new one is only made at the first "
+                                                        "start, when there is no vantorel.config)");
+        }
     }
 
     HostFiles::HostFiles(const std::wstring& dataFolder)
@@ -86,7 +95,7 @@ namespace Vantorel::Host
         HostFiles files(folder);
         if (!Pal::IO::Exists(files.configuration))
             FirstStart(files);
-        CheckReadable(files.accounts);
+        CheckAccountsPresent(files);
         ServerSettings settings = LoadServerSettings(files.configuration);
         // Files with secrets stay the owner's alone, whoever made them.
         for (const std::wstring* secret : {&files.accounts, &files.sessions, &files.key})
@@ -110,7 +119,7 @@ namespace Vantorel::Host
     {
         const HostFiles files(folder);
         CheckReadable(files.configuration);
-        CheckReadable(files.accounts);
+        CheckAccountsPresent(files);
         LoadServerSettings(files.configuration);
         HostAccounts::LoadAccounts(files.accounts);
     }

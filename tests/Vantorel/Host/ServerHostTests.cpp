@@ -91,8 +91,9 @@ namespace
         ServerHost::Load(Folder().wstring());
         std::filesystem::remove(File("vantorel.passwd"));
 
-        EXPECT_EQ(FailureOf([&]() { ServerHost::Load(Folder().wstring()); }),
-                  File("vantorel.passwd").string() + ": missing");
+        EXPECT_EQ(FailureOf([&]() { ServerHost::Load(Folder().wstring()); }).rfind(
+                      File("vantorel.passwd").string() + ": missing; restore it", 0),
+                  0u);
         EXPECT_FALSE(std::filesystem::exists(File("vantorel.passwd")));
     }
 }
