@@ -117,10 +117,13 @@ namespace
             const Pal::Network::NetworkInitializer network;
             std::unique_ptr<Vantorel::Host::ServerHost> host;
             std::vector<Vantorel::Host::ListeningPort> ports;
+            Pal::Guid serverId;
             try
             {
                 host = Vantorel::Host::ServerHost::Load(folder);
                 ports = Vantorel::Host::PlanListeningPorts(host->Configuration().GetSettings());
+                // The server's identity stays the same across restarts.
+                serverId = Vantorel::Core::Paths::GetProductApplicationID();
             }
             catch (const std::exception& exception)
             {
@@ -136,12 +139,12 @@ namespace
                 return Fail("already in use: " + Joined(taken));
             }
 
-            Vantorel::Engine::VantorelEngine engine(Vantorel::Core::Paths::GetProductApplicationID());
+            Vantorel::Engine::VantorelEngine engine(serverId);
             host->Attach(engine);
             std::future<void> run;
             try
             {
-                run = engine.Open(Vantorel::Core::Paths::GetProductApplicationID());
+                run = engine.Open(serverId);
             }
             catch (const std::exception& exception)
             {
