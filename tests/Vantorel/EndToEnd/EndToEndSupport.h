@@ -185,8 +185,6 @@ namespace EndToEndTests
         }
 
         TestSupport::TemporaryFolder share;
-        // The share's folder: the temporary folder unless a test lays out its share elsewhere in it.
-        std::filesystem::path shareRoot = share.Path();
         const int controlPort = ServerMainTests::FreeTcpPort();
         const int tcpDataPort = ServerMainTests::FreeTcpPort();
         const int udpDataPort = ServerMainTests::FreeUdpPort();
