@@ -12,7 +12,6 @@
 #include "Vantorel/Core/Common/User/UserAccountChecks.h"
 #include "Vantorel/Core/Common/User/UserAccountFile.h"
 #include "Vantorel/Core/Types/LocalServerAccount.h"
-#include "Vantorel/Core/Types/SoftwareVersion.h"
 
 #include <tinyxml2.h>
 
