@@ -157,6 +157,12 @@ namespace TlsTests
         return exitCode;
     }
 
+    void ChildProcess::SendSignal(int signal)
+    {
+        if (pid > 0 && !exitCode)
+            kill(pid, signal);
+    }
+
     void ChildProcess::Kill()
     {
         if (pid <= 0 || exitCode)

@@ -27,6 +27,8 @@ namespace TlsTests
         // Everything read from the output so far.
         const std::string& Output() const { return output; }
 
+        // Sends the signal to the program while it runs.
+        void SendSignal(int signal);
         // The exit code once the program ends within the time, reading its output meanwhile.
         std::optional<int> WaitForExit(std::chrono::milliseconds limit);
 

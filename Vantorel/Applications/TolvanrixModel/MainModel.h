@@ -16,6 +16,7 @@
 #include "Vantorel/Applications/TolvanrixModel/WatchFolders/IWatchFoldersModel.h"
 #include "Vantorel/Core/Common/Channel/ChannelType.h"
 #include "Vantorel/Core/Common/Channel/OverallStatus.h"
+#include "Vantorel/Core/Types/LocalServerAccount.h"
 
 #include <cstdint>
 #include <memory>
@@ -73,8 +74,9 @@ namespace Vantorel::Applications::TolvanrixModel
         using SessionPointer = std::shared_ptr<Session::IRootSessionModel>;
 
         // The password with which the first start logs in to a freshly set-up local server.
-        static constexpr const char* LocalServerAdministrator = "admin";
-        static constexpr const char* LocalServerDefaultPassword = "vantorel";
+        static constexpr const char* LocalServerAdministrator = Core::Types::LocalServerAccount::AdministratorName;
+        static constexpr const char* LocalServerDefaultPassword =
+            Core::Types::LocalServerAccount::DefaultAdministratorPassword;
 
         // No engine, client or session exists yet; the "MainModel" worker runs already.
         static std::shared_ptr<MainModel> Create(const Pal::Guid& applicationId);

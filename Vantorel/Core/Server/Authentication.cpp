@@ -58,13 +58,15 @@ namespace Vantorel::Core::Server
     void AuthenticateUser(const HostCallbacks& callbacks, const Shares& shares,
                           const Types::Identifiers::ServerApplicationID& serverId,
                           const std::optional<Pal::Guid>& clientApplicationId, const std::string& userName,
-                          const std::string& password, Common::User::UserAccountData& account,
+                          const std::string& password, const std::string& clientEndpoint,
+                          Common::User::UserAccountData& account,
                           std::optional<Types::Identifiers::ConnectionID>& connectionId,
                           std::vector<std::wstring>& mountPoints)
     {
         IUserManagementCallback& userManagement = callbacks.UserManagement();
         const bool accepted = userManagement.AuthenticateUser(serverId, clientApplicationId, userName, password,
-                                                              callbacks.GetServerLimits(), account, connectionId);
+                                                              clientEndpoint, callbacks.GetServerLimits(), account,
+                                                              connectionId);
         CompleteLogin(accepted, shares, account, mountPoints);
     }
 

@@ -32,7 +32,8 @@ namespace Vantorel::Core::Server
     void AuthenticateUser(const HostCallbacks& callbacks, const Shares& shares,
                           const Types::Identifiers::ServerApplicationID& serverId,
                           const std::optional<Pal::Guid>& clientApplicationId, const std::string& userName,
-                          const std::string& password, Common::User::UserAccountData& account,
+                          const std::string& password, const std::string& clientEndpoint,
+                          Common::User::UserAccountData& account,
                           std::optional<Types::Identifiers::ConnectionID>& connectionId,
                           std::vector<std::wstring>& mountPoints);
 

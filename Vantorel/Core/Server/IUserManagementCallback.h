@@ -29,13 +29,14 @@ namespace Vantorel::Core::Server
     public:
         virtual ~IUserManagementCallback() = default;
 
-        // A login with a password. The server's limits are given so that the host can weigh them;
-        // on success the account and, when the host hands one out, a connection identifier that the
-        // client may log in with later.
+        // A login with a password from the client's endpoint (address ":" port). The server's limits
+        // are given so that the host can weigh them; on success the account and, when the host hands
+        // one out, a connection identifier that the client may log in with later.
         virtual bool AuthenticateUser(const Types::Identifiers::ServerApplicationID& serverId,
                                       const std::optional<Pal::Guid>& clientApplicationId,
                                       const std::string& userName,
                                       const std::string& password,
+                                      const std::string& clientEndpoint,
                                       const Types::Network::UploadDownloadLimits& serverLimits,
                                       Common::User::UserAccountData& account,
                                       std::optional<Types::Identifiers::ConnectionID>& connectionId) = 0;

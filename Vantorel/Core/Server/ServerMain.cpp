@@ -116,12 +116,13 @@ namespace Vantorel::Core::Server
                                       const std::optional<Pal::Guid>& clientApplicationId,
                                       const std::string& userName,
                                       const std::string& password,
+                                      const std::string& clientEndpoint,
                                       Common::User::UserAccountData& account,
                                       std::optional<Types::Identifiers::ConnectionID>& connectionId,
                                       std::vector<std::wstring>& mountPoints)
     {
         Server::AuthenticateUser(impl_->callbacks, impl_->shares, serverId, clientApplicationId, userName, password,
-                                 account, connectionId, mountPoints);
+                                 clientEndpoint, account, connectionId, mountPoints);
     }
 
     void ServerMain::AuthenticateUserDirect(const Types::Identifiers::ServerApplicationID& serverId,

@@ -10,11 +10,14 @@
 #include "Vantorel/Core/Types/Network/ClientType.h"
 #include "Vantorel/Core/Types/Transfer/TransferPhase.h"
 
-#include "Vantorel/Core/Server/Main/MainTestSupport.h"
-#include "Vantorel/Core/Server/ServerTestSupport.h"
-#include "support/TemporaryFolder.h"
+#include "Vantorel/Core/Common/User/UserAccountData.h"
+#include "Vantorel/Core/Common/User/UserAccountFile.h"
+#include "Vantorel/Core/Paths.h"
+#include "Vantorel/Core/Types/IO/MountPointInformation.h"
+#include "Vantorel/Host/ServerHost.h"
 
-#include <gmock/gmock.h>
+#include "Vantorel/Core/Server/Main/MainTestSupport.h"
+#include "support/TemporaryFolder.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -23,13 +26,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
-// What the end-to-end tests share: file contents and checks, the log switch, and a host whose one
-// share is a temporary folder, answering the server's callbacks as a real host would.
+// What the end-to-end tests share: file contents and checks, the log switch, and the real host with
+// one share on a temporary folder.
 namespace EndToEndTests
 {
     inline std::string ReadWhole(const std::filesystem::path& path)
@@ -129,100 +132,62 @@ namespace EndToEndTests
         bool enabled_;
     };
 
-    // The host of a server on loopback: user "anna" with password "secret", one share "Share" on a
-    // temporary folder, the transfer report on. It records the resume offset with which the server
-    // starts each file, by file name, transfer after transfer.
+    // The real host of a server on loopback, over its files in the machine-wide data folder (which
+    // the test has pointed into a temporary folder): user "anna" with password "secret", one share
+    // "Share" on a temporary folder, free ports, the transfer report on.
     class HostOfOneShare
     {
     public:
         HostOfOneShare()
         {
-            using namespace Vantorel::Core::Server::Testing;
-            using ::testing::_;
-            using ::testing::Return;
-            ON_CALL(configuration, GetInterfaces(_)).WillByDefault([](std::vector<std::string>& interfaces) {
-                interfaces = {"127.0.0.1"};
-            });
-            ON_CALL(configuration, GetControlPort(_)).WillByDefault(Return(controlPort));
-            ON_CALL(configuration, GetTcpDataPort(_)).WillByDefault(Return(tcpDataPort));
-            ON_CALL(configuration, GetUdpDataPort()).WillByDefault(Return(udpDataPort));
-            ON_CALL(configuration, IsTransferReportEnabled()).WillByDefault(Return(true));
-            ON_CALL(userManagement, AuthenticateUser(_, _, _, _, _, _, _))
-                .WillByDefault([](const auto&, const auto&, const std::string& userName, const std::string& password,
-                                  const auto&, UserAccountData& account, auto&) {
-                    account = MakeAccount(userName);
-                    return password == "secret";
-                });
-            ON_CALL(userManagement, GetUserAccount(_, _))
-                .WillByDefault([](UserAccountData& account, const std::string& userName) {
-                    account = MakeAccount(userName);
-                });
-            ON_CALL(diskOperations, GetShareNames(_)).WillByDefault([](std::vector<std::wstring>& names) {
-                names = {L"Share"};
-            });
-            ON_CALL(diskOperations, ResolveMountPoint(_, _, _))
-                .WillByDefault([this](const std::wstring&, std::wstring& rootName, std::wstring& root) {
-                    rootName = L"Share";
-                    root = shareRoot.wstring();
-                });
-            ON_CALL(diskOperations, GetAbsoluteItemPaths(_, _, _))
-                .WillByDefault([this](std::vector<std::wstring>& paths, const std::wstring&,
-                                      const std::vector<std::wstring>& relativePaths) {
-                    paths.clear();
-                    for (const std::wstring& relative : relativePaths)
-                        paths.push_back((shareRoot / relative).wstring());
-                });
-            // Only the names matter to the tests: folders are folders, files have no size or time.
-            ON_CALL(diskOperations, ListDirectory(_, _, _, _, _))
-                .WillByDefault([this](std::vector<Vantorel::Core::Types::IO::RelativeFileInformation>& entries,
-                                      const std::wstring&, const std::wstring& relativePath, bool,
-                                      Vantorel::Core::Types::IO::FileFolderTypes) {
-                    entries.clear();
-                    for (const auto& entry : std::filesystem::directory_iterator(shareRoot / relativePath))
-                        entries.emplace_back(relativePath + L"/" + entry.path().filename().wstring(),
-                                             entry.is_directory());
-                });
-            ON_CALL(diskOperations, GetCapacity(_)).WillByDefault(Return(Pal::IO::BytesTotalAndFree(1000, 400)));
-            ON_CALL(transferReport, WriteTransferStart(_, _, _, _))
-                .WillByDefault([this](const auto&, std::uint8_t, const auto& files, const std::wstring&) {
-                    std::lock_guard<std::mutex> lock(startsMutex_);
-                    for (const Vantorel::Core::Types::IO::AbsoluteFileInformationWithResumeOffset& file : files)
-                        starts_[std::filesystem::path(file.fileInformation.GetPath()).filename().string()].push_back(
-                            file.resumeOffset);
-                });
+            const std::wstring folder = Vantorel::Core::Paths::GetCommonDataFolder(false);
+            const Vantorel::Host::HostFiles files(folder);
+            std::filesystem::create_directories(std::filesystem::path(folder));
+            Vantorel::Host::ServerSettings settings;
+            settings.interfaces = {"127.0.0.1"};
+            settings.controlPort = controlPort;
+            settings.tcpDataPort = tcpDataPort;
+            settings.udpDataPort = udpDataPort;
+            settings.transferReportEnabled = true;
+            settings.shares = {Vantorel::Core::Types::IO::MountPointInformation(L"Share", share.WidePath(), false)};
+            Vantorel::Host::SaveServerSettings(settings, files.configuration);
+            Vantorel::Core::Common::User::UserAccountFile::Save(
+                {Vantorel::Core::Common::User::UserAccountData::Create("anna", "secret", false, L"")}, files.accounts);
+            host = Vantorel::Host::ServerHost::Load(folder);
         }
 
-        // Hands the callbacks to a server or to an engine that hosts one.
+        // Hands the callbacks to a server or to an engine that hosts one, the configuration last as
+        // the host's own Attach does.
         template <typename Target>
         void SetCallbacks(Target& target)
         {
-            target.SetConfigurationCallback(&configuration);
-            target.SetUserManagementCallback(&userManagement);
-            target.SetDiskOperationsCallback(&diskOperations);
-            target.SetUserReportCallback(&userReport);
-            target.SetTransferReportCallback(&transferReport);
+            target.SetUserManagementCallback(&host->Accounts());
+            target.SetDiskOperationsCallback(&host->Shares());
+            target.SetUserReportCallback(&host->Report());
+            target.SetTransferReportCallback(&host->TransferLog());
+            target.SetConfigurationCallback(&host->Configuration());
         }
 
-        std::vector<std::int64_t> StartsOf(const std::string& fileName)
+        // The resume offsets with which the server started the file of that name, transfer after
+        // transfer, as its transfer report shows them.
+        std::vector<std::int64_t> StartsOf(const std::string& fileName) const
         {
-            std::lock_guard<std::mutex> lock(startsMutex_);
-            return starts_[fileName];
+            std::vector<std::int64_t> starts;
+            std::ifstream report(std::filesystem::path(host->Files().transferReport));
+            const std::string marker = "/" + fileName + " from byte ";
+            for (std::string line; std::getline(report, line);)
+            {
+                const std::size_t at = line.find(marker);
+                if (at != std::string::npos)
+                    starts.push_back(std::stoll(line.substr(at + marker.size())));
+            }
+            return starts;
         }
 
         TestSupport::TemporaryFolder share;
-        // The share's folder: the temporary folder unless a test lays out its share elsewhere in it.
-        std::filesystem::path shareRoot = share.Path();
         const int controlPort = ServerMainTests::FreeTcpPort();
         const int tcpDataPort = ServerMainTests::FreeTcpPort();
         const int udpDataPort = ServerMainTests::FreeUdpPort();
-        ::testing::NiceMock<Vantorel::Core::Server::Testing::MockConfigurationCallback> configuration;
-        ::testing::NiceMock<Vantorel::Core::Server::Testing::MockUserManagementCallback> userManagement;
-        ::testing::NiceMock<Vantorel::Core::Server::Testing::MockDiskOperationsCallback> diskOperations;
-        ::testing::NiceMock<Vantorel::Core::Server::Testing::MockUserReportCallback> userReport;
-        ::testing::NiceMock<Vantorel::Core::Server::Testing::MockTransferReportCallback> transferReport;
-
-    private:
-        std::mutex startsMutex_;
-        std::map<std::string, std::vector<std::int64_t>> starts_;
+        std::unique_ptr<Vantorel::Host::ServerHost> host;
     };
 }

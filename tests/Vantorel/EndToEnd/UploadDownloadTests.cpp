@@ -24,13 +24,17 @@
 namespace
 {
     using namespace Vantorel::Core;
-    using namespace Vantorel::Core::Server::Testing;
     using namespace EndToEndTests;
     using Common::Channel::ChannelType;
     using Types::Transfer::TransferPhase;
 
-    // A real server on loopback whose one share "Share" is a temporary folder, and a real remote client
-    // that talks to it over the channel type of the test.
+    Types::Network::OptionalBandwidth Bits(std::int64_t bitsPerSecond)
+    {
+        return Types::Network::BandwidthBitsPerSecond(bitsPerSecond);
+    }
+
+    // A real server with its real host on loopback, whose one share "Share" is a temporary folder, and
+    // a real remote client that talks to it over the channel type of the test.
     class UploadDownloadTest : public ::testing::TestWithParam<ChannelType>
     {
     protected:
@@ -116,8 +120,10 @@ namespace
         std::vector<std::wstring> names;
         for (const auto& entry : client_->ListFileOrDirectory(L"Share", L"Folder", 3))
             names.push_back(entry.GetRelativePath());
-        EXPECT_THAT(names, ::testing::UnorderedElementsAre(L"Folder/small.txt", L"Folder/inner"));
-        EXPECT_EQ(Pal::IO::BytesTotalAndFree(1000, 400), client_->GetCapacity(L"Share"));
+        EXPECT_EQ(names, (std::vector<std::wstring>{L"inner", L"small.txt"}));
+        const Pal::IO::BytesTotalAndFree capacity = client_->GetCapacity(L"Share");
+        EXPECT_GT(capacity.GetBytesTotal(), 0);
+        EXPECT_LE(capacity.GetBytesFree(), capacity.GetBytesTotal());
         // The copies keep size and time, so a sync finds nothing to send again until a file changes.
         const std::filesystem::path sent = local_.Path() / "out" / "Folder";
         const std::vector<std::wstring> items = {L"small.txt", L"inner"};

@@ -27,6 +27,7 @@ namespace Vantorel::Core::Server::Session
                                       const std::optional<Pal::Guid>& clientApplicationId,
                                       const std::string& userName,
                                       const std::string& password,
+                                      const std::string& clientEndpoint,
                                       Common::User::UserAccountData& account,
                                       std::optional<Types::Identifiers::ConnectionID>& connectionId,
                                       std::vector<std::wstring>& mountPoints) = 0;

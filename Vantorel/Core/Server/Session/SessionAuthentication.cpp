@@ -58,7 +58,8 @@ namespace Vantorel::Core::Server::Session
             else
             {
                 authentication.AuthenticateUser(settings.serverId, request.clientApplicationID, request.username,
-                                                request.cleartextPassword, account, login.connectionId, mountPoints);
+                                                request.cleartextPassword, settings.remoteEndpoint, account,
+                                                login.connectionId, mountPoints);
             }
 
             if (request.clientType == ClientType::Administrative && !account.IsAdministrator())

@@ -104,11 +104,13 @@ namespace Vantorel::Core::Server::Testing
         TEST_F(ServerLoginTests, APasswordLoginGivesTheAccountTheConnectionAndTheShares)
         {
             EXPECT_CALL(userManagement_, AuthenticateUser(Server, std::optional<Pal::Guid>(Application), "anna", "secret",
-                                                          UploadDownloadLimits(Bits(1000), std::nullopt), _, _))
-                .WillOnce(DoAll(SetArgReferee<5>(MakeAccount("anna")), SetArgReferee<6>(Connection), Return(true)));
+                                                          "127.0.0.1:4000", UploadDownloadLimits(Bits(1000), std::nullopt),
+                                                          _, _))
+                .WillOnce(DoAll(SetArgReferee<6>(MakeAccount("anna")), SetArgReferee<7>(Connection), Return(true)));
             EXPECT_CALL(disk_, GetShareNames(_)).WillOnce(SetArgReferee<0>(std::vector<std::wstring>{L"Public"}));
 
-            AuthenticateUser(callbacks_, shares_, Server, Application, "anna", "secret", account_, connectionId_, mountPoints_);
+            AuthenticateUser(callbacks_, shares_, Server, Application, "anna", "secret", "127.0.0.1:4000", account_,
+                             connectionId_, mountPoints_);
             EXPECT_EQ(account_.GetUserName(), "anna");
             EXPECT_EQ(connectionId_, Connection);
             EXPECT_EQ(mountPoints_, std::vector<std::wstring>{L"Public"});
@@ -126,17 +128,17 @@ namespace Vantorel::Core::Server::Testing
 
         TEST_F(ServerLoginTests, ARefusalOrAnAnswerWithoutAccountCannotBeValidated)
         {
-            EXPECT_CALL(userManagement_, AuthenticateUser(_, _, "anna", _, _, _, _)).WillOnce(Return(false));
-            EXPECT_CALL(userManagement_, AuthenticateUser(_, _, "ghost", _, _, _, _)).WillOnce(Return(true));
+            EXPECT_CALL(userManagement_, AuthenticateUser(_, _, "anna", _, _, _, _, _)).WillOnce(Return(false));
+            EXPECT_CALL(userManagement_, AuthenticateUser(_, _, "ghost", _, _, _, _, _)).WillOnce(Return(true));
             EXPECT_CALL(userManagement_, AuthenticateUserDirect(_, _, "anna", _, _)).WillOnce(Return(false));
 
             EXPECT_EQ(FailureText([&]() {
-                          AuthenticateUser(callbacks_, shares_, Server, std::nullopt, "anna", "x", account_, connectionId_,
+                          AuthenticateUser(callbacks_, shares_, Server, std::nullopt, "anna", "x", "", account_, connectionId_,
                                            mountPoints_);
                       }),
                       "Cannot validate user.");
             EXPECT_EQ(FailureText([&]() {
-                          AuthenticateUser(callbacks_, shares_, Server, std::nullopt, "ghost", "x", account_, connectionId_,
+                          AuthenticateUser(callbacks_, shares_, Server, std::nullopt, "ghost", "x", "", account_, connectionId_,
                                            mountPoints_);
                       }),
                       "Cannot validate user.");
@@ -148,7 +150,7 @@ namespace Vantorel::Core::Server::Testing
 
             callbacks_.SetUserManagementCallback(nullptr);
             EXPECT_EQ(FailureText([&]() {
-                          AuthenticateUser(callbacks_, shares_, Server, std::nullopt, "anna", "x", account_, connectionId_,
+                          AuthenticateUser(callbacks_, shares_, Server, std::nullopt, "anna", "x", "", account_, connectionId_,
                                            mountPoints_);
                       }),
                       "The user management callback has not been set");

@@ -50,7 +50,8 @@ namespace Vantorel::Core::Server::Testing
     public:
         MOCK_METHOD(bool, AuthenticateUser,
                     (const ServerApplicationID&, const std::optional<Pal::Guid>&, const std::string&, const std::string&,
-                     const Types::Network::UploadDownloadLimits&, UserAccountData&, std::optional<ConnectionID>&),
+                     const std::string&, const Types::Network::UploadDownloadLimits&, UserAccountData&,
+                     std::optional<ConnectionID>&),
                     (override));
         MOCK_METHOD(bool, AuthenticateUserDirect,
                     (const ServerApplicationID&, const Pal::Guid&, const std::string&, const ConnectionID&,

@@ -40,9 +40,9 @@ namespace
             ON_CALL(configuration, GetControlPort(_)).WillByDefault(Return(controlPort));
             ON_CALL(configuration, GetTcpDataPort(_)).WillByDefault(Return(ServerMainTests::FreeTcpPort()));
             ON_CALL(configuration, GetUdpDataPort()).WillByDefault(Return(ServerMainTests::FreeUdpPort()));
-            ON_CALL(userManagement, AuthenticateUser(_, _, _, _, _, _, _))
+            ON_CALL(userManagement, AuthenticateUser(_, _, _, _, _, _, _, _))
                 .WillByDefault([](const auto&, const auto&, const std::string& userName, const std::string& password,
-                                  const auto&, UserAccountData& account, auto&) {
+                                  const auto&, const auto&, UserAccountData& account, auto&) {
                     account = MakeAccount(userName);
                     return password == "secret";
                 });

@@ -39,7 +39,8 @@ namespace
     {
     public:
         void AuthenticateUser(const ServerApplicationID&, const std::optional<Pal::Guid>&, const std::string& userName,
-                              const std::string& password, Common::User::UserAccountData& account,
+                              const std::string& password, const std::string&,
+                              Common::User::UserAccountData& account,
                               std::optional<Types::Identifiers::ConnectionID>& connectionId,
                               std::vector<std::wstring>& mountPoints) override
         {

@@ -76,9 +76,9 @@ namespace
             ON_CALL(configuration_, GetControlPort(_)).WillByDefault(Return(controlPort_));
             ON_CALL(configuration_, GetTcpDataPort(_)).WillByDefault(Return(tcpDataPort_));
             ON_CALL(configuration_, GetUdpDataPort()).WillByDefault(Return(udtDataPort_));
-            ON_CALL(userManagement_, AuthenticateUser(_, _, _, _, _, _, _))
+            ON_CALL(userManagement_, AuthenticateUser(_, _, _, _, _, _, _, _))
                 .WillByDefault([](const auto&, const auto&, const std::string& userName, const std::string& password,
-                                  const auto&, Common::User::UserAccountData& account, auto&) {
+                                  const auto&, const auto&, Common::User::UserAccountData& account, auto&) {
                     account = MakeAccount(userName, userName == "root");
                     return password == "secret";
                 });

@@ -44,7 +44,8 @@ namespace Vantorel::Core::Server::Session
         public:
             MOCK_METHOD(void, AuthenticateUser,
                         (const ServerApplicationID&, const std::optional<Pal::Guid>&, const std::string&,
-                         const std::string&, Common::User::UserAccountData&, std::optional<ConnectionID>&,
+                         const std::string&, const std::string&, Common::User::UserAccountData&,
+                         std::optional<ConnectionID>&,
                          std::vector<std::wstring>&),
                         (override));
             MOCK_METHOD(void, AuthenticateUserDirect,
@@ -116,9 +117,9 @@ namespace Vantorel::Core::Server::Session
             void AcceptPassword(const std::string& userName, const Common::User::UserAccountData& account,
                                 const std::optional<ConnectionID>& handedOut = std::nullopt)
             {
-                EXPECT_CALL(authentication_, AuthenticateUser(Server, _, userName, "secret", _, _, _))
-                    .WillOnce(DoAll(SetArgReferee<4>(account), SetArgReferee<5>(handedOut),
-                                    SetArgReferee<6>(std::vector<std::wstring>{L"Public", L"Media"})));
+                EXPECT_CALL(authentication_, AuthenticateUser(Server, _, userName, "secret", Client, _, _, _))
+                    .WillOnce(DoAll(SetArgReferee<5>(account), SetArgReferee<6>(handedOut),
+                                    SetArgReferee<7>(std::vector<std::wstring>{L"Public", L"Media"})));
             }
 
             TestSupport::TemporaryFolder folder_;
@@ -175,8 +176,8 @@ namespace Vantorel::Core::Server::Session
             // A connection identifier without the application's takes the password path, and the
             // session's connection is the one the host hands out (none here).
             EXPECT_CALL(authentication_,
-                        AuthenticateUser(Server, std::optional<Pal::Guid>(), "anna", "secret", _, _, _))
-                .WillOnce(SetArgReferee<4>(MakeAccount("anna")));
+                        AuthenticateUser(Server, std::optional<Pal::Guid>(), "anna", "secret", _, _, _, _))
+                .WillOnce(SetArgReferee<5>(MakeAccount("anna")));
             const auto byPassword = Authenticate(MakeRequest("anna", ClientType::Desktop, std::nullopt, Connection));
             ASSERT_TRUE(byPassword);
             EXPECT_EQ(byPassword->connectionId, std::nullopt);
@@ -230,7 +231,7 @@ namespace Vantorel::Core::Server::Session
         TEST_F(SessionAuthenticationTests, AFailedLoginIsReportedLoggedAndAnsweredWithoutItsReason)
         {
             LogCapture log;
-            EXPECT_CALL(authentication_, AuthenticateUser(_, _, "anna", _, _, _, _))
+            EXPECT_CALL(authentication_, AuthenticateUser(_, _, "anna", _, _, _, _, _))
                 .WillOnce(Throw(Pal::RuntimeException("Cannot validate user.")));
             EXPECT_CALL(loginReport_, LogLoginFailure("anna", Client, "Cannot validate user."));
 

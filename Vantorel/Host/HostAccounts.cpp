@@ -1,0 +1,385 @@
+#include "Vantorel/Host/HostAccounts.h"
+
+#include "Pal/IO/File.h"
+#include "Pal/IO/FileSystem.h"
+#include "Pal/Logging/Logging.h"
+#include "Pal/RuntimeException.h"
+#include "Pal/Text/Encoding.h"
+#include "Pal/Text/Text.h"
+#include "Pal/Text/Utf8.h"
+#include "Pal/Xml/Xml.h"
+#include "Vantorel/Core/Common/User/PasswordHash.h"
+#include "Vantorel/Core/Common/User/UserAccountChecks.h"
+#include "Vantorel/Core/Common/User/UserAccountFile.h"
+#include "Vantorel/Core/Types/LocalServerAccount.h"
+
+#include <tinyxml2.h>
+
+#include <algorithm>
+#include <cstring>
+#include <sstream>
+
+namespace Vantorel::Host
+{
+    namespace
+    {
+        using Core::Common::User::PasswordHash;
+        using Core::Common::User::UserAccountData;
+        using Core::Common::User::UserFileSerialization;
+        namespace LocalServerAccount = Core::Types::LocalServerAccount;
+
+        bool IsDefaultAdministrator(const UserAccountData& account)
+        {
+            return account.GetUserName() == LocalServerAccount::AdministratorName &&
+                   PasswordHash::Verify(account.GetUserName(), LocalServerAccount::DefaultAdministratorPassword,
+                                        account.GetPasswordHash());
+        }
+
+        std::string AddressOf(const std::string& endpoint)
+        {
+            std::string address = endpoint;
+            const std::size_t bracket = address.find(']');
+            if (!address.empty() && address.front() == '[' && bracket != std::string::npos)
+                return address.substr(1, bracket - 1);
+            const std::size_t colon = address.rfind(':');
+            // An IPv6 address without brackets holds more than one colon and carries no port here.
+            if (colon != std::string::npos && address.find(':') == colon)
+                address.resize(colon);
+            return address;
+        }
+
+        bool HasAdministrator(const std::vector<UserAccountData>& accounts)
+        {
+            return std::any_of(accounts.begin(), accounts.end(), [](const UserAccountData& account) {
+                return account.IsAdministrator() && !account.IsDisabled();
+            });
+        }
+    }
+
+    HostAccounts::HostAccounts(std::wstring accountsPath, std::wstring sessionsPath)
+        : accountsPath_(std::move(accountsPath)), sessionsPath_(std::move(sessionsPath))
+    {
+        accounts_ = LoadAccounts(accountsPath_);
+        LoadConnections();
+    }
+
+    std::vector<UserAccountData> HostAccounts::InitialAccounts()
+    {
+        return {UserAccountData::Create(LocalServerAccount::AdministratorName,
+                                        LocalServerAccount::DefaultAdministratorPassword, true, L"")};
+    }
+
+    std::vector<UserAccountData> HostAccounts::LoadAccounts(const std::wstring& path)
+    {
+        const std::string file = Pal::ToUtf8(path);
+        std::string text;
+        try
+        {
+            text = Pal::IO::ReadAllText(path);
+        }
+        catch (const std::exception& exception)
+        {
+            Pal::Throw(file, ": ", exception.what());
+        }
+        tinyxml2::XMLDocument document;
+        if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
+            Pal::Throw(file, ":", document.ErrorLineNum(), ": not well-formed XML (", document.ErrorName(), ")");
+        const tinyxml2::XMLElement* const data = document.FirstChildElement("data");
+        if (data == nullptr)
+            Pal::Throw(file, ":1: the top element must be \"data\"");
+        const char* const version = data->Attribute("version");
+        if (version != nullptr && *version != '\0' && std::strncmp(version, "1", 1) != 0)
+            Pal::Throw(file, ":", data->GetLineNum(), ": unsupported version \"", version, "\"");
+
+        std::vector<UserAccountData> accounts;
+        std::vector<tinyxml2::XMLElement*> elements;
+        Pal::Xml::CollectElementsNamed(data, "userAccountData", elements);
+        std::sort(elements.begin(), elements.end(), [](const tinyxml2::XMLElement* a, const tinyxml2::XMLElement* b) {
+            return a->GetLineNum() < b->GetLineNum();
+        });
+        for (const tinyxml2::XMLElement* element : elements)
+        {
+            UserAccountData account;
+            std::string problem;
+            try
+            {
+                account = UserAccountData::ReadXml(element, UserFileSerialization);
+                Core::Common::User::ValidateAccounts(account, problem);
+            }
+            catch (const std::exception& exception)
+            {
+                problem = exception.what();
+            }
+            if (!problem.empty())
+                Pal::Throw(file, ":", element->GetLineNum(), ": ", problem);
+            for (const UserAccountData& other : accounts)
+            {
+                if (Pal::EqualsNoCase(other.GetUserName(), account.GetUserName()))
+                    Pal::Throw(file, ":", element->GetLineNum(), ": the user \"", account.GetUserName(),
+                               "\" is listed twice");
+            }
+            accounts.push_back(account);
+        }
+        return accounts;
+    }
+
+    bool HostAccounts::IsLoopbackEndpoint(const std::string& clientEndpoint)
+    {
+        const std::string address = AddressOf(clientEndpoint);
+        return address.rfind("127.", 0) == 0 || address == "::1" || address == "::ffff:127.0.0.1";
+    }
+
+    const UserAccountData* HostAccounts::Find(const std::string& userName) const
+    {
+        for (const UserAccountData& account : accounts_)
+        {
+            if (Pal::EqualsNoCase(account.GetUserName(), userName))
+                return &account;
+        }
+        return nullptr;
+    }
+
+    bool HostAccounts::CanLogIn(const UserAccountData& account) const
+    {
+        if (account.IsDisabled())
+        {
+            PAL_LOG(Pal::Logging::Info, "Login refused: the account '" << account.GetUserName() << "' is disabled");
+            return false;
+        }
+        if (account.HasExpired())
+        {
+            PAL_LOG(Pal::Logging::Info, "Login refused: the account '" << account.GetUserName() << "' has expired");
+            return false;
+        }
+        return true;
+    }
+
+    bool HostAccounts::AuthenticateUser(const Core::Types::Identifiers::ServerApplicationID&,
+                                        const std::optional<Pal::Guid>& clientApplicationId,
+                                        const std::string& userName,
+                                        const std::string& password,
+                                        const std::string& clientEndpoint,
+                                        const Core::Types::Network::UploadDownloadLimits&,
+                                        UserAccountData& account,
+                                        std::optional<Core::Types::Identifiers::ConnectionID>& connectionId)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const UserAccountData* const found = Find(userName);
+        if (found == nullptr)
+        {
+            // As long as a known name takes, so that the time does not tell which names exist.
+            PasswordHash::ComputeSha2(userName.empty() ? std::string("-") : userName, password);
+            PAL_LOG(Pal::Logging::Info, "Login refused: no account '" << userName << "'");
+            return false;
+        }
+        if (!CanLogIn(*found))
+            return false;
+        bool matches = false;
+        try
+        {
+            matches = Core::Common::User::Authenticate(*found, password);
+        }
+        catch (const std::exception& exception)
+        {
+            PAL_LOG(Pal::Logging::Info, "Login refused: " << exception.what());
+            return false;
+        }
+        if (!matches)
+            return false;
+
+        const bool defaultAdministrator = IsDefaultAdministrator(*found);
+        if (defaultAdministrator && !IsLoopbackEndpoint(clientEndpoint))
+        {
+            PAL_LOG(Pal::Logging::Info, "Login refused: '" << found->GetUserName()
+                                                           << "' still has the default password and may only log "
+                                                              "in from this machine, not from "
+                                                           << clientEndpoint);
+            return false;
+        }
+
+        account = *found;
+        connectionId.reset();
+        // The default password is known to everybody: a login with it gets nothing that outlives it.
+        if (clientApplicationId && !defaultAdministrator)
+        {
+            Connection connection{Core::Types::Identifiers::ConnectionID(Pal::Guid::NewGuid()), found->GetUserName(),
+                                  *clientApplicationId};
+            std::vector<Connection> before = connections_;
+            connections_.erase(std::remove_if(connections_.begin(), connections_.end(),
+                                              [&](const Connection& existing) {
+                                                  return existing.userName == connection.userName &&
+                                                         existing.clientApplicationId == *clientApplicationId;
+                                              }),
+                               connections_.end());
+            connections_.push_back(connection);
+            if (connections_.size() > MaximumConnections)
+                connections_.erase(connections_.begin(),
+                                   connections_.begin() + static_cast<std::ptrdiff_t>(connections_.size() -
+                                                                                      MaximumConnections));
+            try
+            {
+                SaveConnections();
+                connectionId = connection.id;
+            }
+            catch (const std::exception& exception)
+            {
+                // The login stands; only the later logins without a password are not offered.
+                connections_ = std::move(before);
+                PAL_LOG(Pal::Logging::Warning, "Cannot keep the connection identifier: " << exception.what());
+            }
+        }
+        return true;
+    }
+
+    bool HostAccounts::AuthenticateUserDirect(const Core::Types::Identifiers::ServerApplicationID&,
+                                              const Pal::Guid& clientApplicationId,
+                                              const std::string& userName,
+                                              const Core::Types::Identifiers::ConnectionID& connectionId,
+                                              UserAccountData& account)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto connection = std::find_if(connections_.begin(), connections_.end(), [&](const Connection& known) {
+            return known.id == connectionId;
+        });
+        if (connection == connections_.end() || !Pal::EqualsNoCase(connection->userName, userName) ||
+            connection->clientApplicationId != clientApplicationId)
+        {
+            PAL_LOG(Pal::Logging::Info, "Login refused: no such connection identifier for '" << userName << "'");
+            return false;
+        }
+        const UserAccountData* const found = Find(connection->userName);
+        if (found == nullptr || !CanLogIn(*found))
+            return false;
+        account = *found;
+        return true;
+    }
+
+    void HostAccounts::GetFileOwner(std::optional<Core::Server::FileOwner>& owner, const UserAccountData&,
+                                    const std::wstring&)
+    {
+        // Everything received belongs to the user the server runs as.
+        owner.reset();
+    }
+
+    std::int32_t HostAccounts::SetUserAccounts(const std::vector<UserAccountData>& accounts, bool replaceAll)
+    {
+        for (const UserAccountData& account : accounts)
+        {
+            std::string problem;
+            if (account.IsEmpty())
+                Pal::Throw("An account without a record cannot be stored");
+            if (!Core::Common::User::ValidateAccounts(account, problem))
+                Pal::Throw("Cannot store the account '", account.GetUserName(), "': ", problem);
+        }
+
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::vector<UserAccountData> changed = replaceAll ? std::vector<UserAccountData>() : accounts_;
+        for (const UserAccountData& account : accounts)
+        {
+            const auto existing = std::find_if(changed.begin(), changed.end(), [&](const UserAccountData& other) {
+                return Pal::EqualsNoCase(other.GetUserName(), account.GetUserName());
+            });
+            if (existing != changed.end())
+                *existing = account;
+            else
+                changed.push_back(account);
+        }
+        // Without one, nobody could ever administer the server again.
+        if (!HasAdministrator(changed))
+            Pal::Throw("The accounts must keep at least one administrator who is not disabled");
+
+        Core::Common::User::UserAccountFile::Save(changed, accountsPath_);
+        const std::vector<UserAccountData> before = std::move(accounts_);
+        accounts_ = std::move(changed);
+        ForgetConnectionsOfChangedAccounts(before);
+        return ++dataVersion_;
+    }
+
+    void HostAccounts::ForgetConnectionsOfChangedAccounts(const std::vector<UserAccountData>& before)
+    {
+        const std::size_t count = connections_.size();
+        connections_.erase(std::remove_if(connections_.begin(), connections_.end(),
+                                          [&](const Connection& connection) {
+                                              const UserAccountData* const now = Find(connection.userName);
+                                              if (now == nullptr)
+                                                  return true;
+                                              const auto old = std::find_if(
+                                                  before.begin(), before.end(), [&](const UserAccountData& account) {
+                                                      return account.GetUserName() == now->GetUserName();
+                                                  });
+                                              // A new password ends the logins the old one opened.
+                                              return old == before.end() ||
+                                                     old->GetPasswordHash() != now->GetPasswordHash();
+                                          }),
+                           connections_.end());
+        if (connections_.size() == count)
+            return;
+        try
+        {
+            SaveConnections();
+        }
+        catch (const std::exception& exception)
+        {
+            PAL_LOG(Pal::Logging::Warning, "Cannot update the connection identifiers: " << exception.what());
+        }
+    }
+
+    void HostAccounts::GetUserAccounts(std::vector<UserAccountData>& accounts)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        accounts = accounts_;
+    }
+
+    void HostAccounts::GetUserAccount(UserAccountData& account, const std::string& userName)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const UserAccountData* const found = Find(userName);
+        if (found == nullptr)
+            Pal::Throw("Unknown user: ", userName);
+        if (found->IsDisabled() || found->HasExpired())
+            Pal::Throw("The account of '", userName, "' can no longer be used");
+        account = *found;
+    }
+
+    void HostAccounts::LoadConnections()
+    {
+        if (!Pal::IO::Exists(sessionsPath_))
+            return;
+        // Each line: connection identifier, client application identifier, URL-encoded user name.
+        for (const std::string& line : Pal::IO::ReadLines(sessionsPath_))
+        {
+            std::istringstream fields(line);
+            std::string id;
+            std::string application;
+            std::string user;
+            Connection connection;
+            Pal::Guid guid;
+            if (!(fields >> id >> application >> user) || !Pal::Guid::TryParse(id, guid) ||
+                !Pal::Guid::TryParse(application, connection.clientApplicationId))
+            {
+                PAL_LOG(Pal::Logging::Warning, "Skipping a broken line of " << Pal::ToUtf8(sessionsPath_));
+                continue;
+            }
+            connection.id = Core::Types::Identifiers::ConnectionID(guid);
+            try
+            {
+                connection.userName = Pal::UrlDecodeString(user);
+            }
+            catch (const std::exception&)
+            {
+                continue;
+            }
+            if (Find(connection.userName) != nullptr && connections_.size() < MaximumConnections)
+                connections_.push_back(std::move(connection));
+        }
+    }
+
+    void HostAccounts::SaveConnections() const
+    {
+        std::string text;
+        for (const Connection& connection : connections_)
+            text += connection.id.GetGuid().ToString() + " " + connection.clientApplicationId.ToString() + " " +
+                    Pal::UrlEncodeString(connection.userName) + "\n";
+        Pal::IO::WriteAllText(sessionsPath_, text, Pal::IO::NewFileAccess::Private);
+    }
+}

@@ -1,0 +1,226 @@
+#include "Vantorel/Host/HostReports.h"
+
+#include "Pal/IO/File.h"
+#include "Pal/IO/FileSystem.h"
+#include "Pal/Logging/Logging.h"
+#include "Pal/Text/Text.h"
+#include "Pal/Text/Utf8.h"
+#include "Pal/Time/DateTime.h"
+#include "Pal/Xml/Xml.h"
+#include "Vantorel/Core/Common/User/UserAccountData.h"
+
+#include <tinyxml2.h>
+
+#include <algorithm>
+#include <fstream>
+
+namespace Vantorel::Host
+{
+    namespace
+    {
+        using Core::Types::Logging::ClientOperation;
+        using Core::Types::Logging::UserReportLogInformation;
+
+        UserReportLogInformation Record(const std::string& clientEndpoint, const std::string& userName,
+                                        ClientOperation operation)
+        {
+            return UserReportLogInformation(Pal::DateTime::Now(), clientEndpoint, userName, operation);
+        }
+
+        // One line of text: line ends inside values are written as character references by the XML writer.
+        std::string ToLine(const UserReportLogInformation& record)
+        {
+            tinyxml2::XMLDocument document;
+            tinyxml2::XMLElement* const holder = document.NewElement("r");
+            document.InsertEndChild(holder);
+            UserReportLogInformation::WriteXml(record, holder);
+            tinyxml2::XMLPrinter printer(nullptr, true);
+            holder->FirstChildElement()->Accept(&printer);
+            std::string line = printer.CStr();
+            line.erase(std::remove(line.begin(), line.end(), '\n'), line.end());
+            return line + "\n";
+        }
+
+        std::string Timestamp()
+        {
+            return Pal::DateTime::Now().ToIsoString();
+        }
+    }
+
+    UserReport::UserReport(std::wstring reportPath, std::wstring serverLogPath)
+        : reportPath_(std::move(reportPath)), serverLogPath_(std::move(serverLogPath))
+    {
+    }
+
+    void UserReport::Append(const UserReportLogInformation& record)
+    {
+        const std::string line = ToLine(record);
+        std::lock_guard<std::mutex> lock(mutex_);
+        Pal::IO::AppendAllText(reportPath_, line);
+    }
+
+    void UserReport::ReportLoginSuccess(const std::string& userName, const Core::Types::Identifiers::SessionID&,
+                                        const std::string& clientEndpoint)
+    {
+        Append(Record(clientEndpoint, userName, ClientOperation::Login));
+    }
+
+    void UserReport::ReportLoginDone(const std::string& userName, const Core::Types::Identifiers::SessionID&,
+                                     const std::string& clientEndpoint)
+    {
+        Append(Record(clientEndpoint, userName, ClientOperation::Logout));
+    }
+
+    void UserReport::ReportLoginFailure(const std::string& userName, const std::string& clientEndpoint,
+                                        const std::string& failureText)
+    {
+        UserReportLogInformation record = Record(clientEndpoint, userName, ClientOperation::LoginError);
+        record.message = failureText;
+        Append(record);
+    }
+
+    void UserReport::ReportCreateDirectory(const std::wstring& fullPath,
+                                           const Core::Common::User::UserAccountData& account,
+                                           const Core::Types::Identifiers::SessionID&, const std::string& clientEndpoint)
+    {
+        UserReportLogInformation record = Record(clientEndpoint, account.GetUserName(), ClientOperation::Create);
+        record.name = fullPath;
+        Append(record);
+    }
+
+    void UserReport::ReportRemove(const Core::Types::IO::AbsoluteFileInformation& removedItem,
+                                  const Core::Common::User::UserAccountData& account,
+                                  const Core::Types::Identifiers::SessionID&, const std::string& clientEndpoint)
+    {
+        UserReportLogInformation record = Record(clientEndpoint, account.GetUserName(), ClientOperation::Delete);
+        record.name = removedItem.GetPath();
+        Append(record);
+    }
+
+    void UserReport::ReportRename(const Core::Common::User::UserAccountData& account,
+                                  const Core::Types::Identifiers::SessionID&, const std::string& clientEndpoint,
+                                  const std::wstring& fromPath, const std::wstring& toPath)
+    {
+        UserReportLogInformation record = Record(clientEndpoint, account.GetUserName(), ClientOperation::Rename);
+        record.fromRelative = fromPath;
+        record.toRelative = toPath;
+        Append(record);
+    }
+
+    void UserReport::ReportTransfer(const Core::Types::Transfer::TransferData& transfer,
+                                    const std::vector<Core::Types::IO::AbsoluteFileInformationWithResumeOffset>& files,
+                                    const std::string& clientEndpoint)
+    {
+        const ClientOperation operation = transfer.direction == Core::Types::Transfer::DataTransferDirection::Upload
+                                              ? ClientOperation::Upload
+                                              : ClientOperation::Download;
+        UserReportLogInformation record = Record(clientEndpoint, transfer.userName, operation);
+        record.name = Pal::FromUtf8(transfer.transferName);
+        record.startTime = transfer.startTime;
+        record.duration = transfer.duration;
+        record.totalBytes = transfer.bytes;
+        record.message = transfer.faultString;
+        for (const Core::Types::IO::AbsoluteFileInformationWithResumeOffset& file : files)
+            record.items.emplace_back(file.fileInformation.GetPath(), 0, file.fileInformation.GetSize(), std::nullopt);
+        Append(record);
+    }
+
+    void UserReport::GetUserReportRecords(std::vector<UserReportLogInformation>& records,
+                                          const Core::Types::Logging::UserReportLogQuery& query,
+                                          std::int32_t& totalNumberOfRecords)
+    {
+        records.clear();
+        totalNumberOfRecords = 0;
+        std::vector<std::string> lines;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (Pal::IO::Exists(reportPath_))
+                lines = Pal::IO::ReadLines(reportPath_);
+        }
+        const Pal::DateTime start = Pal::DateTime::FromLocalTicks(query.startDate);
+        const Pal::DateTime end = Pal::DateTime::FromLocalTicks(query.endDate);
+        const std::int32_t first = std::max<std::int32_t>(0, query.positionOfFirstRecord.value_or(0));
+        const std::int32_t maximum =
+            std::clamp<std::int32_t>(query.maximumNumberOfRecords.value_or(MaximumRecords), 0, MaximumRecords);
+
+        for (const std::string& line : lines)
+        {
+            std::vector<UserReportLogInformation> parsed;
+            tinyxml2::XMLDocument document;
+            try
+            {
+                if (document.Parse(line.data(), line.size()) != tinyxml2::XML_SUCCESS || document.RootElement() == nullptr)
+                    continue;
+                UserReportLogInformation::ReadXml(document.RootElement(), parsed);
+            }
+            catch (const std::exception&)
+            {
+                // A line cut short by a crash is skipped; the others still count.
+                continue;
+            }
+            for (const UserReportLogInformation& record : parsed)
+            {
+                if (!query.username.empty() && !Pal::EqualsNoCase(record.clientUser, query.username))
+                    continue;
+                if (record.operationDateTime < start || end < record.operationDateTime)
+                    continue;
+                if (totalNumberOfRecords >= first && static_cast<std::int32_t>(records.size()) < maximum)
+                    records.push_back(record);
+                ++totalNumberOfRecords;
+            }
+        }
+    }
+
+    void UserReport::GetServerLog(std::string& log)
+    {
+        log.clear();
+        std::ifstream stream(Pal::ToUtf8(serverLogPath_), std::ios::binary | std::ios::ate);
+        if (!stream)
+            return;
+        const std::streamoff size = stream.tellg();
+        const std::streamoff start = std::max<std::streamoff>(0, size - static_cast<std::streamoff>(MaximumServerLogBytes));
+        stream.seekg(start);
+        log.resize(static_cast<std::size_t>(size - start));
+        stream.read(log.data(), static_cast<std::streamsize>(log.size()));
+        log.resize(static_cast<std::size_t>(stream.gcount()));
+        // Begin at a whole line when the start was cut.
+        if (start > 0)
+        {
+            const std::size_t lineEnd = log.find('\n');
+            log.erase(0, lineEnd == std::string::npos ? 0 : lineEnd + 1);
+        }
+    }
+
+    TransferReport::TransferReport(std::wstring path) : path_(std::move(path)) {}
+
+    void TransferReport::Append(const std::string& line)
+    {
+        std::string clean = Timestamp() + " " + line;
+        std::replace(clean.begin(), clean.end(), '\n', ' ');
+        std::lock_guard<std::mutex> lock(mutex_);
+        Pal::IO::AppendAllText(path_, clean + "\n");
+    }
+
+    void TransferReport::WriteRestartBanner()
+    {
+        Append("Server started");
+    }
+
+    void TransferReport::WriteTransferStart(const Core::Types::Identifiers::TransferID& transferId,
+                                            std::uint8_t direction,
+                                            const std::vector<Core::Types::IO::AbsoluteFileInformationWithResumeOffset>& items,
+                                            const std::wstring& mountPoint)
+    {
+        Append(transferId.GetGuid().ToString() + (direction == 0 ? " upload into '" : " download from '") +
+               Pal::ToUtf8(mountPoint) + "', " + std::to_string(items.size()) + " files");
+        for (const Core::Types::IO::AbsoluteFileInformationWithResumeOffset& item : items)
+            Append(transferId.GetGuid().ToString() + "   " + Pal::ToUtf8(item.fileInformation.GetPath()) + " from byte " +
+                   std::to_string(item.resumeOffset));
+    }
+
+    void TransferReport::WriteTransferEntry(const Core::Types::Identifiers::TransferID& transferId, bool anotherFile,
+                                            const std::wstring& filePath)
+    {
+        Append(transferId.GetGuid().ToString() + (anotherFile ? " finished " : " received ") + Pal::ToUtf8(filePath));
+    }
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "Vantorel/Core/Server/ITransferReportCallback.h"
+#include "Vantorel/Core/Server/IUserReportCallback.h"
+
+#include <cstddef>
+#include <mutex>
+#include <string>
+
+namespace Vantorel::Host
+{
+    // The user report: one record per line appended to its file, never rewritten, and the server's own
+    // log file, whose last part administrators read.
+    class UserReport : public Core::Server::IUserReportCallback
+    {
+    public:
+        // What one request returns at most: the records, and the end of the server log.
+        static constexpr std::int32_t MaximumRecords = 10000;
+        static constexpr std::size_t MaximumServerLogBytes = 256 * 1024;
+
+        UserReport(std::wstring reportPath, std::wstring serverLogPath);
+
+        void ReportLoginSuccess(const std::string& userName, const Core::Types::Identifiers::SessionID& sessionId,
+                                const std::string& clientEndpoint) override;
+        void ReportLoginDone(const std::string& userName, const Core::Types::Identifiers::SessionID& sessionId,
+                             const std::string& clientEndpoint) override;
+        void ReportLoginFailure(const std::string& userName, const std::string& clientEndpoint,
+                                const std::string& failureText) override;
+        void ReportCreateDirectory(const std::wstring& fullPath, const Core::Common::User::UserAccountData& account,
+                                   const Core::Types::Identifiers::SessionID& sessionId,
+                                   const std::string& clientEndpoint) override;
+        void ReportRemove(const Core::Types::IO::AbsoluteFileInformation& removedItem,
+                          const Core::Common::User::UserAccountData& account,
+                          const Core::Types::Identifiers::SessionID& sessionId,
+                          const std::string& clientEndpoint) override;
+        void ReportRename(const Core::Common::User::UserAccountData& account,
+                          const Core::Types::Identifiers::SessionID& sessionId, const std::string& clientEndpoint,
+                          const std::wstring& fromPath, const std::wstring& toPath) override;
+        void ReportTransfer(const Core::Types::Transfer::TransferData& transfer,
+                            const std::vector<Core::Types::IO::AbsoluteFileInformationWithResumeOffset>& files,
+                            const std::string& clientEndpoint) override;
+        // In the order written; positionOfFirstRecord counts from the first match.
+        void GetUserReportRecords(std::vector<Core::Types::Logging::UserReportLogInformation>& records,
+                                  const Core::Types::Logging::UserReportLogQuery& query,
+                                  std::int32_t& totalNumberOfRecords) override;
+        void GetServerLog(std::string& log) override;
+
+    private:
+        void Append(const Core::Types::Logging::UserReportLogInformation& record);
+
+        const std::wstring reportPath_;
+        const std::wstring serverLogPath_;
+        std::mutex mutex_; // the report file
+    };
+
+    // The transfer report: one line per event appended to its file.
+    class TransferReport : public Core::Server::ITransferReportCallback
+    {
+    public:
+        explicit TransferReport(std::wstring path);
+
+        void WriteRestartBanner() override;
+        void WriteTransferStart(const Core::Types::Identifiers::TransferID& transferId, std::uint8_t direction,
+                                const std::vector<Core::Types::IO::AbsoluteFileInformationWithResumeOffset>& items,
+                                const std::wstring& mountPoint) override;
+        void WriteTransferEntry(const Core::Types::Identifiers::TransferID& transferId, bool anotherFile,
+                                const std::wstring& filePath) override;
+
+    private:
+        void Append(const std::string& line);
+
+        const std::wstring path_;
+        std::mutex mutex_; // the report file
+    };
+}

@@ -1,0 +1,136 @@
+#include "Vantorel/Host/ServerHost.h"
+
+#include "Pal/IO/File.h"
+#include "Pal/IO/FileSystem.h"
+#include "Pal/IO/Path.h"
+#include "Pal/IO/SpecialFolders.h"
+#include "Pal/Logging/Logging.h"
+#include "Pal/Network/SelfSignedCertificate.h"
+#include "Pal/RuntimeException.h"
+#include "Pal/Text/Utf8.h"
+#include "Vantorel/Core/Common/User/UserAccountFile.h"
+#include "Vantorel/Engine/IServerConfiguration.h"
+
+namespace Vantorel::Host
+{
+    namespace
+    {
+        constexpr const char* CertificateCommonName = "Vantorel Server";
+        constexpr int CertificateValidDays = 3650;
+        constexpr std::int32_t PrivateMode = 0600;
+
+        std::wstring In(const std::wstring& folder, const wchar_t* name)
+        {
+            return Pal::IO::Combine(folder, name);
+        }
+
+        // The key and certificate are made once, so that clients see the same certificate after a restart.
+        void EnsureTlsIdentity(const HostFiles& files)
+        {
+            const bool hasKey = Pal::IO::IsFile(files.key);
+            const bool hasCertificate = Pal::IO::IsFile(files.certificate);
+            if (hasKey && hasCertificate)
+                return;
+            if (hasKey || hasCertificate)
+                Pal::Throw(Pal::ToUtf8(hasKey ? files.certificate : files.key),
+                           ": missing, while its partner is there; restore it, or remove both to make a new pair");
+            const Pal::Network::PemCertificateAndKey pair =
+                Pal::Network::GenerateSelfSignedCertificate(CertificateCommonName, CertificateValidDays);
+            Pal::IO::WriteAllText(files.key, pair.keyText, Pal::IO::NewFileAccess::Private);
+            Pal::IO::WriteAllText(files.certificate, pair.certificateText, Pal::IO::NewFileAccess::Shared);
+            PAL_LOG(Pal::Logging::Info, "Made the server's TLS key and certificate in " << Pal::ToUtf8(files.folder));
+        }
+
+        void FirstStart(const HostFiles& files)
+        {
+            Pal::IO::CreatePrivateDirectories(files.folder);
+            if (!Pal::IO::Exists(files.accounts))
+                Core::Common::User::UserAccountFile::Save(HostAccounts::InitialAccounts(), files.accounts);
+            // Written last: its presence marks a finished first start.
+            SaveServerSettings(ServerSettings(), files.configuration);
+            PAL_LOG(Pal::Logging::Info, "First start: wrote " << Pal::ToUtf8(files.configuration)
+                                                              << " and the administrator account 'admin'");
+        }
+
+        void CheckReadable(const std::wstring& path)
+        {
+            if (!Pal::IO::IsFile(path))
+                Pal::Throw(Pal::ToUtf8(path), ": missing");
+        }
+
+        // Only a first start makes the accounts: a later one never replaces lost accounts by the
+        // well-known administrator.
+        void CheckAccountsPresent(const HostFiles& files)
+        {
+            if (!Pal::IO::IsFile(files.accounts))
+                Pal::Throw(Pal::ToUtf8(files.accounts), ": missing; restore it (a new one is only made at the first "
+                                                        "start, when there is no vantorel.config)");
+        }
+    }
+
+    HostFiles::HostFiles(const std::wstring& dataFolder)
+        : folder(dataFolder)
+        , configuration(In(dataFolder, L"vantorel.config"))
+        , accounts(In(dataFolder, L"vantorel.passwd"))
+        , sessions(In(dataFolder, L"vantorel.sessions"))
+        , key(In(dataFolder, L"vantorel.key"))
+        , certificate(In(dataFolder, L"vantorel.crt"))
+        , userReport(In(dataFolder, L"vantorel.userreport"))
+        , transferReport(In(dataFolder, L"vantorel.transferreport"))
+        , serverLog(Pal::IO::Combine(In(dataFolder, L"Logs"), L"vantoreld.log"))
+    {
+    }
+
+    ServerHost::ServerHost(HostFiles files, ServerSettings settings) : files_(std::move(files))
+    {
+        configuration_ = std::make_unique<HostConfiguration>(std::move(settings), files_.configuration);
+        accounts_ = std::make_unique<HostAccounts>(files_.accounts, files_.sessions);
+        shares_ = std::make_unique<HostShares>(*configuration_);
+        userReport_ = std::make_unique<UserReport>(files_.userReport, files_.serverLog + L".txt");
+        transferReport_ = std::make_unique<TransferReport>(files_.transferReport);
+    }
+
+    std::unique_ptr<ServerHost> ServerHost::Load(const std::wstring& folder)
+    {
+        HostFiles files(folder);
+        if (!Pal::IO::Exists(files.configuration))
+            FirstStart(files);
+        CheckAccountsPresent(files);
+        ServerSettings settings = LoadServerSettings(files.configuration);
+        // Files with secrets stay the owner's alone, whoever made them.
+        for (const std::wstring* secret : {&files.accounts, &files.sessions, &files.key})
+        {
+            if (Pal::IO::IsFile(*secret))
+                Pal::IO::SetPermissions(*secret, PrivateMode);
+        }
+        auto host = std::make_unique<ServerHost>(files, std::move(settings));
+        EnsureTlsIdentity(host->files_);
+        for (const Core::Types::IO::MountPointInformation& share : host->configuration_->GetSettings().shares)
+        {
+            if (!Pal::IO::IsDirectory(share.physicalRootPath))
+                PAL_LOG(Pal::Logging::Warning, "The folder of share '" << Pal::ToUtf8(share.displayName)
+                                                                       << "' is missing: "
+                                                                       << Pal::ToUtf8(share.physicalRootPath));
+        }
+        return host;
+    }
+
+    void ServerHost::Check(const std::wstring& folder)
+    {
+        const HostFiles files(folder);
+        CheckReadable(files.configuration);
+        CheckAccountsPresent(files);
+        LoadServerSettings(files.configuration);
+        HostAccounts::LoadAccounts(files.accounts);
+    }
+
+    void ServerHost::Attach(Engine::IServerConfiguration& server)
+    {
+        server.SetUserManagementCallback(accounts_.get());
+        server.SetDiskOperationsCallback(shares_.get());
+        server.SetUserReportCallback(userReport_.get());
+        server.SetTransferReportCallback(transferReport_.get());
+        // Last: setting it reads the limits and the transfer-report switch.
+        server.SetConfigurationCallback(configuration_.get());
+    }
+}

@@ -1,0 +1,166 @@
+#include "Vantorel/Host/ShareFiles.h"
+
+#include "Pal/IO/ConfinedRoot.h"
+#include "Pal/RuntimeException.h"
+#include "Pal/Text/Text.h"
+#include "Pal/Text/Utf8.h"
+#include "Pal/Time/DateTime.h"
+#include "Pal/IO/FileSystem.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+namespace Vantorel::Host::ShareFiles
+{
+    namespace
+    {
+        using Core::Types::IO::RelativeFileInformation;
+        using Pal::IO::ConfinedRoot;
+        using Pal::IO::ConfinedStatus;
+
+        // The path as the confined root takes it: "/" between components, no empty or "." component.
+        std::wstring Normalized(const std::wstring& relativePath)
+        {
+            if (relativePath.find(L'\0') != std::wstring::npos || relativePath.find(L'\\') != std::wstring::npos)
+                Pal::Throw("The path leaves its share: ", Pal::ToUtf8(relativePath));
+            std::wstring normalized;
+            std::size_t start = 0;
+            while (start <= relativePath.size())
+            {
+                std::size_t end = relativePath.find(L'/', start);
+                if (end == std::wstring::npos)
+                    end = relativePath.size();
+                const std::wstring component = relativePath.substr(start, end - start);
+                if (component == L"..")
+                    Pal::Throw("The path leaves its share: ", Pal::ToUtf8(relativePath));
+                if (!component.empty() && component != L".")
+                    normalized += (normalized.empty() ? L"" : L"/") + component;
+                start = end + 1;
+            }
+            return normalized;
+        }
+
+        ConfinedRoot Open(const std::wstring& root)
+        {
+            try
+            {
+                return ConfinedRoot(root);
+            }
+            catch (const std::exception&)
+            {
+                Pal::Throw("The folder of the share is missing");
+            }
+        }
+
+        [[noreturn]] void Fail(const char* what, const std::wstring& relativePath, const std::error_code& error)
+        {
+            if (error == std::errc::cross_device_link)
+                Pal::Throw("The path leaves its share: ", Pal::ToUtf8(relativePath));
+            Pal::Throw(what, Pal::ToUtf8(relativePath), ": ", error.message());
+        }
+
+        bool IsHidden(const std::wstring& name)
+        {
+            return !name.empty() && name.front() == L'.';
+        }
+    }
+
+    std::wstring Resolve(const std::wstring& root, const std::wstring& relativePath)
+    {
+        const ConfinedRoot confined = Open(root);
+        const std::wstring normalized = Normalized(relativePath);
+        ConfinedStatus status;
+        const std::error_code error = confined.Stat(normalized, status, false);
+        if (error && error != std::errc::no_such_file_or_directory)
+            Fail("Cannot reach ", relativePath, error);
+        if (!error && status.kind == ConfinedStatus::Kind::Link)
+        {
+            // A link may only name something beneath the share.
+            const std::error_code followed = confined.Stat(normalized, status, true);
+            if (followed == std::errc::cross_device_link)
+                Fail("", relativePath, followed);
+        }
+        return normalized.empty() ? root : root + L"/" + normalized;
+    }
+
+    std::vector<RelativeFileInformation> List(const std::wstring& root, const std::wstring& relativePath,
+                                              bool includeParent, Core::Types::IO::FileFolderTypes types)
+    {
+        const ConfinedRoot confined = Open(root);
+        std::vector<Pal::IO::ConfinedEntry> listed;
+        const std::error_code error = confined.List(Normalized(relativePath), listed);
+        if (error)
+            Fail("Cannot list the folder ", relativePath, error);
+
+        std::vector<RelativeFileInformation> folders;
+        std::vector<RelativeFileInformation> files;
+        for (const Pal::IO::ConfinedEntry& entry : listed)
+        {
+            if (IsHidden(entry.name) || !entry.status)
+                continue;
+            const bool isFolder = entry.status->kind == ConfinedStatus::Kind::Directory;
+            const bool isFile = entry.status->kind == ConfinedStatus::Kind::File;
+            if (!(isFolder ? IncludesDirectories(types) : isFile && IncludesFiles(types)))
+                continue;
+            (isFolder ? folders : files)
+                .emplace_back(entry.name, isFolder ? 0 : static_cast<std::int64_t>(entry.status->size),
+                              static_cast<std::uint32_t>(entry.status->permissions),
+                              Pal::UtcDateTime::FromSecondsSinceEpoch(entry.status->lastWriteSeconds), isFolder);
+        }
+        const auto byName = [](const RelativeFileInformation& a, const RelativeFileInformation& b) {
+            return Pal::ToLower(a.GetRelativePath()) < Pal::ToLower(b.GetRelativePath());
+        };
+        std::sort(folders.begin(), folders.end(), byName);
+        std::sort(files.begin(), files.end(), byName);
+        std::vector<RelativeFileInformation> entries;
+        if (includeParent)
+            entries.emplace_back(L"..", true);
+        entries.insert(entries.end(), folders.begin(), folders.end());
+        entries.insert(entries.end(), files.begin(), files.end());
+        return entries;
+    }
+
+    bool CreateFolder(const std::wstring& root, const std::wstring& relativePath)
+    {
+        const std::wstring normalized = Normalized(relativePath);
+        if (normalized.empty())
+            return false;
+        const std::error_code error = Open(root).CreateDirectories(normalized);
+        if (error == std::errc::cross_device_link)
+            Fail("", relativePath, error);
+        return !error;
+    }
+
+    bool Rename(const std::wstring& root, const std::wstring& from, const std::wstring& to)
+    {
+        const std::wstring source = Normalized(from);
+        const std::wstring target = Normalized(to);
+        if (source.empty() || target.empty())
+            return false;
+        const std::error_code error = Open(root).Rename(source, target, false);
+        if (error == std::errc::cross_device_link)
+            Fail("", from, error);
+        return !error;
+    }
+
+    bool Remove(const std::wstring& root, const std::wstring& relativePath)
+    {
+        const std::wstring normalized = Normalized(relativePath);
+        if (normalized.empty())
+            Pal::Throw("The folder of a share itself cannot be removed");
+        const std::error_code error = Open(root).RemoveRecursive(normalized);
+        if (error == std::errc::cross_device_link)
+            Fail("", relativePath, error);
+        return !error;
+    }
+
+    Pal::IO::BytesTotalAndFree Capacity(const std::wstring& root)
+    {
+        Open(root);
+        const std::optional<Pal::IO::BytesTotalAndFree> space = Pal::IO::GetDiskSpace(root);
+        if (!space)
+            Pal::Throw("Cannot determine the capacity of the share");
+        return *space;
+    }
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Pal/IO/BytesTotalAndFree.h"
+#include "Vantorel/Core/Types/IO/FileFolderTypes.h"
+#include "Vantorel/Core/Types/IO/RelativeFileInformation.h"
+
+#include <string>
+#include <vector>
+
+// The host's own work on the files of a share, every path opened beneath the share's folder by
+// descriptor (Pal::IO::ConfinedRoot): a relative path never climbs out of it ("..", NUL), and a
+// symbolic link is followed only while it stays inside the share. All disk access of the host's
+// share operations goes through here.
+namespace Vantorel::Host::ShareFiles
+{
+    // The physical path of the item; throws "The path leaves its share: " and the path for one that
+    // would, "The folder of the share is missing" when the share's folder is gone.
+    std::wstring Resolve(const std::wstring& root, const std::wstring& relativePath);
+
+    // The folder's entries by name (a parent entry ".." first when asked for), folders before files,
+    // names without regard to case; hidden entries, links that leave the share and anything but
+    // files and folders left out.
+    std::vector<Core::Types::IO::RelativeFileInformation> List(const std::wstring& root,
+                                                               const std::wstring& relativePath,
+                                                               bool includeParent,
+                                                               Core::Types::IO::FileFolderTypes types);
+
+    // Creates the folder with its missing parents; false when something else has the name.
+    bool CreateFolder(const std::wstring& root, const std::wstring& relativePath);
+    // Never replaces an existing item; false when the target exists or the rename fails.
+    bool Rename(const std::wstring& root, const std::wstring& from, const std::wstring& to);
+    // Removes the item (a folder with everything below it; a link, never what it points to). The
+    // share's folder itself is never removed.
+    bool Remove(const std::wstring& root, const std::wstring& relativePath);
+
+    Pal::IO::BytesTotalAndFree Capacity(const std::wstring& root);
+}

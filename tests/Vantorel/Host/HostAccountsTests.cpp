@@ -1,0 +1,140 @@
+#include "Vantorel/Host/HostAccounts.h"
+
+#include "Vantorel/Core/Common/User/UserAccountData.h"
+#include "Vantorel/Core/Common/User/UserAccountFile.h"
+#include "Vantorel/Core/Types/LocalServerAccount.h"
+
+#include "HostTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    using namespace HostTests;
+    using Vantorel::Core::Common::User::UserAccountData;
+    using Vantorel::Core::Common::User::UserAccountFile;
+    using Vantorel::Core::Types::Identifiers::ConnectionID;
+    using Vantorel::Core::Types::Identifiers::ServerApplicationID;
+    using Vantorel::Host::HostAccounts;
+
+    const char* const DefaultPassword = Vantorel::Core::Types::LocalServerAccount::DefaultAdministratorPassword;
+
+    class HostAccountsTest : public ::testing::Test
+    {
+    protected:
+        HostAccountsTest()
+        {
+            std::vector<UserAccountData> accounts = HostAccounts::InitialAccounts();
+            accounts.push_back(UserAccountData::Create("anna", "secret", false, L"Anna"));
+            UserAccountFile::Save(accounts, AccountsPath());
+        }
+
+        std::wstring AccountsPath() const { return (folder_.Path() / "vantorel.passwd").wstring(); }
+        std::wstring SessionsPath() const { return (folder_.Path() / "vantorel.sessions").wstring(); }
+
+        // Whether the login succeeds; the connection identifier it hands out.
+        bool LogIn(HostAccounts& accounts, const std::string& user, const std::string& password,
+                   const std::string& endpoint, const std::optional<Pal::Guid>& application = std::nullopt)
+        {
+            UserAccountData account;
+            connection_.reset();
+            return accounts.AuthenticateUser(ServerApplicationID(), application, user, password, endpoint, {}, account,
+                                             connection_);
+        }
+
+        bool LogInDirect(HostAccounts& accounts, const std::string& user, const Pal::Guid& application,
+                         const ConnectionID& connection)
+        {
+            UserAccountData account;
+            return accounts.AuthenticateUserDirect(ServerApplicationID(), application, user, connection, account);
+        }
+
+        TestSupport::TemporaryFolder folder_;
+        std::optional<ConnectionID> connection_;
+    };
+
+    TEST_F(HostAccountsTest, TheDefaultAdministratorPasswordWorksOnlyFromThisMachineUntilItIsReplaced)
+    {
+        HostAccounts accounts(AccountsPath(), SessionsPath());
+        EXPECT_TRUE(LogIn(accounts, "admin", DefaultPassword, "127.0.0.1:50000"));
+        EXPECT_TRUE(LogIn(accounts, "admin", DefaultPassword, "127.0.0.2:50000"));
+        EXPECT_FALSE(LogIn(accounts, "admin", DefaultPassword, "192.168.1.5:50000"));
+        EXPECT_FALSE(LogIn(accounts, "admin", DefaultPassword, "10.127.0.1:50000"));
+        EXPECT_FALSE(LogIn(accounts, "admin", "wrong", "127.0.0.1:50000"));
+        // Another user's password works from anywhere.
+        EXPECT_TRUE(LogIn(accounts, "anna", "secret", "192.168.1.5:50000"));
+
+        accounts.SetUserAccounts({UserAccountData::Create("admin", "a new password", true, L"")}, false);
+        EXPECT_TRUE(LogIn(accounts, "admin", "a new password", "192.168.1.5:50000"));
+        EXPECT_FALSE(LogIn(accounts, "admin", DefaultPassword, "127.0.0.1:50000"));
+    }
+
+    TEST_F(HostAccountsTest, DisabledExpiredAndUnknownAccountsCannotLogIn)
+    {
+        const auto expired = Pal::DateTime::AddSeconds(Pal::DateTime::UtcNow(), -3600);
+        const UserAccountData anna = UserAccountData::Create("anna", "secret", false, L"Anna");
+        HostAccounts accounts(AccountsPath(), SessionsPath());
+        accounts.SetUserAccounts({UserAccountData("bert", std::nullopt, false, false, true, {}, L"",
+                                                  anna.GetPasswordHash()),
+                                  UserAccountData("carl", expired, false, false, false, {}, L"", anna.GetPasswordHash())},
+                                 false);
+
+        EXPECT_FALSE(LogIn(accounts, "bert", "secret", "127.0.0.1:1"));
+        EXPECT_FALSE(LogIn(accounts, "carl", "secret", "127.0.0.1:1"));
+        EXPECT_FALSE(LogIn(accounts, "nobody", "secret", "127.0.0.1:1"));
+        UserAccountData account;
+        EXPECT_NE(FailureOf([&]() { accounts.GetUserAccount(account, "bert"); }), "<nothing thrown>");
+        EXPECT_NE(FailureOf([&]() { accounts.GetUserAccount(account, "nobody"); }), "<nothing thrown>");
+        accounts.GetUserAccount(account, "Anna");
+        EXPECT_EQ(account.GetUserName(), "anna");
+    }
+
+    TEST_F(HostAccountsTest, AConnectionIdentifierLogsInTheSameApplicationAgainUntilThePasswordChanges)
+    {
+        const Pal::Guid application = Pal::Guid::NewGuid();
+        ConnectionID issued;
+        {
+            HostAccounts accounts(AccountsPath(), SessionsPath());
+            ASSERT_TRUE(LogIn(accounts, "anna", "secret", "192.168.1.5:1", application));
+            ASSERT_TRUE(connection_.has_value());
+            issued = *connection_;
+            // None for the default administrator password: everybody knows it.
+            ASSERT_TRUE(LogIn(accounts, "admin", DefaultPassword, "127.0.0.1:1", application));
+            EXPECT_FALSE(connection_.has_value());
+        }
+        EXPECT_EQ(ModeOf(SessionsPath()), 0600u);
+
+        HostAccounts reloaded(AccountsPath(), SessionsPath());
+        EXPECT_TRUE(LogInDirect(reloaded, "anna", application, issued));
+        EXPECT_FALSE(LogInDirect(reloaded, "anna", Pal::Guid::NewGuid(), issued));
+        EXPECT_FALSE(LogInDirect(reloaded, "admin", application, issued));
+        EXPECT_FALSE(LogInDirect(reloaded, "anna", application, ConnectionID(Pal::Guid::NewGuid())));
+
+        reloaded.SetUserAccounts({UserAccountData::Create("anna", "changed", false, L"Anna")}, false);
+        EXPECT_FALSE(LogInDirect(reloaded, "anna", application, issued));
+    }
+
+    TEST_F(HostAccountsTest, ChangesAreWrittenAtOnceAndAListWithoutAdministratorIsRefused)
+    {
+        HostAccounts accounts(AccountsPath(), SessionsPath());
+        const std::int32_t version = accounts.SetUserAccounts(
+            {UserAccountData::Create("root", "pw", true, L""), UserAccountData::Create("dora", "pw", false, L"Dora")},
+            true);
+        EXPECT_GT(version, 0);
+        const std::vector<UserAccountData> stored = HostAccounts::LoadAccounts(AccountsPath());
+        ASSERT_EQ(stored.size(), 2u);
+        EXPECT_EQ(stored[0].GetUserName(), "root");
+        EXPECT_EQ(stored[1].GetUserName(), "dora");
+        EXPECT_EQ(ModeOf(AccountsPath()), 0600u);
+
+        const std::string before = ReadWhole(AccountsPath());
+        EXPECT_EQ(FailureOf([&]() {
+                      accounts.SetUserAccounts({UserAccountData::Create("dora", "pw", false, L"Dora")}, true);
+                  }),
+                  "The accounts must keep at least one administrator who is not disabled");
+        EXPECT_EQ(ReadWhole(AccountsPath()), before);
+        std::vector<UserAccountData> current;
+        accounts.GetUserAccounts(current);
+        EXPECT_EQ(current.size(), 2u);
+    }
+}

@@ -1,0 +1,99 @@
+#include "Vantorel/Host/ServerHost.h"
+
+#include "Vantorel/Core/Common/User/PasswordHash.h"
+#include "Vantorel/Core/Common/User/UserAccountData.h"
+#include "Vantorel/Core/Types/LocalServerAccount.h"
+
+#include "HostTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    using namespace HostTests;
+    using Vantorel::Core::Common::User::PasswordHash;
+    using Vantorel::Core::Common::User::UserAccountData;
+    using Vantorel::Host::ServerHost;
+
+    class ServerHostTest : public ::testing::Test
+    {
+    protected:
+        std::filesystem::path Folder() const { return root_.Path() / "Pemvara" / "Vantorel"; }
+        std::filesystem::path File(const char* name) const { return Folder() / name; }
+
+        TestSupport::TemporaryFolder root_;
+    };
+
+    TEST_F(ServerHostTest, FirstStartWritesDefaultsAdministratorAndAPrivateKeyThatLaterStartsKeep)
+    {
+        {
+            const auto host = ServerHost::Load(Folder().wstring());
+            std::vector<UserAccountData> accounts;
+            host->Accounts().GetUserAccounts(accounts);
+            ASSERT_EQ(accounts.size(), 1u);
+            EXPECT_EQ(accounts[0].GetUserName(), "admin");
+            EXPECT_TRUE(accounts[0].IsAdministrator());
+            EXPECT_TRUE(PasswordHash::Verify("admin", Vantorel::Core::Types::LocalServerAccount::DefaultAdministratorPassword,
+                                             accounts[0].GetPasswordHash()));
+            EXPECT_TRUE(host->Configuration().GetSettings().shares.empty());
+        }
+        EXPECT_EQ(ModeOf(Folder()), 0700u);
+        EXPECT_EQ(ModeOf(File("vantorel.passwd")), 0600u);
+        EXPECT_EQ(ModeOf(File("vantorel.key")), 0600u);
+        EXPECT_TRUE(std::filesystem::is_regular_file(File("vantorel.config")));
+        const std::string certificate = ReadWhole(File("vantorel.crt"));
+        const std::string key = ReadWhole(File("vantorel.key"));
+        EXPECT_NE(certificate.find("BEGIN CERTIFICATE"), std::string::npos);
+
+        ServerHost::Check(Folder().wstring());
+        ServerHost::Load(Folder().wstring());
+        EXPECT_EQ(ReadWhole(File("vantorel.crt")), certificate);
+        EXPECT_EQ(ReadWhole(File("vantorel.key")), key);
+    }
+
+    TEST_F(ServerHostTest, ABrokenFileStopsTheStartNamingFileAndLineAndIsLeftAsItWas)
+    {
+        ServerHost::Load(Folder().wstring());
+        const std::string goodConfiguration = ReadWhole(File("vantorel.config"));
+        const std::string goodAccounts = ReadWhole(File("vantorel.passwd"));
+
+        struct Case
+        {
+            const char* file;
+            std::string text;
+            std::string expected;
+        };
+        const std::string badRecord = "<data version=\"1.1\">\n<userAccountDatas>\n"
+                                      "<userAccountData version=\"1.1\" username=\"\" passwordHash=\"$S$00\"/>\n"
+                                      "</userAccountDatas>\n</data>\n";
+        const Case cases[] = {
+            {"vantorel.config", "<vantorelConfiguration>\n<ports control=\"x\"", File("vantorel.config").string() + ":2:"},
+            {"vantorel.passwd", "<data>\n<userAccountDatas>\n", File("vantorel.passwd").string() + ":"},
+            {"vantorel.passwd", badRecord, File("vantorel.passwd").string() + ":3: "},
+        };
+        for (const Case& broken : cases)
+        {
+            SCOPED_TRACE(broken.file + (": " + broken.text));
+            std::ofstream(File(broken.file), std::ios::binary | std::ios::trunc) << broken.text;
+
+            const std::string failure = FailureOf([&]() { ServerHost::Load(Folder().wstring()); });
+            EXPECT_EQ(failure.rfind(broken.expected, 0), 0u) << failure;
+            EXPECT_EQ(FailureOf([&]() { ServerHost::Check(Folder().wstring()); }), failure);
+            EXPECT_EQ(ReadWhole(File(broken.file)), broken.text);
+
+            std::ofstream(File("vantorel.config"), std::ios::binary | std::ios::trunc) << goodConfiguration;
+            std::ofstream(File("vantorel.passwd"), std::ios::binary | std::ios::trunc) << goodAccounts;
+        }
+    }
+
+    TEST_F(ServerHostTest, AMissingAccountsFileIsNotReplacedByANewAdministrator)
+    {
+        ServerHost::Load(Folder().wstring());
+        std::filesystem::remove(File("vantorel.passwd"));
+
+        EXPECT_EQ(FailureOf([&]() { ServerHost::Load(Folder().wstring()); }).rfind(
+                      File("vantorel.passwd").string() + ": missing; restore it", 0),
+                  0u);
+        EXPECT_FALSE(std::filesystem::exists(File("vantorel.passwd")));
+    }
+}
