@@ -440,6 +440,21 @@ TEST_F(SessionPanelViewsTest, SmallWindowsOfferOkOnlyForCompleteInput)
     name->setProperty("text", "data");
     EXPECT_TRUE(IsActionEnabled(share, "OK"));
 
+    // Any path a Linux server may hold is kept as typed; only control characters are refused.
+    struct PathCase
+    {
+        const char* text;
+        bool acceptable;
+    };
+    for (const PathCase& pathCase : {PathCase{"/srv/my share.v2", true}, PathCase{"/home/anna/Фото (2026)+#1", true},
+                                     PathCase{"C:\\Data", true}, PathCase{"/srv/a\tb", false},
+                                     PathCase{"/srv/a\nb", false}})
+    {
+        path->setProperty("text", QString::fromUtf8(pathCase.text));
+        EXPECT_EQ(pathCase.acceptable, path->property("acceptableInput").toBool()) << pathCase.text;
+        EXPECT_EQ(QString::fromUtf8(pathCase.text), path->property("text").toString()) << pathCase.text;
+    }
+
     for (const char* view : {"Configuration/Users/NewUserWindow.qml", "Configuration/Users/ResetPasswordWindow.qml"})
     {
         QObject* window = Create(Panels + view);
