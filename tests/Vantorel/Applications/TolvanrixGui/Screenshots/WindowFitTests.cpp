@@ -339,6 +339,12 @@ TEST_P(WindowFitTests, EveryWindowFits)
         tabs->setProperty("currentIndex", index);
         Check(configuration, QStringLiteral("ConfigurationWindow-") + tabNames[index]);
     }
+    // The users' columns, trash buttons included, fit the table's column without scrolling sideways.
+    auto* usersTable = configuration->findChild<QQuickItem*>("usersTable");
+    ASSERT_NE(nullptr, usersTable);
+    auto* usersRows = usersTable->property("flickableItem").value<QQuickItem*>();
+    ASSERT_NE(nullptr, usersRows);
+    EXPECT_LE(usersRows->property("contentWidth").toReal(), usersRows->width()) << GetParam();
     Close(configuration);
 
     QQuickWindow* welcome = Open("qrc:///Views/Welcome/WelcomeWindow.qml", {{"session", SessionValue()}});

@@ -477,9 +477,15 @@ Item {
                     && usersTable.currentRow !== usersTab._users.selectedUserIndex)
                 usersTab._users.selectedUserIndex = usersTable.currentRow;
         }
-        // Rebuilding the list (after Apply, for one) clears the table's selection, which draws the row
-        // highlight; the selected user stays, and so does its highlight.
-        function onRowCountChanged() { Qt.callLater(usersTab._highlightSelectedUser); }
+    }
+    // Rebuilding the list (after Apply, for one) clears the table's selection, which draws the row
+    // highlight; the selected user stays, and so does its highlight.
+    Connections {
+        target: usersTable.model
+        ignoreUnknownSignals: true
+        function onModelReset() { Qt.callLater(usersTab._highlightSelectedUser); }
+        function onRowsInserted() { Qt.callLater(usersTab._highlightSelectedUser); }
+        function onRowsRemoved() { Qt.callLater(usersTab._highlightSelectedUser); }
     }
     Connections {
         target: usersTab._users
