@@ -43,7 +43,7 @@ namespace
     using Vantorel::Applications::TolvanrixModel::IMainModel;
     using Vantorel::Applications::TolvanrixModel::MainModel;
 
-    // A user name that a view taking it for rich text would show in bold, without its tags.
+    // A name from a server that a view taking it for rich text would show in bold, without its tags.
     const char* const MarkupName = "<b>big</b>";
 
     Vantorel::Applications::TolvanrixModel::Session::Configuration::Shares::SharesItem Share(const std::wstring& name,
@@ -180,8 +180,12 @@ namespace
             const QString content = text->property("text").toString();
             if (content.trimmed().isEmpty())
                 return;
-            if (content.contains(QLatin1String(MarkupName)) && text->property("textFormat").toInt() != Qt::PlainText)
-                faults_ << QStringLiteral("%1 shows a user's name as markup").arg(Describe(text));
+            if (content.contains(QLatin1String(MarkupName)))
+            {
+                ++markupTexts_;
+                if (text->property("textFormat").toInt() != Qt::PlainText)
+                    faults_ << QStringLiteral("%1 shows a server's name as markup").arg(Describe(text));
+            }
             if (text->property("truncated").toBool() && !MayBeElided(text))
                 faults_ << QStringLiteral("%1 is cut short").arg(Describe(text));
             const QRectF painted = PaintedTextRect(text);
@@ -193,8 +197,14 @@ namespace
                 faults_ << QStringLiteral("%1 runs out of its button").arg(Describe(text));
         }
 
+    public:
+        // How many visible texts showed the name with markup.
+        int MarkupTexts() const { return markupTexts_; }
+
+    private:
         QQuickWindow& window_;
         QStringList faults_;
+        int markupTexts_ = 0;
         std::vector<QQuickItem*> buttons_;
     };
 
@@ -262,10 +272,13 @@ namespace
             return quickWindow;
         }
 
-        // Lays the window out, checks it and saves its picture.
-        void Check(QQuickWindow* window, const QString& name)
+        // Lays the window out, checks it and saves its picture; gives back how many texts showed the name
+        // with markup.
+        int Check(QQuickWindow* window, const QString& name)
         {
-            ASSERT_NE(nullptr, window) << name.toStdString();
+            EXPECT_NE(nullptr, window) << name.toStdString();
+            if (!window)
+                return 0;
             window->show();
             for (int round = 0; round < 5; ++round)
                 QCoreApplication::processEvents();
@@ -275,9 +288,11 @@ namespace
             const QPixmap picture = window->screen()->grabWindow(window->winId());
             EXPECT_FALSE(picture.isNull()) << name.toStdString();
             EXPECT_TRUE(picture.save(folder + "/" + name + ".png")) << name.toStdString();
-            const QStringList faults = FitCheck(*window).Faults();
+            FitCheck check(*window);
+            const QStringList faults = check.Faults();
             EXPECT_TRUE(faults.isEmpty()) << GetParam() << " " << name.toStdString() << ":\n  "
                                           << faults.join("\n  ").toStdString();
+            return check.MarkupTexts();
         }
 
         static void Close(QQuickWindow* window)
@@ -326,18 +341,21 @@ TEST_P(WindowFitTests, EveryWindowFits)
     ASSERT_NE(nullptr, configuration);
     auto& users = *sessionModel->configuration->users;
     users.AddRow("admin", true);
-    users.AddRow(MarkupName);
+    users.AddRow("bob");
     users.Announce();
     users.Select(1);
     session->GetConfigurationViewModel().GetSharesViewModel().SharesChanged(
-        {Share(L"Documents", L"/srv/share/Documents"), Share(L"Photos 2026", L"/home/user/Pictures/Holidays/2026")}, 1);
+        {Share(L"Documents", L"/srv/share/Documents"), Share(L"<b>big</b>", L"/home/user/Pictures/<b>big</b>")}, 1);
     QObject* tabs = configuration->findChild<QObject*>("configurationTabs");
     ASSERT_NE(nullptr, tabs);
     const char* const tabNames[] = {"Shares", "Users", "Advanced"};
     for (int index = 0; index < 3; ++index)
     {
         tabs->setProperty("currentIndex", index);
-        Check(configuration, QStringLiteral("ConfigurationWindow-") + tabNames[index]);
+        const int markupTexts = Check(configuration, QStringLiteral("ConfigurationWindow-") + tabNames[index]);
+        // The share's name and path, each shown as typed.
+        if (index == 0)
+            EXPECT_EQ(2, markupTexts);
     }
     // The users' columns, trash buttons included, fit the table's column without scrolling sideways.
     auto* usersTable = configuration->findChild<QQuickItem*>("usersTable");
