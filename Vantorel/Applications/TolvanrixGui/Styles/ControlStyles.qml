@@ -20,9 +20,8 @@ Item {
     readonly property string hack: typeof gl_main !== "undefined" && gl_main !== null && gl_main.internationalization
                                    ? gl_main.internationalization.hack : ""
 
-    // The program's own faces, compiled into the resources. The semibold and black files also name
-    // "Source Sans Pro" as their family, so weights pick the face; the loaders' names are what the
-    // views bind to.
+    // The program's own faces, compiled into the resources; the views bind to the families the loaders
+    // report, so that no view depends on what fonts the system has.
     readonly property string regularFont: _regularLoader.name
     readonly property string semiboldFont: _semiboldLoader.name
     readonly property string blackFont: _blackLoader.name
@@ -32,7 +31,7 @@ Item {
     FontLoader { id: _blackLoader; source: "qrc:///Fonts/SourceSansPro-Black.ttf" }
 
     // A table column as wide as the layout asks, or wider where its translated title needs more room
-    // (the header's side margins are 10 each).
+    // (the header's side margins are 10 each; 2 pixels more keep hinting from cutting the last letter).
     function fittingColumnWidth(width, title) {
         return Math.max(width, Math.ceil(_headerMetrics.advanceWidth(title)) + 22);
     }
