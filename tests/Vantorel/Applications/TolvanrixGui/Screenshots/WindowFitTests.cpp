@@ -142,6 +142,9 @@ namespace
             return faults_;
         }
 
+        // How many visible texts showed the name with markup (after Faults).
+        int MarkupTexts() const { return markupTexts_; }
+
     private:
         static bool Within(const QRectF& inner, const QRectF& outer)
         {
@@ -197,11 +200,6 @@ namespace
                 faults_ << QStringLiteral("%1 runs out of its button").arg(Describe(text));
         }
 
-    public:
-        // How many visible texts showed the name with markup.
-        int MarkupTexts() const { return markupTexts_; }
-
-    private:
         QQuickWindow& window_;
         QStringList faults_;
         int markupTexts_ = 0;
