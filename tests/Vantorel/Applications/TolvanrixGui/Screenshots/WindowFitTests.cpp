@@ -353,7 +353,9 @@ TEST_P(WindowFitTests, EveryWindowFits)
         const int markupTexts = Check(configuration, QStringLiteral("ConfigurationWindow-") + tabNames[index]);
         // The share's name and path, each shown as typed.
         if (index == 0)
+        {
             EXPECT_EQ(2, markupTexts);
+        }
     }
     // The users' columns, trash buttons included, fit the table's column without scrolling sideways.
     auto* usersTable = configuration->findChild<QQuickItem*>("usersTable");
