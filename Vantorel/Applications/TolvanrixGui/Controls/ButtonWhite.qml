@@ -66,6 +66,7 @@ Button {
             }
             Text {
                 id: caption
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 visible: button.content === null
                 text: control.text

@@ -51,6 +51,7 @@ CheckBox {
             }
             Text {
                 id: caption
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 visible: button.content === null
                 text: control.text

@@ -56,6 +56,7 @@ RadioButton {
             }
             Text {
                 id: caption
+                textFormat: Text.PlainText
                 anchors { left: parent.left; leftMargin: 15; verticalCenter: parent.verticalCenter }
                 visible: button.content === null
                 text: control.text

@@ -43,6 +43,8 @@ TabView {
             }
             Text {
                 id: title
+                objectName: "tabTitle"
+                textFormat: Text.PlainText
                 anchors { fill: parent; leftMargin: 15; rightMargin: 15 }
                 text: styleData.title + OurStyles.ControlStyles.hack
                 color: "white"

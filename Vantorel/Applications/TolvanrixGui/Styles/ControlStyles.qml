@@ -20,20 +20,25 @@ Item {
     readonly property string hack: typeof gl_main !== "undefined" && gl_main !== null && gl_main.internationalization
                                    ? gl_main.internationalization.hack : ""
 
-    // The program ships no font files: the first of these families installed on the system is used,
-    // else the system's default family. The three faces differ by weight only.
-    readonly property string regularFont: _family
-    readonly property string semiboldFont: _family
-    readonly property string blackFont: _family
-    readonly property string _family: _pickFamily(["Source Sans Pro", "Source Sans 3", "DejaVu Sans", "Liberation Sans"])
+    // The program's own faces, compiled into the resources; the views bind to the families the loaders
+    // report, so that no view depends on what fonts the system has.
+    readonly property string regularFont: _regularLoader.name
+    readonly property string semiboldFont: _semiboldLoader.name
+    readonly property string blackFont: _blackLoader.name
 
-    function _pickFamily(preferred) {
-        var installed = Qt.fontFamilies();
-        for (var i = 0; i < preferred.length; ++i) {
-            if (installed.indexOf(preferred[i]) >= 0)
-                return preferred[i];
-        }
-        return Qt.application.font.family;
+    FontLoader { id: _regularLoader; source: "qrc:///Fonts/SourceSansPro-Regular.ttf" }
+    FontLoader { id: _semiboldLoader; source: "qrc:///Fonts/SourceSansPro-Semibold.ttf" }
+    FontLoader { id: _blackLoader; source: "qrc:///Fonts/SourceSansPro-Black.ttf" }
+
+    // A table column as wide as the layout asks, or wider where its translated title needs more room
+    // (the header's side margins are 10 each; 2 pixels more keep hinting from cutting the last letter).
+    function fittingColumnWidth(width, title) {
+        return Math.max(width, Math.ceil(_headerMetrics.advanceWidth(title)) + 22);
+    }
+    FontMetrics {
+        id: _headerMetrics
+        font.family: styles.regularFont
+        font.pixelSize: 14
     }
 
     function _textColour(enabled) {
@@ -72,6 +77,7 @@ Item {
             }
         }
         label: Text {
+            textFormat: Text.PlainText
             text: control.text
             color: "white"
             opacity: control.enabled ? 1 : 0.5
@@ -113,6 +119,7 @@ Item {
             }
         }
         label: Text {
+            textFormat: Text.PlainText
             text: control.text
             color: styles.theme.buttonForeground
             font.family: styles.semiboldFont
@@ -175,6 +182,7 @@ Item {
             }
         }
         label: Text {
+            textFormat: Text.PlainText
             text: control.text
             color: styles._textColour(control.enabled)
             font.family: styles.regularFont
@@ -189,6 +197,7 @@ Item {
         height: 26
         color: styleData.containsMouse ? styles.theme.tableHeaderHover : styles.theme.tableHeaderBackground
         Text {
+            textFormat: Text.PlainText
             anchors { fill: parent; leftMargin: 10; rightMargin: 10; topMargin: 4; bottomMargin: 4 }
             text: styleData.value !== undefined ? styleData.value : ""
             color: styles.theme.foregroundHeading
@@ -210,6 +219,8 @@ Item {
     property Component tableItemDelegate: Item {
         height: 26
         Text {
+            objectName: "tableCell"
+            textFormat: Text.PlainText
             anchors { fill: parent; leftMargin: 10; rightMargin: 10; topMargin: 4; bottomMargin: 4 }
             text: styleData.value !== undefined && styleData.value !== null ? styleData.value : ""
             color: styleData.selected ? "white" : styles.theme.foregroundText
@@ -288,6 +299,8 @@ Item {
             }
         }
         itemDelegate.label: Text {
+            // Entries may be names from a server (a combo box's list); markup only underlines a mnemonic.
+            textFormat: styleData.underlineMnemonic ? Text.StyledText : Text.PlainText
             text: formatMnemonic(styleData.text, styleData.underlineMnemonic)
             color: styleData.selected ? "white" : "#FF111111"
             opacity: styleData.enabled ? 1 : 0.5
@@ -304,6 +317,9 @@ Item {
     }
 
     property Component menuBarStyle: MenuBarStyle {
+        // The menu bar is always drawn in the window with this style, never handed to a desktop's global
+        // menu, which would drop the look and the language menu's check marks.
+        readonly property bool __isNative: false
         background: Rectangle {
             implicitHeight: 24
             color: styles.theme.menuBarBackground
@@ -340,6 +356,7 @@ Item {
             }
         }
         label: Text {
+            textFormat: Text.PlainText
             text: control.text
             color: styles._textColour(control.enabled)
             font.family: styles.regularFont
@@ -390,6 +407,7 @@ Item {
             }
         }
         label: Text {
+            textFormat: Text.PlainText
             text: control.text
             color: styles._textColour(control.enabled)
             font.family: styles.regularFont
@@ -447,6 +465,7 @@ Item {
             }
         }
         label: Text {
+            textFormat: Text.PlainText
             text: control.currentText
             color: styles._textColour(control.enabled)
             font.family: styles.regularFont

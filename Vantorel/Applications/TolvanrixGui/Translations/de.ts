@@ -203,6 +203,10 @@
     <context>
         <name>ConnectWindow</name>
         <message>
+            <source>Auto</source>
+            <translation>Automatisch</translation>
+        </message>
+        <message>
             <source>Connect</source>
             <translation>Verbinden</translation>
         </message>
@@ -861,6 +865,10 @@
     <context>
         <name>ResetPasswordWindow</name>
         <message>
+            <source>Reset Password</source>
+            <translation>Kennwort zurücksetzen</translation>
+        </message>
+        <message>
             <source>OK</source>
             <translation>OK</translation>
         </message>
@@ -1334,6 +1342,10 @@
     </context>
     <context>
         <name>Vantorel::Applications::TolvanrixGui::ViewModels::Session::FileBrowser::FileBrowserViewModel</name>
+        <message>
+            <source> of </source>
+            <translation> von </translation>
+        </message>
         <message>
             <source>Cannot display files for mount point.</source>
             <translation>Die Dateien des Einhängepunkts können nicht angezeigt werden.</translation>

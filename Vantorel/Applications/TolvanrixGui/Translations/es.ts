@@ -203,6 +203,10 @@
     <context>
         <name>ConnectWindow</name>
         <message>
+            <source>Auto</source>
+            <translation>Automático</translation>
+        </message>
+        <message>
             <source>Connect</source>
             <translation>Conectar</translation>
         </message>
@@ -795,7 +799,7 @@
         </message>
         <message>
             <source>Cannot connect to remote server.</source>
-            <translation type="unfinished" />
+            <translation>No se puede conectar con el servidor remoto.</translation>
         </message>
         <message>
             <source>Cannot save configuration to remote server.</source>
@@ -819,7 +823,7 @@
         </message>
         <message>
             <source>Unlimited</source>
-            <translation type="unfinished" />
+            <translation>Ilimitado</translation>
         </message>
         <message>
             <source>Unknown</source>
@@ -860,6 +864,10 @@
     </context>
     <context>
         <name>ResetPasswordWindow</name>
+        <message>
+            <source>Reset Password</source>
+            <translation>Restablecer contraseña</translation>
+        </message>
         <message>
             <source>OK</source>
             <translation>Aceptar</translation>
@@ -1334,6 +1342,10 @@
     </context>
     <context>
         <name>Vantorel::Applications::TolvanrixGui::ViewModels::Session::FileBrowser::FileBrowserViewModel</name>
+        <message>
+            <source> of </source>
+            <translation> de </translation>
+        </message>
         <message>
             <source>Cannot display files for mount point.</source>
             <translation>No se pueden mostrar los archivos del punto de montaje.</translation>

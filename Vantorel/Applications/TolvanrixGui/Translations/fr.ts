@@ -203,6 +203,10 @@
     <context>
         <name>ConnectWindow</name>
         <message>
+            <source>Auto</source>
+            <translation>Automatique</translation>
+        </message>
+        <message>
             <source>Connect</source>
             <translation>Connecter</translation>
         </message>
@@ -819,7 +823,7 @@
         </message>
         <message>
             <source>Unlimited</source>
-            <translation type="unfinished" />
+            <translation>Illimité</translation>
         </message>
         <message>
             <source>Unknown</source>
@@ -860,6 +864,10 @@
     </context>
     <context>
         <name>ResetPasswordWindow</name>
+        <message>
+            <source>Reset Password</source>
+            <translation>Réinitialiser le mot de passe</translation>
+        </message>
         <message>
             <source>OK</source>
             <translation>OK</translation>
@@ -1334,6 +1342,10 @@
     </context>
     <context>
         <name>Vantorel::Applications::TolvanrixGui::ViewModels::Session::FileBrowser::FileBrowserViewModel</name>
+        <message>
+            <source> of </source>
+            <translation> sur </translation>
+        </message>
         <message>
             <source>Cannot display files for mount point.</source>
             <translation>Impossible d’afficher les fichiers du point de montage.</translation>

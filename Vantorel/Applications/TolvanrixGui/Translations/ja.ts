@@ -203,6 +203,10 @@
     <context>
         <name>ConnectWindow</name>
         <message>
+            <source>Auto</source>
+            <translation>自動</translation>
+        </message>
+        <message>
             <source>Connect</source>
             <translation>接続する</translation>
         </message>
@@ -465,7 +469,7 @@
         </message>
         <message>
             <source>Powered by</source>
-            <translation>Powered by</translation>
+            <translation>提供:</translation>
         </message>
     </context>
     <context>
@@ -795,7 +799,7 @@
         </message>
         <message>
             <source>Cannot connect to remote server.</source>
-            <translation type="unfinished" />
+            <translation>リモートサーバーに接続できません。</translation>
         </message>
         <message>
             <source>Cannot save configuration to remote server.</source>
@@ -819,7 +823,7 @@
         </message>
         <message>
             <source>Unlimited</source>
-            <translation type="unfinished" />
+            <translation>無制限</translation>
         </message>
         <message>
             <source>Unknown</source>
@@ -860,6 +864,10 @@
     </context>
     <context>
         <name>ResetPasswordWindow</name>
+        <message>
+            <source>Reset Password</source>
+            <translation>パスワードのリセット</translation>
+        </message>
         <message>
             <source>OK</source>
             <translation>OK</translation>
@@ -1334,6 +1342,10 @@
     </context>
     <context>
         <name>Vantorel::Applications::TolvanrixGui::ViewModels::Session::FileBrowser::FileBrowserViewModel</name>
+        <message>
+            <source> of </source>
+            <translation> / </translation>
+        </message>
         <message>
             <source>Cannot display files for mount point.</source>
             <translation>マウント ポイントのファイルを表示できません。</translation>

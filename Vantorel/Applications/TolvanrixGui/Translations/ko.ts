@@ -203,6 +203,10 @@
     <context>
         <name>ConnectWindow</name>
         <message>
+            <source>Auto</source>
+            <translation>자동</translation>
+        </message>
+        <message>
             <source>Connect</source>
             <translation>연결</translation>
         </message>
@@ -465,7 +469,7 @@
         </message>
         <message>
             <source>Powered by</source>
-            <translation>Powered by</translation>
+            <translation>제공:</translation>
         </message>
     </context>
     <context>
@@ -795,7 +799,7 @@
         </message>
         <message>
             <source>Cannot connect to remote server.</source>
-            <translation type="unfinished" />
+            <translation>원격 서버에 연결할 수 없습니다.</translation>
         </message>
         <message>
             <source>Cannot save configuration to remote server.</source>
@@ -860,6 +864,10 @@
     </context>
     <context>
         <name>ResetPasswordWindow</name>
+        <message>
+            <source>Reset Password</source>
+            <translation>암호 재설정</translation>
+        </message>
         <message>
             <source>OK</source>
             <translation>확인</translation>
@@ -1334,6 +1342,10 @@
     </context>
     <context>
         <name>Vantorel::Applications::TolvanrixGui::ViewModels::Session::FileBrowser::FileBrowserViewModel</name>
+        <message>
+            <source> of </source>
+            <translation> / </translation>
+        </message>
         <message>
             <source>Cannot display files for mount point.</source>
             <translation>마운트 지점의 파일을 표시할 수 없습니다.</translation>

@@ -689,27 +689,29 @@ ApplicationWindow {
                         rotation: 270
                     }
                 }
+                // The footer's own band, so that the logo covers neither the lower area's buttons nor
+                // the button that shows the lower area again.
                 Item {
                     Layout.fillWidth: true
-                    Layout.preferredHeight: 14
-                    visible: mainWindow._bottomPanelIsVisible
-                }
-            }
+                    Layout.preferredHeight: Math.max(14, footer.height + 8)
 
-            Row {
-                anchors { right: parent.right; rightMargin: 20; bottom: parent.bottom; bottomMargin: 4 }
-                spacing: 6
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: qsTr("Powered by") + mainWindow._hack
-                    color: OurStyles.ControlStyles.theme.foregroundHeading
-                    opacity: 0.5
-                    font.family: OurStyles.ControlStyles.regularFont
-                    font.pixelSize: 10
-                }
-                Image {
-                    anchors.verticalCenter: parent.verticalCenter
-                    source: OurStyles.ControlStyles.theme.vantorelFooterLogoPath
+                    Row {
+                        id: footer
+                        anchors { right: parent.right; rightMargin: 20; bottom: parent.bottom; bottomMargin: 4 }
+                        spacing: 6
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: qsTr("Powered by") + mainWindow._hack
+                            color: OurStyles.ControlStyles.theme.foregroundHeading
+                            opacity: 0.5
+                            font.family: OurStyles.ControlStyles.regularFont
+                            font.pixelSize: 10
+                        }
+                        Image {
+                            anchors.verticalCenter: parent.verticalCenter
+                            source: OurStyles.ControlStyles.theme.vantorelFooterLogoPath
+                        }
+                    }
                 }
             }
         }

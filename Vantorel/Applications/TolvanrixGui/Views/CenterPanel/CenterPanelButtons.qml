@@ -58,11 +58,16 @@ Column {
         Item {
             implicitWidth: 125
             implicitHeight: 20
+            // Set smaller where a translation would otherwise run into the arrow.
             OurControls.Heading2 {
-                anchors { left: parent.left; verticalCenter: parent.verticalCenter }
+                anchors { left: parent.left; right: watchFolderArrow.left; rightMargin: 6
+                          verticalCenter: parent.verticalCenter }
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 8
                 text: qsTr("Watch Folder") + advancedButtons._hack
             }
             Image {
+                id: watchFolderArrow
                 anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                 source: "qrc:///Images/Arrow.svg"
                 sourceSize { width: 10; height: 10 }

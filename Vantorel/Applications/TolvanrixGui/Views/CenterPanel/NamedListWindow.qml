@@ -99,7 +99,7 @@ Window {
                     TableViewColumn {
                         title: listWindow.nameColumnTitle
                         role: "name"
-                        width: 250
+                        width: OurStyles.ControlStyles.fittingColumnWidth(250, title)
                     }
                     TableViewColumn {
                         width: 26

@@ -23,9 +23,15 @@ Column {
             anchors.horizontalCenter: parent.horizontalCenter
             source: "qrc:///Images/Arrow.svg"
         }
+        // A long translation ("Herunterladen") is set smaller rather than cut or run into its neighbour.
         Text {
             id: captionText
             anchors.horizontalCenter: parent.horizontalCenter
+            width: 65
+            horizontalAlignment: Text.AlignHCenter
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 8
+            textFormat: Text.PlainText
             color: OurStyles.ControlStyles.theme.buttonForeground
             font.family: OurStyles.ControlStyles.semiboldFont
             font.pixelSize: 14

@@ -37,6 +37,8 @@ Window {
     Action {
         id: okAction
         text: qsTr("OK") + setupWindow._hack
+        // A watch folder without a name could not be told apart in its list.
+        enabled: setupWindow.watchFolderName.trim().length > 0
         onTriggered: {
             setupWindow.okButtonClicked();
             setupWindow.close();
@@ -55,8 +57,14 @@ Window {
         spacing: 0
 
         Keys.onEscapePressed: cancelAction.trigger()
-        Keys.onReturnPressed: okAction.trigger()
-        Keys.onEnterPressed: okAction.trigger()
+        Keys.onReturnPressed: {
+            if (okAction.enabled)
+                okAction.trigger();
+        }
+        Keys.onEnterPressed: {
+            if (okAction.enabled)
+                okAction.trigger();
+        }
 
         GridLayout {
             Layout.fillWidth: true

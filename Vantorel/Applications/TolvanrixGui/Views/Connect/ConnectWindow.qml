@@ -272,7 +272,7 @@ Window {
                         objectName: "autoRadioButton"
                         exclusiveGroup: protocolGroup
                         style: OurStyles.ControlStyles.radioButtonStyle
-                        text: "Auto" + OurStyles.ControlStyles.hack
+                        text: qsTr("Auto") + OurStyles.ControlStyles.hack
                         checked: connectWindow._viewModel !== null && connectWindow._viewModel.autoSelected === true
                         onCheckedChanged: {
                             if (connectWindow._viewModel)

@@ -122,6 +122,8 @@ Item {
         Item {
             opacity: table.enabled ? 1 : 0.5
             Text {
+                objectName: "tableCell"
+                textFormat: Text.PlainText
                 anchors { fill: parent; leftMargin: 10; rightMargin: 10 }
                 text: styleData.value !== undefined && styleData.value !== null ? styleData.value : ""
                 color: styleData.selected ? "white" : OurStyles.ControlStyles.theme.foregroundText
@@ -208,6 +210,8 @@ Item {
                                ? (styleData.selected ? "qrc:///Images/FileWhite.svg" : "qrc:///Images/File.svg") : "")
                 }
                 Text {
+                    objectName: "tableCell"
+                    textFormat: Text.PlainText
                     anchors { left: rowIcon.right; leftMargin: 6; right: parent.right; rightMargin: 10
                               verticalCenter: parent.verticalCenter }
                     text: parent._value.substring(2)
@@ -222,13 +226,13 @@ Item {
         TableViewColumn {
             role: "dateModified"
             title: qsTr("Date modified") + OurStyles.ControlStyles.hack
-            width: 110
+            width: OurStyles.ControlStyles.fittingColumnWidth(110, title)
             delegate: textCell
         }
         TableViewColumn {
             role: "size"
             title: qsTr("Size") + OurStyles.ControlStyles.hack
-            width: 70
+            width: OurStyles.ControlStyles.fittingColumnWidth(70, title)
             delegate: textCell
         }
     }

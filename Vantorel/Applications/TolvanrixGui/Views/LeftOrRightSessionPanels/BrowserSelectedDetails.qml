@@ -38,10 +38,12 @@ Rectangle {
                         : (details._itemType === FileInformationType.Directory ? "qrc:///Images/FolderLarge.svg" : "")
             }
             Text {
+                textFormat: Text.PlainText
                 anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 6 }
                 visible: details._extension.length <= 8
                 text: details._extension
-                color: "white"
+                // The file icon is white: white letters would vanish on it.
+                color: OurStyles.ControlStyles.theme.highlightBlue
                 font.family: OurStyles.ControlStyles.semiboldFont
                 font.pixelSize: Math.max(1, 15 - details._extension.length)
                 renderType: Text.NativeRendering
@@ -54,6 +56,7 @@ Rectangle {
             spacing: 2
 
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: details.browser ? details.browser.currentFileOrDirectoryMessage : ""
                 color: OurStyles.ControlStyles.theme.foregroundHeading
@@ -70,7 +73,6 @@ Rectangle {
                 color: OurStyles.ControlStyles.theme.foregroundHeading
                 font.family: OurStyles.ControlStyles.regularFont
                 font.pixelSize: 12
-                elide: Text.ElideMiddle
                 renderType: Text.NativeRendering
             }
         }

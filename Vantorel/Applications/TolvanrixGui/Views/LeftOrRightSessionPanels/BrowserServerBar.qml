@@ -48,6 +48,7 @@ Rectangle {
         }
 
         Text {
+            textFormat: Text.PlainText
             Layout.alignment: Qt.AlignVCenter
             text: serverBar._operatingSystem === "Darwin" ? "OS X" : serverBar._operatingSystem
             color: "white"
@@ -58,6 +59,7 @@ Rectangle {
         }
 
         Text {
+            textFormat: Text.PlainText
             Layout.alignment: Qt.AlignVCenter
             text: serverBar.session ? serverBar.session.versionAndDataChannelType : ""
             color: "white"

@@ -79,6 +79,7 @@ TabView {
 
             Text {
                 id: tabText
+                textFormat: Text.PlainText
                 anchors { fill: parent; leftMargin: 15; rightMargin: tabRectangle._isRemote ? 20 : 15 }
                 text: styleData.title + " "
                       + (tabRectangle._isSimulated ? qsTr("(Simulated I/O)") : "") + OurStyles.ControlStyles.hack

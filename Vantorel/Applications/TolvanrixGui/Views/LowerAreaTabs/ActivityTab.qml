@@ -24,15 +24,15 @@ Item {
         frameVisible: false
         style: OurStyles.ControlStyles.tableViewStyle
 
-        TableViewColumn { role: "user"; title: qsTr("Username") + activityTab._hack; width: 90 }
-        TableViewColumn { role: "connected"; title: qsTr("Connected") + activityTab._hack; width: 90 }
-        TableViewColumn { role: "source"; title: qsTr("Source") + activityTab._hack; width: 90 }
-        TableViewColumn { role: "destination"; title: qsTr("Destination") + activityTab._hack; width: 90 }
-        TableViewColumn { role: "jobName"; title: qsTr("Job Name") + activityTab._hack; width: 200 }
-        TableViewColumn { role: "direction"; title: qsTr("Direction") + activityTab._hack; width: 90 }
-        TableViewColumn { role: "status"; title: qsTr("Status") + activityTab._hack; width: 100 }
-        TableViewColumn { role: "speed"; title: qsTr("Speed") + activityTab._hack; width: 90 }
-        TableViewColumn { role: "transferred"; title: qsTr("Transferred") + activityTab._hack; width: 90 }
+        TableViewColumn { role: "user"; title: qsTr("Username") + activityTab._hack; width: OurStyles.ControlStyles.fittingColumnWidth(90, title) }
+        TableViewColumn { role: "connected"; title: qsTr("Connected") + activityTab._hack; width: OurStyles.ControlStyles.fittingColumnWidth(90, title) }
+        TableViewColumn { role: "source"; title: qsTr("Source") + activityTab._hack; width: OurStyles.ControlStyles.fittingColumnWidth(90, title) }
+        TableViewColumn { role: "destination"; title: qsTr("Destination") + activityTab._hack; width: OurStyles.ControlStyles.fittingColumnWidth(90, title) }
+        TableViewColumn { role: "jobName"; title: qsTr("Job Name") + activityTab._hack; width: OurStyles.ControlStyles.fittingColumnWidth(200, title) }
+        TableViewColumn { role: "direction"; title: qsTr("Direction") + activityTab._hack; width: OurStyles.ControlStyles.fittingColumnWidth(90, title) }
+        TableViewColumn { role: "status"; title: qsTr("Status") + activityTab._hack; width: OurStyles.ControlStyles.fittingColumnWidth(100, title) }
+        TableViewColumn { role: "speed"; title: qsTr("Speed") + activityTab._hack; width: OurStyles.ControlStyles.fittingColumnWidth(90, title) }
+        TableViewColumn { role: "transferred"; title: qsTr("Transferred") + activityTab._hack; width: OurStyles.ControlStyles.fittingColumnWidth(90, title) }
         TableViewColumn {
             role: "progress"
             title: qsTr("Progress") + activityTab._hack

@@ -48,7 +48,7 @@ TabView {
             // Read from the callback, not from visible, which also follows the tab bar's own state.
             readonly property bool _shown: lowerAreaTabs.determineIfThisTabIsVisible(styleData.index)
             visible: _shown
-            implicitWidth: _shown ? Math.round(Math.min(titleMeasure.width + 32,
+            implicitWidth: _shown ? Math.round(Math.min(titleMeasure.implicitWidth + 32,
                                                          styleData.availableWidth / Math.max(1, lowerAreaTabs.count)))
                                    : 0
             implicitHeight: lowerAreaTabs.tabHeight
@@ -62,15 +62,20 @@ TabView {
                 visible: !styleData.selected && (styleData.pressed || styleData.hovered)
             }
             // The title's natural width, measured apart from the elided title so that the header's
-            // width does not depend on itself.
-            TextMetrics {
+            // width does not depend on itself, and drawn the same way so that it is the width drawn.
+            Text {
                 id: titleMeasure
+                visible: false
+                textFormat: Text.PlainText
                 text: styleData.title
                 font.family: OurStyles.ControlStyles.regularFont
                 font.pixelSize: 14
+                renderType: Text.NativeRendering
             }
             Text {
                 id: title
+                objectName: "tabTitle"
+                textFormat: Text.PlainText
                 anchors { fill: parent; leftMargin: 15; rightMargin: 15 }
                 text: styleData.title
                 color: "white"

@@ -78,27 +78,27 @@ OurControls.SplitView {
         TableViewColumn {
             role: "status"
             title: qsTr("Status") + transfersTab._hack
-            width: 90
+            width: OurStyles.ControlStyles.fittingColumnWidth(90, title)
         }
         TableViewColumn {
             role: "jobName"
             title: qsTr("Job Name") + transfersTab._hack
-            width: 100
+            width: OurStyles.ControlStyles.fittingColumnWidth(100, title)
         }
         TableViewColumn {
             role: "source"
             title: qsTr("Source") + transfersTab._hack
-            width: 150
+            width: OurStyles.ControlStyles.fittingColumnWidth(150, title)
         }
         TableViewColumn {
             role: "destination"
             title: qsTr("Destination") + transfersTab._hack
-            width: 150
+            width: OurStyles.ControlStyles.fittingColumnWidth(150, title)
         }
         TableViewColumn {
             role: "added"
             title: qsTr("Added") + transfersTab._hack
-            width: 130
+            width: OurStyles.ControlStyles.fittingColumnWidth(130, title)
         }
         TableViewColumn {
             title: ""

@@ -108,10 +108,12 @@ Item {
             reconnecting: dialContainer._session ? dialContainer._session.isReconnecting === true : false
         }
 
+        // Spaced so that the Source and Destination rows get their full height in the lower area's
+        // smallest size, where 15 pixels between rows left them 36 and a scroll bar.
         ColumnLayout {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            spacing: 15
+            spacing: 8
 
             OurControls.TextBlock {
                 Layout.fillWidth: true
@@ -147,26 +149,35 @@ Item {
                 }
             }
             ScrollView {
+                id: detailsScroll
                 Layout.fillWidth: true
                 Layout.fillHeight: true
+                Layout.minimumHeight: details.implicitHeight
                 style: OurStyles.ControlStyles.scrollViewStyle
                 horizontalScrollBarPolicy: Qt.ScrollBarAlwaysOff
 
                 GridLayout {
+                    id: details
+                    width: detailsScroll.viewport.width
                     columns: 2
                     columnSpacing: 10
                     rowSpacing: 2
 
                     OurControls.Heading2 { text: qsTr("Source") + dialContainer._hack }
                     OurControls.TextBlock {
+                        Layout.fillWidth: true
                         text: dialContainer._transfers ? dialContainer._text(dialContainer._transfers.sourceString) : ""
+                        elide: Text.ElideMiddle
                     }
                     OurControls.Heading2 { text: qsTr("Destination") + dialContainer._hack }
                     OurControls.TextBlock {
+                        Layout.fillWidth: true
                         text: dialContainer._transfers ? dialContainer._text(dialContainer._transfers.destinationString) : ""
+                        elide: Text.ElideMiddle
                     }
                     OurControls.Heading2 { text: "" }
                     OurControls.TextBlock {
+                        Layout.fillWidth: true
                         text: dialContainer._transfers ? dialContainer._text(dialContainer._transfers.copyOptionsString) : ""
                     }
                 }

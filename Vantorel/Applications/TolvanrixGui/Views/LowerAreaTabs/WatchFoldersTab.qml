@@ -42,32 +42,32 @@ Item {
         TableViewColumn {
             title: qsTr("Name") + watchFoldersTab._hack
             role: "name"
-            width: 200
+            width: OurStyles.ControlStyles.fittingColumnWidth(200, title)
         }
         TableViewColumn {
             title: qsTr("Source") + watchFoldersTab._hack
             role: "source"
-            width: 200
+            width: OurStyles.ControlStyles.fittingColumnWidth(200, title)
         }
         TableViewColumn {
             title: qsTr("Destination") + watchFoldersTab._hack
             role: "destination"
-            width: 200
+            width: OurStyles.ControlStyles.fittingColumnWidth(200, title)
         }
         TableViewColumn {
             title: qsTr("Added") + watchFoldersTab._hack
             role: "added"
-            width: 150
+            width: OurStyles.ControlStyles.fittingColumnWidth(150, title)
         }
         TableViewColumn {
             title: qsTr("Recursive") + watchFoldersTab._hack
             role: "recursive"
-            width: 150
+            width: OurStyles.ControlStyles.fittingColumnWidth(150, title)
         }
         TableViewColumn {
             title: qsTr("Connection") + watchFoldersTab._hack
             role: "connection"
-            width: 150
+            width: OurStyles.ControlStyles.fittingColumnWidth(150, title)
         }
         TableViewColumn {
             width: 50

@@ -120,6 +120,7 @@ Window {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: messageBox.captionText
                 color: OurStyles.ControlStyles.theme.foregroundText

@@ -62,6 +62,19 @@ Window {
             _welcome.loadUsersAndShares();
     }
 
+    // 600 by 500, or taller where a language's texts need more room, so that the button band of every
+    // step stays in the window. Set after the layouts have settled: a binding would feed back into them.
+    function _fitHeight() {
+        var fitting = Math.max(500, Math.ceil(Math.max(step1.implicitHeight, step2.implicitHeight,
+                                                       step3.implicitHeight)) + 2);
+        if (fitting === height)
+            return;
+        maximumHeight = Math.max(maximumHeight, fitting);
+        minimumHeight = fitting;
+        maximumHeight = fitting;
+        height = fitting;
+    }
+
     function _showStep(step) {
         _step = step;
     }
@@ -153,11 +166,26 @@ Window {
         anchors.fill: parent
         anchors.margins: 1
 
+        // Return takes the step's forward button; on the last step Escape closes as well, since all that
+        // is left is to leave.
+        Keys.onPressed: {
+            var forward = welcomeWindow._step === 1 ? toStep2Action
+                        : (welcomeWindow._step === 2 ? toStep3Action : closeAction);
+            if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && forward.enabled) {
+                forward.trigger();
+                event.accepted = true;
+            } else if (event.key === Qt.Key_Escape && welcomeWindow._step === 3) {
+                closeAction.trigger();
+                event.accepted = true;
+            }
+        }
+
         // Step 1: the administrator's new password.
         ColumnLayout {
             id: step1
             objectName: "step1"
             anchors.fill: parent
+            onImplicitHeightChanged: Qt.callLater(welcomeWindow._fitHeight)
             spacing: 0
             visible: welcomeWindow._step === 1
             focus: visible
@@ -238,6 +266,7 @@ Window {
             id: step2
             objectName: "step2"
             anchors.fill: parent
+            onImplicitHeightChanged: Qt.callLater(welcomeWindow._fitHeight)
             spacing: 0
             visible: welcomeWindow._step === 2
             focus: visible
@@ -339,6 +368,7 @@ Window {
             id: step3
             objectName: "step3"
             anchors.fill: parent
+            onImplicitHeightChanged: Qt.callLater(welcomeWindow._fitHeight)
             spacing: 0
             visible: welcomeWindow._step === 3
             focus: visible

@@ -145,7 +145,7 @@ namespace
             const char* source;
             std::map<std::string, std::string> translations;
         };
-        // An empty expectation means the language leaves the text untranslated, so the source shows.
+        // Every language translates each of them, so no English is left in a translated interface.
         const std::vector<Row> rows = {
             {"MainWindow", "Settings",
              {{"de", "Einstellungen"}, {"es", "Ajustes"}, {"fr", "Paramètres"}, {"ja", "設定"}, {"ko", "설정"}}},
@@ -155,11 +155,14 @@ namespace
              {{"de", "Verbinden"}, {"es", "Conectar"}, {"fr", "Connecter"}, {"ja", "接続する"}, {"ko", "연결"}}},
             {"QObject", "Cannot connect to remote server.",
              {{"de", "Kann nicht zu dem Remote-Server verbinden."},
-              {"es", ""},
+              {"es", "No se puede conectar con el servidor remoto."},
               {"fr", "Impossible de se connecter au serveur distant."},
-              {"ja", ""},
-              {"ko", ""}}},
-            {"QObject", "Unlimited", {{"de", "Unbeschränkt"}, {"es", ""}, {"fr", ""}, {"ja", ""}, {"ko", "무제한"}}},
+              {"ja", "リモートサーバーに接続できません。"},
+              {"ko", "원격 서버에 연결할 수 없습니다."}}},
+            {"QObject", "Unlimited",
+             {{"de", "Unbeschränkt"}, {"es", "Ilimitado"}, {"fr", "Illimité"}, {"ja", "無制限"}, {"ko", "무제한"}}},
+            {"MainWindow", "Powered by",
+             {{"de", "Bereitgestellt von"}, {"es", "Con la tecnología de"}, {"fr", "Propulsé par"}, {"ja", "提供:"}, {"ko", "제공:"}}},
         };
 
         const auto viewModel = Make();
@@ -168,8 +171,7 @@ namespace
             viewModel->changeLanguage(QString::fromStdString(language));
             for (const auto& row : rows)
             {
-                const std::string& expected = row.translations.at(language);
-                EXPECT_EQ(expected.empty() ? row.source : expected, Translate(row.context, row.source))
+                EXPECT_EQ(row.translations.at(language), Translate(row.context, row.source))
                     << language << " " << row.source;
             }
         }

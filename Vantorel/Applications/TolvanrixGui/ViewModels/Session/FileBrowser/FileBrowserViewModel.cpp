@@ -156,7 +156,8 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::FileBrowser
         {
             return QString();
         }
-        return QString::fromStdString(Pal::FormatByteCount(total - free) + " of " + Pal::FormatByteCount(total));
+        return QString::fromStdString(Pal::FormatByteCount(total - free)) + tr(" of ") +
+               QString::fromStdString(Pal::FormatByteCount(total));
     }
 
     double FileBrowserViewModel::GetPercentDiskUsed() const

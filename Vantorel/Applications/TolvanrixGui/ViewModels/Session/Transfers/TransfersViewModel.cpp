@@ -134,8 +134,8 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::Transfers
             const std::int64_t total = model.GetTotalBytes().value_or(0);
             if (transferred > 0 && total > 0)
             {
-                return QString::fromStdString(Pal::FormatByteCount(transferred) + " of " +
-                                              Pal::FormatByteCount(total));
+                return QString::fromStdString(Pal::FormatByteCount(transferred)) + tr(" of ") +
+                       QString::fromStdString(Pal::FormatByteCount(total));
             }
             return QString();
         });

@@ -165,7 +165,7 @@ Window {
                     TableViewColumn {
                         role: "name"
                         title: qsTr("Name") + transferReportWindow._hack
-                        width: 130
+                        width: OurStyles.ControlStyles.fittingColumnWidth(130, title)
                     }
                 }
             }
@@ -189,17 +189,17 @@ Window {
                     frameVisible: false
                     style: OurStyles.ControlStyles.tableViewStyle
 
-                    TableViewColumn { role: "start"; title: qsTr("Start") + transferReportWindow._hack; width: 100 }
-                    TableViewColumn { role: "action"; title: qsTr("Action") + transferReportWindow._hack; width: 100 }
-                    TableViewColumn { role: "user"; title: qsTr("User") + transferReportWindow._hack; width: 100 }
-                    TableViewColumn { role: "host"; title: qsTr("Host") + transferReportWindow._hack; width: 100 }
+                    TableViewColumn { role: "start"; title: qsTr("Start") + transferReportWindow._hack; width: OurStyles.ControlStyles.fittingColumnWidth(100, title) }
+                    TableViewColumn { role: "action"; title: qsTr("Action") + transferReportWindow._hack; width: OurStyles.ControlStyles.fittingColumnWidth(100, title) }
+                    TableViewColumn { role: "user"; title: qsTr("User") + transferReportWindow._hack; width: OurStyles.ControlStyles.fittingColumnWidth(100, title) }
+                    TableViewColumn { role: "host"; title: qsTr("Host") + transferReportWindow._hack; width: OurStyles.ControlStyles.fittingColumnWidth(100, title) }
                     TableViewColumn {
                         role: "transferStarted"
                         title: qsTr("Transfer Started") + transferReportWindow._hack
-                        width: 100
+                        width: OurStyles.ControlStyles.fittingColumnWidth(100, title)
                     }
-                    TableViewColumn { role: "duration"; title: qsTr("Duration") + transferReportWindow._hack; width: 100 }
-                    TableViewColumn { role: "size"; title: qsTr("Size") + transferReportWindow._hack; width: 100 }
+                    TableViewColumn { role: "duration"; title: qsTr("Duration") + transferReportWindow._hack; width: OurStyles.ControlStyles.fittingColumnWidth(100, title) }
+                    TableViewColumn { role: "size"; title: qsTr("Size") + transferReportWindow._hack; width: OurStyles.ControlStyles.fittingColumnWidth(100, title) }
                 }
                 // Paging is not offered yet: the row is a placeholder without actions.
                 RowLayout {

@@ -69,12 +69,12 @@ Rectangle {
         TableViewColumn {
             title: qsTr("Server") + bookmarksTab._hack
             role: "server"
-            width: 150
+            width: OurStyles.ControlStyles.fittingColumnWidth(150, title)
         }
         TableViewColumn {
             title: qsTr("Username") + bookmarksTab._hack
             role: "username"
-            width: 190
+            width: OurStyles.ControlStyles.fittingColumnWidth(190, title)
         }
         TableViewColumn {
             width: 26

@@ -384,6 +384,34 @@ TEST_F(ConfigurationTabsTest, EditingAShareFillsTheWindowFromTheTableRow)
     EXPECT_TRUE(Warnings().isEmpty()) << Warnings().join("\n").toStdString();
 }
 
+TEST_F(ConfigurationTabsTest, TheSelectedUserKeepsItsHighlightWhenTheListIsRebuilt)
+{
+    ASSERT_NE(nullptr, configurationWindow.data());
+    auto& users = *model->configuration->users;
+    users.AddRow("admin", true);
+    users.AddRow("bob");
+    users.Announce();
+    users.Select(1);
+    QObject* table = configurationWindow->findChild<QObject*>("usersTable");
+    ASSERT_NE(nullptr, table);
+    auto* selection = table->property("selection").value<QObject*>();
+    ASSERT_NE(nullptr, selection);
+    const auto highlighted = [selection](int row) {
+        QVariant contains;
+        QMetaObject::invokeMethod(selection, "contains", Q_RETURN_ARG(QVariant, contains), Q_ARG(QVariant, row));
+        return contains.toBool();
+    };
+    ASSERT_TRUE(GuiTests::ProcessEventsUntil([&] { return highlighted(1); }));
+
+    // What Apply does: the list comes again with the same user selected.
+    users.Announce();
+    users.Select(1);
+
+    EXPECT_TRUE(GuiTests::ProcessEventsUntil([&] { return highlighted(1); }));
+    EXPECT_EQ(1, table->property("currentRow").toInt());
+    EXPECT_TRUE(Warnings().isEmpty()) << Warnings().join("\n").toStdString();
+}
+
 TEST_F(ConfigurationTabsTest, TheLastAdministratorCannotBeRemovedAndANewUserIsSelected)
 {
     ASSERT_NE(nullptr, configurationWindow.data());
@@ -439,6 +467,21 @@ TEST_F(SessionPanelViewsTest, SmallWindowsOfferOkOnlyForCompleteInput)
     EXPECT_FALSE(IsActionEnabled(share, "OK"));
     name->setProperty("text", "data");
     EXPECT_TRUE(IsActionEnabled(share, "OK"));
+
+    // Any path a Linux server may hold is kept as typed; only control characters are refused.
+    struct PathCase
+    {
+        const char* text;
+        bool acceptable;
+    };
+    for (const PathCase& pathCase : {PathCase{"/srv/my share.v2", true}, PathCase{"/home/anna/Фото (2026)+#1", true},
+                                     PathCase{"C:\\Data", true}, PathCase{"/srv/a\tb", false},
+                                     PathCase{"/srv/a\nb", false}})
+    {
+        path->setProperty("text", QString::fromUtf8(pathCase.text));
+        EXPECT_EQ(pathCase.acceptable, path->property("acceptableInput").toBool()) << pathCase.text;
+        EXPECT_EQ(QString::fromUtf8(pathCase.text), path->property("text").toString()) << pathCase.text;
+    }
 
     for (const char* view : {"Configuration/Users/NewUserWindow.qml", "Configuration/Users/ResetPasswordWindow.qml"})
     {

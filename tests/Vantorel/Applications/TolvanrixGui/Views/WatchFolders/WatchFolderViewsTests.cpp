@@ -109,26 +109,32 @@ TEST_F(WatchFolderViewsTests, TheSetupWindowShowsWhatItIsGivenAndTakesTheNameAnd
     EXPECT_EQ(QStringList(), Warnings());
 }
 
-TEST_F(WatchFolderViewsTests, ReturnConfirmsEvenAnEmptyNameAndEscapeCancels)
+TEST_F(WatchFolderViewsTests, ReturnConfirmsANamedWatchFolderOnlyAndEscapeCancels)
 {
     struct Case
     {
+        const char* name;
         int key;
         int expectedOkClicks;
+        bool staysOpen;
     };
-    for (const Case& c : {Case{Qt::Key_Return, 1}, Case{Qt::Key_Enter, 1}, Case{Qt::Key_Escape, 0}})
+    for (const Case& c : {Case{"Reports", Qt::Key_Return, 1, false}, Case{"Reports", Qt::Key_Enter, 1, false},
+                          Case{"", Qt::Key_Return, 0, true}, Case{"   ", Qt::Key_Enter, 0, true},
+                          Case{"", Qt::Key_Escape, 0, false}})
     {
         QPointer<QQuickWindow> window = CreateWindow(SetupWindowUrl, {{"watchFolderName", "Reports"}});
         ASSERT_NE(nullptr, window);
         SignalCounter okClicks;
         ASSERT_TRUE(QObject::connect(window, SIGNAL(okButtonClicked()), &okClicks, SLOT(Count())));
         ASSERT_TRUE(ShowAndActivate(window));
-        window->findChild<QObject*>("nameField")->setProperty("text", "");
+        window->findChild<QObject*>("nameField")->setProperty("text", QString::fromLatin1(c.name));
 
         PressKey(window, c.key);
 
-        EXPECT_EQ(c.expectedOkClicks, okClicks.count) << c.key;
-        EXPECT_FALSE(window && window->isVisible()) << c.key;
+        EXPECT_EQ(c.expectedOkClicks, okClicks.count) << c.key << " '" << c.name << "'";
+        EXPECT_EQ(c.staysOpen, window && window->isVisible()) << c.key << " '" << c.name << "'";
+        if (window)
+            window->close();
         FlushDeletes();
         EXPECT_TRUE(window.isNull()) << c.key;
     }

@@ -106,8 +106,11 @@ TEST_F(WelcomeWindowTests, OpensFramelessOnStepOneAndLoadsTheUsersAndShares)
 
     EXPECT_EQ(1, model->loads);
     EXPECT_TRUE(window->flags() & Qt::FramelessWindowHint);
-    EXPECT_EQ(QSize(600, 500), window->minimumSize());
-    EXPECT_EQ(QSize(600, 500), window->maximumSize());
+    // 600 by 500 at least, taller where the texts need it, and never resizable.
+    EXPECT_EQ(600, window->width());
+    EXPECT_LE(500, window->height());
+    EXPECT_EQ(window->size(), window->minimumSize());
+    EXPECT_EQ(window->size(), window->maximumSize());
     EXPECT_EQ(Qt::ApplicationModal, window->modality());
     EXPECT_TRUE(IsVisible(window, "step1"));
     EXPECT_FALSE(IsVisible(window, "step2"));
@@ -231,20 +234,47 @@ TEST_F(WelcomeWindowTests, QuitEndsTheProgramWithoutFinishingTheWelcome)
     EXPECT_EQ(0, model->completions);
 }
 
-TEST_F(WelcomeWindowTests, EscapeAndReturnDoNothing)
+TEST_F(WelcomeWindowTests, ReturnTakesEachStepForwardOnlyWhenItsButtonIsEnabled)
 {
     QQuickWindow* window = CreateWindow();
     ASSERT_NE(nullptr, window);
     ASSERT_TRUE(ShowAndActivate(window));
+
+    // Escape leaves no step before the last: the only way out there is Quit.
+    PressKey(window, Qt::Key_Return);
+    PressKey(window, Qt::Key_Escape);
+    EXPECT_TRUE(IsVisible(window, "step1"));
     SetText(window, "passwordField", "a");
     SetText(window, "passwordConfirmField", "a");
+    PressKey(window, Qt::Key_Return);
+    ASSERT_TRUE(IsVisible(window, "step2"));
 
     PressKey(window, Qt::Key_Return);
     PressKey(window, Qt::Key_Escape);
-
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(IsVisible(window, "step1"));
+    EXPECT_TRUE(IsVisible(window, "step2"));
+    SetText(window, "shareFullPathField", "/srv/data");
+    SetText(window, "shareNameField", "data");
+    PressKey(window, Qt::Key_Enter);
+    ASSERT_TRUE(IsVisible(window, "step3"));
     EXPECT_EQ(0, model->completions);
+
+    PressKey(window, Qt::Key_Return);
+    EXPECT_EQ(1, model->completions);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(WelcomeWindowTests, EscapeOnTheLastStepClosesAsCloseDoes)
+{
+    QQuickWindow* window = CreateWindow();
+    ASSERT_NE(nullptr, window);
+    ASSERT_TRUE(ShowAndActivate(window));
+    TriggerButton(window, "step2SkipButton");
+    ASSERT_TRUE(IsVisible(window, "step3"));
+
+    PressKey(window, Qt::Key_Escape);
+
+    EXPECT_EQ(1, model->completions);
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(WelcomeWindowTests, WithoutASessionItStillOpensAndAppliesNothing)

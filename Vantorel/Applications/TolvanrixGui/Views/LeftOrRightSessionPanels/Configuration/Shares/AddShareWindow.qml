@@ -91,7 +91,8 @@ Window {
                 Layout.fillWidth: true
                 text: addShareWindow.pathValue
                 focus: true
-                validator: RegExpValidator { regExp: /^[_\:\-a-zA-Z0-9\/\\]+$/ }
+                // Any path a Linux server may hold; the server checks that it exists and may be shared.
+                validator: RegExpValidator { regExp: /^[^\x00-\x1f\x7f]+$/ }
                 style: OurStyles.ControlStyles.textFieldStyle
                 Component.onCompleted: forceActiveFocus()
             }

@@ -129,12 +129,12 @@ Item {
             TableViewColumn {
                 role: "name"
                 title: qsTr("Name") + OurStyles.ControlStyles.hack
-                width: 190
+                width: OurStyles.ControlStyles.fittingColumnWidth(190, title)
             }
             TableViewColumn {
                 role: "path"
                 title: qsTr("Path") + OurStyles.ControlStyles.hack
-                width: 500
+                width: OurStyles.ControlStyles.fittingColumnWidth(500, title)
             }
             TableViewColumn {
                 width: 30

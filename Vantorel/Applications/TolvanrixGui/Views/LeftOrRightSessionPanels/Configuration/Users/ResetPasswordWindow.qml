@@ -12,7 +12,7 @@ Window {
     signal okButtonClicked(string password)
     signal cancelButtonClicked()
 
-    title: "Reset Password"
+    title: qsTr("Reset Password") + OurStyles.ControlStyles.hack
     width: 350
     height: 170
     minimumWidth: 350

@@ -186,7 +186,8 @@ Item {
                 TableViewColumn {
                     role: "name"
                     title: qsTr("Name") + OurStyles.ControlStyles.hack
-                    width: 150
+                    // With the two other columns as wide as the table's 230.
+                    width: 120
                     resizable: false
                     movable: false
                 }
@@ -197,6 +198,8 @@ Item {
                     movable: false
                     delegate: Item {
                         Text {
+                            objectName: "tableCell"
+                            textFormat: Text.PlainText
                             anchors { fill: parent; leftMargin: 10 }
                             text: styleData.value !== undefined && styleData.value !== null ? styleData.value : ""
                             color: styleData.selected ? "white" : OurStyles.ControlStyles.theme.foregroundText
@@ -210,7 +213,8 @@ Item {
                     }
                 }
                 TableViewColumn {
-                    width: 50
+                    // Room for the trash button and the vertical scroll bar.
+                    width: 34
                     resizable: false
                     movable: false
                     delegate: OurControls.ButtonTransparent {
@@ -473,6 +477,25 @@ Item {
                     && usersTable.currentRow !== usersTab._users.selectedUserIndex)
                 usersTab._users.selectedUserIndex = usersTable.currentRow;
         }
+    }
+    // Rebuilding the list (after Apply, for one) clears the table's selection, which draws the row
+    // highlight; the selected user stays, and so does its highlight.
+    Connections {
+        target: usersTable.model
+        ignoreUnknownSignals: true
+        function onModelReset() { Qt.callLater(usersTab._highlightSelectedUser); }
+        function onRowsInserted() { Qt.callLater(usersTab._highlightSelectedUser); }
+        function onRowsRemoved() { Qt.callLater(usersTab._highlightSelectedUser); }
+    }
+    Connections {
+        target: usersTab._users
+        ignoreUnknownSignals: true
+        function onSelectedUserIndexSignal() { Qt.callLater(usersTab._highlightSelectedUser); }
+    }
+    function _highlightSelectedUser() {
+        var row = usersTab._users ? usersTab._users.selectedUserIndex : -1;
+        if (row >= 0 && row < usersTable.rowCount && !usersTable.selection.contains(row))
+            _selectRow(row);
     }
 
     // The selected user's values; a Binding element sets them again whenever they change, also after

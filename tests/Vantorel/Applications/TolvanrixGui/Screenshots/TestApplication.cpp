@@ -1,0 +1,6 @@
+#include "Vantorel/Applications/TolvanrixGui/GuiTestSupport.h"
+
+namespace
+{
+    testing::Environment* const environment = GuiTests::RegisterGuiApplication();
+}
