@@ -5,6 +5,7 @@
 #include "Pal/Network/TlsSetup.h"
 #include "Pal/RuntimeException.h"
 #include "Vantorel/Core/Client/ControlChannelOfflineException.h"
+#include "Vantorel/Core/Client/KnownServers.h"
 #include "Vantorel/Core/Client/RemoteRequests.h"
 #include "Vantorel/Core/Common/Rpc/ControlChannelReader.h"
 #include "Vantorel/Core/Common/Rpc/RpcRequestProcessor.h"
@@ -150,8 +151,11 @@ namespace Vantorel::Core::Client
                                                               const std::optional<Pal::Guid>& connectionId,
                                                               Types::Network::ClientType clientType)
     {
-        ReplaceConnection(std::make_shared<Connection>(
-            Pal::Network::ConnectTls(host, port, Common::Rpc::ControlChannelReceiveTimeoutMilliseconds)));
+        std::unique_ptr<Pal::Network::SslStream> stream =
+            Pal::Network::ConnectTls(host, port, Common::Rpc::ControlChannelReceiveTimeoutMilliseconds);
+        // Before a password is sent: a server whose certificate changed may be a man in the middle.
+        KnownServers::ForCurrentUser().Check(host, port, stream->GetPeerCertificateSha256());
+        ReplaceConnection(std::make_shared<Connection>(std::move(stream)));
 
         AuthenticationAnswer answer = Authenticate(userName, password, connectionId, clientType);
 

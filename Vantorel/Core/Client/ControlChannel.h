@@ -59,8 +59,9 @@ namespace Vantorel::Core::Client
                                                const std::optional<Pal::Guid>& connectionId,
                                                Types::Network::ClientType clientType);
 
-        // Connects (the new stream replaces the current one; a failed connect changes nothing),
-        // authenticates (a failure leaves the state as it was, with the new stream in place), then
+        // Connects and checks the server's certificate against the one pinned for the host and port
+        // (KnownServers; a changed one fails like a failed connect), the new stream replaces the
+        // current one (a failed connect changes nothing), authenticates (a failure leaves the state as it was, with the new stream in place), then
         // stores the session's fields and becomes Open. The caller reads the rest of the answer.
         AuthenticationAnswer Open(const std::string& host, std::int32_t port, const std::string& userName,
                                   const std::string& password, const std::optional<Pal::Guid>& connectionId,

@@ -1,5 +1,6 @@
 #include "Vantorel/Core/Common/Rpc/EnumerationAttributes.h"
 
+#include "Pal/RuntimeException.h"
 #include "Pal/Xml/Xml.h"
 
 #include <cstdint>
@@ -114,6 +115,12 @@ namespace Vantorel::Core::Common::Rpc
 
     std::optional<Types::Network::ClientType> ReadClientTypeAttribute(const tinyxml2::XMLElement* element)
     {
+        Pal::Xml::ThrowIfNullElement(element);
+        // The kind of client decides which rules a login follows: a text that is there but is no 32-bit
+        // number is refused rather than read as some other kind.
+        const char* text = element->Attribute(ClientTypeName);
+        if (text != nullptr && !Pal::Xml::ParseInt32(text))
+            Pal::Throw("Invalid attribute value: ", ClientTypeName);
         return ReadOptional<Types::Network::ClientType>(ClientTypeName, element);
     }
 
