@@ -3,6 +3,7 @@
 #include "Pal/IO/ConfinedRoot.h"
 #include "Vantorel/Core/Common/Channel/SegmentSize.h"
 #include "Vantorel/Core/Types/IO/AbsoluteFileInformation.h"
+#include "Vantorel/Core/Types/IO/TransferSize.h"
 
 #include <cstdint>
 #include <memory>
@@ -40,7 +41,7 @@ namespace Vantorel::Core::Common::Channel
 
         // The most bytes one transfer may lay out (1 PiB): a size or total beyond it is no real file
         // and is refused before anything is allocated for it.
-        static constexpr std::int64_t MaximumTransferBytes = std::int64_t(1) << 50;
+        static constexpr std::int64_t MaximumTransferBytes = Types::IO::MaximumTransferBytes;
 
         // Fails with "Files must have a name." for an empty path, "Files cannot not have a negative
         // size." for a negative size, "Invalid resume offset " ... for a file whose resume offset
