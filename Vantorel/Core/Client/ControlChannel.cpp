@@ -44,7 +44,10 @@ namespace Vantorel::Core::Client
         Connection(const Connection&) = delete;
         Connection& operator=(const Connection&) = delete;
 
-        PackagedResult Execute(const std::string& requestText) { return processor_->Execute(requestText); }
+        PackagedResult Execute(const std::string& requestText, std::size_t responseLimit)
+        {
+            return processor_->Execute(requestText, responseLimit);
+        }
 
         void Close() { slot_->Close(); }
 
@@ -186,12 +189,12 @@ namespace Vantorel::Core::Client
                        clientType, clientApplicationId_, connectionId));
     }
 
-    PackagedResult ControlChannel::SendRequest(const std::string& requestText)
+    PackagedResult ControlChannel::SendRequest(const std::string& requestText, std::size_t responseLimit)
     {
         const std::shared_ptr<Connection> connection = GetConnection();
         if (connection == nullptr)
             Pal::Throw("Service stopped: ", "RpcRequestProcessor");
-        return connection->Execute(requestText);
+        return connection->Execute(requestText, responseLimit);
     }
 
     void ControlChannel::ThrowIfClosed() const

@@ -3,11 +3,13 @@
 #include "Pal/Guid.h"
 #include "Pal/Network/Endpoint.h"
 #include "Pal/Time/DateTime.h"
+#include "Vantorel/Core/Common/Rpc/ControlChannelReader.h"
 #include "Vantorel/Core/Common/Rpc/MessageCodec.h"
 #include "Vantorel/Core/Common/Rpc/PackagedResult.h"
 #include "Vantorel/Core/Common/Rpc/SessionMessages.h"
 #include "Vantorel/Core/Types/Network/ClientType.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -75,7 +77,8 @@ namespace Vantorel::Core::Client
 
         // One exchange on the current connection. Without one (never opened, or closed) it throws
         // "Service stopped: RpcRequestProcessor"; stream and reader failures pass through unchanged.
-        Common::Rpc::PackagedResult SendRequest(const std::string& requestText);
+        Common::Rpc::PackagedResult SendRequest(const std::string& requestText,
+                                                std::size_t responseLimit = Common::Rpc::MessageLimit);
 
         // "Closed, not connected or trying to reconnect." when Closed; a Lost channel passes.
         void ThrowIfClosed() const;

@@ -16,13 +16,17 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <future>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace
@@ -118,41 +122,64 @@ namespace
                   FailureOf([&] { known.Check("files.example", 30304, FingerprintA); }).find("has changed"));
     }
 
+    // Copies bytes both ways between two connected descriptors until either side ends.
+    void Relay(int first, int second)
+    {
+        pollfd ends[2] = {{first, POLLIN, 0}, {second, POLLIN, 0}};
+        char buffer[16384];
+        for (;;)
+        {
+            if (::poll(ends, 2, 20000) <= 0)
+                return;
+            for (int i = 0; i < 2; ++i)
+            {
+                if ((ends[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
+                    continue;
+                const ssize_t count = ::recv(ends[i].fd, buffer, sizeof buffer, 0);
+                if (count <= 0 || ::send(ends[1 - i].fd, buffer, static_cast<std::size_t>(count), MSG_NOSIGNAL) != count)
+                    return;
+            }
+        }
+    }
+
+    int ConnectTo(int port)
+    {
+        const int descriptor = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(0, ::connect(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address));
+        return descriptor;
+    }
+
     TEST(KnownServers, AManInTheMiddleWithAnotherCertificateGetsNoPassword)
     {
         Pal::Network::NetworkInitializer network;
+        FakeControlServer server;
+        // The address the client uses; whoever sits on the path to it decides what answers there.
+        auto listener = TlsTests::MakeListener();
+        const int port = TlsTests::PortOf(*listener);
         const Pal::Guid applicationId = Pal::Guid::NewGuid();
-        int port = 0;
+
         {
-            // The real server: the first connection pins its certificate.
-            FakeControlServer server;
-            port = server.Port();
+            // First the path is honest: the bytes reach the real server, whose certificate is pinned.
+            auto relay = std::async(std::launch::async, [&] {
+                auto accepted = listener->Accept(TlsTests::AcceptTimeoutSeconds);
+                const int upstream = ConnectTo(server.Port());
+                Relay(accepted->GetDescriptor(), upstream);
+                ::close(upstream);
+            });
             auto channel = ControlChannel::Create(applicationId, std::nullopt, port);
             channel->OpenOnControlPort("127.0.0.1", "alice", "secret", std::nullopt, ClientType::Desktop);
             EXPECT_EQ(1u, server.Count("authentication"));
             channel->Close();
+            ASSERT_EQ(std::future_status::ready, relay.wait_for(WaitLimit));
         }
 
-        // Someone else answers on the same address with a certificate of their own.
+        // Then someone on the path answers with a certificate of their own.
         const Pal::Network::PemCertificateAndKey other =
             Pal::Network::GenerateSelfSignedCertificate("Vantorel Server", 30);
-        // The real server's last connection may still be closing on that port for a moment.
-        std::unique_ptr<Pal::Network::Socket> listener;
-        const auto deadline = std::chrono::steady_clock::now() + WaitLimit;
-        while (listener == nullptr)
-        {
-            try
-            {
-                listener = Pal::Network::Socket::CreateTcp();
-                listener->BindAndListen("127.0.0.1", port);
-            }
-            catch (const std::exception&)
-            {
-                listener.reset();
-                ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the port stayed taken";
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-        }
         auto intercepted = std::async(std::launch::async, [&] {
             auto accepted = listener->Accept(TlsTests::AcceptTimeoutSeconds);
             auto stream = Pal::Network::AcceptTlsWithPemText(accepted, other.certificateText, other.keyText,
@@ -177,5 +204,6 @@ namespace
         EXPECT_NE(std::string::npos, failure.find("vantorel.knownservers")) << failure;
         EXPECT_EQ("", intercepted.get()) << "the client sent something to the impostor";
         EXPECT_EQ(Vantorel::Core::Client::ControlChannelState::Closed, channel->GetState());
+        EXPECT_EQ(1u, server.Count("authentication"));
     }
 }
