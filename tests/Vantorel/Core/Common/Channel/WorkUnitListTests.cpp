@@ -207,6 +207,7 @@ namespace
                   failure({File(10, 0, L"/d/a"), File(20, 0, L"/d/b"), File(30, 0, L"/d/a")}));
         EXPECT_EQ("The same path is named twice in one transfer: \"/d\\x\"",
                   failure({File(10, 0, L"/d/x"), File(20, 0, L"/d\\x")}));
+    }
 
     TEST(WorkUnitListTests, RefusesSizesNoTransferHasBeforeLayingThemOut)
     {
