@@ -38,6 +38,11 @@ namespace Pal::Network
             return BioPointer(bio);
         }
 
+        constexpr const char* Tls12CipherList =
+            "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:"
+            "ECDHE-ECDSA-AES256-GCM-SHA384:ECDHE-RSA-AES256-GCM-SHA384:"
+            "ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305";
+
         bool IsRsaKey(EVP_PKEY* key)
         {
             return EVP_PKEY_get_base_id(key) == EVP_PKEY_RSA;
@@ -106,7 +111,14 @@ namespace Pal::Network
             LogOpenSslFailure("SSL_CTX_set_min_proto_version");
             throw SslStreamException("Cannot create new SSL context.");
         }
-        SSL_CTX_set_options(context.handle, SSL_OP_IGNORE_UNEXPECTED_EOF);
+        // TLS 1.2 only with forward secrecy and authenticated encryption; TLS 1.3's own suites all
+        // qualify and keep OpenSSL's default.
+        if (SSL_CTX_set_cipher_list(context.handle, Tls12CipherList) != 1)
+        {
+            LogOpenSslFailure("SSL_CTX_set_cipher_list");
+            throw SslStreamException("Cannot create new SSL context.");
+        }
+        SSL_CTX_set_options(context.handle, SSL_OP_IGNORE_UNEXPECTED_EOF | SSL_OP_CIPHER_SERVER_PREFERENCE);
         SSL_CTX_set_default_passwd_cb(context.handle, &RefusePassword);
         return context;
     }
@@ -209,6 +221,58 @@ namespace Pal::Network
         {
             LogOpenSslFailure("SSL_CTX_use_PrivateKey");
             Throw("Use Key failed.");
+        }
+    }
+
+    SslContext SslContext::Share() const
+    {
+        CheckNotNull();
+        SSL_CTX_up_ref(handle);
+        SslContext shared;
+        shared.handle = handle;
+        shared.mode = mode;
+        return shared;
+    }
+
+    void SslContext::UseCertificateChainAndKeyText(const std::string& certificateText, const std::string& keyText)
+    {
+        CheckServer();
+        ClearOpenSslErrors();
+        const BioPointer certificateBio = MakeMemoryBio(certificateText);
+        const X509Pointer certificate(PEM_read_bio_X509(certificateBio.get(), nullptr, &RefusePassword, nullptr));
+        if (certificate == nullptr || SSL_CTX_use_certificate(handle, certificate.get()) != 1)
+        {
+            LogOpenSslFailure("SSL_CTX_use_certificate");
+            throw SslStreamException("Could establish server SSL certificate.");
+        }
+        // Any further certificates of the text are the chain up to the issuer.
+        SSL_CTX_clear_chain_certs(handle);
+        while (true)
+        {
+            X509Pointer issuer(PEM_read_bio_X509(certificateBio.get(), nullptr, &RefusePassword, nullptr));
+            if (issuer == nullptr)
+                break;
+            if (SSL_CTX_add0_chain_cert(handle, issuer.get()) != 1)
+            {
+                LogOpenSslFailure("SSL_CTX_add0_chain_cert");
+                throw SslStreamException("Could establish server SSL certificate.");
+            }
+            static_cast<void>(issuer.release());
+        }
+        ClearOpenSslErrors();
+
+        const BioPointer keyBio = MakeMemoryBio(keyText);
+        const KeyPointer key(PEM_read_bio_PrivateKey(keyBio.get(), nullptr, &RefusePassword, nullptr));
+        if (key == nullptr)
+        {
+            LogOpenSslFailure("PEM_read_bio_PrivateKey");
+            throw SslStreamException("Could establish the SSL private key.");
+        }
+        CheckKeyMatchesCertificate(handle, key.get());
+        if (SSL_CTX_use_PrivateKey(handle, key.get()) != 1)
+        {
+            LogOpenSslFailure("SSL_CTX_use_PrivateKey");
+            throw SslStreamException("Could establish the SSL private key.");
         }
     }
 

@@ -27,7 +27,7 @@ namespace Pal::Network
         SslContext& operator=(const SslContext&) = delete;
 
         // Mode 1 makes a server context, any other mode a client context. Both negotiate TLS 1.2
-        // or later, and a peer that ends the connection without a close-notify alert ends the stream
+        // or later (TLS 1.2 only with ECDHE and AES-GCM or ChaCha20-Poly1305), and a peer that ends the connection without a close-notify alert ends the stream
         // like one that sends it. The client verifies no certificate and sends no server name.
         static SslContext Create(std::int32_t mode);
 
@@ -41,6 +41,14 @@ namespace Pal::Network
         // The first certificate of the text and its RSA private key (PEM, unencrypted); these
         // failures are RuntimeExceptions.
         void UseCertificateAndKeyText(const std::string& certificateText, const std::string& keyText);
+
+        // The certificate (any further certificates of the text form its chain) and its private key of
+        // any type, PEM and unencrypted; failures throw SslStreamException.
+        void UseCertificateChainAndKeyText(const std::string& certificateText, const std::string& keyText);
+
+        // Another owner of the same OpenSSL context: streams made from one loaded server context share
+        // its certificate and key. OpenSSL's context is safe to use from several threads at once.
+        SslContext Share() const;
 
         SSL_CTX* GetHandle() const { return handle; }
         std::int32_t GetMode() const { return mode; }

@@ -1,5 +1,12 @@
 #include "Pal/Network/SslStream.h"
 
+#include "Pal/Network/OpenSslPointers.h"
+#include "Pal/Text/Encoding.h"
+
+#include <openssl/evp.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -79,6 +86,29 @@ namespace Pal::Network
         SslContext context = MakeServerContextFromText(certificateText, keyText);
         SslConnection connection = Handshake(context, *socket, true);
         return TakeOver(socket, std::move(context), std::move(connection));
+    }
+
+    std::unique_ptr<SslStream> SslStream::CreateServer(std::unique_ptr<Socket>& socket, const SslContext& context)
+    {
+        CheckSocketGiven(socket);
+        context.CheckServer();
+        SslContext shared = context.Share();
+        SslConnection connection = Handshake(shared, *socket, true);
+        return TakeOver(socket, std::move(shared), std::move(connection));
+    }
+
+    std::string SslStream::GetPeerCertificateSha256() const
+    {
+        if (connection.GetHandle() == nullptr)
+            throw SslStreamException("Not currently connected.");
+        const X509Pointer certificate(SSL_get1_peer_certificate(connection.GetHandle()));
+        if (certificate == nullptr)
+            throw SslStreamException("The peer sent no certificate.");
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        if (X509_digest(certificate.get(), EVP_sha256(), digest, &length) != 1)
+            throw SslStreamException("Cannot compute the peer certificate's fingerprint.");
+        return ToHex(digest, length);
     }
 
     std::unique_ptr<SslStream> SslStream::CreateClient(std::unique_ptr<Socket>& socket)

@@ -31,7 +31,10 @@ namespace Pal::Network
         static std::unique_ptr<SslStream> CreateServer(std::unique_ptr<Socket>& socket,
                                                        const std::string& certificateText,
                                                        const std::string& keyText);
-        // Accepts any server certificate and sends no server name.
+        // The server side with a loaded server context, which the stream shares.
+        static std::unique_ptr<SslStream> CreateServer(std::unique_ptr<Socket>& socket, const SslContext& context);
+        // Accepts any server certificate and sends no server name: the caller checks the certificate
+        // it got (GetPeerCertificateSha256).
         static std::unique_ptr<SslStream> CreateClient(std::unique_ptr<Socket>& socket);
 
         ~SslStream();
@@ -42,6 +45,8 @@ namespace Pal::Network
         void CheckConnected() const;
         void CheckValidAndConnected() const;
         bool IsConnected() const;
+        // The SHA-256 digest of the peer's certificate (DER), as upper-case hexadecimal digits.
+        std::string GetPeerCertificateSha256() const;
         std::optional<Endpoint> GetRemoteEndpoint() const;
         std::optional<Endpoint> GetLocalEndpoint() const;
 

@@ -1,7 +1,15 @@
 #include "Pal/Network/TlsSetup.h"
 
 #include "Pal/IO/FileSystem.h"
+#include "Pal/IO/Path.h"
+#include "Pal/Text/Utf8.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <exception>
 
 namespace Pal::Network
@@ -47,6 +55,46 @@ namespace Pal::Network
             }
         }
 
+        // A certificate or key file is a few kilobytes; nothing bigger is read into memory.
+        constexpr off_t LargestCredentialFile = 1024 * 1024;
+
+        // The whole regular file, read through one descriptor so that what is checked is what is read.
+        // With privateKey set, a file that group or others may read or write is refused.
+        std::string ReadCredentialFile(const std::wstring& path, bool privateKey)
+        {
+            const std::string systemPath = IO::ToSystemPath(path);
+            const std::string shown = ToUtf8(path);
+            const int descriptor = ::open(systemPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+            if (descriptor < 0)
+                throw SslStreamException("Cannot open " + shown + ": " + std::strerror(errno));
+            struct Closer
+            {
+                int descriptor;
+                ~Closer() { ::close(descriptor); }
+            } closer{descriptor};
+            struct stat status{};
+            if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+                throw SslStreamException(shown + " is not a regular file.");
+            if (privateKey && (status.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+                throw SslStreamException("The private key file " + shown +
+                                         " may be read or written by other users; allow only its owner "
+                                         "(chmod 600) and start again.");
+            if (status.st_size > LargestCredentialFile)
+                throw SslStreamException(shown + " is too large for a certificate or key.");
+            std::string text(static_cast<std::size_t>(status.st_size), '\0');
+            std::size_t done = 0;
+            while (done < text.size())
+            {
+                const ssize_t count = ::read(descriptor, text.data() + done, text.size() - done);
+                if (count < 0 && errno == EINTR)
+                    continue;
+                if (count <= 0)
+                    throw SslStreamException("Cannot read " + shown + ".");
+                done += static_cast<std::size_t>(count);
+            }
+            return text;
+        }
+
         void CheckAcceptedSocket(const std::unique_ptr<Socket>& socket)
         {
             if (socket == nullptr)
@@ -85,6 +133,27 @@ namespace Pal::Network
             CheckPemText(certificateText, keyText);
             PrepareAcceptedSocket(*socket, receiveTimeoutMilliseconds);
             return SslStream::CreateServer(socket, certificateText, keyText);
+        });
+    }
+
+    SslContext LoadServerContext(const std::wstring& certificatePath, const std::wstring& keyPath)
+    {
+        const std::string certificateText = ReadCredentialFile(certificatePath, false);
+        const std::string keyText = ReadCredentialFile(keyPath, true);
+        SslContext context = SslContext::Create(SslModeServer);
+        context.EnableAutomaticEcdh();
+        context.UseCertificateChainAndKeyText(certificateText, keyText);
+        context.CheckPrivateKey();
+        return context;
+    }
+
+    std::unique_ptr<SslStream> AcceptTls(std::unique_ptr<Socket>& socket, const SslContext& context,
+                                         int receiveTimeoutMilliseconds)
+    {
+        return AsStreamFailure([&] {
+            CheckAcceptedSocket(socket);
+            PrepareAcceptedSocket(*socket, receiveTimeoutMilliseconds);
+            return SslStream::CreateServer(socket, context);
         });
     }
 

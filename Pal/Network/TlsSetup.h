@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Pal/Network/Socket.h"
+#include "Pal/Network/SslContext.h"
 #include "Pal/Network/SslStream.h"
 
 #include <memory>
@@ -23,6 +24,17 @@ namespace Pal::Network
                                                     const std::string& certificateText,
                                                     const std::string& keyText,
                                                     int receiveTimeoutMilliseconds);
+
+    // A server context with the certificate (and its chain) and private key of two PEM files, each
+    // read once. The key file must be a regular file that neither group nor others may read or write;
+    // otherwise, and when the files cannot be read or the key does not belong to the certificate, it
+    // throws SslStreamException saying why.
+    SslContext LoadServerContext(const std::wstring& certificatePath, const std::wstring& keyPath);
+
+    // The server side of an accepted connection with a loaded server context (shared by the stream);
+    // the socket is prepared as above.
+    std::unique_ptr<SslStream> AcceptTls(std::unique_ptr<Socket>& socket, const SslContext& context,
+                                         int receiveTimeoutMilliseconds);
 
     // Connects to the host and port (without connect time-out) and runs the client handshake, which
     // accepts any certificate. On failure the socket is closed.

@@ -116,9 +116,11 @@ namespace Pal
             const char c = text[i];
             if (c == '%')
             {
-                if (i + 2 >= n)
+                std::uint8_t high = 0;
+                std::uint8_t low = 0;
+                if (i + 2 >= n || !TryHexDigitValue(text[i + 1], high) || !TryHexDigitValue(text[i + 2], low))
                     Throw("Invalid URL encoding '", text, "'");
-                output += static_cast<char>((HexDigitValue(text[i + 1]) << 4) | HexDigitValue(text[i + 2]));
+                output += static_cast<char>((high << 4) | low);
                 i += 3;
             }
             else

@@ -18,9 +18,8 @@ namespace Pal
     std::string UrlEncodeWide(const std::wstring& text);
     std::string UrlEncodeUtf16(const std::wstring& text);
 
-    // Decoding turns "+" into a blank and "%XY" into one byte; a character of the pair that is not a
-    // hexadecimal digit counts as 0. A "%" followed by fewer than two characters throws
-    // "Invalid URL encoding '<input>'". The result is bytes: it may hold NUL and need not be UTF-8,
+    // Decoding turns "+" into a blank and "%XY" into one byte. A "%" not followed by two hexadecimal
+    // digits throws "Invalid URL encoding '<input>'". The result is bytes: it may hold NUL and need not be UTF-8,
     // so callers that make names or paths of it refuse NUL (Pal::CheckNoNulCharacter).
     std::string UrlDecode(const char* text);
     std::string UrlDecodeString(const std::string& text);

@@ -1,6 +1,7 @@
 #include "Pal/Text/Format.h"
 
 #include "Pal/Logging/Logging.h"
+#include "Pal/Text/Numbers.h"
 #include "Pal/Text/Utf8.h"
 
 #include <cmath>
@@ -156,34 +157,13 @@ namespace Pal
 
     std::int32_t StringToInt32(const std::string& field)
     {
-        std::size_t i = 0;
-        while (i < field.size() &&
-               (field[i] == ' ' || (field[i] >= '\t' && field[i] <= '\r')))
-            ++i;
-        bool negative = false;
-        if (i < field.size() && (field[i] == '+' || field[i] == '-'))
-        {
-            negative = field[i] == '-';
-            ++i;
-        }
-        if (i >= field.size() || field[i] < '0' || field[i] > '9')
+        const IntegerReading reading = ReadInteger(field, std::numeric_limits<std::int32_t>::min(),
+                                                   std::numeric_limits<std::int32_t>::max());
+        if (reading.error == std::errc::invalid_argument)
             throw std::invalid_argument("invalid stoi argument");
-
-        constexpr std::int64_t limit = static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::max()) + 1;
-        std::int64_t magnitude = 0;
-        bool tooLarge = false;
-        for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i)
-        {
-            magnitude = magnitude * 10 + (field[i] - '0');
-            if (magnitude > limit)
-            {
-                tooLarge = true;
-                magnitude = limit + 1;
-            }
-        }
-        if (tooLarge || (!negative && magnitude == limit))
+        if (reading.error != std::errc())
             throw std::out_of_range("stoi argument out of range");
-        return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+        return static_cast<std::int32_t>(reading.value);
     }
 
     bool ParseBool(const std::string& text)

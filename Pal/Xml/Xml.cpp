@@ -7,9 +7,11 @@
 #include "Pal/IO/ScopedFile.h"
 #include "Pal/RuntimeException.h"
 #include "Pal/Text/Encoding.h"
+#include "Pal/Text/Numbers.h"
 
 #include <cctype>
 #include <charconv>
+#include <limits>
 #include <stdexcept>
 #include <string_view>
 
@@ -38,18 +40,14 @@ namespace Pal::Xml
     std::int64_t ParseInt64(const char* text)
     {
         // The standard library's own texts differ between platforms; peers and logs expect these.
-        try
-        {
-            return std::stoll(text, nullptr, 10);
-        }
-        catch (const std::invalid_argument&)
-        {
+        const Pal::IntegerReading reading =
+            Pal::ReadInteger(text == nullptr ? std::string_view() : std::string_view(text),
+                             std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max());
+        if (reading.error == std::errc::invalid_argument)
             throw std::invalid_argument("invalid stoll argument");
-        }
-        catch (const std::out_of_range&)
-        {
+        if (reading.error != std::errc())
             throw std::out_of_range("stoll argument out of range");
-        }
+        return reading.value;
     }
 
     NewChildElement::NewChildElement(tinyxml2::XMLDocument* document, const char* name)
@@ -188,32 +186,14 @@ namespace Pal::Xml
 
     std::optional<std::int32_t> ParseInt32(const char* text)
     {
-        // Leading blanks and a sign, then decimal digits; whatever follows is ignored. Out-of-range
-        // numbers are not integers (rather than wrapping).
+        // Whatever follows the digits is ignored; an out-of-range number is no integer (rather than
+        // wrapping).
         if (text == nullptr)
             return std::nullopt;
-        const char* p = text;
-        while (std::isspace(static_cast<unsigned char>(*p)))
-            ++p;
-        bool negative = false;
-        if (*p == '+' || *p == '-')
-        {
-            negative = *p == '-';
-            ++p;
-        }
-        const char* end = p;
-        while (*end >= '0' && *end <= '9')
-            ++end;
-        if (end == p)
+        const auto value = Pal::ReadIntegerOrNothing(text, INT32_MIN, INT32_MAX);
+        if (!value)
             return std::nullopt;
-        std::uint64_t magnitude = 0;
-        const auto result = std::from_chars(p, end, magnitude);
-        if (result.ec != std::errc())
-            return std::nullopt;
-        const std::int64_t value = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
-        if (magnitude > 2147483648ULL || value > INT32_MAX || value < INT32_MIN)
-            return std::nullopt;
-        return static_cast<std::int32_t>(value);
+        return static_cast<std::int32_t>(*value);
     }
 
     std::optional<bool> ParseBool(const char* text)

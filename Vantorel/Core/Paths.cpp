@@ -22,12 +22,6 @@ namespace Vantorel::Core::Paths
         {
             return Pal::IO::Combine(GetCommonDataFolder(create), fileName);
         }
-
-        std::wstring InProductFolderOrBare(const wchar_t* fileName)
-        {
-            const std::wstring candidate = Pal::IO::Combine(GetProductDataFolder(), fileName);
-            return Pal::IO::IsFile(candidate) ? candidate : std::wstring(fileName);
-        }
     }
 
     std::wstring GetUserDataFolder()
@@ -110,12 +104,12 @@ namespace Vantorel::Core::Paths
 
     std::wstring GetServerKeyFilePath()
     {
-        return InProductFolderOrBare(L"vantorel.key");
+        return Pal::IO::Combine(GetProductDataFolder(), L"vantorel.key");
     }
 
     std::wstring GetServerCertificateFilePath()
     {
-        return InProductFolderOrBare(L"vantorel.crt");
+        return Pal::IO::Combine(GetProductDataFolder(), L"vantorel.crt");
     }
 
     Pal::Guid GetApplicationID(const std::string& applicationName)

@@ -36,8 +36,8 @@ namespace Vantorel::Core::Paths
     std::wstring GetSessionsFilePath();   // "vantorel.sessions"
     std::wstring GetPasswordFilePath();   // "vantorel.passwd"
 
-    // The file in the machine-wide data folder when a regular file of that name is there, else the
-    // bare name ("vantorel.key", "vantorel.crt"), which the server resolves against its current folder.
+    // In the machine-wide data folder, which these do not make ("vantorel.key", "vantorel.crt"). Never
+    // the working directory: a folder a user can write to must not supply the server's identity.
     std::wstring GetServerKeyFilePath();
     std::wstring GetServerCertificateFilePath();
 

@@ -5,6 +5,7 @@
 #include "Pal/Network/TlsSetup.h"
 #include "Pal/RuntimeException.h"
 #include "Vantorel/Core/Client/ControlChannelOfflineException.h"
+#include "Vantorel/Core/Client/KnownServers.h"
 #include "Vantorel/Core/Client/RemoteRequests.h"
 #include "Vantorel/Core/Common/Rpc/ControlChannelReader.h"
 #include "Vantorel/Core/Common/Rpc/RpcRequestProcessor.h"
@@ -43,7 +44,10 @@ namespace Vantorel::Core::Client
         Connection(const Connection&) = delete;
         Connection& operator=(const Connection&) = delete;
 
-        PackagedResult Execute(const std::string& requestText) { return processor_->Execute(requestText); }
+        PackagedResult Execute(const std::string& requestText, std::size_t responseLimit)
+        {
+            return processor_->Execute(requestText, responseLimit);
+        }
 
         void Close() { slot_->Close(); }
 
@@ -150,8 +154,11 @@ namespace Vantorel::Core::Client
                                                               const std::optional<Pal::Guid>& connectionId,
                                                               Types::Network::ClientType clientType)
     {
-        ReplaceConnection(std::make_shared<Connection>(
-            Pal::Network::ConnectTls(host, port, Common::Rpc::ControlChannelReceiveTimeoutMilliseconds)));
+        std::unique_ptr<Pal::Network::SslStream> stream =
+            Pal::Network::ConnectTls(host, port, Common::Rpc::ControlChannelReceiveTimeoutMilliseconds);
+        // Before a password is sent: a server whose certificate changed may be a man in the middle.
+        KnownServers::ForCurrentUser().Check(host, port, stream->GetPeerCertificateSha256());
+        ReplaceConnection(std::make_shared<Connection>(std::move(stream)));
 
         AuthenticationAnswer answer = Authenticate(userName, password, connectionId, clientType);
 
@@ -182,12 +189,12 @@ namespace Vantorel::Core::Client
                        clientType, clientApplicationId_, connectionId));
     }
 
-    PackagedResult ControlChannel::SendRequest(const std::string& requestText)
+    PackagedResult ControlChannel::SendRequest(const std::string& requestText, std::size_t responseLimit)
     {
         const std::shared_ptr<Connection> connection = GetConnection();
         if (connection == nullptr)
             Pal::Throw("Service stopped: ", "RpcRequestProcessor");
-        return connection->Execute(requestText);
+        return connection->Execute(requestText, responseLimit);
     }
 
     void ControlChannel::ThrowIfClosed() const

@@ -3,11 +3,13 @@
 #include "Pal/Guid.h"
 #include "Pal/Network/Endpoint.h"
 #include "Pal/Time/DateTime.h"
+#include "Vantorel/Core/Common/Rpc/ControlChannelReader.h"
 #include "Vantorel/Core/Common/Rpc/MessageCodec.h"
 #include "Vantorel/Core/Common/Rpc/PackagedResult.h"
 #include "Vantorel/Core/Common/Rpc/SessionMessages.h"
 #include "Vantorel/Core/Types/Network/ClientType.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -59,8 +61,9 @@ namespace Vantorel::Core::Client
                                                const std::optional<Pal::Guid>& connectionId,
                                                Types::Network::ClientType clientType);
 
-        // Connects (the new stream replaces the current one; a failed connect changes nothing),
-        // authenticates (a failure leaves the state as it was, with the new stream in place), then
+        // Connects and checks the server's certificate against the one pinned for the host and port
+        // (KnownServers; a changed one fails like a failed connect), the new stream replaces the
+        // current one (a failed connect changes nothing), authenticates (a failure leaves the state as it was, with the new stream in place), then
         // stores the session's fields and becomes Open. The caller reads the rest of the answer.
         AuthenticationAnswer Open(const std::string& host, std::int32_t port, const std::string& userName,
                                   const std::string& password, const std::optional<Pal::Guid>& connectionId,
@@ -74,7 +77,8 @@ namespace Vantorel::Core::Client
 
         // One exchange on the current connection. Without one (never opened, or closed) it throws
         // "Service stopped: RpcRequestProcessor"; stream and reader failures pass through unchanged.
-        Common::Rpc::PackagedResult SendRequest(const std::string& requestText);
+        Common::Rpc::PackagedResult SendRequest(const std::string& requestText,
+                                                std::size_t responseLimit = Common::Rpc::MessageLimit);
 
         // "Closed, not connected or trying to reconnect." when Closed; a Lost channel passes.
         void ThrowIfClosed() const;

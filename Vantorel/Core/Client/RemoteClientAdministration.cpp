@@ -130,7 +130,8 @@ namespace Vantorel::Core::Client
         ControlChannel& channel = *impl_->controlChannel;
         ThrowIfNotAdministratorOrClosed(channel);
         return Detail::Exchange<Rpc::GetServerLogInformationResponse>(
-                   channel, Detail::MakeRequestText<Rpc::GetServerLogInformationRequest>())
+                   channel, Detail::MakeRequestText<Rpc::GetServerLogInformationRequest>(),
+                   Common::Rpc::ServerLogMessageLimit)
             ->logPayload;
     }
 }

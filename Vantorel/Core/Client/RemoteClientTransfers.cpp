@@ -13,6 +13,7 @@
 #include "Vantorel/Core/Types/Exceptions/UserException.h"
 #include "Vantorel/Core/Types/IO/ResumeData.h"
 #include "Vantorel/Core/Types/IO/SourceEnumeration.h"
+#include "Vantorel/Core/Types/IO/TransferSize.h"
 
 #include <exception>
 #include <memory>
@@ -150,8 +151,13 @@ namespace Vantorel::Core::Client
         const std::vector<Types::IO::RelativeFileInformation>& files = expanded->fileInformations;
         if (files.empty())
             Types::Exceptions::ThrowUserException(NothingToTransfer);
+        // The server's sizes are not believed: a list no disk can hold is refused before anything is
+        // laid out or written.
+        Types::IO::CheckTransferSize(files);
 
         std::vector<Types::IO::ResumeData> resumeList = Types::IO::ComputeResumeData(destinationFolder, files);
+        if (!impl.dataChannelClient->IsSimulated())
+            Types::IO::CheckFreeSpace(destinationFolder, Types::IO::BytesToReceive(files, resumeList));
         Detail::DataChannelClient& dataChannelClient = *impl.dataChannelClient;
         const Common::Channel::ChannelType channelType = dataChannelClient.GetChannelType();
         // The labels are the client's own business here; the server is told none.

@@ -42,8 +42,9 @@ namespace Vantorel::Core::Client::Detail
 
     // One exchange on the channel, read as the response class.
     template <typename Response>
-    Common::Rpc::OwnedMessage<Response> Exchange(ControlChannel& channel, const std::string& requestText)
+    Common::Rpc::OwnedMessage<Response> Exchange(ControlChannel& channel, const std::string& requestText,
+                                                 std::size_t responseLimit = Common::Rpc::MessageLimit)
     {
-        return ReadAnswer<Response>(channel.SendRequest(requestText));
+        return ReadAnswer<Response>(channel.SendRequest(requestText, responseLimit));
     }
 }

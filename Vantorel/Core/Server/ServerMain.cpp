@@ -40,7 +40,7 @@ namespace Vantorel::Core::Server
         impl.sessions.SetServerIdentifier(Types::Identifiers::ServerApplicationID(serverId));
         impl.QueryConfiguration();
         impl.UpdateInterfaceList();
-        impl.tlsIdentity.PrepareForRun();
+        impl.tlsIdentity.Load();
         WriteRestartBanner(impl.callbacks);
 
         impl.BeginRun();

@@ -18,6 +18,7 @@
 #include "Vantorel/Core/Server/ServerTransfer.h"
 #include "Vantorel/Core/Server/Shares.h"
 #include "Vantorel/Core/Types/IO/FileInformationConversions.h"
+#include "Vantorel/Core/Types/IO/TransferSize.h"
 #include "Vantorel/Core/Types/IO/ResumeData.h"
 #include "Vantorel/Core/Types/IO/SourceEnumeration.h"
 #include "Vantorel/Core/Types/SoftwareVersion.h"
@@ -153,6 +154,7 @@ namespace Vantorel::Core::Server
     {
         const auto request = ReadServerRequest<Common::Rpc::UploadRequest>(context);
         CheckReceivedPaths(request->fileInformations);
+        Types::IO::CheckTransferSize(request->fileInformations);
         const Common::User::UserAccountData& account = AccountOf(context);
         const Types::Network::OptionalBandwidth limit = NegotiateBandwidth(
             DataTransferDirection::Upload, callbacks_.GetServerLimits(), account.GetLimits(), request->proposedBandwidthLimit);
@@ -163,6 +165,8 @@ namespace Vantorel::Core::Server
         // Both steps validate every relative path, and the disk side writes beneath the root by
         // descriptor: nothing is written outside the share.
         std::vector<Types::IO::ResumeData> resumeList = Types::IO::ComputeResumeData(*root, request->fileInformations);
+        if (!request->isSimulated)
+            Types::IO::CheckFreeSpace(root->GetPath(), Types::IO::BytesToReceive(request->fileInformations, resumeList));
         Files files = Types::IO::ToAbsoluteFileInformationsWithResumeOffset(
             root->GetPath(), Types::IO::AttachResumeOffsetsToRelative(request->fileInformations, resumeList));
         Common::Channel::CheckDistinctPaths(files);

@@ -75,8 +75,7 @@ TEST(UrlEncoding, DecodingIsLenientAboutDigits)
     };
     const Case cases[] = {
         {"a+b%2f%41", "a b/A"},
-        {"%zz", std::string(1, '\0')},
-        {"%G1", "\x01"},
+        {"%00", std::string(1, '\0')},
         {"++", "  "},
     };
     for (const Case& c : cases)
@@ -88,7 +87,7 @@ TEST(UrlEncoding, DecodingIsLenientAboutDigits)
 
 TEST(UrlEncoding, Failures)
 {
-    for (const std::string input : {"%4", "abc%", "%", "%41%", "%41%4"})
+    for (const std::string input : {"%4", "abc%", "%", "%41%", "%41%4", "%zz", "%G1", "%1G", "% 1", "%+1", "%-1"})
         EXPECT_EQ(FailureText([&] { Pal::UrlDecodeString(input); }), "Invalid URL encoding '" + input + "'");
     EXPECT_EQ(FailureText([] { Pal::UrlEncode(nullptr); }), "Null pointer passed to UrlEncode.");
     EXPECT_EQ(FailureText([] { Pal::UrlDecode(nullptr); }), "Null pointer passed to UrlDecode.");

@@ -254,7 +254,7 @@ TEST(Text, NulCharacterCheck)
     EXPECT_FALSE(Pal::ContainsNul("name"));
     EXPECT_TRUE(Pal::ContainsNul(std::string("na\0me", 5)));
     EXPECT_TRUE(Pal::ContainsNul(Pal::UrlDecodeString("%00")));
-    EXPECT_TRUE(Pal::ContainsNul(Pal::UrlDecodeToWide("a%zz")));
+    EXPECT_TRUE(Pal::ContainsNul(Pal::UrlDecodeToWide("a%00")));
     EXPECT_FALSE(Pal::ContainsNul(L""));
 
     EXPECT_NO_THROW(Pal::CheckNoNulCharacter(std::string("share"), "shareName"));

@@ -102,16 +102,12 @@ namespace
         EXPECT_TRUE(std::filesystem::is_directory(MachineFolder() / "Logs"));
     }
 
-    TEST_F(PathsTest, KeyAndCertificateFallBackToBareNames)
+    TEST_F(PathsTest, KeyAndCertificateAreOnlyInTheMachineWideFolder)
     {
-        EXPECT_EQ(L"vantorel.key", Paths::GetServerKeyFilePath());
-        EXPECT_EQ(L"vantorel.crt", Paths::GetServerCertificateFilePath());
-
-        std::filesystem::create_directories(MachineFolder() / "vantorel.key");
-        EXPECT_EQ(L"vantorel.key", Paths::GetServerKeyFilePath()) << "a folder is not a key";
-
-        std::ofstream(MachineFolder() / "vantorel.crt") << "PEM";
+        // Named there even when missing, so a file of the working directory is never taken instead.
+        EXPECT_EQ((MachineFolder() / "vantorel.key").string(), Narrow(Paths::GetServerKeyFilePath()));
         EXPECT_EQ((MachineFolder() / "vantorel.crt").string(), Narrow(Paths::GetServerCertificateFilePath()));
+        EXPECT_FALSE(std::filesystem::exists(MachineFolder()));
         EXPECT_FALSE(std::filesystem::exists(UserFolder()));
     }
 

@@ -12,13 +12,6 @@ namespace Vantorel::Core::Common::Channel
 {
     namespace
     {
-        std::int64_t PastEndOffset(const WorkUnits& units)
-        {
-            if (units.empty())
-                Pal::Throw("Get past end work unit list offset - empty work unit list");
-            return units.back().segmentOffset + units.back().length;
-        }
-
         void CheckFile(const Types::IO::AbsoluteFileInformationWithResumeOffset& file)
         {
             const Types::IO::AbsoluteFileInformation& information = file.fileInformation;
@@ -26,6 +19,9 @@ namespace Vantorel::Core::Common::Channel
                 Pal::Throw("Files must have a name.");
             if (information.GetSize() < 0)
                 Pal::Throw("Files cannot not have a negative size.");
+            if (information.GetSize() > WorkUnitList::MaximumTransferBytes)
+                Pal::Throw("Transfer too large: a file of ", information.GetSize(), " bytes exceeds the limit of ",
+                           WorkUnitList::MaximumTransferBytes, ": ", Pal::ToUtf8(information.GetPath()));
             // Both ends lay out the same bytes; an offset outside the file would give a piece of
             // negative length and shift every later file, so it is refused here rather than sent.
             if (!information.IsDirectory() && (file.resumeOffset < 0 || file.resumeOffset > information.GetSize()))
@@ -56,21 +52,36 @@ namespace Vantorel::Core::Common::Channel
                                std::shared_ptr<const Pal::IO::ConfinedRoot> fileRoot)
         : files(fileList), name(std::move(transferName)), root(std::move(fileRoot))
     {
-        Layout layout = BuildSegments(files);
-        segments = std::move(layout.segments);
-        resumedBytes = layout.resumedBytes;
-        if (!segments.empty())
-            totalPastEndOffset = static_cast<std::int64_t>(segments.size() - 1) * SegmentSize + PastEndOffset(segments.back());
+        starts.reserve(files.size());
+        // Every file starts where the previous one's last page ends; none of this can overflow, as
+        // each file and the running total stay within MaximumTransferBytes.
+        std::int64_t position = 0;
+        for (std::size_t i = 0; i < files.size(); ++i)
+        {
+            CheckFile(files[i]);
+            resumedBytes += files[i].resumeOffset;
+            starts.push_back(position);
+            position += RoundUpToSegmentPage(DataLength(i));
+            if (position > MaximumTransferBytes)
+                Pal::Throw("Transfer too large: its files exceed the limit of ", MaximumTransferBytes, " bytes");
+        }
+        if (!files.empty())
+        {
+            segmentCount = static_cast<std::int32_t>(LastSegment(files.size() - 1) + 1);
+            totalPastEndOffset = static_cast<std::int64_t>(segmentCount - 1) * SegmentSize + GetPastEndOffset(segmentCount - 1);
+        }
     }
 
     WorkUnitList::WorkUnitList(WorkUnitList&& other) noexcept
         : files(std::move(other.files)),
-          segments(std::move(other.segments)),
+          starts(std::move(other.starts)),
+          segmentCount(other.segmentCount),
           totalPastEndOffset(other.totalPastEndOffset),
           resumedBytes(other.resumedBytes),
           name(std::move(other.name)),
           root(std::move(other.root))
     {
+        other.segmentCount = 0;
         other.totalPastEndOffset = 0;
         other.resumedBytes = 0;
     }
@@ -85,75 +96,91 @@ namespace Vantorel::Core::Common::Channel
     void WorkUnitList::Swap(WorkUnitList& other) noexcept
     {
         std::swap(files, other.files);
-        std::swap(segments, other.segments);
+        std::swap(starts, other.starts);
+        std::swap(segmentCount, other.segmentCount);
         std::swap(totalPastEndOffset, other.totalPastEndOffset);
         std::swap(resumedBytes, other.resumedBytes);
         std::swap(name, other.name);
         std::swap(root, other.root);
     }
 
-    WorkUnitList::Layout WorkUnitList::BuildSegments(const Files& files)
+    std::int64_t WorkUnitList::DataLength(std::size_t file) const
     {
-        Layout layout;
-        std::int64_t segment = 0;
-        std::int64_t offsetInSegment = 0;
-        std::int64_t allocated = 0;
-        std::int32_t fileIndex = 0;
-        for (const auto& file : files)
+        const auto& entry = files[file];
+        return entry.fileInformation.IsDirectory() ? 0 : entry.fileInformation.GetSize() - entry.resumeOffset;
+    }
+
+    std::int64_t WorkUnitList::FirstSegment(std::size_t file) const
+    {
+        return Start(file) / SegmentSize;
+    }
+
+    std::int64_t WorkUnitList::LastSegment(std::size_t file) const
+    {
+        // A file without data still has its one unit, in the segment where it starts (a new one when
+        // the previous file filled a segment exactly).
+        const std::int64_t length = DataLength(file);
+        return length == 0 ? FirstSegment(file) : (Start(file) + length - 1) / SegmentSize;
+    }
+
+    bool WorkUnitList::HasSegment(std::int32_t sequenceNumber) const
+    {
+        return sequenceNumber >= 0 && sequenceNumber < segmentCount;
+    }
+
+    WorkUnits WorkUnitList::GetSegmentWorkUnits(std::int32_t sequenceNumber) const
+    {
+        if (!HasSegment(sequenceNumber))
+            Pal::Throw("SequenceNumber value out of range ", sequenceNumber, ", total size ", segmentCount);
+        const std::int64_t segmentStart = static_cast<std::int64_t>(sequenceNumber) * SegmentSize;
+        const std::int64_t segmentEnd = segmentStart + SegmentSize;
+        // The first file with a unit in this segment: the last segments of the files never decrease.
+        std::size_t lower = 0;
+        std::size_t upper = files.size();
+        while (lower < upper)
         {
-            CheckFile(file);
-            layout.resumedBytes += file.resumeOffset;
-            std::int64_t remaining = file.fileInformation.IsDirectory() ? 0 : file.fileInformation.GetSize() - file.resumeOffset;
-            do
-            {
-                if (segment == static_cast<std::int64_t>(layout.segments.size()))
-                {
-                    layout.segments.emplace_back();
-                    offsetInSegment = 0;
-                }
-                const std::int64_t room = (segment + 1) * SegmentSize - allocated;
-                const std::int64_t piece = std::min(remaining, room);
-                remaining -= piece;
-
-                WorkUnit unit;
-                unit.fileInformation = file;
-                unit.fileOffset = file.resumeOffset;
-                unit.length = piece;
-                unit.segmentOffset = offsetInSegment;
-                unit.fileIndex = fileIndex;
-                unit.continuesInNextSegment = remaining > 0;
-                layout.segments[static_cast<std::size_t>(segment)].push_back(std::move(unit));
-
-                const std::int64_t taken = RoundUpToSegmentPage(piece);
-                allocated += taken;
-                offsetInSegment += taken;
-                if (offsetInSegment == SegmentSize)
-                    ++segment;
-            } while (remaining > 0);
-            ++fileIndex;
+            const std::size_t middle = lower + (upper - lower) / 2;
+            if (LastSegment(middle) < sequenceNumber)
+                lower = middle + 1;
+            else
+                upper = middle;
         }
-        return layout;
+        WorkUnits units;
+        for (std::size_t i = lower; i < files.size() && FirstSegment(i) <= sequenceNumber; ++i)
+        {
+            const std::int64_t dataEnd = Start(i) + DataLength(i);
+            const std::int64_t pieceStart = std::max(Start(i), segmentStart);
+            const std::int64_t pieceEnd = std::min(dataEnd, segmentEnd);
+            WorkUnit unit;
+            unit.fileInformation = files[i];
+            unit.fileOffset = files[i].resumeOffset;
+            unit.length = pieceEnd - pieceStart;
+            unit.segmentOffset = pieceStart - segmentStart;
+            unit.fileIndex = static_cast<std::int32_t>(i);
+            unit.continuesInNextSegment = dataEnd > segmentEnd;
+            units.push_back(std::move(unit));
+        }
+        return units;
     }
 
     std::int64_t WorkUnitList::GetPastEndOffset(std::int32_t sequenceNumber) const
     {
-        if (sequenceNumber < 0 || sequenceNumber >= GetSegmentCount())
+        if (!HasSegment(sequenceNumber))
             Pal::Throw("Get past end offset out of range for SequenceNumber:", sequenceNumber);
-        const WorkUnits& units = segments[static_cast<std::size_t>(sequenceNumber)];
-        if (units.empty())
-            Pal::Throw("Get past end offset - empty work unit list for segment ID: ", sequenceNumber);
-        return units.back().segmentOffset + units.back().length;
-    }
-
-    const WorkUnits& WorkUnitList::GetSegmentWorkUnits(std::int32_t sequenceNumber) const
-    {
-        if (sequenceNumber < 0 || sequenceNumber >= GetSegmentCount())
-            Pal::Throw("SequenceNumber value out of range ", sequenceNumber, ", total size ", GetSegmentCount());
-        return segments[static_cast<std::size_t>(sequenceNumber)];
-    }
-
-    std::int32_t WorkUnitList::GetSegmentCount() const
-    {
-        return static_cast<std::int32_t>(segments.size());
+        // The last file with a unit in this segment.
+        const std::int64_t segmentStart = static_cast<std::int64_t>(sequenceNumber) * SegmentSize;
+        std::size_t lower = 0;
+        std::size_t upper = files.size();
+        while (lower < upper)
+        {
+            const std::size_t middle = lower + (upper - lower) / 2;
+            if (FirstSegment(middle) <= sequenceNumber)
+                lower = middle + 1;
+            else
+                upper = middle;
+        }
+        const std::size_t last = lower - 1;
+        const std::int64_t dataEnd = std::min(Start(last) + DataLength(last), segmentStart + SegmentSize);
+        return dataEnd - segmentStart;
     }
 }

@@ -3,6 +3,7 @@
 #include "Pal/IO/ConfinedRoot.h"
 #include "Vantorel/Core/Common/Channel/SegmentSize.h"
 #include "Vantorel/Core/Types/IO/AbsoluteFileInformation.h"
+#include "Vantorel/Core/Types/IO/TransferSize.h"
 
 #include <cstdint>
 #include <memory>
@@ -30,15 +31,23 @@ namespace Vantorel::Core::Common::Channel
 
     // A transfer's files cut into segments of at most SegmentSize bytes. Both ends build it from the
     // same files and resume offsets and must get the same layout: nothing of it is ever sent.
+    //
+    // The files lie end to end, each starting on a page boundary; a segment's units are worked out
+    // when asked for, so the list holds one position per file and nothing per segment.
     class WorkUnitList
     {
     public:
         using Files = std::vector<Types::IO::AbsoluteFileInformationWithResumeOffset>;
 
+        // The most bytes one transfer may lay out (1 PiB): a size or total beyond it is no real file
+        // and is refused before anything is allocated for it.
+        static constexpr std::int64_t MaximumTransferBytes = Types::IO::MaximumTransferBytes;
+
         // Fails with "Files must have a name." for an empty path, "Files cannot not have a negative
-        // size." for a negative size, and "Invalid resume offset " ... for a file whose resume offset
-        // lies outside 0 to its size. With a root, every file lies beneath it and the disk side opens,
-        // creates and finishes the files by descriptor from that root.
+        // size." for a negative size, "Invalid resume offset " ... for a file whose resume offset
+        // lies outside 0 to its size, and "Transfer too large: " ... when a file or all of them
+        // together exceed MaximumTransferBytes. With a root, every file lies beneath it and the disk
+        // side opens, creates and finishes the files by descriptor from that root.
         WorkUnitList(std::string name, const Files& files,
                      std::shared_ptr<const Pal::IO::ConfinedRoot> root = nullptr);
 
@@ -51,8 +60,8 @@ namespace Vantorel::Core::Common::Channel
         // The last unit's segmentOffset plus its length; the segment's wire byte count is this value
         // rounded up to SegmentPageSize.
         std::int64_t GetPastEndOffset(std::int32_t sequenceNumber) const;
-        const WorkUnits& GetSegmentWorkUnits(std::int32_t sequenceNumber) const;
-        std::int32_t GetSegmentCount() const;
+        WorkUnits GetSegmentWorkUnits(std::int32_t sequenceNumber) const;
+        std::int32_t GetSegmentCount() const { return segmentCount; }
 
         // Just past the last data byte with the segments laid end to end; 0 without segments.
         std::int64_t GetTotalPastEndOffset() const { return totalPastEndOffset; }
@@ -64,16 +73,18 @@ namespace Vantorel::Core::Common::Channel
         const std::string& GetName() const { return name; }
         static constexpr std::int32_t GetSegmentSize() { return SegmentSize; }
 
-        struct Layout
-        {
-            std::vector<WorkUnits> segments;
-            std::int64_t resumedBytes = 0;
-        };
-        static Layout BuildSegments(const Files& files);
-
     private:
+        // Where file i's bytes start when the segments lie end to end.
+        std::int64_t Start(std::size_t file) const { return starts[file]; }
+        std::int64_t DataLength(std::size_t file) const;
+        // The first and the last segment that hold a unit of the file.
+        std::int64_t FirstSegment(std::size_t file) const;
+        std::int64_t LastSegment(std::size_t file) const;
+        bool HasSegment(std::int32_t sequenceNumber) const;
+
         Files files;
-        std::vector<WorkUnits> segments;
+        std::vector<std::int64_t> starts;
+        std::int32_t segmentCount = 0;
         std::int64_t totalPastEndOffset = 0;
         std::int64_t resumedBytes = 0;
         std::string name;

@@ -13,9 +13,11 @@ namespace Vantorel::Core::Common::Rpc
     // The largest message a server reads before the session has authenticated: a login request is
     // a few hundred bytes.
     constexpr std::size_t UnauthenticatedMessageLimit = 64 * 1024;
-    // The largest message read otherwise, far above the largest legitimate document (listings and
-    // uploads of hundreds of thousands of files, a server log of tens of megabytes).
-    constexpr std::size_t MessageLimit = 256 * 1024 * 1024;
+    // The largest message read otherwise (listings and uploads of tens of thousands of files). The
+    // XML parser takes many times a document's size in memory, so this stays a few megabytes.
+    constexpr std::size_t MessageLimit = 8 * 1024 * 1024;
+    // The one larger message: the response that carries the server's log, a single text attribute.
+    constexpr std::size_t ServerLogMessageLimit = 256 * 1024 * 1024;
 
     // Cuts one message after another out of a control channel's TLS stream. A message is one printed
     // document: it starts with the "<data " start tag and ends with "</data>" and a line end, with

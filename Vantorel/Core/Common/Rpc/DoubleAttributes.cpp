@@ -1,10 +1,9 @@
 #include "Vantorel/Core/Common/Rpc/DoubleAttributes.h"
 
+#include "Pal/Text/Numbers.h"
 #include "Pal/Xml/Xml.h"
 
-#include <cctype>
 #include <charconv>
-#include <cstring>
 #include <system_error>
 
 namespace Vantorel::Core::Common::Rpc
@@ -21,20 +20,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         if (text == nullptr)
             return std::nullopt;
-        const char* p = text;
-        while (std::isspace(static_cast<unsigned char>(*p)))
-            ++p;
-        // std::from_chars takes a minus but no plus.
-        bool negative = false;
-        if (*p == '+' || *p == '-')
-            negative = *p++ == '-';
-        if (*p == '+' || *p == '-')
-            return std::nullopt;
-        double value = 0;
-        const auto result = std::from_chars(p, p + std::strlen(p), value, std::chars_format::general);
-        if (result.ec != std::errc())
-            return std::nullopt;
-        return negative ? -value : value;
+        return Pal::ReadDouble(text);
     }
 
     void SetDoubleAttribute(const char* name, double value, tinyxml2::XMLElement* element)

@@ -1,5 +1,7 @@
 #include "Vantorel/Core/Common/Rpc/EnumerationAttributes.h"
 
+#include "Pal/RuntimeException.h"
+#include "Pal/Text/Numbers.h"
 #include "Pal/Xml/Xml.h"
 
 #include <cstdint>
@@ -114,6 +116,12 @@ namespace Vantorel::Core::Common::Rpc
 
     std::optional<Types::Network::ClientType> ReadClientTypeAttribute(const tinyxml2::XMLElement* element)
     {
+        Pal::Xml::ThrowIfNullElement(element);
+        // The kind of client decides which rules a login follows: a number beyond 32 bits is refused
+        // rather than read as some other kind (a text that is no number at all still reads as absent).
+        const char* text = element->Attribute(ClientTypeName);
+        if (text != nullptr && Pal::ReadInteger(text, INT32_MIN, INT32_MAX).error == std::errc::result_out_of_range)
+            Pal::Throw("Invalid attribute value: ", ClientTypeName);
         return ReadOptional<Types::Network::ClientType>(ClientTypeName, element);
     }
 

@@ -44,7 +44,8 @@ namespace Vantorel::Core::Common::Rpc
     void WriteOperatingSystemTypeAttribute(Types::Network::OperatingSystemType value, tinyxml2::XMLElement* element);
     Types::Network::OperatingSystemType ReadOperatingSystemTypeAttribute(const tinyxml2::XMLElement* element);
 
-    // "clientType": always written, optional.
+    // "clientType": always written, optional; a number beyond 32 bits throws
+    // "Invalid attribute value: clientType".
     void WriteClientTypeAttribute(Types::Network::ClientType value, tinyxml2::XMLElement* element);
     std::optional<Types::Network::ClientType> ReadClientTypeAttribute(const tinyxml2::XMLElement* element);
 

@@ -2,10 +2,10 @@
 
 #include "Pal/ArgumentChecks.h"
 #include "Pal/RuntimeException.h"
+#include "Pal/Text/Numbers.h"
 #include "Pal/Xml/Xml.h"
 #include "Vantorel/Core/Common/Rpc/RequestExcerpt.h"
 
-#include <charconv>
 #include <cstring>
 
 namespace Vantorel::Core::Common::Rpc
@@ -14,51 +14,6 @@ namespace Vantorel::Core::Common::Rpc
     {
         constexpr const char* DataElementName = "data";
         constexpr const char* VersionName = "version";
-
-        bool IsCBlank(char character)
-        {
-            switch (character)
-            {
-            case ' ':
-            case '\t':
-            case '\n':
-            case '\v':
-            case '\f':
-            case '\r':
-                return true;
-            default:
-                return false;
-            }
-        }
-
-        // The number at the start of the text as sscanf "%lf" reads it in the C locale: leading
-        // white space, a sign and a hexadecimal form allowed, trailing characters ignored; 0 when
-        // there is no number.
-        double ReadLeadingNumber(const std::string& text)
-        {
-            const char* first = text.data();
-            const char* const last = first + text.size();
-            while (first != last && IsCBlank(*first))
-                ++first;
-            bool negative = false;
-            if (first != last && (*first == '+' || *first == '-'))
-            {
-                negative = *first == '-';
-                ++first;
-            }
-            std::chars_format format = std::chars_format::general;
-            if (last - first > 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X'))
-            {
-                format = std::chars_format::hex;
-                first += 2;
-            }
-            if (first == last || *first == '+' || *first == '-')
-                return 0;
-            double value = 0;
-            if (std::from_chars(first, last, value, format).ec != std::errc())
-                return 0;
-            return negative ? -value : value;
-        }
 
         std::string ParserDetail(const tinyxml2::XMLDocument& document)
         {
@@ -97,13 +52,25 @@ namespace Vantorel::Core::Common::Rpc
     {
         Pal::Xml::ThrowIfNullElement(data);
         const std::optional<std::string> text = Pal::Xml::GetOptionalStringAttribute(VersionName, data);
-        return text && ReadLeadingNumber(*text) == 1.0;
+        // "1.0", "1" and "1.00" alike; trailing characters are ignored.
+        return text && Pal::ReadDouble(*text) == 1.0;
+    }
+
+    void CheckXmlNodeBudget(const std::string& text)
+    {
+        std::size_t nodes = 0;
+        for (const char c : text)
+        {
+            if ((c == '<' || c == '=') && ++nodes > MaximumXmlNodes)
+                Pal::Throw("RPC data holds too many XML nodes");
+        }
     }
 
     tinyxml2::XMLElement* ParsePayloadElement(const std::string& text, bool isRequest, tinyxml2::XMLDocument* document)
     {
         Pal::CheckNotEmpty(text, "xml");
         Pal::CheckNotNull(document, "document");
+        CheckXmlNodeBudget(text);
         if (document->Parse(text.c_str(), text.size()) != tinyxml2::XML_SUCCESS)
         {
             Pal::Throw("Cannot parse RPC request payload from supplied XML string ", MakeRequestExcerpt(text),

@@ -1,5 +1,6 @@
 #include "Vantorel/Core/Common/Rpc/FileSystemMessages.h"
 
+#include "Pal/Text/Text.h"
 #include "Pal/ArgumentChecks.h"
 #include "Pal/RuntimeException.h"
 #include "Pal/Xml/Xml.h"
@@ -64,7 +65,11 @@ namespace Vantorel::Core::Common::Rpc
     std::wstring ReadMountPoint(const tinyxml2::XMLElement* element)
     {
         Pal::Xml::ThrowIfNullElement(element);
-        return Pal::Xml::GetWideStringAttribute(DisplayNameName, Pal::Xml::GetRequiredChildElement(element, MountPointName));
+        std::wstring displayName =
+            Pal::Xml::GetWideStringAttribute(DisplayNameName, Pal::Xml::GetRequiredChildElement(element, MountPointName));
+        // A share name with NUL in it would name another share, or none, once it reaches the system.
+        Pal::CheckNoNulCharacter(displayName, DisplayNameName);
+        return displayName;
     }
 
     void WriteRelativePaths(const std::vector<std::wstring>& paths, tinyxml2::XMLElement* element)
@@ -118,6 +123,7 @@ namespace Vantorel::Core::Common::Rpc
             if (entry->Attribute(RootNameName) != nullptr)
                 rootName = Pal::Xml::GetWideStringAttribute(RootNameName, entry);
             std::wstring displayName = Pal::Xml::GetWideStringAttribute(DisplayNameName, entry);
+            Pal::CheckNoNulCharacter(displayName, DisplayNameName);
             mountPoints.emplace_back(displayName, rootName.value_or(displayName), fullPath.value_or(displayName));
         }
         return mountPoints;

@@ -1,5 +1,6 @@
 #include "Vantorel/Core/Common/Rpc/MountPointNames.h"
 
+#include "Pal/Text/Text.h"
 #include "Pal/Xml/Xml.h"
 
 namespace Vantorel::Core::Common::Rpc
@@ -28,7 +29,10 @@ namespace Vantorel::Core::Common::Rpc
         const tinyxml2::XMLElement* list = Pal::Xml::GetRequiredChildElement(element, ListName);
         std::vector<std::wstring> names;
         for (const tinyxml2::XMLElement* entry : Pal::Xml::FindElementsInDocument(list, EntryName))
+        {
             names.push_back(Pal::Xml::GetWideStringAttribute(DisplayNameName, entry));
+            Pal::CheckNoNulCharacter(names.back(), DisplayNameName);
+        }
         return names;
     }
 }

@@ -38,6 +38,7 @@ namespace Vantorel::Core::Common::Rpc
 
     void PackagedResult::ParseResponse(const std::string& text)
     {
+        CheckXmlNodeBudget(text);
         auto document = std::make_unique<tinyxml2::XMLDocument>();
         if (document->Parse(text.c_str(), text.size()) != tinyxml2::XML_SUCCESS)
         {

@@ -17,10 +17,10 @@ namespace Vantorel::Core::Common::Rpc
 
     RpcRequestProcessor::~RpcRequestProcessor() = default;
 
-    PackagedResult RpcRequestProcessor::Execute(const std::string& requestText)
+    PackagedResult RpcRequestProcessor::Execute(const std::string& requestText, std::size_t responseLimit)
     {
         std::future<PackagedResult> result =
-            service_.Enqueue([this, requestText]() { return RunExchange(requestText); });
+            service_.Enqueue([this, requestText, responseLimit]() { return RunExchange(requestText, responseLimit); });
         while (result.wait_for(std::chrono::seconds(1)) != std::future_status::ready)
             PAL_LOG(Pal::Logging::Debug, "Waiting for RPC to complete.");
         return result.get();
@@ -31,10 +31,11 @@ namespace Vantorel::Core::Common::Rpc
         service_.Stop();
     }
 
-    PackagedResult RpcRequestProcessor::RunExchange(const std::string& requestText)
+    PackagedResult RpcRequestProcessor::RunExchange(const std::string& requestText, std::size_t responseLimit)
     {
         try
         {
+            reader_.SetMessageLimit(responseLimit);
             writer_(requestText);
             return PackagedResult(reader_.ReadMessage());
         }

@@ -31,13 +31,14 @@ namespace Vantorel::Core::Common::Rpc
         // after every second of waiting. Rethrows the exchange's failure as raised: the stream's
         // texts, the reader's texts, or the response reading texts of PackagedResult. After Stop:
         // "Service stopped: RpcRequestProcessor". Callable from several threads at once.
-        PackagedResult Execute(const std::string& requestText);
+        // The response may be at most responseLimit bytes long.
+        PackagedResult Execute(const std::string& requestText, std::size_t responseLimit = MessageLimit);
 
         // Final: every later Execute fails at once.
         void Stop();
 
     private:
-        PackagedResult RunExchange(const std::string& requestText);
+        PackagedResult RunExchange(const std::string& requestText, std::size_t responseLimit);
 
         Writer writer_;
         ControlChannelReader reader_;

@@ -132,6 +132,7 @@ namespace Vantorel::Core::Common::Rpc
         std::string username = ReadDecodedString(UsernameName, element).value_or(std::string());
         if (username.empty())
             Pal::Throw("No username");
+        Pal::CheckNoNulCharacter(username, UsernameName);
         return MakeOwnedMessage<AuthenticationRequest>(messageID, softwareVersion, std::move(username),
                                                        std::move(cleartextPassword), std::move(softwareVersionText),
                                                        clientType, clientApplicationID, connectionID);

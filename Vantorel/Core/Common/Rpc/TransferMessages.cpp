@@ -11,6 +11,7 @@
 #include "Vantorel/Core/Types/IO/RelativePathValidation.h"
 #include "Vantorel/Core/Types/Network/BandwidthAttributes.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace Vantorel::Core::Common::Rpc
@@ -53,7 +54,11 @@ namespace Vantorel::Core::Common::Rpc
 
         std::int32_t ReadSocketBufferSize(const tinyxml2::XMLElement* element)
         {
-            return Pal::Xml::GetOptionalInt32Attribute(SocketBufferSizeName, element).value_or(DefaultSocketBufferSize);
+            // The receiver asks its system (and UDT, which allocates it in the process) for this much per
+            // connection: a peer's number is held to 0 (the system's default) to MaximumSocketBufferSize.
+            const std::int32_t requested =
+                Pal::Xml::GetOptionalInt32Attribute(SocketBufferSizeName, element).value_or(DefaultSocketBufferSize);
+            return std::clamp(requested, 0, MaximumSocketBufferSize);
         }
 
         Types::Identifiers::TransferID ReadTransferId(const tinyxml2::XMLElement* element)

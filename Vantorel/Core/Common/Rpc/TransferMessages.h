@@ -35,6 +35,8 @@ namespace Vantorel::Core::Common::Rpc
     constexpr const wchar_t* DefaultSourceLabel = L"___source";
     constexpr const wchar_t* DefaultDestinationLabel = L"___destination";
     constexpr std::int32_t DefaultSocketBufferSize = 33554432; // 32 MiB
+    // The largest socket buffer size a received request keeps; more is read as this, less than 0 as 0.
+    constexpr std::int32_t MaximumSocketBufferSize = 67108864; // 64 MiB
 
     // Element codecs. Writers append to the given element and refuse a null one with "Null pointer: XML
     // element cannot be null"; readers take the method element.

@@ -278,6 +278,9 @@ namespace Vantorel::Core::Common::User
         std::wstring home = ReadHomeMountPoint(element, currentForm, option);
         const Types::Network::UploadDownloadLimits limits = Types::Network::UploadDownloadLimits::ReadXml(element);
         std::string userName = Pal::Xml::GetOptionalStringAttribute(UserNameName, element).value_or(std::string());
+        // A name with NUL in it compares as another user's once it reaches the system.
+        Pal::CheckNoNulCharacter(userName, UserNameName);
+        Pal::CheckNoNulCharacter(home, "homeMountPoint");
         const bool isDisabled = ReadFlag(IsDisabledName, element);
         const bool isReadOnly = ReadFlag(IsReadOnlyName, element);
         return UserAccountData(std::move(userName), expiry, isAdministrator, isReadOnly, isDisabled, limits,

@@ -1,11 +1,10 @@
 #include "Vantorel/Core/Types/IO/FileDataXml.h"
 
 #include "Pal/RuntimeException.h"
+#include "Pal/Text/Numbers.h"
 #include "Pal/Xml/Xml.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -29,21 +28,10 @@ namespace Vantorel::Core::Common::Rpc
         {
             if (!text)
                 return 0;
-            const char* p = text->c_str();
-            while (std::isspace(static_cast<unsigned char>(*p)))
-                ++p;
-            bool negative = false;
-            if (*p == '+' || *p == '-')
-                negative = *p++ == '-';
-            const char* end = p;
-            while (*end >= '0' && *end <= '9')
-                ++end;
-            std::uint64_t value = 0;
-            const auto result = std::from_chars(p, end, value);
-            if (end == p || result.ec != std::errc() || value > std::numeric_limits<std::uint32_t>::max())
-                return 0;
-            const auto bits = static_cast<std::uint32_t>(value);
-            return negative ? static_cast<std::uint32_t>(0u - bits) : bits;
+            constexpr std::int64_t largest = std::numeric_limits<std::uint32_t>::max();
+            const auto value = Pal::ReadIntegerOrNothing(*text, -largest, largest);
+            // Modulo 2^32, as "%u" wraps a negative number.
+            return value ? static_cast<std::uint32_t>(*value) : 0;
         }
     }
 
@@ -66,8 +54,8 @@ namespace Vantorel::Core::Common::Rpc
         const std::wstring name = Pal::Xml::GetWideStringAttribute("name", element);
         const bool isDirectory = Pal::Xml::GetOptionalBoolAttribute("isDirectory", element).value_or(false);
         const std::uint32_t permissions = ParsePermissions(Pal::Xml::GetOptionalStringAttribute("permissions", element));
-        const std::int64_t size = std::stoll(sizeText, nullptr, 10);
-        const std::int64_t seconds = std::stoll(RequiredInt64Text("lastModifiedTime", element), nullptr, 10);
+        const std::int64_t size = Pal::Xml::ParseInt64(sizeText.c_str());
+        const std::int64_t seconds = Pal::Xml::ParseInt64(RequiredInt64Text("lastModifiedTime", element).c_str());
         // A peer that wrote a file time as 32 bits may send a negative number; a time never fails a listing.
         const Pal::UtcDateTime time = Pal::UtcDateTime::FromSecondsSinceEpoch(std::max<std::int64_t>(0, seconds));
         return Types::IO::RelativeFileInformation(name, size, permissions, time, isDirectory);

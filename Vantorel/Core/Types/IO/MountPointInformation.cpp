@@ -41,6 +41,7 @@ namespace Vantorel::Core::Types::IO
         Pal::Xml::ThrowIfNullElement(element);
         const tinyxml2::XMLElement* mountPoint = Pal::Xml::GetRequiredChildElement(element, MountPointName);
         std::wstring displayName = Pal::Xml::GetWideStringAttribute(DisplayNameName, mountPoint);
+        Pal::CheckNoNulCharacter(displayName, DisplayNameName);
         std::wstring physicalRootPath = ReadPhysicalRootPath(mountPoint);
         const bool isBuffered = Pal::Xml::GetBoolAttribute(IsBufferedName, mountPoint);
         std::string type = Pal::Xml::GetStringAttribute(TypeName, mountPoint);

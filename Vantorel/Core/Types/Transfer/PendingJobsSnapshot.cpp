@@ -108,8 +108,13 @@ namespace Vantorel::Core::Types::Transfer
             return list;
         std::vector<const tinyxml2::XMLElement*> elements;
         CollectSnapshotElements(listElement, elements);
+        // A peer's list is kept only up to its first MaximumListSize entries: nothing else bounds it.
         for (const tinyxml2::XMLElement* element : elements)
+        {
+            if (list.size() == MaximumListSize)
+                break;
             ReadXml(element, list);
+        }
         return list;
     }
 }

@@ -6,6 +6,7 @@
 #include "Vantorel/Core/Types/Network/BandwidthBitsPerSecond.h"
 #include "Vantorel/Core/Types/Transfer/DataTransferDirection.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -46,8 +47,11 @@ namespace Vantorel::Core::Types::Transfer
 
         // Appends "pendingJobsSnapshots" with one child per entry, also when the list is empty.
         static void WriteListXml(const std::vector<PendingJobsSnapshot>& list, tinyxml2::XMLElement* parent);
+        // The most snapshots a list read from a peer keeps.
+        static constexpr std::size_t MaximumListSize = 16;
         // Every "pendingJobsSnapshot" at any depth below the parent's first "pendingJobsSnapshots" child,
-        // in document order; no such child gives the empty list.
+        // in document order, up to MaximumListSize of them (later ones are ignored); no such child gives
+        // the empty list.
         static std::vector<PendingJobsSnapshot> ReadListXml(const tinyxml2::XMLElement* parent);
     };
 }

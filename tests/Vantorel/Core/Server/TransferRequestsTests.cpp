@@ -11,6 +11,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -116,6 +118,37 @@ namespace Vantorel::Core::Server::Testing
             }
             EXPECT_TRUE(simulated_.empty());
             EXPECT_TRUE(real_.empty());
+        }
+
+        TEST_F(TransferRequestsTests, AnUploadOfSizesNoDiskHoldsIsRefusedBeforeAnythingIsLookedAt)
+        {
+            // The strict host expects nothing: no share is resolved, no partial file looked for.
+            for (const std::int64_t size : {std::int64_t(1) << 62, std::int64_t(INT64_MAX)})
+            {
+                const std::string text = Rpc::UploadRequest::ToXml(Rpc::UploadRequest(
+                    Message, Current, "transfer", L"source", L"destination", L"Share",
+                    {RelativeFileInformation(L"huge.bin", size, 0644, Pal::UtcDateTime(), false)},
+                    Common::Channel::ChannelType::Tcp, std::nullopt, true, 65536, false));
+                const RequestFor request(text, MakeAccount("anna"));
+                EXPECT_EQ(0u, FailureText([&]() { requests_.HandleUpload(request.Context()); })
+                                  .rfind("Transfer too large: a file of " + std::to_string(size), 0));
+            }
+            EXPECT_TRUE(real_.empty());
+        }
+
+        TEST_F(TransferRequestsTests, AnUploadBeyondTheShareFreeSpaceIsRefusedBeforeAnythingIsWritten)
+        {
+            EXPECT_CALL(disk_, ResolveMountPoint(std::wstring(L"Share"), _, _))
+                .WillOnce(DoAll(SetArgReferee<1>(L"Share"), SetArgReferee<2>(share_.WidePath())));
+            const std::string text = Rpc::UploadRequest::ToXml(Rpc::UploadRequest(
+                Message, Current, "transfer", L"source", L"destination", L"Share",
+                {RelativeFileInformation(L"big.bin", std::int64_t(1) << 49, 0644, Pal::UtcDateTime(), false)},
+                Common::Channel::ChannelType::Tcp, std::nullopt, true, 65536, false));
+            const RequestFor request(text, MakeAccount("anna"));
+            EXPECT_EQ(0u, FailureText([&]() { requests_.HandleUpload(request.Context()); })
+                              .rfind("Not enough free space in ", 0));
+            EXPECT_TRUE(real_.empty());
+            EXPECT_TRUE(std::filesystem::is_empty(share_.Path()));
         }
 
         TEST_F(TransferRequestsTests, AUserLockedToAHomeShareUploadsIntoItWhateverTheRequestNames)

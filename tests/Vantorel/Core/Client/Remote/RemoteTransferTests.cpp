@@ -207,6 +207,39 @@ namespace
         EXPECT_FALSE(std::filesystem::exists(target.Path().parent_path() / "outside.txt"));
     }
 
+    TEST_F(RemoteTransferTest, ADownloadOfSizesNoDiskHoldsIsRefusedBeforeRegisteringOrWriting)
+    {
+        auto client = Connected();
+        const TestSupport::TemporaryFolder target;
+        const std::int64_t perTransferLimit = std::int64_t(1) << 50;
+        struct Case
+        {
+            const char* name;
+            std::vector<std::int64_t> sizes;
+            std::string failure;
+        };
+        const std::vector<Case> cases = {
+            {"a hostile server's 2^62", {std::int64_t(1) << 62}, "Transfer too large: a file of 4611686018427387904"},
+            {"sizes within the limit that add up beyond it", {perTransferLimit, 1},
+             "Transfer too large: its files exceed the limit"},
+            {"more than the destination's free space", {perTransferLimit / 2}, "Not enough free space in "},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            std::vector<RelativeFileInformation> files;
+            for (std::size_t i = 0; i < c.sizes.size(); ++i)
+                files.emplace_back(L"file" + std::to_wstring(i), c.sizes[i], 0644, Pal::UtcDateTime(), false);
+            AnswerDownloadPart1(files);
+            const std::string failure = FailureText([&] {
+                client->Download("t", L"s", L"d", L"Data", {L"x"}, target.WidePath(), std::nullopt, true);
+            });
+            EXPECT_EQ(0u, failure.rfind(c.failure, 0)) << failure;
+        }
+        EXPECT_EQ(0u, server.Count("downloadPart2"));
+        EXPECT_TRUE(std::filesystem::is_empty(target.Path()));
+    }
+
     TEST_F(RemoteTransferTest, ADownloadThatExpandsToNothingRegistersNoTransfer)
     {
         AnswerDownloadPart1({});

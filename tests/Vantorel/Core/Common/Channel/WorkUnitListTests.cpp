@@ -209,6 +209,44 @@ namespace
                   failure({File(10, 0, L"/d/x"), File(20, 0, L"/d\\x")}));
     }
 
+    TEST(WorkUnitListTests, RefusesSizesNoTransferHasBeforeLayingThemOut)
+    {
+        constexpr std::int64_t limit = WorkUnitList::MaximumTransferBytes;
+        EXPECT_EQ("Transfer too large: a file of 4611686018427387904 bytes exceeds the limit of 1125899906842624: "
+                  "/data/file",
+                  FailureText({File(std::int64_t(1) << 62)}));
+        EXPECT_EQ("Transfer too large: a file of 9223372036854775807 bytes exceeds the limit of 1125899906842624: "
+                  "/data/file",
+                  FailureText({File(INT64_MAX, INT64_MAX)}));
+        // Each file within the limit, all of them together beyond it.
+        EXPECT_EQ("Transfer too large: its files exceed the limit of 1125899906842624 bytes",
+                  FailureText({File(limit / 2), File(limit / 2), File(1)}));
+        EXPECT_EQ("no failure", FailureText({File(limit / 2), File(limit / 2)}));
+    }
+
+    TEST(WorkUnitListTests, HugeTransferHoldsNothingPerSegment)
+    {
+        // 2^25 segments of 32 MiB: a list with one entry per segment would take gigabytes.
+        const WorkUnitList list("transfer", {File(100), File(WorkUnitList::MaximumTransferBytes - 4096, 0, L"/data/huge")});
+        ASSERT_EQ(1 << 25, list.GetSegmentCount());
+        EXPECT_EQ(WorkUnitList::MaximumTransferBytes, list.GetTotalPastEndOffset());
+
+        const auto first = list.GetSegmentWorkUnits(0);
+        ASSERT_EQ(2u, first.size());
+        EXPECT_EQ(4096, first[1].segmentOffset);
+        EXPECT_EQ(SegmentSize - 4096, first[1].length);
+        EXPECT_TRUE(first[1].continuesInNextSegment);
+
+        const std::int32_t lastSegment = list.GetSegmentCount() - 1;
+        const auto last = list.GetSegmentWorkUnits(lastSegment);
+        ASSERT_EQ(1u, last.size());
+        EXPECT_EQ(1, last[0].fileIndex);
+        EXPECT_EQ(0, last[0].segmentOffset);
+        EXPECT_EQ(SegmentSize, last[0].length);
+        EXPECT_FALSE(last[0].continuesInNextSegment);
+        EXPECT_EQ(SegmentSize, list.GetPastEndOffset(lastSegment));
+    }
+
     TEST(WorkUnitListTests, SegmentLookupsRefuseNumbersOutOfRange)
     {
         const WorkUnitList list("transfer", {File(100)});

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace Vantorel::Core::Common::Rpc
 {
     using Testing::RuntimeMessage;
@@ -70,6 +72,12 @@ namespace Vantorel::Core::Common::Rpc
 
         Pal::Xml::SetStringAttribute("clientType", "desktop", e.element);
         EXPECT_EQ(std::nullopt, ReadClientTypeAttribute(e.element));
+        // A number no 32 bits hold is refused, INT64_MIN (whose negation overflows) included.
+        for (const char* tooLarge : {"2147483648", "-2147483649", "-9223372036854775808", "99999999999999999999"})
+        {
+            Pal::Xml::SetStringAttribute("clientType", tooLarge, e.element);
+            EXPECT_THROW(ReadClientTypeAttribute(e.element), std::runtime_error) << tooLarge;
+        }
     }
 
     TEST(EnumerationAttributesTests, WritersRefuseANullElement)

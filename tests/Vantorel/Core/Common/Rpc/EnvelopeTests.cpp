@@ -172,3 +172,27 @@ namespace Vantorel::Core::Common::Rpc
         }
     }
 }
+
+namespace Vantorel::Core::Common::Rpc
+{
+    TEST(EnvelopeTests, ADocumentOfTooManyNodesIsRefusedBeforeItIsParsed)
+    {
+        // Four bytes per element: a few megabytes of them would cost the parser hundreds.
+        std::string elements;
+        for (std::size_t i = 0; i <= MaximumXmlNodes; ++i)
+            elements += "<a/>";
+        const std::string request = "<data version=\"1.0\"><request><ping>" + elements + "</ping></request></data>\n";
+        tinyxml2::XMLDocument document;
+        EXPECT_EQ("RPC data holds too many XML nodes",
+                  RuntimeMessage([&] { ParsePayloadElement(request, true, &document); }));
+        EXPECT_EQ(nullptr, document.FirstChildElement()) << "nothing was parsed";
+
+        const std::string response = "<data version=\"1.0\"><response><ping>" + elements + "</ping></response></data>\n";
+        EXPECT_EQ("RPC data holds too many XML nodes", RuntimeMessage([&] { PackagedResult result(response); }));
+
+        // Just within the budget: the three start and three end tags around them and the version attribute.
+        const std::string fitting = "<data version=\"1.0\"><request><ping>" +
+                                    elements.substr(0, (MaximumXmlNodes - 7) * 4) + "</ping></request></data>\n";
+        EXPECT_STREQ("ping", ParsePayloadElement(fitting, true, &document)->Name());
+    }
+}

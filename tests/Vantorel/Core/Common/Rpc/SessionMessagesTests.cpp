@@ -157,6 +157,12 @@ namespace Vantorel::Core::Common::Rpc
                   RuntimeMessage([&] { AuthenticationRequest::FromXml(badPassword.element); }));
         ReceivedRequest badType(AuthenticationRequestElement(" username=\"u\" clientType=\"desk\""));
         EXPECT_EQ(static_cast<ClientType>(0), AuthenticationRequest::FromXml(badType.element)->clientType);
+        ReceivedRequest nulName(AuthenticationRequestElement(" username=\"anna%00admin\""));
+        EXPECT_EQ("Text contains a NUL character: username",
+                  RuntimeMessage([&] { AuthenticationRequest::FromXml(nulName.element); }));
+        ReceivedRequest hugeType(AuthenticationRequestElement(" username=\"u\" clientType=\"-9223372036854775808\""));
+        EXPECT_EQ("Invalid attribute value: clientType",
+                  RuntimeMessage([&] { AuthenticationRequest::FromXml(hugeType.element); }));
     }
 
     TEST(SessionMessagesTests, AuthenticationRequestRefusesAnEmptyApplicationId)

@@ -240,6 +240,15 @@ namespace
             {"a wrong password", []() { return AuthenticationText("anna", "wrong"); }, "Cannot authenticate user."},
             {"an authentication without user name", []() { return AuthenticationText("", "secret"); },
              "Cannot authenticate user."},
+            // Negating this number once overflowed inside the reader.
+            {"an authentication whose clientType is INT64_MIN",
+             []() {
+                 std::string text = AuthenticationText("anna", "secret");
+                 const std::string desktop = "clientType=\"2\"";
+                 text.replace(text.find(desktop), desktop.size(), "clientType=\"-9223372036854775808\"");
+                 return text;
+             },
+             "Cannot authenticate user."},
         };
         for (const Case& c : cases)
         {

@@ -92,6 +92,9 @@ namespace ServerMainTests
                                    std::filesystem::copy_options::overwrite_existing);
         std::filesystem::copy_file(credentials.keyPath, folder / "vantorel.key",
                                    std::filesystem::copy_options::overwrite_existing);
+        // The server refuses a key that others could read.
+        std::filesystem::permissions(folder / "vantorel.key",
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     }
 
     // The client's end of one control connection.

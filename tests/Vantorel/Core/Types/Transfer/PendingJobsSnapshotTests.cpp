@@ -87,6 +87,19 @@ namespace Vantorel::Core::Types::Transfer
         EXPECT_EQ(2, read[1].startTime.ToUtcSeconds());
     }
 
+    TEST(PendingJobsSnapshotTests, APeersListIsKeptOnlyUpToSixteenEntries)
+    {
+        std::string body;
+        for (int i = 0; i < 1000; ++i)
+            body += SnapshotElement(" sessionID=\"" + SessionId.ToString() + "\" startTimeInUtcSeconds=\"" +
+                                    std::to_string(i) + "\"");
+        const Parsed parsed("<p><pendingJobsSnapshots>" + body + "</pendingJobsSnapshots></p>");
+        const std::vector<PendingJobsSnapshot> read = PendingJobsSnapshot::ReadListXml(parsed.root);
+        ASSERT_EQ(16u, read.size());
+        EXPECT_EQ(0, read.front().startTime.ToUtcSeconds());
+        EXPECT_EQ(15, read.back().startTime.ToUtcSeconds());
+    }
+
     TEST(PendingJobsSnapshotTests, IdentifierStartAndLimitForms)
     {
         const std::string session = SessionId.ToString();

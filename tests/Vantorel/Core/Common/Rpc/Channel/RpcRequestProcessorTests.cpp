@@ -80,6 +80,34 @@ namespace
         EXPECT_EQ(std::vector<std::string>{request}, server.get());
     }
 
+    TEST_F(RpcRequestProcessorTest, OnlyTheServerLogResponseMayExceedTheMessageLimit)
+    {
+        using Vantorel::Core::Common::Rpc::MessageLimit;
+        using Vantorel::Core::Common::Rpc::ServerLogMessageLimit;
+        StreamPair pair = MakeStreamPair();
+        SslStream* current = pair.client.get();
+        auto processor = MakeProcessor(current);
+        const std::string large = ResponseOfSize(MessageLimit + 100000, "getServerLogInformation");
+        auto server = Serve(*pair.server, [&](const std::string&) { return large; }, 2);
+
+        // The log's own exchange takes it.
+        PackagedResult log = processor->Execute(Request("getServerLogInformation"), ServerLogMessageLimit);
+        EXPECT_EQ(large, log.GetText());
+        // Any other exchange refuses it before it has all arrived.
+        try
+        {
+            processor->Execute(Request("listFileOrDirectory"));
+            ADD_FAILURE() << "a response beyond the limit was read";
+        }
+        catch (const std::exception& exception)
+        {
+            EXPECT_NE(std::string::npos, std::string(exception.what()).find("exceeds the size limit")) << exception.what();
+        }
+        pair.client->Close();
+        pair.server->Close();
+        server.wait_for(std::chrono::seconds(20));
+    }
+
     TEST_F(RpcRequestProcessorTest, ConcurrentCallersAreServedOneExchangeAtATime)
     {
         StreamPair pair = MakeStreamPair();

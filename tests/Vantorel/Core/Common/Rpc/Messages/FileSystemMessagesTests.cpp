@@ -49,6 +49,12 @@ namespace Vantorel::Core::Common::Rpc
                       ReadRequest<ListFileOrDirectoryRequest>(
                           RequestDocument("<listFileOrDirectory relativePath=\"a\"/>"));
                   }));
+        // A share name that NUL would cut short.
+        EXPECT_EQ("Text contains a NUL character: displayName", FailureText([] {
+                      ReadRequest<ListFileOrDirectoryRequest>(RequestDocument(
+                          "<listFileOrDirectory relativePath=\"a\"><mountPoint displayName=\"Pro%00jects\"/>"
+                          "</listFileOrDirectory>"));
+                  }));
     }
 
     TEST(FileSystemMessagesTests, ReceivedPathsThatLeaveTheShareAreRefused)

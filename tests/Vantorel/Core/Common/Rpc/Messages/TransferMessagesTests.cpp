@@ -63,6 +63,9 @@ namespace Vantorel::Core::Common::Rpc
         EXPECT_FALSE(defaults->isSimulated);
         EXPECT_EQ(Channel::ChannelType::Tcp, defaults->channelType);
         EXPECT_EQ(33554432, ReadRequest<UploadRequest>(UploadDocument(" socketBufferSize=\"big\""))->socketBufferSize);
+        // A peer cannot make the receiver ask for (or UDT allocate) gigabytes per connection.
+        EXPECT_EQ(67108864, ReadRequest<UploadRequest>(UploadDocument(" socketBufferSize=\"2147483647\""))->socketBufferSize);
+        EXPECT_EQ(0, ReadRequest<UploadRequest>(UploadDocument(" socketBufferSize=\"-5\""))->socketBufferSize);
 
         EXPECT_EQ("Int32 attribute missing: channelType", FailureText([] {
                       ReadRequest<UploadRequest>(
