@@ -73,6 +73,12 @@ namespace Pal::IO
         return Implementation().Update();
     }
 
+    bool FileWatcher::WaitForChanges(std::chrono::milliseconds timeout)
+    {
+        CheckThread();
+        return Implementation().WaitForChanges(static_cast<int>(timeout.count()));
+    }
+
     void FileWatcher::CheckThread()
     {
         const std::thread::id caller = std::this_thread::get_id();

@@ -2,6 +2,7 @@
 
 #include "Pal/IO/FileWatcherExceptions.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -91,6 +92,9 @@ namespace Pal::IO
         // Delivers the changes that have arrived, without waiting. Returns the number of listener calls.
         // A listener's exception leaves Update; the changes not yet delivered wait for the next Update.
         std::size_t Update();
+        // Waits up to the time-out, without burning the processor, until Update has something to
+        // deliver; true when it has. Called by the thread that pumps the watcher.
+        bool WaitForChanges(std::chrono::milliseconds timeout);
 
     private:
         void CheckThread();

@@ -15,7 +15,12 @@ namespace Pal::Logging
 
     using LogCallback = void (*)(std::int32_t level, void* context, const char* text);
 
-    // Installs the callback and its context; a null callback removes logging.
+    // Thread safety: every function may be called from any thread. The callback is called without a
+    // lock, from whatever thread logs, possibly from several at once.
+
+    // Installs the callback and its context; a null callback removes logging. Returns once no call
+    // into the callback it replaced is under way, so the old context may then be destroyed. Must not
+    // be called from within the callback.
     void SetLogCallback(LogCallback callback, void* context);
     void SetDebugLevel();
     LogLevel GlobalLevel();

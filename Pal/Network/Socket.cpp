@@ -537,21 +537,22 @@ namespace Pal::Network
     {
         if (descriptor < 0)
             return "Invalid socket";
-        return "Socket: " + std::to_string(descriptor) + ", LocalAddress: " + localEndpoint.ToString() +
+        return "Socket: " + std::to_string(descriptor.load()) + ", LocalAddress: " + localEndpoint.ToString() +
                ", RemoteAddress: " + remoteEndpoint.ToString();
     }
 
     void Socket::Shutdown()
     {
-        const int current = descriptor;
+        const std::lock_guard<std::mutex> lock(descriptorMutex_);
+        const int current = descriptor.load();
         if (current >= 0)
             shutdown(current, SHUT_RDWR);
     }
 
     void Socket::Close()
     {
-        const int old = descriptor;
-        descriptor = -1;
+        const std::lock_guard<std::mutex> lock(descriptorMutex_);
+        const int old = descriptor.exchange(-1);
         if (old < 0)
             return;
         // A call blocked on the descriptor in another thread must return before it is released.

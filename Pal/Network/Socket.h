@@ -3,8 +3,10 @@
 #include "Pal/Network/Endpoint.h"
 #include "Pal/Network/NetworkError.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 struct sockaddr_in;
@@ -26,9 +28,13 @@ namespace Pal::Network
         PollWrite = 1
     };
 
-    // A blocking IPv4 socket, always owned through std::unique_ptr. Destroying it disconnects it
-    // and closes the descriptor it owns. One thread uses it at a time, except Shutdown, which may
-    // be called from another thread to wake a blocked call.
+    // A blocking IPv4 socket, always owned through std::unique_ptr (or std::shared_ptr, when the
+    // threads that use it share it). Destroying it disconnects it and closes the descriptor it owns.
+    //
+    // Thread safety: one thread uses it at a time, except Shutdown, which may be called from any other
+    // thread at any time to wake a blocked call. descriptorMutex_ serialises Shutdown against the
+    // release of the descriptor (Close, Disconnect, destruction): a Shutdown never reaches a descriptor
+    // number that was released and may already belong to another connection.
     class Socket
     {
     public:
@@ -97,8 +103,8 @@ namespace Pal::Network
 
         void CheckValid() const;
         void CheckTcp() const;
-        bool IsValid() const { return descriptor >= 0; }
-        int GetDescriptor() const { return descriptor; }
+        bool IsValid() const { return descriptor.load() >= 0; }
+        int GetDescriptor() const { return descriptor.load(); }
         bool IsConnected() const { return connected; }
         bool IsBound() const { return bound; }
         SocketProtocol GetProtocol() const { return protocol; }
@@ -106,7 +112,8 @@ namespace Pal::Network
         const Endpoint& GetRemoteEndpoint() const { return remoteEndpoint; }
         std::string ToString() const;
 
-        // Ends both directions so that a call blocked on the socket in another thread returns.
+        // Ends both directions so that a call blocked on the socket in another thread returns. Nothing
+        // once the descriptor is released.
         void Shutdown();
         void Close();
         // Clears the connected and bound flags and closes an owned descriptor.
@@ -120,7 +127,9 @@ namespace Pal::Network
         void MarkConnected(const std::string& host, int port);
         void Listen(const std::string& endpointText);
 
-        int descriptor = -1;
+        // Read by Shutdown on another thread; released under descriptorMutex_.
+        std::atomic<int> descriptor{-1};
+        std::mutex descriptorMutex_;
         bool ownsDescriptor = true;
         SocketProtocol protocol = SocketProtocolTcp;
         bool connected = false;

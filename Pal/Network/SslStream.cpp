@@ -197,6 +197,12 @@ namespace Pal::Network
         return socket->Poll(timeoutMilliseconds, mode);
     }
 
+    void SslStream::Interrupt()
+    {
+        if (socket != nullptr)
+            socket->Shutdown();
+    }
+
     void SslStream::Close()
     {
         if (socket != nullptr && socket->IsValid())

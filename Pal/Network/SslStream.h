@@ -15,8 +15,8 @@ namespace Pal::Network
 {
     // One TLS connection over a connected TCP socket, server or client side, always held by
     // std::unique_ptr. It owns the socket, the context and the TLS connection; destroying it closes
-    // the socket and frees all three. One thread at a time reads and writes it. Failures throw
-    // SslStreamException.
+    // the socket and frees all three. One thread at a time reads and writes it; another thread may only
+    // Interrupt it. Failures throw SslStreamException.
     class SslStream
     {
     public:
@@ -67,6 +67,10 @@ namespace Pal::Network
         // Closes the socket without a close-notify alert; the peer sees the end of the TCP stream.
         // Every later read and write throws "Not currently connected.". May be called again.
         void Close();
+        // Ends both directions of the connection so that a read or write in another thread returns;
+        // the descriptor stays until Close or destruction, so that thread never reaches a descriptor
+        // number the system has handed on. The one call that any thread may make at any time.
+        void Interrupt();
 
     private:
         SslStream();

@@ -22,6 +22,9 @@ namespace Vantorel::Engine
     // - Administration, the transfer queue and the transfer operations run on the caller's thread
     //   under the client's mutex.
     // - The getters run on the caller's thread without a lock.
+    // The two sides meet (a status poll on the strand while a finished job leaves the queue under the
+    // mutex), so the wrapped client guards its own state: the mutex only keeps the locked operations
+    // of one client in order.
     // Always owned through std::shared_ptr: every posted task keeps its client alive. A client must
     // not be used once its engine is being destroyed; posting then throws "Service stopped".
     template <typename Wrapped>

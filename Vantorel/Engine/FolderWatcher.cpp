@@ -186,11 +186,10 @@ namespace Vantorel::Engine
         IUploadDownload* job = nullptr;
         if (client_->TryGetFirstTransfer(&job) && job != nullptr)
         {
-            if (!job->IsStarted())
-            {
-                job->Execute();
-            }
-            else
+            // Every turn, as the desktop's poll does: nothing while the job runs in the client's
+            // current session, and a start on the new session after a reconnect, whose status
+            // would otherwise never show the job's end.
+            if (!job->Execute())
             {
                 const std::optional<Core::Common::Channel::OverallStatus> status = client_->GetOverallStatus();
                 if (!status)

@@ -29,8 +29,8 @@ namespace Vantorel::Engine
                                                             const std::optional<std::int32_t>& socketBufferSize,
                                                             const std::optional<std::int32_t>& maximumUdpSegmentSize,
                                                             const std::optional<std::int64_t>& sessionNumericValue) = 0;
-        // When the factory holds the client: disconnects it (waiting for that), forgets it and returns
-        // true. Otherwise false, and nothing happens. Must not be called from inside an operation of
+        // When the factory holds the client: disconnects it (waiting for that), forgets it, drops the
+        // jobs still in its queue (each holds the client) and returns true. Otherwise false, and nothing happens. Must not be called from inside an operation of
         // that client.
         virtual bool ReleaseClient(std::shared_ptr<IClient> client) = 0;
     };

@@ -26,6 +26,9 @@ namespace Vantorel::Engine
     {
         using Clock = std::chrono::steady_clock;
 
+        // How often the watcher's thread, waiting for changes, looks whether it is to stop.
+        constexpr std::chrono::milliseconds StopCheckInterval{50};
+
         // When the system last reported the path; the earliest time for files listed at the start,
         // of which no change has been seen.
         using PendingPaths = std::map<std::wstring, Clock::time_point>;
@@ -128,7 +131,9 @@ namespace Vantorel::Engine
                 while (running.load())
                 {
                     fileWatcher.Update();
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    // Sleeps in the system until a change arrives; the time-out only bounds how long
+                    // a stop waits for this thread.
+                    fileWatcher.WaitForChanges(StopCheckInterval);
                 }
             }
             catch (const std::exception& e)

@@ -108,6 +108,9 @@ namespace Vantorel::Engine
             // A failed disconnect keeps the client here.
             found->second->Disconnect();
             map->erase(found);
+            // Its work is over: a queued job holds a reference to the client, so jobs left in the
+            // queue would keep a dropped client, and whatever it holds, alive for ever.
+            DropQueuedTransfers(*client);
             return true;
         }
         return false;

@@ -154,6 +154,16 @@ namespace Pal::IO::Detail
         return delivered;
     }
 
+    bool FileWatcherInotify::WaitForChanges(int timeoutMilliseconds)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!pending_.empty())
+                return true;
+        }
+        return descriptor_.WaitReadable(timeoutMilliseconds);
+    }
+
     void FileWatcherInotify::TranslateEvents(const char* events, std::size_t length)
     {
         std::size_t offset = 0;

@@ -48,6 +48,7 @@ namespace Pal::IO::Detail
         void RemoveWatchByPath(const std::wstring& folder) override;
         void RemoveWatch(std::int32_t watchId) override;
         std::size_t Update() override;
+        bool WaitForChanges(int timeoutMilliseconds) override;
 
     private:
         struct Notification

@@ -21,5 +21,6 @@ namespace Pal::IO::Detail
         virtual void RemoveWatchByPath(const std::wstring& folder) = 0;
         virtual void RemoveWatch(std::int32_t watchId) = 0;
         virtual std::size_t Update() = 0;
+        virtual bool WaitForChanges(int timeoutMilliseconds) = 0;
     };
 }

@@ -40,6 +40,12 @@ namespace Pal::IO::Detail
         ::inotify_rm_watch(descriptor_, watchDescriptor);
     }
 
+    bool InotifyDescriptor::WaitReadable(int timeoutMilliseconds) const
+    {
+        pollfd ready{descriptor_, POLLIN, 0};
+        return ::poll(&ready, 1, timeoutMilliseconds) > 0 && (ready.revents & POLLIN) != 0;
+    }
+
     std::size_t InotifyDescriptor::Read(void* buffer, std::size_t size) const
     {
         pollfd ready{descriptor_, POLLIN, 0};

@@ -26,6 +26,9 @@ namespace Pal::IO::Detail
 
         // Reads the events that are ready, without waiting; 0 when there are none.
         std::size_t Read(void* buffer, std::size_t size) const;
+        // Waits up to the time-out for events to read; true when there are some. An interrupted
+        // wait returns false early.
+        bool WaitReadable(int timeoutMilliseconds) const;
 
     private:
         int descriptor_ = -1;

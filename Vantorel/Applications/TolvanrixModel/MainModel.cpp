@@ -326,7 +326,7 @@ namespace Vantorel::Applications::TolvanrixModel
 
     // IConnectParentCallbacks
 
-    const std::vector<Connect::BookmarksItem>& MainModel::GetBookmarks(std::int32_t* changeCounter)
+    std::vector<Connect::BookmarksItem> MainModel::GetBookmarks(std::int32_t* changeCounter)
     {
         return impl_->settings->GetBookmarksModel()->GetBookmarks(changeCounter);
     }

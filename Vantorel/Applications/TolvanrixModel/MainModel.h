@@ -136,7 +136,7 @@ namespace Vantorel::Applications::TolvanrixModel
                                        std::optional<int> errorCode) override;
 
         // IConnectParentCallbacks
-        const std::vector<Connect::BookmarksItem>& GetBookmarks(std::int32_t* changeCounter) override;
+        std::vector<Connect::BookmarksItem> GetBookmarks(std::int32_t* changeCounter) override;
         std::string GetLastServer() override;
         std::string GetLastUsername() override;
         void SetLastServerAndUsername(const std::string& server, const std::string& username) override;

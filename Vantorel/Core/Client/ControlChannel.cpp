@@ -75,9 +75,11 @@ namespace Vantorel::Core::Client
                     std::lock_guard<std::mutex> lock(mutex_);
                     stream = std::move(stream_);
                 }
-                // Wakes a read blocked on it in the worker; the worker's copy keeps the object alive.
+                // Wakes a read blocked on it in the worker. The descriptor is released with the stream,
+                // by whichever holds it last (the worker's copy during an exchange), never under a
+                // call in another thread.
                 if (stream != nullptr)
-                    stream->Close();
+                    stream->Interrupt();
             }
 
             std::optional<Pal::Network::Endpoint> GetLocalEndpoint() const

@@ -44,7 +44,7 @@ namespace Vantorel::Core::Client::Detail
               receiveIdleLimit(idleLimit),
               segmentProcessor(Common::Disk::DiskSegmentProcessor::Create(
                   simulated, [](const Types::Identifiers::TransferID&, bool, const std::wstring&) {})),
-              tcpSocket(Pal::Network::Socket::Create())
+              tcpSocket(std::shared_ptr<Pal::Network::Socket>(Pal::Network::Socket::Create()))
         {
         }
 
@@ -66,8 +66,25 @@ namespace Vantorel::Core::Client::Detail
             return dataChannel;
         }
 
-        // Guards the channel type, host, user name, the data channel pointer and isOpen. Never held
-        // while connecting or while a channel closes.
+        std::shared_ptr<Pal::Network::Socket> TcpSocket() const
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            return tcpSocket;
+        }
+
+        std::shared_ptr<Pal::Network::UdtSocket> UdtSocket() const
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            return udtSocket;
+        }
+
+        // Serialises the opens and closes of data channels, whatever thread makes them (a transfer's
+        // start on the model's thread, a disconnect on the engine's strand). Held while connecting and
+        // while a channel closes; the queries never take it.
+        std::mutex transitionMutex;
+        // Guards the channel type, host, user name, the handshake form, the sockets, the data channel
+        // pointer and isOpen. Held only to copy or replace them: never while connecting, while a
+        // channel closes or while a socket is used.
         mutable std::mutex mutex;
         ChannelType channelType;
         const ChannelType defaultChannelType;
@@ -75,9 +92,11 @@ namespace Vantorel::Core::Client::Detail
         const std::chrono::milliseconds receiveIdleLimit;
         const std::shared_ptr<Common::Disk::DiskSegmentProcessor> segmentProcessor;
         std::string host;
-        std::unique_ptr<Pal::Network::Socket> tcpSocket;
+        // Shared with the tributary that uses it, so that a replacement never pulls a socket away from
+        // under a send or a receive.
+        std::shared_ptr<Pal::Network::Socket> tcpSocket;
         // Made when a UDT connection is opened; empty while closed.
-        std::unique_ptr<Pal::Network::UdtSocket> udtSocket;
+        std::shared_ptr<Pal::Network::UdtSocket> udtSocket;
         // Shared with a query that is reading it, so that replacing it never pulls it away from under one.
         std::shared_ptr<DataChannel> dataChannel;
         std::string userName;
@@ -96,15 +115,19 @@ namespace Vantorel::Core::Client::Detail
             return impl;
         }
 
+        // Called with the transition lock held.
         void CloseSockets(DataChannelClient::Impl& impl)
         {
-            if (impl.udtSocket && impl.udtSocket->IsOpen())
-                impl.udtSocket->Close();
-            if (impl.tcpSocket && impl.tcpSocket->IsValid())
-                impl.tcpSocket->Disconnect();
+            const std::shared_ptr<Pal::Network::UdtSocket> udt = impl.UdtSocket();
+            if (udt && udt->IsOpen())
+                udt->Close();
+            const std::shared_ptr<Pal::Network::Socket> tcp = impl.TcpSocket();
+            if (tcp && tcp->IsValid())
+                tcp->Disconnect();
         }
 
-        // Ends the open data channel and its connection; nothing when none is open.
+        // Ends the open data channel and its connection; nothing when none is open. Called with the
+        // transition lock held.
         void CloseOpenChannel(DataChannelClient::Impl& impl)
         {
             std::shared_ptr<DataChannel> channel;
@@ -157,11 +180,13 @@ namespace Vantorel::Core::Client::Detail
             std::chrono::steady_clock::time_point lastByte_;
         };
 
-        // The tributary of one data channel: its callbacks reach the client's socket of the given kind.
-        // The first-data callback goes to that channel, which owns the tributary and stops it before it
-        // goes, so the channel is there whenever the callback runs.
+        // The tributary of one data channel: its callbacks use the connection it was made for, which
+        // they share, so a later transfer's connection never replaces it under them. The first-data
+        // callback goes to that channel, which owns the tributary and stops it before it goes, so the
+        // channel is there whenever the callback runs.
+        template <typename Connection>
         std::unique_ptr<ITributary> MakeTributary(const std::weak_ptr<DataChannelClient::Impl>& weakImpl,
-                                                  DataChannel* channel, bool udt,
+                                                  DataChannel* channel, std::shared_ptr<Connection> connection,
                                                   const Types::Network::OptionalBandwidth& bandwidthLimit)
         {
             auto onFirstData = [weakImpl, channel]() {
@@ -169,25 +194,13 @@ namespace Vantorel::Core::Client::Detail
                 channel->SetState(Types::Transfer::TransferPhase::Transferring);
             };
             const auto idle = std::make_shared<ReceiveIdleWatch>(Lock(weakImpl)->receiveIdleLimit);
-            if (udt)
-            {
-                return std::make_unique<StreamTributary>(
-                    std::move(onFirstData),
-                    [weakImpl](const void* bytes, int count, Pal::Network::NetworkError* error) {
-                        return Lock(weakImpl)->udtSocket->Send(bytes, count, error);
-                    },
-                    [weakImpl, idle](void* bytes, int count, Pal::Network::NetworkError* error) {
-                        return idle->Check(Lock(weakImpl)->udtSocket->Receive(bytes, count, error), error);
-                    },
-                    bandwidthLimit);
-            }
             return std::make_unique<StreamTributary>(
                 std::move(onFirstData),
-                [weakImpl](const void* bytes, int count, Pal::Network::NetworkError* error) {
-                    return Lock(weakImpl)->tcpSocket->Send(bytes, count, error);
+                [connection](const void* bytes, int count, Pal::Network::NetworkError* error) {
+                    return connection->Send(bytes, count, error);
                 },
-                [weakImpl, idle](void* bytes, int count, Pal::Network::NetworkError* error) {
-                    return idle->Check(Lock(weakImpl)->tcpSocket->Receive(bytes, count, error), error);
+                [connection, idle](void* bytes, int count, Pal::Network::NetworkError* error) {
+                    return idle->Check(connection->Receive(bytes, count, error), error);
                 },
                 bandwidthLimit);
         }
@@ -198,17 +211,20 @@ namespace Vantorel::Core::Client::Detail
             return impl.host;
         }
 
-        void ConnectTcp(DataChannelClient::Impl& impl, std::int32_t port)
+        // Called with the transition lock held.
+        std::shared_ptr<Pal::Network::Socket> ConnectTcp(DataChannelClient::Impl& impl, std::int32_t port)
         {
-            if (impl.tcpSocket && impl.tcpSocket->IsValid())
-                impl.tcpSocket->Disconnect();
-            std::unique_ptr<Pal::Network::Socket> socket = Pal::Network::Socket::CreateTcp();
+            if (const std::shared_ptr<Pal::Network::Socket> old = impl.TcpSocket(); old && old->IsValid())
+                old->Disconnect();
+            std::shared_ptr<Pal::Network::Socket> socket = Pal::Network::Socket::CreateTcp();
             socket->Connect(HostOf(impl), port);
             Pal::Network::SetTcpBufferSizes(*socket, impl.GetSocketBufferSize());
             // Both directions: a silent peer then never keeps a receive, or a closing channel, waiting long.
             if (!Pal::Network::SetSocketReceiveTimeout(socket->GetDescriptor(), DataChannelClient::SocketTimeoutMilliseconds))
                 Pal::Throw("Cannot set socket receive timeout");
-            impl.tcpSocket = std::move(socket);
+            std::lock_guard<std::mutex> lock(impl.mutex);
+            impl.tcpSocket = socket;
+            return socket;
         }
 
         void ConfigureUdtSocket(Pal::Network::UdtSocket& socket, const std::optional<std::int32_t>& maximumSegmentSize,
@@ -229,18 +245,23 @@ namespace Vantorel::Core::Client::Detail
             }
         }
 
-        void ConnectUdt(DataChannelClient::Impl& impl, std::int32_t port, const std::optional<std::int32_t>& maximumSegmentSize)
+        // Called with the transition lock held.
+        std::shared_ptr<Pal::Network::UdtSocket> ConnectUdt(DataChannelClient::Impl& impl, std::int32_t port,
+                                                            const std::optional<std::int32_t>& maximumSegmentSize)
         {
-            if (impl.udtSocket && impl.udtSocket->IsOpen())
-                impl.udtSocket->Close();
-            auto socket = std::make_unique<Pal::Network::UdtSocket>();
+            if (const std::shared_ptr<Pal::Network::UdtSocket> old = impl.UdtSocket(); old && old->IsOpen())
+                old->Close();
+            auto socket = std::make_shared<Pal::Network::UdtSocket>();
             ConfigureUdtSocket(*socket, maximumSegmentSize, impl.GetSocketBufferSize());
             socket->Connect(HostOf(impl), port, DataChannelClient::SocketTimeoutMilliseconds / 1000);
-            impl.udtSocket = std::move(socket);
+            std::lock_guard<std::mutex> lock(impl.mutex);
+            impl.udtSocket = socket;
+            return socket;
         }
 
         HandshakeForm Form(const DataChannelClient::Impl& impl)
         {
+            std::lock_guard<std::mutex> lock(impl.mutex);
             HandshakeForm form;
             form.bare = impl.useBareHandshake;
             form.networkByteOrder = impl.useNetworkByteOrder;
@@ -277,7 +298,8 @@ namespace Vantorel::Core::Client::Detail
     void DataChannelClient::SetConnectionSettings(const std::string& host, const std::string& userName,
                                                   const std::optional<ChannelType>& channelType)
     {
-        CloseDataChannel();
+        const std::lock_guard<std::mutex> transition(impl->transitionMutex);
+        CloseOpenChannel(*impl);
         std::lock_guard<std::mutex> lock(impl->mutex);
         impl->userName = userName;
         if (channelType)
@@ -295,8 +317,11 @@ namespace Vantorel::Core::Client::Detail
     {
         Pal::CheckNotEmpty(transferName, "transferName");
         Pal::CheckNotEmpty(files, "absoluteSourceFiles");
-        impl->useBareHandshake = bareHandshake;
-        impl->useNetworkByteOrder = networkByteOrder;
+        {
+            std::lock_guard<std::mutex> lock(impl->mutex);
+            impl->useBareHandshake = bareHandshake;
+            impl->useNetworkByteOrder = networkByteOrder;
+        }
         WorkUnitList workUnits(transferName, files);
         OpenDataChannel(transferID, sessionID, sourceLabel, destinationLabel, channelType, DataTransferDirection::Upload,
                         NetworkDirection::Send, tcpDataPort, udpDataPort, maximumUdpSegmentSize, bandwidthLimit,
@@ -316,8 +341,11 @@ namespace Vantorel::Core::Client::Detail
         Pal::CheckNotEmpty(transferName, "transferName");
         Pal::CheckNotEmpty(relativeSourcePaths, "relativeSourcePaths");
         Pal::CheckNotEmpty(destinationDirectory, "destinationDirectory");
-        impl->useBareHandshake = bareHandshake;
-        impl->useNetworkByteOrder = networkByteOrder;
+        {
+            std::lock_guard<std::mutex> lock(impl->mutex);
+            impl->useBareHandshake = bareHandshake;
+            impl->useNetworkByteOrder = networkByteOrder;
+        }
         // The server's relative paths are checked on the way, and the files are written beneath the
         // destination by descriptor: neither a path nor a link already in the folder leads out of it.
         const std::wstring destination = destinationDirectory.front() == L'/'
@@ -350,19 +378,20 @@ namespace Vantorel::Core::Client::Detail
         Pal::CheckNotEmptyValue(transferID, "transferID");
         Pal::CheckNotEmptyValue(sessionID, "sessionID");
 
+        const std::lock_guard<std::mutex> transition(impl->transitionMutex);
         CloseOpenChannel(*impl);
 
-        bool udt = false;
+        std::shared_ptr<Pal::Network::Socket> tcp;
+        std::shared_ptr<Pal::Network::UdtSocket> udt;
         switch (channelType)
         {
         case ChannelType::Tcp:
-            ConnectTcp(*impl, tcpDataPort);
-            TributaryHandshake(sessionID.GetGuid(), transferID.GetGuid()).WriteTo(*impl->tcpSocket, Form(*impl));
+            tcp = ConnectTcp(*impl, tcpDataPort);
+            TributaryHandshake(sessionID.GetGuid(), transferID.GetGuid()).WriteTo(*tcp, Form(*impl));
             break;
         case ChannelType::Udt:
-            ConnectUdt(*impl, udpDataPort, maximumUdpSegmentSize);
-            TributaryHandshake(sessionID.GetGuid(), transferID.GetGuid()).WriteTo(*impl->udtSocket, Form(*impl));
-            udt = true;
+            udt = ConnectUdt(*impl, udpDataPort, maximumUdpSegmentSize);
+            TributaryHandshake(sessionID.GetGuid(), transferID.GetGuid()).WriteTo(*udt, Form(*impl));
             break;
         default:
             Pal::Throw("Unhandled Channel type: ", static_cast<std::int32_t>(channelType));
@@ -370,17 +399,21 @@ namespace Vantorel::Core::Client::Detail
 
         const std::shared_ptr<DataChannel> created = DataChannel::Create(bandwidthLimit, impl->segmentProcessor, std::nullopt);
         DataChannel& channel = *created;
-        if (!udt)
+        if (tcp)
         {
             // A TCP send to a peer that no longer reads has no time-out: ending the connection wakes it
             // when the channel closes. Bytes already handed over still go out before the end.
-            channel.SetInterruptHandler([weakImpl = std::weak_ptr<Impl>(impl)]() {
-                const std::shared_ptr<Impl> locked = weakImpl.lock();
-                if (locked && locked->tcpSocket && locked->tcpSocket->IsValid())
-                    locked->tcpSocket->Shutdown();
+            // The socket shuts down safely from any thread, and never once it is closed.
+            channel.SetInterruptHandler([weakSocket = std::weak_ptr<Pal::Network::Socket>(tcp)]() {
+                if (const std::shared_ptr<Pal::Network::Socket> socket = weakSocket.lock())
+                    socket->Shutdown();
             });
+            channel.AttachTributary(MakeTributary(impl, &channel, tcp, bandwidthLimit), std::move(completionCallback));
         }
-        channel.AttachTributary(MakeTributary(impl, &channel, udt, bandwidthLimit), std::move(completionCallback));
+        else
+        {
+            channel.AttachTributary(MakeTributary(impl, &channel, udt, bandwidthLimit), std::move(completionCallback));
+        }
         std::string userName;
         {
             // The previous channel, closed already, goes with the replacement.
@@ -397,6 +430,7 @@ namespace Vantorel::Core::Client::Detail
 
     void DataChannelClient::CloseDataChannel()
     {
+        const std::lock_guard<std::mutex> transition(impl->transitionMutex);
         CloseOpenChannel(*impl);
     }
 

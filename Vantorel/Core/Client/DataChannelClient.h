@@ -33,10 +33,14 @@ namespace Vantorel::Core::Client::Detail
     // stream tributary over the connection, between that connection and the client's disk side. One
     // transfer's data channel is open at a time: opening the next one closes the previous one.
     //
-    // Transfers are opened and closed from one thread at a time. The queries (status, direction, current
-    // transfer, bandwidth, statistics) may come from other threads meanwhile, such as a status poll while
-    // a new transfer starts, and from the data channel's completion callback: they only take the state's
-    // lock for a moment and never wait for a connection or a channel.
+    // Thread safety: any thread may call it. Opens and closes are serialised by a transition lock that
+    // is held while connecting and while a channel closes (a transfer's start on the model's thread and
+    // a disconnect on the engine's strand may meet). The queries (status, direction, current transfer,
+    // bandwidth, statistics) only take the state's lock for a moment to copy what they read and never
+    // wait for a connection or a channel, so a status poll and the data channel's completion callback
+    // are never held up by an open or a close. Each tributary shares the connection it was made for.
+    // The completion callback runs on the channel's thread while a close may hold the transition lock:
+    // it must not open or close a data channel.
     class DataChannelClient
     {
     public:

@@ -68,24 +68,27 @@ namespace Vantorel::Core::Client
         {
             // Read before anything is stored: a version text that cannot be read leaves no half session.
             const Types::SoftwareVersion serverVersion = Types::SoftwareVersion::Parse(answer->serverSoftwareVersionText);
+            const bool lockedToRoot = !answer->isAdministrator && answer->mountPointNames.size() == 1 &&
+                                      answer->mountPointNames.front() == L"/";
+            const std::optional<Common::Channel::ChannelType> serverPreferred = answer->preferredChannelType;
+            impl.Modify([&](Impl::Session& session) {
+                session.serverId = answer->vantorelID;
+                session.serverVersion = serverVersion;
+                session.downloadsRequireConfirmation = answer->downloadsRequireConfirmation;
+                session.capabilities = ServerCapabilities::FromVersion(serverVersion);
+                session.operatingSystemType = answer->operatingSystemType;
+                session.serverPreferredChannelType = serverPreferred;
+                session.tcpDataPort = impl.serverTcpDataPort;
+                session.udpDataPort = answer->udpPort.value_or(DefaultUdpDataPort);
+                session.sessionState.limits = answer->upLoadDownloadLimits;
+                session.sessionState.lockedToRootMountPoint = lockedToRoot;
+                session.sessionState.dynamicBandwidthLimit.reset();
+                session.sessionState.mountPoints = std::move(answer->mountPointNames);
+                session.sessionState.userName = userName;
+            });
 
-            impl.serverId = answer->vantorelID;
-            impl.serverVersion = serverVersion;
-            impl.downloadsRequireConfirmation = answer->downloadsRequireConfirmation;
-            impl.capabilities = ServerCapabilities::FromVersion(serverVersion);
-            impl.operatingSystemType = answer->operatingSystemType;
-            impl.serverPreferredChannelType = answer->preferredChannelType;
-            impl.tcpDataPort = impl.serverTcpDataPort;
-            impl.udpDataPort = answer->udpPort.value_or(DefaultUdpDataPort);
-            impl.sessionState.limits = answer->upLoadDownloadLimits;
-            impl.sessionState.lockedToRootMountPoint = !answer->isAdministrator && answer->mountPointNames.size() == 1 &&
-                                                       answer->mountPointNames.front() == L"/";
-            impl.sessionState.dynamicBandwidthLimit.reset();
-            impl.sessionState.mountPoints = std::move(answer->mountPointNames);
-            impl.sessionState.userName = userName;
-
-            impl.dataChannelClient->SetConnectionSettings(
-                host, userName, preferredChannelType ? preferredChannelType : impl.serverPreferredChannelType);
+            impl.dataChannelClient->SetConnectionSettings(host, userName,
+                                                          preferredChannelType ? preferredChannelType : serverPreferred);
             impl.controlChannel->ThrowIfClosed();
         }
         catch (...)
@@ -94,32 +97,36 @@ namespace Vantorel::Core::Client
             impl.controlChannel->Close();
             throw;
         }
-        impl.connected = true;
+        impl.Modify([](Impl::Session& session) { session.connected = true; });
         return Types::Identifiers::SessionID(answer->sessionID);
     }
 
     void RemoteClient::Disconnect()
     {
         Impl& impl = *impl_;
-        if (!impl.connected)
+        if (!impl.Snapshot().connected)
             return;
+        // The channels close without the lock: a closing data channel ends with its completion,
+        // which reads the session.
         impl.dataChannelClient->CloseDataChannel();
         impl.controlChannel->Close();
 
-        Impl::ServerState& state = impl.sessionState;
-        state.userName.clear();
-        state.lockedToRootMountPoint.reset();
-        state.mountPoints.clear();
-        state.dynamicBandwidthLimit.reset();
-        state.limits = Types::Network::UploadDownloadLimits();
+        impl.Modify([](Impl::Session& session) {
+            Impl::ServerState& state = session.sessionState;
+            state.userName.clear();
+            state.lockedToRootMountPoint.reset();
+            state.mountPoints.clear();
+            state.dynamicBandwidthLimit.reset();
+            state.limits = Types::Network::UploadDownloadLimits();
 
-        impl.downloadsRequireConfirmation = false;
-        impl.udpDataPort.reset();
-        impl.tcpDataPort.reset();
-        impl.operatingSystemType.reset();
-        impl.serverVersion = Types::SoftwareVersion();
-        impl.serverId = Pal::Guid();
-        impl.connected = false;
+            session.downloadsRequireConfirmation = false;
+            session.udpDataPort.reset();
+            session.tcpDataPort.reset();
+            session.operatingSystemType.reset();
+            session.serverVersion = Types::SoftwareVersion();
+            session.serverId = Pal::Guid();
+            session.connected = false;
+        });
     }
 
     void RemoteClient::ReconnectControlChannel()
@@ -150,72 +157,76 @@ namespace Vantorel::Core::Client
 
     std::optional<Pal::Guid> RemoteClient::GetVantorelId() const
     {
-        if (!impl_->IsAuthenticated())
+        if (!impl_->Snapshot().IsAuthenticated())
             return std::nullopt;
         return impl_->controlChannel->GetVantorelId();
     }
 
     std::optional<Pal::Guid> RemoteClient::GetConnectionId() const
     {
-        if (!impl_->IsAuthenticated())
+        if (!impl_->Snapshot().IsAuthenticated())
             return std::nullopt;
         return impl_->controlChannel->GetConnectionId();
     }
 
     std::optional<Pal::Guid> RemoteClient::GetSessionId() const
     {
-        if (!impl_->IsAuthenticated())
+        if (!impl_->Snapshot().IsAuthenticated())
             return std::nullopt;
         return impl_->controlChannel->GetSessionId();
     }
 
     std::optional<Common::Channel::ChannelType> RemoteClient::GetChannelType() const
     {
-        if (!impl_->IsAuthenticated())
+        if (!impl_->Snapshot().IsAuthenticated())
             return std::nullopt;
         return impl_->dataChannelClient->GetChannelType();
     }
 
     Types::Network::OptionalBandwidth RemoteClient::GetUploadBandwidthLimit() const
     {
-        if (!impl_->IsAuthenticated())
+        const Impl::Session session = impl_->Snapshot();
+        if (!session.IsAuthenticated())
             Pal::Throw("Cannot determine the upload bandwidth limit for this user/server combination.");
-        return impl_->sessionState.limits.UploadMaximum();
+        return session.sessionState.limits.UploadMaximum();
     }
 
     Types::Network::OptionalBandwidth RemoteClient::GetDownloadBandwidthLimit() const
     {
-        if (!impl_->IsAuthenticated())
+        const Impl::Session session = impl_->Snapshot();
+        if (!session.IsAuthenticated())
             Pal::Throw("Cannot determine the download bandwidth limit for this user/server combination.");
-        return impl_->sessionState.limits.DownloadMaximum();
+        return session.sessionState.limits.DownloadMaximum();
     }
 
     std::string RemoteClient::GetHost() const
     {
-        if (!impl_->IsAuthenticated())
+        if (!impl_->Snapshot().IsAuthenticated())
             return std::string();
         return impl_->controlChannel->GetHost();
     }
 
     std::string RemoteClient::GetUsername() const
     {
-        if (!impl_->IsAuthenticated())
+        if (!impl_->Snapshot().IsAuthenticated())
             return std::string();
         return impl_->controlChannel->GetUserName();
     }
 
     Types::Network::OperatingSystemType RemoteClient::GetRemoteOperatingSystemType() const
     {
-        if (!impl_->IsAuthenticated())
+        const Impl::Session session = impl_->Snapshot();
+        if (!session.IsAuthenticated())
             Pal::Throw("Cannot determine remote operating system type.");
-        return *impl_->operatingSystemType;
+        return *session.operatingSystemType;
     }
 
     std::optional<Types::SoftwareVersion> RemoteClient::GetServerSoftwareVersion() const
     {
-        if (!impl_->IsAuthenticated())
+        const Impl::Session session = impl_->Snapshot();
+        if (!session.IsAuthenticated())
             return std::nullopt;
-        return impl_->serverVersion;
+        return session.serverVersion;
     }
 
     std::optional<std::int64_t> RemoteClient::GetSessionNumericValue() const
@@ -225,52 +236,55 @@ namespace Vantorel::Core::Client
 
     std::optional<std::int32_t> RemoteClient::GetTcpDataPort() const
     {
-        return impl_->tcpDataPort;
+        return impl_->Snapshot().tcpDataPort;
     }
 
     std::optional<std::int32_t> RemoteClient::GetUdpDataPort() const
     {
-        return impl_->udpDataPort;
+        return impl_->Snapshot().udpDataPort;
     }
 
     std::optional<bool> RemoteClient::IsAdministrator() const
     {
-        if (!impl_->IsAuthenticated())
+        if (!impl_->Snapshot().IsAuthenticated())
             return std::nullopt;
         return impl_->controlChannel->IsAdministrator();
     }
 
     std::optional<bool> RemoteClient::IsReadOnly() const
     {
-        if (!impl_->IsAuthenticated())
+        if (!impl_->Snapshot().IsAuthenticated())
             return std::nullopt;
         return impl_->controlChannel->IsReadOnly();
     }
 
     std::optional<bool> RemoteClient::IsLockedToRootMountPoint() const
     {
-        if (!impl_->IsAuthenticated())
+        const Impl::Session session = impl_->Snapshot();
+        if (!session.IsAuthenticated())
             return std::nullopt;
-        return impl_->HasOnlyRootMountPoint();
+        return session.HasOnlyRootMountPoint();
     }
 
     std::optional<bool> RemoteClient::GetServerTransferCapability() const
     {
-        if (!impl_->IsAuthenticated())
+        const Impl::Session session = impl_->Snapshot();
+        if (!session.IsAuthenticated())
             return std::nullopt;
-        return impl_->capabilities.serverAbove5_6 && !impl_->sessionState.lockedToRootMountPoint.value_or(false);
+        return session.capabilities.serverAbove5_6 && !session.sessionState.lockedToRootMountPoint.value_or(false);
     }
 
     std::optional<bool> RemoteClient::GetServerVersionCapability() const
     {
-        if (!impl_->IsAuthenticated())
+        const Impl::Session session = impl_->Snapshot();
+        if (!session.IsAuthenticated())
             return std::nullopt;
-        return impl_->capabilities.serverAbove6_5;
+        return session.capabilities.serverAbove6_5;
     }
 
     std::optional<bool> RemoteClient::IsSimulated() const
     {
-        if (!impl_->IsAuthenticated())
+        if (!impl_->Snapshot().IsAuthenticated())
             return std::nullopt;
         return impl_->dataChannelClient->IsSimulated();
     }
@@ -290,23 +304,32 @@ namespace Vantorel::Core::Client
     {
         // Every reader of the queue relies on its jobs being there.
         Pal::CheckNotNull(transfer, "transfer");
+        const std::lock_guard<std::mutex> lock(impl_->mutex);
         impl_->transferQueue.push_back(std::move(transfer));
     }
 
     void RemoteClient::RemoveTransfer(Types::Job::IUploadDownload*& transfer)
     {
-        auto& queue = impl_->transferQueue;
-        const auto found = std::find_if(queue.begin(), queue.end(),
-                                        [transfer](const auto& queued) { return queued.get() == transfer; });
-        if (found == queue.end())
-            return;
-        queue.erase(found);
+        std::unique_ptr<Types::Job::IUploadDownload> removed;
+        {
+            const std::lock_guard<std::mutex> lock(impl_->mutex);
+            auto& queue = impl_->transferQueue;
+            const auto found = std::find_if(queue.begin(), queue.end(),
+                                            [transfer](const auto& queued) { return queued.get() == transfer; });
+            if (found == queue.end())
+                return;
+            removed = std::move(*found);
+            queue.erase(found);
+        }
         transfer = nullptr;
+        // The job goes without the lock: it may hold the last reference to whatever owns this client.
+        removed.reset();
     }
 
     bool RemoteClient::TryGetFirstTransfer(Types::Job::IUploadDownload** transfer) const
     {
         Pal::CheckNotNull(transfer, "transfer");
+        const std::lock_guard<std::mutex> lock(impl_->mutex);
         const auto& queue = impl_->transferQueue;
         *transfer = queue.empty() ? nullptr : queue.front().get();
         return *transfer != nullptr;
@@ -316,6 +339,7 @@ namespace Vantorel::Core::Client
     {
         Pal::CheckNotNull(ret, "ret");
         *ret = nullptr;
+        const std::lock_guard<std::mutex> lock(impl_->mutex);
         const auto& queue = impl_->transferQueue;
         const auto found = Types::Job::FindJobByID(queue, transferId);
         if (found == queue.end())
@@ -326,6 +350,7 @@ namespace Vantorel::Core::Client
 
     std::size_t RemoteClient::GetTransferCount() const
     {
+        const std::lock_guard<std::mutex> lock(impl_->mutex);
         return impl_->transferQueue.size();
     }
 }

@@ -42,9 +42,15 @@ namespace Vantorel::Core::Client
     // the session, derives from the server's version what may be used, keeps the client's queue of
     // transfer jobs and carries out the remote operations.
     //
-    // It has no lock of its own: the engine runs its operations one at a time per client and guards
-    // the queue with the client's mutex. Requests on the control channel are serialised by the
-    // channel. The state lives in Impl, which a running transfer's completion also holds.
+    // Thread safety: any thread may call any operation, as the engine does (its strand runs the status,
+    // file-system and connection operations while callers run the queue, transfer and administration
+    // operations under the engine client's mutex). The client's own lock guards the session (what the
+    // server said at authentication and its later changes) and the transfer queue; it is held only to
+    // copy or change them, never across the network or a channel's close. Each operation works on one
+    // copy of the session. Every getter returns a copy. The control channel and the data-channel
+    // client guard themselves. The state lives in Impl, which a running transfer's completion also
+    // holds. The queue's job pointers stay valid until the job is removed; whoever removes jobs (the
+    // engine client's owner) keeps them for as long as it uses such a pointer.
     class RemoteClient
     {
     public:

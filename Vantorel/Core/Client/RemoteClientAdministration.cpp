@@ -59,14 +59,14 @@ namespace Vantorel::Core::Client
         auto answer = Detail::Exchange<Rpc::SetMountPointInformationResponse>(
             *impl.controlChannel, Detail::MakeRequestText<Rpc::SetMountPointInformationRequest>(mountPoints));
         // The mount point checks of the file-system operations and transfers follow the new shares at once.
-        impl.sessionState.mountPoints = std::move(answer->mountPoints);
+        impl.Modify([&answer](Impl::Session& session) { session.sessionState.mountPoints = std::move(answer->mountPoints); });
     }
 
     Types::Network::OwnedAdvancedInformation RemoteClient::GetAdvancedInformation()
     {
         Impl& impl = *impl_;
         ThrowIfClosedOrNotAdministrator(*impl.controlChannel);
-        if (!impl.capabilities.serverAbove6_5)
+        if (!impl.Snapshot().capabilities.serverAbove6_5)
             return Types::Network::AdvancedInformation::Create(Types::Network::ConnectionConfiguration());
         return std::move(Detail::Exchange<Rpc::GetAdvancedInformationResponse>(
                              *impl.controlChannel, Detail::MakeRequestText<Rpc::GetAdvancedInformationRequest>())
@@ -77,7 +77,7 @@ namespace Vantorel::Core::Client
     {
         Impl& impl = *impl_;
         // An older server has no advanced settings: saying nothing would pass the change off as saved.
-        if (!impl.capabilities.serverAbove6_5)
+        if (!impl.Snapshot().capabilities.serverAbove6_5)
             Pal::Throw("The server does not support connection preferences.");
         ThrowIfClosedOrNotAdministrator(*impl.controlChannel);
         Detail::Exchange<Rpc::SetAdvancedInformationResponse>(
@@ -100,7 +100,7 @@ namespace Vantorel::Core::Client
         auto answer = Detail::Exchange<Rpc::SetUserAccountDataResponse>(
             *impl.controlChannel, Detail::MakeRequestText<Rpc::SetUserAccountDataRequest>(accounts, replaceAll));
         // A change of the users can change the shares this session sees.
-        impl.sessionState.mountPoints = std::move(answer->mountPoints);
+        impl.Modify([&answer](Impl::Session& session) { session.sessionState.mountPoints = std::move(answer->mountPoints); });
     }
 
     std::vector<Types::Logging::UserReportLogInformation> RemoteClient::GetUserReportLogInformation(

@@ -68,12 +68,13 @@ namespace Vantorel::Core::Client
                                                                                      std::int32_t fileFolderTypes)
     {
         const Impl& impl = *impl_;
-        impl.CheckMountPointName(mountPoint, true);
-        if (IsRootName(mountPoint) && !impl.HasOnlyRootMountPoint())
+        const Impl::Session session = impl.Snapshot();
+        session.CheckMountPointName(mountPoint, true);
+        if (IsRootName(mountPoint) && !session.HasOnlyRootMountPoint())
         {
             // The shares themselves are the root's folders.
             std::vector<Types::IO::RelativeFileInformation> shares;
-            for (const std::wstring& name : impl.sessionState.mountPoints)
+            for (const std::wstring& name : session.sessionState.mountPoints)
                 shares.emplace_back(name, true);
             return shares;
         }
@@ -91,7 +92,7 @@ namespace Vantorel::Core::Client
     bool RemoteClient::CreateDirectory(const std::wstring& mountPoint, const std::wstring& relativePath)
     {
         Impl& impl = *impl_;
-        impl.CheckMountPointName(mountPoint, false);
+        impl.Snapshot().CheckMountPointName(mountPoint, false);
         impl.controlChannel->ThrowIfClosed();
         if (relativePath.empty())
             Types::Exceptions::ThrowUserException(NoDirectoryToCreate);
@@ -105,7 +106,7 @@ namespace Vantorel::Core::Client
                                                 const std::vector<std::wstring>& relativePaths)
     {
         Impl& impl = *impl_;
-        impl.CheckMountPointName(mountPoint, false);
+        impl.Snapshot().CheckMountPointName(mountPoint, false);
         impl.controlChannel->ThrowIfClosed();
         if (relativePaths.empty())
             Types::Exceptions::ThrowUserException(NothingToRemove);
@@ -125,7 +126,7 @@ namespace Vantorel::Core::Client
                                              const std::wstring& toRelativePath)
     {
         Impl& impl = *impl_;
-        impl.CheckMountPointName(mountPoint, false);
+        impl.Snapshot().CheckMountPointName(mountPoint, false);
         impl.controlChannel->ThrowIfClosed();
         Detail::Exchange<Rpc::RenameFileOrDirectoryResponse>(
             *impl.controlChannel,

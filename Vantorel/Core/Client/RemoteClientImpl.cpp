@@ -22,21 +22,21 @@ namespace Vantorel::Core::Client
         , controlChannel(ControlChannel::Create(applicationId, sessionNumericValue, controlPort))
         , dataChannelClient(std::make_shared<Detail::DataChannelClient>(simulated, defaultChannelType, socketBufferSize))
         , serverTcpDataPort(tcpDataPort)
-        , sessionState(maximumUdpSegmentSize)
+        , session(maximumUdpSegmentSize)
     {
     }
 
-    bool RemoteClient::Impl::IsAuthenticated() const
+    bool RemoteClient::Impl::Session::IsAuthenticated() const
     {
         return connected && operatingSystemType.has_value();
     }
 
-    bool RemoteClient::Impl::HasOnlyRootMountPoint() const
+    bool RemoteClient::Impl::Session::HasOnlyRootMountPoint() const
     {
         return sessionState.mountPoints.size() == 1 && sessionState.mountPoints.front() == L"/";
     }
 
-    void RemoteClient::Impl::CheckMountPointName(const std::wstring& mountPoint, bool allowRoot) const
+    void RemoteClient::Impl::Session::CheckMountPointName(const std::wstring& mountPoint, bool allowRoot) const
     {
         const std::vector<std::wstring>& names = sessionState.mountPoints;
         if (mountPoint.empty())

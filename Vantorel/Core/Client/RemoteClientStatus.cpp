@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 namespace Vantorel::Core::Client
@@ -54,7 +55,7 @@ namespace Vantorel::Core::Client
     {
         Impl& impl = *impl_;
         impl.controlChannel->ThrowIfClosed();
-        if (!impl.capabilities.serverAbove5_6)
+        if (!impl.Snapshot().capabilities.serverAbove5_6)
             Types::Exceptions::ThrowUserException(ServerOutOfDate);
         return Detail::Exchange<Rpc::GetOverallStatusOfAllSessionsResponse>(
                    *impl.controlChannel, Detail::MakeRequestText<Rpc::GetOverallStatusOfAllSessionsRequest>())
@@ -74,7 +75,8 @@ namespace Vantorel::Core::Client
         const auto disks = Detail::Exchange<Rpc::GetMountPointStatusResponse>(
             *impl.controlChannel, Detail::MakeRequestText<Rpc::GetMountPointStatusRequest>());
 
-        if (impl.IsAuthenticated() && impl.capabilities.serverAbove6_0)
+        const Impl::Session session = impl.Snapshot();
+        if (session.IsAuthenticated() && session.capabilities.serverAbove6_0)
         {
             // The server shows the session's progress to others (an administrator's activity view);
             // only this client knows how far the data has reached its disk.
@@ -89,6 +91,7 @@ namespace Vantorel::Core::Client
     {
         const Impl& impl = *impl_;
         const ControlChannel& channel = *impl.controlChannel;
+        const Impl::Session session = impl.Snapshot();
 
         auto transfer = std::make_unique<Types::Transfer::TransferStatus>();
         if (impl.dataChannelClient->GetStatus(*transfer))
@@ -99,8 +102,8 @@ namespace Vantorel::Core::Client
         // The end points are named from the server's side, as the server names them for its sessions.
         return Common::Channel::OverallStatus(
             Types::Identifiers::SessionID(channel.GetSessionId().value_or(Pal::Guid())),
-            channel.GetConnectedAt().value_or(Pal::DateTime()), impl.sessionState.userName,
-            Types::Identifiers::ServerApplicationID(impl.serverId), EndpointText(channel.GetRemoteEndpoint()),
+            channel.GetConnectedAt().value_or(Pal::DateTime()), session.sessionState.userName,
+            Types::Identifiers::ServerApplicationID(session.serverId), EndpointText(channel.GetRemoteEndpoint()),
             EndpointText(channel.GetLocalEndpoint()), diskStatusList, mountPointsVersion, std::move(transfer),
             BuildPendingJobsSnapshots());
     }
@@ -108,10 +111,13 @@ namespace Vantorel::Core::Client
     std::vector<Types::Transfer::PendingJobsSnapshot> RemoteClient::BuildPendingJobsSnapshots() const
     {
         const Impl& impl = *impl_;
-        const auto& queue = impl.transferQueue;
-        const std::size_t count = std::min(queue.size(), DescribedJobs);
         const Common::Channel::ChannelType channelType = impl.dataChannelClient->GetChannelType();
 
+        // Under the lock: the model removes a finished job from the queue meanwhile, destroying it.
+        // The fields read are fixed when a job is made.
+        const std::lock_guard<std::mutex> lock(impl.mutex);
+        const auto& queue = impl.transferQueue;
+        const std::size_t count = std::min(queue.size(), DescribedJobs);
         std::vector<Types::Transfer::PendingJobsSnapshot> snapshots;
         snapshots.reserve(count);
         for (std::size_t index = 0; index < count; ++index)

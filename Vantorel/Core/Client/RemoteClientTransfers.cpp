@@ -50,7 +50,7 @@ namespace Vantorel::Core::Client
         void ConfirmDownload(const RemoteClient::Impl& impl, const Types::Transfer::TransferData& record,
                              const Files& files)
         {
-            if (impl.dataChannelClient->IsSimulated() || !impl.downloadsRequireConfirmation || files.empty())
+            if (impl.dataChannelClient->IsSimulated() || !impl.Snapshot().downloadsRequireConfirmation || files.empty())
                 return;
             const Rpc::DownloadPart3Request request = Rpc::DownloadPart3Request::FromTransferData(
                 Pal::Guid::NewGuid(), Types::GetCurrentSoftwareVersion(), record, static_cast<std::int32_t>(files.size()));
@@ -91,7 +91,8 @@ namespace Vantorel::Core::Client
         Impl& impl = *impl_;
         ControlChannel& channel = *impl.controlChannel;
         channel.ThrowIfClosed();
-        impl.CheckMountPointName(destinationMountPoint, false);
+        const Impl::Session session = impl.Snapshot();
+        session.CheckMountPointName(destinationMountPoint, false);
 
         std::vector<Types::IO::AbsoluteFileInformation> files;
         std::vector<Types::IO::RelativeFileInformation> arrivals;
@@ -114,9 +115,10 @@ namespace Vantorel::Core::Client
         const Types::Identifiers::SessionID sessionId = SessionOf(channel);
         dataChannelClient.StartUpload(answer->transferID, sessionId, transferName, sourceLabel, destinationLabel,
                                       channelType, std::move(sent), answer->negotiatedBandwidthLimit,
-                                      impl.tcpDataPort.value_or(TcpDataPort), impl.udpDataPort.value_or(DefaultUdpDataPort),
-                                      impl.sessionState.maximumUdpSegmentSize, impl.capabilities.serverBelow5_3,
-                                      UsesNetworkByteOrder(impl.serverVersion), MakeCompletion(impl_));
+                                      session.tcpDataPort.value_or(TcpDataPort),
+                                      session.udpDataPort.value_or(DefaultUdpDataPort),
+                                      session.sessionState.maximumUdpSegmentSize, session.capabilities.serverBelow5_3,
+                                      UsesNetworkByteOrder(session.serverVersion), MakeCompletion(impl_));
         return Types::Job::TransferAndSessionIDs(answer->transferID.GetGuid(), sessionId.GetGuid());
     }
 
@@ -139,7 +141,8 @@ namespace Vantorel::Core::Client
             if (!path.empty() && path.front() == L'/')
                 Types::Exceptions::ThrowUserException(SourcePathNotRelative);
         }
-        impl.CheckMountPointName(sourceMountPoint, false);
+        const Impl::Session session = impl.Snapshot();
+        session.CheckMountPointName(sourceMountPoint, false);
         // The data channel refuses these; refused here, the server holds no transfer for them.
         Pal::CheckNotEmpty(transferName, "transferName");
         Pal::CheckNotEmpty(destinationFolder, "destinationDirectory");
@@ -171,10 +174,10 @@ namespace Vantorel::Core::Client
         const Types::Identifiers::SessionID sessionId = SessionOf(channel);
         dataChannelClient.StartDownload(registered->transferID, sessionId, transferName, sourceLabel, destinationLabel,
                                         channelType, std::move(received), destinationFolder,
-                                        registered->negotiatedBandwidthLimit, impl.tcpDataPort.value_or(TcpDataPort),
-                                        impl.udpDataPort.value_or(DefaultUdpDataPort),
-                                        impl.sessionState.maximumUdpSegmentSize, impl.capabilities.serverBelow5_3,
-                                        UsesNetworkByteOrder(impl.serverVersion), MakeCompletion(impl_));
+                                        registered->negotiatedBandwidthLimit, session.tcpDataPort.value_or(TcpDataPort),
+                                        session.udpDataPort.value_or(DefaultUdpDataPort),
+                                        session.sessionState.maximumUdpSegmentSize, session.capabilities.serverBelow5_3,
+                                        UsesNetworkByteOrder(session.serverVersion), MakeCompletion(impl_));
         return Types::Job::TransferAndSessionIDs(registered->transferID.GetGuid(), sessionId.GetGuid());
     }
 
@@ -210,34 +213,35 @@ namespace Vantorel::Core::Client
     {
         Impl& impl = *impl_;
         Detail::DataChannelClient& dataChannelClient = *impl.dataChannelClient;
+        const bool authenticated = impl.Snapshot().IsAuthenticated();
         if (IsReceiving(dataChannelClient))
         {
             // The server sends, so the server paces.
-            if (impl.IsAuthenticated())
+            if (authenticated)
                 impl.controlChannel->SendRequest(Detail::MakeRequestText<Rpc::SetDynamicBandwidthRequest>(bandwidthLimit));
         }
-        else if (impl.IsAuthenticated())
+        else if (authenticated)
         {
             dataChannelClient.SetBandwidthLimit(bandwidthLimit);
         }
-        impl.sessionState.dynamicBandwidthLimit = bandwidthLimit;
+        impl.Modify([&bandwidthLimit](Impl::Session& session) { session.sessionState.dynamicBandwidthLimit = bandwidthLimit; });
     }
 
     Types::Network::OptionalBandwidth RemoteClient::GetDynamicBandwidth() const
     {
-        return impl_->sessionState.dynamicBandwidthLimit;
+        return impl_->Snapshot().sessionState.dynamicBandwidthLimit;
     }
 
     void RemoteClient::SetMaximumUdpSegmentSize(std::int32_t size)
     {
         if (size < MinimumUdpSegmentSize || size > MaximumUdpSegmentSize)
             Types::Exceptions::ThrowUserException(UdpSegmentSizeOutOfRange);
-        impl_->sessionState.maximumUdpSegmentSize = size;
+        impl_->Modify([size](Impl::Session& session) { session.sessionState.maximumUdpSegmentSize = size; });
     }
 
     std::optional<std::int32_t> RemoteClient::GetMaximumUdpSegmentSize() const
     {
-        return impl_->sessionState.maximumUdpSegmentSize;
+        return impl_->Snapshot().sessionState.maximumUdpSegmentSize;
     }
 
     void RemoteClient::SendDownloadPart3(const Types::Transfer::TransferData& record, const Files& files)

@@ -1,6 +1,7 @@
 #include "Vantorel/Core/Server/ServerTransfer.h"
 
 #include "Pal/ArgumentChecks.h"
+#include "Pal/Logging/Logging.h"
 #include "Pal/Network/Socket.h"
 #include "Pal/Network/SocketBuffers.h"
 #include "Pal/Network/SocketFunctions.h"
@@ -12,6 +13,7 @@
 #include "Vantorel/Core/Server/ServerListeners.h"
 #include "Vantorel/Core/Types/Transfer/TransferStatus.h"
 
+#include <exception>
 #include <optional>
 #include <utility>
 
@@ -74,6 +76,51 @@ namespace Vantorel::Core::Server
         }
     }
 
+    ServerTransfer::RetiredChannel::RetiredChannel(std::shared_ptr<Connection> connection,
+                                                   std::shared_ptr<DataChannel> channel)
+        : connection_(std::move(connection)), channel_(std::move(channel))
+    {
+    }
+
+    ServerTransfer::RetiredChannel& ServerTransfer::RetiredChannel::operator=(RetiredChannel&& other) noexcept
+    {
+        if (this != &other)
+        {
+            Close();
+            connection_ = std::move(other.connection_);
+            channel_ = std::move(other.channel_);
+            clearTransferId_ = other.clearTransferId_;
+        }
+        return *this;
+    }
+
+    ServerTransfer::RetiredChannel::~RetiredChannel()
+    {
+        Close();
+    }
+
+    void ServerTransfer::RetiredChannel::Close() noexcept
+    {
+        try
+        {
+            if (connection_)
+                connection_->Interrupt();
+            // The channel stops using the connection before the connection closes.
+            if (channel_)
+                channel_->Close();
+            if (connection_)
+                connection_->Close();
+            if (channel_ && clearTransferId_)
+                channel_->ClearTransferId();
+        }
+        catch (const std::exception& exception)
+        {
+            PAL_LOG(Pal::Logging::Error, "Cannot close a data channel: " << exception.what());
+        }
+        connection_.reset();
+        channel_.reset();
+    }
+
     ServerTransfer::ServerTransfer() : record_(std::make_unique<PendingTransferRecord>()) {}
 
     ServerTransfer::~ServerTransfer()
@@ -85,52 +132,56 @@ namespace Vantorel::Core::Server
         catch (...)
         {
         }
-        channel_.reset();
-        connection_.reset();
+        // A connection attached while no transfer was active (none can be: attaches check the
+        // transfer) or a channel kept after its close goes here.
+        RetiredChannel remaining(std::move(connection_), std::move(channel_));
     }
 
-    void ServerTransfer::Prepare(const std::string& userName, const std::string& reportText,
-                                 std::unique_ptr<PendingTransferRecord> record)
+    ServerTransfer::RetiredChannel ServerTransfer::Prepare(const std::string& userName, const std::string& reportText,
+                                                           std::unique_ptr<PendingTransferRecord> record)
     {
         Pal::CheckNotNull(record, "record");
         Types::Network::ValidateBandwidth(record->bandwidthLimit);
         std::lock_guard<std::mutex> lock(mutex_);
-        ResetLocked();
+        RetiredChannel retired = ResetLocked();
         record_ = std::move(record);
-        if (channel_)
+        if (retired.HasChannel())
+            retired.ClearTransferIdAfterClose();
+        else if (channel_)
             channel_->ClearTransferId();
         userName_ = userName;
         reportText_ = reportText;
         active_ = true;
+        return retired;
     }
 
     void ServerTransfer::Reset()
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        ResetLocked();
+        RetiredChannel retired;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            retired = ResetLocked();
+        }
+        retired.Close();
     }
 
-    void ServerTransfer::ResetLocked()
+    ServerTransfer::RetiredChannel ServerTransfer::ResetLocked()
     {
         if (!active_)
-            return;
-        CloseConnectionLocked();
+            return RetiredChannel();
+        RetiredChannel retired = RetireConnectionLocked();
         record_ = std::make_unique<PendingTransferRecord>();
         userName_.clear();
         reportText_.clear();
         active_ = false;
+        return retired;
     }
 
-    void ServerTransfer::CloseConnectionLocked()
+    ServerTransfer::RetiredChannel ServerTransfer::RetireConnectionLocked()
     {
-        if (connection_)
-            connection_->Interrupt();
-        // The channel stops using the connection before the connection closes.
-        if (channel_)
-            channel_->Close();
-        if (connection_)
-            connection_->Close();
-        connection_.reset();
+        if (!connection_ && !channel_)
+            return RetiredChannel();
+        return RetiredChannel(std::move(connection_), channel_);
     }
 
     bool ServerTransfer::IsActive() const
@@ -145,11 +196,12 @@ namespace Vantorel::Core::Server
         return record_->transferId;
     }
 
-    void ServerTransfer::CancelIfTransfer(const Types::Identifiers::TransferID& transferId)
+    ServerTransfer::RetiredChannel ServerTransfer::CancelIfTransfer(const Types::Identifiers::TransferID& transferId)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (active_ && record_->transferId == transferId)
-            ResetLocked();
+            return ResetLocked();
+        return RetiredChannel();
     }
 
     void ServerTransfer::SetBandwidthLimit(const Types::Network::OptionalBandwidth& limit)
@@ -213,15 +265,19 @@ namespace Vantorel::Core::Server
                                               CompletionCallback completion)
     {
         Pal::CheckNotNull(socket, "socket");
-        std::lock_guard<std::mutex> lock(mutex_);
-        CheckTransferIdLocked(handshake);
-        if (record_->socketBufferSize != 0)
-            Pal::Network::SetTcpBufferSizes(*socket, record_->socketBufferSize);
+        std::int32_t bufferSize = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            CheckTransferIdLocked(handshake);
+            bufferSize = record_->socketBufferSize;
+        }
+        if (bufferSize != 0)
+            Pal::Network::SetTcpBufferSizes(*socket, bufferSize);
         if (!Pal::Network::SetSocketReceiveTimeout(socket->GetDescriptor(), TcpDataReceiveTimeoutMilliseconds))
             Pal::Throw("Cannot set socket receive timeout");
         auto connection = std::make_shared<Connection>();
         connection->tcp = std::move(socket);
-        StartChannelLocked(std::move(connection), std::move(completion));
+        Attach(handshake, std::move(connection), std::move(completion));
     }
 
     void ServerTransfer::AttachUdtDataChannel(const Common::Channel::TributaryHandshake& handshake,
@@ -229,23 +285,42 @@ namespace Vantorel::Core::Server
     {
         if (!socket.IsOpen())
             Pal::Throw("Invalid UDT data connection");
-        std::lock_guard<std::mutex> lock(mutex_);
-        CheckTransferIdLocked(handshake);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            CheckTransferIdLocked(handshake);
+        }
         // The buffer sizes came with the listening socket: the library refuses them on an accepted one.
         auto connection = std::make_shared<Connection>();
         connection->udt.emplace(std::move(socket));
+        Attach(handshake, std::move(connection), std::move(completion));
+    }
+
+    void ServerTransfer::Attach(const Common::Channel::TributaryHandshake& handshake,
+                                std::shared_ptr<Connection> connection, CompletionCallback completion)
+    {
+        const std::lock_guard<std::mutex> attach(attachMutex_);
+        // The earlier connection and its channel end before the new channel starts, without the lock.
+        RetiredChannel earlier;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            earlier = RetireConnectionLocked();
+        }
+        earlier.Close();
+        std::lock_guard<std::mutex> lock(mutex_);
+        // A request may have replaced or ended the transfer meanwhile.
+        CheckTransferIdLocked(handshake);
         StartChannelLocked(std::move(connection), std::move(completion));
     }
 
     void ServerTransfer::StartChannelLocked(std::shared_ptr<Connection> connection, CompletionCallback completion)
     {
-        // The earlier connection and its channel end before the new channel starts.
-        CloseConnectionLocked();
+        // Only a channel that has ended can be here: attaches retire the one before them, and a
+        // reset leaves no connection.
         channel_.reset();
         connection_ = std::move(connection);
 
         const PendingTransferRecord& record = *record_;
-        std::unique_ptr<DataChannel> channel = DataChannel::Create(record.bandwidthLimit, record.diskProcessor, record.owner);
+        std::shared_ptr<DataChannel> channel = DataChannel::Create(record.bandwidthLimit, record.diskProcessor, record.owner);
         if (!connection_->IsUdt())
         {
             std::weak_ptr<Connection> weakConnection = connection_;

@@ -60,11 +60,43 @@ namespace Vantorel::Core::Server
     //
     // Request handlers (on the serializer) and data listeners (on their own tasks) use the same
     // transfer, so its state is kept under a mutex of its own; the channel's thread never takes it.
+    // A channel is never closed under that mutex, nor under the session table's: closing joins the
+    // channel's thread, which may be inside the host's report of the transfer, and the host may ask
+    // the server about its sessions meanwhile. The connection and the channel are moved out under the
+    // lock into a RetiredChannel, which closes them once its holder has released every lock.
     class ServerTransfer
     {
     public:
         using Files = std::vector<Types::IO::AbsoluteFileInformationWithResumeOffset>;
         using CompletionCallback = Common::Channel::DataChannel::CompletionCallback;
+
+        // The connection of a channel; shared with the channel's tributary.
+        struct Connection;
+
+        // A connection and its channel taken out of the transfer; closes them (the channel first)
+        // when it goes, unless there were none. Hold it until every lock is released.
+        class [[nodiscard]] RetiredChannel
+        {
+        public:
+            RetiredChannel() = default;
+            RetiredChannel(std::shared_ptr<Connection> connection, std::shared_ptr<Common::Channel::DataChannel> channel);
+            RetiredChannel(RetiredChannel&& other) noexcept = default;
+            RetiredChannel& operator=(RetiredChannel&& other) noexcept;
+            RetiredChannel(const RetiredChannel&) = delete;
+            RetiredChannel& operator=(const RetiredChannel&) = delete;
+            ~RetiredChannel();
+
+            // Closes now; nothing the second time.
+            void Close() noexcept;
+            bool HasChannel() const { return channel_ != nullptr; }
+            // The channel forgets its transfer once closed: a new transfer was prepared.
+            void ClearTransferIdAfterClose() { clearTransferId_ = true; }
+
+        private:
+            std::shared_ptr<Connection> connection_;
+            std::shared_ptr<Common::Channel::DataChannel> channel_;
+            bool clearTransferId_ = false;
+        };
 
         ServerTransfer();
         ~ServerTransfer();
@@ -72,16 +104,18 @@ namespace Vantorel::Core::Server
         ServerTransfer& operator=(const ServerTransfer&) = delete;
 
         // Ends the current transfer and takes the record over. A present bandwidth limit of zero or
-        // less fails first ("Invalid bandwidth: "), leaving the current transfer as it was.
-        void Prepare(const std::string& userName, const std::string& reportText,
-                     std::unique_ptr<PendingTransferRecord> record);
+        // less fails first ("Invalid bandwidth: "), leaving the current transfer as it was. The
+        // connection and channel of the transfer it ended are handed back for the caller to close.
+        RetiredChannel Prepare(const std::string& userName, const std::string& reportText,
+                               std::unique_ptr<PendingTransferRecord> record);
         // Closes connection and channel and forgets the record; nothing when no transfer is prepared.
         void Reset();
         bool IsActive() const;
 
         Types::Identifiers::TransferID GetTransferId() const;
-        // Resets the transfer when it is the one named.
-        void CancelIfTransfer(const Types::Identifiers::TransferID& transferId);
+        // Resets the transfer when it is the one named; its connection and channel are handed back for
+        // the caller to close.
+        RetiredChannel CancelIfTransfer(const Types::Identifiers::TransferID& transferId);
         // To the channel, when there is one.
         void SetBandwidthLimit(const Types::Network::OptionalBandwidth& limit);
         void SetTransferStatus(const Types::Transfer::TransferStatus& status);
@@ -102,23 +136,28 @@ namespace Vantorel::Core::Server
         void AttachUdtDataChannel(const Common::Channel::TributaryHandshake& handshake,
                                   Pal::Network::UdtSocket&& socket, CompletionCallback completion);
 
-        // The connection of a channel; shared with the channel's tributary.
-        struct Connection;
-
     private:
         void CheckTransferIdLocked(const Common::Channel::TributaryHandshake& handshake) const;
         bool HasCompletedLocked() const;
-        void ResetLocked();
-        // Ends the channel's use of the connection, then the connection itself; the channel stays.
-        void CloseConnectionLocked();
+        RetiredChannel ResetLocked();
+        // Takes the connection out, with a share of the channel that used it; the channel stays
+        // (its status is still read) until the next one replaces it.
+        RetiredChannel RetireConnectionLocked();
+        // Closes the connection and channel there are, then, under the lock, checks the identifier
+        // again and starts the channel over the connection.
+        void Attach(const Common::Channel::TributaryHandshake& handshake, std::shared_ptr<Connection> connection,
+                    CompletionCallback completion);
         void StartChannelLocked(std::shared_ptr<Connection> connection, CompletionCallback completion);
 
+        // Serialises the data connections' attaches, so that the old channel has closed before a
+        // new one starts even though it closes without mutex_.
+        std::mutex attachMutex_;
         mutable std::mutex mutex_;
         std::unique_ptr<PendingTransferRecord> record_;
         std::string userName_;
         std::string reportText_;
         std::shared_ptr<Connection> connection_;
-        std::unique_ptr<Common::Channel::DataChannel> channel_;
+        std::shared_ptr<Common::Channel::DataChannel> channel_;
         bool active_ = false;
     };
 }

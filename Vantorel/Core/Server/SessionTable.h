@@ -20,6 +20,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -211,6 +212,24 @@ namespace Vantorel::Core::Server
             return std::forward<Operation>(operation)(session);
         }
 
+        // The same for an operation that ends the session's transfer: what it hands back (the data
+        // channel it retired) goes only after the mutex is released, since closing a channel waits
+        // for its thread, which may be inside the host's report and the host may ask about sessions.
+        template <typename Operation>
+        void WithSessionThenRelease(const SessionID& sessionId, Operation&& operation)
+        {
+            using Retired = decltype(operation(std::declval<SessionType&>()));
+            if constexpr (std::is_void_v<Retired>)
+            {
+                WithSession(sessionId, std::forward<Operation>(operation));
+            }
+            else
+            {
+                Retired retired = WithSession(sessionId, std::forward<Operation>(operation));
+                static_cast<void>(retired);
+            }
+        }
+
         // The session's current data channel, when it has one, applies the limit.
         void SetDynamicBandwidth(const SessionID& sessionId, const Types::Network::OptionalBandwidth& limit)
         {
@@ -220,7 +239,7 @@ namespace Vantorel::Core::Server
         // Cancels the session's transfer when it is the one named; otherwise nothing happens.
         void CancelTransfer(const SessionID& sessionId, const Types::Identifiers::TransferID& transferId)
         {
-            WithSession(sessionId, [&](SessionType& session) { session.CancelTransfer(transferId); });
+            WithSessionThenRelease(sessionId, [&](SessionType& session) { return session.CancelTransfer(transferId); });
         }
 
         // The files of the session's next download, replacing earlier ones.
@@ -295,7 +314,8 @@ namespace Vantorel::Core::Server
         {
             Pal::CheckNotNull(record, "record");
             const SessionID sessionId = record->sessionId;
-            WithSession(sessionId, [&](SessionType& session) { session.AttachTransfer(std::move(record)); });
+            WithSessionThenRelease(sessionId,
+                                   [&](SessionType& session) { return session.AttachTransfer(std::move(record)); });
         }
 
     private:

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -224,6 +227,33 @@ namespace
         Pal::Logging::Log(Pal::Logging::Info, "again");
         ShutDown();
         EXPECT_EQ(1u, Lines(ReadFile(folder_.Path() / "second.log.txt")).size());
+    }
+
+    TEST_F(FileLogging, ShutdownWhileOtherThreadsLog)
+    {
+        // Each round sets file logging up and shuts it down while loggers on other threads keep
+        // writing: no record may reach a logger that is being destroyed.
+        StandardOutputToFile output("/dev/null");
+        std::atomic<bool> done{false};
+        std::vector<std::thread> loggers;
+        for (int number = 0; number < 3; ++number)
+        {
+            loggers.emplace_back([&done, number] {
+                for (int record = 0; !done && record < 1000000; ++record)
+                    PAL_LOG(Pal::Logging::Info, "logger " << number << " record " << record);
+            });
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (int round = 0; round < 30 && std::chrono::steady_clock::now() < deadline; ++round)
+        {
+            SetUpLogging(folder_.Path() / ("round" + std::to_string(round) + ".log"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            ShutDown();
+        }
+        done = true;
+        for (std::thread& logger : loggers)
+            logger.join();
+        EXPECT_FALSE(Pal::Logging::HasLogCallback());
     }
 
     TEST_F(FileLogging, SetUpFailsWhenTheFolderCannotBeMade)

@@ -19,6 +19,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -451,6 +452,35 @@ TEST_F(SocketTest, ShutdownWakesABlockedReceive)
     reader.join();
     EXPECT_EQ(result, 0);
     EXPECT_EQ(error.GetKind(), Pal::Network::NetworkErrorNone);
+}
+
+TEST_F(SocketTest, ShutdownFromAnotherThreadNeverReachesAReusedDescriptor)
+{
+    // Each round closes a connection while another thread shuts it down, then opens a new one, which
+    // the system gives the freed descriptor number. The new connection must stay whole.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int round = 0; round < 100 && std::chrono::steady_clock::now() < deadline; ++round)
+    {
+        NetworkTests::ConnectedPair closing = MakeConnectedPair();
+        std::atomic<bool> stop{false};
+        std::thread waker([&] {
+            while (!stop)
+                closing.client->Shutdown();
+        });
+        closing.client->Close();
+        NetworkTests::ConnectedPair reused = MakeConnectedPair();
+        stop = true;
+        waker.join();
+
+        const char sent = 'x';
+        reused.client->WriteAll(&sent, 1);
+        char received = 0;
+        reused.server->ReadAll(&received, 1);
+        ASSERT_EQ(sent, received) << "round " << round;
+        reused.server->WriteAll(&sent, 1);
+        reused.client->ReadAll(&received, 1);
+        ASSERT_EQ(sent, received) << "round " << round;
+    }
 }
 
 TEST_F(SocketTest, OptionsOnTheDescriptor)

@@ -57,7 +57,7 @@ namespace Vantorel::Applications::TolvanrixModel::Connect
         std::vector<BookmarksItem> rows(1);
         if (auto parent = parent_.lock())
         {
-            const auto& stored = parent->GetBookmarks(nullptr);
+            const std::vector<BookmarksItem> stored = parent->GetBookmarks(nullptr);
             rows.insert(rows.end(), stored.begin(), stored.end());
         }
         return rows;

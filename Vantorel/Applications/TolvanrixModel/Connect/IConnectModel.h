@@ -41,7 +41,7 @@ namespace Vantorel::Applications::TolvanrixModel::Connect
 
         // The settings' bookmarks in their stored order; changeCounter, when given, receives the list's
         // change counter.
-        virtual const std::vector<BookmarksItem>& GetBookmarks(std::int32_t* changeCounter) = 0;
+        virtual std::vector<BookmarksItem> GetBookmarks(std::int32_t* changeCounter) = 0;
         virtual std::string GetLastServer() = 0;
         virtual std::string GetLastUsername() = 0;
         // Stores both in the general settings and saves "vantorel.settings".

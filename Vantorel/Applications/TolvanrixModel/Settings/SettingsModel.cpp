@@ -36,6 +36,7 @@ namespace Vantorel::Applications::TolvanrixModel::Settings
 
     void SettingsModel::SetSettingsChanged(ISettingsChanged* listener)
     {
+        const std::lock_guard<std::mutex> lock(stateLock_);
         listener_ = listener;
     }
 
@@ -51,6 +52,7 @@ namespace Vantorel::Applications::TolvanrixModel::Settings
 
     bool SettingsModel::IsDirty() const
     {
+        const std::lock_guard<std::mutex> lock(stateLock_);
         return isDirty_;
     }
 
@@ -66,29 +68,41 @@ namespace Vantorel::Applications::TolvanrixModel::Settings
 
     void SettingsModel::MarkDirty()
     {
-        // Only the change from clean to dirty is announced.
-        if (isDirty_)
-            return;
-        isDirty_ = true;
-        if (listener_ != nullptr)
-            listener_->IsDirtyChanged();
+        std::unique_lock<std::mutex> lock(stateLock_);
+        ++changeCount_;
+        SetDirty(true, lock);
     }
 
     void SettingsModel::MarkClean()
     {
-        if (!isDirty_)
+        std::unique_lock<std::mutex> lock(stateLock_);
+        SetDirty(false, lock);
+    }
+
+    void SettingsModel::MarkCleanIfUnchanged(std::uint64_t changeCount)
+    {
+        std::unique_lock<std::mutex> lock(stateLock_);
+        if (changeCount_ == changeCount)
+            SetDirty(false, lock);
+    }
+
+    void SettingsModel::SetDirty(bool dirty, std::unique_lock<std::mutex>& lock)
+    {
+        // Only a change of the flag is announced.
+        if (isDirty_ == dirty)
             return;
-        isDirty_ = false;
-        if (listener_ != nullptr)
-            listener_->IsDirtyChanged();
+        isDirty_ = dirty;
+        ISettingsChanged* const listener = listener_;
+        lock.unlock();
+        if (listener != nullptr)
+            listener->IsDirtyChanged();
     }
 
     void SettingsModel::Load()
     {
-        const std::lock_guard<std::mutex> lock(fileLock_);
         try
         {
-            LoadLocked();
+            LoadFile();
         }
         catch (const std::exception&)
         {
@@ -96,13 +110,18 @@ namespace Vantorel::Applications::TolvanrixModel::Settings
         }
     }
 
-    void SettingsModel::LoadLocked()
+    void SettingsModel::LoadFile()
     {
         const std::wstring path = Core::Paths::GetSettingsFilePath();
-        if (path.empty() || !Pal::IO::IsFile(path))
-            return;
-
-        const std::string bytes = Pal::IO::ReadAllText(path);
+        std::string bytes;
+        {
+            const std::lock_guard<std::mutex> lock(fileLock_);
+            if (path.empty() || !Pal::IO::IsFile(path))
+                return;
+            bytes = Pal::IO::ReadAllText(path);
+        }
+        // Applied without the file lock: the values' listeners (the GUI's view models) may be waited for,
+        // and the GUI thread may save meanwhile.
         try
         {
             tinyxml2::XMLDocument document;
@@ -136,6 +155,7 @@ namespace Vantorel::Applications::TolvanrixModel::Settings
         // the unreadable file held (bookmarks above all) would be gone for good.
         try
         {
+            const std::lock_guard<std::mutex> lock(fileLock_);
             Pal::IO::WriteAllText(GetDamagedCopyPath(settingsPath), fileBytes);
             PAL_LOG(Pal::Logging::Info, "Settings file could not be read; a copy was kept in "
                                             << Pal::ToUtf8(GetDamagedCopyPath(settingsPath)));
@@ -147,17 +167,24 @@ namespace Vantorel::Applications::TolvanrixModel::Settings
 
     void SettingsModel::Save()
     {
-        const std::lock_guard<std::mutex> lock(fileLock_);
+        std::uint64_t changeCount = 0;
+        {
+            const std::lock_guard<std::mutex> stateLock(stateLock_);
+            changeCount = changeCount_;
+        }
         try
         {
+            const std::lock_guard<std::mutex> lock(fileLock_);
             tinyxml2::XMLDocument document;
             SettingsFileFormat::WriteCurrentFormat(*general_, *bookmarks_, document);
             Pal::Xml::SaveFile(document, Core::Paths::GetSettingsFilePath());
-            MarkClean();
         }
         catch (const std::exception&)
         {
             // The settings stay dirty, so the settings window keeps offering to apply them.
+            return;
         }
+        // Told without the file lock, like every listener call.
+        MarkCleanIfUnchanged(changeCount);
     }
 }

@@ -42,7 +42,7 @@ namespace Vantorel::Applications::TolvanrixModel::WatchFolders
         virtual void SaveWatchFolders() = 0;
         // An unreadable file is swallowed.
         virtual void LoadWatchFolders() = 0;
-        // The list itself; changeCount, when given, receives its change counter.
-        virtual const std::vector<FolderwatcherStateItem>& GetWatchFolders(std::int32_t* changeCount) = 0;
+        // A copy of the list; changeCount, when given, receives its change counter.
+        virtual std::vector<FolderwatcherStateItem> GetWatchFolders(std::int32_t* changeCount) = 0;
     };
 }

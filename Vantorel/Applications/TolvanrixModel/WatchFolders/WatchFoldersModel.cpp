@@ -107,7 +107,7 @@ namespace Vantorel::Applications::TolvanrixModel::WatchFolders
         Notify();
     }
 
-    const std::vector<FolderwatcherStateItem>& WatchFoldersModel::GetWatchFolders(std::int32_t* changeCount)
+    std::vector<FolderwatcherStateItem> WatchFoldersModel::GetWatchFolders(std::int32_t* changeCount)
     {
         if (changeCount)
             *changeCount = list_.GetChangeCount();

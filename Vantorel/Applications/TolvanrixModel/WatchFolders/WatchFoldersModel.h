@@ -26,7 +26,7 @@ namespace Vantorel::Applications::TolvanrixModel::WatchFolders
         void ClearWatchFolders() override;
         void SaveWatchFolders() override;
         void LoadWatchFolders() override;
-        const std::vector<FolderwatcherStateItem>& GetWatchFolders(std::int32_t* changeCount) override;
+        std::vector<FolderwatcherStateItem> GetWatchFolders(std::int32_t* changeCount) override;
 
     private:
         void Notify();

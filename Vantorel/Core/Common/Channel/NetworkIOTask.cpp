@@ -204,12 +204,16 @@ namespace Vantorel::Core::Common::Channel
                     {
                     }
                     impl->SetState(TransferPhase::AbortedOrCancelled);
+                    // A close (a cancel, a disconnect, the next transfer) stops the channel's
+                    // worker under the run, whose next step then fails with "Service stopped": that
+                    // is the requested end, not a failure.
+                    const Pal::Logging::LogLevel level = impl->running.load() ? Pal::Logging::Error : Pal::Logging::Debug;
                     const auto transferID = impl->GetTransferId();
                     if (transferID)
-                        PAL_LOG(Pal::Logging::Error, "DataChannel RunNetworkIOTask failure for "
-                                                         << transferID->ToString() << ", " << e.what());
+                        PAL_LOG(level, "DataChannel RunNetworkIOTask failure for " << transferID->ToString() << ", "
+                                                                                     << e.what());
                     else
-                        PAL_LOG(Pal::Logging::Error, "DataChannel RunNetworkIOTask failure for a null transfer, " << e.what());
+                        PAL_LOG(level, "DataChannel RunNetworkIOTask failure for a null transfer, " << e.what());
                 }
             }
             catch (...)

@@ -251,7 +251,9 @@ namespace Vantorel::Core::Server::Session
         closing_ = true;
         if (rpc_ != nullptr)
             rpc_->StopReading();
-        CloseStream();
+        // The session's thread may be reading: it is woken, and the descriptor is released only once
+        // that thread is done with it (Close), so it never reads a descriptor number handed on.
+        InterruptStream();
     }
 
     void ClientSession::Close()
@@ -260,6 +262,7 @@ namespace Vantorel::Core::Server::Session
             return;
         BeginClose();
         Stop();
+        CloseStream();
         running_ = false;
     }
 
@@ -280,6 +283,13 @@ namespace Vantorel::Core::Server::Session
     bool ClientSession::HasEnded() const
     {
         return !running_ || ended_;
+    }
+
+    void ClientSession::InterruptStream()
+    {
+        std::lock_guard<std::mutex> lock(closeMutex_);
+        if (stream_ != nullptr)
+            stream_->Interrupt();
     }
 
     void ClientSession::CloseStream()

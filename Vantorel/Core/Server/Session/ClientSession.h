@@ -138,12 +138,16 @@ namespace Vantorel::Core::Server::Session
 
         // The session's transfer: prepared by "upload" and "downloadPart2", joined by data connections.
         ServerTransfer& GetTransfer() { return transfer_; }
-        // Takes the prepared record over, ending the transfer the session had.
-        void AttachTransfer(std::unique_ptr<PendingTransferRecord> record)
+        // Takes the prepared record over, ending the transfer the session had; its channel is handed
+        // back for the caller to close once it holds no lock.
+        ServerTransfer::RetiredChannel AttachTransfer(std::unique_ptr<PendingTransferRecord> record)
         {
-            transfer_.Prepare(userName_, remoteEndpoint_, std::move(record));
+            return transfer_.Prepare(userName_, remoteEndpoint_, std::move(record));
         }
-        void CancelTransfer(const Types::Identifiers::TransferID& transferId) { transfer_.CancelIfTransfer(transferId); }
+        ServerTransfer::RetiredChannel CancelTransfer(const Types::Identifiers::TransferID& transferId)
+        {
+            return transfer_.CancelIfTransfer(transferId);
+        }
         void SetDynamicBandwidth(const Types::Network::OptionalBandwidth& limit) { transfer_.SetBandwidthLimit(limit); }
         void SetClientTransferStatus(const Types::Transfer::TransferStatus& status) { transfer_.SetTransferStatus(status); }
         FileList GetTransferredFiles(std::int32_t count) const { return transfer_.GetFirstFiles(count); }
@@ -158,6 +162,7 @@ namespace Vantorel::Core::Server::Session
                                   IUserReportLoggingForRpc& loginReport);
         void Run();
         void CloseStream();
+        void InterruptStream();
 
         Types::Identifiers::ServerApplicationID serverId_;
         Types::Identifiers::SessionID sessionId_;

@@ -7,7 +7,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <utility>
@@ -54,6 +56,24 @@ namespace Vantorel::Core::Server::Testing
             TransferID transferId;
         };
 
+        // What a session hands back when its transfer ends: the retired data channel, closed when it
+        // goes. Here it runs the test's probe instead.
+        class FakeRetiredChannel
+        {
+        public:
+            explicit FakeRetiredChannel(std::function<void()> onClose) : onClose_(std::move(onClose)) {}
+            FakeRetiredChannel(FakeRetiredChannel&& other) noexcept : onClose_(std::exchange(other.onClose_, nullptr)) {}
+            FakeRetiredChannel& operator=(FakeRetiredChannel&&) = delete;
+            ~FakeRetiredChannel()
+            {
+                if (onClose_)
+                    onClose_();
+            }
+
+        private:
+            std::function<void()> onClose_;
+        };
+
         // What the table needs of a session, with everything it was told kept for the tests.
         class FakeSession
         {
@@ -76,10 +96,12 @@ namespace Vantorel::Core::Server::Testing
             const std::string& GetRemoteEndpoint() const { return remoteEndpoint; }
 
             void SetDynamicBandwidth(const Types::Network::OptionalBandwidth& limit) { bandwidth = limit; }
-            void CancelTransfer(const TransferID& transferId)
+            FakeRetiredChannel CancelTransfer(const TransferID& transferId)
             {
-                if (transfer == transferId)
-                    transfer.reset();
+                if (transfer != transferId)
+                    return FakeRetiredChannel(nullptr);
+                transfer.reset();
+                return FakeRetiredChannel(onChannelClosed);
             }
             void SetPendingDownload(FileList files) { pendingDownload = std::move(files); }
             FileList TakePendingDownload() { return std::exchange(pendingDownload, {}); }
@@ -97,7 +119,12 @@ namespace Vantorel::Core::Server::Testing
                 files.resize(std::min<std::size_t>(files.size(), static_cast<std::size_t>(count)));
                 return files;
             }
-            void AttachTransfer(std::unique_ptr<FakeTransferRecord> record) { transfer = record->transferId; }
+            FakeRetiredChannel AttachTransfer(std::unique_ptr<FakeTransferRecord> record)
+            {
+                const bool hadTransfer = transfer.has_value();
+                transfer = record->transferId;
+                return FakeRetiredChannel(hadTransfer ? onChannelClosed : nullptr);
+            }
 
             std::string remoteEndpoint = "10.1.1.1:40000";
             Types::Network::OptionalBandwidth bandwidth;
@@ -107,6 +134,7 @@ namespace Vantorel::Core::Server::Testing
             std::optional<Types::Transfer::TransferStatus> clientTransferStatus;
             std::vector<Types::Transfer::PendingJobsSnapshot> clientJobs;
             std::function<void()> onDestroy;
+            std::function<void()> onChannelClosed;
 
         private:
             SessionID id_;
@@ -304,6 +332,26 @@ namespace Vantorel::Core::Server::Testing
             EXPECT_EQ(UsersOf(table_.GetOverallStatusOfAllSessions(Id(3), disks, 7)),
                       (std::vector<std::string>{"root", "anna", "carl"}));
             EXPECT_TRUE(table_.GetOverallStatusOfAllSessions(Id(9), disks, 7).empty());
+        }
+
+        TEST_F(SessionTableTests, AnEndedTransfersChannelClosesAfterTheTableIsReleased)
+        {
+            // Closing a channel waits for its thread, which may be in the host's report while the host
+            // asks the table about its sessions: the close must not hold the table.
+            const auto anna = Add(1, "anna");
+            std::vector<bool> tableFree;
+            std::vector<std::future<std::size_t>> probes;
+            anna->onChannelClosed = [&] {
+                probes.push_back(std::async(std::launch::async, [&] { return table_.Size(); }));
+                tableFree.push_back(probes.back().wait_for(std::chrono::seconds(5)) == std::future_status::ready);
+            };
+
+            table_.AttachTransfer(std::make_unique<FakeTransferRecord>(FakeTransferRecord{Id(1), Transfer1}));
+            table_.AttachTransfer(std::make_unique<FakeTransferRecord>(FakeTransferRecord{Id(1), Transfer2}));
+            table_.CancelTransfer(Id(1), Transfer2);
+            EXPECT_EQ((std::vector<bool>{true, true}), tableFree);
+            for (auto& probe : probes)
+                EXPECT_EQ(1u, probe.get());
         }
 
         TEST_F(SessionTableTests, TransferOperationsReachTheNamedSession)

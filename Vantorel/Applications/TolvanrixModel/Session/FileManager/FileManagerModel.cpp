@@ -740,22 +740,22 @@ namespace Vantorel::Applications::TolvanrixModel::Session::FileManager
         Tell([value](IFileManagerChanged& listener) { listener.NotifyHasFolderSelectedChanged(value); });
     }
 
-    // The texts below are read on the GUI thread, while the worker waits for it to take a notification
-    // or between the worker's changes; the reference stays valid until the next change of that text.
+    // The texts below are read on the GUI thread while the worker may rewrite them: each is copied
+    // under the lock.
 
-    const std::string& FileManagerModel::GetCurrentFileOrDirectorySizeInBytesMessage()
+    std::string FileManagerModel::GetCurrentFileOrDirectorySizeInBytesMessage()
     {
         const std::lock_guard<std::recursive_mutex> lock(mutex_);
         return sizeMessage_;
     }
 
-    const std::string& FileManagerModel::GetCurrentFileOrDirectoryMessage()
+    std::string FileManagerModel::GetCurrentFileOrDirectoryMessage()
     {
         const std::lock_guard<std::recursive_mutex> lock(mutex_);
         return nameMessage_;
     }
 
-    const std::string& FileManagerModel::GetCurrentlySelectedFileExtensionMessage()
+    std::string FileManagerModel::GetCurrentlySelectedFileExtensionMessage()
     {
         const std::lock_guard<std::recursive_mutex> lock(mutex_);
         return extensionMessage_;
@@ -776,25 +776,25 @@ namespace Vantorel::Applications::TolvanrixModel::Session::FileManager
         return static_cast<double>(total - freeBytes_.value_or(0)) * 100.0 / static_cast<double>(total);
     }
 
-    const std::wstring& FileManagerModel::GetSelectedMountPointName()
+    std::wstring FileManagerModel::GetSelectedMountPointName()
     {
         const std::lock_guard<std::recursive_mutex> lock(mutex_);
         return selectedMountPointName_;
     }
 
-    const std::wstring& FileManagerModel::GetSelectedMountPointFullPath()
+    std::wstring FileManagerModel::GetSelectedMountPointFullPath()
     {
         const std::lock_guard<std::recursive_mutex> lock(mutex_);
         return selectedMountPointFullPath_;
     }
 
-    const RelativeFileInformation& FileManagerModel::GetSelectedMountPointRelativeDirectory()
+    RelativeFileInformation FileManagerModel::GetSelectedMountPointRelativeDirectory()
     {
         const std::lock_guard<std::recursive_mutex> lock(mutex_);
         return notifiedDirectory_;
     }
 
-    const std::wstring& FileManagerModel::GetSelectedEffectiveFileOrFolderPath()
+    std::wstring FileManagerModel::GetSelectedEffectiveFileOrFolderPath()
     {
         const std::lock_guard<std::recursive_mutex> lock(mutex_);
         return effectivePath_;

@@ -77,15 +77,15 @@ namespace Vantorel::Applications::TolvanrixModel::Session::FileManager
         bool GetHasFolderSelected() override;
         bool GetCanNavigateUpOneFolder() override;
         void SetHasFolderSelected(bool value) override;
-        const std::string& GetCurrentFileOrDirectorySizeInBytesMessage() override;
-        const std::string& GetCurrentFileOrDirectoryMessage() override;
-        const std::string& GetCurrentlySelectedFileExtensionMessage() override;
+        std::string GetCurrentFileOrDirectorySizeInBytesMessage() override;
+        std::string GetCurrentFileOrDirectoryMessage() override;
+        std::string GetCurrentlySelectedFileExtensionMessage() override;
         bool GetCurrentlySelectedItemType() override;
         double GetPercentDiskUsed() override;
-        const std::wstring& GetSelectedMountPointName() override;
-        const std::wstring& GetSelectedMountPointFullPath() override;
-        const RelativeFileInformation& GetSelectedMountPointRelativeDirectory() override;
-        const std::wstring& GetSelectedEffectiveFileOrFolderPath() override;
+        std::wstring GetSelectedMountPointName() override;
+        std::wstring GetSelectedMountPointFullPath() override;
+        RelativeFileInformation GetSelectedMountPointRelativeDirectory() override;
+        std::wstring GetSelectedEffectiveFileOrFolderPath() override;
         void Sort(std::int32_t column, bool descending) override;
 
     private:

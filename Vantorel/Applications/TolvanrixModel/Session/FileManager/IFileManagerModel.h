@@ -54,6 +54,10 @@ namespace Vantorel::Applications::TolvanrixModel::Session::FileManager
     // One file browser over one engine client: its mount points, the folder shown with its rows and
     // their selection, and the disk space. The operations ending in Async, and those that navigate,
     // post background actions on the root model's worker.
+    //
+    // Thread safety: any thread may call it (the GUI thread selects while the worker lists). Every
+    // getter returns a copy, never a reference into the model, since the worker may rewrite the value
+    // at any moment; the listener is called without the model's lock.
     class IFileManagerModel
     {
     public:
@@ -101,16 +105,16 @@ namespace Vantorel::Applications::TolvanrixModel::Session::FileManager
         virtual bool GetHasFolderSelected() = 0;
         virtual bool GetCanNavigateUpOneFolder() = 0;
         virtual void SetHasFolderSelected(bool value) = 0;
-        virtual const std::string& GetCurrentFileOrDirectorySizeInBytesMessage() = 0;
-        virtual const std::string& GetCurrentFileOrDirectoryMessage() = 0;
-        virtual const std::string& GetCurrentlySelectedFileExtensionMessage() = 0;
+        virtual std::string GetCurrentFileOrDirectorySizeInBytesMessage() = 0;
+        virtual std::string GetCurrentFileOrDirectoryMessage() = 0;
+        virtual std::string GetCurrentlySelectedFileExtensionMessage() = 0;
         // True: a folder.
         virtual bool GetCurrentlySelectedItemType() = 0;
         virtual double GetPercentDiskUsed() = 0;
-        virtual const std::wstring& GetSelectedMountPointName() = 0;
-        virtual const std::wstring& GetSelectedMountPointFullPath() = 0;
-        virtual const RelativeFileInformation& GetSelectedMountPointRelativeDirectory() = 0;
-        virtual const std::wstring& GetSelectedEffectiveFileOrFolderPath() = 0;
+        virtual std::wstring GetSelectedMountPointName() = 0;
+        virtual std::wstring GetSelectedMountPointFullPath() = 0;
+        virtual RelativeFileInformation GetSelectedMountPointRelativeDirectory() = 0;
+        virtual std::wstring GetSelectedEffectiveFileOrFolderPath() = 0;
         virtual void Sort(std::int32_t column, bool descending) = 0;
     };
 }

@@ -23,7 +23,8 @@ namespace Vantorel::Applications::TolvanrixModel::Settings::Bookmarks
         virtual void OnBookmarksChanged() = 0;
     };
 
-    // The server bookmarks. Not locked: callers keep to one thread at a time.
+    // The server bookmarks. Any thread may call it: the GUI thread edits while the worker saves. The
+    // list is handed out as a copy, and the parent and the listener are told after the lock is released.
     class IBookmarksModel
     {
     public:
@@ -32,8 +33,8 @@ namespace Vantorel::Applications::TolvanrixModel::Settings::Bookmarks
         // Null detaches the listener.
         virtual void SetBookmarksChanged(IBookmarksChanged* listener) = 0;
         virtual std::int32_t GetBookmarkCount() const = 0;
-        // The list itself; changeCounter, when given, receives the list's change counter.
-        virtual const std::vector<BookmarksItem>& GetBookmarks(std::int32_t* changeCounter = nullptr) const = 0;
+        // A copy of the list; changeCounter, when given, receives the list's change counter with it.
+        virtual std::vector<BookmarksItem> GetBookmarks(std::int32_t* changeCounter = nullptr) const = 0;
         // Replaces the list unless it is exactly equal to the new one; true when it was replaced.
         // changeCounter, when given, receives the counter after the call.
         virtual bool SetBookmarks(const std::vector<BookmarksItem>& bookmarks, std::int32_t* changeCounter = nullptr) = 0;

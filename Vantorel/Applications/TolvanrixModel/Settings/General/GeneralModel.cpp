@@ -4,31 +4,58 @@
 
 namespace Vantorel::Applications::TolvanrixModel::Settings::General
 {
-    template <typename T, typename Notify>
-    void GeneralModel::Change(T& field, const T& value, Notify notify)
+    template <typename T, typename Next, typename Notify>
+    void GeneralModel::Update(T& field, Next next, Notify notify)
     {
+        std::unique_lock<std::mutex> lock(mutex_);
+        const T value = next(static_cast<const T&>(field));
         if (field == value)
             return;
         field = value;
-        if (const auto parent = parent_.lock())
+        const std::shared_ptr<IGeneralParentCallbacks> parent = parent_.lock();
+        IGeneralChanged* const listener = listener_;
+        lock.unlock();
+        if (parent != nullptr)
             parent->OnGeneralChanged();
-        if (listener_ != nullptr)
-            notify(*listener_, field);
+        if (listener != nullptr)
+            notify(*listener, value);
+    }
+
+    template <typename T, typename Notify>
+    void GeneralModel::Change(T& field, const T& value, Notify notify)
+    {
+        Update(field, [&value](const T&) { return value; }, notify);
+    }
+
+    template <typename T>
+    T GeneralModel::Read(const T& field) const
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return field;
+    }
+
+    template <typename Next>
+    void GeneralModel::UpdateUpperPanelDisplay(Next next)
+    {
+        Update(upperPanelDisplay_, next,
+               [](IGeneralChanged& listener, std::int32_t v) { listener.UpperPanelDisplayChanged(v); });
     }
 
     void GeneralModel::SetParentCallbacks(std::weak_ptr<IGeneralParentCallbacks> parent)
     {
+        const std::lock_guard<std::mutex> lock(mutex_);
         parent_ = std::move(parent);
     }
 
     void GeneralModel::SetGeneralChanged(IGeneralChanged* listener)
     {
+        const std::lock_guard<std::mutex> lock(mutex_);
         listener_ = listener;
     }
 
     bool GeneralModel::GetDontPromptForATransferName() const
     {
-        return dontPromptForATransferName_;
+        return Read(dontPromptForATransferName_);
     }
 
     void GeneralModel::SetDontPromptForATransferName(bool value)
@@ -39,7 +66,7 @@ namespace Vantorel::Applications::TolvanrixModel::Settings::General
 
     bool GeneralModel::GetThemeIsDark() const
     {
-        return themeIsDark_;
+        return Read(themeIsDark_);
     }
 
     void GeneralModel::SetThemeIsDark(bool value)
@@ -49,26 +76,26 @@ namespace Vantorel::Applications::TolvanrixModel::Settings::General
 
     void GeneralModel::ShowLeftBrowser()
     {
-        if (upperPanelDisplay_ == UpperPanelDisplay::RightOnly)
-            SetUpperPanelDisplay(UpperPanelDisplay::Both);
+        UpdateUpperPanelDisplay([](std::int32_t current) {
+            return current == UpperPanelDisplay::RightOnly ? UpperPanelDisplay::Both : current;
+        });
     }
 
     void GeneralModel::HideLeftBrowser()
     {
-        if (upperPanelDisplay_ != UpperPanelDisplay::RightOnly)
-            SetUpperPanelDisplay(UpperPanelDisplay::RightOnly);
+        UpdateUpperPanelDisplay([](std::int32_t) { return UpperPanelDisplay::RightOnly; });
     }
 
     void GeneralModel::ShowRightBrowser()
     {
-        if (upperPanelDisplay_ == UpperPanelDisplay::LeftOnly)
-            SetUpperPanelDisplay(UpperPanelDisplay::Both);
+        UpdateUpperPanelDisplay([](std::int32_t current) {
+            return current == UpperPanelDisplay::LeftOnly ? UpperPanelDisplay::Both : current;
+        });
     }
 
     void GeneralModel::HideRightBrowser()
     {
-        if (upperPanelDisplay_ != UpperPanelDisplay::LeftOnly)
-            SetUpperPanelDisplay(UpperPanelDisplay::LeftOnly);
+        UpdateUpperPanelDisplay([](std::int32_t) { return UpperPanelDisplay::LeftOnly; });
     }
 
     void GeneralModel::ShowBottomPanel()
@@ -83,22 +110,24 @@ namespace Vantorel::Applications::TolvanrixModel::Settings::General
 
     bool GeneralModel::GetLeftBrowserIsVisible() const
     {
-        return upperPanelDisplay_ == UpperPanelDisplay::Both || upperPanelDisplay_ == UpperPanelDisplay::LeftOnly;
+        const std::int32_t display = Read(upperPanelDisplay_);
+        return display == UpperPanelDisplay::Both || display == UpperPanelDisplay::LeftOnly;
     }
 
     bool GeneralModel::GetRightBrowserIsVisible() const
     {
-        return upperPanelDisplay_ == UpperPanelDisplay::Both || upperPanelDisplay_ == UpperPanelDisplay::RightOnly;
+        const std::int32_t display = Read(upperPanelDisplay_);
+        return display == UpperPanelDisplay::Both || display == UpperPanelDisplay::RightOnly;
     }
 
     bool GeneralModel::GetBothBrowsersAreVisible() const
     {
-        return upperPanelDisplay_ == UpperPanelDisplay::Both;
+        return Read(upperPanelDisplay_) == UpperPanelDisplay::Both;
     }
 
     bool GeneralModel::GetBottomPanelDisplayed() const
     {
-        return bottomPanelDisplayed_;
+        return Read(bottomPanelDisplayed_);
     }
 
     void GeneralModel::SetBottomPanelDisplayed(bool value)
@@ -109,18 +138,18 @@ namespace Vantorel::Applications::TolvanrixModel::Settings::General
 
     std::int32_t GeneralModel::GetUpperPanelDisplay() const
     {
-        return upperPanelDisplay_;
+        return Read(upperPanelDisplay_);
     }
 
     void GeneralModel::SetUpperPanelDisplay(std::int32_t value)
     {
-        Change(upperPanelDisplay_, value,
-               [](IGeneralChanged& listener, std::int32_t v) { listener.UpperPanelDisplayChanged(v); });
+        UpdateUpperPanelDisplay([value](std::int32_t) { return value; });
     }
+
 
     std::string GeneralModel::GetLanguageString() const
     {
-        return languageCode_;
+        return Read(languageCode_);
     }
 
     void GeneralModel::SetLanguageString(const std::string& value)
@@ -137,7 +166,7 @@ namespace Vantorel::Applications::TolvanrixModel::Settings::General
 
     std::string GeneralModel::GetLastServer() const
     {
-        return lastServer_;
+        return Read(lastServer_);
     }
 
     void GeneralModel::SetLastUsername(const std::string& value)
@@ -148,6 +177,6 @@ namespace Vantorel::Applications::TolvanrixModel::Settings::General
 
     std::string GeneralModel::GetLastUsername() const
     {
-        return lastUsername_;
+        return Read(lastUsername_);
     }
 }

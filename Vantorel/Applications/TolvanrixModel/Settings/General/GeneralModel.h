@@ -3,10 +3,13 @@
 #include "Vantorel/Applications/TolvanrixModel/Settings/General/IGeneralModel.h"
 
 #include <memory>
+#include <mutex>
 
 namespace Vantorel::Applications::TolvanrixModel::Settings::General
 {
     // Holds the general preferences in memory; the settings model loads and saves them.
+    //
+    // mutex_ guards every value, the parent and the listener; it is never held while either is called.
     class GeneralModel : public IGeneralModel
     {
     public:
@@ -45,10 +48,19 @@ namespace Vantorel::Applications::TolvanrixModel::Settings::General
         std::string GetLastUsername() const override;
 
     private:
-        // Stores the value when it differs, then tells the parent and calls notify on the listener.
+        // Stores the value when it differs, then, without the lock, tells the parent and calls notify
+        // on the listener.
         template <typename T, typename Notify>
         void Change(T& field, const T& value, Notify notify);
+        // The same with the value made from the current one, under the same hold of the lock.
+        template <typename T, typename Next, typename Notify>
+        void Update(T& field, Next next, Notify notify);
+        template <typename T>
+        T Read(const T& field) const;
+        template <typename Next>
+        void UpdateUpperPanelDisplay(Next next);
 
+        mutable std::mutex mutex_;
         std::weak_ptr<IGeneralParentCallbacks> parent_;
         IGeneralChanged* listener_ = nullptr;
         bool dontPromptForATransferName_ = false;

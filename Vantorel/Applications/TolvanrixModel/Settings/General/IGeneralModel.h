@@ -36,7 +36,9 @@ namespace Vantorel::Applications::TolvanrixModel::Settings::General
     };
 
     // The general preferences. Every setter that changes a value tells the parent and then the
-    // listener; setting the value already held does nothing. Not locked.
+    // listener; setting the value already held does nothing. Any thread may call it (the GUI thread
+    // edits while the worker saves); the getters return copies, and the parent and the listener are
+    // told after the lock is released.
     class IGeneralModel
     {
     public:

@@ -29,7 +29,7 @@ namespace
         std::vector<std::string> calls;
         std::vector<ConnectRequest> requests;
 
-        const std::vector<BookmarksItem>& GetBookmarks(std::int32_t*) override { return bookmarks; }
+        std::vector<BookmarksItem> GetBookmarks(std::int32_t*) override { return bookmarks; }
         std::string GetLastServer() override { return lastServer; }
         std::string GetLastUsername() override { return lastUsername; }
         void SetLastServerAndUsername(const std::string& server, const std::string& username) override

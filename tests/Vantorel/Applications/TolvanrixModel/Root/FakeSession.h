@@ -59,15 +59,15 @@ namespace TestSupport
         bool GetHasFolderSelected() override { return false; }
         bool GetCanNavigateUpOneFolder() override { return false; }
         void SetHasFolderSelected(bool) override {}
-        const std::string& GetCurrentFileOrDirectorySizeInBytesMessage() override { return empty_; }
-        const std::string& GetCurrentFileOrDirectoryMessage() override { return empty_; }
-        const std::string& GetCurrentlySelectedFileExtensionMessage() override { return empty_; }
+        std::string GetCurrentFileOrDirectorySizeInBytesMessage() override { return empty_; }
+        std::string GetCurrentFileOrDirectoryMessage() override { return empty_; }
+        std::string GetCurrentlySelectedFileExtensionMessage() override { return empty_; }
         bool GetCurrentlySelectedItemType() override { return false; }
         double GetPercentDiskUsed() override { return 0; }
-        const std::wstring& GetSelectedMountPointName() override { return emptyWide_; }
-        const std::wstring& GetSelectedMountPointFullPath() override { return emptyWide_; }
-        const RelativeFileInformation& GetSelectedMountPointRelativeDirectory() override { return directoryEntry_; }
-        const std::wstring& GetSelectedEffectiveFileOrFolderPath() override { return emptyWide_; }
+        std::wstring GetSelectedMountPointName() override { return emptyWide_; }
+        std::wstring GetSelectedMountPointFullPath() override { return emptyWide_; }
+        RelativeFileInformation GetSelectedMountPointRelativeDirectory() override { return directoryEntry_; }
+        std::wstring GetSelectedEffectiveFileOrFolderPath() override { return emptyWide_; }
         void Sort(std::int32_t, bool) override {}
 
     private:

@@ -35,7 +35,7 @@ namespace
         void ClearWatchFolders() override {}
         void SaveWatchFolders() override { ++saves; }
         void LoadWatchFolders() override { ++loads; }
-        const std::vector<WatchFolders::FolderwatcherStateItem>& GetWatchFolders(std::int32_t*) override
+        std::vector<WatchFolders::FolderwatcherStateItem> GetWatchFolders(std::int32_t*) override
         {
             return added;
         }

@@ -76,7 +76,7 @@ namespace
         void ClearWatchFolders() override {}
         void SaveWatchFolders() override {}
         void LoadWatchFolders() override {}
-        const std::vector<WatchFolders::FolderwatcherStateItem>& GetWatchFolders(std::int32_t*) override
+        std::vector<WatchFolders::FolderwatcherStateItem> GetWatchFolders(std::int32_t*) override
         {
             return added;
         }

@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Vantorel::Applications::TolvanrixModel::Settings;
@@ -100,6 +103,42 @@ namespace
 
         model_->Save();
         EXPECT_EQ(2u, listener_.states.size());
+    }
+
+    TEST_F(SettingsModelTest, SavesOnTheWorkerWhileTheGuiThreadEdits)
+    {
+        // The worker saves while the GUI thread adds and removes bookmarks and changes the general
+        // settings. Afterwards the settings are either dirty or exactly what the file holds: an edit
+        // made after a save read the values keeps them dirty.
+        model_->SetSettingsChanged(nullptr);
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            for (int round = 0; !done && round < 100000; ++round)
+                model_->Save();
+        });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (int round = 0; round < 2000 && std::chrono::steady_clock::now() < deadline; ++round)
+        {
+            BookmarkList().AddBookmark({"host" + std::to_string(round), "user"});
+            if (round % 3 == 0)
+                BookmarkList().RemoveBookmarkAt(0);
+            General().SetLastServer("host" + std::to_string(round));
+            if (round % 2 == 0)
+                General().HideLeftBrowser();
+            else
+                General().ShowLeftBrowser();
+        }
+        done = true;
+        worker.join();
+
+        if (model_->IsDirty())
+            model_->Save();
+        ASSERT_FALSE(model_->IsDirty());
+        const std::shared_ptr<SettingsModel> reloaded = SettingsModel::Create();
+        reloaded->Load();
+        EXPECT_EQ(BookmarkList().GetBookmarks(), reloaded->GetBookmarksModel()->GetBookmarks());
+        EXPECT_EQ(General().GetLastServer(), reloaded->GetGeneralModel()->GetLastServer());
+        EXPECT_EQ(General().GetUpperPanelDisplay(), reloaded->GetGeneralModel()->GetUpperPanelDisplay());
     }
 
     TEST_F(SettingsModelTest, DefaultsAreWrittenAsTheThreeTextsOnly)

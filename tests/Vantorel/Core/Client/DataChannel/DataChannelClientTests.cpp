@@ -11,7 +11,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <exception>
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 #include <functional>
 #include <thread>
 
@@ -229,6 +233,46 @@ namespace
         }
         done = true;
         poller.join();
+        EXPECT_FALSE(client.IsOpen());
+    }
+
+    TEST_F(DataChannelClientTest, OpensAndClosesFromTwoThreadsNeverMeet)
+    {
+        // A transfer's start on the model's thread and a disconnect on the engine's strand: the opens
+        // and closes of the two threads replace and close the same sockets.
+        // The listener's backlog takes every connection and its handshake; nothing needs accepting.
+        auto listener = Pal::Network::Socket::CreateTcp();
+        listener->BindAndListenOnAnyPort("127.0.0.1");
+        const int port = listener->GetLocalEndpoint().GetPort();
+        std::atomic<bool> done{false};
+        std::thread closer([&] {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!done && std::chrono::steady_clock::now() < deadline)
+            {
+                client.CloseDataChannel();
+                client.GetCurrentTransferId();
+                std::this_thread::yield();
+            }
+        });
+
+        std::string failure;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (int round = 0; round < 40 && std::chrono::steady_clock::now() < deadline; ++round)
+        {
+            try
+            {
+                StartDownload(round % 2 == 0 ? FirstTransfer : SecondTransfer, ChannelType::Tcp, port);
+            }
+            catch (const std::exception& exception)
+            {
+                if (failure.empty())
+                    failure = exception.what();
+            }
+        }
+        done = true;
+        closer.join();
+        client.CloseDataChannel();
+        EXPECT_EQ("", failure) << "an open never fails because of a close on another thread";
         EXPECT_FALSE(client.IsOpen());
     }
 

@@ -107,8 +107,9 @@ namespace RemoteClientTests
             std::lock_guard<std::mutex> lock(mutex_);
             streams = streams_;
         }
+        // Interrupted, not closed: the serving threads still read them, and release them when done.
         for (const auto& stream : streams)
-            stream->Close();
+            stream->Interrupt();
     }
 
     void FakeControlServer::AcceptLoop()

@@ -29,7 +29,7 @@ namespace GuiTests
             std::optional<std::int32_t> socketBufferSize;
         };
 
-        const std::vector<BookmarksItem>& GetBookmarks(std::int32_t* changeCounter) override
+        std::vector<BookmarksItem> GetBookmarks(std::int32_t* changeCounter) override
         {
             if (changeCounter)
                 *changeCounter = 0;

@@ -61,7 +61,7 @@ namespace
         }
         void SaveWatchFolders() override {}
         void LoadWatchFolders() override {}
-        const std::vector<FolderwatcherStateItem>& GetWatchFolders(std::int32_t* count) override
+        std::vector<FolderwatcherStateItem> GetWatchFolders(std::int32_t* count) override
         {
             if (count)
                 *count = changeCount;

@@ -189,7 +189,11 @@ namespace
         tributary->rate = 1234.5;
         auto channel = MakeChannel();
         StartReceiving(*channel, {File(folder.Path() / "a.bin", 10000, 4096), File(folder.Path() / "b.bin", 3000)});
-        ASSERT_TRUE(WaitUntil([&] { return !tributary->received.empty(); }));
+        ASSERT_TRUE(WaitUntil([&] {
+            // The channel's network worker adds to the list meanwhile.
+            std::lock_guard<std::mutex> lock(tributary->mutex);
+            return !tributary->received.empty();
+        }));
         EXPECT_EQ(1, tributary->starts);
         EXPECT_EQ(Transfer.GetGuid(), tributary->startIdentifier);
         EXPECT_TRUE(channel->IsStarted());

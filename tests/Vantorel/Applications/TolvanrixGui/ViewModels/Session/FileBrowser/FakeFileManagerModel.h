@@ -114,18 +114,18 @@ namespace FileBrowserTests
         bool GetHasFolderSelected() override { return Answer(true); }
         bool GetCanNavigateUpOneFolder() override { return Answer(true); }
         void SetHasFolderSelected(bool) override { Record("SetHasFolderSelected"); }
-        const std::string& GetCurrentFileOrDirectorySizeInBytesMessage() override { return Answer(sizeMessage); }
-        const std::string& GetCurrentFileOrDirectoryMessage() override { return Answer(message); }
-        const std::string& GetCurrentlySelectedFileExtensionMessage() override { return Answer(extension); }
+        std::string GetCurrentFileOrDirectorySizeInBytesMessage() override { return Answer(sizeMessage); }
+        std::string GetCurrentFileOrDirectoryMessage() override { return Answer(message); }
+        std::string GetCurrentlySelectedFileExtensionMessage() override { return Answer(extension); }
         bool GetCurrentlySelectedItemType() override { return Answer(isDirectorySelected); }
         double GetPercentDiskUsed() override { return Answer(42.5); }
-        const std::wstring& GetSelectedMountPointName() override { return Answer(mountPointName); }
-        const std::wstring& GetSelectedMountPointFullPath() override { return Answer(fullPath); }
-        const RelativeFileInformation& GetSelectedMountPointRelativeDirectory() override
+        std::wstring GetSelectedMountPointName() override { return Answer(mountPointName); }
+        std::wstring GetSelectedMountPointFullPath() override { return Answer(fullPath); }
+        RelativeFileInformation GetSelectedMountPointRelativeDirectory() override
         {
             return Answer(relativeDirectory);
         }
-        const std::wstring& GetSelectedEffectiveFileOrFolderPath() override { return Answer(effectivePath); }
+        std::wstring GetSelectedEffectiveFileOrFolderPath() override { return Answer(effectivePath); }
         void Sort(std::int32_t column, bool descending) override
         {
             Record("Sort " + std::to_string(column) + (descending ? " descending" : " ascending"));
