@@ -168,6 +168,13 @@ namespace EndToEndTests
             target.SetConfigurationCallback(&host->Configuration());
         }
 
+        // Moves the share "Share" to another folder, as an administrator would.
+        void SetShareRoot(const std::filesystem::path& root)
+        {
+            host->Shares().SetMountPointInformation(
+                {Vantorel::Core::Types::IO::MountPointInformation(L"Share", root.wstring(), false)});
+        }
+
         // The resume offsets with which the server started the file of that name, transfer after
         // transfer, as its transfer report shows them.
         std::vector<std::int64_t> StartsOf(const std::string& fileName) const

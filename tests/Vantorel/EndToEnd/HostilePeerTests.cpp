@@ -10,6 +10,7 @@
 #include "Vantorel/Core/Types/Transfer/TransferPhase.h"
 
 #include "EndToEndSupport.h"
+#include "Vantorel/Core/Server/ServerTestSupport.h"
 #include "support/EnvironmentOverride.h"
 #include "support/TemporaryFolder.h"
 

@@ -118,7 +118,7 @@ namespace
     class HostileShareTest : public EndToEnd
     {
     protected:
-        HostileShareTest() : share_(host_.share.Path()) { host_.shareRoot = share_.Share(); }
+        HostileShareTest() : share_(host_.share.Path()) { host_.SetShareRoot(share_.Share()); }
 
         TestSupport::HostileShare share_;
     };
