@@ -161,7 +161,9 @@ namespace Vantorel::Host
     {
         const std::wstring root = RootOf(mountPoint);
         absolutePaths.clear();
+        // The server enumerates a download's items beneath the share and skips, with a warning, those
+        // that lead outside; one such item must not fail the whole download.
         for (const std::wstring& relativePath : relativePaths)
-            absolutePaths.push_back(ShareFiles::Resolve(root, relativePath));
+            absolutePaths.push_back(ShareFiles::Join(root, relativePath));
     }
 }

@@ -84,6 +84,12 @@ namespace Vantorel::Host::ShareFiles
         return normalized.empty() ? root : root + L"/" + normalized;
     }
 
+    std::wstring Join(const std::wstring& root, const std::wstring& relativePath)
+    {
+        const std::wstring normalized = Normalized(relativePath);
+        return normalized.empty() ? root : root + L"/" + normalized;
+    }
+
     std::vector<RelativeFileInformation> List(const std::wstring& root, const std::wstring& relativePath,
                                               bool includeParent, Core::Types::IO::FileFolderTypes types)
     {

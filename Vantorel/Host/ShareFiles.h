@@ -16,6 +16,9 @@ namespace Vantorel::Host::ShareFiles
     // The physical path of the item; throws "The path leaves its share: " and the path for one that
     // would, "The folder of the share is missing" when the share's folder is gone.
     std::wstring Resolve(const std::wstring& root, const std::wstring& relativePath);
+    // The physical path of an item by its name alone (its components checked, nothing looked up), for
+    // readers that open it beneath the share themselves and skip what leads outside.
+    std::wstring Join(const std::wstring& root, const std::wstring& relativePath);
 
     // The folder's entries by name (a parent entry ".." first when asked for), folders before files,
     // names without regard to case; hidden entries, links that leave the share and anything but

@@ -94,8 +94,14 @@ namespace
                                                                FileFolderTypes::FilesAndDirectories); }),
                       "<nothing thrown>");
             EXPECT_NE(FailureOf([&]() { shares_.GetAbsolutePath(path, L"Share", relative); }), "<nothing thrown>");
-            EXPECT_NE(FailureOf([&]() { shares_.GetAbsoluteItemPaths(paths, L"Share", {relative}); }),
-                      "<nothing thrown>");
+            // A download's items are only named here: the server opens them beneath the share and skips
+            // those that lead outside, so a link is no failure, but a name that climbs out is.
+            const bool climbs = relative.find(L"..") != std::wstring::npos;
+            const std::string itemFailure = FailureOf([&]() { shares_.GetAbsoluteItemPaths(paths, L"Share", {relative}); });
+            if (climbs)
+                EXPECT_NE(itemFailure, "<nothing thrown>");
+            else
+                EXPECT_EQ(paths, (std::vector<std::wstring>{share().wstring() + L"/" + relative}));
             EXPECT_NE(FailureOf([&]() { shares_.CreateDirectory(std::nullopt, L"Share", relative + L"/new"); }),
                       "<nothing thrown>");
             EXPECT_NE(FailureOf([&]() { shares_.RemoveItems(L"Share", {relative + L"/secret.txt"}); }),

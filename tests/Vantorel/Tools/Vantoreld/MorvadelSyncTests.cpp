@@ -207,9 +207,9 @@ namespace
             {"bob,0,0,0,0,0,500000,,/Share,pw", "Line 2 contains an upload limit value below 1000000"},
             {"bob,0,0,0,0,0,,,/Share,  ", "Line 2 contains an empty password"},
         };
+        // A failed run leaves no copy behind, so each case runs in full.
         for (const auto& c : cases)
         {
-            AgeTheLastSync();
             EXPECT_EQ(1, Sync("admin,0,1,0,0,0,,,,vantorel\n" + c.line + "\n")) << c.line;
             EXPECT_NE(std::string::npos, output_.find(c.message)) << c.line << ": " << output_;
             EXPECT_EQ(1u, Accounts().size()) << c.line;
