@@ -222,8 +222,9 @@ namespace Pal::IO
             return LastError();
         }
 
-        // Removes everything inside the open folder; links are removed, never followed.
-        std::error_code EmptyFolder(int folder)
+        // The names in the open folder other than "." and "..", read through a duplicate of its
+        // descriptor so that the folder stays open for the *at calls.
+        std::error_code ReadNames(int folder, std::vector<std::string>& names)
         {
             const int listing = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
             if (listing < 0)
@@ -235,7 +236,7 @@ namespace Pal::IO
                 ::close(listing);
                 return error;
             }
-            std::vector<std::string> names;
+            names.clear();
             while (const dirent* entry = ::readdir(stream))
             {
                 const std::string_view name = entry->d_name;
@@ -243,6 +244,15 @@ namespace Pal::IO
                     names.emplace_back(name);
             }
             ::closedir(stream);
+            return {};
+        }
+
+        // Removes everything inside the open folder; links are removed, never followed.
+        std::error_code EmptyFolder(int folder)
+        {
+            std::vector<std::string> names;
+            if (const std::error_code error = ReadNames(folder, names))
+                return error;
 
             for (const std::string& name : names)
             {
@@ -538,24 +548,9 @@ namespace Pal::IO
         UniqueDescriptor folder;
         if (const std::error_code error = OpenFolder(relativePath, folder))
             return error;
-        const int listing = ::fcntl(folder.Get(), F_DUPFD_CLOEXEC, 0);
-        if (listing < 0)
-            return LastError();
-        DIR* stream = ::fdopendir(listing);
-        if (stream == nullptr)
-        {
-            const std::error_code error = LastError();
-            ::close(listing);
-            return error;
-        }
         std::vector<std::string> names;
-        while (const dirent* entry = ::readdir(stream))
-        {
-            const std::string_view name = entry->d_name;
-            if (name != "." && name != "..")
-                names.emplace_back(name);
-        }
-        ::closedir(stream);
+        if (const std::error_code error = ReadNames(folder.Get(), names))
+            return error;
 
         const std::wstring shown = JoinPaths(path_, relativePath);
         for (const std::string& systemName : names)
