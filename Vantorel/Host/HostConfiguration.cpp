@@ -80,6 +80,12 @@ namespace Vantorel::Host
         return settings_.transferReportEnabled;
     }
 
+    Core::Server::SessionLimits HostConfiguration::GetSessionLimits()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return settings_.sessionLimits;
+    }
+
     void HostConfiguration::GetInterfaces(std::vector<std::string>& interfaces)
     {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -29,6 +29,7 @@ namespace Vantorel::Host
         std::optional<Core::Common::Channel::ChannelType> GetPreferredChannelType() override;
         Core::Types::Network::UploadDownloadLimits GetBandwidthLimits() override;
         bool IsTransferReportEnabled() override;
+        Core::Server::SessionLimits GetSessionLimits() override;
         void GetInterfaces(std::vector<std::string>& interfaces) override;
         std::optional<Core::Common::Channel::ChannelType> GetAdvancedConnectionConfiguration() override;
         void SetAdvancedConnectionConfiguration(

@@ -69,6 +69,14 @@ namespace Vantorel::Host
                 return Number(element, name, 1, std::numeric_limits<std::int64_t>::max());
             }
 
+            std::int32_t OptionalSessionLimit(const tinyxml2::XMLElement& element, const char* name,
+                                              std::int32_t defaultValue) const
+            {
+                if (element.Attribute(name) == nullptr)
+                    return defaultValue;
+                return static_cast<std::int32_t>(Number(element, name, 1, std::numeric_limits<std::int32_t>::max()));
+            }
+
             bool Flag(const tinyxml2::XMLElement& element, const char* name) const
             {
                 const std::string text = Required(element, name);
@@ -156,6 +164,13 @@ namespace Vantorel::Host
                                                                "\"udt\", not \"") +
                                                        type + "\"");
                 }
+                else if (name == "sessions")
+                {
+                    settings.sessionLimits.perUser =
+                        OptionalSessionLimit(element, "perUser", Core::Server::SessionLimits::DefaultPerUser);
+                    settings.sessionLimits.total =
+                        OptionalSessionLimit(element, "total", Core::Server::SessionLimits::DefaultTotal);
+                }
                 else if (name == "shares")
                     ReadShares(element, settings);
                 else
@@ -241,6 +256,16 @@ namespace Vantorel::Host
         if (settings.preferredChannelType)
             connection->SetAttribute("preferredChannelType",
                                      *settings.preferredChannelType == ChannelType::Udt ? "udt" : "tcp");
+
+        const Core::Server::SessionLimits& limits = settings.sessionLimits;
+        if (limits != Core::Server::SessionLimits())
+        {
+            tinyxml2::XMLElement* const sessions = Append(root, "sessions");
+            if (limits.perUser != Core::Server::SessionLimits::DefaultPerUser)
+                sessions->SetAttribute("perUser", limits.perUser);
+            if (limits.total != Core::Server::SessionLimits::DefaultTotal)
+                sessions->SetAttribute("total", limits.total);
+        }
 
         tinyxml2::XMLElement* const shares = Append(root, "shares");
         for (const MountPointInformation& share : settings.shares)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Vantorel/Core/Common/Channel/ChannelType.h"
+#include "Vantorel/Core/Server/SessionLimits.h"
 #include "Vantorel/Core/Types/IO/MountPointInformation.h"
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 //     <bandwidth upload="1000000" download="1000000"/>                  (bits per second; absent: no limit)
 //     <transferReport enabled="false"/>
 //     <connection preferredChannelType="tcp"/>                          ("tcp", "udt" or absent)
+//     <sessions perUser="16" total="128"/>                              (each optional; absent: these defaults)
 //     <shares><share name="Public" path="/srv/public" buffered="false"/></shares>
 //   </vantorelConfiguration>
 namespace Vantorel::Host
@@ -30,6 +32,7 @@ namespace Vantorel::Host
         std::optional<std::int64_t> downloadLimit;
         bool transferReportEnabled = false;
         std::optional<Core::Common::Channel::ChannelType> preferredChannelType;
+        Core::Server::SessionLimits sessionLimits;
         std::vector<Core::Types::IO::MountPointInformation> shares;
     };
 
@@ -44,7 +47,9 @@ namespace Vantorel::Host
     // is wrong ("<path>:<line>: <reason>"); the file is left as it is.
     ServerSettings LoadServerSettings(const std::wstring& path);
 
-    // Replaces the file in one step, readable by everyone (it holds no secret).
+    // Replaces the file in one step, readable by everyone (it holds no secret). Session limits are
+    // written only where they differ from the defaults, so that a file keeps its meaning for a
+    // server that does not know them.
     void SaveServerSettings(const ServerSettings& settings, const std::wstring& path);
 
     // A share list that can be stored: every name non-empty and unique (without regard to case),

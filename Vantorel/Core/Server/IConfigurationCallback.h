@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Vantorel/Core/Common/Channel/ChannelType.h"
+#include "Vantorel/Core/Server/SessionLimits.h"
 #include "Vantorel/Core/Types/Network/UploadDownloadLimits.h"
 
 #include <cstdint>
@@ -37,6 +38,8 @@ namespace Vantorel::Core::Server
         virtual Types::Network::UploadDownloadLimits GetBandwidthLimits() = 0;
         // Whether transfers are written to the transfer report; asked when the callback is set.
         virtual bool IsTransferReportEnabled() = 0;
+        // How many sessions the server keeps at once, per user and in total; asked when the server opens.
+        virtual SessionLimits GetSessionLimits() = 0;
         // The dotted IPv4 addresses to serve; none means every adapter of the machine.
         virtual void GetInterfaces(std::vector<std::string>& interfaces) = 0;
         // "getAdvancedInformation" and "setAdvancedInformation".

@@ -40,6 +40,7 @@ namespace Vantorel::Core::Server
         impl.sessions.SetServerIdentifier(Types::Identifiers::ServerApplicationID(serverId));
         impl.QueryConfiguration();
         impl.UpdateInterfaceList();
+        impl.UpdateSessionLimits();
         impl.tlsIdentity.Load();
         WriteRestartBanner(impl.callbacks);
 

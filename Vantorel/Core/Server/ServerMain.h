@@ -52,7 +52,8 @@ namespace Vantorel::Core::Server
         ServerMain& operator=(ServerMain&&) = delete;
 
         // Closes a running server, then starts a run with the identifier: asks the configuration
-        // (which must be set), rebuilds and logs the interface list, writes the restart banner to the
+        // (which must be set), rebuilds and logs the interface list, takes the session limits (a
+        // login beyond either is refused with the reason), writes the restart banner to the
         // transfer report when that is on, and starts the listeners. The future becomes ready when
         // the run has been closed. Any failure, a port that cannot be bound included, leaves the
         // server closed.

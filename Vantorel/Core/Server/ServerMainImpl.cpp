@@ -78,6 +78,14 @@ namespace Vantorel::Core::Server
                                [this](const std::string& address) { return AllocateUdtDataPort(address); });
     }
 
+    void ServerMain::Impl::UpdateSessionLimits()
+    {
+        const SessionLimits limits = callbacks.Configuration().GetSessionLimits();
+        sessionSlots.SetLimits(limits);
+        PAL_LOG(Pal::Logging::Info,
+                "Sessions: at most " << limits.perUser << " per user and " << limits.total << " in total");
+    }
+
     std::int32_t ServerMain::Impl::AllocateUdtDataPort(const std::string& address)
     {
         // The table keeps the order in which addresses got their ports; the configuration says where
@@ -288,6 +296,7 @@ namespace Vantorel::Core::Server
                                                                     UdtDataPortOfAllotted(settings.udpPort), serverLimits,
                                                                     preferredChannelType);
             session->SetLoginThrottle(&loginThrottle);
+            session->SetSessionSlots(&sessionSlots);
             // A dropped session is destroyed as soon as its thread is done.
             session->SetEndedHandler([state]() {
                 if (const std::shared_ptr<Impl> impl = state.lock())

@@ -16,6 +16,7 @@
 #include "Vantorel/Core/Server/Session/ClientSession.h"
 #include "Vantorel/Core/Server/Session/LoginThrottle.h"
 #include "Vantorel/Core/Server/Session/ServerTlsIdentity.h"
+#include "Vantorel/Core/Server/Session/SessionSlots.h"
 #include "Vantorel/Core/Server/Shares.h"
 #include "Vantorel/Core/Server/BrowseRequests.h"
 #include "Vantorel/Core/Server/FileSystemRequests.h"
@@ -64,6 +65,8 @@ namespace Vantorel::Core::Server
         void QueryConfiguration();
         // The interfaces of the configuration (or every adapter), logged with their ports.
         void UpdateInterfaceList();
+        // The configuration's session limits, logged, for the logins of the next run.
+        void UpdateSessionLimits();
 
         // Marks the run as open and running, with a new run promise.
         void BeginRun();
@@ -145,6 +148,8 @@ namespace Vantorel::Core::Server
         // Set by Close: the TCP accept loops end at once.
         Pal::Network::WakeupEvent acceptWakeup;
         Session::LoginThrottle loginThrottle;
+        // Counts the live sessions against the configuration's limits; logins take their slots here.
+        Session::SessionSlots sessionSlots;
         // Last, so that their tasks, which use the state above, end first.
         PendingConnections pendingControl{PendingConnectionLimit, PendingConnectionsPerAddressLimit,
                                           ControlLoginTimeLimit};

@@ -12,6 +12,7 @@ namespace
     using Vantorel::Host::LoadServerSettings;
     using Vantorel::Host::SaveServerSettings;
     using Vantorel::Host::ServerSettings;
+    using Vantorel::Core::Server::SessionLimits;
 
     TEST(ServerSettingsTest, EverySettingSurvivesSavingAndLoading)
     {
@@ -24,6 +25,7 @@ namespace
         settings.uploadLimit = 1000000;
         settings.transferReportEnabled = true;
         settings.preferredChannelType = ChannelType::Udt;
+        settings.sessionLimits = SessionLimits{3, 40};
         settings.shares = {MountPointInformation(L"Public", L"/srv/p\u00fcblic & <more>", false),
                            MountPointInformation(L"Media", L"/srv/media", true)};
         const std::wstring path = (folder.Path() / "vantorel.config").wstring();
@@ -39,7 +41,51 @@ namespace
         EXPECT_EQ(loaded.downloadLimit, std::nullopt);
         EXPECT_TRUE(loaded.transferReportEnabled);
         EXPECT_EQ(loaded.preferredChannelType, std::optional<ChannelType>(ChannelType::Udt));
+        EXPECT_EQ(loaded.sessionLimits, (SessionLimits{3, 40}));
         EXPECT_EQ(loaded.shares, settings.shares);
+    }
+
+    TEST(ServerSettingsTest, SessionLimitsAreOptionalAndOnlyThoseThatDifferFromTheDefaultsAreWritten)
+    {
+        TestSupport::TemporaryFolder folder;
+        // A file as earlier servers wrote it, without session limits, keeps everything else.
+        const std::filesystem::path old = folder.WriteFile(
+            "old.config", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<vantorelConfiguration version=\"1\">\n"
+                          "<interfaces/>\n<ports control=\"40000\" tcpData=\"0\" udpData=\"0\"/>\n<bandwidth/>\n"
+                          "<transferReport enabled=\"true\"/>\n<connection/>\n"
+                          "<shares><share name=\"Public\" path=\"/srv/public\" buffered=\"false\"/></shares>\n"
+                          "</vantorelConfiguration>\n");
+        const ServerSettings loaded = LoadServerSettings(old.wstring());
+        EXPECT_EQ(loaded.sessionLimits, SessionLimits());
+        EXPECT_EQ(loaded.sessionLimits, (SessionLimits{16, 128}));
+        EXPECT_EQ(loaded.controlPort, 40000);
+        EXPECT_TRUE(loaded.transferReportEnabled);
+        ASSERT_EQ(loaded.shares.size(), 1u);
+
+        struct Case
+        {
+            SessionLimits limits;
+            const char* written; // the element as saved, or null for none
+        };
+        const Case cases[] = {
+            {SessionLimits(), nullptr},
+            {SessionLimits{4, 128}, "<sessions perUser=\"4\"/>"},
+            {SessionLimits{16, 1000}, "<sessions total=\"1000\"/>"},
+            {SessionLimits{1, 1}, "<sessions perUser=\"1\" total=\"1\"/>"},
+        };
+        const std::wstring path = (folder.Path() / "vantorel.config").wstring();
+        for (const Case& c : cases)
+        {
+            ServerSettings settings = loaded;
+            settings.sessionLimits = c.limits;
+            SaveServerSettings(settings, path);
+            const std::string text = ReadWhole(folder.Path() / "vantorel.config");
+            if (c.written == nullptr)
+                EXPECT_EQ(text.find("<sessions"), std::string::npos) << text;
+            else
+                EXPECT_NE(text.find(c.written), std::string::npos) << text;
+            EXPECT_EQ(LoadServerSettings(path).sessionLimits, c.limits);
+        }
     }
 
     struct BrokenFile
@@ -81,6 +127,10 @@ namespace
                        "2: unknown element \"bandwith\""},
             BrokenFile{"<vantorelConfiguration>\n<bandwidth upload=\"0\"/>\n</vantorelConfiguration>",
                        "2: \"upload\" must be a whole number from 1 to 9223372036854775807, not \"0\""},
+            BrokenFile{"<vantorelConfiguration>\n<sessions perUser=\"0\"/>\n</vantorelConfiguration>",
+                       "2: \"perUser\" must be a whole number from 1 to 2147483647, not \"0\""},
+            BrokenFile{"<vantorelConfiguration>\n<sessions total=\"many\"/>\n</vantorelConfiguration>",
+                       "2: \"total\" must be a whole number from 1 to 2147483647, not \"many\""},
             BrokenFile{"<vantorelConfiguration>\n<transferReport enabled=\"yes\"/>\n</vantorelConfiguration>",
                        "2: \"enabled\" must be \"true\" or \"false\", not \"yes\""},
             BrokenFile{"<vantorelConfiguration>\n<connection preferredChannelType=\"quic\"/>\n"

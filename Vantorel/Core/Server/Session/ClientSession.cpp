@@ -160,7 +160,8 @@ namespace Vantorel::Core::Server::Session
         settings.remoteEndpoint = remoteEndpoint_;
         settings.remoteAddress = remoteAddress_;
         settings.throttle = loginThrottle_;
-        const std::optional<SessionLogin> login =
+        settings.sessionSlots = sessionSlots_;
+        std::optional<SessionLogin> login =
             HandleAuthentication(*request, settings, authentication, loginReport,
                                  [this](const std::string& document) { rpc_->WriteResponse(document); });
         if (!login)
@@ -173,6 +174,10 @@ namespace Vantorel::Core::Server::Session
         clientType_ = login->clientType;
         isAdministrator_ = login->isAdministrator;
         isReadOnly_ = login->isReadOnly;
+        {
+            std::lock_guard<std::mutex> lock(closeMutex_);
+            slot_ = std::move(login->slot);
+        }
         connectionTime_ = Pal::DateTime::Now();
         rpc_->MarkAuthenticated();
         return true;
@@ -219,6 +224,8 @@ namespace Vantorel::Core::Server::Session
                 PAL_LOG(Pal::Logging::Error, "Controller operator operation failed: " << exception.what());
         }
         rpc_->StopReading();
+        // The connection is over: the next login may have the slot before the server drops this one.
+        ReleaseSlot();
 
         if (!closing_ && onClosed_)
         {
@@ -254,6 +261,7 @@ namespace Vantorel::Core::Server::Session
         // The session's thread may be reading: it is woken, and the descriptor is released only once
         // that thread is done with it (Close), so it never reads a descriptor number handed on.
         InterruptStream();
+        ReleaseSlot();
     }
 
     void ClientSession::Close()
@@ -290,6 +298,12 @@ namespace Vantorel::Core::Server::Session
         std::lock_guard<std::mutex> lock(closeMutex_);
         if (stream_ != nullptr)
             stream_->Interrupt();
+    }
+
+    void ClientSession::ReleaseSlot()
+    {
+        std::lock_guard<std::mutex> lock(closeMutex_);
+        slot_.Release();
     }
 
     void ClientSession::CloseStream()

@@ -5,6 +5,7 @@
 #include "Vantorel/Core/Common/Channel/OverallStatus.h"
 #include "Vantorel/Core/Common/Rpc/RpcSession.h"
 #include "Vantorel/Core/Server/ServerTransfer.h"
+#include "Vantorel/Core/Server/Session/SessionSlots.h"
 #include "Vantorel/Core/Types/Transfer/TransferStatus.h"
 #include "Vantorel/Core/Server/SessionTable.h"
 #include "Vantorel/Core/Types/IO/AbsoluteFileInformation.h"
@@ -80,6 +81,9 @@ namespace Vantorel::Core::Server::Session
 
         // Before Start: the throttle that the login waits on and reports to; none by default.
         void SetLoginThrottle(LoginThrottle* throttle) { loginThrottle_ = throttle; }
+        // Before Start: the slots a login must take one of; none (no limit) by default. The session
+        // holds its slot until its connection is over: its loop ends, it is closed or destroyed.
+        void SetSessionSlots(SessionSlots* sessionSlots) { sessionSlots_ = sessionSlots; }
         // Before StartReading: called on the session thread as its very last step, however the loop
         // ended, so that an owner who dropped the session learns that it may now destroy it. It must
         // not wait for anything the owner may hold.
@@ -163,6 +167,7 @@ namespace Vantorel::Core::Server::Session
         void Run();
         void CloseStream();
         void InterruptStream();
+        void ReleaseSlot();
 
         Types::Identifiers::ServerApplicationID serverId_;
         Types::Identifiers::SessionID sessionId_;
@@ -182,6 +187,7 @@ namespace Vantorel::Core::Server::Session
         SessionClosedFunction onClosed_;
         std::function<void()> onEnded_;
         LoginThrottle* loginThrottle_ = nullptr;
+        SessionSlots* sessionSlots_ = nullptr;
         FileList pendingDownload_;
         Snapshots clientJobs_;
         std::thread thread_;
@@ -191,7 +197,8 @@ namespace Vantorel::Core::Server::Session
         std::atomic<bool> running_{false};
         std::atomic<bool> closing_{false};
         std::atomic<bool> ended_{false};
-        std::mutex closeMutex_; // BeginClose from the serializer and the closing thread
+        std::mutex closeMutex_; // BeginClose from the serializer and the closing thread; slot_
+        SessionSlots::Slot slot_;
         // Last: its channel ends before the rest of the session goes.
         ServerTransfer transfer_;
     };

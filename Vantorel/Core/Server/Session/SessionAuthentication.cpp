@@ -71,6 +71,9 @@ namespace Vantorel::Core::Server::Session
             login.clientType = request.clientType;
             login.isAdministrator = account.IsAdministrator();
             login.isReadOnly = account.IsReadOnly();
+            // Last of the checks, so that a refused password never costs a slot.
+            if (settings.sessionSlots != nullptr)
+                login.slot = settings.sessionSlots->Take(request.username);
 
             const Common::Rpc::AuthenticationResponse response(
                 request.messageID, Types::SenderSoftwareVersion, settings.serverId.GetGuid(),
@@ -104,6 +107,15 @@ namespace Vantorel::Core::Server::Session
         try
         {
             login = LogIn(request, settings, authentication, writeResponse);
+        }
+        catch (const SessionLimitReached& limitReached)
+        {
+            if (IsReported(request.clientType))
+                loginReport.LogLoginFailure(request.username, settings.remoteEndpoint, limitReached.what());
+            PAL_LOG(Pal::Logging::Warning, "Login of " << request.username << " from " << settings.remoteEndpoint
+                                                       << " refused: " << limitReached.what());
+            writeResponse(Common::Rpc::MakeExceptionResponse(limitReached.what()));
+            return std::nullopt;
         }
         catch (const std::exception& exception)
         {

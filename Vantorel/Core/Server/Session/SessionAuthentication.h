@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Vantorel/Core/Common/Channel/ChannelType.h"
+#include "Vantorel/Core/Server/Session/SessionSlots.h"
 #include "Vantorel/Core/Types/Identifiers/IDType.h"
 #include "Vantorel/Core/Types/Network/ClientType.h"
 #include "Vantorel/Core/Types/Network/UploadDownloadLimits.h"
@@ -32,6 +33,7 @@ namespace Vantorel::Core::Server::Session
         std::string remoteEndpoint; // address ":" port of the client's end
         std::string remoteAddress;  // the address alone
         LoginThrottle* throttle = nullptr; // slows repeated failures down when given
+        SessionSlots* sessionSlots = nullptr; // limits the sessions when given
     };
 
     // What the session takes over from a successful login.
@@ -44,6 +46,7 @@ namespace Vantorel::Core::Server::Session
         Types::Network::ClientType clientType = Types::Network::ClientType::Unattended;
         bool isAdministrator = false;
         bool isReadOnly = false;
+        SessionSlots::Slot slot; // held while the session lives, when the login took one
     };
 
     // Writes one whole document on the session's stream.
@@ -58,7 +61,10 @@ namespace Vantorel::Core::Server::Session
     // reported as "login failure", logged at info level as "Authentication failure: " with its text,
     // and answered "Cannot authenticate user." without the reason; then nothing is returned. A stream
     // that cannot take even that answer fails the call. With a throttle the login first waits its
-    // turn, and is refused like a failure, unchecked, when the throttle says so.
+    // turn, and is refused like a failure, unchecked, when the throttle says so. With session slots an
+    // accepted login takes one before it is answered; when none is left the login is reported as a
+    // failure, logged as a warning and answered with the reason, which names the limit reached (the
+    // client proved its password, so it may know), and it does not count as a failed password.
     std::optional<SessionLogin> HandleAuthentication(const Common::Rpc::AuthenticationRequest& request,
                                                      const LoginSettings& settings,
                                                      IInitialAuthenticationCallbacksForRpc& authentication,

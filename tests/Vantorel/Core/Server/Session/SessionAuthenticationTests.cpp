@@ -7,6 +7,8 @@
 #include "Vantorel/Core/Common/Rpc/SessionMessages.h"
 #include "Vantorel/Core/Server/Session/IInitialAuthenticationCallbacksForRpc.h"
 #include "Vantorel/Core/Server/Session/IUserReportLoggingForRpc.h"
+#include "Vantorel/Core/Server/Session/LoginThrottle.h"
+#include "Vantorel/Core/Server/Session/SessionSlots.h"
 #include "support/EnvironmentOverride.h"
 #include "support/TemporaryFolder.h"
 
@@ -238,6 +240,53 @@ namespace Vantorel::Core::Server::Session
             EXPECT_FALSE(Authenticate(MakeRequest("anna")));
             EXPECT_EQ(Refusal(), "Cannot authenticate user.");
             EXPECT_TRUE(log.Contains(Pal::Logging::Info, "Authentication failure: Cannot validate user."));
+        }
+
+        TEST_F(SessionAuthenticationTests, ALoginBeyondTheSessionLimitIsToldWhyAndNoRefusedPasswordTakesASlot)
+        {
+            LogCapture log;
+            SessionSlots slots;
+            slots.SetLimits(SessionLimits{1, 5});
+            LoginThrottle throttle;
+            settings_.sessionSlots = &slots;
+            settings_.throttle = &throttle;
+            settings_.remoteAddress = "192.168.1.20";
+            const SessionSlots::Slot held = slots.Take("anna");
+
+            // More refusals than the throttle forgives: they are no failed passwords.
+            const std::string limitReached =
+                "User anna already has 1 session, the most the server allows for one user. Close one of them and "
+                "try again.";
+            for (int attempt = 0; attempt <= LoginThrottle::FreeFailuresPerName; ++attempt)
+            {
+                written_.clear();
+                AcceptPassword("anna", MakeAccount("anna"));
+                EXPECT_CALL(loginReport_, LogLoginFailure("anna", Client, limitReached));
+                EXPECT_FALSE(Authenticate(MakeRequest("anna")));
+                EXPECT_EQ(Refusal(), limitReached);
+            }
+            EXPECT_TRUE(log.Contains(Pal::Logging::Warning,
+                                     "Login of anna from 192.168.1.20:50123 refused: " + limitReached));
+            EXPECT_EQ(throttle.GetWait("anna", "192.168.1.20"), LoginThrottle::Clock::duration::zero());
+
+            written_.clear();
+            EXPECT_CALL(authentication_, AuthenticateUser(_, _, "bob", _, _, _, _, _))
+                .WillOnce(Throw(Pal::RuntimeException("Cannot validate user.")));
+            EXPECT_CALL(loginReport_, LogLoginFailure("bob", Client, "Cannot validate user."));
+            EXPECT_FALSE(Authenticate(MakeRequest("bob")));
+            EXPECT_EQ(Refusal(), "Cannot authenticate user.");
+            EXPECT_EQ(slots.Total(), 1);
+
+            // An accepted login hands its slot to the session.
+            written_.clear();
+            AcceptPassword("bob", MakeAccount("bob"));
+            EXPECT_CALL(loginReport_, LogLoginSuccess("bob", _, Client));
+            std::optional<SessionLogin> login = Authenticate(MakeRequest("bob"));
+            ASSERT_TRUE(login);
+            EXPECT_TRUE(login->slot.IsHeld());
+            EXPECT_EQ(slots.CountOf("bob"), 1);
+            login.reset();
+            EXPECT_EQ(slots.Total(), 1);
         }
 
         TEST_F(SessionAuthenticationTests, TheClientVersionIsReadFromItsText)
