@@ -267,8 +267,8 @@ namespace Vantorel::Applications::TolvanrixModel
         }
         catch (const std::exception& failure)
         {
-            // The whole reason (a refused server certificate says which line to remove) goes to the
-            // log; the user sees the connection error.
+            // The whole reason goes to the log and to the listener, which shows it with the connection
+            // error reported below (a refused server certificate says which line to remove).
             PAL_LOG(Pal::Logging::Info, "Connecting failed: " << failure.what());
             // Each step on its own, so that a failure of one still lets the user hear of the connection's.
             if (client)

@@ -446,9 +446,10 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
 
     // Model notifications
 
-    void MainViewModel::Experimental___FailedToConnectToRemoteVantorel(const std::string& /*message*/)
+    void MainViewModel::Experimental___FailedToConnectToRemoteVantorel(const std::string& message)
     {
-        Deliver([] {}, "Experimental___FailedToConnectToRemoteVantorel");
+        Deliver([this, reason = QString::fromStdString(message)] { SetConnectionFailureReason(reason); },
+                "Experimental___FailedToConnectToRemoteVantorel");
     }
 
     void MainViewModel::Experimental___NotifyOnlineStatusChanged()

@@ -5,10 +5,25 @@
 #include "Vantorel/Core/Types/Exceptions/UserException.h"
 
 #include <exception>
+#include <utility>
 
 namespace Vantorel::Applications::TolvanrixGui::ViewModels
 {
     using Core::Types::Exceptions::UserException;
+
+    namespace
+    {
+        constexpr int ConnectionErrorCode = 38;
+        // A reason comes from the failure's text, which a server may have sent: a window holds no more.
+        constexpr int LongestReason = 1000;
+
+        QString Bounded(const QString& reason)
+        {
+            if (reason.size() <= LongestReason)
+                return reason;
+            return reason.left(LongestReason) + QChar(0x2026);
+        }
+    }
 
     MainViewModelBase::MainViewModelBase(QObject* parent) : QObject(parent)
     {
@@ -62,9 +77,17 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
 
     void MainViewModelBase::ShowUserExceptionMessageAsync(const Core::Types::Exceptions::UserErrorCode& code)
     {
-        threadingHelper_.InvokeNoThrowConst(
-            [this, &code] { ShowMessageToUser(UserExceptionCodeToText(static_cast<int>(code))); },
-            "MainViewModelBase::ShowUserExceptionMessageAsync");
+        threadingHelper_.InvokeNoThrowConst([this, &code] { ShowMessageToUser(TextOfUserError(static_cast<int>(code))); },
+                                            "MainViewModelBase::ShowUserExceptionMessageAsync");
+    }
+
+    QString MainViewModelBase::TextOfUserError(int code)
+    {
+        QString text = UserExceptionCodeToText(code);
+        const QString reason = std::exchange(connectionFailureReason_, QString()).trimmed();
+        if (code == ConnectionErrorCode && !reason.isEmpty())
+            text += QStringLiteral("\n\n") + Bounded(reason);
+        return text;
     }
 
     void MainViewModelBase::ShowErrorMessageAsync(const std::string& message)

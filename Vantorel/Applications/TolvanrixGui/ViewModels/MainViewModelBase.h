@@ -38,7 +38,17 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
     protected:
         QObjectThreadingHelper& GetThreadingHelper() { return threadingHelper_; }
 
+        // On the GUI thread: why the last connection failed, in the words of the failure itself. The
+        // model tells it just before it reports the failure as the connection error, which then shows
+        // it under its own sentence (a refused server certificate says how to accept the new one).
+        // The next user error the model reports clears it, so a reason never goes with a later failure.
+        void SetConnectionFailureReason(const QString& reason) { connectionFailureReason_ = reason; }
+
     private:
+        // The text of the code, with the connection failure's reason under the connection error.
+        QString TextOfUserError(int code);
+
         QObjectThreadingHelper threadingHelper_;
+        QString connectionFailureReason_; // GUI thread only
     };
 }

@@ -81,9 +81,13 @@ ApplicationWindow {
             console.log("Null window from create object.");
             return null;
         }
+        centerWindow(window, parentWindow);
+        return window;
+    }
+
+    function centerWindow(window, parentWindow) {
         window.x = parentWindow.x + (parentWindow.width - window.width) / 2;
         window.y = parentWindow.y + (parentWindow.height - window.height) / 2;
-        return window;
     }
 
     function activeSessionIsReconnecting() {
@@ -161,6 +165,8 @@ ApplicationWindow {
         if (messageWindow.visible)
             return;
         messageWindow.messageText = message;
+        // The window takes the size its text needs.
+        centerWindow(messageWindow, mainWindow);
         messageWindow.show();
     }
 

@@ -33,9 +33,13 @@ Window {
         }
     }
 
+    // A long message (a refused server certificate says what to do about it) gets a wider window, and
+    // the window grows to show the whole message, up to most of the screen, beyond which it scrolls.
+    readonly property bool _isLong: messageText.length > 200
+
     title: " "
-    width: 400
-    height: 200
+    width: _isLong ? 560 : 400
+    height: Math.max(minimumHeight, Math.min(content.implicitHeight, Screen.desktopAvailableHeight * 0.8))
     minimumWidth: 400
     minimumHeight: 200
     modality: Qt.ApplicationModal
@@ -80,6 +84,7 @@ Window {
     }
 
     ColumnLayout {
+        id: content
         anchors.fill: parent
         spacing: 0
         focus: true
@@ -137,11 +142,14 @@ Window {
             }
             ScrollView {
                 id: messageScroll
+                objectName: "messageScroll"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
+                Layout.preferredHeight: messageTextBlock.implicitHeight
                 style: OurStyles.ControlStyles.scrollViewStyle
                 horizontalScrollBarPolicy: Qt.ScrollBarAlwaysOff
                 OurControls.TextBlock {
+                    id: messageTextBlock
                     width: messageScroll.width - 20
                     text: messageBox.messageText
                     wrapMode: Text.Wrap

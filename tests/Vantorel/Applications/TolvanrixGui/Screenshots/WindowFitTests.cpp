@@ -13,6 +13,8 @@
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/MainViewModel.h"
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/Session/SessionViewModel.h"
 #include "Vantorel/Applications/TolvanrixModel/MainModel.h"
+#include "Vantorel/Core/Client/KnownServers.h"
+#include "Vantorel/Core/Types/Exceptions/UserException.h"
 #include "support/EnvironmentOverride.h"
 #include "support/TemporaryFolder.h"
 
@@ -394,6 +396,35 @@ TEST_P(WindowFitTests, EveryWindowFits)
                                   {"targetPath", "server: /srv/share"}});
     Check(jobName, "TransferSettingsWindow");
     Close(jobName);
+
+    // A connection refused for a changed server certificate, with the message that says how to accept
+    // the new one, as a user meets it; its whole text shows without scrolling.
+    const std::string knownServers = (root.Path() / "vantorel.knownservers").string();
+    Vantorel::Core::Client::KnownServers pins(QString::fromStdString(knownServers).toStdWString());
+    pins.Check("fileserver.example.com", 30303, std::string(64, 'A'));
+    std::string refusal;
+    try
+    {
+        pins.Check("fileserver.example.com", 30303, std::string(64, 'B'));
+    }
+    catch (const std::exception& exception)
+    {
+        refusal = exception.what();
+    }
+    ASSERT_FALSE(refusal.empty());
+    viewModel->Experimental___FailedToConnectToRemoteVantorel(refusal);
+    viewModel->ShowUserExceptionMessageAsync(Vantorel::Core::Types::Exceptions::MakeUserErrorCode(38));
+    auto* message = qobject_cast<QQuickWindow*>(mainWindow->property("messageWindow").value<QObject*>());
+    Check(message, "MessageWindow-ChangedCertificate");
+    ASSERT_NE(nullptr, message);
+    EXPECT_TRUE(message->property("messageText").toString().endsWith(QString::fromStdString(refusal)));
+    auto* messageScroll = message->findChild<QQuickItem*>("messageScroll");
+    ASSERT_NE(nullptr, messageScroll);
+    auto* messageRows = messageScroll->property("flickableItem").value<QQuickItem*>();
+    ASSERT_NE(nullptr, messageRows);
+    EXPECT_LE(messageRows->property("contentHeight").toReal(), messageRows->height())
+        << GetParam() << ": the message needs scrolling";
+    Close(message);
 
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
 }

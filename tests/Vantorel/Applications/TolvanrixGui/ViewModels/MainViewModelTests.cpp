@@ -273,6 +273,43 @@ namespace
         EXPECT_EQ(QStringList{clientText}, failed);
     }
 
+    TEST_F(MainViewModelTests, AFailedConnectionShowsItsReasonUnderTheConnectionErrorOnce)
+    {
+        using Vantorel::Core::Types::Exceptions::MakeUserErrorCode;
+        const std::string certificate =
+            "The certificate of server 127.0.0.1:30303 has changed since the first connection. If the server's "
+            "certificate was rightly replaced, remove the line for 127.0.0.1:30303 from "
+            "/home/anna/.config/Pemvara/Vantorel/vantorel.knownservers and connect again.";
+        struct Case
+        {
+            const char* name;
+            std::optional<std::string> reason; // what the model tells first, if anything
+            int code;                          // then the error it reports
+            std::string shown;
+        };
+        const Case cases[] = {
+            {"a refused certificate", certificate, 38, "Cannot connect to remote server.\n\n" + certificate},
+            {"the next failure without a reason", std::nullopt, 38, "Cannot connect to remote server."},
+            {"a failure with its own user error", std::string("Cannot get status"), 7,
+             "Cannot get status, not currently connected to a Vantorel server."},
+            {"a connection error after it", std::nullopt, 38, "Cannot connect to remote server."},
+            {"a blank reason", std::string(" \n"), 38, "Cannot connect to remote server."},
+            {"a reason too long for a window", std::string(5000, 'x'), 38,
+             "Cannot connect to remote server.\n\n" + std::string(1000, 'x') + "\u2026"},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            messages.clear();
+            OnWorker([&] {
+                if (c.reason)
+                    viewModel->Experimental___FailedToConnectToRemoteVantorel(*c.reason);
+                viewModel->ShowUserExceptionMessageAsync(MakeUserErrorCode(c.code));
+            });
+            EXPECT_EQ((std::vector<std::string>{c.shown}), messages);
+        }
+    }
+
     TEST_F(MainViewModelTests, AfterShutdownANotificationFromTheWorkerReturnsWithoutEffect)
     {
         SignalRecorder recorder(viewModel.get());

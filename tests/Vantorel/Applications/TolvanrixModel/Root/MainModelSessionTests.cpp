@@ -202,10 +202,13 @@ TEST_F(SessionsTest, AFailedConnectionIsReportedAndItsClientReleasedWithoutADead
         const char* name;
         std::function<void()> refusal;
         int reported;
+        std::string reason; // told to the listener before the error is reported
     };
     const Case cases[] = {
-        {"a user error shows its own code", [] { throw UserException(6); }, 6},
-        {"any other failure shows the connection's code", [] { throw Pal::RuntimeException("refused"); }, 38},
+        {"a user error shows its own code", [] { throw UserException(6); }, 6,
+         "The Vantorel Server is out of date, please update it."},
+        {"any other failure shows the connection's code", [] { throw Pal::RuntimeException("refused"); }, 38,
+         "refused"},
     };
     for (const Case& c : cases)
     {
@@ -218,6 +221,7 @@ TEST_F(SessionsTest, AFailedConnectionIsReportedAndItsClientReleasedWithoutADead
         const auto errors = listener.Errors();
         ASSERT_EQ(errors.size(), errorsBefore + 1);
         EXPECT_EQ(errors.back(), c.reported);
+        EXPECT_EQ(listener.FailedConnections().back(), c.reason + " after " + std::to_string(errorsBefore) + " errors");
         EXPECT_EQ(clients->Released().back(), clients->Created().back());
     }
     EXPECT_EQ(listener.FailedConnections().size(), 2u);

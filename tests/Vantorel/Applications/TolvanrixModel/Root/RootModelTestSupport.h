@@ -96,7 +96,8 @@ namespace TestSupport
         void Experimental___FailedToConnectToRemoteVantorel(const std::string& message) override
         {
             const std::lock_guard<std::mutex> guard(lock_);
-            failedConnections_.push_back(message);
+            // With the errors reported before it, so a test sees which came first.
+            failedConnections_.push_back(message + " after " + std::to_string(errors_.size()) + " errors");
         }
         void Experimental___NotifyOnlineStatusChanged() override {}
         void DoneStatusPolling(std::uint32_t pollCounter) override
