@@ -48,8 +48,8 @@ namespace Vantorel::Host
     ServerSettings LoadServerSettings(const std::wstring& path);
 
     // Replaces the file in one step, readable by everyone (it holds no secret). Session limits are
-    // written only where they differ from the defaults, so that a file keeps its meaning for a
-    // server that does not know them.
+    // written only where they differ from the defaults, so that a file with the defaults stays
+    // readable by a server that does not know them.
     void SaveServerSettings(const ServerSettings& settings, const std::wstring& path);
 
     // A share list that can be stored: every name non-empty and unique (without regard to case),

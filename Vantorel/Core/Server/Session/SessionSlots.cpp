@@ -3,6 +3,8 @@
 #include "Pal/RuntimeException.h"
 #include "Pal/Text/Text.h"
 
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <utility>
 

@@ -3,9 +3,7 @@
 #include "Vantorel/Core/Server/SessionLimits.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 
