@@ -224,8 +224,6 @@ namespace Vantorel::Core::Server::Session
                 PAL_LOG(Pal::Logging::Error, "Controller operator operation failed: " << exception.what());
         }
         rpc_->StopReading();
-        // The connection is over: the next login may have the slot before the server drops this one.
-        ReleaseSlot();
 
         if (!closing_ && onClosed_)
         {
@@ -239,6 +237,8 @@ namespace Vantorel::Core::Server::Session
                                                                                         << exception.what());
             }
         }
+        // The connection is over: its slot goes now, not only once the server has dropped the session.
+        ReleaseSlot();
         ended_ = true;
         if (onEnded_)
         {
