@@ -211,7 +211,7 @@ namespace Pal::IO::Detail
 
         if ((mask & IN_ISDIR) == 0)
         {
-            Queue(watch.id, relativeName, ActionOf(mask));
+            Queue(watch.id, relativeName, mask);
             return;
         }
         if (!watch.recursive)
@@ -276,14 +276,14 @@ namespace Pal::IO::Detail
                 }
                 else if (reportFiles)
                 {
-                    Queue(watch.id, entryPath, FileWatchAction::Added);
+                    Queue(watch.id, entryPath, IN_CREATE);
                 }
             }
         }
         return firstWatched;
     }
 
-    void FileWatcherInotify::Queue(std::int32_t watchId, const std::string& relativeName, FileWatchAction action)
+    void FileWatcherInotify::Queue(std::int32_t watchId, const std::string& relativeName, std::uint32_t mask)
     {
         std::optional<std::wstring> fileName = NarrowNameToWide(relativeName);
         // A backslash would read as a separator everywhere else in the system.
@@ -293,13 +293,14 @@ namespace Pal::IO::Detail
             return;
         }
         // A write reaches us as a modification and a close; one report of it is enough.
-        if (action == FileWatchAction::Modified && !pending_.empty())
+        if (ActionOf(mask) == FileWatchAction::Modified && !pending_.empty())
         {
             const Notification& last = pending_.back();
-            if (last.watchId == watchId && last.action == action && last.fileName == *fileName)
+            if (last.watchId == watchId && ActionOf(last.mask) == FileWatchAction::Modified &&
+                last.fileName == *fileName)
                 return;
         }
-        pending_.push_back(Notification{watchId, std::move(*fileName), action});
+        pending_.push_back(Notification{watchId, std::move(*fileName), mask});
     }
 
     std::size_t FileWatcherInotify::DeliverPending()
@@ -340,11 +341,16 @@ namespace Pal::IO::Detail
                 }
             } finish{*this, watch};
 
-            watch->listener->OnFileAction(notification.watchId, watch->folder, notification.fileName,
-                                          notification.action);
+            HandleAction(*watch, notification.fileName, notification.mask);
             ++delivered;
         }
         return delivered;
+    }
+
+    void FileWatcherInotify::HandleAction(const DirectoryWatch& watch, const std::wstring& fileName,
+                                          std::uint32_t systemAction)
+    {
+        watch.listener->OnFileAction(watch.id, watch.folder, fileName, ActionOf(systemAction));
     }
 
     bool FileWatcherInotify::IsBeingDelivered(std::int32_t watchId) const

@@ -49,13 +49,16 @@ namespace Pal::IO::Detail
         void RemoveWatch(std::int32_t watchId) override;
         std::size_t Update() override;
         bool WaitForChanges(int timeoutMilliseconds) override;
+        // The action code is the event's inotify mask.
+        void HandleAction(const DirectoryWatch& watch, const std::wstring& fileName, std::uint32_t systemAction) override;
 
     private:
         struct Notification
         {
             std::int32_t watchId = 0;
             std::wstring fileName;
-            FileWatchAction action = FileWatchAction::Added;
+            // The inotify mask of the change.
+            std::uint32_t mask = 0;
         };
 
         using Lock = std::unique_lock<std::mutex>;
@@ -71,7 +74,7 @@ namespace Pal::IO::Detail
         // the files found as added when asked. False when the first folder cannot be watched.
         bool WatchTree(const DirectoryWatch& watch, const std::string& relativePath, bool reportFiles,
                        VisitedFolders* visited);
-        void Queue(std::int32_t watchId, const std::string& relativeName, FileWatchAction action);
+        void Queue(std::int32_t watchId, const std::string& relativeName, std::uint32_t mask);
 
         std::size_t DeliverPending();
         bool IsBeingDelivered(std::int32_t watchId) const;

@@ -54,6 +54,7 @@ namespace Vantorel::Applications::TolvanrixGui
             qRegisterMetaType<Shares::SharesItem>("Vantorel::Applications::Session::Configuration::Shares::SharesItem");
             qRegisterMetaType<std::vector<Shares::SharesItem>>(
                 "std::vector<Vantorel::Applications::Session::Configuration::Shares::SharesItem>");
+            qRegisterMetaType<Users::UsersItem>("Vantorel::Applications::Session::Configuration::Users::UsersItem");
             qRegisterMetaType<std::vector<Users::UsersItem>>(
                 "std::vector<Vantorel::Applications::Session::Configuration::Users::UsersItem>");
         }

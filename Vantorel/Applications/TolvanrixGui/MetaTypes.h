@@ -46,7 +46,7 @@ Q_DECLARE_METATYPE(Vantorel::Applications::Settings::Bookmarks::BookmarksItem)
 Q_DECLARE_METATYPE(std::vector<Vantorel::Applications::Settings::Bookmarks::BookmarksItem>)
 Q_DECLARE_METATYPE(Vantorel::Applications::TolvanrixModel::Session::Configuration::Shares::SharesItem)
 Q_DECLARE_METATYPE(std::vector<Vantorel::Applications::TolvanrixModel::Session::Configuration::Shares::SharesItem>)
-// A user row has no empty form, so only lists of rows travel as values.
+Q_DECLARE_METATYPE(Vantorel::Applications::TolvanrixModel::Session::Configuration::Users::UsersItem)
 Q_DECLARE_METATYPE(std::vector<Vantorel::Applications::TolvanrixModel::Session::Configuration::Users::UsersItem>)
 
 namespace Vantorel::Applications::TolvanrixGui

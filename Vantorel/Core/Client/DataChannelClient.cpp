@@ -365,6 +365,19 @@ namespace Vantorel::Core::Client::Detail
                         maximumUdpSegmentSize, bandwidthLimit, std::move(workUnits), std::move(completionCallback));
     }
 
+    struct DataChannelClient::ChannelStart
+    {
+        Types::Identifiers::TransferID transferID;
+        Types::Identifiers::SessionID sessionID;
+        std::wstring sourceLabel;
+        std::wstring destinationLabel;
+        DataTransferDirection direction;
+        NetworkDirection networkDirection;
+        Types::Network::OptionalBandwidth bandwidthLimit;
+        WorkUnitList& workUnits;
+        CompletionCallback completionCallback;
+    };
+
     void DataChannelClient::OpenDataChannel(const Types::Identifiers::TransferID& transferID,
                                             const Types::Identifiers::SessionID& sessionID,
                                             const std::wstring& sourceLabel, const std::wstring& destinationLabel,
@@ -375,57 +388,100 @@ namespace Vantorel::Core::Client::Detail
                                             const Types::Network::OptionalBandwidth& bandwidthLimit,
                                             WorkUnitList&& workUnits, CompletionCallback completionCallback)
     {
-        Pal::CheckNotEmptyValue(transferID, "transferID");
-        Pal::CheckNotEmptyValue(sessionID, "sessionID");
+        Types::Identifiers::ThrowIfEmpty(transferID, "transferID");
+        Types::Identifiers::ThrowIfEmpty(sessionID, "sessionID");
 
         const std::lock_guard<std::mutex> transition(impl->transitionMutex);
         CloseOpenChannel(*impl);
 
-        std::shared_ptr<Pal::Network::Socket> tcp;
-        std::shared_ptr<Pal::Network::UdtSocket> udt;
+        ChannelStart start{transferID,       sessionID,      sourceLabel, destinationLabel,
+                           direction,        networkDirection, bandwidthLimit, workUnits,
+                           std::move(completionCallback)};
         switch (channelType)
         {
         case ChannelType::Tcp:
-            tcp = ConnectTcp(*impl, tcpDataPort);
-            TributaryHandshake(sessionID.GetGuid(), transferID.GetGuid()).WriteTo(*tcp, Form(*impl));
+            OpenTcpDataChannel(start, tcpDataPort);
             break;
         case ChannelType::Udt:
-            udt = ConnectUdt(*impl, udpDataPort, maximumUdpSegmentSize);
-            TributaryHandshake(sessionID.GetGuid(), transferID.GetGuid()).WriteTo(*udt, Form(*impl));
+            OpenUdtDataChannel(start, udpDataPort, maximumUdpSegmentSize);
             break;
         default:
             Pal::Throw("Unhandled Channel type: ", static_cast<std::int32_t>(channelType));
         }
+    }
 
-        const std::shared_ptr<DataChannel> created = DataChannel::Create(bandwidthLimit, impl->segmentProcessor, std::nullopt);
-        DataChannel& channel = *created;
-        if (tcp)
-        {
-            // A TCP send to a peer that no longer reads has no time-out: ending the connection wakes it
-            // when the channel closes. Bytes already handed over still go out before the end.
-            // The socket shuts down safely from any thread, and never once it is closed.
-            channel.SetInterruptHandler([weakSocket = std::weak_ptr<Pal::Network::Socket>(tcp)]() {
-                if (const std::shared_ptr<Pal::Network::Socket> socket = weakSocket.lock())
-                    socket->Shutdown();
-            });
-            channel.AttachTributary(MakeTributary(impl, &channel, tcp, bandwidthLimit), std::move(completionCallback));
-        }
-        else
-        {
-            channel.AttachTributary(MakeTributary(impl, &channel, udt, bandwidthLimit), std::move(completionCallback));
-        }
+    void DataChannelClient::OpenTcpDataChannel(ChannelStart& start, std::int32_t port)
+    {
+        const std::shared_ptr<Pal::Network::Socket> socket = ConnectTcp(*impl, port);
+        SendTcpHandshake(start.transferID, start.sessionID);
+        const std::shared_ptr<DataChannel> channel =
+            DataChannel::Create(start.bandwidthLimit, impl->segmentProcessor, std::nullopt);
+        // A TCP send to a peer that no longer reads has no time-out: ending the connection wakes it
+        // when the channel closes. Bytes already handed over still go out before the end.
+        // The socket shuts down safely from any thread, and never once it is closed.
+        channel->SetInterruptHandler([weakSocket = std::weak_ptr<Pal::Network::Socket>(socket)]() {
+            if (const std::shared_ptr<Pal::Network::Socket> locked = weakSocket.lock())
+                locked->Shutdown();
+        });
+        channel->AttachTributary(MakeTcpTributary(*channel, start.bandwidthLimit), std::move(start.completionCallback));
+        StartDataChannel(channel, start);
+    }
+
+    void DataChannelClient::OpenUdtDataChannel(ChannelStart& start, std::int32_t port,
+                                               const std::optional<std::int32_t>& maximumSegmentSize)
+    {
+        ConnectUdt(*impl, port, maximumSegmentSize);
+        SendUdtHandshake(start.transferID, start.sessionID);
+        const std::shared_ptr<DataChannel> channel =
+            DataChannel::Create(start.bandwidthLimit, impl->segmentProcessor, std::nullopt);
+        channel->AttachTributary(MakeUdtTributary(*channel, start.bandwidthLimit), std::move(start.completionCallback));
+        StartDataChannel(channel, start);
+    }
+
+    void DataChannelClient::SendTcpHandshake(const Types::Identifiers::TransferID& transferID,
+                                             const Types::Identifiers::SessionID& sessionID) const
+    {
+        TributaryHandshake(sessionID.GetGuid(), transferID.GetGuid()).WriteTo(*impl->TcpSocket(), Form(*impl));
+    }
+
+    void DataChannelClient::SendUdtHandshake(const Types::Identifiers::TransferID& transferID,
+                                             const Types::Identifiers::SessionID& sessionID) const
+    {
+        TributaryHandshake(sessionID.GetGuid(), transferID.GetGuid()).WriteTo(*impl->UdtSocket(), Form(*impl));
+    }
+
+    std::unique_ptr<ITributary> DataChannelClient::MakeTcpTributary(
+        DataChannel& channel, const Types::Network::OptionalBandwidth& bandwidthLimit) const
+    {
+        return MakeTributary(impl, &channel, impl->TcpSocket(), bandwidthLimit);
+    }
+
+    std::unique_ptr<ITributary> DataChannelClient::MakeUdtTributary(
+        DataChannel& channel, const Types::Network::OptionalBandwidth& bandwidthLimit) const
+    {
+        return MakeTributary(impl, &channel, impl->UdtSocket(), bandwidthLimit);
+    }
+
+    void DataChannelClient::StartDataChannel(const std::shared_ptr<DataChannel>& channel, ChannelStart& start)
+    {
         std::string userName;
         {
             // The previous channel, closed already, goes with the replacement.
             std::lock_guard<std::mutex> lock(impl->mutex);
-            impl->dataChannel = created;
+            impl->dataChannel = channel;
             userName = impl->userName;
         }
-        channel.Start(sessionID, userName, sourceLabel, destinationLabel, std::string(),
-                      impl->segmentProcessor->IsSimulated(), direction, networkDirection, transferID,
-                      std::move(workUnits));
+        channel->Start(start.sessionID, userName, start.sourceLabel, start.destinationLabel, std::string(),
+                       impl->segmentProcessor->IsSimulated(), start.direction, start.networkDirection,
+                       start.transferID, std::move(start.workUnits));
         std::lock_guard<std::mutex> lock(impl->mutex);
         impl->isOpen = true;
+    }
+
+    void DataChannelClient::ThrowIfNotOpen() const
+    {
+        if (!IsOpen())
+            Pal::Throw("Not open.");
     }
 
     void DataChannelClient::CloseDataChannel()
@@ -490,10 +546,9 @@ namespace Vantorel::Core::Client::Detail
 
     bool DataChannelClient::GetStatus(Types::Transfer::TransferStatus& status) const
     {
-        const std::shared_ptr<DataChannel> channel = impl->OpenChannel();
-        if (!channel)
-            Pal::Throw("Not open.");
-        return channel->GetStatus(status);
+        ThrowIfNotOpen();
+        // Once a channel has been open there is always one, the closed one at worst.
+        return impl->CurrentChannel()->GetStatus(status);
     }
 
     void DataChannelClient::SetBandwidthLimit(const Types::Network::OptionalBandwidth& bandwidthLimit)

@@ -126,6 +126,29 @@ namespace Vantorel::Core::Client::Detail
         void ResetTransferStatistics();
 
     private:
+        // What a new data channel starts with, whatever the connection.
+        struct ChannelStart;
+
+        // Connect, send the handshake and start a new data channel with a tributary over the new
+        // connection. Called with the transition lock held.
+        void OpenTcpDataChannel(ChannelStart& start, std::int32_t port);
+        void OpenUdtDataChannel(ChannelStart& start, std::int32_t port,
+                                const std::optional<std::int32_t>& maximumSegmentSize);
+        // Writes the handshake of the client's form on the connection just made.
+        void SendTcpHandshake(const Types::Identifiers::TransferID& transferID,
+                              const Types::Identifiers::SessionID& sessionID) const;
+        void SendUdtHandshake(const Types::Identifiers::TransferID& transferID,
+                              const Types::Identifiers::SessionID& sessionID) const;
+        // A tributary over the connection just made, whose first data starts the channel's clock.
+        std::unique_ptr<Common::Channel::ITributary> MakeTcpTributary(
+            Common::Channel::DataChannel& channel, const Types::Network::OptionalBandwidth& bandwidthLimit) const;
+        std::unique_ptr<Common::Channel::ITributary> MakeUdtTributary(
+            Common::Channel::DataChannel& channel, const Types::Network::OptionalBandwidth& bandwidthLimit) const;
+        // Hands the channel to the client's state and starts it; the client is then open.
+        void StartDataChannel(const std::shared_ptr<Common::Channel::DataChannel>& channel, ChannelStart& start);
+        // "Not open." unless a data channel is open.
+        void ThrowIfNotOpen() const;
+
         std::shared_ptr<Impl> impl;
     };
 }

@@ -7,7 +7,8 @@
 #include "Pal/Network/SocketFunctions.h"
 #include "Pal/Network/UdtSocket.h"
 #include "Pal/RuntimeException.h"
-#include "Vantorel/Core/Common/Channel/StreamTributary.h"
+#include "Vantorel/Core/Common/Channel/ITributary.h"
+#include "Vantorel/Core/Common/Channel/ServerStreamTributaries.h"
 #include "Vantorel/Core/Common/Channel/TributaryHandshake.h"
 #include "Vantorel/Core/Common/Channel/WorkUnitList.h"
 #include "Vantorel/Core/Server/ServerListeners.h"
@@ -49,30 +50,17 @@ namespace Vantorel::Core::Server
     namespace
     {
         using Common::Channel::DataChannel;
-        using Common::Channel::StreamTributary;
 
-        std::unique_ptr<StreamTributary> MakeTributary(const std::shared_ptr<ServerTransfer::Connection>& connection,
-                                                       DataChannel* channel,
-                                                       const Types::Network::OptionalBandwidth& limit)
+        // Each socket is shared with the connection that holds it, so it is there for as long as the tributary.
+        std::unique_ptr<Common::Channel::ITributary> MakeTributary(
+            const std::shared_ptr<ServerTransfer::Connection>& connection, DataChannel* channel,
+            const Types::Network::OptionalBandwidth& limit)
         {
-            // The channel owns the tributary and stops it before it goes, so it is there whenever the
-            // first-data callback runs.
-            auto onFirstData = [channel]() { channel->SetState(Types::Transfer::TransferPhase::Transferring); };
-            // Each callback holds the connection, so its socket is there for as long as the tributary.
-            auto over = [&](auto socketOf) {
-                return std::make_unique<StreamTributary>(
-                    std::move(onFirstData),
-                    [socketOf](const void* bytes, int count, Pal::Network::NetworkError* error) {
-                        return socketOf().Send(bytes, count, error);
-                    },
-                    [socketOf](void* bytes, int count, Pal::Network::NetworkError* error) {
-                        return socketOf().Receive(bytes, count, error);
-                    },
-                    limit);
-            };
             if (connection->IsUdt())
-                return over([connection]() -> Pal::Network::UdtSocket& { return *connection->udt; });
-            return over([connection]() -> Pal::Network::Socket& { return *connection->tcp; });
+                return Common::Channel::MakeServerUdtStreamTributary(
+                    std::shared_ptr<Pal::Network::UdtSocket>(connection, &*connection->udt), channel, limit);
+            return Common::Channel::MakeServerTcpStreamTributary(
+                std::shared_ptr<Pal::Network::Socket>(connection, connection->tcp.get()), channel, limit);
         }
     }
 

@@ -230,7 +230,11 @@ namespace Vantorel::Core::Common::Channel
         if (impl->segmentPool.GetBuffers().empty())
             impl->segmentPool.AllocateBuffers(SegmentSize, SegmentSize);
         impl->tributary->Start(transferID.GetGuid(), impl->bandwidthLimit, &impl->workUnits);
+        StartNetworkIOTask();
+    }
 
+    void DataChannel::StartNetworkIOTask()
+    {
         impl->startedSignal = std::promise<void>();
         std::future<void> threadStarted = impl->startedSignal.get_future();
         // The thread waits until it is stored here, so that even a run that ends at once (and a Close from

@@ -115,6 +115,9 @@ namespace Vantorel::Core::Common::Channel
         const std::string& GetNetworkWorkerName() const;
 
     private:
+        // Marks the channel running and started, and starts the channel's thread, which runs the
+        // transfer; returns once that thread runs. A thread that cannot start stops the tributary.
+        void StartNetworkIOTask();
         void JoinChannelThread();
 
         std::shared_ptr<Impl> impl;

@@ -35,6 +35,7 @@ TEST(MetaTypesTests, EveryRecordIsFoundUnderItsRegistryName)
         "std::vector<Vantorel::Applications::Settings::Bookmarks::BookmarksItem>",
         "Vantorel::Applications::Session::Configuration::Shares::SharesItem",
         "std::vector<Vantorel::Applications::Session::Configuration::Shares::SharesItem>",
+        "Vantorel::Applications::Session::Configuration::Users::UsersItem",
         "std::vector<Vantorel::Applications::Session::Configuration::Users::UsersItem>",
     };
     for (const char* name : names)
@@ -62,4 +63,14 @@ TEST(MetaTypesTests, RecordsTravelInsideVariantsByValue)
     const QVariant copied(type, &item);
     EXPECT_EQ(item, copied.value<Vantorel::Applications::History::HistoryItem>());
     EXPECT_EQ(id, QVariant::fromValue(id).value<Pal::Guid>());
+
+    // A user row travels alone too, with its edits.
+    using Vantorel::Applications::TolvanrixModel::Session::Configuration::Users::UsersItem;
+    UsersItem row({}, {}, Vantorel::Core::Common::User::UserAccountData::Create("carol", "secret", false, L""));
+    row.SetReadOnlyAccess(true);
+    const int rowType = QMetaType::type("Vantorel::Applications::Session::Configuration::Users::UsersItem");
+    const UsersItem travelled = QVariant(rowType, &row).value<UsersItem>();
+    EXPECT_EQ("carol", travelled.GetUserName());
+    EXPECT_TRUE(travelled.GetReadOnlyAccess());
+    EXPECT_TRUE(travelled.IsDirty());
 }

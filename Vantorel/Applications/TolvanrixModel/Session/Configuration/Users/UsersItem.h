@@ -66,6 +66,9 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration::Users
     class UsersItem
     {
     public:
+        // An empty row: no account, no name, no parent. It is the value a Qt variant holds before a
+        // row is put in it; nothing edits it.
+        UsersItem() = default;
         // A row of a loaded account. Throws "Object is not expected to be empty: name" for an account
         // without user name.
         UsersItem(std::weak_ptr<IUsersItemParentCallbacks> parent,
