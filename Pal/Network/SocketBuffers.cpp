@@ -33,20 +33,28 @@ namespace Pal::Network
         return GetSocketBufferOption(socket, which, granted);
     }
 
+    namespace
+    {
+        // Linux grants twice the size asked for (half of it for its own bookkeeping), so a grant at
+        // or above the request is the normal case; only a smaller one (the system's cap) is news.
+        void LogGrant(const char* which, int requested, int granted)
+        {
+            PAL_LOG(granted < requested ? Logging::Warning : Logging::Debug,
+                    "Requested TCP " << which << " buffer size: " << requested
+                                     << ", allocated buffer size: " << granted);
+        }
+    }
+
     void SetTcpBufferSizes(Socket& socket, int size)
     {
         if (size <= 0)
             return;
         int granted = 0;
         socket.SetSendBufferSize(size, granted);
-        if (granted != size)
-            PAL_LOG(Logging::Warning,
-                    "Requested TCP send buffer size: " << size << ", allocated buffer size: " << granted);
+        LogGrant("send", size, granted);
         granted = 0;
         socket.SetReceiveBufferSize(size, granted);
-        if (granted != size)
-            PAL_LOG(Logging::Warning,
-                    "Requested TCP receive buffer size: " << size << ", allocated buffer size: " << granted);
+        LogGrant("receive", size, granted);
     }
 
     void SetDefaultReceiveTimeout(Socket& socket, int number)

@@ -19,8 +19,8 @@ namespace Pal::Network
     // grant below the request is no failure; false only when the system refuses the option.
     bool ResizeSocketBuffer(Socket& socket, SocketBuffer which, int request, int& granted);
 
-    // Sets both buffers of a TCP socket to the size (nothing for 0 or less) and logs a grant that
-    // differs from it.
+    // Sets both buffers of a TCP socket to the size (nothing for 0 or less) and logs each grant: at
+    // debug level, or as a warning when the system granted less than the size.
     void SetTcpBufferSizes(Socket& socket, int size);
     // A receive time-out of 5000 ms when the number is below 2.
     void SetDefaultReceiveTimeout(Socket& socket, int number);

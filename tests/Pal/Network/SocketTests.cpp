@@ -513,21 +513,41 @@ TEST_F(SocketTest, OptionsOnTheDescriptor)
     EXPECT_EQ(FailureText([&] { closed->GetSendTimeout(); }), "Cannot get socket send timeout");
 }
 
-TEST_F(SocketTest, BufferSizesAreSetAndTheGrantLogged)
+TEST_F(SocketTest, BufferSizesAreSetAndOnlyASmallerGrantWarns)
 {
     NetworkTests::ConnectedPair pair = MakeConnectedPair();
-    NetworkTests::LogCapture log;
-    Pal::Network::SetTcpBufferSizes(*pair.client, 65536);
-    const int sendSize = pair.client->GetSendBufferSize();
-    const int receiveSize = pair.client->GetReceiveBufferSize();
-    EXPECT_GE(sendSize, 65536) << "Linux grants at least what is asked for below its maximum";
-    const std::vector<std::string> sendLines = log.TextsStartingWith("Requested TCP send buffer size: ");
-    const std::vector<std::string> receiveLines = log.TextsStartingWith("Requested TCP receive buffer size: ");
-    ASSERT_EQ(sendLines.size(), 1u);
-    EXPECT_EQ(sendLines[0], "Requested TCP send buffer size: 65536, allocated buffer size: " + std::to_string(sendSize));
-    ASSERT_EQ(receiveLines.size(), 1u);
-    EXPECT_EQ(receiveLines[0],
-              "Requested TCP receive buffer size: 65536, allocated buffer size: " + std::to_string(receiveSize));
+    {
+        // Linux grants twice a modest request: that is logged for debugging, never as a warning.
+        NetworkTests::LogCapture log;
+        Pal::Network::SetTcpBufferSizes(*pair.client, 65536);
+        const int sendSize = pair.client->GetSendBufferSize();
+        const int receiveSize = pair.client->GetReceiveBufferSize();
+        EXPECT_GE(sendSize, 65536) << "Linux grants at least what is asked for below its maximum";
+        EXPECT_GE(receiveSize, 65536);
+        const std::string sendLine = "Requested TCP send buffer size: 65536, allocated buffer size: " + std::to_string(sendSize);
+        const std::string receiveLine =
+            "Requested TCP receive buffer size: 65536, allocated buffer size: " + std::to_string(receiveSize);
+        EXPECT_TRUE(log.Contains(Pal::Logging::Debug, sendLine));
+        EXPECT_TRUE(log.Contains(Pal::Logging::Debug, receiveLine));
+        EXPECT_FALSE(log.Contains(Pal::Logging::Warning, sendLine));
+        EXPECT_FALSE(log.Contains(Pal::Logging::Warning, receiveLine));
+        EXPECT_EQ(1u, log.TextsStartingWith("Requested TCP send buffer size: ").size());
+        EXPECT_EQ(1u, log.TextsStartingWith("Requested TCP receive buffer size: ").size());
+    }
+    {
+        // A request above the system's maximum is capped: the user should hear of that.
+        NetworkTests::LogCapture log;
+        constexpr int Huge = 1 << 30;
+        Pal::Network::SetTcpBufferSizes(*pair.client, Huge);
+        const int sendSize = pair.client->GetSendBufferSize();
+        EXPECT_GT(sendSize, 0);
+        // Unless this system really grants 1 GiB.
+        if (sendSize < Huge)
+        {
+            EXPECT_TRUE(log.Contains(Pal::Logging::Warning, "Requested TCP send buffer size: " + std::to_string(Huge) +
+                                                                ", allocated buffer size: " + std::to_string(sendSize)));
+        }
+    }
 
     // A request far above the system's maximum is capped, not refused.
     int granted = 0;
