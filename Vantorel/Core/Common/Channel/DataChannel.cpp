@@ -106,10 +106,27 @@ namespace Vantorel::Core::Common::Channel
 
     DataChannel::Files DataChannel::Impl::GetFirstFiles(std::int32_t count) const
     {
+        Files first;
+        for (const auto& file : workUnits.GetFiles())
+        {
+            if (static_cast<std::int32_t>(first.size()) >= count)
+                break;
+            if (!file.fileInformation.IsDirectory())
+                first.push_back(file);
+        }
+        return first;
+    }
+
+    DataChannel::Files DataChannel::Impl::GetFinishedFiles() const
+    {
         const Files& files = workUnits.GetFiles();
-        const std::size_t wanted = count > 0 ? static_cast<std::size_t>(count) : 0;
-        const std::size_t taken = std::min(wanted, files.size());
-        return Files(files.begin(), files.begin() + static_cast<std::ptrdiff_t>(taken));
+        Files finished;
+        for (const std::int32_t index : diskState.GetFinishedFiles())
+        {
+            if (index >= 0 && static_cast<std::size_t>(index) < files.size())
+                finished.push_back(files[static_cast<std::size_t>(index)]);
+        }
+        return finished;
     }
 
     std::optional<Types::Identifiers::TransferID> DataChannel::Impl::GetTransferId() const
@@ -139,7 +156,7 @@ namespace Vantorel::Core::Common::Channel
             record.bytes = diskState.bytesCompleted.load();
             record.faultString.clear();
 
-            const Files files = GetFirstFiles(diskState.filesCompleted.load());
+            const Files files = GetFinishedFiles();
             if (!suppressCallback && completionCallback)
                 completionCallback(record, files, reportText);
         }

@@ -44,7 +44,8 @@ namespace Vantorel::Core::Common::Channel
     {
     public:
         using Files = std::vector<Types::IO::AbsoluteFileInformationWithResumeOffset>;
-        // The end-of-transfer record, the files finished (in list order) and the report text of Start.
+        // The end-of-transfer record, the files finished (in list order, no folders) and the report
+        // text of Start.
         using CompletionCallback =
             std::function<void(const Types::Transfer::TransferData& record, const Files& files, const std::string& reportText)>;
 
@@ -94,7 +95,8 @@ namespace Vantorel::Core::Common::Channel
         void ClearTransferId();
         std::optional<Types::Identifiers::TransferID> GetTransferId() const;
 
-        // Copies of the first min(count, number of files) files of the work units.
+        // Copies of the first count files of the work units, folders skipped: what a receiver that
+        // finished count files has finished, since files finish in list order.
         Files GetFirstFiles(std::int32_t count) const;
 
         // The smaller of the limit and the channel's limit from construction goes to the tributary.

@@ -40,6 +40,8 @@ namespace Vantorel::Core::Common::Channel
         std::int64_t BytesTransferred() const;
 
         DataChannel::Files GetFirstFiles(std::int32_t count) const;
+        // Copies of the files the disk side has finished, in list order.
+        DataChannel::Files GetFinishedFiles() const;
         // Under the mutex, since the owner may clear it at any time.
         std::optional<Types::Identifiers::TransferID> GetTransferId() const;
         // Hands the end-of-transfer record to the completion callback (unless suppressed); nothing for a

@@ -421,7 +421,7 @@ namespace Vantorel::Core::Common::Disk
             stream.Close();
             NotifyFile(transferId, true, path);
         }
-        state.filesCompleted += 1;
+        state.FileFinished(entry.fileIndex);
     }
 
     void SegmentFileIO::FinalizeFile(OpenStreamEntry& entry, const TransferID& transferId,

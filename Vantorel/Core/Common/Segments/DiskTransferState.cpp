@@ -1,5 +1,6 @@
 #include "Vantorel/Core/Common/Segments/DiskTransferState.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace Vantorel::Core::Common::Segments
@@ -26,6 +27,29 @@ namespace Vantorel::Core::Common::Segments
     {
         filesCompleted = 0;
         bytesCompleted = 0;
+        std::lock_guard<std::mutex> lock(finishedMutex_);
+        finishedFiles_.clear();
+    }
+
+    void DiskTransferState::FileFinished(std::int32_t fileIndex)
+    {
+        {
+            std::lock_guard<std::mutex> lock(finishedMutex_);
+            finishedFiles_.push_back(fileIndex);
+        }
+        filesCompleted += 1;
+    }
+
+    std::vector<std::int32_t> DiskTransferState::GetFinishedFiles() const
+    {
+        std::vector<std::int32_t> finished;
+        {
+            std::lock_guard<std::mutex> lock(finishedMutex_);
+            finished = finishedFiles_;
+        }
+        // Disk workers finish the files of one segment side by side, in any order.
+        std::sort(finished.begin(), finished.end());
+        return finished;
     }
 
     void DiskTransferState::Reset()

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace Vantorel::Core::Common::Segments
 {
@@ -60,8 +61,15 @@ namespace Vantorel::Core::Common::Segments
         // Sets the root beneath which the files are opened (under the lock).
         void SetRoot(std::shared_ptr<const Pal::IO::ConfinedRoot> newRoot);
 
-        // Both counters to 0; needs no lock.
+        // Both counters to 0 and no file finished; needs no lock.
         void ResetCounters();
+
+        // Counts the file at the index of the transfer's list as finished; any disk worker may call
+        // it, without the lock.
+        void FileFinished(std::int32_t fileIndex);
+        // The list indexes of the files finished since the counters were last reset, ascending.
+        // Folders are never among them.
+        std::vector<std::int32_t> GetFinishedFiles() const;
 
         // Waits for disk work of the channel in hand, then closes every stream still open (its file
         // keeps its partial name, so a later transfer can resume it), empties the list, clears the
@@ -86,5 +94,8 @@ namespace Vantorel::Core::Common::Segments
 
     private:
         mutable std::mutex mutex_;
+        // Guards finishedFiles_ alone, so that naming the finished files never waits for disk work.
+        mutable std::mutex finishedMutex_;
+        std::vector<std::int32_t> finishedFiles_;
     };
 }

@@ -90,13 +90,26 @@ TEST(DiskTransferState, ResetCountersLeavesTheFilesAlone)
     entry.stream = std::make_unique<RecordingStream>(L"open", closed);
     entry.stream->Open(L"/x/open", 0, 0644);
     state.openStreams.push_back(std::move(entry));
-    state.filesCompleted = 2;
+    state.FileFinished(0);
+    state.FileFinished(1);
     state.bytesCompleted = 10;
 
     state.ResetCounters();
 
     EXPECT_EQ(0, state.filesCompleted);
     EXPECT_EQ(0, state.bytesCompleted);
+    EXPECT_TRUE(state.GetFinishedFiles().empty());
     EXPECT_EQ(1u, state.openStreams.size());
     EXPECT_TRUE(closed.empty());
+}
+
+TEST(DiskTransferState, FinishedFilesAreNamedInListOrderWhicheverWorkerFinishedThemFirst)
+{
+    DiskTransferState state;
+    // A segment's files finish side by side; a folder at index 0 and a file left unfinished at 4 are
+    // never reported.
+    for (const std::int32_t index : {3, 1, 2, 5})
+        state.FileFinished(index);
+    EXPECT_EQ((std::vector<std::int32_t>{1, 2, 3, 5}), state.GetFinishedFiles());
+    EXPECT_EQ(4, state.filesCompleted);
 }

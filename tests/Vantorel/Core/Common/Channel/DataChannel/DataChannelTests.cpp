@@ -51,6 +51,21 @@ namespace
             resumeOffset);
     }
 
+    AbsoluteFileInformationWithResumeOffset Folder(const std::filesystem::path& path)
+    {
+        return AbsoluteFileInformationWithResumeOffset(
+            AbsoluteFileInformation(path.wstring(), 0, 0755, Pal::UtcDateTime::FromSecondsSinceEpoch(1600000000), true),
+            0);
+    }
+
+    std::vector<std::wstring> PathsOf(const DataChannel::Files& files)
+    {
+        std::vector<std::wstring> paths;
+        for (const auto& file : files)
+            paths.push_back(file.fileInformation.GetPath());
+        return paths;
+    }
+
     template <typename Predicate>
     bool WaitUntil(Predicate predicate)
     {
@@ -440,17 +455,36 @@ namespace
         EXPECT_EQ(1, tributary->statisticsResets);
     }
 
-    TEST_F(DataChannelTest, FirstFilesAreCopiesOfTheLeadingEntries)
+    TEST_F(DataChannelTest, FirstFilesAreCopiesOfTheLeadingFilesWithoutTheFolders)
     {
         tributary->receiveMode = FakeTributaryState::ReceiveMode::Hold;
         auto channel = MakeChannel();
-        StartReceiving(*channel, {File(folder.Path() / "a", 1), File(folder.Path() / "b", 2), File(folder.Path() / "c", 3)});
+        StartReceiving(*channel, {Folder(folder.Path() / "empty"), File(folder.Path() / "a", 1),
+                                  Folder(folder.Path() / "sub"), File(folder.Path() / "sub" / "b", 2),
+                                  File(folder.Path() / "c", 3)});
         EXPECT_TRUE(channel->GetFirstFiles(0).empty());
         EXPECT_TRUE(channel->GetFirstFiles(-1).empty());
-        const auto two = channel->GetFirstFiles(2);
-        ASSERT_EQ(2u, two.size());
-        EXPECT_EQ((folder.Path() / "b").wstring(), two[1].fileInformation.GetPath());
+        // A receiver that finished two files finished a and b: no folder takes a file's place.
+        EXPECT_EQ((std::vector<std::wstring>{(folder.Path() / "a").wstring(), (folder.Path() / "sub" / "b").wstring()}),
+                  PathsOf(channel->GetFirstFiles(2)));
         EXPECT_EQ(3u, channel->GetFirstFiles(10).size());
+    }
+
+    TEST_F(DataChannelTest, TheEndRecordNamesTheFilesThatFinishedAndNoFolder)
+    {
+        auto channel = MakeChannel();
+        // An empty folder ahead of the files, and one between them.
+        StartReceiving(*channel, {Folder(folder.Path() / "empty"), File(folder.Path() / "a.bin", 100),
+                                  Folder(folder.Path() / "sub"), File(folder.Path() / "sub" / "b.bin", 5000),
+                                  File(folder.Path() / "c.bin", 70)});
+        ASSERT_TRUE(completion.WaitForCall());
+        ASSERT_TRUE(WaitUntil([&] { return !channel->IsRunning(); }));
+        EXPECT_EQ(TransferPhase::Completed, completion.lastRecord.transferState);
+        EXPECT_EQ((std::vector<std::wstring>{(folder.Path() / "a.bin").wstring(),
+                                             (folder.Path() / "sub" / "b.bin").wstring(),
+                                             (folder.Path() / "c.bin").wstring()}),
+                  PathsOf(completion.lastFiles));
+        EXPECT_EQ(5170, completion.lastRecord.bytes);
     }
 
     TEST_F(DataChannelTest, ClosingFromTheCompletionCallbackNeitherHangsNorCrashes)
