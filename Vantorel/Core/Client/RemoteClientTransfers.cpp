@@ -54,7 +54,8 @@ namespace Vantorel::Core::Client
                 return;
             const Rpc::DownloadPart3Request request = Rpc::DownloadPart3Request::FromTransferData(
                 Pal::Guid::NewGuid(), Types::GetCurrentSoftwareVersion(), record, static_cast<std::int32_t>(files.size()));
-            impl.controlChannel->SendRequest(Rpc::DownloadPart3Request::ToXml(request));
+            // Read like every other answer, so that the server's refusal reaches the log.
+            Detail::Exchange<Rpc::DownloadPart3Response>(*impl.controlChannel, Rpc::DownloadPart3Request::ToXml(request));
         }
 
         // Runs on the data channel's thread when a download ends. It holds the client's state only
@@ -188,10 +189,10 @@ namespace Vantorel::Core::Client
         const std::optional<Types::Identifiers::TransferID> current = dataChannelClient.GetCurrentTransferId();
         if (!current || current->GetGuid() != transferId)
             return false;
+        Common::Rpc::PackagedResult answer;
         try
         {
-            // The server's answer does not change the outcome: the transfer stops here either way.
-            impl.controlChannel->SendRequest(
+            answer = impl.controlChannel->SendRequest(
                 Detail::MakeRequestText<Rpc::CancelTransferRequest>(Types::Identifiers::TransferID(transferId)));
         }
         catch (...)
@@ -200,6 +201,17 @@ namespace Vantorel::Core::Client
             throw;
         }
         dataChannelClient.CloseDataChannel();
+        // The server's answer does not change the outcome: the transfer stops here either way. Its
+        // refusal is read like every other answer and goes to the log.
+        try
+        {
+            Detail::ReadAnswer<Rpc::CancelTransferResponse>(answer);
+        }
+        catch (const std::exception& exception)
+        {
+            PAL_LOG(Pal::Logging::Warning,
+                    "The server did not cancel transfer " << transferId.ToString() << ": " << exception.what());
+        }
         return true;
     }
 

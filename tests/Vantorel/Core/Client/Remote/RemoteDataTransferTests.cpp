@@ -11,6 +11,7 @@
 #include "Vantorel/Core/Types/IO/ResumeData.h"
 
 #include "FakeDataServer.h"
+#include "Pal/Network/NetworkTestSupport.h"
 #include "RemoteOperationsFixture.h"
 #include "RemoteTestSupport.h"
 #include "support/TemporaryFolder.h"
@@ -100,6 +101,9 @@ namespace
             });
             server.On("downloadPart2", [this](const tinyxml2::XMLElement* payload) {
                 return FakeControlServer::Answer<DownloadPart2Response>(payload, transferId, OptionalBandwidth());
+            });
+            server.On("downloadPart3", [](const tinyxml2::XMLElement* payload) {
+                return FakeControlServer::Answer<DownloadPart3Response>(payload);
             });
         }
 
@@ -261,6 +265,26 @@ namespace
         EXPECT_FALSE(Contains(Sent(), "overallStatus"));
     }
 
+    TEST_F(RemoteDataTransferTest, AServerThatRefusesTheConfirmationOfADownloadIsHeardInTheLog)
+    {
+        const auto path = source.WriteFile("one.bin", Content(3000, 7));
+        AnswerDownloads({Listed(path, L"one.bin")});
+        server.On("downloadPart3", [](const tinyxml2::XMLElement*) { return MakeExceptionResponse("Unknown transfer."); });
+        AnswerStatusQueries();
+        AuthenticationAnswer login;
+        login.downloadsRequireConfirmation = true;
+        auto client = ConnectedWith(login);
+        NetworkTests::LogCapture log;
+
+        client->Download("Pull", L"Server", L"Here", L"Data", {L"one.bin"}, destination.WidePath(), std::nullopt, false);
+        ASSERT_TRUE(data.Accept());
+        data.Serve(NetworkDirection::Send,
+                   {AbsoluteFileInformationWithResumeOffset(AbsoluteFileInformation(path.wstring()), 0)});
+        const std::string line = "Cannot confirm the end of download " + transferId.ToString() + ": Unknown transfer.";
+        EXPECT_TRUE(WaitFor([&] { return log.Contains(Pal::Logging::Warning, line); })) << line;
+        EXPECT_EQ(1u, server.Count("downloadPart3"));
+    }
+
     TEST_F(RemoteDataTransferTest, OnlyServersAboveSixReceiveTheClientsOwnStatusOncePerPoll)
     {
         AnswerStatusQueries();
@@ -311,9 +335,13 @@ namespace
         EXPECT_FALSE(client->CancelTransfer(Pal::Guid::NewGuid()));
         EXPECT_EQ(0u, server.Count("cancelTransfer"));
 
+        NetworkTests::LogCapture log;
         EXPECT_TRUE(client->CancelTransfer(ids.first));
         EXPECT_EQ(transferId, ReadRequest<CancelTransferRequest>(server.LastRequest("cancelTransfer"))->transferID);
         EXPECT_TRUE(data.WaitForClose());
+        // The refusal is the server's word all the same: it reaches the log.
+        EXPECT_TRUE(log.Contains(Pal::Logging::Warning, "The server did not cancel transfer " +
+                                                            transferId.ToString() + ": Unknown transfer."));
 
         // Nothing runs any more: nothing to cancel, and the status is the server's again.
         EXPECT_FALSE(client->CancelTransfer(ids.first));

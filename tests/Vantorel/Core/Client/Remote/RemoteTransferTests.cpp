@@ -355,6 +355,9 @@ namespace
             {AbsoluteFileInformation(L"/tmp/a", 1, 0, Pal::UtcDateTime(), false), 0},
             {AbsoluteFileInformation(L"/tmp/b", 2, 0, Pal::UtcDateTime(), false), 0}};
 
+        server.On("downloadPart3", [](const tinyxml2::XMLElement* payload) {
+            return FakeControlServer::Answer<DownloadPart3Response>(payload);
+        });
         AuthenticationAnswer login;
         login.downloadsRequireConfirmation = false;
         auto notAsked = ConnectedWith(login);
@@ -382,5 +385,22 @@ namespace
         EXPECT_EQ(17, request->duration);
         EXPECT_EQ("Connection reset.", request->faultString);
         EXPECT_EQ((std::vector<std::string>{"downloadPart3"}), Sent());
+    }
+
+    TEST_F(RemoteTransferTest, AServerThatRefusesADownloadConfirmationIsHeard)
+    {
+        server.On("downloadPart3", [](const tinyxml2::XMLElement*) { return MakeExceptionResponse("Unknown transfer."); });
+        AuthenticationAnswer login;
+        login.downloadsRequireConfirmation = true;
+        auto client = ConnectedWith(login);
+        TransferData record;
+        record.transferID = TransferID(Pal::Guid::NewGuid());
+        record.transferName = "Pull";
+        const std::vector<AbsoluteFileInformationWithResumeOffset> files{
+            {AbsoluteFileInformation(L"/tmp/a", 1, 0, Pal::UtcDateTime(), false), 0}};
+
+        // Read like every other answer: the server's text is the failure's.
+        EXPECT_EQ("Unknown transfer.", FailureText([&] { client->SendDownloadPart3(record, files); }));
+        EXPECT_EQ(1u, server.Count("downloadPart3"));
     }
 }
