@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <tuple>
 
 namespace Vantorel::Core::Common::Channel
 {
@@ -53,15 +52,6 @@ namespace Vantorel::Core::Common::Channel
         {
             PutGuid(Pal::Guid::SwapByteOrder(GuidAt(bytes)), bytes);
         }
-    }
-
-    HandshakeForm HandshakeForm::ForServerVersion(int major, int minor)
-    {
-        const auto version = std::make_tuple(major, minor);
-        HandshakeForm form;
-        form.bare = version < std::make_tuple(5, 3);
-        form.networkByteOrder = version < std::make_tuple(6, 0);
-        return form;
     }
 
     const Pal::Guid TributaryHandshake::FormatMarker("3c9d5e17-a2b4-4f68-8e0d-71c6b5f2a9e3");

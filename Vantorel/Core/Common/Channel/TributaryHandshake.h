@@ -15,16 +15,14 @@ namespace Pal::Network
 namespace Vantorel::Core::Common::Channel
 {
     // How a client writes its handshake. Older servers know neither the marker nor the Windows
-    // layout of GUIDs, so both follow from the server's software version.
+    // layout of GUIDs, so the client picks both from the server's software version (its server
+    // capabilities).
     struct HandshakeForm
     {
         // The 40-byte record alone instead of the 4096-byte form with marker and filler.
         bool bare = false;
         // The marker and both GUIDs with Data1, Data2 and Data3 big-endian.
         bool networkByteOrder = false;
-
-        // Bare below 5.3, network order below 6.0, compared as (major, minor).
-        static HandshakeForm ForServerVersion(int major, int minor);
     };
 
     // The record that opens every data connection: it names the session and the transfer that the

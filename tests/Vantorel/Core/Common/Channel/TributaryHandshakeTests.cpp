@@ -140,27 +140,6 @@ namespace
         EXPECT_EQ(Slice(handshake.ToWireForm(Form(false, false)), 16, 40), handshake.ToWireForm(Form(true, false)));
     }
 
-    TEST(TributaryHandshakeTests, FormFollowsTheServerVersion)
-    {
-        struct Case
-        {
-            int major;
-            int minor;
-            bool bare;
-            bool networkByteOrder;
-        };
-        const Case cases[] = {
-            {4, 10, true, true}, {5, 2, true, true},   {5, 3, false, true},  {5, 9, false, true},
-            {6, 0, false, false}, {6, 5, false, false}, {7, 7, false, false},
-        };
-        for (const Case& c : cases)
-        {
-            const HandshakeForm form = HandshakeForm::ForServerVersion(c.major, c.minor);
-            EXPECT_EQ(c.bare, form.bare) << c.major << "." << c.minor;
-            EXPECT_EQ(c.networkByteOrder, form.networkByteOrder) << c.major << "." << c.minor;
-        }
-    }
-
     TEST(TributaryHandshakeTests, SenderRefusesEmptyIdentifiers)
     {
         EXPECT_EQ("Value is not expected to be empty: sessionID",
