@@ -54,7 +54,10 @@ namespace Vantorel::Core::Common::Rpc
         }
         catch (const std::exception& exception)
         {
-            PAL_LOG(Pal::Logging::Error, "Controller operator operation failed: " << exception.what());
+            // A read that the owner's StopReading (and close of the stream) woke is no failure of the
+            // connection.
+            if (reading_)
+                PAL_LOG(Pal::Logging::Error, "Controller operator operation failed: " << exception.what());
         }
         reading_ = false;
     }

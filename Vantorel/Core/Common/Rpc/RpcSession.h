@@ -49,7 +49,8 @@ namespace Vantorel::Core::Common::Rpc
         bool ReadAndProcessRequest(const RequestProcessor& processor);
 
         // Turns the loop while reading until "closeController" has been answered or the stream
-        // fails; a failure is logged as an error and ends the loop. Reading is cleared on return.
+        // fails; a failure ends the loop and is logged as an error, unless StopReading came first.
+        // Reading is cleared on return.
         void Run(const RequestProcessor& processor);
 
         // Makes the loop end before its next request; the owner also closes the stream to wake a

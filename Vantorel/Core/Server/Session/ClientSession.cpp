@@ -209,21 +209,8 @@ namespace Vantorel::Core::Server::Session
         const Common::Rpc::RpcSession::RequestProcessor processor = [this](const std::string& requestText) {
             return requestProcessor_(requestText, sessionId_.GetGuid(), userName_, localEndpoint_, remoteEndpoint_);
         };
-        try
-        {
-            while (rpc_->IsReading())
-            {
-                if (rpc_->ReadAndProcessRequest(processor))
-                    break;
-            }
-        }
-        catch (const std::exception& exception)
-        {
-            // A read that the owner's close woke is no failure of the connection.
-            if (!closing_)
-                PAL_LOG(Pal::Logging::Error, "Controller operator operation failed: " << exception.what());
-        }
-        rpc_->StopReading();
+        // A close stops the session's reading before it wakes the read, so that read logs nothing.
+        rpc_->Run(processor);
 
         if (!closing_ && onClosed_)
         {

@@ -88,6 +88,8 @@ namespace
         }
 
         bool SessionEnds() { return Finishes(running_); }
+        // What the session's owner does when it closes: the loop stops before the stream is closed.
+        void StopSession() { session_->StopReading(); }
         SslStream& ClientStream() { return *pair_.client; }
         const Pal::Guid& SessionId() const { return sessionId_; }
 
@@ -192,6 +194,20 @@ namespace
             EXPECT_EQ(std::vector<std::string>{"Controller operator operation failed: SSL Read failure."},
                       log.TextsStartingWith("Controller operator operation failed: "));
         }
+    }
+
+    TEST_F(RpcSessionTest, AReadWokenByTheOwnersCloseEndsTheSessionWithoutAnErrorLine)
+    {
+        server.handlers.Register("getCapacity", [](const RequestContext&) { return Response("getCapacity"); });
+        NetworkTests::LogCapture log;
+        Connection connection(server);
+        EXPECT_EQ(Response("getCapacity"), connection.client->Execute(Request("getCapacity")).GetText());
+
+        // The loop waits in its next read; the owner stops it, then the stream ends.
+        connection.StopSession();
+        connection.ClientStream().Close();
+        ASSERT_TRUE(connection.SessionEnds());
+        EXPECT_TRUE(log.TextsStartingWith("Controller operator operation failed: ").empty());
     }
 
     TEST_F(RpcSessionTest, OverLimitRequestEndsTheSessionWithoutHoldingMoreThanTheLimit)
