@@ -394,9 +394,8 @@ namespace Vantorel::Core::Client::Detail
         const std::lock_guard<std::mutex> transition(impl->transitionMutex);
         CloseOpenChannel(*impl);
 
-        ChannelStart start{transferID,       sessionID,      sourceLabel, destinationLabel,
-                           direction,        networkDirection, bandwidthLimit, workUnits,
-                           std::move(completionCallback)};
+        ChannelStart start{transferID, sessionID, sourceLabel, destinationLabel, direction, networkDirection,
+                           bandwidthLimit, workUnits, std::move(completionCallback)};
         switch (channelType)
         {
         case ChannelType::Tcp:
