@@ -19,12 +19,19 @@ import threading
 import time
 from pathlib import Path
 
-# Away from the product's default ports, which tests on the same machine may hold.
-CONTROL_PORT = 40303
-TCP_DATA_PORT = 40304
-UDP_DATA_PORT = 40501
-RSYNC_PORT = 40873
-SSH_PORT = 40222
+# Away from the product's default ports, which tests on the same machine may hold; --port-base moves
+# them all, so that two runs on one machine do not collide.
+DEFAULT_PORT_BASE = 40000
+CONTROL_PORT = TCP_DATA_PORT = UDP_DATA_PORT = RSYNC_PORT = SSH_PORT = 0
+
+
+def set_ports(base):
+    global CONTROL_PORT, TCP_DATA_PORT, UDP_DATA_PORT, RSYNC_PORT, SSH_PORT
+    CONTROL_PORT, TCP_DATA_PORT, UDP_DATA_PORT = base + 303, base + 304, base + 501
+    RSYNC_PORT, SSH_PORT = base + 873, base + 222
+
+
+set_ports(DEFAULT_PORT_BASE)
 MIB = 1024 * 1024
 
 
@@ -445,9 +452,12 @@ def main():
     parser.add_argument("--limit-mib", type=int, default=128)
     parser.add_argument("--cases", default="big,small,limit",
                         help="comma-separated: big (TCP and UDT up and down), small, small-cold, limit")
+    parser.add_argument("--port-base", type=int, default=DEFAULT_PORT_BASE,
+                        help="the ports are this plus 303 (control), 304 (TCP data), 501 (UDT data), 873 (rsync), 222 (ssh)")
     parser.add_argument("--bench-server", action="store_true",
                         help="use the stand-in BenchServer of the build folder instead of Vantoreld")
     args = parser.parse_args()
+    set_ports(args.port_base)
     args.bench_client = args.build_dir / "bench" / "VantorelBench"
     found = [path for path in args.build_dir.rglob("Vantoreld") if path.is_file() and os.access(path, os.X_OK)]
     args.vantoreld = found[0] if found else None

@@ -516,6 +516,22 @@ namespace Pal::IO
         return {};
     }
 
+    std::error_code ConfinedRoot::CreateNewFile(const std::wstring& relativePath, OpenFlags flags,
+                                                FileHandle& file) const
+    {
+        file.Close();
+        // O_EXCL with O_CREAT never follows a link in the last component and never opens what exists,
+        // so the result is a new regular file: no checks of its kind are needed.
+        const int systemFlags =
+            ToSystemOpenFlags(flags & ~(OpenFlags(OpenFlag::Truncate) | OpenFlag::Exclusive)) | O_CREAT | O_EXCL | O_NOFOLLOW;
+        UniqueDescriptor descriptor;
+        if (const std::error_code error = Open(relativePath, systemFlags, NewFileMode, descriptor))
+            return error;
+        if (!file.TakeOpened(descriptor.Release(), flags & ~OpenFlags(OpenFlag::Exclusive), JoinPaths(path_, relativePath)))
+            return ErrorOf(EBUSY);
+        return {};
+    }
+
     std::error_code ConfinedRoot::OpenFolder(const std::wstring& relativePath, UniqueDescriptor& folder) const
     {
         return Open(relativePath, O_RDONLY | O_DIRECTORY, 0, folder);
@@ -630,16 +646,39 @@ namespace Pal::IO
         return {};
     }
 
+    std::error_code ConfinedRoot::OpenParents(const std::wstring& from, const std::wstring& to,
+                                              UniqueDescriptor& fromParent, std::string& fromName,
+                                              UniqueDescriptor& toParent, std::string& toName) const
+    {
+        if (const std::error_code error = OpenParent(from, fromParent, fromName))
+            return error;
+        std::vector<std::string> fromComponents, toComponents;
+        if (const std::error_code error = SplitRelative(from, fromComponents))
+            return error;
+        if (const std::error_code error = SplitRelative(to, toComponents))
+            return error;
+        if (toComponents.empty())
+            return ErrorOf(EINVAL);
+        // A rename within one folder (a partial file taking its final name) needs that folder once.
+        if (fromComponents.size() == toComponents.size() &&
+            std::equal(toComponents.begin(), toComponents.end() - 1, fromComponents.begin()))
+        {
+            toParent.Reset();
+            toName = toComponents.back();
+            return {};
+        }
+        return OpenParent(to, toParent, toName);
+    }
+
     std::error_code ConfinedRoot::Rename(const std::wstring& from, const std::wstring& to, bool replace) const
     {
         UniqueDescriptor fromParent, toParent;
         std::string fromName, toName;
-        if (const std::error_code error = OpenParent(from, fromParent, fromName))
+        if (const std::error_code error = OpenParents(from, to, fromParent, fromName, toParent, toName))
             return error;
-        if (const std::error_code error = OpenParent(to, toParent, toName))
-            return error;
+        const int toFolder = toParent.IsOpen() ? toParent.Get() : fromParent.Get();
         const unsigned int flags = replace ? 0 : RENAME_NOREPLACE;
-        if (::renameat2(fromParent.Get(), fromName.c_str(), toParent.Get(), toName.c_str(), flags) != 0)
+        if (::renameat2(fromParent.Get(), fromName.c_str(), toFolder, toName.c_str(), flags) != 0)
             return LastError();
         return {};
     }
@@ -651,10 +690,9 @@ namespace Pal::IO
             return ErrorOf(EBADF);
         UniqueDescriptor fromParent, toParent;
         std::string fromName, toName;
-        if (const std::error_code error = OpenParent(from, fromParent, fromName))
+        if (const std::error_code error = OpenParents(from, to, fromParent, fromName, toParent, toName))
             return error;
-        if (const std::error_code error = OpenParent(to, toParent, toName))
-            return error;
+        const int toFolder = toParent.IsOpen() ? toParent.Get() : fromParent.Get();
         struct stat open{}, named{};
         if (::fstat(file.GetNativeHandle(), &open) != 0)
             return LastError();
@@ -662,7 +700,7 @@ namespace Pal::IO
             return LastError();
         if (open.st_dev != named.st_dev || open.st_ino != named.st_ino)
             return ErrorOf(ESTALE);
-        if (::renameat(fromParent.Get(), fromName.c_str(), toParent.Get(), toName.c_str()) != 0)
+        if (::renameat(fromParent.Get(), fromName.c_str(), toFolder, toName.c_str()) != 0)
             return LastError();
         return {};
     }

@@ -115,6 +115,10 @@ namespace Pal::IO
         // followed beneath the root unless the flags hold NoFollow. Created files get mode 0644 and
         // their folder must exist.
         std::error_code OpenFile(const std::wstring& relativePath, OpenFlags flags, FileHandle& file) const;
+        // Creates a new file and opens it, in one open: EEXIST when anything, a link included, already
+        // has the name, so nothing that was there is followed, truncated or written. The flags say how
+        // it is opened (Create and NoFollow are implied). Mode 0644; its folder must exist.
+        std::error_code CreateNewFile(const std::wstring& relativePath, OpenFlags flags, FileHandle& file) const;
         // Opens a folder for reading its entries and for the *at calls.
         std::error_code OpenFolder(const std::wstring& relativePath, UniqueDescriptor& folder) const;
         // The folder holding the entry, and the entry's own name (the last component, not followed).
@@ -157,6 +161,9 @@ namespace Pal::IO
     private:
         std::error_code OpenComponents(const std::vector<std::string>& components, int systemFlags, std::int32_t mode,
                                        UniqueDescriptor& result) const;
+        // The folders holding both entries and their names; toParent stays closed when it is fromParent's folder.
+        std::error_code OpenParents(const std::wstring& from, const std::wstring& to, UniqueDescriptor& fromParent,
+                                    std::string& fromName, UniqueDescriptor& toParent, std::string& toName) const;
         std::error_code OpenByKernel(const std::vector<std::string>& components, int systemFlags, std::int32_t mode,
                                      UniqueDescriptor& result) const;
         std::error_code OpenByWalk(const std::vector<std::string>& components, int systemFlags, std::int32_t mode,

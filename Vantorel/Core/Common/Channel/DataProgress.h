@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 namespace Vantorel::Core::Common::Channel
 {
@@ -25,8 +24,6 @@ namespace Vantorel::Core::Common::Channel
 
     private:
         const WorkUnitList* units = nullptr;
-        // The file bytes of all segments before each segment.
-        std::vector<std::int64_t> segmentStarts;
         std::int64_t total = 0;
     };
 }

@@ -41,6 +41,7 @@ namespace Vantorel::Core::Common::Channel
         {
             impl.diskState.SetRoot(impl.workUnits.GetRoot());
             const auto& units = impl.workUnits.GetSegmentWorkUnits(buffer->GetSequenceNumber());
+            buffer->BeginStreaming(impl.segmentProcessor->GetStreamingWindow(units));
             return impl.segmentProcessor->ReadSegmentFromDisk(units, std::move(buffer),
                                                               impl.GetTransferId().value_or(Types::Identifiers::TransferID()),
                                                               impl.SharedDiskState(self), impl.SharedRunning(self),
@@ -59,8 +60,26 @@ namespace Vantorel::Core::Common::Channel
                                                              std::move(done));
         }
 
+        // Ends the fill of a received segment however the receive ends, so the disk write that follows
+        // it never waits for bytes that will not come.
+        class FillEnd
+        {
+        public:
+            explicit FillEnd(Segments::SegmentBuffer& buffer) : buffer_(buffer) {}
+            ~FillEnd() { buffer_.EndFilling(buffer_.GetValidBytes(), failed_); }
+            FillEnd(const FillEnd&) = delete;
+            FillEnd& operator=(const FillEnd&) = delete;
+            void Fail() { failed_ = true; }
+
+        private:
+            Segments::SegmentBuffer& buffer_;
+            bool failed_ = false;
+        };
+
         BufferPointer ReceiveTask(const WeakImpl& weakImpl, const BufferPointer& buffer, const std::function<void()>& done)
         {
+            buffer->SetValidBytes(0);
+            FillEnd fillEnd(*buffer);
             const std::shared_ptr<DataChannel::Impl> impl = Lock(weakImpl);
             if (impl->running)
             {
@@ -90,7 +109,10 @@ namespace Vantorel::Core::Common::Channel
                 // After a failure only whole pages of what arrived are worth anything.
                 buffer->SetValidBytes(failed ? RoundDownToSegmentPage(received) : received);
                 if (failed)
+                {
+                    fillEnd.Fail();
                     Pal::Throw("Problem writing segment");
+                }
             }
             else
             {
@@ -101,8 +123,22 @@ namespace Vantorel::Core::Common::Channel
             return buffer;
         }
 
+        // Ends the drain of a sent segment however the send ends, so the disk read never waits for room.
+        class DrainEnd
+        {
+        public:
+            explicit DrainEnd(Segments::SegmentBuffer& buffer) : buffer_(buffer) {}
+            ~DrainEnd() { buffer_.EndDraining(); }
+            DrainEnd(const DrainEnd&) = delete;
+            DrainEnd& operator=(const DrainEnd&) = delete;
+
+        private:
+            Segments::SegmentBuffer& buffer_;
+        };
+
         BufferPointer SendTask(const WeakImpl& weakImpl, const BufferPointer& buffer, const std::function<void()>& done)
         {
+            const DrainEnd drainEnd(*buffer);
             const std::shared_ptr<DataChannel::Impl> impl = Lock(weakImpl);
             if (impl->running)
             {
@@ -124,6 +160,8 @@ namespace Vantorel::Core::Common::Channel
         BufferFuture ReceiveFromNetwork(DataChannel::Impl& impl, const WeakImpl& weakImpl, BufferPointer buffer,
                                         std::function<void()> done)
         {
+            buffer->BeginStreaming(
+                impl.segmentProcessor->GetStreamingWindow(impl.workUnits.GetSegmentWorkUnits(buffer->GetSequenceNumber())));
             return impl.networkWorker.Enqueue([weakImpl, buffer = std::move(buffer), done = std::move(done)]() {
                 return ReceiveTask(weakImpl, buffer, done);
             });

@@ -10,8 +10,9 @@ namespace Vantorel::Core::Common::Channel
 {
     namespace
     {
-        // The longest the loop sleeps: a wake-up that comes before the wait starts costs at most this.
-        constexpr auto LoopWait = std::chrono::milliseconds(10);
+        // The longest the loop sleeps. A step wakes the loop just before its future is ready, so a
+        // wake-up can come too early; the next look follows at most this much later.
+        constexpr auto LoopWait = std::chrono::milliseconds(1);
 
         bool IsReady(const SegmentIO::BufferFuture& future)
         {
@@ -58,25 +59,49 @@ namespace Vantorel::Core::Common::Channel
 
         BufferFuture pendingRead;
         BufferFuture pendingWrite;
-        if (isRunning() && readsCompleted != segmentCount)
-            StartRead(pendingRead);
-
+        // A buffer whose fill has started and whose drain has not.
+        BufferPointer undrained;
+        std::int32_t readsStarted = 0;
         for (;;)
         {
             if (!isRunning() || writesCompleted == segmentCount)
                 break;
 
             bool progressed = false;
-            if (IsReady(pendingWrite))
+            if (IsReady(pendingRead))
+            {
+                try
+                {
+                    CompleteRead(pendingRead);
+                }
+                catch (...)
+                {
+                    // What the failed fill left is drained before the run ends (a cut-short receive
+                    // keeps its whole pages for a resume), as long as the pipeline runs.
+                    FinishDrains(pendingWrite, std::move(undrained));
+                    throw;
+                }
+                progressed = true;
+            }
+            // A drain counts only once its segment's fill has succeeded: a drain that took what a
+            // failed fill left (a cut-short receive) does not make the segment complete.
+            if (IsReady(pendingWrite) && readsCompleted > writesCompleted)
             {
                 CompleteWrite(pendingWrite);
                 progressed = true;
             }
-            else if (IsReady(pendingRead) && !pendingWrite.valid())
+            // A segment is drained while it is still being filled: the drain follows the fill
+            // through the buffer's marks.
+            if (!pendingWrite.valid() && undrained)
             {
-                StartWrite(pendingRead, pendingWrite);
-                if (readsCompleted != segmentCount)
-                    StartRead(pendingRead);
+                pendingWrite = writeSegment(std::move(undrained), MakeDone());
+                undrained.reset();
+                progressed = true;
+            }
+            if (!pendingRead.valid() && !undrained && readsStarted < segmentCount)
+            {
+                undrained = StartRead(pendingRead, readsStarted);
+                ++readsStarted;
                 progressed = true;
             }
 
@@ -89,21 +114,45 @@ namespace Vantorel::Core::Common::Channel
         // The pending futures go here without being waited for.
     }
 
-    void SegmentIO::StartRead(BufferFuture& pendingRead)
+    void SegmentIO::FinishDrains(BufferFuture& pendingWrite, BufferPointer undrained)
+    {
+        const auto waitFor = [this](BufferFuture& future) {
+            while (future.valid() && isRunning() && !IsReady(future))
+            {
+                std::unique_lock<std::mutex> lock(signal->mutex);
+                signal->condition.wait_for(lock, LoopWait);
+            }
+            // Its own failure is not the run's: the fill's is.
+            if (IsReady(future))
+            {
+                try
+                {
+                    future.get();
+                }
+                catch (...)
+                {
+                }
+            }
+        };
+        waitFor(pendingWrite);
+        if (undrained && isRunning())
+        {
+            BufferFuture last = writeSegment(std::move(undrained), MakeDone());
+            waitFor(last);
+        }
+    }
+
+    SegmentIO::BufferPointer SegmentIO::StartRead(BufferFuture& pendingRead, std::int32_t sequenceNumber)
     {
         if (freeBuffers.empty())
             Pal::Throw("No free segment buffer.");
         BufferPointer buffer = std::move(freeBuffers.front());
         freeBuffers.pop_front();
-        buffer->SetSequenceNumber(readsCompleted);
+        buffer->SetSequenceNumber(sequenceNumber);
         buffer->MarkUsed();
+        BufferPointer filled = buffer;
         pendingRead = readSegment(std::move(buffer), MakeDone());
-    }
-
-    void SegmentIO::StartWrite(BufferFuture& pendingRead, BufferFuture& pendingWrite)
-    {
-        BufferPointer buffer = CompleteRead(pendingRead);
-        pendingWrite = writeSegment(std::move(buffer), MakeDone());
+        return filled;
     }
 
     SegmentIO::BufferPointer SegmentIO::CompleteRead(BufferFuture& pendingRead)

@@ -17,10 +17,12 @@ namespace Vantorel::Core::Common::Segments
 namespace Vantorel::Core::Common::Channel
 {
     // The pipeline of a data channel: it moves the transfer's segments, numbered from 0, from a source
-    // (readSegment fills a buffer) to a sink (writeSegment drains it). One segment is filled while the
-    // previous one is drained, so at most two buffers are in use; segments are filled and drained in
-    // ascending order, one at a time on each side. A drained buffer is the next one filled, so a run
-    // touches only the two buffers it works with, whatever the length of the queue.
+    // (readSegment fills a buffer) to a sink (writeSegment drains it). A segment's drain starts as soon
+    // as its fill has started and the previous drain is over, and follows the fill through the
+    // buffer's fill and drain marks; the next fill starts once the previous one is over. So at most two
+    // buffers are in use; segments are filled and drained in ascending order, one at a time on each
+    // side. A drained buffer is the next one filled, so a run touches only the two buffers it works
+    // with, whatever the length of the queue.
     class SegmentIO
     {
     public:
@@ -40,7 +42,8 @@ namespace Vantorel::Core::Common::Channel
 
         // Runs the pipeline to its end on the calling thread: every segment drained, or isRunning false.
         // Throws "Not enough segments to run the send/receive logic, 2 is preferred." for fewer than two
-        // buffers, and passes on the failure of a step. Pending steps are left behind without waiting.
+        // buffers, and passes on the failure of a step. A failed fill's segment is drained first (what
+        // arrived is kept); other pending steps are left behind without waiting.
         void Run(const BufferQueue& queue, std::int32_t segmentCount);
         // Back to idle: every counter 0 and no free buffer.
         void Stop();
@@ -64,9 +67,12 @@ namespace Vantorel::Core::Common::Channel
         };
 
         std::function<void()> MakeDone() const;
-        void StartRead(BufferFuture& pendingRead);
-        void StartWrite(BufferFuture& pendingRead, BufferFuture& pendingWrite);
+        // Starts filling a free buffer as the segment sequenceNumber; the buffer.
+        BufferPointer StartRead(BufferFuture& pendingRead, std::int32_t sequenceNumber);
         BufferPointer CompleteRead(BufferFuture& pendingRead);
+        // After a failed fill: waits for the drain under way, then drains the buffer whose drain had
+        // not started, while the pipeline runs; their failures are dropped.
+        void FinishDrains(BufferFuture& pendingWrite, BufferPointer undrained);
         void CompleteWrite(BufferFuture& pendingWrite);
 
         RunningFunction isRunning;

@@ -24,6 +24,10 @@ namespace Vantorel::Core::Common::Channel
     namespace
     {
         constexpr auto IdleWait = std::chrono::seconds(5);
+        // The chunk of a segment that streams between disk and network, and how long a wait for the
+        // disk side lasts before the running flag is checked again.
+        constexpr std::int64_t StreamingChunk = 256 * 1024;
+        constexpr auto StreamWaitSlice = std::chrono::milliseconds(100);
 
         bool IsRetryable(const Pal::Network::NetworkError& error)
         {
@@ -137,18 +141,54 @@ namespace Vantorel::Core::Common::Channel
         }
 
         // Moves the segment chunk by chunk; the result names the last chunk and the bytes it really moved.
-        template <typename MoveChunk>
-        static void MoveSegment(Segments::SegmentBuffer& segment, std::int64_t total, MoveChunk&& moveChunk, TributaryResult& result)
+        // The disk side may still be filling (sending) or draining (receiving) the segment: each chunk
+        // waits for its bytes or its room, and is announced to the other step once moved. A segment
+        // with a window (small pieces) moves in short chunks, so the disk side can follow closely.
+        template <typename Prepare, typename MoveChunk, typename Moved>
+        void MoveSegment(Segments::SegmentBuffer& segment, std::int64_t total, Prepare&& prepare, MoveChunk&& moveChunk,
+                         Moved&& moved, TributaryResult& result)
         {
-            const std::int64_t chunk = RoundDownToSegmentPage(segment.GetCapacity());
+            const std::int64_t chunk = segment.GetWindow() > 0 ? StreamingChunk : RoundDownToSegmentPage(segment.GetCapacity());
             for (std::int64_t offset = 0; offset < total; offset += chunk)
             {
                 const auto count = static_cast<std::int32_t>(std::min(total - offset, chunk));
-                const std::int32_t moved = moveChunk(segment.GetData() + offset, count);
-                result = TributaryResult{false, offset, moved};
-                if (moved < count)
+                if (!prepare(offset + count))
+                    Pal::Throw(GetName(), " stopped while waiting for the disk, remaining bytes: ", total - offset);
+                const std::int32_t done = moveChunk(segment.GetData() + offset, count);
+                result = TributaryResult{false, offset, done};
+                moved(offset + done);
+                if (done < count)
                     break;
             }
+        }
+
+        // Waits until the disk side has read the segment up to end; false when the run ended first.
+        // Throws when the reading ended short of it.
+        bool WaitFilled(const Segments::SegmentBuffer& segment, std::int64_t end) const
+        {
+            while (running.load())
+            {
+                const Segments::SegmentFill fill = segment.WaitFilled(end, StreamWaitSlice);
+                if (fill.filled >= end)
+                    return true;
+                if (fill.ended)
+                {
+                    Pal::Throw(GetName(), ", segment ", segment.GetSequenceNumber(), " was not read from disk",
+                               fill.failed ? " (the read failed)" : "");
+                }
+            }
+            return false;
+        }
+
+        // Waits until the disk side has written enough of the segment to take bytes up to end.
+        bool WaitForRoom(const Segments::SegmentBuffer& segment, std::int64_t end) const
+        {
+            while (running.load())
+            {
+                if (segment.WaitForRoom(end, StreamWaitSlice))
+                    return true;
+            }
+            return false;
         }
 
         TributaryResult WriteSegment(Segments::SegmentBuffer& segment)
@@ -163,7 +203,10 @@ namespace Vantorel::Core::Common::Channel
             try
             {
                 const std::int64_t total = WireBytes(segment, ", Segment ");
-                MoveSegment(segment, total, [this](std::uint8_t* data, std::int32_t count) { return Send(data, count); }, result);
+                MoveSegment(
+                    segment, total, [&](std::int64_t end) { return WaitFilled(segment, end); },
+                    [this](std::uint8_t* data, std::int32_t count) { return Send(data, count); },
+                    [&](std::int64_t end) { segment.AddDrained(end); }, result);
             }
             catch (const std::exception& exception)
             {
@@ -185,7 +228,10 @@ namespace Vantorel::Core::Common::Channel
             try
             {
                 const std::int64_t total = WireBytes(segment, ", Segment ID");
-                MoveSegment(segment, total, [this](std::uint8_t* data, std::int32_t count) { return Receive(data, count); }, result);
+                MoveSegment(
+                    segment, total, [&](std::int64_t end) { return WaitForRoom(segment, end); },
+                    [this](std::uint8_t* data, std::int32_t count) { return Receive(data, count); },
+                    [&](std::int64_t end) { segment.AddFilled(end); }, result);
             }
             catch (const std::exception& exception)
             {

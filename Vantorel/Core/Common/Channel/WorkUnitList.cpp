@@ -53,14 +53,18 @@ namespace Vantorel::Core::Common::Channel
         : files(fileList), name(std::move(transferName)), root(std::move(fileRoot))
     {
         starts.reserve(files.size());
+        dataBefore.reserve(files.size());
         // Every file starts where the previous one's last page ends; none of this can overflow, as
         // each file and the running total stay within MaximumTransferBytes.
         std::int64_t position = 0;
+        std::int64_t data = 0;
         for (std::size_t i = 0; i < files.size(); ++i)
         {
             CheckFile(files[i]);
             resumedBytes += files[i].resumeOffset;
             starts.push_back(position);
+            dataBefore.push_back(data);
+            data += DataLength(i);
             position += RoundUpToSegmentPage(DataLength(i));
             if (position > MaximumTransferBytes)
                 Pal::Throw("Transfer too large: its files exceed the limit of ", MaximumTransferBytes, " bytes");
@@ -75,6 +79,7 @@ namespace Vantorel::Core::Common::Channel
     WorkUnitList::WorkUnitList(WorkUnitList&& other) noexcept
         : files(std::move(other.files)),
           starts(std::move(other.starts)),
+          dataBefore(std::move(other.dataBefore)),
           segmentCount(other.segmentCount),
           totalPastEndOffset(other.totalPastEndOffset),
           resumedBytes(other.resumedBytes),
@@ -97,6 +102,7 @@ namespace Vantorel::Core::Common::Channel
     {
         std::swap(files, other.files);
         std::swap(starts, other.starts);
+        std::swap(dataBefore, other.dataBefore);
         std::swap(segmentCount, other.segmentCount);
         std::swap(totalPastEndOffset, other.totalPastEndOffset);
         std::swap(resumedBytes, other.resumedBytes);
@@ -182,5 +188,15 @@ namespace Vantorel::Core::Common::Channel
         const std::size_t last = lower - 1;
         const std::int64_t dataEnd = std::min(Start(last) + DataLength(last), segmentStart + SegmentSize);
         return dataEnd - segmentStart;
+    }
+
+    std::int64_t WorkUnitList::DataBytesBefore(std::int64_t position) const
+    {
+        // The last file that starts before the position.
+        const auto after = std::lower_bound(starts.begin(), starts.end(), position);
+        if (after == starts.begin())
+            return 0;
+        const auto file = static_cast<std::size_t>(after - starts.begin() - 1);
+        return dataBefore[file] + std::min(DataLength(file), position - Start(file));
     }
 }

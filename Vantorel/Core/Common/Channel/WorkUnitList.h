@@ -65,6 +65,9 @@ namespace Vantorel::Core::Common::Channel
 
         // Just past the last data byte with the segments laid end to end; 0 without segments.
         std::int64_t GetTotalPastEndOffset() const { return totalPastEndOffset; }
+        // The file data bytes before a position of the segments laid end to end (the pages that round
+        // each piece up and the directories hold none); every data byte for a position at or past the end.
+        std::int64_t DataBytesBefore(std::int64_t position) const;
         // The sum of the files' resume offsets.
         std::int64_t GetResumedBytes() const { return resumedBytes; }
         const Files& GetFiles() const { return files; }
@@ -84,6 +87,8 @@ namespace Vantorel::Core::Common::Channel
 
         Files files;
         std::vector<std::int64_t> starts;
+        // The data bytes of the files before each file.
+        std::vector<std::int64_t> dataBefore;
         std::int32_t segmentCount = 0;
         std::int64_t totalPastEndOffset = 0;
         std::int64_t resumedBytes = 0;

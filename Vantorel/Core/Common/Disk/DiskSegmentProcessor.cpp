@@ -7,17 +7,136 @@
 #include "Vantorel/Core/Common/Disk/DiskStream.h"
 #include "Vantorel/Core/Common/Disk/SimulatedStream.h"
 
+#include <chrono>
+#include <exception>
+#include <optional>
 #include <utility>
 
 namespace Vantorel::Core::Common::Disk
 {
     namespace
     {
+        // The longest one turn of a request waits for the other step of its segment before it lets
+        // the requests queued behind it (other channels') go first.
+        constexpr auto TurnWait = std::chrono::milliseconds(10);
+
         StreamFactory MakeStreamFactory(bool simulated)
         {
             if (simulated)
                 return []() -> std::unique_ptr<Segments::IStream> { return std::make_unique<SimulatedStream>(); };
             return []() -> std::unique_ptr<Segments::IStream> { return std::make_unique<DiskStream>(); };
+        }
+
+        // One disk request, from its first turn to its end.
+        struct Request
+        {
+            Request(bool isWrite, const Segments::ISegmentProcessor::WorkUnits& workUnits,
+                    Segments::ISegmentProcessor::BufferPointer segment, const Types::Identifiers::TransferID& transfer,
+                    std::shared_ptr<Segments::DiskTransferState> diskState,
+                    std::shared_ptr<const std::atomic<bool>> channelRunning, std::function<void()> onDone)
+                : write(isWrite),
+                  units(workUnits),
+                  buffer(std::move(segment)),
+                  transferId(transfer),
+                  state(std::move(diskState)),
+                  running(std::move(channelRunning)),
+                  done(std::move(onDone))
+            {
+            }
+
+            // A request dropped before its end (the processor went away) still ends its side of the
+            // buffer, so that the other step never waits for it.
+            ~Request()
+            {
+                if (!over)
+                    EndBuffer(true);
+            }
+
+            Request(const Request&) = delete;
+            Request& operator=(const Request&) = delete;
+
+            void EndBuffer(bool failed)
+            {
+                over = true;
+                if (write)
+                    buffer->EndDraining();
+                else
+                    buffer->EndFilling(failed ? progress.filled : buffer->GetCapacity(), failed);
+            }
+
+            const bool write;
+            const Segments::ISegmentProcessor::WorkUnits units;
+            const Segments::ISegmentProcessor::BufferPointer buffer;
+            const Types::Identifiers::TransferID transferId;
+            const std::shared_ptr<Segments::DiskTransferState> state;
+            const std::shared_ptr<const std::atomic<bool>> running;
+            const std::function<void()> done;
+            SegmentFileIO::SegmentProgress progress;
+            // The state's reset count at the first turn.
+            std::optional<std::uint64_t> resets;
+            std::promise<Segments::ISegmentProcessor::BufferPointer> promise;
+            bool over = false;
+        };
+
+        // One turn of the request on the worker; queues the next turn when the segment is not done.
+        void RunTurn(const std::shared_ptr<Request>& request, const std::shared_ptr<SegmentFileIO>& fileIO,
+                     Pal::TaskService* worker)
+        {
+            bool finished = true;
+            std::exception_ptr failure;
+            try
+            {
+                // Taken before the flag is read: a channel clears its flag before it resets its state,
+                // so a turn either finishes before the reset or does nothing at all; and a request
+                // whose state was reset between its turns does nothing more.
+                auto lock = request->state->Lock();
+                if (!request->resets)
+                    request->resets = request->state->resets;
+                if (request->running->load() && *request->resets == request->state->resets)
+                {
+                    const auto until = std::chrono::steady_clock::now() + TurnWait;
+                    finished = request->write ? fileIO->WriteSegmentTurn(request->units, *request->buffer,
+                                                                         request->transferId, *request->state,
+                                                                         request->progress, until)
+                                              : fileIO->ReadSegmentTurn(request->units, *request->buffer,
+                                                                        request->transferId, *request->state,
+                                                                        request->progress, until);
+                }
+            }
+            catch (...)
+            {
+                failure = std::current_exception();
+            }
+            if (!finished)
+            {
+                // Behind whatever other channels queued meanwhile.
+                try
+                {
+                    worker->Post([request, fileIO, worker] { RunTurn(request, fileIO, worker); });
+                    return;
+                }
+                catch (...)
+                {
+                    // A stopped worker ends the request: "Service stopped".
+                    failure = std::current_exception();
+                }
+            }
+            request->EndBuffer(failure != nullptr);
+            if (!failure && request->done)
+            {
+                try
+                {
+                    request->done();
+                }
+                catch (...)
+                {
+                    failure = std::current_exception();
+                }
+            }
+            if (failure)
+                request->promise.set_exception(failure);
+            else
+                request->promise.set_value(request->buffer);
         }
     }
 
@@ -100,24 +219,17 @@ namespace Vantorel::Core::Common::Disk
         if (!running)
             Pal::ThrowNullPointer("running");
 
-        return impl_->worker->Enqueue(
-            [write, fileIO = impl_->fileIO, units = workUnits, buffer = std::move(buffer), transferId,
-             state = std::move(state), running = std::move(running), done = std::move(done)]() {
-                {
-                    // Taken before the flag is read: a channel clears its flag before it resets its
-                    // state, so a request either finishes before the reset or does nothing at all.
-                    auto lock = state->Lock();
-                    if (running->load())
-                    {
-                        if (write)
-                            fileIO->WriteSegment(units, *buffer, transferId, *state);
-                        else
-                            fileIO->ReadSegment(units, *buffer, transferId, *state);
-                    }
-                }
-                if (done)
-                    done();
-                return buffer;
-            });
+        impl_->worker->ThrowIfStopped();
+        auto request = std::make_shared<Request>(write, workUnits, std::move(buffer), transferId, std::move(state),
+                                                 std::move(running), std::move(done));
+        BufferFuture future = request->promise.get_future();
+        Pal::TaskService* worker = impl_->worker.get();
+        worker->Post([request, fileIO = impl_->fileIO, worker] { RunTurn(request, fileIO, worker); });
+        return future;
+    }
+
+    std::int64_t DiskSegmentProcessor::GetStreamingWindow(const WorkUnits& workUnits) const
+    {
+        return SegmentFileIO::StreamingWindowFor(workUnits);
     }
 }

@@ -8,9 +8,12 @@
 namespace Vantorel::Core::Common::Disk
 {
     // The disk side of data channels. Its one worker, "DiskSegmentProcessor", does every file read and
-    // write of the channels that share the processor, one segment at a time in request order. Received
-    // files are written under their partial names and get their final names, permissions and times
-    // when their last byte is written. A simulated processor touches no file.
+    // write of the channels that share the processor, in request order. A request follows the other
+    // step of its segment (the network) through the buffer's marks; when it has to wait for that step
+    // longer than a short turn, it goes behind the requests queued meanwhile, so no slow peer holds
+    // the worker that other channels wait on. Received files are written under their partial names and
+    // get their final names, permissions and times when their last byte is written. A simulated
+    // processor touches no file.
     class DiskSegmentProcessor : public Segments::ISegmentProcessor
     {
     public:
@@ -42,6 +45,8 @@ namespace Vantorel::Core::Common::Disk
 
         // Throws "Object disposed." when disposed.
         bool IsSimulated() const override;
+        // SegmentFileIO::StreamingWindowFor.
+        std::int64_t GetStreamingWindow(const WorkUnits& workUnits) const override;
         // Throws "Object disposed." after the processor was moved from.
         void ThrowIfDisposed() const;
 

@@ -31,6 +31,17 @@ namespace Vantorel::Core::Common::Disk
         unbuffered_ = (flags & Pal::IO::OpenFlag::Direct) != 0;
     }
 
+    std::error_code DiskStream::CreateBeneath(const Pal::IO::ConfinedRoot& root, const std::wstring& relativePath,
+                                              Pal::IO::OpenFlags flags)
+    {
+        Close();
+        if (const std::error_code error = root.CreateNewFile(relativePath, flags, handle_))
+            return error;
+        path_ = Pal::IO::JoinPaths(root.GetPath(), relativePath);
+        unbuffered_ = (flags & Pal::IO::OpenFlag::Direct) != 0;
+        return {};
+    }
+
     void DiskStream::Close()
     {
         if (!handle_.IsOpen())

@@ -24,6 +24,8 @@ namespace Vantorel::Core::Common::Disk
         // system's reason (a link that leaves the root gives "Invalid cross-device link").
         void OpenBeneath(const Pal::IO::ConfinedRoot& root, const std::wstring& relativePath,
                          Pal::IO::OpenFlags flags) override;
+        std::error_code CreateBeneath(const Pal::IO::ConfinedRoot& root, const std::wstring& relativePath,
+                                      Pal::IO::OpenFlags flags) override;
         void Close() override;
         bool IsOpen() const override;
         // Opened with the direct flag. Stays true where the file system made the file buffered, so

@@ -15,8 +15,11 @@
 #include <sstream>
 #include <exception>
 #include <future>
+#include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include <cerrno>
 
 namespace Vantorel::Core::Common::Disk
 {
@@ -162,124 +165,297 @@ namespace Vantorel::Core::Common::Disk
             helpers_ = std::make_shared<Pal::TaskService>(DiskWorkers - 1, "DiskSegmentHelper");
     }
 
+    std::int64_t SegmentFileIO::StreamingWindowFor(const Channel::WorkUnits& units)
+    {
+        for (const Channel::WorkUnit& unit : units)
+        {
+            const AbsoluteFileInformation& file = unit.fileInformation.fileInformation;
+            if (!file.IsDirectory() && file.GetSize() >= DirectIoMinimumFileSize)
+                return 0;
+        }
+        return StreamingWindow;
+    }
+
     void SegmentFileIO::ReadSegment(const Channel::WorkUnits& units, SegmentBuffer& buffer, const TransferID& transferId,
                                     DiskTransferState& state)
     {
-        OpenSegmentStreams(units, buffer, buffer.GetPayloadSize(), false, state);
-        const std::vector<OpenStreamEntry*> entries = EntriesOf(state);
-        ForEachEntry(entries.size(), [&](std::size_t index) {
-            OpenStreamEntry& entry = *entries[index];
-            const std::int64_t count = TransferCount(entry);
-            if (count == 0)
-                return;
-            std::uint8_t* at = buffer.GetData() + entry.segmentOffset;
-            const std::int32_t read = entry.stream->Read(at, Narrow(count));
-            // A source that shrank since it was listed would leave bytes of an earlier segment in its
-            // place, and the receiver would take them for the file's data.
-            if (read < entry.length)
-            {
-                Pal::Throw("File is shorter than when the transfer started: ",
-                           Pal::IO::QuotePath(entry.stream->GetPath()));
-            }
-            // The rest of the last page goes on the wire too; it must not carry bytes of an earlier
-            // segment or transfer.
-            const std::int64_t pageEnd = Channel::RoundUpToSegmentPage(entry.length);
-            if (read < pageEnd)
-                std::memset(at + read, 0, static_cast<std::size_t>(pageEnd - read));
-        });
-        FinishStreams(transferId, std::nullopt, state);
+        SegmentProgress progress;
+        while (!ReadSegmentTurn(units, buffer, transferId, state, progress, std::chrono::steady_clock::time_point::max()))
+        {
+        }
     }
 
     void SegmentFileIO::WriteSegment(const Channel::WorkUnits& units, SegmentBuffer& buffer,
                                      const TransferID& transferId, DiskTransferState& state)
     {
-        if (!simulated_)
+        SegmentProgress progress;
+        while (!WriteSegmentTurn(units, buffer, transferId, state, progress, std::chrono::steady_clock::time_point::max()))
         {
-            for (const Channel::WorkUnit& unit : units)
-            {
-                const AbsoluteFileInformation& file = unit.fileInformation.fileInformation;
-                if (file.IsDirectory())
-                    CreateFolder(file.GetPath(), state.owner, state.root.get());
-            }
         }
-        OpenSegmentStreams(units, buffer, buffer.GetValidBytes(), true, state);
-        const std::vector<OpenStreamEntry*> entries = EntriesOf(state);
-        ForEachEntry(entries.size(), [&](std::size_t index) {
-            OpenStreamEntry& entry = *entries[index];
-            const std::int64_t count = TransferCount(entry);
-            if (count > 0)
-                entry.stream->Write(buffer.GetData() + entry.segmentOffset, Narrow(count));
-        });
-        FinishStreams(transferId, state.owner, state);
     }
 
-    void SegmentFileIO::OpenSegmentStreams(const Channel::WorkUnits& units, const SegmentBuffer& buffer,
-                                           std::int64_t amount, bool forWrite, DiskTransferState& state)
+    bool SegmentFileIO::ReadSegmentTurn(const Channel::WorkUnits& units, SegmentBuffer& buffer,
+                                        const TransferID& transferId, DiskTransferState& state,
+                                        SegmentProgress& progress, std::chrono::steady_clock::time_point waitUntil)
+    {
+        return SegmentTurn(false, units, buffer, transferId, state, progress, waitUntil);
+    }
+
+    bool SegmentFileIO::WriteSegmentTurn(const Channel::WorkUnits& units, SegmentBuffer& buffer,
+                                         const TransferID& transferId, DiskTransferState& state,
+                                         SegmentProgress& progress, std::chrono::steady_clock::time_point waitUntil)
+    {
+        return SegmentTurn(true, units, buffer, transferId, state, progress, waitUntil);
+    }
+
+    bool SegmentFileIO::SegmentTurn(bool forWrite, const Channel::WorkUnits& units, SegmentBuffer& buffer,
+                                    const TransferID& transferId, DiskTransferState& state, SegmentProgress& progress,
+                                    std::chrono::steady_clock::time_point waitUntil)
+    {
+        if (!progress.begun)
+            BeginSegment(units, buffer, state, progress);
+        const auto timeLeft = [waitUntil] {
+            const auto now = std::chrono::steady_clock::now();
+            if (waitUntil <= now)
+                return std::chrono::milliseconds(0);
+            if (waitUntil == std::chrono::steady_clock::time_point::max())
+                return std::chrono::milliseconds(std::chrono::hours(24));
+            return std::chrono::ceil<std::chrono::milliseconds>(waitUntil - now);
+        };
+        while (progress.nextUnit < units.size())
+        {
+            const Channel::WorkUnit& next = units[progress.nextUnit];
+            // Writing: the bytes received so far. Reading: the segment's payload.
+            std::int64_t amount = buffer.GetPayloadSize();
+            bool received = false;
+            if (forWrite)
+            {
+                const std::int64_t nextEnd = next.segmentOffset + next.length;
+                Segments::SegmentFill fill = buffer.GetFill();
+                while (!fill.ended && fill.filled < nextEnd)
+                {
+                    const auto wait = timeLeft();
+                    if (wait.count() == 0)
+                        return false;
+                    fill = buffer.WaitFilled(nextEnd, wait);
+                }
+                // Once the fill is over, the valid bytes are what counts, as when the segment is
+                // written after it arrived whole.
+                amount = fill.ended ? std::min(fill.filled, buffer.GetValidBytes()) : fill.filled;
+                received = fill.ended;
+                if (next.segmentOffset > amount)
+                    return true;
+            }
+            else
+            {
+                const std::int64_t nextPageEnd = next.segmentOffset + Channel::RoundUpToSegmentPage(next.length);
+                while (!buffer.WaitForRoom(nextPageEnd, std::chrono::milliseconds(0)))
+                {
+                    const auto wait = timeLeft();
+                    if (wait.count() == 0)
+                        return false;
+                    buffer.WaitForRoom(nextPageEnd, wait);
+                }
+                if (next.segmentOffset > amount)
+                    return true;
+            }
+
+            // The batch: the units whose bytes are there (writing) or whose room is (reading).
+            std::size_t end = progress.nextUnit;
+            std::int64_t batchBytes = 0;
+            while (end < units.size() &&
+                   (end == progress.nextUnit || (batchBytes < BatchBytes && end - progress.nextUnit < BatchUnits)))
+            {
+                const Channel::WorkUnit& unit = units[end];
+                if (unit.segmentOffset > amount)
+                    break;
+                const std::int64_t pageEnd = unit.segmentOffset + Channel::RoundUpToSegmentPage(unit.length);
+                if (end != progress.nextUnit)
+                {
+                    if (forWrite && !received && unit.segmentOffset + unit.length > amount)
+                        break;
+                    if (!forWrite && !buffer.WaitForRoom(pageEnd, std::chrono::milliseconds(0)))
+                        break;
+                }
+                batchBytes += unit.length;
+                ++end;
+            }
+            const Channel::WorkUnit& last = units[end - 1];
+            const std::int64_t batchEnd =
+                std::min<std::int64_t>(last.segmentOffset + Channel::RoundUpToSegmentPage(last.length), buffer.GetCapacity());
+            ProcessBatch(forWrite, units, progress.nextUnit, end, buffer, amount, transferId, state, progress);
+            progress.nextUnit = end;
+            if (forWrite)
+            {
+                buffer.AddDrained(batchEnd);
+            }
+            else
+            {
+                progress.filled = std::max(progress.filled, batchEnd);
+                buffer.AddFilled(progress.filled);
+            }
+        }
+        return true;
+    }
+
+    void SegmentFileIO::BeginSegment(const Channel::WorkUnits& units, const SegmentBuffer& buffer,
+                                     DiskTransferState& state, SegmentProgress& progress)
     {
         // Between segments the list holds at most the file that goes on into this segment; anything
         // else was left behind by a segment that failed, and must not be written again.
         if (state.openStreams.size() > 1 || (state.openStreams.size() == 1 && !state.openStreams.front().keepOpen))
             Pal::Throw("Disk state holds the files of an unfinished segment.");
-        const bool fileContinues = state.openStreams.size() == 1;
-        if (fileContinues)
-            state.openStreams.front().length = 0;
-
         // Every unit is checked before any file is opened.
-        std::vector<const Channel::WorkUnit*> toOpen;
-        std::vector<OpenStreamEntry> newEntries;
-        bool firstFile = true;
         for (const Channel::WorkUnit& unit : units)
         {
+            if (!unit.fileInformation.fileInformation.IsDirectory())
+                CheckUnitFits(unit, buffer);
+        }
+        progress.firstFileContinues = state.openStreams.size() == 1;
+        if (progress.firstFileContinues)
+            state.openStreams.front().length = 0;
+        if (!state.umask)
+            state.umask = ProcessUmask();
+        progress.begun = true;
+    }
+
+    void SegmentFileIO::ProcessBatch(bool forWrite, const Channel::WorkUnits& units, std::size_t begin,
+                                     std::size_t end, SegmentBuffer& buffer, std::int64_t amount,
+                                     const TransferID& transferId, DiskTransferState& state,
+                                     SegmentProgress& progress)
+    {
+        struct Item
+        {
+            OpenStreamEntry* entry = nullptr;
+            const Channel::WorkUnit* unit = nullptr;
+        };
+        std::vector<Item> items;
+        items.reserve(end - begin);
+        for (std::size_t index = begin; index < end; ++index)
+        {
+            const Channel::WorkUnit& unit = units[index];
             const AbsoluteFileInformation& file = unit.fileInformation.fileInformation;
             if (file.IsDirectory())
+            {
+                if (forWrite && !simulated_)
+                    CreateFolderOnce(file.GetPath(), state);
                 continue;
+            }
             const std::int64_t remaining = amount - unit.segmentOffset;
             if (remaining < 0)
                 break;
-            CheckUnitFits(unit, buffer);
             const std::int64_t length = std::min(unit.length, remaining);
             const bool cutShort = length < unit.length;
             state.lastUnitCutShort = cutShort;
 
-            if (firstFile && fileContinues)
+            OpenStreamEntry* entry = nullptr;
+            if (progress.firstFileContinues && !progress.firstFileSeen)
             {
-                OpenStreamEntry& entry = state.openStreams.front();
-                CheckContinuedFile(*entry.stream, file.GetPath());
-                FillEntry(entry, unit, length, cutShort, forWrite);
+                entry = &state.openStreams.front();
+                CheckContinuedFile(*entry->stream, file.GetPath());
             }
             else
             {
-                newEntries.emplace_back();
-                FillEntry(newEntries.back(), unit, length, cutShort, forWrite);
-                toOpen.push_back(&unit);
+                entry = &state.openStreams.emplace_back();
+                // The folder comes first, here where one thread keeps the list of created folders.
+                if (forWrite && !simulated_)
+                {
+                    const std::wstring folder = Pal::IO::GetParentDirectory(file.GetPath());
+                    if (!folder.empty() && folder != L"/" && (!state.root || folder != state.root->GetPath()))
+                        CreateFolderOnce(folder, state);
+                }
             }
-            firstFile = false;
+            progress.firstFileSeen = true;
+            FillEntry(*entry, unit, length, cutShort, forWrite);
+            items.push_back(Item{entry, &unit});
         }
 
+        // Each file is opened, moved and finished by one worker, so it is open only while it is worked on.
+        std::vector<char> finished(items.size(), 0);
+        // The callback hears of the files in their order, whichever worker finished them.
+        std::vector<PendingNotices> notices(items.size());
         std::exception_ptr failure;
         try
         {
-            ForEachEntry(newEntries.size(), [&](std::size_t index) {
-                const Channel::WorkUnit& unit = *toOpen[index];
-                const AbsoluteFileInformation& file = unit.fileInformation.fileInformation;
-                newEntries[index].stream = forWrite
-                                               ? OpenStreamForWrite(file, unit.fileOffset, state.owner, state.root.get())
-                                               : OpenStreamForRead(file, unit.fileOffset, state.root.get());
+            ForEachEntry(items.size(), [&](std::size_t index) {
+                const ScopedNoticeSink sink(notices[index]);
+                OpenStreamEntry& entry = *items[index].entry;
+                const AbsoluteFileInformation& file = items[index].unit->fileInformation.fileInformation;
+                if (!entry.stream)
+                {
+                    const std::int64_t offset = items[index].unit->fileOffset;
+                    if (forWrite)
+                    {
+                        bool createdNew = false;
+                        entry.stream = OpenStreamForWrite(file, offset, state.root.get(), createdNew);
+                        entry.createdNew = createdNew;
+                        entry.dataEnd = offset;
+                    }
+                    else
+                    {
+                        entry.stream = OpenStreamForRead(file, offset, state.root.get());
+                    }
+                }
+                if (forWrite)
+                    WritePiece(entry, buffer);
+                else
+                    ReadPiece(entry, buffer);
+                if (!entry.keepOpen)
+                {
+                    FinishEntry(entry, transferId, forWrite ? state.owner : std::nullopt, state);
+                    finished[index] = 1;
+                }
             });
         }
         catch (...)
         {
             failure = std::current_exception();
         }
-        // The files that were opened join the list also when another failed, so that they are closed
-        // with the state and keep their partial names.
-        for (OpenStreamEntry& entry : newEntries)
+        for (const PendingNotices& pending : notices)
         {
-            if (entry.stream)
-                state.openStreams.push_back(std::move(entry));
+            for (const Notice& notice : pending)
+                NotifyFile(transferId, notice.keptName, notice.path);
+        }
+        // Finished files leave the list; so do entries whose file could not be opened. The files that
+        // were opened stay also when another failed, so that they are closed with the state and keep
+        // their partial names.
+        std::unordered_map<const OpenStreamEntry*, std::size_t> indexOf;
+        for (std::size_t index = 0; index < items.size(); ++index)
+            indexOf.emplace(items[index].entry, index);
+        for (auto entry = state.openStreams.begin(); entry != state.openStreams.end();)
+        {
+            const auto found = indexOf.find(&*entry);
+            const bool drop = found != indexOf.end() && (finished[found->second] || !entry->stream);
+            entry = drop ? state.openStreams.erase(entry) : std::next(entry);
         }
         if (failure)
             std::rethrow_exception(failure);
+    }
+
+    void SegmentFileIO::ReadPiece(OpenStreamEntry& entry, SegmentBuffer& buffer)
+    {
+        const std::int64_t count = TransferCount(entry);
+        if (count == 0)
+            return;
+        std::uint8_t* at = buffer.GetData() + entry.segmentOffset;
+        const std::int32_t read = entry.stream->Read(at, Narrow(count));
+        // A source that shrank since it was listed would leave bytes of an earlier segment in its
+        // place, and the receiver would take them for the file's data.
+        if (read < entry.length)
+            Pal::Throw("File is shorter than when the transfer started: ", Pal::IO::QuotePath(entry.stream->GetPath()));
+        // The rest of the last page goes on the wire too; it must not carry bytes of an earlier
+        // segment or transfer.
+        const std::int64_t pageEnd = Channel::RoundUpToSegmentPage(entry.length);
+        if (read < pageEnd)
+            std::memset(at + read, 0, static_cast<std::size_t>(pageEnd - read));
+    }
+
+    void SegmentFileIO::WritePiece(OpenStreamEntry& entry, const SegmentBuffer& buffer)
+    {
+        const std::int64_t count = TransferCount(entry);
+        if (count > 0)
+            entry.stream->Write(buffer.GetData() + entry.segmentOffset, Narrow(count));
+        entry.dataEnd += count;
     }
 
     std::unique_ptr<IStream> SegmentFileIO::NewStream()
@@ -288,6 +464,14 @@ namespace Vantorel::Core::Common::Disk
         if (!stream)
             Pal::ThrowNullPointer("stream");
         return stream;
+    }
+
+    void SegmentFileIO::CreateFolderOnce(const std::wstring& path, DiskTransferState& state)
+    {
+        if (state.createdFolders.count(path) != 0)
+            return;
+        CreateFolder(path, state.owner, state.root.get());
+        state.createdFolders.insert(path);
     }
 
     void SegmentFileIO::CreateFolder(const std::wstring& path, const std::optional<Pal::IO::FileOwner>& owner,
@@ -319,87 +503,54 @@ namespace Vantorel::Core::Common::Disk
     }
 
     std::unique_ptr<IStream> SegmentFileIO::OpenStreamForWrite(const AbsoluteFileInformation& file,
-                                                               std::int64_t offset,
-                                                               const std::optional<Pal::IO::FileOwner>& owner,
-                                                               const Pal::IO::ConfinedRoot* root)
+                                                               std::int64_t offset, const Pal::IO::ConfinedRoot* root,
+                                                               bool& createdNew)
     {
+        createdNew = false;
         const std::wstring partialPath = Types::IO::ToPartialFilePath(file.GetPath());
+        const Pal::IO::OpenFlags flags =
+            FlagsForFileSize(offset == 0 ? NewPartialFlags : ResumedPartialFlags, file.GetSize());
+        std::unique_ptr<IStream> stream = NewStream();
         if (root != nullptr)
         {
             const std::wstring relative = Types::IO::ToPartialFilePath(RelativeTo(*root, file.GetPath()));
-            const Pal::IO::OpenFlags flags =
-                FlagsForFileSize(offset == 0 ? NewPartialFlags : ResumedPartialFlags, file.GetSize());
-            if (!simulated_)
+            if (offset == 0 && !simulated_)
             {
-                const std::wstring folder = Pal::IO::GetParentDirectory(relative);
-                if (folder != L"/" && !folder.empty())
-                    CreateFolder(Pal::IO::JoinPaths(root->GetPath(), folder), owner, root);
-                // A transfer from the start replaces what an earlier attempt left; a link found under
-                // the partial name goes too, and is never written through.
-                Pal::IO::ConfinedStatus found;
-                if (offset == 0 && !root->Stat(relative, found, false) &&
-                    found.kind != Pal::IO::ConfinedStatus::Kind::Directory)
+                // A transfer from the start makes a new partial file in one open. What an earlier
+                // attempt left under the name, or a link found there, goes first and is never written
+                // through.
+                std::error_code error = stream->CreateBeneath(*root, relative, flags);
+                if (error.value() == EEXIST)
                 {
-                    if (const std::error_code error = root->Remove(relative))
-                        Pal::Throw("Cannot delete file ", Pal::IO::QuotePath(partialPath), ": ", error.message());
+                    Pal::IO::ConfinedStatus found;
+                    if (!root->Stat(relative, found, false) && found.kind == Pal::IO::ConfinedStatus::Kind::Directory)
+                    {
+                        // Fails with the reason: a folder is no file to write.
+                        stream->OpenBeneath(*root, relative, flags);
+                    }
+                    if (const std::error_code removeError = root->Remove(relative))
+                        Pal::Throw("Cannot delete file ", Pal::IO::QuotePath(partialPath), ": ", removeError.message());
+                    error = stream->CreateBeneath(*root, relative, flags);
                 }
+                if (error)
+                    Pal::Throw("Cannot open file ", Pal::IO::QuotePath(partialPath), ": ", error.message());
+                createdNew = true;
+                return stream;
             }
-            std::unique_ptr<IStream> stream = NewStream();
             stream->OpenBeneath(*root, relative, flags);
             SeekToResumeOffset(*stream, offset);
             return stream;
         }
         if (!simulated_)
         {
-            std::wstring folder, name, extension;
-            Pal::IO::SplitPath(partialPath, folder, name, extension);
-            if (!folder.empty())
-                Pal::IO::CreateDirectories(folder, owner);
             // A transfer from the start replaces what an earlier attempt left. Opening with truncation
             // would do the same; deleting first also drops a partial file that another process holds.
             if (offset == 0 && Pal::IO::IsFile(partialPath))
                 Pal::IO::DeleteFile(partialPath);
         }
-        std::unique_ptr<IStream> stream = NewStream();
-        stream->OpenDefaultMode(partialPath,
-                                FlagsForFileSize(offset == 0 ? NewPartialFlags : ResumedPartialFlags, file.GetSize()));
+        stream->OpenDefaultMode(partialPath, flags);
         SeekToResumeOffset(*stream, offset);
         return stream;
-    }
-
-    void SegmentFileIO::FinishStreams(const TransferID& transferId, const std::optional<Pal::IO::FileOwner>& owner,
-                                      DiskTransferState& state)
-    {
-        // Every file but one that goes on into the next segment. Only the finished entries leave the
-        // list, so after a failure it holds what was not finished.
-        std::vector<OpenStreamEntry*> entries = EntriesOf(state);
-        if (!entries.empty() && entries.back()->keepOpen)
-            entries.pop_back();
-        std::vector<char> finished(entries.size(), 0);
-        // The callback hears of the files in their order, whichever worker finished them.
-        std::vector<PendingNotices> notices(entries.size());
-        std::exception_ptr failure;
-        try
-        {
-            ForEachEntry(entries.size(), [&](std::size_t index) {
-                const ScopedNoticeSink sink(notices[index]);
-                FinishEntry(*entries[index], transferId, owner, state);
-                finished[index] = 1;
-            });
-        }
-        catch (...)
-        {
-            failure = std::current_exception();
-        }
-        std::size_t index = 0;
-        for (auto entry = state.openStreams.begin(); entry != state.openStreams.end() && index < entries.size(); ++index)
-        {
-            for (const Notice& notice : notices[index])
-                NotifyFile(transferId, notice.keptName, notice.path);
-            entry = finished[index] ? state.openStreams.erase(entry) : std::next(entry);
-        }
-        if (failure)
-            std::rethrow_exception(failure);
     }
 
     void SegmentFileIO::FinishEntry(OpenStreamEntry& entry, const TransferID& transferId,
@@ -409,11 +560,12 @@ namespace Vantorel::Core::Common::Disk
         if (!stream.IsOpen())
             return;
         // Whole-page writes leave a received file longer than its data until it is cut: count only
-        // the file's own bytes.
-        state.bytesCompleted += std::min(stream.GetSize(), entry.fileSize);
+        // the file's own bytes. A file read to its end, or one that gets its final name, holds all of them.
+        const bool whole = (entry.finalizeWhenFinished || !entry.forWrite) && !stream.IsSimulated() && !simulated_;
+        state.bytesCompleted += whole ? entry.fileSize : std::min(stream.GetSize(), entry.fileSize);
         if (entry.finalizeWhenFinished)
         {
-            FinalizeFile(entry, transferId, owner, state.root.get());
+            FinalizeFile(entry, transferId, owner, state);
         }
         else
         {
@@ -425,8 +577,9 @@ namespace Vantorel::Core::Common::Disk
     }
 
     void SegmentFileIO::FinalizeFile(OpenStreamEntry& entry, const TransferID& transferId,
-                                     const std::optional<Pal::IO::FileOwner>& owner, const Pal::IO::ConfinedRoot* root)
+                                     const std::optional<Pal::IO::FileOwner>& owner, const DiskTransferState& state)
     {
+        const Pal::IO::ConfinedRoot* root = state.root.get();
         IStream& stream = *entry.stream;
         const std::wstring partialPath = stream.GetPath();
         const std::wstring finalPath = Types::IO::FromPartialFilePath(partialPath);
@@ -438,7 +591,7 @@ namespace Vantorel::Core::Common::Disk
         }
         if (root != nullptr)
         {
-            FinalizeBeneath(entry, *root, partialPath, finalPath);
+            FinalizeBeneath(entry, *root, partialPath, finalPath, state.umask.value_or(022));
             if (owner)
                 Pal::IO::ApplyFileOwnership(finalPath);
             NotifyFile(transferId, false, finalPath);
@@ -464,14 +617,17 @@ namespace Vantorel::Core::Common::Disk
     }
 
     void SegmentFileIO::FinalizeBeneath(OpenStreamEntry& entry, const Pal::IO::ConfinedRoot& root,
-                                        const std::wstring& partialPath, const std::wstring& finalPath)
+                                        const std::wstring& partialPath, const std::wstring& finalPath,
+                                        std::int32_t umask)
     {
         IStream& stream = *entry.stream;
         // All of it through the open descriptor: whatever is swapped in at the partial name meanwhile
-        // is neither cut, nor given permissions, nor renamed.
-        if (!stream.SetLength(entry.fileSize))
+        // is neither cut, nor given permissions, nor renamed. A file this transfer created and wrote
+        // to its exact length needs no cut.
+        const bool exactLength = entry.createdNew && entry.dataEnd == entry.fileSize;
+        if (!exactLength && !stream.SetLength(entry.fileSize))
             Pal::Throw("Could not set the length of file ", Pal::IO::QuotePath(partialPath));
-        if (!stream.SetPermissions(entry.permissions & ~ProcessUmask()))
+        if (!stream.SetPermissions(entry.permissions & ~umask))
             PAL_LOG(Pal::Logging::Warning, "Could not set the permissions of " << Pal::IO::QuotePath(finalPath));
         const std::int64_t seconds = std::max<std::int64_t>(0, entry.lastModified.SecondsSinceEpoch());
         if (!stream.SetLastWriteTime(seconds))
@@ -496,15 +652,6 @@ namespace Vantorel::Core::Common::Disk
         }
         if (fileCallback_)
             fileCallback_(transferId, keptName, path);
-    }
-
-    std::vector<OpenStreamEntry*> SegmentFileIO::EntriesOf(DiskTransferState& state)
-    {
-        std::vector<OpenStreamEntry*> entries;
-        entries.reserve(state.openStreams.size());
-        for (OpenStreamEntry& entry : state.openStreams)
-            entries.push_back(&entry);
-        return entries;
     }
 
     void SegmentFileIO::ForEachEntry(std::size_t count, const std::function<void(std::size_t)>& work)

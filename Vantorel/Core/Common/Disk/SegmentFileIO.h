@@ -6,6 +6,7 @@
 #include "Vantorel/Core/Common/Segments/SegmentBuffer.h"
 #include "Vantorel/Core/Types/Identifiers/IDType.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -59,12 +60,50 @@ namespace Vantorel::Core::Common::Disk
         // factory makes.
         SegmentFileIO(bool simulated, StreamFactory streamFactory, FileCallback fileCallback);
 
-        // Fills the buffer's payload with the segment's bytes from the source files.
+        // Where the disk work of one segment stands between its turns.
+        struct SegmentProgress
+        {
+            bool begun = false;
+            // The first file of the segment is the one that goes on from the previous segment.
+            bool firstFileContinues = false;
+            bool firstFileSeen = false;
+            // The first unit not yet worked on.
+            std::size_t nextUnit = 0;
+            // Reading: the bytes of the segment read so far.
+            std::int64_t filled = 0;
+        };
+
+        // One turn of a segment's disk work: the units whose bytes the buffer's marks make available
+        // (writing: received; reading: room within the window), a batch of at most BatchBytes at a
+        // time, each file opened, moved and finished at once. Waits for more until waitUntil; true
+        // once every unit is done (or, writing, the received data ended before the rest). A read
+        // announces each batch through AddFilled, a write through AddDrained; neither ends the
+        // buffer's fill or drain.
+        bool ReadSegmentTurn(const Channel::WorkUnits& units, Segments::SegmentBuffer& buffer,
+                             const Types::Identifiers::TransferID& transferId, Segments::DiskTransferState& state,
+                             SegmentProgress& progress, std::chrono::steady_clock::time_point waitUntil);
+        bool WriteSegmentTurn(const Channel::WorkUnits& units, Segments::SegmentBuffer& buffer,
+                              const Types::Identifiers::TransferID& transferId, Segments::DiskTransferState& state,
+                              SegmentProgress& progress, std::chrono::steady_clock::time_point waitUntil);
+
+        // Fills the buffer's payload with the segment's bytes from the source files, in as many turns
+        // as it takes.
         void ReadSegment(const Channel::WorkUnits& units, Segments::SegmentBuffer& buffer,
                          const Types::Identifiers::TransferID& transferId, Segments::DiskTransferState& state);
-        // Writes the buffer's valid bytes into the destination files.
+        // Writes the buffer's valid bytes into the destination files, in as many turns as it takes.
         void WriteSegment(const Channel::WorkUnits& units, Segments::SegmentBuffer& buffer,
                           const Types::Identifiers::TransferID& transferId, Segments::DiskTransferState& state);
+
+        // How far the fill of a segment may run ahead of its drain: StreamingWindow when every piece
+        // belongs to a file read and written through the page cache, else 0 (no bound: a large file's
+        // piece moves whole, with direct I/O).
+        static std::int64_t StreamingWindowFor(const Channel::WorkUnits& units);
+        // Small enough that a segment of small files holds little memory at a time on either side,
+        // large enough that the network and the disk workers rarely wait for each other.
+        static constexpr std::int64_t StreamingWindow = 4 * 1048576;
+        // The most bytes of pieces a turn hands to the workers at once.
+        static constexpr std::int64_t BatchBytes = 256 * 1024;
+        static constexpr std::size_t BatchUnits = 256;
 
         bool IsSimulated() const { return simulated_; }
 
@@ -83,28 +122,36 @@ namespace Vantorel::Core::Common::Disk
         };
 
     private:
-        void OpenSegmentStreams(const Channel::WorkUnits& units, const Segments::SegmentBuffer& buffer,
-                                std::int64_t amount, bool forWrite,
-                                Segments::DiskTransferState& state);
+        bool SegmentTurn(bool forWrite, const Channel::WorkUnits& units, Segments::SegmentBuffer& buffer,
+                         const Types::Identifiers::TransferID& transferId, Segments::DiskTransferState& state,
+                         SegmentProgress& progress, std::chrono::steady_clock::time_point waitUntil);
+        void BeginSegment(const Channel::WorkUnits& units, const Segments::SegmentBuffer& buffer,
+                          Segments::DiskTransferState& state, SegmentProgress& progress);
+        // Opens, moves and finishes the files of units [begin, end), amount being the segment's bytes
+        // that count (the valid bytes when writing).
+        void ProcessBatch(bool forWrite, const Channel::WorkUnits& units, std::size_t begin, std::size_t end,
+                          Segments::SegmentBuffer& buffer, std::int64_t amount,
+                          const Types::Identifiers::TransferID& transferId, Segments::DiskTransferState& state,
+                          SegmentProgress& progress);
+        void ReadPiece(Segments::OpenStreamEntry& entry, Segments::SegmentBuffer& buffer);
+        void WritePiece(Segments::OpenStreamEntry& entry, const Segments::SegmentBuffer& buffer);
         std::unique_ptr<Segments::IStream> OpenStreamForRead(const Types::IO::AbsoluteFileInformation& file,
                                                              std::int64_t offset, const Pal::IO::ConfinedRoot* root);
         std::unique_ptr<Segments::IStream> OpenStreamForWrite(const Types::IO::AbsoluteFileInformation& file,
-                                                              std::int64_t offset,
-                                                              const std::optional<Pal::IO::FileOwner>& owner,
-                                                              const Pal::IO::ConfinedRoot* root);
+                                                              std::int64_t offset, const Pal::IO::ConfinedRoot* root,
+                                                              bool& createdNew);
+        // The folder once per transfer: later calls for it do nothing.
+        void CreateFolderOnce(const std::wstring& path, Segments::DiskTransferState& state);
         void CreateFolder(const std::wstring& path, const std::optional<Pal::IO::FileOwner>& owner,
                           const Pal::IO::ConfinedRoot* root);
         std::unique_ptr<Segments::IStream> NewStream();
-        void FinishStreams(const Types::Identifiers::TransferID& transferId,
-                           const std::optional<Pal::IO::FileOwner>& owner, Segments::DiskTransferState& state);
         void FinishEntry(Segments::OpenStreamEntry& entry, const Types::Identifiers::TransferID& transferId,
                          const std::optional<Pal::IO::FileOwner>& owner, Segments::DiskTransferState& state);
         void FinalizeFile(Segments::OpenStreamEntry& entry, const Types::Identifiers::TransferID& transferId,
-                          const std::optional<Pal::IO::FileOwner>& owner, const Pal::IO::ConfinedRoot* root);
+                          const std::optional<Pal::IO::FileOwner>& owner, const Segments::DiskTransferState& state);
         void FinalizeBeneath(Segments::OpenStreamEntry& entry, const Pal::IO::ConfinedRoot& root,
-                             const std::wstring& partialPath, const std::wstring& finalPath);
+                             const std::wstring& partialPath, const std::wstring& finalPath, std::int32_t umask);
         void NotifyFile(const Types::Identifiers::TransferID& transferId, bool keptName, const std::wstring& path);
-        static std::vector<Segments::OpenStreamEntry*> EntriesOf(Segments::DiskTransferState& state);
         // Runs work for every index below count, spread over the helpers when there are enough; returns
         // once every index is done or has failed, and throws the failure of the lowest index.
         void ForEachEntry(std::size_t count, const std::function<void(std::size_t)>& work);

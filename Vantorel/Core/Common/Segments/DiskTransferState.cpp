@@ -20,6 +20,8 @@ namespace Vantorel::Core::Common::Segments
     void DiskTransferState::SetRoot(std::shared_ptr<const Pal::IO::ConfinedRoot> newRoot)
     {
         auto lock = Lock();
+        if (newRoot != root)
+            createdFolders.clear();
         root = std::move(newRoot);
     }
 
@@ -63,6 +65,9 @@ namespace Vantorel::Core::Common::Segments
         }
         openStreams.clear();
         lastUnitCutShort = false;
+        createdFolders.clear();
+        umask.reset();
+        ++resets;
         owner.reset();
         root.reset();
         ResetCounters();

@@ -11,6 +11,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace Vantorel::Core::Common::Segments
@@ -36,6 +38,10 @@ namespace Vantorel::Core::Common::Segments
         bool keepOpen = false;
         // The segment's valid data ended inside this file's piece.
         bool cutShort = false;
+        // The file was created by this transfer and holds exactly the bytes written to it, up to
+        // dataEnd: then it needs no cut before it gets its final name.
+        bool createdNew = false;
+        std::int64_t dataEnd = 0;
     };
 
     // The disk side's state of one data channel: owned by the channel, handed to every disk request of
@@ -58,7 +64,8 @@ namespace Vantorel::Core::Common::Segments
         // Sets the owner (under the lock).
         void SetOwner(const std::optional<Pal::IO::FileOwner>& newOwner);
         std::optional<Pal::IO::FileOwner> GetOwner() const;
-        // Sets the root beneath which the files are opened (under the lock).
+        // Sets the root beneath which the files are opened (under the lock); another root forgets the
+        // folders created beneath the one before.
         void SetRoot(std::shared_ptr<const Pal::IO::ConfinedRoot> newRoot);
 
         // Both counters to 0 and no file finished; needs no lock.
@@ -73,7 +80,8 @@ namespace Vantorel::Core::Common::Segments
 
         // Waits for disk work of the channel in hand, then closes every stream still open (its file
         // keeps its partial name, so a later transfer can resume it), empties the list, clears the
-        // cut-short flag, the owner and the root, and sets both counters to 0.
+        // cut-short flag, the created folders, the owner and the root, counts the reset, and sets both
+        // counters to 0.
         void Reset();
 
         // Only read and changed under Lock().
@@ -86,6 +94,13 @@ namespace Vantorel::Core::Common::Segments
         // The folder the transfer's files lie beneath, opened and finished by descriptor from it;
         // null when the files are opened by their paths.
         std::shared_ptr<const Pal::IO::ConfinedRoot> root;
+        // The folders this transfer has created or found (full paths), so that each is made once.
+        std::unordered_set<std::wstring> createdFolders;
+        // The process's file-creation mask, read once per transfer.
+        std::optional<std::int32_t> umask;
+        // How many times the state was reset: disk work that spans several turns of the disk worker
+        // goes on only while this is unchanged, so it never continues into another transfer.
+        std::uint64_t resets = 0;
 
         // Progress; read without the lock (status queries never wait for the disk).
         std::atomic<std::int32_t> filesCompleted{0};

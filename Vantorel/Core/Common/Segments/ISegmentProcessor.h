@@ -40,6 +40,9 @@ namespace Vantorel::Core::Common::Segments
         // done. A disk failure ends the request before done is called; it, or a failure of done, is
         // stored in the future. A null buffer, state or flag throws at once ("Null pointer: ...").
 
+        // Both may start while the other step still fills or drains the buffer: a write takes the
+        // received bytes as the buffer's fill marks announce them, a read announces what it has read.
+
         // Writes the received segment (its valid bytes) into the destination files.
         virtual BufferFuture WriteSegmentToDisk(const WorkUnits& workUnits, BufferPointer buffer,
                                                 const Types::Identifiers::TransferID& transferId,
@@ -55,5 +58,9 @@ namespace Vantorel::Core::Common::Segments
                                                  std::function<void()> done) = 0;
 
         virtual bool IsSimulated() const = 0;
+
+        // How far the step that fills a segment of these work units may run ahead of the step that
+        // drains it (see SegmentBuffer::BeginStreaming); 0 for no bound.
+        virtual std::int64_t GetStreamingWindow(const WorkUnits& /*workUnits*/) const { return 0; }
     };
 }

@@ -37,6 +37,15 @@ namespace Vantorel::Core::Common::Segments
         {
             Open(Pal::IO::JoinPaths(root.GetPath(), relativePath), flags, DefaultMode);
         }
+        // Creates a new file at the relative path beneath the root and opens it with the flags, in one
+        // open: EEXIST when anything (a link included) has the name, and nothing that was there is
+        // touched. A stream that touches no file just remembers the path.
+        virtual std::error_code CreateBeneath(const Pal::IO::ConfinedRoot& root, const std::wstring& relativePath,
+                                              Pal::IO::OpenFlags flags)
+        {
+            OpenBeneath(root, relativePath, flags);
+            return {};
+        }
         virtual void Close() = 0;
         virtual bool IsOpen() const = 0;
         // True when every read and write must cover whole pages.

@@ -1,12 +1,47 @@
 #include "Vantorel/Core/Common/Segments/SegmentBuffer.h"
 
+#include "Pal/PageSize.h"
 #include "Pal/RuntimeException.h"
 
+#include <algorithm>
+#include <condition_variable>
+#include <limits>
+#include <mutex>
 #include <utility>
+
+#include <sys/mman.h>
 
 namespace Vantorel::Core::Common::Segments
 {
-    SegmentBuffer::SegmentBuffer(std::int32_t requestedCapacity) : payloadSize_(requestedCapacity)
+    struct SegmentBuffer::Streaming
+    {
+        Streaming& operator=(const Streaming& other)
+        {
+            filled = other.filled;
+            fillEnded = other.fillEnded;
+            fillFailed = other.fillFailed;
+            drained = other.drained;
+            drainEnded = other.drainEnded;
+            window = other.window;
+            released = other.released;
+            return *this;
+        }
+
+        mutable std::mutex mutex;
+        mutable std::condition_variable changed;
+        // Outside a streamed segment everything counts as filled and there is no window.
+        std::int64_t filled = std::numeric_limits<std::int64_t>::max();
+        bool fillEnded = true;
+        bool fillFailed = false;
+        std::int64_t drained = 0;
+        bool drainEnded = false;
+        std::int64_t window = 0;
+        // The pages below this were given back to the system.
+        std::int64_t released = 0;
+    };
+
+    SegmentBuffer::SegmentBuffer(std::int32_t requestedCapacity)
+        : payloadSize_(requestedCapacity), streaming_(std::make_unique<Streaming>())
     {
         Pal::CheckAlignedSize(requestedCapacity);
         Pal::AllocateAlignedMemory(block_, requestedCapacity);
@@ -21,9 +56,12 @@ namespace Vantorel::Core::Common::Segments
           payloadSize_(std::exchange(other.payloadSize_, 0)),
           sequenceNumber_(std::exchange(other.sequenceNumber_, 0)),
           validBytes_(std::exchange(other.validBytes_, 0)),
-          used_(std::exchange(other.used_, false))
+          used_(std::exchange(other.used_, false)),
+          streaming_(std::exchange(other.streaming_, std::make_unique<Streaming>()))
     {
     }
+
+    SegmentBuffer::~SegmentBuffer() = default;
 
     SegmentBuffer& SegmentBuffer::operator=(SegmentBuffer&& other) noexcept
     {
@@ -35,6 +73,7 @@ namespace Vantorel::Core::Common::Segments
             sequenceNumber_ = std::exchange(other.sequenceNumber_, 0);
             validBytes_ = std::exchange(other.validBytes_, 0);
             used_ = std::exchange(other.used_, false);
+            streaming_ = std::exchange(other.streaming_, std::make_unique<Streaming>());
         }
         return *this;
     }
@@ -55,5 +94,103 @@ namespace Vantorel::Core::Common::Segments
         sequenceNumber_ = 0;
         validBytes_ = 0;
         used_ = false;
+        // Outside a streamed segment, as a new buffer.
+        std::lock_guard<std::mutex> lock(streaming_->mutex);
+        *streaming_ = Streaming();
+    }
+
+    void SegmentBuffer::BeginStreaming(std::int64_t window)
+    {
+        {
+            std::lock_guard<std::mutex> lock(streaming_->mutex);
+            streaming_->filled = 0;
+            streaming_->fillEnded = false;
+            streaming_->fillFailed = false;
+            streaming_->drained = 0;
+            streaming_->drainEnded = false;
+            streaming_->window = std::max<std::int64_t>(0, window);
+            streaming_->released = 0;
+        }
+        streaming_->changed.notify_all();
+    }
+
+    std::int64_t SegmentBuffer::GetWindow() const
+    {
+        std::lock_guard<std::mutex> lock(streaming_->mutex);
+        return streaming_->window;
+    }
+
+    void SegmentBuffer::AddFilled(std::int64_t end)
+    {
+        {
+            std::lock_guard<std::mutex> lock(streaming_->mutex);
+            streaming_->filled = std::max(streaming_->filled, end);
+        }
+        streaming_->changed.notify_all();
+    }
+
+    void SegmentBuffer::EndFilling(std::int64_t finalFilled, bool failed)
+    {
+        {
+            std::lock_guard<std::mutex> lock(streaming_->mutex);
+            streaming_->filled = std::max<std::int64_t>(0, finalFilled);
+            streaming_->fillEnded = true;
+            streaming_->fillFailed = failed;
+        }
+        streaming_->changed.notify_all();
+    }
+
+    SegmentFill SegmentBuffer::GetFill() const
+    {
+        std::lock_guard<std::mutex> lock(streaming_->mutex);
+        return SegmentFill{streaming_->filled, streaming_->fillEnded, streaming_->fillFailed};
+    }
+
+    SegmentFill SegmentBuffer::WaitFilled(std::int64_t end, std::chrono::milliseconds timeout) const
+    {
+        std::unique_lock<std::mutex> lock(streaming_->mutex);
+        streaming_->changed.wait_for(lock, timeout,
+                                     [&] { return streaming_->fillEnded || streaming_->filled >= end; });
+        return SegmentFill{streaming_->filled, streaming_->fillEnded, streaming_->fillFailed};
+    }
+
+    void SegmentBuffer::AddDrained(std::int64_t end)
+    {
+        std::int64_t releaseFrom = 0;
+        std::int64_t releaseTo = 0;
+        {
+            std::lock_guard<std::mutex> lock(streaming_->mutex);
+            streaming_->drained = std::max(streaming_->drained, std::min<std::int64_t>(end, capacity_));
+            if (streaming_->window > 0)
+            {
+                releaseFrom = streaming_->released;
+                releaseTo = std::max(releaseFrom, Pal::RoundDownToPageSize(streaming_->drained));
+                streaming_->released = releaseTo;
+            }
+        }
+        // The range is the drainer's alone: the filler is past it and nothing reads it again in this
+        // segment. Freed pages read back as zeros when the next fill touches them.
+        if (releaseTo > releaseFrom)
+            ::madvise(block_.GetData() + releaseFrom, static_cast<std::size_t>(releaseTo - releaseFrom), MADV_DONTNEED);
+        streaming_->changed.notify_all();
+    }
+
+    void SegmentBuffer::EndDraining()
+    {
+        {
+            std::lock_guard<std::mutex> lock(streaming_->mutex);
+            streaming_->drainEnded = true;
+        }
+        streaming_->changed.notify_all();
+    }
+
+    bool SegmentBuffer::WaitForRoom(std::int64_t end, std::chrono::milliseconds timeout) const
+    {
+        std::unique_lock<std::mutex> lock(streaming_->mutex);
+        return streaming_->changed.wait_for(lock, timeout, [&] {
+            const Streaming& state = *streaming_;
+            return state.window == 0 || state.drainEnded || state.filled <= state.drained ||
+                   end - state.drained <= state.window;
+        });
     }
 }

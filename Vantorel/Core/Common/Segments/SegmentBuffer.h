@@ -2,16 +2,37 @@
 
 #include "Pal/AlignedBuffer.h"
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
 
 namespace Vantorel::Core::Common::Segments
 {
+    // How far the step that fills a segment has come, as the step that drains it sees it.
+    struct SegmentFill
+    {
+        // The bytes from the start of the segment that are in the buffer.
+        std::int64_t filled = 0;
+        // The filling step is over: no byte beyond filled will come.
+        bool ended = false;
+        // It ended by a failure.
+        bool failed = false;
+    };
+
     // The memory that carries one segment between the disk and the network. The block is page-aligned
     // and a whole number of pages long, so files can be read and written with direct I/O straight
     // into and out of it.
     //
-    // No lock: at any moment one party works on it, the step that fills it or the step that drains it;
-    // the pipeline hands it from one to the other through futures. Always held by std::shared_ptr.
+    // The step that fills a segment and the step that drains it may run at once on one buffer: the
+    // filler announces each byte range it completed from the start (AddFilled, then EndFilling), the
+    // drainer takes only ranges announced so, and announces what it is done with (AddDrained, then
+    // EndDraining). With a window the filler stays at most that far ahead of the drainer, and pages
+    // the drainer is done with are given back to the system, so a segment of small pieces never has
+    // the whole buffer resident. A buffer that never began streaming counts as filled whole.
+    //
+    // The fill and drain marks are guarded by a mutex of their own (shared with no one); everything
+    // else has no lock: the payload size, sequence number and valid bytes are set while one party
+    // holds the buffer, and the two steps touch disjoint byte ranges. Always held by std::shared_ptr.
     // Not copyable; a move hands the block over and leaves the source without memory.
     class SegmentBuffer
     {
@@ -26,7 +47,7 @@ namespace Vantorel::Core::Common::Segments
         SegmentBuffer& operator=(const SegmentBuffer&) = delete;
         SegmentBuffer(SegmentBuffer&& other) noexcept;
         SegmentBuffer& operator=(SegmentBuffer&& other) noexcept;
-        ~SegmentBuffer() = default;
+        ~SegmentBuffer();
 
         std::uint8_t* GetData() noexcept { return block_.GetData(); }
         const std::uint8_t* GetData() const noexcept { return block_.GetData(); }
@@ -57,12 +78,38 @@ namespace Vantorel::Core::Common::Segments
         // SetPayloadSize does when requestedCapacity is above the capacity.
         void Reuse(std::int32_t requestedCapacity);
 
+        // Starts a segment's fill and drain: nothing filled or drained yet. window bounds how far the
+        // filler may run ahead of the drainer (0: no bound, and the buffer's pages are kept). Called
+        // before either step starts.
+        void BeginStreaming(std::int64_t window);
+        std::int64_t GetWindow() const;
+        // The filler: bytes [0, end) are in the buffer. A smaller end than before changes nothing.
+        void AddFilled(std::int64_t end);
+        // The filler is over: filled becomes finalFilled (which may be below what was announced,
+        // when a failure leaves only whole pages worth keeping).
+        void EndFilling(std::int64_t finalFilled, bool failed);
+        // Waits until [0, end) is filled or the filling ended, at most timeout; the state then.
+        SegmentFill WaitFilled(std::int64_t end, std::chrono::milliseconds timeout) const;
+        SegmentFill GetFill() const;
+        // The drainer is done with [0, end). With a window, the whole pages below end go back to the
+        // system (their contents are lost; the next fill writes them again).
+        void AddDrained(std::int64_t end);
+        // The drainer is over: the filler no longer waits for room.
+        void EndDraining();
+        // Waits, at most timeout, until the filler may fill up to end: no window, end within the
+        // window past what is drained, nothing filled that is not drained yet, or the drainer over.
+        bool WaitForRoom(std::int64_t end, std::chrono::milliseconds timeout) const;
+
     private:
+        struct Streaming;
+
         Pal::AlignedBuffer block_;
         std::int32_t capacity_ = 0;
         std::int32_t payloadSize_ = 0;
         std::int32_t sequenceNumber_ = 0;
         std::int64_t validBytes_ = 0;
         bool used_ = false;
+        // Held through a pointer, so that the buffer stays movable.
+        std::unique_ptr<Streaming> streaming_;
     };
 }

@@ -415,28 +415,31 @@ TEST_F(SegmentFileIOTest, AUnitOutsideTheBufferIsRefusedBeforeAnyFileIsOpened)
     EXPECT_FALSE(Pal::IO::Exists(ToPartialFilePath(Path("late.bin"))));
 }
 
-TEST_F(SegmentFileIOTest, FilesOfAFailedSegmentStayUntilTheStateIsReset)
+TEST_F(SegmentFileIOTest, AFileThatCannotBeFinishedStaysUntilTheStateIsReset)
 {
     const std::wstring first = Path("first.bin");
     const std::wstring second = Path("second.bin");
-    WriteAll(ToPartialFilePath(second), "short");
+    // The first file's final name is taken by a folder.
+    Pal::IO::CreateDirectories(Path("first.bin/taken"));
     SegmentBuffer buffer(16384);
     buffer.SetValidBytes(16384);
-    const Channel::WorkUnits units = {Unit(File(first, 100), 0, 100, 0, 0), Unit(File(second, 9000), 8192, 808, 4096, 1)};
+    const Channel::WorkUnits units = {Unit(File(first, 100), 0, 100, 0, 0), Unit(File(second, 100), 0, 100, 4096, 1)};
 
-    EXPECT_EQ("Resume offset exceeds the physical size of the file.",
-              MessageOf([&] { io.WriteSegment(units, buffer, transferId, state); }));
+    EXPECT_NE(std::string::npos,
+              MessageOf([&] { io.WriteSegment(units, buffer, transferId, state); }).find("Could not rename file"));
     EXPECT_EQ(1u, state.openStreams.size());
-    // They are not written again by a later segment.
+    // It is not written again by a later segment.
     EXPECT_EQ("Disk state holds the files of an unfinished segment.",
               MessageOf([&] { io.WriteSegment({Unit(File(Path("third.bin"), 1), 0, 1, 0, 2)}, buffer, transferId, state); }));
 
     state.Reset();
     EXPECT_TRUE(state.openStreams.empty());
-    // The file keeps its partial name, to be resumed.
+    // The file keeps its partial name, to be resumed; the work stopped at it.
     EXPECT_TRUE(Pal::IO::IsFile(ToPartialFilePath(first)));
-    EXPECT_FALSE(Pal::IO::Exists(first));
+    EXPECT_FALSE(Pal::IO::Exists(ToPartialFilePath(second)));
+    EXPECT_FALSE(Pal::IO::Exists(second));
     EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(0, state.filesCompleted);
 }
 
 TEST_F(SegmentFileIOTest, AReceivedFileNeverWritesThroughALinkAtItsPartialName)
@@ -569,34 +572,49 @@ TEST_F(SegmentFileIOTest, ASegmentOfManySmallFilesIsSpreadOverWorkersAndReported
     EXPECT_TRUE(receiverState.openStreams.empty());
 }
 
-TEST_F(SegmentFileIOTest, AmongManyFilesTheFirstFailureIsThrownAndNoFileOfTheSegmentIsFinished)
+TEST_F(SegmentFileIOTest, AmongManyFilesTheFirstFailureIsThrownAndOnlyWholeFilesAreFinished)
 {
     constexpr int count = 64;
     Pal::IO::CreateDirectories(Path("out"));
     Channel::WorkUnits units;
+    std::vector<bool> broken;
     for (int index = 0; index < count; ++index)
     {
         const std::wstring path = Path("out/f" + std::to_string(index) + ".bin");
-        // Two files claim a resume offset beyond their (missing) partial files.
-        const bool broken = index == 20 || index == 50;
-        if (broken)
+        // Two files claim a resume offset beyond their (too short) partial files.
+        broken.push_back(index == 20 || index == 50);
+        if (broken.back())
             WriteAll(ToPartialFilePath(path), "short");
-        units.push_back(Unit(File(path, broken ? 9000 : 100), broken ? 8192 : 0, broken ? 808 : 100, index * 4096, index));
+        units.push_back(Unit(File(path, broken.back() ? 9000 : 100), broken.back() ? 8192 : 0, broken.back() ? 808 : 100,
+                             index * 4096, index));
     }
     SegmentBuffer buffer(count * 4096);
+    for (int index = 0; index < count; ++index)
+        Place(buffer, index * 4096, Pattern(100, static_cast<char>('a' + index % 20)));
     buffer.SetValidBytes(count * 4096);
 
     EXPECT_EQ("Resume offset exceeds the physical size of the file.",
               MessageOf([&] { io.WriteSegment(units, buffer, transferId, state); }));
-    // The files that were opened wait, under their partial names, for the state to be reset; a
-    // worker opens no more files after a failure.
-    EXPECT_FALSE(state.openStreams.empty());
-    EXPECT_LE(state.openStreams.size(), static_cast<std::size_t>(count - 2));
-    for (const Segments::OpenStreamEntry& entry : state.openStreams)
-        EXPECT_TRUE(entry.stream && entry.stream->IsOpen());
-    EXPECT_TRUE(reports.empty());
-    EXPECT_EQ(0, state.filesCompleted);
-    state.Reset();
-    EXPECT_TRUE(Pal::IO::IsFile(ToPartialFilePath(Path("out/f0.bin"))));
-    EXPECT_FALSE(Pal::IO::Exists(Path("out/f0.bin")));
+
+    // Each file is finished as soon as it is written, so the files before a failure have their final
+    // names, whole; the broken ones and those a worker did not reach after its failure have not.
+    std::vector<FileReport> expected;
+    for (int index = 0; index < count; ++index)
+    {
+        SCOPED_TRACE(index);
+        const std::wstring path = Path("out/f" + std::to_string(index) + ".bin");
+        if (!Pal::IO::Exists(path))
+            continue;
+        EXPECT_FALSE(broken[static_cast<std::size_t>(index)]);
+        EXPECT_EQ(Pattern(100, static_cast<char>('a' + index % 20)), ReadAll(path));
+        EXPECT_FALSE(Pal::IO::Exists(ToPartialFilePath(path)));
+        expected.push_back({false, path});
+    }
+    EXPECT_TRUE(Pal::IO::IsFile(Path("out/f0.bin")));
+    EXPECT_FALSE(Pal::IO::Exists(Path("out/f20.bin")));
+    EXPECT_FALSE(Pal::IO::Exists(Path("out/f50.bin")));
+    EXPECT_EQ(expected, reports);
+    EXPECT_EQ(static_cast<std::int32_t>(expected.size()), state.filesCompleted);
+    // A file that failed to open leaves nothing open behind it.
+    EXPECT_TRUE(state.openStreams.empty());
 }

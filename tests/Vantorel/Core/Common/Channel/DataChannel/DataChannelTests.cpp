@@ -320,7 +320,7 @@ namespace
         EXPECT_TRUE(tributary->received.empty());
     }
 
-    TEST_F(DataChannelTest, AFailedReceiveKeepsOnlyWholePagesAbortsAndWritesNothing)
+    TEST_F(DataChannelTest, AFailedReceiveWritesOnlyItsWholePagesUnderThePartialNameAndAborts)
     {
         NetworkTests::LogCapture log;
         tributary->receiveMode = FakeTributaryState::ReceiveMode::Fail;
@@ -335,7 +335,10 @@ namespace
         EXPECT_EQ(12288, tributary->lastBuffer->GetValidBytes());
         EXPECT_TRUE(log.Contains(Pal::Logging::Error, "DataChannel RunNetworkIOTask failure for " +
                                                           Transfer.ToString() + ", Problem writing segment"));
-        EXPECT_TRUE(FolderEntries().empty());
+        // What arrived is kept for a resume, never under the final name.
+        const std::filesystem::path partial = Vantorel::Core::Types::IO::ToPartialFilePath((folder.Path() / "big.bin").wstring());
+        EXPECT_EQ(std::vector<std::filesystem::path>{partial.filename()}, FolderEntries());
+        EXPECT_EQ(12288u, std::filesystem::file_size(partial));
     }
 
     TEST_F(DataChannelTest, ASendingChannelSendsEverySegmentInOrderAndReportsOnlyAStoredStatus)

@@ -232,20 +232,25 @@ namespace
 
     TEST(SegmentPipelineTests, LeavesWithoutWaitingForAStepThatNeverEndsOnceNoLongerRunning)
     {
-        std::promise<BufferPointer> neverKept;
+        std::promise<BufferPointer> neverFilled;
+        std::promise<BufferPointer> neverDrained;
         std::atomic<int> runningChecks{0};
         SegmentIO pipeline;
         std::vector<std::int32_t> reads;
+        std::vector<std::int32_t> writes;
         pipeline.Bind([&] { return ++runningChecks < 5; },
                       [&](BufferPointer&& buffer, std::function<void()>&&) {
                           reads.push_back(buffer->GetSequenceNumber());
-                          return neverKept.get_future();
+                          return neverFilled.get_future();
                       },
-                      [](BufferPointer&&, std::function<void()>&&) -> BufferFuture {
-                          throw std::logic_error("nothing is ever drained");
+                      [&](BufferPointer&& buffer, std::function<void()>&&) {
+                          writes.push_back(buffer->GetSequenceNumber());
+                          return neverDrained.get_future();
                       });
         pipeline.Run(MakeQueue(2), 4);
         EXPECT_EQ(std::vector<std::int32_t>{0}, reads);
+        // The drain follows the fill at once, but the next fill waits for this one.
+        EXPECT_EQ(std::vector<std::int32_t>{0}, writes);
         EXPECT_EQ(0, pipeline.GetWritesCompleted());
         EXPECT_FALSE(pipeline.AllSegmentsWritten());
 
