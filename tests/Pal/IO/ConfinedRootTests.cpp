@@ -260,6 +260,43 @@ namespace
         EXPECT_EQ(Contents(share.Outside() / "secret.txt"), "secret");
     }
 
+    TEST_P(ConfinedRootTest, CreatingANewFileNeverOpensWhatHasTheName)
+    {
+        FileHandle file;
+        ASSERT_FALSE(root.CreateNewFile(L"sub/new.part", OpenFlag::WriteOnly, file));
+        ASSERT_TRUE(file.Write("new", 3));
+        file.Close();
+        EXPECT_EQ(Contents(share.Share() / "sub/new.part"), "new");
+
+        fs::create_symlink(share.Outside() / "secret.txt", share.Share() / "sub/escape.part");
+        fs::create_symlink("missing", share.Share() / "sub/dangling.part");
+        fs::create_directory(share.Share() / "sub/folder.part");
+        for (const char* taken : {"sub/new.part", "sub/escape.part", "sub/dangling.part", "sub/folder.part"})
+        {
+            SCOPED_TRACE(taken);
+            EXPECT_EQ(root.CreateNewFile(Wide(taken), OpenFlag::WriteOnly | OpenFlag::Truncate, file), std::errc::file_exists);
+            EXPECT_FALSE(file.IsOpen());
+        }
+        EXPECT_EQ(Contents(share.Share() / "sub/new.part"), "new");
+        EXPECT_EQ(Contents(share.Outside() / "secret.txt"), "secret");
+        EXPECT_FALSE(fs::exists(share.Share() / "sub/missing"));
+    }
+
+    TEST_P(ConfinedRootTest, RenamingAnOpenFileIntoAnotherFolderStillChecksItIsThatFile)
+    {
+        FileHandle file;
+        ASSERT_FALSE(root.CreateNewFile(L"sub/y.part", OpenFlag::WriteOnly, file));
+        ASSERT_TRUE(file.Write("data", 4));
+        fs::create_directories(share.Share() / "other");
+        fs::rename(share.Share() / "sub/y.part", share.Share() / "sub/moved");
+        std::ofstream(share.Share() / "sub/y.part") << "swapped";
+        EXPECT_EQ(root.RenameOpenFile(file, L"sub/y.part", L"other/y"), std::error_code(ESTALE, std::system_category()));
+        fs::remove(share.Share() / "sub/y.part");
+        fs::rename(share.Share() / "sub/moved", share.Share() / "sub/y.part");
+        EXPECT_FALSE(root.RenameOpenFile(file, L"sub/y.part", L"other/y"));
+        EXPECT_EQ(Contents(share.Share() / "other/y"), "data");
+    }
+
     TEST_P(ConfinedRootTest, RefusesFifosWithoutWaitingForTheirOtherEnd)
     {
         ASSERT_EQ(::mkfifo((share.Share() / "fifo").c_str(), 0644), 0);

@@ -17,6 +17,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <sys/stat.h>
@@ -216,5 +217,56 @@ namespace
             [&] { io.WriteSegment({Unit(File("sub/resumed.bin", 9000), 4096, 4904, 0)}, buffer, transferId, state); });
         EXPECT_NE(message.find("Cannot open file"), std::string::npos) << message;
         EXPECT_EQ(share.SnapshotOutside(), before);
+    }
+
+    TEST_F(ConfinedSegmentFileIOTest, WhatAnEarlierAttemptLeftAtThePartialNameIsReplacedAndNothingItLinksToChanges)
+    {
+        // A hard link at the partial name shares its bytes with another file: truncating or writing it
+        // would change that file too.
+        fs::create_directories(share.Share() / "sub");
+        std::ofstream(share.Share() / "sub/other.bin", std::ios::binary) << "other's bytes";
+        fs::create_hard_link(share.Share() / "sub/other.bin", share.Share() / "sub/linked.bin.vantorel_part");
+        std::ofstream(share.Share() / "sub/stale.bin.vantorel_part", std::ios::binary) << std::string(50000, 's');
+        const std::string bytes = Pattern(16384, 'h');
+        SegmentBuffer buffer = Buffer(bytes);
+
+        io.WriteSegment({Unit(File("sub/linked.bin", 100), 0, 100, 0), Unit(File("sub/stale.bin", 200), 0, 200, 4096)},
+                        buffer, transferId, state);
+
+        EXPECT_EQ(Contents(share.Share() / "sub/other.bin"), "other's bytes");
+        EXPECT_EQ(Contents(share.Share() / "sub/linked.bin"), bytes.substr(0, 100));
+        EXPECT_EQ(Contents(share.Share() / "sub/stale.bin"), bytes.substr(4096, 200));
+        EXPECT_FALSE(fs::exists(share.Share() / "sub/linked.bin.vantorel_part"));
+        EXPECT_FALSE(fs::exists(share.Share() / "sub/stale.bin.vantorel_part"));
+    }
+
+    TEST_F(ConfinedSegmentFileIOTest, EachFolderIsCreatedOncePerTransfer)
+    {
+        const std::string bytes = Pattern(16384, 'f');
+        SegmentBuffer buffer = Buffer(bytes);
+        io.WriteSegment({Unit(Folder("made/empty"), 0, 0, 0), Unit(File("made/deep/a.bin", 10), 0, 10, 0),
+                         Unit(File("made/deep/b.bin", 10), 0, 10, 4096), Unit(File("top.bin", 10), 0, 10, 8192)},
+                        buffer, transferId, state);
+        EXPECT_TRUE(fs::is_directory(share.Share() / "made/empty"));
+        EXPECT_EQ(Contents(share.Share() / "made/deep/b.bin"), bytes.substr(4096, 10));
+        const std::unordered_set<std::wstring> made = {(share.Share() / "made/empty").wstring(),
+                                                       (share.Share() / "made/deep").wstring()};
+        EXPECT_EQ(made, state.createdFolders);
+
+        // A folder removed after it was made is not made again within the transfer; the file that
+        // needs it fails rather than anything being written elsewhere.
+        fs::remove_all(share.Share() / "made/deep");
+        SegmentBuffer next = Buffer(bytes);
+        EXPECT_NE(TestSupport::MessageOf(
+                      [&] { io.WriteSegment({Unit(File("made/deep/c.bin", 10), 0, 10, 0)}, next, transferId, state); }),
+                  "<nothing thrown>");
+
+        // The next transfer makes its folders again.
+        state.Reset();
+        EXPECT_TRUE(state.createdFolders.empty());
+        state.root = std::make_shared<const Pal::IO::ConfinedRoot>(share.Share().wstring());
+        SegmentBuffer again = Buffer(bytes);
+        io.WriteSegment({Unit(File("made/deep/c.bin", 10), 0, 10, 0)}, again, transferId, state);
+        EXPECT_EQ(Contents(share.Share() / "made/deep/c.bin"), bytes.substr(0, 10));
     }
 }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -617,4 +618,86 @@ TEST_F(SegmentFileIOTest, AmongManyFilesTheFirstFailureIsThrownAndOnlyWholeFiles
     EXPECT_EQ(static_cast<std::int32_t>(expected.size()), state.filesCompleted);
     // A file that failed to open leaves nothing open behind it.
     EXPECT_TRUE(state.openStreams.empty());
+}
+
+TEST_F(SegmentFileIOTest, AReceivedSegmentIsWrittenFileByFileAsItsBytesArrive)
+{
+    constexpr int count = 4;
+    Channel::WorkUnits units;
+    std::vector<std::string> contents;
+    SegmentBuffer buffer(count * 8192);
+    for (int index = 0; index < count; ++index)
+    {
+        contents.push_back(Pattern(5000, static_cast<char>('a' + index)));
+        units.push_back(Unit(File(Path("in/f" + std::to_string(index) + ".bin"), 5000), 0, 5000, index * 8192, index));
+        Place(buffer, index * 8192, contents.back());
+    }
+    ASSERT_GT(SegmentFileIO::StreamingWindowFor(units), 0);
+    buffer.BeginStreaming(SegmentFileIO::StreamingWindowFor(units));
+
+    // The first two files have arrived, the rest has not.
+    buffer.AddFilled(8192 + 5000);
+    SegmentFileIO::SegmentProgress progress;
+    EXPECT_FALSE(io.WriteSegmentTurn(units, buffer, transferId, state, progress,
+                                     std::chrono::steady_clock::now() + std::chrono::milliseconds(20)));
+    for (int index = 0; index < count; ++index)
+    {
+        SCOPED_TRACE(index);
+        const std::wstring path = Path("in/f" + std::to_string(index) + ".bin");
+        EXPECT_EQ(index < 2 ? contents[static_cast<std::size_t>(index)] : std::string(), ReadAll(path));
+        EXPECT_FALSE(Pal::IO::Exists(ToPartialFilePath(path)));
+    }
+    EXPECT_EQ(2, state.filesCompleted);
+    // What is written is given back to the system; the rest waits in the buffer.
+    EXPECT_EQ(0, buffer.GetData()[0]);
+    EXPECT_EQ(static_cast<std::uint8_t>(contents[2][0]), buffer.GetData()[2 * 8192]);
+
+    buffer.AddFilled(count * 8192);
+    buffer.SetValidBytes(count * 8192);
+    buffer.EndFilling(count * 8192, false);
+    EXPECT_TRUE(io.WriteSegmentTurn(units, buffer, transferId, state, progress, std::chrono::steady_clock::now()));
+    std::vector<FileReport> expected;
+    for (int index = 0; index < count; ++index)
+    {
+        const std::wstring path = Path("in/f" + std::to_string(index) + ".bin");
+        EXPECT_EQ(contents[static_cast<std::size_t>(index)], ReadAll(path)) << index;
+        expected.push_back({false, path});
+    }
+    EXPECT_EQ(expected, reports);
+    EXPECT_TRUE(state.openStreams.empty());
+}
+
+TEST_F(SegmentFileIOTest, AReadStaysWithinTheWindowAheadOfWhatTheNetworkHasTaken)
+{
+    // Each file just under the direct I/O threshold: a few of them fill the window.
+    constexpr std::int64_t size = SegmentFileIO::DirectIoMinimumFileSize - 4096;
+    constexpr int count = static_cast<int>(SegmentFileIO::StreamingWindow / size) + 2;
+    Channel::WorkUnits units;
+    for (int index = 0; index < count; ++index)
+    {
+        const std::string name = "out/f" + std::to_string(index) + ".bin";
+        units.push_back(Unit(File(folder.WriteFile(name, Pattern(size, static_cast<char>('a' + index))).wstring(), size), 0,
+                             size, index * size, index));
+    }
+    SegmentBuffer buffer(static_cast<std::int32_t>(count * size));
+    buffer.BeginStreaming(SegmentFileIO::StreamingWindowFor(units));
+
+    SegmentFileIO::SegmentProgress progress;
+    const auto shortly = [] { return std::chrono::steady_clock::now() + std::chrono::milliseconds(20); };
+    EXPECT_FALSE(io.ReadSegmentTurn(units, buffer, transferId, state, progress, shortly()));
+    const std::int64_t withinWindow = SegmentFileIO::StreamingWindow / size * size;
+    EXPECT_EQ(withinWindow, buffer.GetFill().filled);
+    EXPECT_FALSE(buffer.GetFill().ended);
+
+    // The network takes the first file: one more fits.
+    buffer.AddDrained(size);
+    EXPECT_FALSE(io.ReadSegmentTurn(units, buffer, transferId, state, progress, shortly()));
+    EXPECT_EQ(withinWindow + size, buffer.GetFill().filled);
+
+    buffer.EndDraining();
+    EXPECT_TRUE(io.ReadSegmentTurn(units, buffer, transferId, state, progress, shortly()));
+    EXPECT_EQ(count * size, buffer.GetFill().filled);
+    EXPECT_EQ(count, state.filesCompleted);
+    EXPECT_EQ(Pattern(size, static_cast<char>('a' + count - 1)),
+              std::string(reinterpret_cast<const char*>(buffer.GetData()) + (count - 1) * size, size));
 }

@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 
 using TestSupport::MessageOf;
@@ -116,4 +119,108 @@ TEST(SegmentBuffer, MoveHandsTheBlockOverAndLeavesTheSourceWithoutMemory)
     EXPECT_EQ(nullptr, moved.GetData());
     // A payload size is still checked against what the buffer now holds.
     EXPECT_NE("<nothing thrown>", MessageOf([&] { moved.SetPayloadSize(1); }));
+}
+
+TEST(SegmentBuffer, ABufferThatNeverStreamedCountsAsFilledWholeWithRoomForEverything)
+{
+    SegmentBuffer buffer(4096);
+    const auto fill = buffer.GetFill();
+    EXPECT_TRUE(fill.ended);
+    EXPECT_FALSE(fill.failed);
+    EXPECT_GE(fill.filled, buffer.GetCapacity());
+    EXPECT_TRUE(buffer.WaitForRoom(1 << 30, std::chrono::milliseconds(0)));
+
+    // Reuse makes a streamed buffer look new again.
+    buffer.BeginStreaming(4096);
+    EXPECT_FALSE(buffer.GetFill().ended);
+    buffer.Reuse(4096);
+    EXPECT_TRUE(buffer.GetFill().ended);
+    EXPECT_EQ(0, buffer.GetWindow());
+}
+
+TEST(SegmentBuffer, TheFillMarkOnlyGrowsUntilTheFillEndsWithItsFinalCount)
+{
+    SegmentBuffer buffer(16384);
+    buffer.BeginStreaming(0);
+    auto fill = buffer.WaitFilled(100, std::chrono::milliseconds(0));
+    EXPECT_EQ(0, fill.filled);
+    EXPECT_FALSE(fill.ended);
+
+    buffer.AddFilled(8192);
+    buffer.AddFilled(4096);
+    EXPECT_EQ(8192, buffer.WaitFilled(100, std::chrono::milliseconds(0)).filled);
+
+    // A failure keeps only what is worth keeping, and wakes a waiter for more.
+    buffer.EndFilling(4096, true);
+    fill = buffer.WaitFilled(16384, std::chrono::hours(1));
+    EXPECT_EQ(4096, fill.filled);
+    EXPECT_TRUE(fill.ended);
+    EXPECT_TRUE(fill.failed);
+
+    // The next segment starts from nothing.
+    buffer.BeginStreaming(0);
+    fill = buffer.GetFill();
+    EXPECT_EQ(0, fill.filled);
+    EXPECT_FALSE(fill.ended);
+    EXPECT_FALSE(fill.failed);
+}
+
+TEST(SegmentBuffer, AWaiterWakesWhenAnotherThreadFills)
+{
+    SegmentBuffer buffer(16384);
+    buffer.BeginStreaming(0);
+    std::thread filler([&] {
+        buffer.AddFilled(4096);
+        buffer.AddFilled(12288);
+    });
+    // Bounded: the filler never fails to come.
+    const auto fill = buffer.WaitFilled(12288, std::chrono::seconds(30));
+    filler.join();
+    EXPECT_EQ(12288, fill.filled);
+    EXPECT_FALSE(fill.ended);
+}
+
+TEST(SegmentBuffer, AWindowKeepsTheFillerWithinReachOfTheDrainer)
+{
+    const std::int64_t page = Pal::GetPageSize();
+    SegmentBuffer buffer(static_cast<std::int32_t>(8 * page));
+    buffer.BeginStreaming(2 * page);
+    const auto now = std::chrono::milliseconds(0);
+    // Nothing is waiting to be drained: any amount may come, so a piece larger than the window moves.
+    EXPECT_TRUE(buffer.WaitForRoom(5 * page, now));
+    buffer.AddFilled(2 * page);
+    EXPECT_TRUE(buffer.WaitForRoom(2 * page, now));
+    EXPECT_FALSE(buffer.WaitForRoom(3 * page, now));
+    buffer.AddDrained(page);
+    EXPECT_TRUE(buffer.WaitForRoom(3 * page, now));
+    EXPECT_FALSE(buffer.WaitForRoom(4 * page, now));
+    // A drainer that is over never holds the filler.
+    buffer.EndDraining();
+    EXPECT_TRUE(buffer.WaitForRoom(8 * page, now));
+
+    // Without a window there is no bound.
+    buffer.BeginStreaming(0);
+    buffer.AddFilled(8 * page);
+    EXPECT_TRUE(buffer.WaitForRoom(8 * page, now));
+}
+
+TEST(SegmentBuffer, WithAWindowTheDrainedWholePagesAreGivenBackAndTheRestIsKept)
+{
+    const std::int64_t page = Pal::GetPageSize();
+    for (const std::int64_t window : {std::int64_t{0}, 2 * page})
+    {
+        SCOPED_TRACE(window);
+        SegmentBuffer buffer(static_cast<std::int32_t>(4 * page));
+        std::memset(buffer.GetData(), 0xab, static_cast<std::size_t>(buffer.GetCapacity()));
+        buffer.BeginStreaming(window);
+        buffer.AddFilled(4 * page);
+        buffer.AddDrained(page + 100);
+
+        const std::uint8_t firstPage = window > 0 ? 0 : 0xab;
+        EXPECT_EQ(firstPage, buffer.GetData()[0]);
+        EXPECT_EQ(firstPage, buffer.GetData()[page - 1]);
+        // The page the drainer is still inside stays, and so does everything after it.
+        EXPECT_EQ(0xab, buffer.GetData()[page]);
+        EXPECT_EQ(0xab, buffer.GetData()[4 * page - 1]);
+    }
 }
