@@ -528,7 +528,8 @@ namespace Vantorel::Core::Common::Disk
                         // Fails with the reason: a folder is no file to write.
                         stream->OpenBeneath(*root, relative, flags);
                     }
-                    if (const std::error_code removeError = root->Remove(relative))
+                    const std::error_code removeError = root->Remove(relative);
+                    if (removeError && removeError.value() != ENOENT)
                         Pal::Throw("Cannot delete file ", Pal::IO::QuotePath(partialPath), ": ", removeError.message());
                     error = stream->CreateBeneath(*root, relative, flags);
                 }

@@ -18,7 +18,8 @@ namespace Vantorel::Core::Common::Channel
 namespace Vantorel::Core::Common::Segments
 {
     // The disk side of data channels as the channel sees it. One processor may serve several channels;
-    // their requests run one at a time, in the order they were made.
+    // their requests start in the order they were made and run one at a time, though a request that
+    // waits for the other step of its segment may let later ones go first.
     class ISegmentProcessor
     {
     public:
@@ -41,7 +42,8 @@ namespace Vantorel::Core::Common::Segments
         // stored in the future. A null buffer, state or flag throws at once ("Null pointer: ...").
 
         // Both may start while the other step still fills or drains the buffer: a write takes the
-        // received bytes as the buffer's fill marks announce them, a read announces what it has read.
+        // received bytes as the buffer's fill marks announce them and ends the buffer's drain when it
+        // is over; a read announces what it has read and ends the buffer's fill, also when it fails.
 
         // Writes the received segment (its valid bytes) into the destination files.
         virtual BufferFuture WriteSegmentToDisk(const WorkUnits& workUnits, BufferPointer buffer,
