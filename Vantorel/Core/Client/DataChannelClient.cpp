@@ -13,11 +13,13 @@
 #include "Pal/RuntimeException.h"
 #include "Vantorel/Core/Common/Channel/StreamTributary.h"
 #include "Vantorel/Core/Common/Channel/TributaryHandshake.h"
+#include "Vantorel/Core/Common/Channel/UdtBufferSizes.h"
 #include "Vantorel/Core/Common/Channel/WorkUnitList.h"
 #include "Vantorel/Core/Common/Disk/DiskSegmentProcessor.h"
 #include "Vantorel/Core/Types/IO/FileInformationConversions.h"
 #include "Vantorel/Core/Types/Transfer/TransferStatus.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -227,24 +229,6 @@ namespace Vantorel::Core::Client::Detail
             return socket;
         }
 
-        void ConfigureUdtSocket(Pal::Network::UdtSocket& socket, const std::optional<std::int32_t>& maximumSegmentSize,
-                                std::int32_t bufferSize)
-        {
-            constexpr int TimeoutSeconds = DataChannelClient::SocketTimeoutMilliseconds / 1000;
-            // A refused option is logged by the socket layer; the connection works without it.
-            socket.DisableLinger(false);
-            socket.SetSendTimeout(TimeoutSeconds);
-            socket.SetReceiveTimeout(TimeoutSeconds);
-            socket.SetMaximumSegmentSize(maximumSegmentSize.value_or(DataChannelClient::DefaultUdtMaximumSegmentSize));
-            if (bufferSize != 0)
-            {
-                socket.SetReceiveBufferSize(bufferSize);
-                socket.SetUdpReceiveBufferSize(bufferSize);
-                socket.SetSendBufferSize(bufferSize);
-                socket.SetUdpSendBufferSize(bufferSize);
-            }
-        }
-
         // Called with the transition lock held.
         std::shared_ptr<Pal::Network::UdtSocket> ConnectUdt(DataChannelClient::Impl& impl, std::int32_t port,
                                                             const std::optional<std::int32_t>& maximumSegmentSize)
@@ -252,7 +236,7 @@ namespace Vantorel::Core::Client::Detail
             if (const std::shared_ptr<Pal::Network::UdtSocket> old = impl.UdtSocket(); old && old->IsOpen())
                 old->Close();
             auto socket = std::make_shared<Pal::Network::UdtSocket>();
-            ConfigureUdtSocket(*socket, maximumSegmentSize, impl.GetSocketBufferSize());
+            DataChannelClient::ConfigureUdtSocket(*socket, maximumSegmentSize, impl.GetSocketBufferSize());
             socket->Connect(HostOf(impl), port, DataChannelClient::SocketTimeoutMilliseconds / 1000);
             std::lock_guard<std::mutex> lock(impl.mutex);
             impl.udtSocket = socket;
@@ -266,6 +250,27 @@ namespace Vantorel::Core::Client::Detail
             form.bare = impl.useBareHandshake;
             form.networkByteOrder = impl.useNetworkByteOrder;
             return form;
+        }
+    }
+
+    void DataChannelClient::ConfigureUdtSocket(Pal::Network::UdtSocket& socket,
+                                               const std::optional<std::int32_t>& maximumSegmentSize,
+                                               std::int32_t bufferSize)
+    {
+        constexpr int TimeoutSeconds = SocketTimeoutMilliseconds / 1000;
+        // All before the connection: the library refuses the size and buffer options afterwards. The
+        // segment size comes first, since the library counts its own buffers in segments. A refused
+        // option is logged by the socket layer; the connection works without it.
+        socket.DisableLinger(false);
+        socket.SetSendTimeout(TimeoutSeconds);
+        socket.SetReceiveTimeout(TimeoutSeconds);
+        socket.SetMaximumSegmentSize(maximumSegmentSize.value_or(DefaultUdtMaximumSegmentSize));
+        if (bufferSize != 0)
+        {
+            socket.SetReceiveBufferSize(std::min(bufferSize, Common::Channel::UdtReceiveBufferLimit));
+            socket.SetUdpReceiveBufferSize(bufferSize);
+            socket.SetSendBufferSize(std::min(bufferSize, Common::Channel::UdtSendBufferLimit));
+            socket.SetUdpSendBufferSize(bufferSize);
         }
     }
 

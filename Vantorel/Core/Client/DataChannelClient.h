@@ -16,6 +16,11 @@
 #include <string>
 #include <vector>
 
+namespace Pal::Network
+{
+    class UdtSocket;
+}
+
 namespace Vantorel::Core::Types::Transfer
 {
     struct TransferStatus;
@@ -106,6 +111,12 @@ namespace Vantorel::Core::Client::Detail
 
         // Closes an open data channel and its connection; the channel object stays until the next open.
         void CloseDataChannel();
+
+        // The options of a UDT socket that has yet to connect: linger off, the time-outs, the segment size
+        // (DefaultUdtMaximumSegmentSize when none is given) and, unless bufferSize is 0, the buffer sizes,
+        // the library's own ones trimmed to UdtReceiveBufferLimit and UdtSendBufferLimit.
+        static void ConfigureUdtSocket(Pal::Network::UdtSocket& socket,
+                                       const std::optional<std::int32_t>& maximumSegmentSize, std::int32_t bufferSize);
 
         ChannelType GetChannelType() const;
         std::int32_t GetSocketBufferSize() const;

@@ -6,6 +6,7 @@
 #include "Pal/Network/Socket.h"
 #include "Pal/Network/WakeupEvent.h"
 #include "Pal/RuntimeException.h"
+#include "Vantorel/Core/Common/Channel/UdtBufferSizes.h"
 
 #include <algorithm>
 #include <chrono>
@@ -111,12 +112,14 @@ namespace Vantorel::Core::Server
         CheckPort(port);
         Pal::Network::UdtSocket socket;
         ConfigureAcceptedUdtSocket(socket);
+        // The library takes the size and buffer options only before the socket is bound, and the
+        // accepted sockets take them over from it: they share its UDP socket, and it counts its own
+        // buffers in packets of the segment size set first. A refused option is logged by the socket
+        // layer; the port works without it.
         socket.SetMaximumSegmentSize(UdtListenMaximumSegmentSize);
-        // The library takes the UDP buffer sizes only before the socket is bound; accepted sockets
-        // share its UDP socket. (Its own buffers it counts in packets of the segment size the peers
-        // agree on later, so they keep the library's defaults.) A refused option is logged by the
-        // socket layer; the port works without it.
         socket.SetUdpBufferSizes(UdtListenBufferSize);
+        socket.SetReceiveBufferSize(Common::Channel::UdtReceiveBufferLimit);
+        socket.SetSendBufferSize(Common::Channel::UdtSendBufferLimit);
         socket.Bind(networkInterface.GetAddressText(), port);
         socket.Listen(UdtListenBacklog);
         LogListening(listenerName, networkInterface.GetAddressText(), port);
