@@ -6,7 +6,9 @@
 #include "Pal/Network/UdtSocket.h"
 #include "Pal/Network/WakeupEvent.h"
 #include "Pal/RuntimeException.h"
+#include "Vantorel/Core/Client/DataChannelClient.h"
 #include "Vantorel/Core/Common/Channel/TributaryHandshake.h"
+#include "Vantorel/Core/Common/Channel/UdtBufferSizes.h"
 
 #include "MainTestSupport.h"
 #include "Vantorel/Core/Server/ServerTestSupport.h"
@@ -17,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -134,6 +137,79 @@ namespace
         EXPECT_EQ(1, accepted.load());
         // The accepted connection has the UDP buffer sizes given to the listening socket before it was bound.
         EXPECT_EQ((std::vector<int>{UdtListenBufferSize, UdtListenBufferSize}), udpBuffers);
+    }
+
+    int GetUdtOption(const Pal::Network::UdtSocket& socket, UDT::SOCKOPT option)
+    {
+        int value = 0;
+        int length = sizeof(value);
+        EXPECT_NE(UDT::ERROR, UDT::getsockopt(socket.GetHandle(), 0, option, &value, &length)) << option;
+        return value;
+    }
+
+    // The library counts its own buffers in packets of the segment size set when the size was given
+    // (less 28 bytes of IP and UDP headers) and reports them in bytes of the segment size in use.
+    int LibraryBufferBytes(int requested, int countedAtSegmentSize, int segmentSize)
+    {
+        return requested / (countedAtSegmentSize - 28) * (segmentSize - 28);
+    }
+
+    // The library takes the segment size and buffer options only before bind or connect, and an
+    // accepted socket only takes them over from its listening socket: read back on both ends of a real
+    // connection, each option must have reached its socket.
+    TEST_F(ServerListeners, BothEndsOfAUdtDataConnectionHaveTheirOptions)
+    {
+        using Vantorel::Core::Client::Detail::DataChannelClient;
+        using Vantorel::Core::Common::Channel::UdtReceiveBufferLimit;
+        using Vantorel::Core::Common::Channel::UdtSendBufferLimit;
+        struct Case
+        {
+            std::optional<std::int32_t> requested;
+            int agreed;
+        };
+        // A client that asks for more than the listening socket's size gets that.
+        for (const Case& test : {Case{std::nullopt, 1400}, Case{1024, 1024}, Case{9000, UdtListenMaximumSegmentSize}})
+        {
+            SCOPED_TRACE(test.agreed);
+            const int port = FreeUdpPort();
+            Pal::Network::UdtSocket listening = ListenUdpDataPort(UdtDataListenerName, Loopback(), port);
+            Pal::Network::UdtSocket client;
+            DataChannelClient::ConfigureUdtSocket(client, test.requested, DataChannelClient::DefaultSocketBufferSize);
+            client.Connect("127.0.0.1", port, 10);
+            Pal::Network::UdtSocket accepted = listening.Accept();
+            ConfigureAcceptedUdtSocket(accepted);
+
+            const int clientSize = test.requested.value_or(DataChannelClient::DefaultUdtMaximumSegmentSize);
+            EXPECT_EQ(test.agreed, GetUdtOption(client, UDT_MSS));
+            EXPECT_EQ(test.agreed, GetUdtOption(accepted, UDT_MSS));
+            EXPECT_EQ(LibraryBufferBytes(UdtReceiveBufferLimit, clientSize, test.agreed), GetUdtOption(client, UDT_RCVBUF));
+            EXPECT_EQ(LibraryBufferBytes(UdtSendBufferLimit, clientSize, test.agreed), GetUdtOption(client, UDT_SNDBUF));
+            EXPECT_EQ(LibraryBufferBytes(UdtReceiveBufferLimit, UdtListenMaximumSegmentSize, test.agreed),
+                      GetUdtOption(accepted, UDT_RCVBUF));
+            EXPECT_EQ(LibraryBufferBytes(UdtSendBufferLimit, UdtListenMaximumSegmentSize, test.agreed),
+                      GetUdtOption(accepted, UDT_SNDBUF));
+            for (const UDT::SOCKOPT option : {UDP_SNDBUF, UDP_RCVBUF})
+            {
+                EXPECT_EQ(DataChannelClient::DefaultSocketBufferSize, GetUdtOption(client, option));
+                EXPECT_EQ(UdtListenBufferSize, GetUdtOption(accepted, option));
+            }
+            for (const Pal::Network::UdtSocket* end : {&client, &accepted})
+            {
+                EXPECT_EQ(UdtDataTimeoutSeconds * 1000, GetUdtOption(*end, UDT_SNDTIMEO));
+                EXPECT_EQ(UdtDataTimeoutSeconds * 1000, GetUdtOption(*end, UDT_RCVTIMEO));
+                linger value = {};
+                int length = sizeof(value);
+                ASSERT_NE(UDT::ERROR, UDT::getsockopt(end->GetHandle(), 0, UDT_LINGER, &value, &length));
+                EXPECT_EQ(0, value.l_onoff);
+            }
+
+            // A user's smaller buffer size is kept as it is.
+            Pal::Network::UdtSocket small;
+            DataChannelClient::ConfigureUdtSocket(small, test.requested, 1 << 20);
+            EXPECT_EQ(LibraryBufferBytes(1 << 20, clientSize, clientSize), GetUdtOption(small, UDT_RCVBUF));
+            EXPECT_EQ(LibraryBufferBytes(1 << 20, clientSize, clientSize), GetUdtOption(small, UDT_SNDBUF));
+            EXPECT_EQ(1 << 20, GetUdtOption(small, UDP_RCVBUF));
+        }
     }
 
     TEST_F(ServerListeners, TheWakeupEventEndsAnIdleTcpLoopWithoutWaitingForItsPoll)
