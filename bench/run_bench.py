@@ -22,12 +22,12 @@ from pathlib import Path
 # Away from the product's default ports, which tests on the same machine may hold; --port-base moves
 # them all, so that two runs on one machine do not collide.
 DEFAULT_PORT_BASE = 40000
-CONTROL_PORT = TCP_DATA_PORT = UDP_DATA_PORT = RSYNC_PORT = SSH_PORT = 0
+CONTROL_PORT = TCP_DATA_PORT = UDP_DATA_PORT = UDT_PAIR_PORT = RSYNC_PORT = SSH_PORT = 0
 
 
 def set_ports(base):
-    global CONTROL_PORT, TCP_DATA_PORT, UDP_DATA_PORT, RSYNC_PORT, SSH_PORT
-    CONTROL_PORT, TCP_DATA_PORT, UDP_DATA_PORT = base + 303, base + 304, base + 501
+    global CONTROL_PORT, TCP_DATA_PORT, UDP_DATA_PORT, UDT_PAIR_PORT, RSYNC_PORT, SSH_PORT
+    CONTROL_PORT, TCP_DATA_PORT, UDP_DATA_PORT, UDT_PAIR_PORT = base + 303, base + 304, base + 501, base + 502
     RSYNC_PORT, SSH_PORT = base + 873, base + 222
 
 
@@ -380,6 +380,24 @@ class Bench:
 
         return prepare, run
 
+    def udt_pair(self, direction):
+        """The UDT library alone: one connection with the product's options, memory to memory."""
+        program = str(self.args.build_dir / "bench" / "UdtPair")
+        size = str(self.args.big_mib)
+        listener = {}
+
+        def prepare():
+            listener["process"] = subprocess.Popen([program, "listen", str(UDT_PAIR_PORT), size, direction],
+                                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+
+        def run(client):
+            # The connecting end tries again until the listening end is up.
+            self.spawn(client, [program, "connect", str(UDT_PAIR_PORT), size, direction])
+            if listener.pop("process").wait(timeout=60) != 0:
+                raise RuntimeError("UdtPair listen failed")
+
+        return prepare, run
+
     def dd(self, item):
         target = self.work / "dd-copy.bin"
 
@@ -463,6 +481,7 @@ def main():
     args.vantoreld = found[0] if found else None
     if not args.bench_client.exists():
         sys.exit(f"{args.bench_client} is missing: configure with -DVANTOREL_BUILD_BENCH=ON and build VantorelBench")
+    args.udt_pair = args.build_dir / "bench" / "UdtPair"
     args.bench_server = args.build_dir / "bench" / "BenchServer" if args.bench_server else None
     if not args.vantoreld and not args.bench_server:
         sys.exit("Vantoreld is missing from the build folder: build it, or use --bench-server")
@@ -490,7 +509,8 @@ def main():
                            args.big_mib * MIB / 1e6, "MB")
                 bench.case(f"one {args.big_mib} MiB file {direction}, UDT",
                            dict(vantorel=bench.vantorel(direction, big, channel="udt"),
-                                rsync=bench.rsync(direction, big)),
+                                rsync=bench.rsync(direction, big),
+                                **({"udt-pair": bench.udt_pair(direction)} if args.udt_pair.exists() else {})),
                            args.big_mib * MIB / 1e6, "MB")
         for cold in ([False] if "small" in cases else []) + ([True] if "small-cold" in cases else []):
             label = "source not cached" if cold else "source cached"
