@@ -193,13 +193,19 @@ namespace
                 EXPECT_EQ(DataChannelClient::DefaultSocketBufferSize, GetUdtOption(client, option));
                 EXPECT_EQ(UdtListenBufferSize, GetUdtOption(accepted, option));
             }
-            for (const Pal::Network::UdtSocket* end : {&client, &accepted})
+            struct End
             {
-                EXPECT_EQ(UdtDataTimeoutSeconds * 1000, GetUdtOption(*end, UDT_SNDTIMEO));
-                EXPECT_EQ(UdtDataTimeoutSeconds * 1000, GetUdtOption(*end, UDT_RCVTIMEO));
+                const Pal::Network::UdtSocket& socket;
+                int timeoutMilliseconds;
+            };
+            for (const End& end : {End{client, DataChannelClient::SocketTimeoutMilliseconds},
+                                   End{accepted, UdtDataTimeoutSeconds * 1000}})
+            {
+                EXPECT_EQ(end.timeoutMilliseconds, GetUdtOption(end.socket, UDT_SNDTIMEO));
+                EXPECT_EQ(end.timeoutMilliseconds, GetUdtOption(end.socket, UDT_RCVTIMEO));
                 linger value = {};
                 int length = sizeof(value);
-                ASSERT_NE(UDT::ERROR, UDT::getsockopt(end->GetHandle(), 0, UDT_LINGER, &value, &length));
+                ASSERT_NE(UDT::ERROR, UDT::getsockopt(end.socket.GetHandle(), 0, UDT_LINGER, &value, &length));
                 EXPECT_EQ(0, value.l_onoff);
             }
 
