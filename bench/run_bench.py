@@ -291,6 +291,9 @@ class Bench:
     def timed(self, tool, run, prepare=None, cold=False):
         if prepare:
             prepare()
+        # A copy the preparation just made is still being written back: a direct read of it would wait
+        # for that, and every tool's run would pay for the one before it.
+        os.sync()
         if cold:
             if not drop_caches():
                 raise RuntimeError("cannot drop the page cache (needs root outside a container)")
