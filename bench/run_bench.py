@@ -291,8 +291,8 @@ class Bench:
     def timed(self, tool, run, prepare=None, cold=False):
         if prepare:
             prepare()
-        # A copy the preparation just made is still being written back: a direct read of it would wait
-        # for that, and every tool's run would pay for the one before it.
+        # What the preparation and the previous run wrote may still be being written back: a direct
+        # read or write would wait for it, so each run would pay for the ones before it.
         os.sync()
         if cold:
             if not drop_caches():
