@@ -3,6 +3,7 @@
 #include "Vantorel/Core/Common/Channel/ChannelType.h"
 #include "Vantorel/Core/Common/Channel/DataChannel.h"
 #include "Vantorel/Core/Common/Channel/NetworkDirection.h"
+#include "Vantorel/Core/Common/Channel/UdtBufferSizes.h"
 #include "Vantorel/Core/Types/IO/AbsoluteFileInformation.h"
 #include "Vantorel/Core/Types/IO/RelativeFileInformation.h"
 #include "Vantorel/Core/Types/Identifiers/IDType.h"
@@ -54,7 +55,7 @@ namespace Vantorel::Core::Client::Detail
         // Every wait of a data socket: sends and receives of UDT, receives of TCP, and the UDT connect.
         static constexpr std::int32_t SocketTimeoutMilliseconds = 5000;
         // The UDT segment size when the server names none.
-        static constexpr std::int32_t DefaultUdtMaximumSegmentSize = 1400;
+        static constexpr std::int32_t DefaultUdtMaximumSegmentSize = Common::Channel::UdtDefaultSegmentSize;
         // A receiving channel that gets no byte for this long fails: a server that declared more than
         // it sends must not leave the download waiting for ever.
         static constexpr std::chrono::milliseconds DefaultReceiveIdleLimit{60000};

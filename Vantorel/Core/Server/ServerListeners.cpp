@@ -118,8 +118,10 @@ namespace Vantorel::Core::Server
         // layer; the port works without it.
         socket.SetMaximumSegmentSize(UdtListenMaximumSegmentSize);
         socket.SetUdpBufferSizes(UdtListenBufferSize);
-        socket.SetReceiveBufferSize(Common::Channel::UdtReceiveBufferLimit);
-        socket.SetSendBufferSize(Common::Channel::UdtSendBufferLimit);
+        socket.SetReceiveBufferSize(
+            Common::Channel::UdtBufferBytesAt(Common::Channel::UdtReceiveBufferLimit, UdtListenMaximumSegmentSize));
+        socket.SetSendBufferSize(
+            Common::Channel::UdtBufferBytesAt(Common::Channel::UdtSendBufferLimit, UdtListenMaximumSegmentSize));
         socket.Bind(networkInterface.GetAddressText(), port);
         socket.Listen(UdtListenBacklog);
         LogListening(listenerName, networkInterface.GetAddressText(), port);

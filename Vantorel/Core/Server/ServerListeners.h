@@ -39,10 +39,10 @@ namespace Vantorel::Core::Server
     constexpr std::size_t PendingConnectionLimit = 64;
     constexpr std::size_t PendingConnectionsPerAddressLimit = 8;
     constexpr int UdtDataTimeoutSeconds = 5;
-    // The segment size of the listening socket is the size of every receive slot of the port's shared
-    // UDP queue, whatever size its connections agree on: 9000 would make each 1,400-byte packet of a
-    // default client a 9 KiB slot. A client that asks for more gets this (the peers agree on the smaller).
-    constexpr int UdtListenMaximumSegmentSize = 1500;
+    // Large enough for jumbo frames; the peers agree on the smaller of their sizes. It is also the size
+    // of every receive slot of the port's shared UDP queue, so a default client's packets cost the
+    // server more memory than their size.
+    constexpr int UdtListenMaximumSegmentSize = 9000;
     // The UDP buffer sizes of every UDT data connection: the size clients ask for by default.
     constexpr int UdtListenBufferSize = 33554432;
 

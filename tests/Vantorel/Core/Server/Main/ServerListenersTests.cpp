@@ -167,8 +167,7 @@ namespace
             std::optional<std::int32_t> requested;
             int agreed;
         };
-        // A client that asks for more than the listening socket's size gets that.
-        for (const Case& test : {Case{std::nullopt, 1400}, Case{1024, 1024}, Case{9000, UdtListenMaximumSegmentSize}})
+        for (const Case& test : {Case{std::nullopt, 1400}, Case{1024, 1024}, Case{9000, 9000}})
         {
             SCOPED_TRACE(test.agreed);
             const int port = FreeUdpPort();
@@ -184,10 +183,10 @@ namespace
             EXPECT_EQ(test.agreed, GetUdtOption(accepted, UDT_MSS));
             EXPECT_EQ(LibraryBufferBytes(UdtReceiveBufferLimit, clientSize, test.agreed), GetUdtOption(client, UDT_RCVBUF));
             EXPECT_EQ(LibraryBufferBytes(UdtSendBufferLimit, clientSize, test.agreed), GetUdtOption(client, UDT_SNDBUF));
-            EXPECT_EQ(LibraryBufferBytes(UdtReceiveBufferLimit, UdtListenMaximumSegmentSize, test.agreed),
-                      GetUdtOption(accepted, UDT_RCVBUF));
-            EXPECT_EQ(LibraryBufferBytes(UdtSendBufferLimit, UdtListenMaximumSegmentSize, test.agreed),
-                      GetUdtOption(accepted, UDT_SNDBUF));
+            // The listening socket's larger segment size gives its connections the default client's window.
+            const int defaultSize = DataChannelClient::DefaultUdtMaximumSegmentSize;
+            EXPECT_EQ(LibraryBufferBytes(UdtReceiveBufferLimit, defaultSize, test.agreed), GetUdtOption(accepted, UDT_RCVBUF));
+            EXPECT_EQ(LibraryBufferBytes(UdtSendBufferLimit, defaultSize, test.agreed), GetUdtOption(accepted, UDT_SNDBUF));
             for (const UDT::SOCKOPT option : {UDP_SNDBUF, UDP_RCVBUF})
             {
                 EXPECT_EQ(DataChannelClient::DefaultSocketBufferSize, GetUdtOption(client, option));
