@@ -494,6 +494,12 @@ def main():
 
     work = args.work
     work.mkdir(parents=True, exist_ok=True)
+    # The benchmark client pins each server's certificate in its per-user folder: keep that in the work
+    # folder, so that a new benchmark server never meets the pin of an earlier one, nor the user's own.
+    client_home = work / "client-home"
+    shutil.rmtree(client_home, ignore_errors=True)
+    client_home.mkdir()
+    os.environ["XDG_CONFIG_HOME"] = str(client_home)
     data = make_data(work, args)
     services = Services(args, work)
     try:
