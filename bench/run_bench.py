@@ -243,6 +243,19 @@ def drop_caches():
         return False
 
 
+def fresh_folders(share, local, item, direction):
+    """The preparation of one run of a tool: an empty local folder, and the item in the share only for a download."""
+    def prepare():
+        clear(share / item.name)
+        clear(local)
+        local.mkdir(parents=True)
+        share.mkdir(parents=True, exist_ok=True)
+        if direction == "down":
+            subprocess.run(["cp", "-a", str(item), str(share / item.name)], check=True)
+
+    return prepare
+
+
 def clear(path):
     if path.is_dir() and not path.is_symlink():
         shutil.rmtree(path)
@@ -323,13 +336,7 @@ class Bench:
         share = self.work / "vantorel-share"
         local = self.work / "vantorel-local"
 
-        def prepare():
-            clear(share / item.name)
-            clear(local)
-            local.mkdir(parents=True)
-            share.mkdir(parents=True, exist_ok=True)
-            if direction == "down":
-                subprocess.run(["cp", "-a", str(item), str(share / item.name)], check=True)
+        prepare = fresh_folders(share, local, item, direction)
 
         def run(client):
             command = bench_command(self.args, channel, limit)
@@ -345,13 +352,7 @@ class Bench:
         share = self.work / "rsync-share"
         local = self.work / "rsync-local"
 
-        def prepare():
-            clear(share / item.name)
-            clear(local)
-            local.mkdir(parents=True)
-            share.mkdir(parents=True, exist_ok=True)
-            if direction == "down":
-                subprocess.run(["cp", "-a", str(item), str(share / item.name)], check=True)
+        prepare = fresh_folders(share, local, item, direction)
 
         def run(client):
             command = ["rsync", "-a", "--whole-file"]
@@ -367,13 +368,7 @@ class Bench:
         share = self.work / "scp-share"
         local = self.work / "scp-local"
 
-        def prepare():
-            clear(share)
-            clear(local)
-            local.mkdir(parents=True)
-            share.mkdir(parents=True)
-            if direction == "down":
-                subprocess.run(["cp", "-a", str(item), str(share / item.name)], check=True)
+        prepare = fresh_folders(share, local, item, direction)
 
         def run(client):
             command = ["scp", "-r", "-p", "-P", str(SSH_PORT)] + self.services.ssh_options()
