@@ -103,7 +103,8 @@ namespace
         return usage.ru_maxrss;
     }
 
-    // Polls the transfer's status until it ends; the final status.
+    // Polls the transfer's status until it ends; the final status. Often enough that the polling adds
+    // little to a run of half a second.
     Vantorel::Core::Types::Transfer::TransferStatus WaitForEnd(Vantorel::Core::Client::RemoteClient& client,
                                                               const Pal::Guid& transfer)
     {
@@ -113,7 +114,7 @@ namespace
             if (overall && overall->TransferStatus() != nullptr &&
                 overall->TransferStatus()->guidId.GetGuid() == transfer && overall->TransferStatus()->IsFinished())
                 return *overall->TransferStatus();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
 

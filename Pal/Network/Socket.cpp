@@ -557,6 +557,12 @@ namespace Pal::Network
             return;
         // A call blocked on the descriptor in another thread must return before it is released.
         shutdown(old, SHUT_RDWR);
+        // The shutdown has begun the orderly close, which the system finishes on its own. A positive
+        // linger time would only make close wait for the peer's acknowledgement: a peer that never
+        // gives it would hold the closing thread, and even a prompt one costs a delayed acknowledgement.
+        // A zero time (close with a reset) stays.
+        if (protocol == SocketProtocolTcp && lingerSeconds > 0)
+            SetSocketLinger(old, false, 0);
         if (close(old) != 0)
             PAL_LOG(Logging::Error, "closesocket()");
     }

@@ -513,6 +513,29 @@ TEST_F(SocketTest, OptionsOnTheDescriptor)
     EXPECT_EQ(FailureText([&] { closed->GetSendTimeout(); }), "Cannot get socket send timeout");
 }
 
+TEST_F(SocketTest, ClosingNeverWaitsForAPeerThatTakesNothing)
+{
+    // The peer reads nothing, so the data the client still holds can never go and its end of the
+    // connection is never acknowledged. Closing must not wait the client's 3 lingering seconds for it.
+    NetworkTests::ConnectedPair pair = MakeConnectedPair();
+    ASSERT_EQ(pair.client->GetLinger(), 3);
+    pair.client->SetSendTimeout(100);
+    const std::vector<char> block(64 * 1024, 'x');
+    NetworkError error;
+    for (int attempt = 0; attempt < 1000; ++attempt)
+    {
+        if (pair.client->Send(block.data(), static_cast<int>(block.size()), &error) < 0)
+            break;
+    }
+    ASSERT_EQ(error.GetKind(), Pal::Network::NetworkErrorTimedOut) << "the peer's window never filled";
+
+    const auto start = std::chrono::steady_clock::now();
+    pair.client->Close();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count(), 2000);
+    EXPECT_FALSE(pair.client->IsValid());
+}
+
 TEST_F(SocketTest, BufferSizesAreSetAndOnlyASmallerGrantWarns)
 {
     NetworkTests::ConnectedPair pair = MakeConnectedPair();
