@@ -1,10 +1,13 @@
 #include "Vantorel/Host/HostReports.h"
 
 #include "Vantorel/Core/Common/User/UserAccountData.h"
+#include "Vantorel/Core/Types/IO/AbsoluteFileInformation.h"
+#include "Vantorel/Core/Types/Transfer/TransferData.h"
 
 #include "HostTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <tinyxml2.h>
 
 namespace
 {
@@ -66,6 +69,55 @@ namespace
         records = Query("", std::nullopt, std::nullopt, total, -60, 3600);
         EXPECT_EQ(total, 0);
         EXPECT_TRUE(records.empty());
+    }
+
+    TEST_F(UserReportTest, ATransferIsOneLineWithEveryFileInOrder)
+    {
+        // Names that the XML writer must escape, and enough files that the items are printed apart
+        // from the record's document.
+        std::vector<Vantorel::Core::Types::IO::AbsoluteFileInformationWithResumeOffset> files;
+        const std::vector<std::wstring> names = {L"/share/a \"b\" <c>", L"/share/line\nend", L"/share/\u00e9t\u00e9",
+                                                 L"/share/d/e"};
+        for (std::size_t index = 0; index < 300; ++index)
+        {
+            const std::wstring path = names[index % names.size()] + std::to_wstring(index);
+            files.emplace_back(Vantorel::Core::Types::IO::AbsoluteFileInformation(
+                                   path, static_cast<std::int64_t>(index) * 4096, 0644, Pal::UtcDateTime(), false),
+                               0);
+        }
+        Vantorel::Core::Types::Transfer::TransferData transfer;
+        transfer.userName = "anna";
+        transfer.transferName = "photos";
+        transfer.bytes = 12345;
+        report_.ReportTransfer(transfer, files, "127.0.0.1:1");
+        report_.ReportTransfer(transfer, {}, "127.0.0.1:1");
+
+        std::ifstream stream(reportPath_);
+        const std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
+
+        std::int32_t total = 0;
+        const std::vector<UserReportLogInformation> records = Query("anna", std::nullopt, std::nullopt, total);
+        ASSERT_EQ(records.size(), 2u);
+        EXPECT_EQ(records[0].clientOperation, ClientOperation::Upload);
+        EXPECT_EQ(records[0].name, L"photos");
+        EXPECT_EQ(records[0].totalBytes, 12345);
+        ASSERT_EQ(records[0].items.size(), files.size());
+        for (std::size_t index = 0; index < files.size(); ++index)
+        {
+            EXPECT_EQ(records[0].items[index].path, files[index].fileInformation.GetPath()) << index;
+            EXPECT_EQ(records[0].items[index].size, files[index].fileInformation.GetSize()) << index;
+        }
+        EXPECT_TRUE(records[1].items.empty());
+
+        // The line is the one the record's own writer makes with every item in its document.
+        tinyxml2::XMLDocument document;
+        tinyxml2::XMLElement* const holder = document.NewElement("r");
+        document.InsertEndChild(holder);
+        UserReportLogInformation::WriteXml(records[0], holder);
+        tinyxml2::XMLPrinter printer(nullptr, true);
+        holder->FirstChildElement()->Accept(&printer);
+        EXPECT_EQ(text.substr(0, text.find('\n')), std::string(printer.CStr()));
     }
 
     TEST_F(UserReportTest, TheServerLogIsItsLastPartFromAWholeLine)
