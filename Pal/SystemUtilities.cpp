@@ -4,6 +4,7 @@
 #include "Pal/RuntimeException.h"
 #include "Pal/Text/Utf8.h"
 
+#include <malloc.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -116,6 +117,11 @@ namespace Pal
             return false;
         }
         return true;
+    }
+
+    void ReleaseFreedHeapMemory()
+    {
+        malloc_trim(0);
     }
 
     std::vector<std::string> ArgumentsToStrings(int argc, const char* const* argv)

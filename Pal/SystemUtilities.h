@@ -21,6 +21,11 @@ namespace Pal
     bool GetEnvironmentVariable(const std::string& name, std::string& value);
     bool GetEnvironmentVariable(const std::wstring& name, std::wstring& value);
 
+    // Gives the whole free pages of the heap back to the system. The allocator keeps what a large
+    // piece of work freed (a parsed document of megabytes) for later use; a long-running process
+    // that will not need it soon calls this after such work, so that it does not hold the pages.
+    void ReleaseFreedHeapMemory();
+
     std::vector<std::string> ArgumentsToStrings(int argc, const char* const* argv);
     std::vector<std::string> WideArgumentsToUtf8(int argc, const wchar_t* const* argv);
 

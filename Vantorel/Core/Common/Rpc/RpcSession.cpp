@@ -2,6 +2,7 @@
 
 #include "Pal/ArgumentChecks.h"
 #include "Pal/Logging/Logging.h"
+#include "Pal/SystemUtilities.h"
 #include "Vantorel/Core/Common/Rpc/ExceptionResponse.h"
 
 #include <exception>
@@ -36,10 +37,20 @@ namespace Vantorel::Core::Common::Rpc
 
     bool RpcSession::ReadAndProcessRequest(const RequestProcessor& processor)
     {
-        const std::string request = reader_.ReadMessage();
-        const RpcResult result = ProcessOrAnswerInternalError(processor, request);
-        writer_(result.response);
-        return result.closeController;
+        bool closeController = false;
+        std::size_t messageBytes = 0;
+        {
+            const std::string request = reader_.ReadMessage();
+            const RpcResult result = ProcessOrAnswerInternalError(processor, request);
+            writer_(result.response);
+            closeController = result.closeController;
+            messageBytes = request.size() + result.response.size();
+        }
+        // A large message (a transfer's file list) leaves megabytes of parsed and printed documents
+        // freed on the heap; the transfer that follows runs long and needs none of them.
+        if (messageBytes >= LargeMessageBytes)
+            Pal::ReleaseFreedHeapMemory();
+        return closeController;
     }
 
     void RpcSession::Run(const RequestProcessor& processor)

@@ -45,8 +45,10 @@ namespace Vantorel::Core::Common::Rpc
 
         // One turn of the loop: reads a request, answers it (a failing processor is answered with
         // "Internal Server Error.") and writes the answer. Returns true after "closeController".
-        // Failures of the stream and of the framing pass through.
+        // Failures of the stream and of the framing pass through. After a request and answer of
+        // LargeMessageBytes or more together, the freed heap goes back to the system.
         bool ReadAndProcessRequest(const RequestProcessor& processor);
+        static constexpr std::size_t LargeMessageBytes = 1048576;
 
         // Turns the loop while reading until "closeController" has been answered or the stream
         // fails; a failure ends the loop and is logged as an error, unless StopReading came first.
