@@ -8,6 +8,7 @@
 #include "Pal/RuntimeException.h"
 #include "Pal/Text/Encoding.h"
 #include "Pal/Text/Numbers.h"
+#include "Pal/Xml/DeferredChildren.h"
 
 #include <cctype>
 #include <charconv>
@@ -406,15 +407,11 @@ namespace Pal::Xml
 
     std::string ToString(const tinyxml2::XMLDocument& document)
     {
-        tinyxml2::XMLPrinter printer;
-        document.Print(&printer);
-        return std::string(printer.CStr(), static_cast<std::size_t>(printer.CStrSize() - 1));
+        return DeferredChildren::Print(document, false);
     }
 
-    std::string ElementToString(const tinyxml2::XMLNode& node)
+    std::string ElementToString(const tinyxml2::XMLNode& node, bool compact)
     {
-        tinyxml2::XMLPrinter printer;
-        node.Accept(&printer);
-        return std::string(printer.CStr(), static_cast<std::size_t>(printer.CStrSize() - 1));
+        return DeferredChildren::Print(node, compact);
     }
 }

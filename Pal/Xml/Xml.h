@@ -102,6 +102,8 @@ namespace Pal::Xml
     // Replaces the file atomically: a crash never leaves a truncated file behind.
     void SaveFile(const tinyxml2::XMLDocument& document, const std::wstring& path,
                   Pal::IO::NewFileAccess access = Pal::IO::NewFileAccess::Shared);
+    // Both print the deferred children of the document (DeferredChildren) in their places.
     std::string ToString(const tinyxml2::XMLDocument& document);
-    std::string ElementToString(const tinyxml2::XMLNode& node);
+    // Compact: no line ends or indentation between elements.
+    std::string ElementToString(const tinyxml2::XMLNode& node, bool compact = false);
 }

@@ -6,6 +6,7 @@
 #include "Pal/Text/Text.h"
 #include "Pal/Text/Utf8.h"
 #include "Pal/Time/DateTime.h"
+#include "Pal/Xml/DeferredChildren.h"
 #include "Pal/Xml/Xml.h"
 #include "Vantorel/Core/Common/User/UserAccountData.h"
 
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <functional>
 
 namespace Vantorel::Host
 {
@@ -21,7 +21,6 @@ namespace Vantorel::Host
     {
         using Core::Types::Logging::ClientOperation;
         using Core::Types::Logging::UserReportLogInformation;
-        using Core::Types::Logging::UserReportLogItem;
 
         UserReportLogInformation Record(const std::string& clientEndpoint, const std::string& userName,
                                         ClientOperation operation)
@@ -29,58 +28,16 @@ namespace Vantorel::Host
             return UserReportLogInformation(Pal::DateTime::Now(), clientEndpoint, userName, operation);
         }
 
-        using ItemAt = std::function<UserReportLogItem(std::size_t)>;
-
-        // Prints a record whose items are made one at a time: the document holds the record with its
-        // first item only, and the printer adds the others where the items end. The report of a
-        // transfer of many files then never holds a document, or a list, of all their names.
-        class ItemStreamingPrinter : public tinyxml2::XMLPrinter
+        // One line of text: line ends inside values are written as character references by the XML
+        // writer. The items are printed one at a time rather than held in the document.
+        std::string ToLine(const UserReportLogInformation& record)
         {
-        public:
-            ItemStreamingPrinter(const tinyxml2::XMLElement* items, std::size_t count, const ItemAt& itemAt)
-                : tinyxml2::XMLPrinter(nullptr, true), items_(items), count_(count), itemAt_(itemAt)
-            {
-            }
-
-            bool VisitExit(const tinyxml2::XMLElement& element) override
-            {
-                if (&element == items_)
-                {
-                    for (std::size_t index = 1; index < count_; ++index)
-                    {
-                        scratch_.Clear();
-                        tinyxml2::XMLElement* const holder = scratch_.NewElement("r");
-                        scratch_.InsertEndChild(holder);
-                        UserReportLogItem::WriteXml(itemAt_(index), holder);
-                        holder->FirstChildElement()->Accept(this);
-                    }
-                }
-                return tinyxml2::XMLPrinter::VisitExit(element);
-            }
-
-        private:
-            const tinyxml2::XMLElement* const items_;
-            const std::size_t count_;
-            const ItemAt& itemAt_;
-            tinyxml2::XMLDocument scratch_;
-        };
-
-        // One line of text for the record with the items itemAt(0) to itemAt(count - 1) in place of its
-        // own: line ends inside values are written as character references by the XML writer.
-        std::string ToLine(UserReportLogInformation record, std::size_t count, const ItemAt& itemAt)
-        {
-            record.items.clear();
-            if (count > 0)
-                record.items.push_back(itemAt(0));
             tinyxml2::XMLDocument document;
+            Pal::Xml::DeferredChildren deferred(document);
             tinyxml2::XMLElement* const holder = document.NewElement("r");
             document.InsertEndChild(holder);
             UserReportLogInformation::WriteXml(record, holder);
-            const tinyxml2::XMLElement* const element = holder->FirstChildElement();
-            // With items, the record's last child holds them.
-            ItemStreamingPrinter printer(count > 0 ? element->LastChildElement() : nullptr, count, itemAt);
-            element->Accept(&printer);
-            std::string line(printer.CStr(), static_cast<std::size_t>(std::max(0, printer.CStrSize() - 1)));
+            std::string line = Pal::Xml::ElementToString(*holder->FirstChildElement(), true);
             line.erase(std::remove(line.begin(), line.end(), '\n'), line.end());
             line.push_back('\n');
             return line;
@@ -99,11 +56,7 @@ namespace Vantorel::Host
 
     void UserReport::Append(const UserReportLogInformation& record)
     {
-        AppendLine(ToLine(record, record.items.size(), [&record](std::size_t index) { return record.items[index]; }));
-    }
-
-    void UserReport::AppendLine(const std::string& line)
-    {
+        const std::string line = ToLine(record);
         std::lock_guard<std::mutex> lock(mutex_);
         Pal::IO::AppendAllText(reportPath_, line);
     }
@@ -169,10 +122,10 @@ namespace Vantorel::Host
         record.duration = transfer.duration;
         record.totalBytes = transfer.bytes;
         record.message = transfer.faultString;
-        AppendLine(ToLine(record, files.size(), [&files](std::size_t index) {
-            const Core::Types::IO::AbsoluteFileInformation& file = files[index].fileInformation;
-            return UserReportLogItem(file.GetPath(), 0, file.GetSize(), std::nullopt);
-        }));
+        record.items.reserve(files.size());
+        for (const Core::Types::IO::AbsoluteFileInformationWithResumeOffset& file : files)
+            record.items.emplace_back(file.fileInformation.GetPath(), 0, file.fileInformation.GetSize(), std::nullopt);
+        Append(record);
     }
 
     void UserReport::GetUserReportRecords(std::vector<UserReportLogInformation>& records,

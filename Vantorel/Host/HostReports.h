@@ -47,7 +47,6 @@ namespace Vantorel::Host
 
     private:
         void Append(const Core::Types::Logging::UserReportLogInformation& record);
-        void AppendLine(const std::string& line);
 
         const std::wstring reportPath_;
         const std::wstring serverLogPath_;

@@ -4,6 +4,7 @@
 #include "Pal/Network/Socket.h"
 #include "Pal/Network/UdtSocket.h"
 #include "Pal/RuntimeException.h"
+#include "Pal/SystemUtilities.h"
 #include "Vantorel/Core/Common/Channel/TributaryHandshake.h"
 #include "Vantorel/Core/Server/IConfigurationCallback.h"
 #include "Vantorel/Core/Server/HostReports.h"
@@ -409,6 +410,9 @@ namespace Vantorel::Core::Server
     {
         // The transfer stops now, not when the session goes: a dropped user moves no more data.
         session->GetTransfer().Reset();
+        // What the transfer held (its file list, its documents) goes back to the system, not only to
+        // the heap, so that an idle server holds no more than it needs.
+        Pal::ReleaseFreedHeapMemory();
         // The session's thread may be waiting for this very serializer, so it is not waited for here.
         session->BeginClose();
         {

@@ -3,6 +3,7 @@
 #include "Pal/Text/Text.h"
 #include "Pal/ArgumentChecks.h"
 #include "Pal/RuntimeException.h"
+#include "Pal/Xml/DeferredChildren.h"
 #include "Pal/Xml/Xml.h"
 #include "Vantorel/Core/Common/Rpc/EnumerationAttributes.h"
 #include "Vantorel/Core/Common/Rpc/Envelope.h"
@@ -186,11 +187,11 @@ namespace Vantorel::Core::Common::Rpc
     {
         Pal::Xml::ThrowIfNullElement(element);
         Pal::Xml::NewChildElement list(element, FileInformationsName);
-        for (const Types::IO::RelativeFileInformation& file : files)
-        {
-            Pal::Xml::NewChildElement entry(list.Element(), FileDataName);
-            WriteFileData(file, entry.Element());
-        }
+        Pal::Xml::DeferredChildren::Add(list.Element(), files.size(),
+                                        [&files](std::size_t index, tinyxml2::XMLElement* parent) {
+                                            Pal::Xml::NewChildElement entry(parent, FileDataName);
+                                            WriteFileData(files[index], entry.Element());
+                                        });
     }
 
     std::vector<Types::IO::RelativeFileInformation> ReadFileInformations(const tinyxml2::XMLElement* element)

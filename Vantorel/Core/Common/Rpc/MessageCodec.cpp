@@ -1,5 +1,6 @@
 #include "Vantorel/Core/Common/Rpc/MessageCodec.h"
 
+#include "Pal/Xml/DeferredChildren.h"
 #include "Pal/Xml/Xml.h"
 #include "Vantorel/Core/Common/Rpc/Envelope.h"
 
@@ -9,6 +10,8 @@ namespace Vantorel::Core::Common::Rpc
                              const PayloadWriter& writePayload)
     {
         tinyxml2::XMLDocument document;
+        // A message's long lists are printed one entry at a time instead of held in the document.
+        Pal::Xml::DeferredChildren deferred(document);
         tinyxml2::XMLElement* method = AppendEnvelope(&document, kind, methodName);
         if (header.messageID)
             Pal::Xml::SetGuidAttribute("messageID", *header.messageID, method);

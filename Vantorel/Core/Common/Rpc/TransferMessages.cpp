@@ -2,6 +2,7 @@
 
 #include "Pal/RuntimeException.h"
 #include "Pal/Text/Encoding.h"
+#include "Pal/Xml/DeferredChildren.h"
 #include "Pal/Xml/Xml.h"
 #include "Vantorel/Core/Common/Rpc/EnumerationAttributes.h"
 #include "Vantorel/Core/Common/Rpc/Envelope.h"
@@ -156,11 +157,11 @@ namespace Vantorel::Core::Common::Rpc
     {
         Pal::Xml::ThrowIfNullElement(element);
         Pal::Xml::NewChildElement listElement(element, ResumeDataListName);
-        for (const Types::IO::ResumeData& entry : list)
-        {
-            Pal::Xml::NewChildElement child(listElement.Element(), ResumeDataName);
-            WriteResumeData(entry, child.Element());
-        }
+        Pal::Xml::DeferredChildren::Add(listElement.Element(), list.size(),
+                                        [&list](std::size_t index, tinyxml2::XMLElement* parent) {
+                                            Pal::Xml::NewChildElement child(parent, ResumeDataName);
+                                            WriteResumeData(list[index], child.Element());
+                                        });
     }
 
     std::vector<Types::IO::ResumeData> ReadResumeDataList(const tinyxml2::XMLElement* element)

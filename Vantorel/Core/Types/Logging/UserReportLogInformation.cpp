@@ -2,6 +2,7 @@
 
 #include "Pal/RuntimeException.h"
 #include "Pal/Text/Text.h"
+#include "Pal/Xml/DeferredChildren.h"
 #include "Pal/Xml/Xml.h"
 
 #include <utility>
@@ -73,8 +74,10 @@ namespace Vantorel::Core::Types::Logging
         if (!record.items.empty())
         {
             Pal::Xml::NewChildElement items(element, ItemsName);
-            for (const UserReportLogItem& item : record.items)
-                UserReportLogItem::WriteXml(item, items.Element());
+            Pal::Xml::DeferredChildren::Add(items.Element(), record.items.size(),
+                                            [&record](std::size_t index, tinyxml2::XMLElement* parent) {
+                                                UserReportLogItem::WriteXml(record.items[index], parent);
+                                            });
         }
     }
 

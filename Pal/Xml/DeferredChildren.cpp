@@ -1,0 +1,79 @@
+#include "Pal/Xml/DeferredChildren.h"
+
+#include "Pal/ArgumentChecks.h"
+#include "Pal/RuntimeException.h"
+
+#include <utility>
+
+namespace Pal::Xml
+{
+    namespace
+    {
+        // Prints each deferred child in a scratch document just before its element ends.
+        class DeferringPrinter : public tinyxml2::XMLPrinter
+        {
+        public:
+            explicit DeferringPrinter(bool compact) : tinyxml2::XMLPrinter(nullptr, compact) {}
+
+            bool VisitExit(const tinyxml2::XMLElement& element) override
+            {
+                if (const auto* source = static_cast<const DeferredChildren::Source*>(element.GetUserData()))
+                {
+                    for (std::size_t index = 0; index < source->count; ++index)
+                    {
+                        scratch_.Clear();
+                        tinyxml2::XMLElement* const holder = scratch_.NewElement("deferred");
+                        scratch_.InsertEndChild(holder);
+                        source->writeChild(index, holder);
+                        for (const tinyxml2::XMLElement* child = holder->FirstChildElement(); child != nullptr;
+                             child = child->NextSiblingElement())
+                            child->Accept(this);
+                    }
+                }
+                return tinyxml2::XMLPrinter::VisitExit(element);
+            }
+
+        private:
+            tinyxml2::XMLDocument scratch_;
+        };
+
+        DeferredChildren* InstalledIn(const tinyxml2::XMLDocument* document)
+        {
+            return document == nullptr ? nullptr : static_cast<DeferredChildren*>(document->GetUserData());
+        }
+    }
+
+    DeferredChildren::DeferredChildren(tinyxml2::XMLDocument& document) : document_(document)
+    {
+        document_.SetUserData(this);
+    }
+
+    DeferredChildren::~DeferredChildren()
+    {
+        document_.SetUserData(nullptr);
+    }
+
+    void DeferredChildren::Add(tinyxml2::XMLElement* element, std::size_t count, WriteChild writeChild)
+    {
+        CheckNotNull(element, "element");
+        CheckNotNull(writeChild, "writeChild");
+        DeferredChildren* const installed = InstalledIn(element->GetDocument());
+        if (installed == nullptr)
+        {
+            for (std::size_t index = 0; index < count; ++index)
+                writeChild(index, element);
+            return;
+        }
+        if (element->GetUserData() != nullptr)
+            Pal::Throw("Element already has deferred children");
+        installed->sources_.push_back(std::make_unique<Source>(Source{count, std::move(writeChild)}));
+        element->SetUserData(installed->sources_.back().get());
+    }
+
+    std::string DeferredChildren::Print(const tinyxml2::XMLNode& node, bool compact)
+    {
+        DeferringPrinter printer(compact);
+        node.Accept(&printer);
+        return std::string(printer.CStr(), static_cast<std::size_t>(printer.CStrSize() - 1));
+    }
+}

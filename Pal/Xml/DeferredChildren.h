@@ -1,0 +1,48 @@
+#pragma once
+
+#include <tinyxml2.h>
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Pal::Xml
+{
+    // Children that an element gets only while its document is printed, made and printed one at a
+    // time where the element ends, so that a document of many like entries (a transfer's file list)
+    // never holds all of them at once. The printed text is the same as with the children in the
+    // document. Install one in a document before it is built; it must outlive the printing.
+    class DeferredChildren
+    {
+    public:
+        // Makes child number index (0 to count - 1) as a child of parent.
+        using WriteChild = std::function<void(std::size_t index, tinyxml2::XMLElement* parent)>;
+
+        // Installs itself in the document (its user data) until destroyed.
+        explicit DeferredChildren(tinyxml2::XMLDocument& document);
+        ~DeferredChildren();
+        DeferredChildren(const DeferredChildren&) = delete;
+        DeferredChildren& operator=(const DeferredChildren&) = delete;
+
+        // Gives the element count children made by writeChild: deferred when the element's document
+        // has a DeferredChildren installed, else written at once. What writeChild uses must outlive
+        // the printing of the document.
+        static void Add(tinyxml2::XMLElement* element, std::size_t count, WriteChild writeChild);
+
+        // The text of the node with the deferred children of its document in their places.
+        static std::string Print(const tinyxml2::XMLNode& node, bool compact);
+
+        struct Source
+        {
+            std::size_t count = 0;
+            WriteChild writeChild;
+        };
+
+    private:
+        tinyxml2::XMLDocument& document_;
+        // Each deferred element's user data points to its source here.
+        std::vector<std::unique_ptr<Source>> sources_;
+    };
+}
