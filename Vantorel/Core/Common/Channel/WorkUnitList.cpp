@@ -5,7 +5,7 @@
 #include "Pal/Text/Utf8.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <optional>
 #include <utility>
 
 namespace Vantorel::Core::Common::Channel
@@ -34,18 +34,32 @@ namespace Vantorel::Core::Common::Channel
 
     void CheckDistinctPaths(const std::vector<Types::IO::AbsoluteFileInformationWithResumeOffset>& files)
     {
-        std::unordered_set<std::wstring> seen;
-        seen.reserve(files.size());
-        for (const Types::IO::AbsoluteFileInformationWithResumeOffset& file : files)
+        // Either separator names the same path. The list is ordered by index rather than copied into
+        // a set: a transfer of many files holds no second copy of their names.
+        const auto separatorFree = [](wchar_t c) { return c == L'\\' ? L'/' : c; };
+        const auto pathOf = [&files](std::size_t index) -> const std::wstring& {
+            return files[index].fileInformation.GetPath();
+        };
+        const auto less = [&](std::size_t left, std::size_t right) {
+            const std::wstring& a = pathOf(left);
+            const std::wstring& b = pathOf(right);
+            return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [&](wchar_t x, wchar_t y) {
+                return separatorFree(x) < separatorFree(y);
+            });
+        };
+        std::vector<std::size_t> order(files.size());
+        for (std::size_t index = 0; index < order.size(); ++index)
+            order[index] = index;
+        std::stable_sort(order.begin(), order.end(), less);
+        // The first repeat in list order is the one named.
+        std::optional<std::size_t> repeat;
+        for (std::size_t position = 1; position < order.size(); ++position)
         {
-            std::wstring path = file.fileInformation.GetPath();
-            std::replace(path.begin(), path.end(), L'\\', L'/');
-            if (!seen.insert(std::move(path)).second)
-            {
-                Pal::Throw("The same path is named twice in one transfer: ",
-                           Pal::IO::QuotePath(file.fileInformation.GetPath()));
-            }
+            if (!less(order[position - 1], order[position]) && (!repeat || order[position] < *repeat))
+                repeat = order[position];
         }
+        if (repeat)
+            Pal::Throw("The same path is named twice in one transfer: ", Pal::IO::QuotePath(pathOf(*repeat)));
     }
 
     WorkUnitList::WorkUnitList(std::string transferName, const Files& fileList,

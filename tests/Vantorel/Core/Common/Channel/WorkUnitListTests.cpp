@@ -207,6 +207,10 @@ namespace
                   failure({File(10, 0, L"/d/a"), File(20, 0, L"/d/b"), File(30, 0, L"/d/a")}));
         EXPECT_EQ("The same path is named twice in one transfer: \"/d\\x\"",
                   failure({File(10, 0, L"/d/x"), File(20, 0, L"/d\\x")}));
+        // The first repeat in the list's order is named, whatever the names' own order.
+        EXPECT_EQ("The same path is named twice in one transfer: \"/z\"",
+                  failure({File(10, 0, L"/z"), File(10, 0, L"/a"), File(10, 0, L"/z"), File(10, 0, L"/a"),
+                           File(10, 0, L"/z")}));
     }
 
     TEST(WorkUnitListTests, RefusesSizesNoTransferHasBeforeLayingThemOut)
