@@ -1,11 +1,11 @@
 #include "Pal/Network/NetworkInitializer.h"
 
 #include "Pal/Logging/Logging.h"
+#include "Pal/Network/UdtLibrary.h"
 #include "Pal/RuntimeException.h"
 
 #include <openssl/crypto.h>
 #include <openssl/ssl.h>
-#include <udt/udt.h>
 
 #include <atomic>
 #include <csignal>
@@ -34,12 +34,6 @@ namespace Pal::Network
             action.sa_handler = SIG_IGN;
             sigemptyset(&action.sa_mask);
             sigaction(SIGPIPE, &action, nullptr);
-        }
-
-        void StartUdt()
-        {
-            if (UDT::startup() == UDT::ERROR)
-                throw UDT::getlasterror();
         }
 
         void TearDown()
@@ -90,7 +84,8 @@ namespace Pal::Network
     void StartNetworkLibraries()
     {
         IgnoreBrokenPipeSignal();
-        StartUdt();
+        // UDT is loaded and started by its first use, so that a process that never uses it waits
+        // for neither.
         try
         {
             InitializeOpenSsl();
@@ -98,7 +93,6 @@ namespace Pal::Network
         catch (...)
         {
             DestroyOpenSslLocks();
-            UDT::cleanup();
             throw;
         }
         ++startedCounter;
@@ -107,7 +101,7 @@ namespace Pal::Network
     void StopNetworkLibraries()
     {
         RemoveOpenSslLocking();
-        UDT::cleanup();
+        StopUdt();
         --startedCounter;
     }
 

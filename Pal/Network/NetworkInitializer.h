@@ -6,7 +6,8 @@ namespace Pal::Network
 {
     // Holds one reference to the process-wide network layer (UDT, OpenSSL, SIGPIPE handling).
     // The first reference starts it, the release of the last one tears it down again; a later
-    // reference starts it afresh.
+    // reference starts it afresh. UDT is the exception: its first use loads and starts it
+    // (UdtLibrary.h), and the tear-down stops it only when it was started.
     class NetworkInitializer
     {
     public:
@@ -26,7 +27,7 @@ namespace Pal::Network
 
     // The start sequence, run by the first reference only (under the start mutex).
     void StartNetworkLibraries();
-    // The library half of the tear-down.
+    // The library half of the tear-down: OpenSSL's locking, and UDT when it was started.
     void StopNetworkLibraries();
 
     void InitializeOpenSsl();

@@ -2,9 +2,8 @@
 
 #include "Pal/Logging/Logging.h"
 #include "Pal/Network/UdtError.h"
+#include "Pal/Network/UdtLibrary.h"
 #include "Pal/RuntimeException.h"
-
-#include <udt/udt.h>
 
 #include <chrono>
 #include <exception>
@@ -32,16 +31,16 @@ namespace Pal::Network
 
     UdtAcceptor::UdtAcceptor(UdtSocket&& listening)
     {
-        epollId = UDT::epoll_create();
-        if (epollId == UDT::ERROR)
+        epollId = StartedUdt().epoll_create();
+        if (epollId == UdtFailure)
         {
             epollId = -1;
             Throw("epoll_create failure");
         }
-        if (UDT::epoll_add_usock(epollId, listening.GetHandle()) < 0)
+        if (LoadedUdt().epoll_add_usock(epollId, listening.GetHandle(), nullptr) < 0)
         {
             LogUdtError("UDP::epoll_add_usock");
-            UDT::epoll_release(epollId);
+            LoadedUdt().epoll_release(epollId);
             epollId = -1;
             Throw("UDP::epoll_add_usock error");
         }
@@ -51,7 +50,7 @@ namespace Pal::Network
     UdtAcceptor::~UdtAcceptor()
     {
         if (epollId != -1)
-            UDT::epoll_release(epollId);
+            LoadedUdt().epoll_release(epollId);
         socket.Close();
     }
 
@@ -63,10 +62,10 @@ namespace Pal::Network
     bool UdtAcceptor::WaitAndAccept(const Handler& handler, std::chrono::milliseconds timeout)
     {
         std::set<UDTSOCKET> readable;
-        const int count = UDT::epoll_wait(epollId, &readable, nullptr, timeout.count());
+        const int count = LoadedUdt().epoll_wait(epollId, &readable, nullptr, timeout.count(), nullptr, nullptr);
         if (count == 0)
             return false;
-        if (count == UDT::ERROR)
+        if (count == UdtFailure)
         {
             // UDT 4.11 reports a wait that timed out as a failure with its time-out code.
             if (GetLastUdtErrorCode() == UdtTimeoutErrorCode)

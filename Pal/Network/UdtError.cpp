@@ -1,19 +1,18 @@
 #include "Pal/Network/UdtError.h"
 
 #include "Pal/Logging/Logging.h"
-
-#include <udt/udt.h>
+#include "Pal/Network/UdtLibrary.h"
 
 namespace Pal::Network
 {
     std::int32_t GetLastUdtErrorCode()
     {
-        return UDT::getlasterror_code();
+        return LoadedUdt().getlasterror_code();
     }
 
     std::string GetLastUdtErrorText()
     {
-        const char* text = UDT::getlasterror_desc();
+        const char* text = LoadedUdt().getlasterror_desc();
         if (text == nullptr || *text == '\0')
             return "Unknown exception";
         return text;

@@ -5,12 +5,12 @@
 #include "Pal/Network/NameResolution.h"
 #include "Pal/Network/NetworkError.h"
 #include "Pal/Network/UdtError.h"
+#include "Pal/Network/UdtLibrary.h"
 #include "Pal/RuntimeException.h"
 
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <udt/udt.h>
 
 #include <algorithm>
 #include <chrono>
@@ -36,7 +36,7 @@ namespace Pal::Network
 
         bool SetOptionBytes(std::int32_t handle, UDT::SOCKOPT option, const void* value, int length)
         {
-            if (UDT::setsockopt(handle, 0, option, value, length) == UDT::ERROR)
+            if (LoadedUdt().setsockopt(handle, 0, option, value, length) == UdtFailure)
             {
                 LogUdtError("UDP::SetSocketOption");
                 return false;
@@ -91,13 +91,13 @@ namespace Pal::Network
             {
                 int value = 0;
                 int length = sizeof(value);
-                if (UDT::getsockopt(from, 0, option, &value, &length) != UDT::ERROR)
-                    UDT::setsockopt(to, 0, option, &value, sizeof(value));
+                if (LoadedUdt().getsockopt(from, 0, option, &value, &length) != UdtFailure)
+                    LoadedUdt().setsockopt(to, 0, option, &value, sizeof(value));
             }
             linger lingerValue = {};
             int length = sizeof(lingerValue);
-            if (UDT::getsockopt(from, 0, UDT_LINGER, &lingerValue, &length) != UDT::ERROR)
-                UDT::setsockopt(to, 0, UDT_LINGER, &lingerValue, sizeof(lingerValue));
+            if (LoadedUdt().getsockopt(from, 0, UDT_LINGER, &lingerValue, &length) != UdtFailure)
+                LoadedUdt().setsockopt(to, 0, UDT_LINGER, &lingerValue, sizeof(lingerValue));
         }
 
         bool IsConnectionSetUpFailure(std::int32_t code)
@@ -110,7 +110,7 @@ namespace Pal::Network
         // rides out and ReadAll fails on.
         int Outcome(int count, int length, NetworkError* error, const char* label)
         {
-            if (count == UDT::ERROR)
+            if (count == UdtFailure)
             {
                 if (GetLastUdtErrorCode() == UdtTimeoutErrorCode)
                 {
@@ -154,8 +154,8 @@ namespace Pal::Network
 
     std::int32_t UdtSocket::Create()
     {
-        const UDTSOCKET created = UDT::socket(AF_INET, SOCK_STREAM, 0);
-        if (created == UDT::INVALID_SOCK)
+        const UDTSOCKET created = StartedUdt().socket(AF_INET, SOCK_STREAM, 0);
+        if (created == UdtInvalidSocket)
         {
             PAL_LOG(Logging::Debug, "UDT::socket error:"
                                         << " errorCode: " << GetLastUdtErrorCode() << " error: " << GetLastUdtErrorText());
@@ -174,7 +174,7 @@ namespace Pal::Network
     {
         if (handle != InvalidHandle)
         {
-            UDT::close(handle);
+            LoadedUdt().close(handle);
             handle = InvalidHandle;
         }
     }
@@ -184,13 +184,13 @@ namespace Pal::Network
         CheckOpen();
         const AddressList addresses = ResolveAddress(host, port);
         const addrinfo* address = addresses.get();
-        const bool bound = UDT::getsockstate(handle) == OPENED;
+        const bool bound = LoadedUdt().getsockstate(handle) == OPENED;
 
         const auto start = std::chrono::steady_clock::now();
         for (;;)
         {
             const auto attemptStart = std::chrono::steady_clock::now();
-            if (UDT::connect(handle, address->ai_addr, static_cast<int>(address->ai_addrlen)) != UDT::ERROR)
+            if (LoadedUdt().connect(handle, address->ai_addr, static_cast<int>(address->ai_addrlen)) != UdtFailure)
                 return;
             // Only a failed connection set-up can go better on another attempt; a socket that cannot
             // connect at all (already connected, listening) fails the same way every time.
@@ -214,14 +214,14 @@ namespace Pal::Network
         sockaddr_in local = {};
         int localLength = sizeof(local);
         if (keepLocalAddress &&
-            UDT::getsockname(handle, reinterpret_cast<sockaddr*>(&local), &localLength) == UDT::ERROR)
+            LoadedUdt().getsockname(handle, reinterpret_cast<sockaddr*>(&local), &localLength) == UdtFailure)
             keepLocalAddress = false;
 
         UdtSocket fresh;
         CopyOptions(handle, fresh.handle);
         // Bound before the old socket goes, the new one shares its UDP port.
         if (keepLocalAddress &&
-            UDT::bind(fresh.handle, reinterpret_cast<const sockaddr*>(&local), localLength) == UDT::ERROR)
+            LoadedUdt().bind(fresh.handle, reinterpret_cast<const sockaddr*>(&local), localLength) == UdtFailure)
         {
             LogUdtError("UDP::connect");
             Throw("UDP::connect failed");
@@ -234,7 +234,7 @@ namespace Pal::Network
         CheckOpen();
         const AddressList addresses = ResolveAddress(host, port);
         const addrinfo* address = addresses.get();
-        if (UDT::bind(handle, address->ai_addr, static_cast<int>(address->ai_addrlen)) == UDT::ERROR)
+        if (LoadedUdt().bind(handle, address->ai_addr, static_cast<int>(address->ai_addrlen)) == UdtFailure)
         {
             LogUdtError("UDP::bind");
             Throw("Socket bind failed for ", host, ":", port);
@@ -245,7 +245,7 @@ namespace Pal::Network
     {
         static_cast<void>(backlog);
         CheckOpen();
-        if (UDT::listen(handle, ListenBacklog) == UDT::ERROR)
+        if (LoadedUdt().listen(handle, ListenBacklog) == UdtFailure)
         {
             LogUdtError("UDP::listen");
             Throw("UDP::Listen failed");
@@ -255,8 +255,8 @@ namespace Pal::Network
     UdtSocket UdtSocket::Accept()
     {
         CheckOpen();
-        const UDTSOCKET accepted = UDT::accept(handle, nullptr, nullptr);
-        if (accepted == UDT::INVALID_SOCK)
+        const UDTSOCKET accepted = LoadedUdt().accept(handle, nullptr, nullptr);
+        if (accepted == UdtInvalidSocket)
         {
             LogUdtError("UDP::accept");
             Throw("Socket accept failed");
@@ -269,7 +269,7 @@ namespace Pal::Network
         CheckOpen();
         sockaddr_in local = {};
         int length = sizeof(local);
-        if (UDT::getsockname(handle, reinterpret_cast<sockaddr*>(&local), &length) == UDT::ERROR)
+        if (LoadedUdt().getsockname(handle, reinterpret_cast<sockaddr*>(&local), &length) == UdtFailure)
             return 0;
         return ntohs(local.sin_port);
     }
@@ -279,7 +279,7 @@ namespace Pal::Network
         CheckOpen();
         sockaddr_in peer = {};
         int length = sizeof(peer);
-        if (UDT::getpeername(handle, reinterpret_cast<sockaddr*>(&peer), &length) == UDT::ERROR ||
+        if (LoadedUdt().getpeername(handle, reinterpret_cast<sockaddr*>(&peer), &length) == UdtFailure ||
             peer.sin_family != AF_INET)
             return std::string();
         return InetNtop(&peer.sin_addr);
@@ -290,7 +290,7 @@ namespace Pal::Network
         CheckOpen();
         if (error != nullptr)
             error->Set(NetworkErrorNone, 0);
-        const int sent = UDT::send(handle, static_cast<const char*>(buffer), length, 0);
+        const int sent = LoadedUdt().send(handle, static_cast<const char*>(buffer), length, 0);
         return Outcome(sent, length, error, "UDP::send");
     }
 
@@ -299,7 +299,7 @@ namespace Pal::Network
         CheckOpen();
         if (error != nullptr)
             error->Set(NetworkErrorNone, 0);
-        const int received = UDT::recv(handle, static_cast<char*>(buffer), capacity, 0);
+        const int received = LoadedUdt().recv(handle, static_cast<char*>(buffer), capacity, 0);
         return Outcome(received, capacity, error, "UDP::recv");
     }
 
