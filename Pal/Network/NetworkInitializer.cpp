@@ -81,11 +81,11 @@ namespace Pal::Network
         return startedCounter.load() > 0;
     }
 
+    // UDT is not started here: its first use loads and starts it, so that a process that never uses
+    // it waits for neither.
     void StartNetworkLibraries()
     {
         IgnoreBrokenPipeSignal();
-        // UDT is loaded and started by its first use, so that a process that never uses it waits
-        // for neither.
         try
         {
             InitializeOpenSsl();

@@ -28,7 +28,7 @@ namespace Pal::Network
         template <typename Function>
         void Resolve(void* library, const char* fileName, const char* symbol, Function& function)
         {
-            dlerror();
+            dlerror(); // Clears an earlier failure, so that the text below is this one's.
             void* address = dlsym(library, symbol);
             if (address == nullptr)
                 Throw("The UDT library ", fileName, " has no function ", symbol, ": ", LoaderErrorText());
