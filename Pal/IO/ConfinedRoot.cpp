@@ -28,7 +28,6 @@ namespace Pal::IO
     {
         // As many links as the kernel follows in one lookup.
         constexpr int MaxLinks = 40;
-        constexpr mode_t NewFileMode = 0644;
         // The kernel may ask to retry a lookup that raced with a rename.
         constexpr int MaxKernelRetries = 8;
 
@@ -499,7 +498,7 @@ namespace Pal::IO
         // Without O_NONBLOCK, opening a FIFO would wait for its other end; a FIFO is refused below anyway.
         const int systemFlags = ToSystemOpenFlags(flags) | O_NONBLOCK | O_NOCTTY;
         UniqueDescriptor descriptor;
-        if (const std::error_code error = Open(relativePath, systemFlags, NewFileMode, descriptor))
+        if (const std::error_code error = Open(relativePath, systemFlags, ConfinedRoot::NewFileMode, descriptor))
             return error;
         struct stat status{};
         if (::fstat(descriptor.Get(), &status) != 0)
@@ -508,10 +507,10 @@ namespace Pal::IO
             return ErrorOf(EISDIR);
         if (!S_ISREG(status.st_mode))
             return ErrorOf(EINVAL);
-        const int current = ::fcntl(descriptor.Get(), F_GETFL);
-        if (current < 0 || ::fcntl(descriptor.Get(), F_SETFL, current & ~O_NONBLOCK) != 0)
+        // F_SETFL takes only the status flags from these, and they are all known here.
+        if (::fcntl(descriptor.Get(), F_SETFL, systemFlags & ~O_NONBLOCK) != 0)
             return LastError();
-        if (!file.TakeOpened(descriptor.Release(), flags, JoinPaths(path_, relativePath)))
+        if (!file.TakeOpenedFile(descriptor.Release(), flags, JoinPaths(path_, relativePath)))
             return ErrorOf(EBUSY);
         return {};
     }
@@ -525,9 +524,10 @@ namespace Pal::IO
         const int systemFlags =
             ToSystemOpenFlags(flags & ~(OpenFlags(OpenFlag::Truncate) | OpenFlag::Exclusive)) | O_CREAT | O_EXCL | O_NOFOLLOW;
         UniqueDescriptor descriptor;
-        if (const std::error_code error = Open(relativePath, systemFlags, NewFileMode, descriptor))
+        if (const std::error_code error = Open(relativePath, systemFlags, ConfinedRoot::NewFileMode, descriptor))
             return error;
-        if (!file.TakeOpened(descriptor.Release(), flags & ~OpenFlags(OpenFlag::Exclusive), JoinPaths(path_, relativePath)))
+        if (!file.TakeOpenedFile(descriptor.Release(), flags & ~OpenFlags(OpenFlag::Exclusive),
+                                 JoinPaths(path_, relativePath)))
             return ErrorOf(EBUSY);
         return {};
     }
@@ -683,6 +683,21 @@ namespace Pal::IO
         return {};
     }
 
+    std::error_code ConfinedRoot::RenameIfSame(const FileHandle& file, int fromFolder, const std::string& fromName,
+                                               int toFolder, const std::string& toName)
+    {
+        struct stat open{}, named{};
+        if (::fstat(file.GetNativeHandle(), &open) != 0)
+            return LastError();
+        if (::fstatat(fromFolder, fromName.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+            return LastError();
+        if (open.st_dev != named.st_dev || open.st_ino != named.st_ino)
+            return ErrorOf(ESTALE);
+        if (::renameat(fromFolder, fromName.c_str(), toFolder, toName.c_str()) != 0)
+            return LastError();
+        return {};
+    }
+
     std::error_code ConfinedRoot::RenameOpenFile(const FileHandle& file, const std::wstring& from,
                                                  const std::wstring& to) const
     {
@@ -693,16 +708,88 @@ namespace Pal::IO
         if (const std::error_code error = OpenParents(from, to, fromParent, fromName, toParent, toName))
             return error;
         const int toFolder = toParent.IsOpen() ? toParent.Get() : fromParent.Get();
-        struct stat open{}, named{};
-        if (::fstat(file.GetNativeHandle(), &open) != 0)
+        return RenameIfSame(file, fromParent.Get(), fromName, toFolder, toName);
+    }
+
+    std::error_code ConfinedRoot::RenameOpenFile(const FileHandle& file, const std::wstring& from,
+                                                 const std::wstring& to, ConfinedFolderCache& folders) const
+    {
+        if (!file.IsOpen())
+            return ErrorOf(EBADF);
+        std::vector<std::string> fromComponents, toComponents;
+        if (const std::error_code error = SplitRelative(from, fromComponents))
+            return error;
+        if (const std::error_code error = SplitRelative(to, toComponents))
+            return error;
+        if (fromComponents.empty() || toComponents.empty())
+            return ErrorOf(EINVAL);
+        const bool oneFolder = fromComponents.size() == toComponents.size() &&
+                               std::equal(toComponents.begin(), toComponents.end() - 1, fromComponents.begin());
+        if (!oneFolder)
+            return RenameOpenFile(file, from, to);
+
+        const std::string fromName = fromComponents.back();
+        const std::string toName = toComponents.back();
+        fromComponents.pop_back();
+        int folder = -1;
+        bool reused = false;
+        std::error_code error = ParentThrough(fromComponents, folders, folder, reused);
+        if (!error)
+            error = RenameIfSame(file, folder, fromName, folder, toName);
+        if (!error || !reused)
+            return error;
+        // The folder held since an earlier file may have been moved or replaced: only the folder
+        // the path names now counts.
+        folders.Clear();
+        if (const std::error_code fresh = ParentThrough(fromComponents, folders, folder, reused))
+            return fresh;
+        return RenameIfSame(file, folder, fromName, folder, toName);
+    }
+
+    std::error_code ConfinedRoot::ParentThrough(const std::vector<std::string>& components,
+                                                ConfinedFolderCache& folders, int& parent, bool& reused) const
+    {
+        reused = folders.held_ && folders.root_ == this && folders.components_ == components;
+        if (!reused)
+        {
+            folders.Clear();
+            folders.error_ = OpenComponents(components, O_PATH | O_DIRECTORY, 0, folders.folder_);
+            folders.root_ = this;
+            folders.components_ = components;
+            folders.held_ = true;
+        }
+        parent = folders.folder_.Get();
+        return folders.error_;
+    }
+
+    std::error_code ConfinedRoot::StatEntry(const std::wstring& relativePath, ConfinedStatus& status,
+                                            ConfinedFolderCache& folders) const
+    {
+        std::vector<std::string> components;
+        if (const std::error_code error = SplitRelative(relativePath, components))
+            return error;
+        if (components.empty())
+            return Stat(relativePath, status, false);
+        const std::string name = components.back();
+        components.pop_back();
+        int folder = -1;
+        bool reused = false;
+        if (const std::error_code error = ParentThrough(components, folders, folder, reused))
+            return error;
+        struct stat system{};
+        if (::fstatat(folder, name.c_str(), &system, AT_SYMLINK_NOFOLLOW) != 0)
             return LastError();
-        if (::fstatat(fromParent.Get(), fromName.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
-            return LastError();
-        if (open.st_dev != named.st_dev || open.st_ino != named.st_ino)
-            return ErrorOf(ESTALE);
-        if (::renameat(fromParent.Get(), fromName.c_str(), toFolder, toName.c_str()) != 0)
-            return LastError();
+        status = ToStatus(system);
         return {};
+    }
+
+    void ConfinedFolderCache::Clear()
+    {
+        root_ = nullptr;
+        held_ = false;
+        components_.clear();
+        folder_.Reset();
+        error_.clear();
     }
 
     std::error_code ConfinedRoot::Remove(const std::wstring& relativePath) const

@@ -71,6 +71,36 @@ namespace Pal::IO
         std::error_code error;
     };
 
+    class ConfinedRoot;
+
+    // The folder of the entry last looked up through it, kept open so that a run of entries of one
+    // folder (the files of a transfer, in order) opens that folder once instead of once per entry.
+    // The folder is resolved beneath the root when first asked for, success or failure; later
+    // entries of it get that same answer, so keep a cache no longer than that answer may stand (one
+    // pass over a list, or one thread's share of a transfer's files). Belongs to one root at a time:
+    // asking another root opens its own folder.
+    //
+    // No lock: each thread of work uses its own. Move-only; destruction closes the folder.
+    class ConfinedFolderCache
+    {
+    public:
+        ConfinedFolderCache() = default;
+        ConfinedFolderCache(ConfinedFolderCache&&) noexcept = default;
+        ConfinedFolderCache& operator=(ConfinedFolderCache&&) noexcept = default;
+
+        // Closes the folder; the next entry opens its own.
+        void Clear();
+
+    private:
+        friend class ConfinedRoot;
+
+        const ConfinedRoot* root_ = nullptr;
+        bool held_ = false;
+        std::vector<std::string> components_;
+        UniqueDescriptor folder_;
+        std::error_code error_;
+    };
+
     // A root folder held open by an O_PATH descriptor, and the operations on paths beneath it.
     //
     // Relative paths use "/" or "\" between components. The empty path is the root itself; a path
@@ -97,6 +127,9 @@ namespace Pal::IO
             // Always the walk (the fallback, chosen explicitly to test it).
             Walk
         };
+
+        // The mode files are created with, before the process's file-creation mask applies.
+        static constexpr std::int32_t NewFileMode = 0644;
 
         // Opens the root. Throws "Root folder is not an absolute path: " or "Cannot open root folder "
         // followed by the quoted path and the system's text.
@@ -127,6 +160,10 @@ namespace Pal::IO
 
         // The entry's status; with followLink a link in the last component is followed beneath the root.
         std::error_code Stat(const std::wstring& relativePath, ConfinedStatus& status, bool followLink = true) const;
+        // As Stat without following a link in the last component, with the entry's folder taken from
+        // the cache: for entries in a row of one folder, one lookup of the name in the folder each.
+        std::error_code StatEntry(const std::wstring& relativePath, ConfinedStatus& status,
+                                  ConfinedFolderCache& folders) const;
         // The entries of a folder other than "." and "..", in the order the system returns them. A
         // name that a Windows peer could not receive (not UTF-8, a backslash, a character refused in
         // paths) is left out with a warning.
@@ -142,6 +179,11 @@ namespace Pal::IO
         // Renames the open file from one name to another, but only while "from" still names that very
         // file; ESTALE when something else has taken its place.
         std::error_code RenameOpenFile(const FileHandle& file, const std::wstring& from, const std::wstring& to) const;
+        // The same, with the folder of a rename within one folder taken from the cache. When the held
+        // folder no longer holds the file under "from" (the folder was replaced since it was opened),
+        // the folder is opened afresh and checked again, so the answer is the one above.
+        std::error_code RenameOpenFile(const FileHandle& file, const std::wstring& from, const std::wstring& to,
+                                       ConfinedFolderCache& folders) const;
         // Removes a file, a link (not its target) or an empty folder.
         std::error_code Remove(const std::wstring& relativePath) const;
         // Removes a folder with everything below it (links are removed, never followed), or any other
@@ -164,6 +206,13 @@ namespace Pal::IO
         // The folders holding both entries and their names; toParent stays closed when it is fromParent's folder.
         std::error_code OpenParents(const std::wstring& from, const std::wstring& to, UniqueDescriptor& fromParent,
                                     std::string& fromName, UniqueDescriptor& toParent, std::string& toName) const;
+        // The folder holding the entry, through the cache, and the entry's name; reused tells whether the
+        // folder was held from an earlier entry.
+        std::error_code ParentThrough(const std::vector<std::string>& components, ConfinedFolderCache& folders,
+                                      int& parent, bool& reused) const;
+        // The rename of an open file within the open folder, while the name still names that file.
+        static std::error_code RenameIfSame(const FileHandle& file, int fromFolder, const std::string& fromName,
+                                            int toFolder, const std::string& toName);
         std::error_code OpenByKernel(const std::vector<std::string>& components, int systemFlags, std::int32_t mode,
                                      UniqueDescriptor& result) const;
         std::error_code OpenByWalk(const std::vector<std::string>& components, int systemFlags, std::int32_t mode,

@@ -111,18 +111,23 @@ namespace Pal::IO
         const bool exclusive = Has(flags, OpenFlag::Exclusive);
         const bool deferTruncation = exclusive && Has(flags, OpenFlag::Truncate);
         const std::string systemPath = ToSystemPath(path);
-        // Opening a FIFO would wait for its other end; it is no file to transfer.
-        struct stat existing{};
-        if (::stat(systemPath.c_str(), &existing) == 0 && S_ISFIFO(existing.st_mode))
-            return false;
-
+        const int systemFlags = ToSystemFlags(flags, deferTruncation);
+        // Without O_NONBLOCK, opening a FIFO would wait for its other end; it is no file to transfer
+        // and is refused below, once the open descriptor tells what it is.
         int descriptor;
         do
-            descriptor = ::open(systemPath.c_str(), ToSystemFlags(flags, deferTruncation), NewFileMode);
+            descriptor = ::open(systemPath.c_str(), systemFlags | O_NONBLOCK | O_NOCTTY, NewFileMode);
         while (descriptor < 0 && errno == EINTR);
         if (descriptor < 0)
             return false;
-        return TakeOpened(descriptor, flags, path);
+        struct stat status{};
+        if (::fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode) || S_ISFIFO(status.st_mode) ||
+            ::fcntl(descriptor, F_SETFL, systemFlags & ~O_NONBLOCK) != 0)
+        {
+            ::close(descriptor);
+            return false;
+        }
+        return Adopt(descriptor, flags, path, S_ISREG(status.st_mode));
     }
 
     bool FileHandle::TakeOpened(int descriptor, OpenFlags flags, const std::wstring& path)
@@ -130,9 +135,6 @@ namespace Pal::IO
         Close();
         if (descriptor < 0)
             return false;
-        const bool exclusive = Has(flags, OpenFlag::Exclusive);
-        const bool deferTruncation = exclusive && Has(flags, OpenFlag::Truncate);
-
         // A folder is no file to read or write, although Linux opens it for reading.
         struct stat status{};
         if (::fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode))
@@ -140,9 +142,24 @@ namespace Pal::IO
             ::close(descriptor);
             return false;
         }
+        return Adopt(descriptor, flags, path, S_ISREG(status.st_mode));
+    }
+
+    bool FileHandle::TakeOpenedFile(int descriptor, OpenFlags flags, const std::wstring& path)
+    {
+        Close();
+        if (descriptor < 0)
+            return false;
+        return Adopt(descriptor, flags, path, true);
+    }
+
+    bool FileHandle::Adopt(int descriptor, OpenFlags flags, const std::wstring& path, bool regularFile)
+    {
+        const bool exclusive = Has(flags, OpenFlag::Exclusive);
+        const bool deferTruncation = exclusive && Has(flags, OpenFlag::Truncate);
 
         // No sharing: refuse while any other descriptor has the file open.
-        if (exclusive && S_ISREG(status.st_mode) && HasOtherOpenDescriptors(descriptor))
+        if (exclusive && regularFile && HasOtherOpenDescriptors(descriptor))
         {
             ::close(descriptor);
             return false;

@@ -59,6 +59,9 @@ namespace Pal::IO
         // a deferred truncation is done and direct I/O set. False, with the descriptor closed,
         // when refused. The path only names the file in messages.
         bool TakeOpened(int descriptor, OpenFlags flags, const std::wstring& path);
+        // As TakeOpened, for a descriptor the caller has already found to be a regular file (one it has
+        // just created with O_EXCL, or looked at with fstat), so its kind is not read again.
+        bool TakeOpenedFile(int descriptor, OpenFlags flags, const std::wstring& path);
 
         bool IsOpen() const { return descriptor_ >= 0; }
         // The descriptor, -1 when closed.
@@ -89,6 +92,8 @@ namespace Pal::IO
 
     private:
         void CheckOpen() const;
+        // The part of TakeOpened after the descriptor's kind is known.
+        bool Adopt(int descriptor, OpenFlags flags, const std::wstring& path, bool regularFile);
         // Stops bypassing the cache after the file system refused a direct transfer.
         bool FallBackToBuffered();
 

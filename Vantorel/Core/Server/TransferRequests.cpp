@@ -64,10 +64,11 @@ namespace Vantorel::Core::Server
         void CheckWritableBeneath(const Pal::IO::ConfinedRoot& root,
                                   const std::vector<Types::IO::RelativeFileInformation>& files)
         {
+            Pal::IO::ConfinedFolderCache folders;
             for (const Types::IO::RelativeFileInformation& file : files)
             {
                 Pal::IO::ConfinedStatus status;
-                const std::error_code error = root.Stat(file.GetRelativePath(), status, false);
+                const std::error_code error = root.StatEntry(file.GetRelativePath(), status, folders);
                 if (error && error != std::errc::no_such_file_or_directory)
                 {
                     Pal::Throw("Invalid path, outside the share: ",

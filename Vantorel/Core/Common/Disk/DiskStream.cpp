@@ -108,8 +108,8 @@ namespace Vantorel::Core::Common::Disk
     }
 
     std::error_code DiskStream::RenameBeneath(const Pal::IO::ConfinedRoot& root, const std::wstring& from,
-                                              const std::wstring& to)
+                                              const std::wstring& to, Pal::IO::ConfinedFolderCache& folders)
     {
-        return root.RenameOpenFile(handle_, from, to);
+        return root.RenameOpenFile(handle_, from, to, folders);
     }
 }

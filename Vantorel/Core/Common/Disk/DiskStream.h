@@ -43,7 +43,7 @@ namespace Vantorel::Core::Common::Disk
         bool SetPermissions(std::int32_t permissions) override;
         bool SetLastWriteTime(std::int64_t secondsSinceEpoch) override;
         std::error_code RenameBeneath(const Pal::IO::ConfinedRoot& root, const std::wstring& from,
-                                      const std::wstring& to) override;
+                                      const std::wstring& to, Pal::IO::ConfinedFolderCache& folders) override;
 
     private:
         Pal::IO::FileHandle handle_;

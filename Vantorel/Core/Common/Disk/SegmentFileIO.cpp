@@ -316,6 +316,8 @@ namespace Vantorel::Core::Common::Disk
             state.openStreams.front().length = 0;
         if (!state.umask)
             state.umask = ProcessUmask();
+        if (state.folders.size() < DiskWorkers)
+            state.folders.resize(DiskWorkers);
         progress.begun = true;
     }
 
@@ -377,7 +379,7 @@ namespace Vantorel::Core::Common::Disk
         std::exception_ptr failure;
         try
         {
-            ForEachEntry(items.size(), [&](std::size_t index) {
+            ForEachEntry(items.size(), [&](std::size_t index, std::size_t worker) {
                 const ScopedNoticeSink sink(notices[index]);
                 OpenStreamEntry& entry = *items[index].entry;
                 const AbsoluteFileInformation& file = items[index].unit->fileInformation.fileInformation;
@@ -402,7 +404,7 @@ namespace Vantorel::Core::Common::Disk
                     ReadPiece(entry, buffer);
                 if (!entry.keepOpen)
                 {
-                    FinishEntry(entry, transferId, forWrite ? state.owner : std::nullopt, state);
+                    FinishEntry(entry, transferId, forWrite ? state.owner : std::nullopt, state, state.folders[worker]);
                     finished[index] = 1;
                 }
             });
@@ -555,7 +557,8 @@ namespace Vantorel::Core::Common::Disk
     }
 
     void SegmentFileIO::FinishEntry(OpenStreamEntry& entry, const TransferID& transferId,
-                                    const std::optional<Pal::IO::FileOwner>& owner, DiskTransferState& state)
+                                    const std::optional<Pal::IO::FileOwner>& owner, DiskTransferState& state,
+                                    Pal::IO::ConfinedFolderCache& folders)
     {
         IStream& stream = *entry.stream;
         if (!stream.IsOpen())
@@ -566,7 +569,7 @@ namespace Vantorel::Core::Common::Disk
         state.bytesCompleted += whole ? entry.fileSize : std::min(stream.GetSize(), entry.fileSize);
         if (entry.finalizeWhenFinished)
         {
-            FinalizeFile(entry, transferId, owner, state);
+            FinalizeFile(entry, transferId, owner, state, folders);
         }
         else
         {
@@ -578,7 +581,8 @@ namespace Vantorel::Core::Common::Disk
     }
 
     void SegmentFileIO::FinalizeFile(OpenStreamEntry& entry, const TransferID& transferId,
-                                     const std::optional<Pal::IO::FileOwner>& owner, const DiskTransferState& state)
+                                     const std::optional<Pal::IO::FileOwner>& owner, const DiskTransferState& state,
+                                     Pal::IO::ConfinedFolderCache& folders)
     {
         const Pal::IO::ConfinedRoot* root = state.root.get();
         IStream& stream = *entry.stream;
@@ -592,7 +596,7 @@ namespace Vantorel::Core::Common::Disk
         }
         if (root != nullptr)
         {
-            FinalizeBeneath(entry, *root, partialPath, finalPath, state.umask.value_or(022));
+            FinalizeBeneath(entry, *root, partialPath, finalPath, state.umask.value_or(022), folders);
             if (owner)
                 Pal::IO::ApplyFileOwnership(finalPath);
             NotifyFile(transferId, false, finalPath);
@@ -619,7 +623,7 @@ namespace Vantorel::Core::Common::Disk
 
     void SegmentFileIO::FinalizeBeneath(OpenStreamEntry& entry, const Pal::IO::ConfinedRoot& root,
                                         const std::wstring& partialPath, const std::wstring& finalPath,
-                                        std::int32_t umask)
+                                        std::int32_t umask, Pal::IO::ConfinedFolderCache& folders)
     {
         IStream& stream = *entry.stream;
         // All of it through the open descriptor: whatever is swapped in at the partial name meanwhile
@@ -628,14 +632,18 @@ namespace Vantorel::Core::Common::Disk
         const bool exactLength = entry.createdNew && entry.dataEnd == entry.fileSize;
         if (!exactLength && !stream.SetLength(entry.fileSize))
             Pal::Throw("Could not set the length of file ", Pal::IO::QuotePath(partialPath));
-        if (!stream.SetPermissions(entry.permissions & ~umask))
+        // A file this transfer created already has the mode it was created with, masked as the
+        // permissions would be.
+        const std::int32_t permissions = entry.permissions & ~umask;
+        const bool hasPermissions = entry.createdNew && (Pal::IO::ConfinedRoot::NewFileMode & ~umask) == permissions;
+        if (!hasPermissions && !stream.SetPermissions(permissions))
             PAL_LOG(Pal::Logging::Warning, "Could not set the permissions of " << Pal::IO::QuotePath(finalPath));
         const std::int64_t seconds = std::max<std::int64_t>(0, entry.lastModified.SecondsSinceEpoch());
         if (!stream.SetLastWriteTime(seconds))
             PAL_LOG(Pal::Logging::Warning, "Could not set the modification time of " << Pal::IO::QuotePath(finalPath));
         // A file that cannot take its final name stays partial, to be resumed, rather than be reported done.
         const std::error_code error =
-            stream.RenameBeneath(root, RelativeTo(root, partialPath), RelativeTo(root, finalPath));
+            stream.RenameBeneath(root, RelativeTo(root, partialPath), RelativeTo(root, finalPath), folders);
         stream.Close();
         if (error)
         {
@@ -655,15 +663,17 @@ namespace Vantorel::Core::Common::Disk
             fileCallback_(transferId, keptName, path);
     }
 
-    void SegmentFileIO::ForEachEntry(std::size_t count, const std::function<void(std::size_t)>& work)
+    void SegmentFileIO::ForEachEntry(std::size_t count,
+                                     const std::function<void(std::size_t index, std::size_t worker)>& work)
     {
         // Each run stops at its first failure; the failure of the lowest index is the one thrown.
-        const auto runRange = [&work](std::size_t begin, std::size_t end) -> std::pair<std::size_t, std::exception_ptr> {
+        const auto runRange = [&work](std::size_t begin, std::size_t end,
+                                      std::size_t worker) -> std::pair<std::size_t, std::exception_ptr> {
             for (std::size_t index = begin; index < end; ++index)
             {
                 try
                 {
-                    work(index);
+                    work(index, worker);
                 }
                 catch (...)
                 {
@@ -676,7 +686,7 @@ namespace Vantorel::Core::Common::Disk
             helpers_ ? std::min<std::size_t>(DiskWorkers, count / MinimumEntriesPerWorker) : std::size_t{1};
         if (runs <= 1)
         {
-            const auto result = runRange(0, count);
+            const auto result = runRange(0, count, 0);
             if (result.second)
                 std::rethrow_exception(result.second);
             return;
@@ -688,20 +698,21 @@ namespace Vantorel::Core::Common::Disk
         std::size_t handedOver = size;
         try
         {
-            for (; handedOver < count; handedOver += size)
+            for (std::size_t worker = 1; handedOver < count; handedOver += size, ++worker)
             {
                 const std::size_t begin = handedOver;
                 const std::size_t end = std::min(count, begin + size);
-                others.push_back(helpers_->Enqueue([runRange, begin, end] { return runRange(begin, end); }));
+                others.push_back(
+                    helpers_->Enqueue([runRange, begin, end, worker] { return runRange(begin, end, worker); }));
             }
         }
         catch (const std::exception&)
         {
             // Helpers that no longer take work leave the rest to this thread.
         }
-        std::pair<std::size_t, std::exception_ptr> first = runRange(0, std::min(count, size));
+        std::pair<std::size_t, std::exception_ptr> first = runRange(0, std::min(count, size), 0);
         if (!first.second && handedOver < count)
-            first = runRange(handedOver, count);
+            first = runRange(handedOver, count, 0);
         for (auto& other : others)
         {
             // Every range is waited for, so nothing still works on the segment once this returns.

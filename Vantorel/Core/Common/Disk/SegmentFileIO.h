@@ -145,16 +145,22 @@ namespace Vantorel::Core::Common::Disk
         void CreateFolder(const std::wstring& path, const std::optional<Pal::IO::FileOwner>& owner,
                           const Pal::IO::ConfinedRoot* root);
         std::unique_ptr<Segments::IStream> NewStream();
+        // folders: the calling worker's own (see DiskTransferState::folders).
         void FinishEntry(Segments::OpenStreamEntry& entry, const Types::Identifiers::TransferID& transferId,
-                         const std::optional<Pal::IO::FileOwner>& owner, Segments::DiskTransferState& state);
+                         const std::optional<Pal::IO::FileOwner>& owner, Segments::DiskTransferState& state,
+                         Pal::IO::ConfinedFolderCache& folders);
         void FinalizeFile(Segments::OpenStreamEntry& entry, const Types::Identifiers::TransferID& transferId,
-                          const std::optional<Pal::IO::FileOwner>& owner, const Segments::DiskTransferState& state);
+                          const std::optional<Pal::IO::FileOwner>& owner, const Segments::DiskTransferState& state,
+                          Pal::IO::ConfinedFolderCache& folders);
         void FinalizeBeneath(Segments::OpenStreamEntry& entry, const Pal::IO::ConfinedRoot& root,
-                             const std::wstring& partialPath, const std::wstring& finalPath, std::int32_t umask);
+                             const std::wstring& partialPath, const std::wstring& finalPath, std::int32_t umask,
+                             Pal::IO::ConfinedFolderCache& folders);
         void NotifyFile(const Types::Identifiers::TransferID& transferId, bool keptName, const std::wstring& path);
-        // Runs work for every index below count, spread over the helpers when there are enough; returns
-        // once every index is done or has failed, and throws the failure of the lowest index.
-        void ForEachEntry(std::size_t count, const std::function<void(std::size_t)>& work);
+        // Runs work for every index below count, spread over the helpers when there are enough, in
+        // contiguous ranges; returns once every index is done or has failed, and throws the failure of
+        // the lowest index. work also hears which of the DiskWorkers runs it (0 for the calling
+        // thread): no two run at once under the same number.
+        void ForEachEntry(std::size_t count, const std::function<void(std::size_t index, std::size_t worker)>& work);
 
         bool simulated_;
         StreamFactory streamFactory_;

@@ -21,7 +21,10 @@ namespace Vantorel::Core::Common::Segments
     {
         auto lock = Lock();
         if (newRoot != root)
+        {
             createdFolders.clear();
+            folders.clear();
+        }
         root = std::move(newRoot);
     }
 
@@ -66,6 +69,7 @@ namespace Vantorel::Core::Common::Segments
         openStreams.clear();
         lastUnitCutShort = false;
         createdFolders.clear();
+        folders.clear();
         umask.reset();
         ++resets;
         owner.reset();

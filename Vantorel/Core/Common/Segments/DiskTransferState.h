@@ -80,8 +80,8 @@ namespace Vantorel::Core::Common::Segments
 
         // Waits for disk work of the channel in hand, then closes every stream still open (its file
         // keeps its partial name, so a later transfer can resume it), empties the list, clears the
-        // cut-short flag, the created folders, the owner and the root, counts the reset, and sets both
-        // counters to 0.
+        // cut-short flag, the created folders, the folders held, the owner and the root, counts the
+        // reset, and sets both counters to 0.
         void Reset();
 
         // Only read and changed under Lock().
@@ -98,6 +98,10 @@ namespace Vantorel::Core::Common::Segments
         std::unordered_set<std::wstring> createdFolders;
         // The process's file-creation mask, read once per transfer.
         std::optional<std::int32_t> umask;
+        // One per disk worker (by the worker's place among them), each the folder of the file that
+        // worker finished last beneath the root, so that consecutive files of one folder open it
+        // once. A worker uses only its own; they are emptied with the root and on reset.
+        std::vector<Pal::IO::ConfinedFolderCache> folders;
         // How many times the state was reset: disk work that spans several turns of the disk worker
         // goes on only while this is unchanged, so it never continues into another transfer.
         std::uint64_t resets = 0;

@@ -69,9 +69,10 @@ namespace Vantorel::Core::Common::Segments
         virtual bool SetPermissions(std::int32_t /*permissions*/) { return true; }
         virtual bool SetLastWriteTime(std::int64_t /*secondsSinceEpoch*/) { return true; }
         // Gives the open file the name "to", both relative to the root, while "from" still names
-        // that very file (see Pal::IO::ConfinedRoot::RenameOpenFile).
+        // that very file (see Pal::IO::ConfinedRoot::RenameOpenFile); a rename within one folder
+        // takes the folder from the cache.
         virtual std::error_code RenameBeneath(const Pal::IO::ConfinedRoot& /*root*/, const std::wstring& /*from*/,
-                                              const std::wstring& /*to*/)
+                                              const std::wstring& /*to*/, Pal::IO::ConfinedFolderCache& /*folders*/)
         {
             return {};
         }

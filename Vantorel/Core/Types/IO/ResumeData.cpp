@@ -54,13 +54,15 @@ namespace Vantorel::Core::Types::IO
             Pal::Throw("Too many files for resume data.");
 
         std::vector<ResumeData> result;
+        // The files of a folder come one after the other: its folder is looked up once for all of them.
+        Pal::IO::ConfinedFolderCache folders;
         for (std::size_t i = 0; i < files.size(); ++i)
         {
             const auto& file = files[i];
             ValidateReceivedRelativePath(file.GetRelativePath());
             // The partial file itself, never what a link under its name leads to.
             Pal::IO::ConfinedStatus partial;
-            if (destination.Stat(ToPartialFilePath(file.GetRelativePath()), partial, false) ||
+            if (destination.StatEntry(ToPartialFilePath(file.GetRelativePath()), partial, folders) ||
                 partial.kind != Pal::IO::ConfinedStatus::Kind::File)
                 continue;
             const std::uint64_t offset = partial.size - partial.size % ResumePageSize;
