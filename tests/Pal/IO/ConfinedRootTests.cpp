@@ -297,6 +297,72 @@ namespace
         EXPECT_EQ(Contents(share.Share() / "other/y"), "data");
     }
 
+    TEST_P(ConfinedRootTest, StatThroughAFolderCacheAnswersAsStatWithoutFollowing)
+    {
+        fs::create_directories(share.Share() / "sub/deeper");
+        std::ofstream(share.Share() / "sub/deeper/a.bin") << "a";
+        fs::create_symlink(share.Outside() / "secret.txt", share.Share() / "sub/deeper/out.part");
+        // In a row as a transfer list has them: several entries of one folder, then others, then
+        // the first folder again, through links inside, out of the share, loops and missing folders.
+        const std::vector<std::string> paths = {
+            "sub/deeper/a.bin", "sub/deeper/missing", "sub/deeper/out.part", "sub/file.txt", "sub/back",
+            "sub/escape",       "sub/escape/secret.txt", "outsideDir/secret.txt", "up/share/inside.txt",
+            "insideDir/file.txt", "insideDir/deeper/a.bin", "missing/a", "missing/b", "inside.txt/x",
+            "loop/x", "dangling/x", "inside.txt", "sub/deeper/a.bin", ""};
+        Pal::IO::ConfinedFolderCache folders;
+        for (const std::string& path : paths)
+        {
+            SCOPED_TRACE(path);
+            ConfinedStatus expected, found;
+            const std::error_code expectedError = root.Stat(Wide(path), expected, false);
+            const std::error_code error = root.StatEntry(Wide(path), found, folders);
+            EXPECT_EQ(error, expectedError);
+            if (!error && !expectedError)
+            {
+                EXPECT_EQ(found.kind, expected.kind);
+                EXPECT_EQ(found.inode, expected.inode);
+                EXPECT_EQ(found.size, expected.size);
+            }
+        }
+    }
+
+    TEST_P(ConfinedRootTest, RenamingThroughAFolderCacheRenamesInTheFolderThePathNamesNow)
+    {
+        fs::create_directories(share.Share() / "other");
+        Pal::IO::ConfinedFolderCache folders;
+        const auto receive = [&](const std::string& name, const std::string& bytes) {
+            FileHandle file;
+            EXPECT_FALSE(root.CreateNewFile(Wide(name + ".part"), OpenFlag::WriteOnly, file));
+            EXPECT_TRUE(file.Write(bytes.data(), static_cast<std::int32_t>(bytes.size())));
+            return root.RenameOpenFile(file, Wide(name + ".part"), Wide(name), folders);
+        };
+        // Files of two folders in turn each get their own folder's name.
+        for (const char* name : {"sub/a", "sub/b", "other/c", "sub/d", "other/e"})
+        {
+            SCOPED_TRACE(name);
+            EXPECT_FALSE(receive(name, name));
+            EXPECT_EQ(Contents(share.Share() / name), name);
+            EXPECT_FALSE(fs::exists(share.Share() / (std::string(name) + ".part")));
+        }
+
+        // The folder held since "other/e" is moved away and another takes its name.
+        fs::rename(share.Share() / "other", share.Share() / "moved");
+        fs::create_directories(share.Share() / "other");
+        EXPECT_FALSE(receive("other/f", "f"));
+        EXPECT_EQ(Contents(share.Share() / "other/f"), "f");
+        EXPECT_FALSE(fs::exists(share.Share() / "moved/f"));
+
+        // Nor does a held folder let a name swapped in at the partial name be renamed.
+        FileHandle file;
+        ASSERT_FALSE(root.CreateNewFile(L"other/g.part", OpenFlag::WriteOnly, file));
+        fs::rename(share.Share() / "other/g.part", share.Share() / "other/kept");
+        fs::create_symlink(share.Outside() / "secret.txt", share.Share() / "other/g.part");
+        EXPECT_EQ(root.RenameOpenFile(file, L"other/g.part", L"other/g", folders),
+                  std::error_code(ESTALE, std::system_category()));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(share.Share() / "other/g")));
+        EXPECT_EQ(Contents(share.Outside() / "secret.txt"), "secret");
+    }
+
     TEST_P(ConfinedRootTest, RefusesFifosWithoutWaitingForTheirOtherEnd)
     {
         ASSERT_EQ(::mkfifo((share.Share() / "fifo").c_str(), 0644), 0);

@@ -341,8 +341,11 @@ TEST(FileHandle, FoldersFifosAndRefusedLinksDoNotOpen)
     Pal::IO::FileHandle handle;
     EXPECT_FALSE(handle.TryOpen(folder.WidePath(), ReadOnly));
     EXPECT_FALSE(handle.TryOpen(fifo.wstring(), ReadOnly)) << "and does not wait for a writer";
+    EXPECT_FALSE(handle.TryOpen(fifo.wstring(), WriteOnly | Create)) << "nor for a reader";
     EXPECT_FALSE(handle.TryOpen(link.wstring(), ReadOnly | NoFollow));
     EXPECT_TRUE(handle.TryOpen(link.wstring(), ReadOnly));
+    // A file is opened without waiting for a FIFO's other end, but read and written as usual.
+    EXPECT_EQ(::fcntl(handle.GetNativeHandle(), F_GETFL) & O_NONBLOCK, 0);
 }
 
 TEST(FileHandle, BackslashesSeparateComponents)

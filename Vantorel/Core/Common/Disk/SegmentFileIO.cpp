@@ -108,6 +108,14 @@ namespace Vantorel::Core::Common::Disk
             return *relative;
         }
 
+        // Whether two paths name entries of one folder, by their text.
+        bool SameFolder(const std::wstring& a, const std::wstring& b)
+        {
+            const std::size_t aSlash = a.find_last_of(L"/\\");
+            const std::size_t bSlash = b.find_last_of(L"/\\");
+            return aSlash == bSlash && (aSlash == std::wstring::npos || a.compare(0, aSlash, b, 0, bSlash) == 0);
+        }
+
         // While a worker finishes a file, where its notices wait to be passed on in file order.
         thread_local std::vector<SegmentFileIO::Notice>* noticeSink = nullptr;
 
@@ -372,6 +380,18 @@ namespace Vantorel::Core::Common::Disk
             items.push_back(Item{entry, &unit});
         }
 
+        // Workers that create and rename in one folder at the same time mostly spin on the folder's
+        // lock: received files are handed to the workers a whole folder at a time.
+        std::vector<char> mayStartRange(items.size(), 1);
+        if (forWrite)
+        {
+            for (std::size_t index = 1; index < items.size(); ++index)
+            {
+                const std::wstring& path = items[index].unit->fileInformation.fileInformation.GetPath();
+                const std::wstring& before = items[index - 1].unit->fileInformation.fileInformation.GetPath();
+                mayStartRange[index] = !SameFolder(path, before);
+            }
+        }
         // Each file is opened, moved and finished by one worker, so it is open only while it is worked on.
         std::vector<char> finished(items.size(), 0);
         // The callback hears of the files in their order, whichever worker finished them.
@@ -379,7 +399,7 @@ namespace Vantorel::Core::Common::Disk
         std::exception_ptr failure;
         try
         {
-            ForEachEntry(items.size(), [&](std::size_t index, std::size_t worker) {
+            ForEachEntry(items.size(), mayStartRange, [&](std::size_t index, std::size_t worker) {
                 const ScopedNoticeSink sink(notices[index]);
                 OpenStreamEntry& entry = *items[index].entry;
                 const AbsoluteFileInformation& file = items[index].unit->fileInformation.fileInformation;
@@ -663,7 +683,7 @@ namespace Vantorel::Core::Common::Disk
             fileCallback_(transferId, keptName, path);
     }
 
-    void SegmentFileIO::ForEachEntry(std::size_t count,
+    void SegmentFileIO::ForEachEntry(std::size_t count, const std::vector<char>& mayStartRange,
                                      const std::function<void(std::size_t index, std::size_t worker)>& work)
     {
         // Each run stops at its first failure; the failure of the lowest index is the one thrown.
@@ -684,7 +704,19 @@ namespace Vantorel::Core::Common::Disk
         };
         const std::size_t runs =
             helpers_ ? std::min<std::size_t>(DiskWorkers, count / MinimumEntriesPerWorker) : std::size_t{1};
-        if (runs <= 1)
+
+        // Contiguous ranges of about even size, each beginning where a range may begin.
+        std::vector<std::pair<std::size_t, std::size_t>> ranges;
+        const std::size_t size = runs <= 1 ? count : (count + runs - 1) / runs;
+        for (std::size_t begin = 0; begin < count;)
+        {
+            std::size_t end = std::min(count, begin + std::max<std::size_t>(size, 1));
+            while (end < count && !mayStartRange[end])
+                ++end;
+            ranges.emplace_back(begin, end);
+            begin = end;
+        }
+        if (ranges.size() <= 1)
         {
             const auto result = runRange(0, count, 0);
             if (result.second)
@@ -692,16 +724,15 @@ namespace Vantorel::Core::Common::Disk
             return;
         }
 
-        // Contiguous ranges, the first on the calling thread, the others on the helpers.
+        // The first range on the calling thread, the others on the helpers.
         std::vector<std::future<std::pair<std::size_t, std::exception_ptr>>> others;
-        const std::size_t size = (count + runs - 1) / runs;
-        std::size_t handedOver = size;
+        std::size_t handedOver = 1;
         try
         {
-            for (std::size_t worker = 1; handedOver < count; handedOver += size, ++worker)
+            for (; handedOver < ranges.size(); ++handedOver)
             {
-                const std::size_t begin = handedOver;
-                const std::size_t end = std::min(count, begin + size);
+                const auto [begin, end] = ranges[handedOver];
+                const std::size_t worker = handedOver;
                 others.push_back(
                     helpers_->Enqueue([runRange, begin, end, worker] { return runRange(begin, end, worker); }));
             }
@@ -710,9 +741,9 @@ namespace Vantorel::Core::Common::Disk
         {
             // Helpers that no longer take work leave the rest to this thread.
         }
-        std::pair<std::size_t, std::exception_ptr> first = runRange(0, std::min(count, size), 0);
-        if (!first.second && handedOver < count)
-            first = runRange(handedOver, count, 0);
+        std::pair<std::size_t, std::exception_ptr> first = runRange(ranges[0].first, ranges[0].second, 0);
+        if (!first.second && handedOver < ranges.size())
+            first = runRange(ranges[handedOver].first, count, 0);
         for (auto& other : others)
         {
             // Every range is waited for, so nothing still works on the segment once this returns.

@@ -109,7 +109,9 @@ namespace Vantorel::Core::Common::Disk
 
         // How many files of a segment are opened, moved and finished at once: the disk worker and
         // helpers of its own. A segment of small files then keeps several requests at the device and
-        // several system calls running instead of one after the other.
+        // several system calls running instead of one after the other. Received files go to them a
+        // whole folder at a time: creating and renaming in one folder from several threads at once
+        // costs far more processor time in waiting for the folder's lock than it saves.
         static constexpr std::size_t DiskWorkers = 4;
         // Fewer files than this per worker are not worth handing over.
         static constexpr std::size_t MinimumEntriesPerWorker = 8;
@@ -157,10 +159,12 @@ namespace Vantorel::Core::Common::Disk
                              Pal::IO::ConfinedFolderCache& folders);
         void NotifyFile(const Types::Identifiers::TransferID& transferId, bool keptName, const std::wstring& path);
         // Runs work for every index below count, spread over the helpers when there are enough, in
-        // contiguous ranges; returns once every index is done or has failed, and throws the failure of
-        // the lowest index. work also hears which of the DiskWorkers runs it (0 for the calling
-        // thread): no two run at once under the same number.
-        void ForEachEntry(std::size_t count, const std::function<void(std::size_t index, std::size_t worker)>& work);
+        // contiguous ranges that begin only at the indexes mayStartRange marks (and at 0); returns once
+        // every index is done or has failed, and throws the failure of the lowest index. work also
+        // hears which of the DiskWorkers runs it (0 for the calling thread): no two run at once under
+        // the same number.
+        void ForEachEntry(std::size_t count, const std::vector<char>& mayStartRange,
+                          const std::function<void(std::size_t index, std::size_t worker)>& work);
 
         bool simulated_;
         StreamFactory streamFactory_;

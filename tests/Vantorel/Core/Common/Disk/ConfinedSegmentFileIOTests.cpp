@@ -184,6 +184,93 @@ namespace
         EXPECT_EQ(finished, std::vector<std::wstring>{(share.Share() / "sub/target.bin").wstring()});
     }
 
+    TEST_F(ConfinedSegmentFileIOTest, ReceivedFilesGetTheirPermissionsWhetherCreatedOrResumed)
+    {
+        struct Case
+        {
+            std::uint32_t permissions;
+            mode_t umask;
+            // A partial file of mode 0600 from an earlier attempt is resumed.
+            bool resumed;
+            mode_t expected;
+        };
+        const std::vector<Case> cases = {
+            {0644, 022, false, 0644}, {0640, 022, false, 0640}, {0755, 022, false, 0755}, {0600, 077, false, 0600},
+            {0666, 027, false, 0640}, {0, 022, false, 0644},    {0644, 022, true, 0644},  {0640, 022, true, 0640},
+        };
+        const std::string bytes = Pattern(16384, 'p');
+        for (std::size_t index = 0; index < cases.size(); ++index)
+        {
+            const Case& test = cases[index];
+            SCOPED_TRACE(index);
+            const std::string name = "sub/mode" + std::to_string(index) + ".bin";
+            const fs::path partial = share.Share() / (name + ".vantorel_part");
+            const std::int64_t offset = test.resumed ? 4096 : 0;
+            if (test.resumed)
+            {
+                fs::create_directories(partial.parent_path());
+                std::ofstream(partial, std::ios::binary) << bytes.substr(0, 4096);
+                fs::permissions(partial, fs::perms::owner_read | fs::perms::owner_write);
+            }
+            DiskTransferState transfer;
+            transfer.root = state.root;
+            SegmentBuffer buffer = Buffer(bytes.substr(4096));
+            const mode_t previous = ::umask(test.umask);
+            io.WriteSegment({Unit(File(name, offset + 100, test.permissions), offset, 100, 0)}, buffer, transferId,
+                            transfer);
+            ::umask(previous);
+
+            struct stat status{};
+            ASSERT_EQ(::stat((share.Share() / name).c_str(), &status), 0);
+            EXPECT_EQ(status.st_mode & 07777, test.expected);
+            EXPECT_EQ(Contents(share.Share() / name), bytes.substr(test.resumed ? 0 : 4096, offset + 100));
+        }
+    }
+
+    TEST_F(ConfinedSegmentFileIOTest, FilesOfSeveralFoldersEachTakeTheirNameInTheirOwnFolder)
+    {
+        // Enough files for every disk worker, the folders taking turns within a worker's share and
+        // across them.
+        std::vector<std::string> names;
+        for (int index = 0; index < 48; ++index)
+        {
+            const char* folderName = index % 16 < 6 ? "a" : index % 16 < 12 ? "b" : index % 2 ? "a/c" : "b";
+            names.push_back(std::string(folderName) + "/f" + std::to_string(index));
+        }
+        const auto receive = [&](const std::vector<std::string>& files, char seed) {
+            const std::string bytes = Pattern(files.size() * 4096, seed);
+            SegmentBuffer buffer(static_cast<std::int64_t>(bytes.size()));
+            std::memcpy(buffer.GetData(), bytes.data(), bytes.size());
+            buffer.SetValidBytes(static_cast<std::int64_t>(bytes.size()));
+            Channel::WorkUnits units;
+            for (std::size_t index = 0; index < files.size(); ++index)
+                units.push_back(Unit(File(files[index], 1000), 0, 1000, static_cast<std::int64_t>(index) * 4096));
+            io.WriteSegment(units, buffer, transferId, state);
+            for (std::size_t index = 0; index < files.size(); ++index)
+            {
+                SCOPED_TRACE(files[index]);
+                EXPECT_EQ(Contents(share.Share() / files[index]), bytes.substr(index * 4096, 1000));
+                EXPECT_FALSE(fs::exists(share.Share() / (files[index] + ".vantorel_part")));
+            }
+        };
+        receive(names, 'm');
+        EXPECT_EQ(finished.size(), names.size());
+
+        // Between segments another process moves the folders away and makes new ones under their
+        // names: the next files take their names in the folders the paths name now.
+        for (const char* moved : {"a", "b"})
+        {
+            fs::rename(share.Share() / moved, share.Share() / (std::string(moved) + ".old"));
+            fs::create_directories(share.Share() / moved / "c");
+        }
+        std::vector<std::string> later;
+        for (int index = 0; index < 24; ++index)
+            later.push_back((index % 2 ? "a/g" : "b/g") + std::to_string(index));
+        receive(later, 'n');
+        for (const std::string& name : later)
+            EXPECT_FALSE(fs::exists(share.Share() / (name.substr(0, 1) + ".old" + name.substr(1))));
+    }
+
     TEST_F(ConfinedSegmentFileIOTest, ALinkSwappedInAtThePartialNameDuringATransferIsNeverFinished)
     {
         const std::string before = share.SnapshotOutside();
