@@ -78,7 +78,8 @@ namespace Pal::IO
     // The folder is resolved beneath the root when first asked for, success or failure; later
     // entries of it get that same answer, so keep a cache no longer than that answer may stand (one
     // pass over a list, or one thread's share of a transfer's files). Belongs to one root at a time:
-    // asking another root opens its own folder.
+    // asking another root opens its own folder; clear it, or let it go, before the root it was used
+    // with goes.
     //
     // No lock: each thread of work uses its own. Move-only; destruction closes the folder.
     class ConfinedFolderCache
