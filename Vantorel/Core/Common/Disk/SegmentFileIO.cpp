@@ -731,7 +731,9 @@ namespace Vantorel::Core::Common::Disk
         {
             for (; handedOver < ranges.size(); ++handedOver)
             {
-                const auto [begin, end] = ranges[handedOver];
+                // Named copies: a lambda may not capture structured bindings.
+                const std::size_t begin = ranges[handedOver].first;
+                const std::size_t end = ranges[handedOver].second;
                 const std::size_t worker = handedOver;
                 others.push_back(
                     helpers_->Enqueue([runRange, begin, end, worker] { return runRange(begin, end, worker); }));
