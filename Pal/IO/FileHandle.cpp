@@ -130,21 +130,6 @@ namespace Pal::IO
         return Adopt(descriptor, flags, path, S_ISREG(status.st_mode));
     }
 
-    bool FileHandle::TakeOpened(int descriptor, OpenFlags flags, const std::wstring& path)
-    {
-        Close();
-        if (descriptor < 0)
-            return false;
-        // A folder is no file to read or write, although Linux opens it for reading.
-        struct stat status{};
-        if (::fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode))
-        {
-            ::close(descriptor);
-            return false;
-        }
-        return Adopt(descriptor, flags, path, S_ISREG(status.st_mode));
-    }
-
     bool FileHandle::TakeOpenedFile(int descriptor, OpenFlags flags, const std::wstring& path)
     {
         Close();

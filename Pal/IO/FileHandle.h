@@ -32,8 +32,8 @@ namespace Pal::IO
     }
 
     // The open(2) flags for a set of open flags, as TryOpen passes them. For Exclusive with Truncate
-    // the truncation is left out: TakeOpened truncates once it has proved that nobody else holds the
-    // file, so that a refused open destroys nothing.
+    // the truncation is left out: TryOpen and TakeOpenedFile truncate once it is proved that nobody
+    // else holds the file, so that a refused open destroys nothing.
     int ToSystemOpenFlags(OpenFlags flags);
 
     // The owner of one open file descriptor. It reads, writes and seeks without buffering of its own.
@@ -53,14 +53,12 @@ namespace Pal::IO
         bool TryOpen(const std::wstring& path, OpenFlags flags);
         // TryOpen; throws "Cannot open file " followed by the quoted path when it fails.
         void Open(const std::wstring& path, OpenFlags flags);
-        // Closes a descriptor held before, then takes over a descriptor opened elsewhere with
-        // ToSystemOpenFlags(flags) (for instance beneath a confined root) and applies what TryOpen
-        // applies after its open: a folder is refused, so is a file held elsewhere when Exclusive,
-        // a deferred truncation is done and direct I/O set. False, with the descriptor closed,
-        // when refused. The path only names the file in messages.
-        bool TakeOpened(int descriptor, OpenFlags flags, const std::wstring& path);
-        // As TakeOpened, for a descriptor the caller has already found to be a regular file (one it has
-        // just created with O_EXCL, or looked at with fstat), so its kind is not read again.
+        // Closes a descriptor held before, then takes over a descriptor of a regular file opened
+        // elsewhere with ToSystemOpenFlags(flags) (for instance beneath a confined root; the caller has
+        // created it with O_EXCL or looked at it with fstat) and applies what TryOpen applies after its
+        // open: a file held elsewhere is refused when Exclusive, a deferred truncation is done and
+        // direct I/O set. False, with the descriptor closed, when refused. The path only names the
+        // file in messages.
         bool TakeOpenedFile(int descriptor, OpenFlags flags, const std::wstring& path);
 
         bool IsOpen() const { return descriptor_ >= 0; }
@@ -92,7 +90,7 @@ namespace Pal::IO
 
     private:
         void CheckOpen() const;
-        // The part of TakeOpened after the descriptor's kind is known.
+        // What TryOpen and TakeOpenedFile do once the descriptor's kind is known.
         bool Adopt(int descriptor, OpenFlags flags, const std::wstring& path, bool regularFile);
         // Stops bypassing the cache after the file system refused a direct transfer.
         bool FallBackToBuffered();
