@@ -5,6 +5,7 @@
 #include "Pal/Text/Utf8.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -34,8 +35,10 @@ namespace Vantorel::Core::Common::Channel
 
     void CheckDistinctPaths(const std::vector<Types::IO::AbsoluteFileInformationWithResumeOffset>& files)
     {
-        // Either separator names the same path. The list is ordered by index rather than copied into
-        // a set: a transfer of many files holds no second copy of their names.
+        // Either separator names the same path. The names are ordered by a hash of each, and only
+        // names of equal hash are compared, so a list of many files holds no second copy of their
+        // names and costs little more than one pass over them. A peer that makes many names of one
+        // hash only brings back the ordering of those names by comparison.
         const auto separatorFree = [](wchar_t c) { return c == L'\\' ? L'/' : c; };
         const auto pathOf = [&files](std::size_t index) -> const std::wstring& {
             return files[index].fileInformation.GetPath();
@@ -47,16 +50,42 @@ namespace Vantorel::Core::Common::Channel
                 return separatorFree(x) < separatorFree(y);
             });
         };
-        std::vector<std::size_t> order(files.size());
-        for (std::size_t index = 0; index < order.size(); ++index)
-            order[index] = index;
-        std::stable_sort(order.begin(), order.end(), less);
+        const auto hashOf = [&](const std::wstring& path) {
+            std::uint64_t hash = 14695981039346656037ULL;
+            for (const wchar_t c : path)
+            {
+                hash ^= static_cast<std::uint32_t>(separatorFree(c));
+                hash *= 1099511628211ULL;
+            }
+            return hash;
+        };
+        std::vector<std::pair<std::uint64_t, std::size_t>> keys(files.size());
+        for (std::size_t index = 0; index < keys.size(); ++index)
+            keys[index] = {hashOf(pathOf(index)), index};
+        std::sort(keys.begin(), keys.end());
+
         // The first repeat in list order is the one named.
         std::optional<std::size_t> repeat;
-        for (std::size_t position = 1; position < order.size(); ++position)
+        std::vector<std::size_t> sameHash;
+        for (std::size_t begin = 0; begin < keys.size();)
         {
-            if (!less(order[position - 1], order[position]) && (!repeat || order[position] < *repeat))
-                repeat = order[position];
+            std::size_t end = begin + 1;
+            while (end < keys.size() && keys[end].first == keys[begin].first)
+                ++end;
+            if (end - begin > 1)
+            {
+                // In list order, so that among equal names the later ones follow the first.
+                sameHash.clear();
+                for (std::size_t position = begin; position < end; ++position)
+                    sameHash.push_back(keys[position].second);
+                std::stable_sort(sameHash.begin(), sameHash.end(), less);
+                for (std::size_t position = 1; position < sameHash.size(); ++position)
+                {
+                    if (!less(sameHash[position - 1], sameHash[position]) && (!repeat || sameHash[position] < *repeat))
+                        repeat = sameHash[position];
+                }
+            }
+            begin = end;
         }
         if (repeat)
             Pal::Throw("The same path is named twice in one transfer: ", Pal::IO::QuotePath(pathOf(*repeat)));

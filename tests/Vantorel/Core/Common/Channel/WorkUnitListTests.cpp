@@ -211,6 +211,14 @@ namespace
         EXPECT_EQ("The same path is named twice in one transfer: \"/z\"",
                   failure({File(10, 0, L"/z"), File(10, 0, L"/a"), File(10, 0, L"/z"), File(10, 0, L"/a"),
                            File(10, 0, L"/z")}));
+        // Among many names, each repeat is found, whichever other names come between.
+        WorkUnitList::Files many;
+        for (int index = 0; index < 5000; ++index)
+            many.push_back(File(10, 0, L"/share/d" + std::to_wstring(index % 7) + L"/f" + std::to_wstring(index)));
+        EXPECT_EQ("no failure", failure(many));
+        many.insert(many.begin() + 4000, File(10, 0, L"/share\\d3/f17"));
+        many.push_back(File(10, 0, L"/share/d0/f0"));
+        EXPECT_EQ("The same path is named twice in one transfer: \"/share\\d3/f17\"", failure(many));
     }
 
     TEST(WorkUnitListTests, RefusesSizesNoTransferHasBeforeLayingThemOut)
