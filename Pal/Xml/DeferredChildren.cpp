@@ -21,9 +21,7 @@ namespace Pal::Xml
                 {
                     for (std::size_t index = 0; index < source->count; ++index)
                     {
-                        scratch_.Clear();
-                        tinyxml2::XMLElement* const holder = scratch_.NewElement("deferred");
-                        scratch_.InsertEndChild(holder);
+                        tinyxml2::XMLElement* const holder = EmptyHolder();
                         source->writeChild(index, holder);
                         for (const tinyxml2::XMLElement* child = holder->FirstChildElement(); child != nullptr;
                              child = child->NextSiblingElement())
@@ -34,7 +32,22 @@ namespace Pal::Xml
             }
 
         private:
+            // Deleting the holder's children gives their nodes back to the scratch document's pools,
+            // where the next child's are taken from: clearing the document instead would free and
+            // allocate the pools' blocks again for every child.
+            tinyxml2::XMLElement* EmptyHolder()
+            {
+                if (holder_ == nullptr)
+                {
+                    holder_ = scratch_.NewElement("deferred");
+                    scratch_.InsertEndChild(holder_);
+                }
+                holder_->DeleteChildren();
+                return holder_;
+            }
+
             tinyxml2::XMLDocument scratch_;
+            tinyxml2::XMLElement* holder_ = nullptr;
         };
 
         DeferredChildren* InstalledIn(const tinyxml2::XMLDocument* document)
