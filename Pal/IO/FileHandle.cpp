@@ -3,13 +3,17 @@
 #include "Pal/IO/OpenDescriptors.h"
 #include "Pal/IO/Path.h"
 #include "Pal/Logging/Logging.h"
+#include "Pal/PageSize.h"
 #include "Pal/RuntimeException.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -226,6 +230,50 @@ namespace Pal::IO
                 break;
         }
         return total;
+    }
+
+    bool FileHandle::IsCachedAhead(std::int64_t count) const
+    {
+        if (descriptor_ < 0 || count <= 0)
+            return false;
+        const off_t position = ::lseek(descriptor_, 0, SEEK_CUR);
+        struct stat status{};
+        if (position < 0 || ::fstat(descriptor_, &status) != 0 || !S_ISREG(status.st_mode))
+            return false;
+        const std::int64_t end = std::min<std::int64_t>(position + count, status.st_size);
+        if (end <= position)
+            return false;
+        // A mapping that is never touched reads nothing; mincore tells which of its pages the
+        // system holds.
+        const std::int64_t page = GetPageSize();
+        const off_t start = position / page * page;
+        const auto length = static_cast<std::size_t>(end - start);
+        void* const mapping = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, descriptor_, start);
+        if (mapping == MAP_FAILED)
+            return false;
+        std::vector<unsigned char> resident((length + static_cast<std::size_t>(page) - 1) / static_cast<std::size_t>(page));
+        const bool known = ::mincore(mapping, length, resident.data()) == 0;
+        ::munmap(mapping, length);
+        return known && std::all_of(resident.begin(), resident.end(), [](unsigned char flags) { return (flags & 1) != 0; });
+    }
+
+    std::int32_t FileHandle::ReadThroughCache(void* buffer, std::int32_t count)
+    {
+        CheckOpen();
+        if (!IsDirect() || !SetDirect(descriptor_, false))
+            return Read(buffer, count);
+        std::int32_t read = 0;
+        try
+        {
+            read = Read(buffer, count);
+        }
+        catch (...)
+        {
+            SetDirect(descriptor_, true);
+            throw;
+        }
+        SetDirect(descriptor_, true);
+        return read;
     }
 
     bool FileHandle::Write(const void* buffer, std::int32_t count)

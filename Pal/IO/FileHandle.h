@@ -70,6 +70,13 @@ namespace Pal::IO
         // Reads up to count bytes, looping over partial reads; fewer only at the end of the file,
         // 0 there.
         std::int32_t Read(void* buffer, std::int32_t count);
+        // Whether every page of the next count bytes (from the position, up to the end of the file)
+        // is in the system cache, asked without reading anything. False when it cannot be told:
+        // the system tells only the file's owner and those who may write it.
+        bool IsCachedAhead(std::int64_t count) const;
+        // Reads as Read, through the system cache also while transfers bypass it, which they do
+        // again afterwards: for bytes that IsCachedAhead found there.
+        std::int32_t ReadThroughCache(void* buffer, std::int32_t count);
         // Writes every byte (looping over partial writes); always true, failures throw.
         bool Write(const void* buffer, std::int32_t count);
         // Positions at offset from the start (beyond the end is allowed); false when refused.

@@ -530,3 +530,41 @@ TEST(FileHandle, DirectReadStopsAtAnUnalignedEnd)
     EXPECT_EQ(handle.IsDirect(), direct) << "the end of the file is no reason to fall back";
     EXPECT_EQ(std::string(reinterpret_cast<char*>(block.data.get()), 5000), std::string(5000, 'q'));
 }
+
+TEST(FileHandle, CachedBytesAreReadThroughTheCacheAndTheRestDirectly)
+{
+    TestSupport::TemporaryFolder folder;
+    const std::int32_t page = Pal::GetPageSize();
+    const std::int32_t size = page * 3 + 100;
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    FillPattern(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size(), 5);
+    // Written through the cache, so the system holds every page of it.
+    const auto path = folder.WriteFile("cached.bin", bytes);
+    AlignedBlock block(static_cast<std::size_t>(page) * 4);
+
+    Pal::IO::FileHandle handle;
+    ASSERT_TRUE(handle.TryOpen(path.wstring(), ReadOnly | Direct));
+    const bool direct = handle.IsDirect();
+    EXPECT_FALSE(handle.IsCachedAhead(0));
+    ASSERT_TRUE(handle.IsCachedAhead(size)) << "the owner of a file just written is told it is cached";
+
+    // Two pages through the cache, then the rest (to the page after the end) as any read: the
+    // position moves on as with Read and the handle bypasses the cache as before.
+    EXPECT_EQ(handle.ReadThroughCache(block.data.get(), page * 2), page * 2);
+    EXPECT_EQ(handle.IsDirect(), direct);
+    EXPECT_EQ(handle.Read(block.data.get() + page * 2, page * 2), size - page * 2);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(block.data.get()), static_cast<std::size_t>(size)), bytes);
+    EXPECT_FALSE(handle.IsCachedAhead(page)) << "nothing is left to read at the end";
+
+    // Pages the system let go of are not cached, and a closed handle knows of nothing.
+    const std::string kind = FileSystemName(folder.Path());
+    if (kind == "ext4" || kind == "xfs" || kind == "btrfs")
+    {
+        ASSERT_TRUE(handle.Seek(0));
+        ::fdatasync(handle.GetNativeHandle());
+        ::posix_fadvise(handle.GetNativeHandle(), 0, 0, POSIX_FADV_DONTNEED);
+        EXPECT_FALSE(handle.IsCachedAhead(size));
+    }
+    handle.Close();
+    EXPECT_FALSE(handle.IsCachedAhead(size));
+}

@@ -74,6 +74,11 @@ namespace Vantorel::Core::Common::Disk
 
     std::int32_t DiskStream::Read(void* data, std::int32_t count)
     {
+        // A source already in the system cache is read from there: a direct read would fetch it
+        // from the device again, after writing back what is dirty in it. What is not cached is
+        // still read directly, so that reading a large file once does not fill the cache.
+        if (unbuffered_ && handle_.IsCachedAhead(count))
+            return handle_.ReadThroughCache(data, count);
         return handle_.Read(data, count);
     }
 

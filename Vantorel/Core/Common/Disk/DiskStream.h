@@ -34,6 +34,7 @@ namespace Vantorel::Core::Common::Disk
         // Throws "Could not seek to offset for file" followed by the quoted path when refused.
         void Seek(std::int64_t offset) override;
         void Write(const void* data, std::int32_t count) override;
+        // Through the system cache when every byte asked for is there, else as the file was opened.
         std::int32_t Read(void* data, std::int32_t count) override;
         // 0 when the size cannot be read.
         std::int64_t GetSize() override;

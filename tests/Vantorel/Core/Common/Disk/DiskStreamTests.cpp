@@ -15,6 +15,9 @@
 #include <iterator>
 #include <string>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using Vantorel::Core::Common::Disk::DiskStream;
 namespace OpenFlag = Pal::IO::OpenFlag;
 
@@ -70,6 +73,29 @@ TEST_F(DiskStreamTest, ReadsAFileFromAnOffsetWithDirectIo)
     ASSERT_EQ(10000 - 4096, stream.Read(buffer.GetData(), 8192));
     EXPECT_EQ(0, std::memcmp(buffer.GetData(), content.data() + 4096, 10000 - 4096));
     EXPECT_EQ(0, stream.Read(buffer.GetData(), 4096));
+}
+
+TEST_F(DiskStreamTest, ReadsTheSameBytesWhetherTheFileIsCachedOrNot)
+{
+    // A large source is read from the system cache while it is there and directly once the system
+    // has let go of it, in one stream, without a byte lost or moved.
+    const std::string content = Pattern(3 * 4096 + 500);
+    const std::wstring path = folder.WriteFile("source.bin", content).wstring();
+    Pal::AlignedBuffer buffer(4 * 4096);
+
+    DiskStream stream;
+    stream.Open(path, OpenFlag::Direct, 0644);
+    ASSERT_EQ(8192, stream.Read(buffer.GetData(), 8192));
+    {
+        const int other = ::open(Pal::IO::ToSystemPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(other, 0);
+        ::fdatasync(other);
+        ::posix_fadvise(other, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(other);
+    }
+    ASSERT_EQ(4096 + 500, stream.Read(buffer.GetData() + 8192, 8192));
+    EXPECT_EQ(0, std::memcmp(buffer.GetData(), content.data(), content.size()));
+    EXPECT_TRUE(stream.IsUnbuffered());
 }
 
 TEST_F(DiskStreamTest, WritesWholePagesAndKeepsWorkingWhereDirectIoIsRefused)
