@@ -410,9 +410,6 @@ namespace Vantorel::Core::Server
     {
         // The transfer stops now, not when the session goes: a dropped user moves no more data.
         session->GetTransfer().Reset();
-        // What the transfer held (its file list, its documents) goes back to the system, not only to
-        // the heap, so that an idle server holds no more than it needs.
-        Pal::ReleaseFreedHeapMemory();
         // The session's thread may be waiting for this very serializer, so it is not waited for here.
         session->BeginClose();
         {
@@ -432,7 +429,14 @@ namespace Vantorel::Core::Server
             ended.assign(std::make_move_iterator(firstEnded), std::make_move_iterator(retiredSessions.end()));
             retiredSessions.erase(firstEnded, retiredSessions.end());
         }
+        if (ended.empty())
+            return;
         // Their threads are done: destroying them waits for nothing but the threads' last steps.
+        ended.clear();
+        // What their transfers held (the file lists of the last channel, its documents) is free only
+        // now; it goes back to the system, not only to the heap, so that an idle server holds no more
+        // than it needs.
+        Pal::ReleaseFreedHeapMemory();
     }
 
     void ServerMain::Impl::PostReapRetiredSessions()

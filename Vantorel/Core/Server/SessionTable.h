@@ -8,6 +8,7 @@
 #include "Vantorel/Core/Server/UdpPortAllotment.h"
 #include "Vantorel/Core/Types/IO/AbsoluteFileInformation.h"
 #include "Vantorel/Core/Types/IO/DiskStatus.h"
+#include "Vantorel/Core/Types/IO/PackedFileList.h"
 #include "Vantorel/Core/Types/Identifiers/IDType.h"
 #include "Vantorel/Core/Types/Network/BandwidthBitsPerSecond.h"
 #include "Vantorel/Core/Types/Network/ClientType.h"
@@ -242,16 +243,17 @@ namespace Vantorel::Core::Server
             WithSessionThenRelease(sessionId, [&](SessionType& session) { return session.CancelTransfer(transferId); });
         }
 
-        // The files of the session's next download, replacing earlier ones.
-        void SetPendingDownload(const SessionID& sessionId, FileList files)
+        // The files of the session's next download, replacing earlier ones. Packed and unpacked by the
+        // caller, outside the table's lock.
+        void SetPendingDownload(const SessionID& sessionId, Types::IO::PackedFileList files)
         {
             WithSession(sessionId, [&](SessionType& session) { session.SetPendingDownload(std::move(files)); });
         }
 
         // Moves the files of the session's next download out; the session keeps none.
-        FileList TakePendingDownload(const SessionID& sessionId)
+        Types::IO::PackedFileList TakePendingDownload(const SessionID& sessionId)
         {
-            return WithSession(sessionId, [](SessionType& session) { return FileList(session.TakePendingDownload()); });
+            return WithSession(sessionId, [](SessionType& session) { return session.TakePendingDownload(); });
         }
 
         // A client that receives a download reports its own view: the transfer status it carries (if

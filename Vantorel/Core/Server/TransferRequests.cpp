@@ -3,6 +3,7 @@
 #include "Pal/IO/Path.h"
 #include "Pal/Logging/Logging.h"
 #include "Pal/RuntimeException.h"
+#include "Pal/SystemUtilities.h"
 #include "Vantorel/Core/Common/Channel/WorkUnitList.h"
 #include "Vantorel/Core/Common/Rpc/RpcHandlerMap.h"
 #include "Vantorel/Core/Common/Rpc/SessionMessages.h"
@@ -18,6 +19,7 @@
 #include "Vantorel/Core/Server/ServerTransfer.h"
 #include "Vantorel/Core/Server/Shares.h"
 #include "Vantorel/Core/Types/IO/FileInformationConversions.h"
+#include "Vantorel/Core/Types/IO/PackedFileList.h"
 #include "Vantorel/Core/Types/IO/TransferSize.h"
 #include "Vantorel/Core/Types/IO/ResumeData.h"
 #include "Vantorel/Core/Types/IO/SourceEnumeration.h"
@@ -82,6 +84,15 @@ namespace Vantorel::Core::Server
         {
             if (value && (!result || *value < *result))
                 result = value;
+        }
+
+        // The files of a download as they wait for its downloadPart2. The records go once packed, before
+        // the answer is printed, so that the answer reuses their memory instead of adding to it.
+        Types::IO::PackedFileList PackDownloadFiles(std::vector<Types::IO::AbsoluteFileInformation> absoluteFiles)
+        {
+            const Files pending = Types::IO::AttachResumeOffsets(absoluteFiles, {});
+            Common::Channel::CheckDistinctPaths(pending);
+            return Types::IO::PackedFileList(pending);
         }
 
         // The host resolves the items of a download; none of them may lie outside the share's root,
@@ -207,9 +218,7 @@ namespace Vantorel::Core::Server
                                                absoluteFiles, relativeFiles);
         if (absoluteFiles.empty())
             Pal::Throw("Must specify at least one file or directory to transfer.");
-        Files pending = Types::IO::AttachResumeOffsets(absoluteFiles, {});
-        Common::Channel::CheckDistinctPaths(pending);
-        sessions_.SetPendingDownload(SessionOf(context), std::move(pending));
+        sessions_.SetPendingDownload(SessionOf(context), PackDownloadFiles(std::move(absoluteFiles)));
 
         return Common::Rpc::DownloadPart1Response::ToXml(
             Common::Rpc::DownloadPart1Response(request->messageID, Types::SenderSoftwareVersion, std::move(relativeFiles)));
@@ -224,11 +233,14 @@ namespace Vantorel::Core::Server
             NegotiateBandwidth(DataTransferDirection::Download, callbacks_.GetServerLimits(), account.GetLimits(),
                                request->proposedBandwidthLimit);
 
-        const Files pending = sessions_.TakePendingDownload(sessionId);
+        const Files pending = sessions_.TakePendingDownload(sessionId).Unpack();
         // Without the files of a "downloadPart1" the transfer would have nothing to send, and it would
         // still replace the session's running transfer.
         if (pending.empty())
             Pal::Throw("No files to download: downloadPart1 must come before downloadPart2.");
+        // The packed list is gone: what held it goes back to the system for the whole transfer, and the
+        // files the transfer keeps lie together instead of among downloadPart1's freed documents.
+        Pal::ReleaseFreedHeapMemory();
         std::vector<Types::IO::AbsoluteFileInformation> plain;
         plain.reserve(pending.size());
         for (const Types::IO::AbsoluteFileInformationWithResumeOffset& file : pending)

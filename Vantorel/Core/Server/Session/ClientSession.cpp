@@ -310,11 +310,4 @@ namespace Vantorel::Core::Server::Session
                                               remoteEndpoint_, std::move(diskStatusList), mountPointsVersion,
                                               std::move(status), clientJobs_);
     }
-
-    ClientSession::FileList ClientSession::TakePendingDownload()
-    {
-        FileList files = std::move(pendingDownload_);
-        pendingDownload_.clear();
-        return files;
-    }
 }

@@ -10,6 +10,7 @@
 #include "Vantorel/Core/Server/SessionTable.h"
 #include "Vantorel/Core/Types/IO/AbsoluteFileInformation.h"
 #include "Vantorel/Core/Types/IO/DiskStatus.h"
+#include "Vantorel/Core/Types/IO/PackedFileList.h"
 #include "Vantorel/Core/Types/Identifiers/IDType.h"
 #include "Vantorel/Core/Types/Network/ClientType.h"
 #include "Vantorel/Core/Types/Network/UploadDownloadLimits.h"
@@ -24,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace Pal::Network
@@ -132,9 +134,10 @@ namespace Vantorel::Core::Server::Session
                                                         const std::optional<std::int32_t>& mountPointsVersion) const;
 
         // The files that the next "downloadPart2" sends, replacing earlier ones; taking them leaves
-        // none.
-        void SetPendingDownload(FileList files) { pendingDownload_ = std::move(files); }
-        FileList TakePendingDownload();
+        // none. Kept packed: they wait between two requests, and the first one's documents are freed
+        // around them.
+        void SetPendingDownload(Types::IO::PackedFileList files) { pendingDownload_ = std::move(files); }
+        Types::IO::PackedFileList TakePendingDownload() { return std::exchange(pendingDownload_, {}); }
 
         // The client's queued jobs as it last told them.
         void SetClientJobs(Snapshots snapshots) { clientJobs_ = std::move(snapshots); }
@@ -188,7 +191,7 @@ namespace Vantorel::Core::Server::Session
         std::function<void()> onEnded_;
         LoginThrottle* loginThrottle_ = nullptr;
         SessionSlots* sessionSlots_ = nullptr;
-        FileList pendingDownload_;
+        Types::IO::PackedFileList pendingDownload_;
         Snapshots clientJobs_;
         std::thread thread_;
         std::int32_t udpPort_;

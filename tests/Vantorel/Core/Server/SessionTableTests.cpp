@@ -103,8 +103,8 @@ namespace Vantorel::Core::Server::Testing
                 transfer.reset();
                 return FakeRetiredChannel(onChannelClosed);
             }
-            void SetPendingDownload(FileList files) { pendingDownload = std::move(files); }
-            FileList TakePendingDownload() { return std::exchange(pendingDownload, {}); }
+            void SetPendingDownload(Types::IO::PackedFileList files) { pendingDownload = std::move(files); }
+            Types::IO::PackedFileList TakePendingDownload() { return std::exchange(pendingDownload, {}); }
             void SetClientTransferStatus(const Types::Transfer::TransferStatus& status) { clientTransferStatus = status; }
             void SetClientJobs(std::vector<Types::Transfer::PendingJobsSnapshot> jobs) { clientJobs = std::move(jobs); }
             OverallStatus GetOverallStatus(std::vector<Types::IO::DiskStatus> disks,
@@ -129,7 +129,7 @@ namespace Vantorel::Core::Server::Testing
             std::string remoteEndpoint = "10.1.1.1:40000";
             Types::Network::OptionalBandwidth bandwidth;
             std::optional<TransferID> transfer;
-            FileList pendingDownload;
+            Types::IO::PackedFileList pendingDownload;
             FileList transferred;
             std::optional<Types::Transfer::TransferStatus> clientTransferStatus;
             std::vector<Types::Transfer::PendingJobsSnapshot> clientJobs;
@@ -373,9 +373,9 @@ namespace Vantorel::Core::Server::Testing
             table_.SetDynamicBandwidth(Id(1), std::nullopt);
             EXPECT_EQ(anna->bandwidth, std::nullopt);
 
-            table_.SetPendingDownload(Id(1), Files({L"/a", L"/b"}));
-            EXPECT_EQ(PathsOf(table_.TakePendingDownload(Id(1))), (std::vector<std::wstring>{L"/a", L"/b"}));
-            EXPECT_TRUE(table_.TakePendingDownload(Id(1)).empty());
+            table_.SetPendingDownload(Id(1), Types::IO::PackedFileList(Files({L"/a", L"/b"})));
+            EXPECT_EQ(PathsOf(table_.TakePendingDownload(Id(1)).Unpack()), (std::vector<std::wstring>{L"/a", L"/b"}));
+            EXPECT_TRUE(table_.TakePendingDownload(Id(1)).IsEmpty());
 
             anna->transferred = Files({L"/x", L"/y", L"/z"});
             EXPECT_EQ(PathsOf(table_.GetTransferredFiles(Id(1), 2)), (std::vector<std::wstring>{L"/x", L"/y"}));

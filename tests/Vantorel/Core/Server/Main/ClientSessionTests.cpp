@@ -323,9 +323,9 @@ namespace
         ASSERT_TRUE(StartWith(AuthenticationText("anna", "secret")));
         client_->Receive();
 
-        session_->SetPendingDownload({Types::IO::AbsoluteFileInformationWithResumeOffset()});
-        EXPECT_EQ(1u, session_->TakePendingDownload().size());
-        EXPECT_TRUE(session_->TakePendingDownload().empty());
+        session_->SetPendingDownload(Types::IO::PackedFileList({Types::IO::AbsoluteFileInformationWithResumeOffset()}));
+        EXPECT_EQ(1u, session_->TakePendingDownload().GetCount());
+        EXPECT_TRUE(session_->TakePendingDownload().IsEmpty());
 
         const std::vector<Types::IO::DiskStatus> disks = {Types::IO::DiskStatus(L"Share", 100, 40)};
         const Common::Channel::OverallStatus status = session_->GetOverallStatus(disks, 3);
