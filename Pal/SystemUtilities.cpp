@@ -124,6 +124,13 @@ namespace Pal
         malloc_trim(0);
     }
 
+    void MapLargeHeapBlocksAlways()
+    {
+        // Setting the threshold at all is what stops the allocator from moving it.
+        if (mallopt(M_MMAP_THRESHOLD, static_cast<int>(MappedHeapBlockBytes)) != 1)
+            PAL_LOG(Logging::Warning, "Cannot set the heap's mapping threshold");
+    }
+
     std::vector<std::string> ArgumentsToStrings(int argc, const char* const* argv)
     {
         std::vector<std::string> arguments;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,6 +26,14 @@ namespace Pal
     // piece of work freed (a parsed document of megabytes) for later use; a long-running process
     // that will not need it soon calls this after such work, so that it does not hold the pages.
     void ReleaseFreedHeapMemory();
+
+    // Every heap block of MappedHeapBlockBytes or more is mapped on its own and unmapped when freed.
+    // The allocator otherwise raises that threshold to the largest such block freed so far, and then
+    // carves the next megabytes of transient documents and lists out of the per-thread heaps, where
+    // they stay resident long after they are freed. For a long-running process with many threads;
+    // call once at its start, before other threads run.
+    void MapLargeHeapBlocksAlways();
+    constexpr std::size_t MappedHeapBlockBytes = 128 * 1024;
 
     std::vector<std::string> ArgumentsToStrings(int argc, const char* const* argv);
     std::vector<std::string> WideArgumentsToUtf8(int argc, const wchar_t* const* argv);

@@ -5,6 +5,7 @@
 #include "Pal/Logging/FileLogging.h"
 #include "Pal/Logging/Logging.h"
 #include "Pal/Network/NetworkInitializer.h"
+#include "Pal/SystemUtilities.h"
 #include "Pal/Text/Utf8.h"
 #include "Vantorel/Core/Paths.h"
 #include "Vantorel/Engine/VantorelEngine.h"
@@ -193,6 +194,9 @@ namespace
 
 int main(int argc, char* argv[])
 {
+    // A server runs for months with a thread per session and per disk worker: large transient
+    // blocks (a transfer's file list and its documents) must not stay resident in those threads' heaps.
+    Pal::MapLargeHeapBlocksAlways();
     const sigset_t stopSignals = BlockStopSignals();
     bool check = false;
     for (int index = 1; index < argc; ++index)
