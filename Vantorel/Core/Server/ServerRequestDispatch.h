@@ -1,11 +1,14 @@
 #pragma once
 
 #include "Pal/ArgumentChecks.h"
+#include "Pal/RuntimeException.h"
 #include "Vantorel/Core/Common/Rpc/MessageCodec.h"
 #include "Vantorel/Core/Common/Rpc/RpcHandlerMap.h"
 #include "Vantorel/Core/Types/Identifiers/IDType.h"
 
 #include <string>
+
+#include <tinyxml2.h>
 
 // How the server's request handlers are registered and what they share.
 namespace Vantorel::Core::Server
@@ -20,12 +23,18 @@ namespace Vantorel::Core::Server
     Common::Rpc::RpcHandler BindServerHandler(ServerMain& server, ServerRequestHandler handler);
 
     // The request message of the handler's method (its FromXml: an "exception" element throws the
-    // peer's text, then the header is read).
+    // peer's text, then the header is read). The context's document is cleared once the request is
+    // read, so that a large request's parsed text is not held through its work; a second read throws.
     template <typename Request>
     Common::Rpc::OwnedMessage<Request> ReadServerRequest(const Common::Rpc::RequestContext& context)
     {
         Pal::CheckNotNull(context.methodElement, "methodElement");
-        return Request::FromXml(context.methodElement);
+        if (context.document != nullptr && context.document->NoChildren())
+            Pal::Throw("The request was read already");
+        Common::Rpc::OwnedMessage<Request> request = Request::FromXml(context.methodElement);
+        if (context.document != nullptr)
+            context.document->Clear();
+        return request;
     }
 
     // The parts of the context that every session request carries; a missing one is a fault of the

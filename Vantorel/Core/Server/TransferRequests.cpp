@@ -3,7 +3,6 @@
 #include "Pal/IO/Path.h"
 #include "Pal/Logging/Logging.h"
 #include "Pal/RuntimeException.h"
-#include "Pal/SystemUtilities.h"
 #include "Vantorel/Core/Common/Channel/WorkUnitList.h"
 #include "Vantorel/Core/Common/Rpc/RpcHandlerMap.h"
 #include "Vantorel/Core/Common/Rpc/SessionMessages.h"
@@ -238,9 +237,6 @@ namespace Vantorel::Core::Server
         // still replace the session's running transfer.
         if (pending.empty())
             Pal::Throw("No files to download: downloadPart1 must come before downloadPart2.");
-        // The packed list is gone: what held it goes back to the system for the whole transfer, and the
-        // files the transfer keeps lie together instead of among downloadPart1's freed documents.
-        Pal::ReleaseFreedHeapMemory();
         std::vector<Types::IO::AbsoluteFileInformation> plain;
         plain.reserve(pending.size());
         for (const Types::IO::AbsoluteFileInformationWithResumeOffset& file : pending)

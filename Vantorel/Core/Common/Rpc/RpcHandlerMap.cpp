@@ -77,6 +77,7 @@ namespace Vantorel::Core::Common::Rpc
         context.sessionId = &sessionId;
         context.methodName = &methodName;
         context.methodElement = methodElement;
+        context.document = &document;
         context.localEndpoint = &localEndpoint;
         context.remoteEndpoint = &remoteEndpoint;
         return handlers.Dispatch(context, serializer);

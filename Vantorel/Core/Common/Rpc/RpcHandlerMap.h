@@ -11,6 +11,7 @@
 
 namespace tinyxml2
 {
+    class XMLDocument;
     class XMLElement;
 }
 
@@ -34,6 +35,10 @@ namespace Vantorel::Core::Common::Rpc
         const std::string* methodName = nullptr;
         // The method element of the parsed request.
         tinyxml2::XMLElement* methodElement = nullptr;
+        // The parsed request that holds the method element; null when the caller keeps none. A handler
+        // that has read its request may clear it, which invalidates methodElement: a transfer's request
+        // of many files is then freed before the work it asks for.
+        tinyxml2::XMLDocument* document = nullptr;
         // The account of the session's user, looked up for this request.
         std::shared_ptr<User::UserAccountData> account;
         // Address ":" port of the server's and of the client's end of the connection.

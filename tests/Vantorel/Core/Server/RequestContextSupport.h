@@ -25,6 +25,7 @@ namespace Vantorel::Core::Server::Testing
             context_.sessionId = &sessionId_;
             context_.methodName = &methodName_;
             context_.methodElement = element;
+            context_.document = &document_;
             context_.account = account_;
             context_.localEndpoint = &local_;
             context_.remoteEndpoint = &remote_;
