@@ -155,13 +155,15 @@ namespace Vantorel::Core::Server::Testing
                 .WillOnce(Return(false))
                 .WillOnce(Return(true));
             EXPECT_CALL(userReport_, ReportCreateDirectory(Pal::IO::Combine(L"Share", L"new"), _, _, _)).Times(1);
-            const RequestFor create(Rpc::CreateDirectoryRequest::ToXml(
-                                        Rpc::CreateDirectoryRequest(Message, Current, L"Share", L"new")),
-                                    MakeAccount("anna"));
+            // The same request twice; each arrives as a document of its own.
+            const std::string text =
+                Rpc::CreateDirectoryRequest::ToXml(Rpc::CreateDirectoryRequest(Message, Current, L"Share", L"new"));
+            const RequestFor first(text, MakeAccount("anna"));
+            const RequestFor second(text, MakeAccount("anna"));
 
-            EXPECT_FALSE(ParseResponse<Rpc::CreateDirectoryResponse>(requests_.HandleCreateDirectory(create.Context()))
+            EXPECT_FALSE(ParseResponse<Rpc::CreateDirectoryResponse>(requests_.HandleCreateDirectory(first.Context()))
                              ->directoryCreated);
-            EXPECT_TRUE(ParseResponse<Rpc::CreateDirectoryResponse>(requests_.HandleCreateDirectory(create.Context()))
+            EXPECT_TRUE(ParseResponse<Rpc::CreateDirectoryResponse>(requests_.HandleCreateDirectory(second.Context()))
                             ->directoryCreated);
         }
     }

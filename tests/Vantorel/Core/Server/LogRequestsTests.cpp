@@ -155,7 +155,8 @@ namespace Vantorel::Core::Server::Testing
 
             HostCallbacks withoutReport;
             const LogRequests requests(withoutReport);
-            EXPECT_EQ(FailureText([&]() { requests.HandleGetServerLogInformation(request.Context()); }),
+            const RequestFor again(ServerLogRequest(), administrator_);
+            EXPECT_EQ(FailureText([&]() { requests.HandleGetServerLogInformation(again.Context()); }),
                       "The user report callback has not been set");
         }
     }
