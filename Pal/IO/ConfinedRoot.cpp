@@ -749,14 +749,13 @@ namespace Pal::IO
     std::error_code ConfinedRoot::ParentThrough(const std::vector<std::string>& components,
                                                 ConfinedFolderCache& folders, int& parent, bool& reused) const
     {
-        reused = folders.held_ && folders.root_ == this && folders.components_ == components;
+        reused = folders.root_ == this && folders.components_ == components;
         if (!reused)
         {
             folders.Clear();
             folders.error_ = OpenComponents(components, O_PATH | O_DIRECTORY, 0, folders.folder_);
             folders.root_ = this;
             folders.components_ = components;
-            folders.held_ = true;
         }
         parent = folders.folder_.Get();
         return folders.error_;
@@ -786,7 +785,6 @@ namespace Pal::IO
     void ConfinedFolderCache::Clear()
     {
         root_ = nullptr;
-        held_ = false;
         components_.clear();
         folder_.Reset();
         error_.clear();

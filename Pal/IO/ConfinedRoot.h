@@ -95,8 +95,8 @@ namespace Pal::IO
     private:
         friend class ConfinedRoot;
 
+        // The root whose folder is held; null while none is.
         const ConfinedRoot* root_ = nullptr;
-        bool held_ = false;
         std::vector<std::string> components_;
         UniqueDescriptor folder_;
         std::error_code error_;
