@@ -52,17 +52,23 @@ namespace Pal
 
     TaskService::~TaskService()
     {
+        Join();
+        for (std::thread& worker : state_->workers)
+        {
+            // Joining itself is impossible; this worker leaves run() when the job in hand returns
+            // and then releases the shared state.
+            if (worker.joinable())
+                worker.detach();
+        }
+    }
+
+    void TaskService::Join()
+    {
         state_->ioContext.stop();
         const std::thread::id self = std::this_thread::get_id();
         for (std::thread& worker : state_->workers)
         {
-            if (!worker.joinable())
-                continue;
-            if (worker.get_id() == self)
-                // Joining itself is impossible; this worker leaves run() when the job in hand
-                // returns and then releases the shared state.
-                worker.detach();
-            else
+            if (worker.joinable() && worker.get_id() != self)
                 worker.join();
         }
     }

@@ -53,6 +53,10 @@ namespace Pal
         bool IsStopped() const;
         // Stops the io_context without waiting for the workers.
         void Stop();
+        // Stops the io_context and waits for the jobs in hand, so that whatever they hold is released
+        // before this returns. On one of the service's own workers it waits for the others only. Not
+        // to be called from two threads at once.
+        void Join();
 
         boost::asio::io_context& GetIoService();
         const std::string& GetName() const;

@@ -209,6 +209,37 @@ TEST(TaskService, DestructionWaitsForTheJobInHandAndBreaksQueuedPromises)
     EXPECT_TRUE(IsBrokenPromise(queued));
 }
 
+TEST(TaskService, JoinWaitsForTheJobInHandAndReleasesWhatItHeld)
+{
+    // An owner that joins before letting go knows that no job of the service still holds its
+    // state, so the state is destroyed on the owner's thread and not on the worker's.
+    Pal::TaskService service(1, "NetworkSegmentIO_2");
+    auto held = std::make_shared<int>(7);
+    const std::weak_ptr<int> watch = held;
+    Gate gate;
+    std::promise<void> started;
+    service.Post([&started, &gate, held = std::move(held)] {
+        started.set_value();
+        gate.Wait();
+    });
+    std::atomic<bool> ran{false};
+    std::future<void> queued = service.Enqueue([&ran] { ran = true; });
+    started.get_future().wait();
+    std::thread opener([&gate] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        gate.Open();
+    });
+    service.Join();
+    EXPECT_TRUE(watch.expired());
+    opener.join();
+
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(service.IsStopped());
+    EXPECT_THROW(service.Post([] {}), Pal::RuntimeException);
+    // Joining again, and destroying after a join, do not wait for anything.
+    service.Join();
+}
+
 TEST(TaskService, IdleServiceIsDestroyedPromptly)
 {
     for (const std::int32_t count : {1, 8})

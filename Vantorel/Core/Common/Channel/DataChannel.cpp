@@ -284,7 +284,7 @@ namespace Vantorel::Core::Common::Channel
         if (!impl->started.exchange(false))
             return;
         impl->running = false;
-        // Queued network steps are dropped; the worker is joined when the state goes.
+        // Queued network steps are dropped.
         impl->networkWorker.Stop();
         // The tributary learns first that the run ends, so that a call the handler cuts short counts as
         // an end rather than a failure.
@@ -302,6 +302,10 @@ namespace Vantorel::Core::Common::Channel
         }
         impl->tributary->Stop();
         JoinChannelThread();
+        // The step in hand sees the run stopped and ends. Waiting for it keeps it from holding the
+        // state past its owner, which would then be destroyed on the worker, after the owner (even
+        // the process) may be gone.
+        impl->networkWorker.Join();
         impl->segmentIO.Stop();
         {
             std::lock_guard<std::mutex> lock(impl->mutex);
