@@ -5,7 +5,10 @@
 
 #include <sys/mman.h>
 
+#include <cstdint>
+#include <fstream>
 #include <limits>
+#include <string>
 #include <utility>
 
 namespace Pal
@@ -23,7 +26,8 @@ namespace Pal
     AlignedBuffer::AlignedBuffer(AlignedBuffer&& other) noexcept
         : data_(std::exchange(other.data_, nullptr)),
           size_(std::exchange(other.size_, 0)),
-          capacity_(std::exchange(other.capacity_, 0))
+          capacity_(std::exchange(other.capacity_, 0)),
+          hugePages_(std::exchange(other.hugePages_, false))
     {
     }
 
@@ -35,6 +39,7 @@ namespace Pal
             data_ = std::exchange(other.data_, nullptr);
             size_ = std::exchange(other.size_, 0);
             capacity_ = std::exchange(other.capacity_, 0);
+            hugePages_ = std::exchange(other.hugePages_, false);
         }
         return *this;
     }
@@ -62,6 +67,7 @@ namespace Pal
         data_ = nullptr;
         size_ = 0;
         capacity_ = 0;
+        hugePages_ = false;
     }
 
     void CheckAlignedSize(std::int32_t size)
@@ -78,14 +84,46 @@ namespace Pal
         const std::int64_t capacity = RoundUpToPageSize(size);
         if (capacity > std::numeric_limits<std::int32_t>::max())
             Throw("Could not allocate page aligned memory for size: ", size);
-        // Anonymous mappings are page-aligned and zero-filled.
-        void* block = mmap(nullptr, static_cast<std::size_t>(capacity), PROT_READ | PROT_WRITE,
-                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (block == MAP_FAILED)
+        // Anonymous mappings are page-aligned and zero-filled. A large block is placed on a huge-page
+        // boundary by mapping a huge page more and unmapping what lies before and after it.
+        const bool huge = capacity >= HugePageSize && HugePagesAvailable();
+        const std::size_t length = static_cast<std::size_t>(capacity);
+        const std::size_t reserved = length + (huge ? static_cast<std::size_t>(HugePageSize) : 0);
+        void* mapped = mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
             Throw("Could not allocate page aligned memory for size: ", size);
-        buffer.data_ = static_cast<std::uint8_t*>(block);
+        auto* block = static_cast<std::uint8_t*>(mapped);
+        if (huge)
+        {
+            const auto address = reinterpret_cast<std::uintptr_t>(mapped);
+            const std::size_t before =
+                (static_cast<std::size_t>(HugePageSize) - address % static_cast<std::size_t>(HugePageSize)) %
+                static_cast<std::size_t>(HugePageSize);
+            if (before > 0)
+                munmap(block, before);
+            block += before;
+            const std::size_t after = reserved - before - length;
+            if (after > 0)
+                munmap(block + length, after);
+            // Only a hint: without it the block still works, page by page.
+            madvise(block, length, MADV_HUGEPAGE);
+        }
+        buffer.data_ = block;
         buffer.size_ = size;
         buffer.capacity_ = static_cast<std::int32_t>(capacity);
+        buffer.hugePages_ = huge;
+    }
+
+    bool HugePagesAvailable()
+    {
+        // "always [madvise] never": the word in brackets is the mode in force.
+        static const bool available = [] {
+            std::ifstream mode("/sys/kernel/mm/transparent_hugepage/enabled");
+            std::string text;
+            std::getline(mode, text);
+            return !text.empty() && text.find("[never]") == std::string::npos;
+        }();
+        return available;
     }
 
     void FreeAlignedMemory(AlignedBuffer* buffer)

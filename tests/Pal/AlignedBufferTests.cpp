@@ -158,3 +158,28 @@ TEST(AlignedBuffer, FreeAndClearLeaveNoBlock)
     EXPECT_EQ(MessageOf([] { Pal::FreeAlignedMemory(nullptr); }),
               "Bad reference to pointer passed to FreeAlignedMemory.");
 }
+
+TEST(AlignedBuffer, LargeBlocksStartOnAHugePageAndAskForHugePagesWhereTheSystemHasThem)
+{
+    const Pal::AlignedBuffer small(static_cast<std::int32_t>(Pal::HugePageSize - Pal::GetPageSize()));
+    EXPECT_FALSE(small.HasHugePages());
+
+    Pal::AlignedBuffer large(static_cast<std::int32_t>(3 * Pal::HugePageSize + 100));
+    EXPECT_EQ(Pal::HugePagesAvailable(), large.HasHugePages());
+    EXPECT_TRUE(IsPageAligned(large.GetData()));
+    if (large.HasHugePages())
+    {
+        EXPECT_EQ(0u, reinterpret_cast<std::uintptr_t>(large.GetData()) % static_cast<std::uintptr_t>(Pal::HugePageSize));
+    }
+    // What was mapped around the block to place it is gone; the block itself is whole and usable.
+    EXPECT_TRUE(IsZeroFilled(large));
+    std::memset(large.GetData(), 0x5a, static_cast<std::size_t>(large.GetCapacity()));
+    EXPECT_EQ(0x5a, large.GetData()[large.GetCapacity() - 1]);
+
+    const bool huge = large.HasHugePages();
+    Pal::AlignedBuffer moved(std::move(large));
+    EXPECT_EQ(huge, moved.HasHugePages());
+    EXPECT_FALSE(large.HasHugePages());
+    moved.Clear();
+    EXPECT_FALSE(moved.HasHugePages());
+}

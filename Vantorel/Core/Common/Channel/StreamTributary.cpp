@@ -28,6 +28,18 @@ namespace Vantorel::Core::Common::Channel
         // disk side lasts before the running flag is checked again.
         constexpr std::int64_t StreamingChunk = 256 * 1024;
         constexpr auto StreamWaitSlice = std::chrono::milliseconds(100);
+        // A window at least this wide (a large file's parts) moves in wide chunks: UDT slows down
+        // markedly when it is called with short ones.
+        constexpr std::int64_t WideWindow = 16 * 1048576;
+        constexpr std::int64_t WideStreamingChunk = 4 * 1048576;
+
+        std::int64_t ChunkFor(const Segments::SegmentBuffer& segment)
+        {
+            const std::int64_t window = segment.GetWindow();
+            if (window == 0)
+                return RoundDownToSegmentPage(segment.GetCapacity());
+            return window >= WideWindow ? WideStreamingChunk : StreamingChunk;
+        }
 
         bool IsRetryable(const Pal::Network::NetworkError& error)
         {
@@ -143,12 +155,12 @@ namespace Vantorel::Core::Common::Channel
         // Moves the segment chunk by chunk; the result names the last chunk and the bytes it really moved.
         // The disk side may still be filling (sending) or draining (receiving) the segment: each chunk
         // waits for its bytes or its room, and is announced to the other step once moved. A segment
-        // with a window (small pieces) moves in short chunks, so the disk side can follow closely.
+        // with a window moves in chunks, so the disk side can follow closely.
         template <typename Prepare, typename MoveChunk, typename Moved>
         void MoveSegment(Segments::SegmentBuffer& segment, std::int64_t total, Prepare&& prepare, MoveChunk&& moveChunk,
                          Moved&& moved, TributaryResult& result)
         {
-            const std::int64_t chunk = segment.GetWindow() > 0 ? StreamingChunk : RoundDownToSegmentPage(segment.GetCapacity());
+            const std::int64_t chunk = ChunkFor(segment);
             for (std::int64_t offset = 0; offset < total; offset += chunk)
             {
                 const auto count = static_cast<std::int32_t>(std::min(total - offset, chunk));

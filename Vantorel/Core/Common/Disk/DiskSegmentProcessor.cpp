@@ -35,7 +35,7 @@ namespace Vantorel::Core::Common::Disk
                     std::shared_ptr<Segments::DiskTransferState> diskState,
                     std::shared_ptr<const std::atomic<bool>> channelRunning, std::function<void()> onDone)
                 : write(isWrite),
-                  units(workUnits),
+                  units(SegmentFileIO::InParts(workUnits)),
                   buffer(std::move(segment)),
                   transferId(transfer),
                   state(std::move(diskState)),

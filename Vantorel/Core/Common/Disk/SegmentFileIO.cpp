@@ -179,9 +179,33 @@ namespace Vantorel::Core::Common::Disk
         {
             const AbsoluteFileInformation& file = unit.fileInformation.fileInformation;
             if (!file.IsDirectory() && file.GetSize() >= DirectIoMinimumFileSize)
-                return 0;
+                return LargeFileWindow;
         }
         return StreamingWindow;
+    }
+
+    Channel::WorkUnits SegmentFileIO::InParts(const Channel::WorkUnits& units)
+    {
+        Channel::WorkUnits parts;
+        parts.reserve(units.size());
+        for (const Channel::WorkUnit& unit : units)
+        {
+            const AbsoluteFileInformation& file = unit.fileInformation.fileInformation;
+            if (file.IsDirectory() || file.GetSize() < DirectIoMinimumFileSize || unit.length <= LargeFilePart)
+            {
+                parts.push_back(unit);
+                continue;
+            }
+            for (std::int64_t done = 0; done < unit.length; done += LargeFilePart)
+            {
+                Channel::WorkUnit& part = parts.emplace_back(unit);
+                part.length = std::min(LargeFilePart, unit.length - done);
+                part.segmentOffset = unit.segmentOffset + done;
+                if (done + part.length < unit.length)
+                    part.continuesInNextSegment = true;
+            }
+        }
+        return parts;
     }
 
     void SegmentFileIO::ReadSegment(const Channel::WorkUnits& units, SegmentBuffer& buffer, const TransferID& transferId,
@@ -287,6 +311,9 @@ namespace Vantorel::Core::Common::Disk
                 }
                 batchBytes += unit.length;
                 ++end;
+                // The part that goes on ends its batch: the next part continues its entry.
+                if (unit.continuesInNextSegment)
+                    break;
             }
             const Channel::WorkUnit& last = units[end - 1];
             const std::int64_t batchEnd =
@@ -319,8 +346,8 @@ namespace Vantorel::Core::Common::Disk
             if (!unit.fileInformation.fileInformation.IsDirectory())
                 CheckUnitFits(unit, buffer);
         }
-        progress.firstFileContinues = state.openStreams.size() == 1;
-        if (progress.firstFileContinues)
+        progress.continuesOpenFile = state.openStreams.size() == 1;
+        if (progress.continuesOpenFile)
             state.openStreams.front().length = 0;
         if (!state.umask)
             state.umask = ProcessUmask();
@@ -359,9 +386,9 @@ namespace Vantorel::Core::Common::Disk
             state.lastUnitCutShort = cutShort;
 
             OpenStreamEntry* entry = nullptr;
-            if (progress.firstFileContinues && !progress.firstFileSeen)
+            if (progress.continuesOpenFile)
             {
-                entry = &state.openStreams.front();
+                entry = &state.openStreams.back();
                 CheckContinuedFile(*entry->stream, file.GetPath());
             }
             else
@@ -375,8 +402,8 @@ namespace Vantorel::Core::Common::Disk
                         CreateFolderOnce(folder, state);
                 }
             }
-            progress.firstFileSeen = true;
             FillEntry(*entry, unit, length, cutShort, forWrite);
+            progress.continuesOpenFile = entry->keepOpen;
             items.push_back(Item{entry, &unit});
         }
 

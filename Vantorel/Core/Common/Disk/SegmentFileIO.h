@@ -64,9 +64,9 @@ namespace Vantorel::Core::Common::Disk
         struct SegmentProgress
         {
             bool begun = false;
-            // The first file of the segment is the one that goes on from the previous segment.
-            bool firstFileContinues = false;
-            bool firstFileSeen = false;
+            // The next file unit goes on with the file kept open: the one that goes on from the
+            // previous segment, or a large file whose earlier part was the unit before.
+            bool continuesOpenFile = false;
             // The first unit not yet worked on.
             std::size_t nextUnit = 0;
             // Reading: the bytes of the segment read so far.
@@ -95,12 +95,21 @@ namespace Vantorel::Core::Common::Disk
                           const Types::Identifiers::TransferID& transferId, Segments::DiskTransferState& state);
 
         // How far the fill of a segment may run ahead of its drain: StreamingWindow when every piece
-        // belongs to a file read and written through the page cache, else 0 (no bound: a large file's
-        // piece moves whole, with direct I/O).
+        // belongs to a file read and written through the page cache, else LargeFileWindow.
         static std::int64_t StreamingWindowFor(const Channel::WorkUnits& units);
         // Small enough that a segment of small files holds little memory at a time on either side,
         // large enough that the network and the disk workers rarely wait for each other.
         static constexpr std::int64_t StreamingWindow = 4 * 1048576;
+        // A segment with a large file's piece: room for a few parts of it on their way, so that the
+        // network rarely waits for the disk (UDT slows down markedly when it has to).
+        static constexpr std::int64_t LargeFileWindow = 24 * 1048576;
+        // The units as the disk side works them: a large file's piece cut into parts of at most
+        // LargeFilePart bytes, each part but the last going on into the next one as a piece that
+        // continues into the next segment does. A part is read or written as soon as its bytes or
+        // its room are there, so a segment streams through the window instead of being held whole
+        // on either side. The parts are whole pages, as direct I/O needs.
+        static Channel::WorkUnits InParts(const Channel::WorkUnits& units);
+        static constexpr std::int64_t LargeFilePart = 4 * 1048576;
         // The most bytes of pieces a turn hands to the workers at once.
         static constexpr std::int64_t BatchBytes = 256 * 1024;
         static constexpr std::size_t BatchUnits = 256;

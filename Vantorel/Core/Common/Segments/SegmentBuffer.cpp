@@ -161,10 +161,10 @@ namespace Vantorel::Core::Common::Segments
         {
             std::lock_guard<std::mutex> lock(streaming_->mutex);
             streaming_->drained = std::max(streaming_->drained, std::min<std::int64_t>(end, capacity_));
-            if (streaming_->window > 0)
+            if (ReleasesDrained(streaming_->window))
             {
                 releaseFrom = streaming_->released;
-                releaseTo = std::max(releaseFrom, Pal::RoundDownToPageSize(streaming_->drained));
+                releaseTo = std::max(releaseFrom, ReleasableEnd(streaming_->drained));
                 streaming_->released = releaseTo;
             }
         }
@@ -173,6 +173,21 @@ namespace Vantorel::Core::Common::Segments
         if (releaseTo > releaseFrom)
             ::madvise(block_.GetData() + releaseFrom, static_cast<std::size_t>(releaseTo - releaseFrom), MADV_DONTNEED);
         streaming_->changed.notify_all();
+    }
+
+    bool SegmentBuffer::ReleasesDrained(std::int64_t window) const noexcept
+    {
+        return window > 0 && (block_.HasHugePages() || window <= PageByPageReleaseWindow);
+    }
+
+    std::int64_t SegmentBuffer::ReleasableEnd(std::int64_t drained) const noexcept
+    {
+        if (drained >= capacity_)
+            return capacity_;
+        // A huge page given back in part would be split, and the rest of it kept page by page.
+        if (block_.HasHugePages())
+            return drained / Pal::HugePageSize * Pal::HugePageSize;
+        return Pal::RoundDownToPageSize(drained);
     }
 
     void SegmentBuffer::EndDraining()

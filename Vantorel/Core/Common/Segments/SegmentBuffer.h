@@ -91,8 +91,10 @@ namespace Vantorel::Core::Common::Segments
         // Waits until [0, end) is filled or the filling ended, at most timeout; the state then.
         SegmentFill WaitFilled(std::int64_t end, std::chrono::milliseconds timeout) const;
         SegmentFill GetFill() const;
-        // The drainer is done with [0, end). With a window, the whole pages below end go back to the
-        // system (their contents are lost; the next fill writes them again).
+        // The drainer is done with [0, end). With a window, what lies below end goes back to the
+        // system (its contents are lost; the next fill writes them again): in whole huge pages when
+        // the block has them, else in whole pages and only for a window of at most
+        // PageByPageReleaseWindow.
         void AddDrained(std::int64_t end);
         // The drainer is over: the filler no longer waits for room.
         void EndDraining();
@@ -100,8 +102,17 @@ namespace Vantorel::Core::Common::Segments
         // window past what is drained, nothing filled that is not drained yet, or the drainer over.
         bool WaitForRoom(std::int64_t end, std::chrono::milliseconds timeout) const;
 
+        // The widest window whose drained pages go back to the system when the block has no huge
+        // pages: a segment of small files. A large file's segment would then be faulted in again
+        // page by page, which costs more time than its memory is worth.
+        static constexpr std::int64_t PageByPageReleaseWindow = 4 * 1048576;
+
     private:
         struct Streaming;
+
+        bool ReleasesDrained(std::int64_t window) const noexcept;
+        // Where the part of [0, drained) that can go back to the system ends.
+        std::int64_t ReleasableEnd(std::int64_t drained) const noexcept;
 
         Pal::AlignedBuffer block_;
         std::int32_t capacity_ = 0;

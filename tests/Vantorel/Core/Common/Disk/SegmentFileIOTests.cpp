@@ -701,3 +701,134 @@ TEST_F(SegmentFileIOTest, AReadStaysWithinTheWindowAheadOfWhatTheNetworkHasTaken
     EXPECT_EQ(Pattern(size, static_cast<char>('a' + count - 1)),
               std::string(reinterpret_cast<const char*>(buffer.GetData()) + (count - 1) * size, size));
 }
+
+TEST(SegmentFileIOParts, ALargeFilesPieceIsCutIntoWholePagePartsAndEverythingElseStaysWhole)
+{
+    constexpr std::int64_t part = SegmentFileIO::LargeFilePart;
+    constexpr std::int64_t large = 3 * part;
+    struct Case
+    {
+        const char* name;
+        Channel::WorkUnit unit;
+        // Lengths of the parts, in order; each lies right after the one before.
+        std::vector<std::int64_t> lengths;
+    };
+    const std::vector<Case> cases = {
+        {"folder", Unit(Folder(L"/d"), 0, 0, 0, 0), {0}},
+        {"file under the direct I/O size", Unit(File(L"/s", 4096), 0, 4096, 8192, 1), {4096}},
+        {"large file, piece of one part", Unit(File(L"/l", large), 0, part, 0, 2, true), {part}},
+        {"large file, piece of parts and a rest", Unit(File(L"/l", large), part / 2, 2 * part + 100, 4096, 3),
+         {part, part, 100}},
+        {"large file, piece that goes on", Unit(File(L"/l", large), 0, 2 * part, 0, 4, true), {part, part}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Channel::WorkUnits parts = SegmentFileIO::InParts({c.unit});
+        ASSERT_EQ(c.lengths.size(), parts.size());
+        std::int64_t offset = c.unit.segmentOffset;
+        for (std::size_t index = 0; index < parts.size(); ++index)
+        {
+            const Channel::WorkUnit& got = parts[index];
+            const bool last = index + 1 == parts.size();
+            EXPECT_EQ(c.lengths[index], got.length);
+            EXPECT_EQ(offset, got.segmentOffset);
+            EXPECT_EQ(0, got.segmentOffset % Channel::SegmentPageSize);
+            EXPECT_EQ(last ? c.unit.continuesInNextSegment : true, got.continuesInNextSegment);
+            // A part opens nothing: the file is opened at its resume offset by its first part.
+            EXPECT_EQ(c.unit.fileOffset, got.fileOffset);
+            EXPECT_EQ(c.unit.fileIndex, got.fileIndex);
+            EXPECT_EQ(c.unit.fileInformation.fileInformation.GetPath(), got.fileInformation.fileInformation.GetPath());
+            offset += got.length;
+        }
+    }
+}
+
+TEST_F(SegmentFileIOTest, ALargeFileIsWrittenPartByPartAsItArrivesAndKeepsOnlyWholeReceivedPagesWhenCut)
+{
+    constexpr std::int64_t part = SegmentFileIO::LargeFilePart;
+    constexpr std::int64_t size = 2 * part + 5000;
+    const std::string content = Pattern(size, 'L');
+    struct Case
+    {
+        const char* name;
+        // Where the fill ends: the whole file, or a failure inside its last part but one.
+        std::int64_t filled;
+        std::string expected;
+        bool finalName;
+    };
+    const std::vector<Case> cases = {
+        {"whole", size, content, true},
+        {"cut", part + 3 * 4096 + 100, content.substr(0, part + 3 * 4096), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::wstring path = Path(std::string("large-") + c.name + ".bin");
+        DiskTransferState fresh;
+        reports.clear();
+        SegmentBuffer buffer(static_cast<std::int32_t>(Channel::RoundUpToSegmentPage(size)));
+        Place(buffer, 0, content);
+        const Channel::WorkUnits units = SegmentFileIO::InParts({Unit(File(path, size), 0, size, 0, 0)});
+        ASSERT_EQ(3u, units.size());
+        buffer.BeginStreaming(SegmentFileIO::StreamingWindowFor(units));
+        ASSERT_GT(buffer.GetWindow(), part);
+
+        // The first part has arrived and a little of the second: only the first is written.
+        buffer.AddFilled(part + 4096);
+        SegmentFileIO::SegmentProgress progress;
+        EXPECT_FALSE(io.WriteSegmentTurn(units, buffer, transferId, fresh, progress,
+                                         std::chrono::steady_clock::now() + std::chrono::milliseconds(20)));
+        EXPECT_EQ(content.substr(0, part), ReadAll(ToPartialFilePath(path)));
+        EXPECT_FALSE(Pal::IO::Exists(path));
+        ASSERT_EQ(1u, fresh.openStreams.size());
+        EXPECT_TRUE(fresh.openStreams.front().keepOpen);
+        // The written part is given back to the system; the rest waits in the buffer.
+        EXPECT_EQ(0, buffer.GetData()[0]);
+        EXPECT_EQ(static_cast<std::uint8_t>(content[part]), buffer.GetData()[part]);
+
+        // A failed receive keeps the whole pages that arrived.
+        const std::int64_t valid = c.filled == size ? size : Channel::RoundDownToSegmentPage(c.filled);
+        buffer.SetValidBytes(valid);
+        buffer.EndFilling(valid, c.filled != size);
+        EXPECT_TRUE(io.WriteSegmentTurn(units, buffer, transferId, fresh, progress, std::chrono::steady_clock::now()));
+        const std::wstring named = c.finalName ? path : ToPartialFilePath(path);
+        EXPECT_EQ(c.expected, ReadAll(named));
+        EXPECT_FALSE(Pal::IO::Exists(c.finalName ? ToPartialFilePath(path) : path));
+        EXPECT_EQ((std::vector<FileReport>{{!c.finalName, named}}), reports);
+        EXPECT_EQ(!c.finalName, fresh.lastUnitCutShort);
+        EXPECT_TRUE(fresh.openStreams.empty());
+        EXPECT_EQ(1, fresh.filesCompleted);
+    }
+}
+
+TEST_F(SegmentFileIOTest, ALargeFileInPartsRoundTripsAcrossSegments)
+{
+    constexpr std::int64_t part = SegmentFileIO::LargeFilePart;
+    constexpr std::int64_t capacity = 2 * part + 8192;
+    constexpr std::int64_t size = capacity + part + 1234;
+    const std::string big = Pattern(size, 'P');
+    const AbsoluteFileInformation source = File(folder.WriteFile("source/big.bin", big).wstring(), size);
+    const AbsoluteFileInformation target = File(Path("target/big.bin"), size);
+    // The first segment holds two whole parts and a short one that goes on; the second the rest.
+    const std::int64_t pieces[] = {capacity, size - capacity};
+    DiskTransferState receiverState;
+    SegmentFileIO receiver = MakeIO(false);
+    SegmentBuffer buffer(static_cast<std::int32_t>(capacity));
+    for (int segment = 0; segment < 2; ++segment)
+    {
+        const bool continues = segment == 0;
+        const Channel::WorkUnits units = SegmentFileIO::InParts({Unit(source, 0, pieces[segment], 0, 0, continues)});
+        const Channel::WorkUnits targetUnits = SegmentFileIO::InParts({Unit(target, 0, pieces[segment], 0, 0, continues)});
+        EXPECT_EQ(segment == 0 ? 3u : 2u, units.size());
+        io.ReadSegment(units, buffer, transferId, state);
+        buffer.SetValidBytes(Channel::RoundUpToSegmentPage(pieces[segment]));
+        receiver.WriteSegment(targetUnits, buffer, transferId, receiverState);
+        EXPECT_EQ(continues ? 1u : 0u, state.openStreams.size());
+        EXPECT_EQ(continues ? 1u : 0u, receiverState.openStreams.size());
+    }
+    EXPECT_EQ(big, ReadAll(target.GetPath()));
+    EXPECT_EQ(1, state.filesCompleted);
+    EXPECT_EQ(1, receiverState.filesCompleted);
+    EXPECT_EQ(size, receiverState.bytesCompleted);
+}

@@ -1,5 +1,6 @@
 #include "Vantorel/Core/Common/Segments/SegmentBuffer.h"
 
+#include "Pal/AlignedBuffer.h"
 #include "Pal/PageSize.h"
 #include "Pal/RuntimeException.h"
 #include "support/ExceptionText.h"
@@ -14,6 +15,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 using TestSupport::MessageOf;
 using Vantorel::Core::Common::Segments::SegmentBuffer;
@@ -222,5 +224,44 @@ TEST(SegmentBuffer, WithAWindowTheDrainedWholePagesAreGivenBackAndTheRestIsKept)
         // The page the drainer is still inside stays, and so does everything after it.
         EXPECT_EQ(0xab, buffer.GetData()[page]);
         EXPECT_EQ(0xab, buffer.GetData()[4 * page - 1]);
+    }
+}
+
+TEST(SegmentBuffer, ALargeBlockGivesBackWholeHugePagesOrKeepsAWideWindowsPagesWithoutThem)
+{
+    // Huge pages are the system's to give: the expectations follow whether it gives them.
+    const bool huge = Pal::HugePagesAvailable();
+    const std::int64_t page = Pal::GetPageSize();
+    const std::int64_t hugePage = Pal::HugePageSize;
+    const std::int64_t capacity = 3 * hugePage + page;
+    struct Case
+    {
+        const char* name;
+        std::int64_t window;
+        std::int64_t drained;
+        // Where what went back to the system ends.
+        std::int64_t releasedEnd;
+    };
+    const std::int64_t smallWindow = SegmentBuffer::PageByPageReleaseWindow;
+    const std::int64_t wideWindow = 6 * smallWindow;
+    const std::vector<Case> cases = {
+        {"small window, inside a huge page", smallWindow, hugePage + 3 * page + 100,
+         huge ? hugePage : hugePage + 3 * page},
+        {"wide window, inside a huge page", wideWindow, hugePage + 3 * page + 100, huge ? hugePage : 0},
+        {"wide window, all of it", wideWindow, capacity, huge ? capacity : 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SegmentBuffer buffer(static_cast<std::int32_t>(capacity));
+        std::memset(buffer.GetData(), 0xab, static_cast<std::size_t>(buffer.GetCapacity()));
+        buffer.BeginStreaming(c.window);
+        buffer.AddFilled(capacity);
+        buffer.AddDrained(c.drained);
+        for (const std::int64_t at : {std::int64_t{0}, hugePage - 1, hugePage, hugePage + 3 * page, capacity - 1})
+        {
+            SCOPED_TRACE(at);
+            EXPECT_EQ(at < c.releasedEnd ? 0 : 0xab, buffer.GetData()[at]);
+        }
     }
 }
