@@ -57,11 +57,11 @@ int main(int argc, char* argv[])
     ON_CALL(configuration, GetTcpDataPort(_)).WillByDefault(Return(tcpDataPort));
     ON_CALL(configuration, GetUdpDataPort()).WillByDefault(Return(udpDataPort));
     const auto authenticate = [](const auto&, const auto&, const std::string& userName, const std::string& password,
-                                 const auto&, UserAccountData& account, auto&) {
+                                 const auto&, const auto&, UserAccountData& account, auto&) {
         account = MakeAccount(userName, true);
         return userName == "admin" && password == "vantorel";
     };
-    ON_CALL(userManagement, AuthenticateUser(_, _, _, _, _, _, _)).WillByDefault(authenticate);
+    ON_CALL(userManagement, AuthenticateUser(_, _, _, _, _, _, _, _)).WillByDefault(authenticate);
     ON_CALL(userManagement, GetUserAccount(_, _)).WillByDefault([](UserAccountData& account, const std::string& userName) {
         account = MakeAccount(userName, true);
     });
