@@ -27,7 +27,7 @@ namespace Pal
         : data_(std::exchange(other.data_, nullptr)),
           size_(std::exchange(other.size_, 0)),
           capacity_(std::exchange(other.capacity_, 0)),
-          hugePages_(std::exchange(other.hugePages_, false))
+          hugePageAligned_(std::exchange(other.hugePageAligned_, false))
     {
     }
 
@@ -39,7 +39,7 @@ namespace Pal
             data_ = std::exchange(other.data_, nullptr);
             size_ = std::exchange(other.size_, 0);
             capacity_ = std::exchange(other.capacity_, 0);
-            hugePages_ = std::exchange(other.hugePages_, false);
+            hugePageAligned_ = std::exchange(other.hugePageAligned_, false);
         }
         return *this;
     }
@@ -55,6 +55,15 @@ namespace Pal
         AllocateAlignedMemory(*this, size);
     }
 
+    bool AlignedBuffer::AdviseHugePages(bool use) noexcept
+    {
+        if (!hugePageAligned_)
+            return false;
+        // Only a hint: whatever the system does with it, the block works.
+        const int result = madvise(data_, static_cast<std::size_t>(capacity_), use ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
+        return use && result == 0;
+    }
+
     void AlignedBuffer::Clear() noexcept
     {
         Release();
@@ -67,7 +76,7 @@ namespace Pal
         data_ = nullptr;
         size_ = 0;
         capacity_ = 0;
-        hugePages_ = false;
+        hugePageAligned_ = false;
     }
 
     void CheckAlignedSize(std::int32_t size)
@@ -105,13 +114,11 @@ namespace Pal
             const std::size_t after = reserved - before - length;
             if (after > 0)
                 munmap(block + length, after);
-            // Only a hint: without it the block still works, page by page.
-            madvise(block, length, MADV_HUGEPAGE);
         }
         buffer.data_ = block;
         buffer.size_ = size;
         buffer.capacity_ = static_cast<std::int32_t>(capacity);
-        buffer.hugePages_ = huge;
+        buffer.hugePageAligned_ = huge;
     }
 
     bool HugePagesAvailable()

@@ -28,9 +28,13 @@ namespace Pal
         const std::uint8_t* GetData() const noexcept { return data_; }
         std::int32_t GetSize() const noexcept { return size_; }
         std::int32_t GetCapacity() const noexcept { return capacity_; }
-        // Whether the block starts on a huge-page boundary and is marked for huge pages (see
-        // AllocateAlignedMemory).
-        bool HasHugePages() const noexcept { return hugePages_; }
+        // Whether the block starts on a huge-page boundary, where the system could back it with huge
+        // pages (see AllocateAlignedMemory).
+        bool IsHugePageAligned() const noexcept { return hugePageAligned_; }
+        // Asks the system to back the block with huge pages (touching it then costs one fault and
+        // one clear per huge page instead of one per page), or not to. True when huge pages are
+        // asked for now: the block is aligned and HugePagesAvailable.
+        bool AdviseHugePages(bool use) noexcept;
 
     private:
         friend void AllocateAlignedMemory(AlignedBuffer& buffer, std::int32_t size);
@@ -41,7 +45,7 @@ namespace Pal
         std::uint8_t* data_ = nullptr;
         std::int32_t size_ = 0;
         std::int32_t capacity_ = 0;
-        bool hugePages_ = false;
+        bool hugePageAligned_ = false;
     };
 
     // The huge pages that the system can give a process on its own (transparent huge pages).
@@ -53,9 +57,8 @@ namespace Pal
     void CheckAlignedSize(std::int32_t size);
 
     // Gives the buffer a new zero-filled block of size bytes rounded up to whole pages (any block it
-    // held is freed first). A block of HugePageSize or more starts on a huge-page boundary and, where
-    // HugePagesAvailable, is marked for huge pages: touching it then costs one fault and one clear
-    // per huge page instead of one per page. On failure the buffer is left empty and
+    // held is freed first). A block of HugePageSize or more starts on a huge-page boundary where
+    // HugePagesAvailable. On failure the buffer is left empty and
     // "Could not allocate page aligned memory for size: " followed by the size is thrown.
     void AllocateAlignedMemory(AlignedBuffer& buffer, std::int32_t size);
 

@@ -159,27 +159,30 @@ TEST(AlignedBuffer, FreeAndClearLeaveNoBlock)
               "Bad reference to pointer passed to FreeAlignedMemory.");
 }
 
-TEST(AlignedBuffer, LargeBlocksStartOnAHugePageAndAskForHugePagesWhereTheSystemHasThem)
+TEST(AlignedBuffer, LargeBlocksStartOnAHugePageWhereTheSystemHasThemAndTakeHugePagesOnlyWhenAsked)
 {
-    const Pal::AlignedBuffer small(static_cast<std::int32_t>(Pal::HugePageSize - Pal::GetPageSize()));
-    EXPECT_FALSE(small.HasHugePages());
+    Pal::AlignedBuffer small(static_cast<std::int32_t>(Pal::HugePageSize - Pal::GetPageSize()));
+    EXPECT_FALSE(small.IsHugePageAligned());
+    EXPECT_FALSE(small.AdviseHugePages(true));
 
     Pal::AlignedBuffer large(static_cast<std::int32_t>(3 * Pal::HugePageSize + 100));
-    EXPECT_EQ(Pal::HugePagesAvailable(), large.HasHugePages());
+    EXPECT_EQ(Pal::HugePagesAvailable(), large.IsHugePageAligned());
     EXPECT_TRUE(IsPageAligned(large.GetData()));
-    if (large.HasHugePages())
+    if (large.IsHugePageAligned())
     {
         EXPECT_EQ(0u, reinterpret_cast<std::uintptr_t>(large.GetData()) % static_cast<std::uintptr_t>(Pal::HugePageSize));
     }
+    EXPECT_EQ(large.IsHugePageAligned(), large.AdviseHugePages(true));
+    EXPECT_FALSE(large.AdviseHugePages(false));
     // What was mapped around the block to place it is gone; the block itself is whole and usable.
     EXPECT_TRUE(IsZeroFilled(large));
     std::memset(large.GetData(), 0x5a, static_cast<std::size_t>(large.GetCapacity()));
     EXPECT_EQ(0x5a, large.GetData()[large.GetCapacity() - 1]);
 
-    const bool huge = large.HasHugePages();
+    const bool aligned = large.IsHugePageAligned();
     Pal::AlignedBuffer moved(std::move(large));
-    EXPECT_EQ(huge, moved.HasHugePages());
-    EXPECT_FALSE(large.HasHugePages());
+    EXPECT_EQ(aligned, moved.IsHugePageAligned());
+    EXPECT_FALSE(large.IsHugePageAligned());
     moved.Clear();
-    EXPECT_FALSE(moved.HasHugePages());
+    EXPECT_FALSE(moved.IsHugePageAligned());
 }

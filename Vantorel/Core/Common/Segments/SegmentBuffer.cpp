@@ -24,6 +24,7 @@ namespace Vantorel::Core::Common::Segments
             drainEnded = other.drainEnded;
             window = other.window;
             released = other.released;
+            hugePages = other.hugePages;
             return *this;
         }
 
@@ -38,6 +39,8 @@ namespace Vantorel::Core::Common::Segments
         std::int64_t window = 0;
         // The pages below this were given back to the system.
         std::int64_t released = 0;
+        // The segment's block is backed by huge pages.
+        bool hugePages = false;
     };
 
     SegmentBuffer::SegmentBuffer(std::int32_t requestedCapacity)
@@ -101,6 +104,11 @@ namespace Vantorel::Core::Common::Segments
 
     void SegmentBuffer::BeginStreaming(std::int64_t window)
     {
+        // Huge pages only for a wide window: a small file's segment, given back in huge pages and
+        // faulted in again, took a quarter longer than page by page.
+        bool hugePages = false;
+        if (window > 0)
+            hugePages = block_.AdviseHugePages(window > PageByPageReleaseWindow);
         {
             std::lock_guard<std::mutex> lock(streaming_->mutex);
             streaming_->filled = 0;
@@ -110,6 +118,7 @@ namespace Vantorel::Core::Common::Segments
             streaming_->drainEnded = false;
             streaming_->window = std::max<std::int64_t>(0, window);
             streaming_->released = 0;
+            streaming_->hugePages = hugePages;
         }
         streaming_->changed.notify_all();
     }
@@ -161,10 +170,10 @@ namespace Vantorel::Core::Common::Segments
         {
             std::lock_guard<std::mutex> lock(streaming_->mutex);
             streaming_->drained = std::max(streaming_->drained, std::min<std::int64_t>(end, capacity_));
-            if (ReleasesDrained(streaming_->window))
+            if (ReleasesDrained(streaming_->window, streaming_->hugePages))
             {
                 releaseFrom = streaming_->released;
-                releaseTo = std::max(releaseFrom, ReleasableEnd(streaming_->drained));
+                releaseTo = std::max(releaseFrom, ReleasableEnd(streaming_->drained, streaming_->hugePages));
                 streaming_->released = releaseTo;
             }
         }
@@ -175,17 +184,17 @@ namespace Vantorel::Core::Common::Segments
         streaming_->changed.notify_all();
     }
 
-    bool SegmentBuffer::ReleasesDrained(std::int64_t window) const noexcept
+    bool SegmentBuffer::ReleasesDrained(std::int64_t window, bool hugePages) noexcept
     {
-        return window > 0 && (block_.HasHugePages() || window <= PageByPageReleaseWindow);
+        return window > 0 && (hugePages || window <= PageByPageReleaseWindow);
     }
 
-    std::int64_t SegmentBuffer::ReleasableEnd(std::int64_t drained) const noexcept
+    std::int64_t SegmentBuffer::ReleasableEnd(std::int64_t drained, bool hugePages) const noexcept
     {
         if (drained >= capacity_)
             return capacity_;
         // A huge page given back in part would be split, and the rest of it kept page by page.
-        if (block_.HasHugePages())
+        if (hugePages)
             return drained / Pal::HugePageSize * Pal::HugePageSize;
         return Pal::RoundDownToPageSize(drained);
     }

@@ -79,8 +79,8 @@ namespace Vantorel::Core::Common::Segments
         void Reuse(std::int32_t requestedCapacity);
 
         // Starts a segment's fill and drain: nothing filled or drained yet. window bounds how far the
-        // filler may run ahead of the drainer (0: no bound, and the buffer's pages are kept). Called
-        // before either step starts.
+        // filler may run ahead of the drainer (0: no bound, and the buffer's pages are kept); a window
+        // wider than PageByPageReleaseWindow asks for huge pages. Called before either step starts.
         void BeginStreaming(std::int64_t window);
         std::int64_t GetWindow() const;
         // The filler: bytes [0, end) are in the buffer. A smaller end than before changes nothing.
@@ -92,9 +92,9 @@ namespace Vantorel::Core::Common::Segments
         SegmentFill WaitFilled(std::int64_t end, std::chrono::milliseconds timeout) const;
         SegmentFill GetFill() const;
         // The drainer is done with [0, end). With a window, what lies below end goes back to the
-        // system (its contents are lost; the next fill writes them again): in whole huge pages when
-        // the block has them, else in whole pages and only for a window of at most
-        // PageByPageReleaseWindow.
+        // system (its contents are lost; the next fill writes them again): for a window of at most
+        // PageByPageReleaseWindow in whole pages; for a wider one in whole huge pages, and only when
+        // the block has them.
         void AddDrained(std::int64_t end);
         // The drainer is over: the filler no longer waits for room.
         void EndDraining();
@@ -102,17 +102,18 @@ namespace Vantorel::Core::Common::Segments
         // window past what is drained, nothing filled that is not drained yet, or the drainer over.
         bool WaitForRoom(std::int64_t end, std::chrono::milliseconds timeout) const;
 
-        // The widest window whose drained pages go back to the system when the block has no huge
-        // pages: a segment of small files. A large file's segment would then be faulted in again
-        // page by page, which costs more time than its memory is worth.
+        // The widest window that streams through ordinary pages: a segment of small files. A wider
+        // one (a large file's) asks for huge pages, and keeps its drained pages when the system
+        // gives none: faulting a large file's segment in again page by page costs more time than
+        // its memory is worth.
         static constexpr std::int64_t PageByPageReleaseWindow = 4 * 1048576;
 
     private:
         struct Streaming;
 
-        bool ReleasesDrained(std::int64_t window) const noexcept;
+        static bool ReleasesDrained(std::int64_t window, bool hugePages) noexcept;
         // Where the part of [0, drained) that can go back to the system ends.
-        std::int64_t ReleasableEnd(std::int64_t drained) const noexcept;
+        std::int64_t ReleasableEnd(std::int64_t drained, bool hugePages) const noexcept;
 
         Pal::AlignedBuffer block_;
         std::int32_t capacity_ = 0;

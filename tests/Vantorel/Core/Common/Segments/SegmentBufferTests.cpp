@@ -227,7 +227,7 @@ TEST(SegmentBuffer, WithAWindowTheDrainedWholePagesAreGivenBackAndTheRestIsKept)
     }
 }
 
-TEST(SegmentBuffer, ALargeBlockGivesBackWholeHugePagesOrKeepsAWideWindowsPagesWithoutThem)
+TEST(SegmentBuffer, ASmallWindowGivesBackPagesAndAWideOneWholeHugePagesOrNothingWithoutThem)
 {
     // Huge pages are the system's to give: the expectations follow whether it gives them.
     const bool huge = Pal::HugePagesAvailable();
@@ -245,20 +245,20 @@ TEST(SegmentBuffer, ALargeBlockGivesBackWholeHugePagesOrKeepsAWideWindowsPagesWi
     const std::int64_t smallWindow = SegmentBuffer::PageByPageReleaseWindow;
     const std::int64_t wideWindow = 6 * smallWindow;
     const std::vector<Case> cases = {
-        {"small window, inside a huge page", smallWindow, hugePage + 3 * page + 100,
-         huge ? hugePage : hugePage + 3 * page},
+        {"small window, inside a huge page", smallWindow, hugePage + 3 * page + 100, hugePage + 3 * page},
         {"wide window, inside a huge page", wideWindow, hugePage + 3 * page + 100, huge ? hugePage : 0},
         {"wide window, all of it", wideWindow, capacity, huge ? capacity : 0},
+        {"small window after a wide one", smallWindow, 2 * page, 2 * page},
     };
+    SegmentBuffer buffer(static_cast<std::int32_t>(capacity));
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        SegmentBuffer buffer(static_cast<std::int32_t>(capacity));
         std::memset(buffer.GetData(), 0xab, static_cast<std::size_t>(buffer.GetCapacity()));
         buffer.BeginStreaming(c.window);
         buffer.AddFilled(capacity);
         buffer.AddDrained(c.drained);
-        for (const std::int64_t at : {std::int64_t{0}, hugePage - 1, hugePage, hugePage + 3 * page, capacity - 1})
+        for (const std::int64_t at : {std::int64_t{0}, page, hugePage - 1, hugePage, hugePage + 3 * page, capacity - 1})
         {
             SCOPED_TRACE(at);
             EXPECT_EQ(at < c.releasedEnd ? 0 : 0xab, buffer.GetData()[at]);
