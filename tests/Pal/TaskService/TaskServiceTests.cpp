@@ -109,17 +109,22 @@ TEST(TaskService, OneWorkerRunsJobsInPostingOrder)
 
 TEST(TaskService, EnqueueReturnsTheJobsResultOrException)
 {
-    Pal::TaskService service(2, "VantorelEngine");
+    // One worker, so that the job queued last shows when the worker has let go of the ones before:
+    // the exception is then released on this thread. (The library counts references to an
+    // exception out of the thread checker's sight, so a release on the worker reads as a race.)
+    Pal::TaskService service(1, "VantorelEngine");
     std::future<std::string> text = service.Enqueue([] { return std::string("done"); });
     auto moveOnly = std::make_unique<int>(7);
     std::future<int> owned = service.Enqueue([value = std::move(moveOnly)] { return *value; });
     std::future<int> failed = service.Enqueue([]() -> int { throw std::runtime_error("job failed"); });
+    std::future<void> behind = service.Enqueue([] {});
 
     ASSERT_TRUE(Ready(text));
     EXPECT_EQ(text.get(), "done");
     ASSERT_TRUE(Ready(owned));
     EXPECT_EQ(owned.get(), 7);
     ASSERT_TRUE(Ready(failed));
+    ASSERT_TRUE(Ready(behind));
     try
     {
         failed.get();
