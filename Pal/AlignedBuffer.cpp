@@ -95,14 +95,14 @@ namespace Pal
             Throw("Could not allocate page aligned memory for size: ", size);
         // Anonymous mappings are page-aligned and zero-filled. A large block is placed on a huge-page
         // boundary by mapping a huge page more and unmapping what lies before and after it.
-        const bool huge = capacity >= HugePageSize && HugePagesAvailable();
+        const bool hugeAligned = capacity >= HugePageSize && HugePagesAvailable();
         const std::size_t length = static_cast<std::size_t>(capacity);
-        const std::size_t reserved = length + (huge ? static_cast<std::size_t>(HugePageSize) : 0);
+        const std::size_t reserved = length + (hugeAligned ? static_cast<std::size_t>(HugePageSize) : 0);
         void* mapped = mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (mapped == MAP_FAILED)
             Throw("Could not allocate page aligned memory for size: ", size);
         auto* block = static_cast<std::uint8_t*>(mapped);
-        if (huge)
+        if (hugeAligned)
         {
             const auto address = reinterpret_cast<std::uintptr_t>(mapped);
             const std::size_t before =
@@ -118,7 +118,7 @@ namespace Pal
         buffer.data_ = block;
         buffer.size_ = size;
         buffer.capacity_ = static_cast<std::int32_t>(capacity);
-        buffer.hugePageAligned_ = huge;
+        buffer.hugePageAligned_ = hugeAligned;
     }
 
     bool HugePagesAvailable()

@@ -28,9 +28,8 @@ namespace Vantorel::Core::Common::Channel
         // disk side lasts before the running flag is checked again.
         constexpr std::int64_t StreamingChunk = 256 * 1024;
         constexpr auto StreamWaitSlice = std::chrono::milliseconds(100);
-        // A window at least this wide (a large file's parts) moves in wide chunks: UDT slows down
-        // markedly when it is called with short ones.
-        constexpr std::int64_t WideWindow = 16 * 1048576;
+        // A large file's window moves in wide chunks: UDT slows down markedly when it is called with
+        // short ones.
         constexpr std::int64_t WideStreamingChunk = 4 * 1048576;
 
         std::int64_t ChunkFor(const Segments::SegmentBuffer& segment)
@@ -38,7 +37,7 @@ namespace Vantorel::Core::Common::Channel
             const std::int64_t window = segment.GetWindow();
             if (window == 0)
                 return RoundDownToSegmentPage(segment.GetCapacity());
-            return window >= WideWindow ? WideStreamingChunk : StreamingChunk;
+            return window > Segments::SegmentBuffer::WidestSmallFileWindow ? WideStreamingChunk : StreamingChunk;
         }
 
         bool IsRetryable(const Pal::Network::NetworkError& error)

@@ -103,6 +103,9 @@ namespace Vantorel::Core::Common::Disk
         // A segment with a large file's piece: room for a few parts of it on their way, so that the
         // network rarely waits for the disk (UDT slows down markedly when it has to).
         static constexpr std::int64_t LargeFileWindow = 24 * 1048576;
+        static_assert(StreamingWindow <= Segments::SegmentBuffer::WidestSmallFileWindow &&
+                          LargeFileWindow > Segments::SegmentBuffer::WidestSmallFileWindow,
+                      "the buffer tells a small file's window from a large file's by its width");
         // The units as the disk side works them: a large file's piece cut into parts of at most
         // LargeFilePart bytes, each part but the last going on into the next one as a piece that
         // continues into the next segment does. A part is read or written as soon as its bytes or

@@ -108,7 +108,7 @@ namespace Vantorel::Core::Common::Segments
         // faulted in again, took a quarter longer than page by page.
         bool hugePages = false;
         if (window > 0)
-            hugePages = block_.AdviseHugePages(window > PageByPageReleaseWindow);
+            hugePages = block_.AdviseHugePages(window > WidestSmallFileWindow);
         {
             std::lock_guard<std::mutex> lock(streaming_->mutex);
             streaming_->filled = 0;
@@ -186,7 +186,7 @@ namespace Vantorel::Core::Common::Segments
 
     bool SegmentBuffer::ReleasesDrained(std::int64_t window, bool hugePages) noexcept
     {
-        return window > 0 && (hugePages || window <= PageByPageReleaseWindow);
+        return window > 0 && (hugePages || window <= WidestSmallFileWindow);
     }
 
     std::int64_t SegmentBuffer::ReleasableEnd(std::int64_t drained, bool hugePages) const noexcept

@@ -80,7 +80,7 @@ namespace Vantorel::Core::Common::Segments
 
         // Starts a segment's fill and drain: nothing filled or drained yet. window bounds how far the
         // filler may run ahead of the drainer (0: no bound, and the buffer's pages are kept); a window
-        // wider than PageByPageReleaseWindow asks for huge pages. Called before either step starts.
+        // wider than WidestSmallFileWindow asks for huge pages. Called before either step starts.
         void BeginStreaming(std::int64_t window);
         std::int64_t GetWindow() const;
         // The filler: bytes [0, end) are in the buffer. A smaller end than before changes nothing.
@@ -93,7 +93,7 @@ namespace Vantorel::Core::Common::Segments
         SegmentFill GetFill() const;
         // The drainer is done with [0, end). With a window, what lies below end goes back to the
         // system (its contents are lost; the next fill writes them again): for a window of at most
-        // PageByPageReleaseWindow in whole pages; for a wider one in whole huge pages, and only when
+        // WidestSmallFileWindow in whole pages; for a wider one in whole huge pages, and only when
         // the block has them.
         void AddDrained(std::int64_t end);
         // The drainer is over: the filler no longer waits for room.
@@ -102,11 +102,11 @@ namespace Vantorel::Core::Common::Segments
         // window past what is drained, nothing filled that is not drained yet, or the drainer over.
         bool WaitForRoom(std::int64_t end, std::chrono::milliseconds timeout) const;
 
-        // The widest window that streams through ordinary pages: a segment of small files. A wider
-        // one (a large file's) asks for huge pages, and keeps its drained pages when the system
-        // gives none: faulting a large file's segment in again page by page costs more time than
-        // its memory is worth.
-        static constexpr std::int64_t PageByPageReleaseWindow = 4 * 1048576;
+        // The widest window of a segment of small files, which streams through ordinary pages. A
+        // wider one is a large file's: it asks for huge pages, and keeps its drained pages when the
+        // system gives none, since faulting a large file's segment in again page by page costs more
+        // time than its memory is worth.
+        static constexpr std::int64_t WidestSmallFileWindow = 4 * 1048576;
 
     private:
         struct Streaming;

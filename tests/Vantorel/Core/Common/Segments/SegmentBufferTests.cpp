@@ -242,7 +242,7 @@ TEST(SegmentBuffer, ASmallWindowGivesBackPagesAndAWideOneWholeHugePagesOrNothing
         // Where what went back to the system ends.
         std::int64_t releasedEnd;
     };
-    const std::int64_t smallWindow = SegmentBuffer::PageByPageReleaseWindow;
+    const std::int64_t smallWindow = SegmentBuffer::WidestSmallFileWindow;
     const std::int64_t wideWindow = 6 * smallWindow;
     const std::vector<Case> cases = {
         {"small window, inside a huge page", smallWindow, hugePage + 3 * page + 100, hugePage + 3 * page},
