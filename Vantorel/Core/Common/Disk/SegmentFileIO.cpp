@@ -298,6 +298,9 @@ namespace Vantorel::Core::Common::Disk
             while (end < units.size() &&
                    (end == progress.nextUnit || (batchBytes < BatchBytes && end - progress.nextUnit < BatchUnits)))
             {
+                // What was written ahead is not written again.
+                if (progress.hasAhead && end == progress.aheadBegin)
+                    break;
                 const Channel::WorkUnit& unit = units[end];
                 if (unit.segmentOffset > amount)
                     break;
@@ -315,11 +318,30 @@ namespace Vantorel::Core::Common::Disk
                 if (unit.continuesInNextSegment)
                     break;
             }
-            const Channel::WorkUnit& last = units[end - 1];
+            std::vector<std::pair<std::size_t, std::size_t>> ranges{{progress.nextUnit, end}};
+            // Files are created and renamed one folder at a time; the next folder's files that have
+            // arrived go to another worker meanwhile.
+            const std::pair<std::size_t, std::size_t> ahead =
+                forWrite ? AheadRange(units, end, amount, progress) : std::make_pair(end, end);
+            if (ahead.first != ahead.second)
+                ranges.push_back(ahead);
+            ProcessBatch(forWrite, units, ranges, buffer, amount, transferId, state, progress);
+            if (ahead.first != ahead.second)
+            {
+                if (!progress.hasAhead)
+                    progress.aheadBegin = ahead.first;
+                progress.hasAhead = true;
+                progress.aheadEnd = ahead.second;
+            }
+            progress.nextUnit = end;
+            if (progress.hasAhead && end == progress.aheadBegin)
+            {
+                progress.nextUnit = progress.aheadEnd;
+                progress.hasAhead = false;
+            }
+            const Channel::WorkUnit& last = units[progress.nextUnit - 1];
             const std::int64_t batchEnd =
                 std::min<std::int64_t>(last.segmentOffset + Channel::RoundUpToSegmentPage(last.length), buffer.GetCapacity());
-            ProcessBatch(forWrite, units, progress.nextUnit, end, buffer, amount, transferId, state, progress);
-            progress.nextUnit = end;
             if (forWrite)
             {
                 buffer.AddDrained(batchEnd);
@@ -356,19 +378,63 @@ namespace Vantorel::Core::Common::Disk
         progress.begun = true;
     }
 
-    void SegmentFileIO::ProcessBatch(bool forWrite, const Channel::WorkUnits& units, std::size_t begin,
-                                     std::size_t end, SegmentBuffer& buffer, std::int64_t amount,
-                                     const TransferID& transferId, DiskTransferState& state,
-                                     SegmentProgress& progress)
+    std::pair<std::size_t, std::size_t> SegmentFileIO::AheadRange(const Channel::WorkUnits& units, std::size_t end,
+                                                                  std::int64_t amount, SegmentProgress& progress) const
+    {
+        const auto isWholeSmallFile = [&](const Channel::WorkUnit& unit) {
+            const AbsoluteFileInformation& file = unit.fileInformation.fileInformation;
+            return !file.IsDirectory() && file.GetSize() < DirectIoMinimumFileSize && !unit.continuesInNextSegment &&
+                   unit.segmentOffset + unit.length <= amount;
+        };
+        const auto pathOf = [&](std::size_t index) -> const std::wstring& {
+            return units[index].fileInformation.fileInformation.GetPath();
+        };
+        const std::pair<std::size_t, std::size_t> none{end, end};
+        if (!helpers_ || end == 0 || end >= units.size() || !isWholeSmallFile(units[end - 1]))
+            return none;
+        std::size_t begin = progress.aheadEnd;
+        if (!progress.hasAhead)
+        {
+            // The first unit past the folder in hand, among the units that have arrived.
+            std::size_t index = std::max(end, progress.folderScan);
+            while (index < units.size() && units[index].segmentOffset + units[index].length <= amount &&
+                   SameFolder(pathOf(index), pathOf(end - 1)))
+                ++index;
+            progress.folderScan = index;
+            if (index >= units.size() || !isWholeSmallFile(units[index]) || SameFolder(pathOf(index), pathOf(end - 1)))
+                return none;
+            begin = index;
+        }
+        std::size_t aheadEnd = begin;
+        std::int64_t bytes = 0;
+        while (aheadEnd < units.size() && bytes < BatchBytes && aheadEnd - begin < BatchUnits &&
+               isWholeSmallFile(units[aheadEnd]) && SameFolder(pathOf(aheadEnd), pathOf(begin)))
+        {
+            bytes += units[aheadEnd].length;
+            ++aheadEnd;
+        }
+        return {begin, aheadEnd};
+    }
+
+    void SegmentFileIO::ProcessBatch(bool forWrite, const Channel::WorkUnits& units,
+                                     const std::vector<std::pair<std::size_t, std::size_t>>& ranges,
+                                     SegmentBuffer& buffer, std::int64_t amount, const TransferID& transferId,
+                                     DiskTransferState& state, SegmentProgress& progress)
     {
         struct Item
         {
             OpenStreamEntry* entry = nullptr;
             const Channel::WorkUnit* unit = nullptr;
         };
+        std::vector<std::size_t> indexes;
+        for (const auto& [begin, end] : ranges)
+        {
+            for (std::size_t index = begin; index < end; ++index)
+                indexes.push_back(index);
+        }
         std::vector<Item> items;
-        items.reserve(end - begin);
-        for (std::size_t index = begin; index < end; ++index)
+        items.reserve(indexes.size());
+        for (const std::size_t index : indexes)
         {
             const Channel::WorkUnit& unit = units[index];
             const AbsoluteFileInformation& file = unit.fileInformation.fileInformation;
@@ -380,7 +446,7 @@ namespace Vantorel::Core::Common::Disk
             }
             const std::int64_t remaining = amount - unit.segmentOffset;
             if (remaining < 0)
-                break;
+                continue;
             const std::int64_t length = std::min(unit.length, remaining);
             const bool cutShort = length < unit.length;
             state.lastUnitCutShort = cutShort;

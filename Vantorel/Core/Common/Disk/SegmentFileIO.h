@@ -71,14 +71,23 @@ namespace Vantorel::Core::Common::Disk
             std::size_t nextUnit = 0;
             // Reading: the bytes of the segment read so far.
             std::int64_t filled = 0;
+            // Writing: the whole small files of the folder after the one in hand that were written
+            // ahead of it, [aheadBegin, aheadEnd), when hasAhead; the drain passes them once the
+            // folder in hand is done.
+            bool hasAhead = false;
+            std::size_t aheadBegin = 0;
+            std::size_t aheadEnd = 0;
+            // Writing: the units before this one, from nextUnit on, lie in the folder in hand.
+            std::size_t folderScan = 0;
         };
 
         // One turn of a segment's disk work: the units whose bytes the buffer's marks make available
         // (writing: received; reading: room within the window), a batch of at most BatchBytes at a
-        // time, each file opened, moved and finished at once. Waits for more until waitUntil; true
-        // once every unit is done (or, writing, the received data ended before the rest). A read
-        // announces each batch through AddFilled, a write through AddDrained; neither ends the
-        // buffer's fill or drain.
+        // time, each file opened, moved and finished at once. Writing, the arrived whole small files
+        // of the folder after the one in hand go to another worker beside each batch. Waits for more
+        // until waitUntil; true once every unit is done (or, writing, the received data ended before
+        // the rest). A read announces each batch through AddFilled, a write through AddDrained (never
+        // past a unit not yet written); neither ends the buffer's fill or drain.
         bool ReadSegmentTurn(const Channel::WorkUnits& units, Segments::SegmentBuffer& buffer,
                              const Types::Identifiers::TransferID& transferId, Segments::DiskTransferState& state,
                              SegmentProgress& progress, std::chrono::steady_clock::time_point waitUntil);
@@ -141,9 +150,15 @@ namespace Vantorel::Core::Common::Disk
                          SegmentProgress& progress, std::chrono::steady_clock::time_point waitUntil);
         void BeginSegment(const Channel::WorkUnits& units, const Segments::SegmentBuffer& buffer,
                           Segments::DiskTransferState& state, SegmentProgress& progress);
-        // Opens, moves and finishes the files of units [begin, end), amount being the segment's bytes
+        // The units of the next folder a write may take ahead of the batch [nextUnit, end) of the
+        // folder in hand: whole small files that have arrived, at most a batch of them. Empty (begin
+        // equal to end) when there are none yet.
+        std::pair<std::size_t, std::size_t> AheadRange(const Channel::WorkUnits& units, std::size_t end,
+                                                       std::int64_t amount, SegmentProgress& progress) const;
+        // Opens, moves and finishes the files of the units in ranges, amount being the segment's bytes
         // that count (the valid bytes when writing).
-        void ProcessBatch(bool forWrite, const Channel::WorkUnits& units, std::size_t begin, std::size_t end,
+        void ProcessBatch(bool forWrite, const Channel::WorkUnits& units,
+                          const std::vector<std::pair<std::size_t, std::size_t>>& ranges,
                           Segments::SegmentBuffer& buffer, std::int64_t amount,
                           const Types::Identifiers::TransferID& transferId, Segments::DiskTransferState& state,
                           SegmentProgress& progress);

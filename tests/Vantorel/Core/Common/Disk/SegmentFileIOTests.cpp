@@ -12,13 +12,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -617,6 +621,82 @@ TEST_F(SegmentFileIOTest, AmongManyFilesTheFirstFailureIsThrownAndOnlyWholeFiles
     EXPECT_EQ(expected, reports);
     EXPECT_EQ(static_cast<std::int32_t>(expected.size()), state.filesCompleted);
     // A file that failed to open leaves nothing open behind it.
+    EXPECT_TRUE(state.openStreams.empty());
+}
+
+TEST_F(SegmentFileIOTest, TheNextFoldersArrivedFilesAreWrittenBesideTheFolderInHand)
+{
+    // More files in the first folder than one batch holds, so that its batches alone would keep one
+    // worker; the next folder's files have arrived meanwhile.
+    constexpr int first = 100;
+    constexpr int second = 20;
+    ASSERT_GT(first * 4096, SegmentFileIO::BatchBytes);
+
+    // A file of the first folder opens only once one of the second has opened (or after a long
+    // while, which fails the test): it shows the two folders written side by side.
+    struct Gate
+    {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool secondOpened = false;
+        std::atomic<bool> waitedInVain{false};
+    } gate;
+    struct Gated : Disk::DiskStream
+    {
+        explicit Gated(Gate* gate) : gate(gate) {}
+        void Open(const std::wstring& path, Pal::IO::OpenFlags flags, std::int32_t mode) override
+        {
+            std::unique_lock<std::mutex> lock(gate->mutex);
+            if (path.find(L"/second/") != std::wstring::npos)
+            {
+                gate->secondOpened = true;
+                gate->opened.notify_all();
+            }
+            else if (!gate->waitedInVain &&
+                     !gate->opened.wait_for(lock, std::chrono::seconds(5), [this] { return gate->secondOpened; }))
+            {
+                gate->waitedInVain = true;
+            }
+            lock.unlock();
+            Disk::DiskStream::Open(path, flags, mode);
+        }
+        Gate* gate;
+    };
+    std::vector<FileReport> heard;
+    SegmentFileIO receiver(false, [&gate] { return std::make_unique<Gated>(&gate); },
+                           [&heard](const TransferID&, bool keptName, const std::wstring& path) {
+                               heard.push_back({keptName, path});
+                           });
+
+    Channel::WorkUnits units;
+    std::vector<std::pair<std::wstring, std::string>> expected;
+    SegmentBuffer buffer((first + second) * 4096);
+    for (int index = 0; index < first + second; ++index)
+    {
+        const std::string name = (index < first ? "out/first/f" : "out/second/f") + std::to_string(index) + ".bin";
+        expected.emplace_back(Path(name), Pattern(4096, static_cast<char>('a' + index % 20)));
+        units.push_back(Unit(File(expected.back().first, 4096), 0, 4096, index * 4096, index));
+        Place(buffer, index * 4096, expected.back().second);
+    }
+    buffer.BeginStreaming(SegmentFileIO::StreamingWindowFor(units));
+    // Every byte has arrived, and the fill goes on.
+    buffer.AddFilled((first + second) * 4096);
+
+    SegmentFileIO::SegmentProgress progress;
+    EXPECT_TRUE(receiver.WriteSegmentTurn(units, buffer, transferId, state, progress,
+                                          std::chrono::steady_clock::now() + std::chrono::seconds(30)));
+    EXPECT_FALSE(gate.waitedInVain);
+    // Every file whole under its final name, heard of once; the drain passed nothing unwritten, or
+    // the released pages would have left zeros in a file.
+    for (const auto& [path, content] : expected)
+    {
+        SCOPED_TRACE(Pal::IO::QuotePath(path));
+        EXPECT_EQ(content, ReadAll(path));
+        EXPECT_FALSE(Pal::IO::Exists(ToPartialFilePath(path)));
+        EXPECT_EQ(1, std::count(heard.begin(), heard.end(), FileReport{false, path}));
+    }
+    EXPECT_EQ(first + second, static_cast<int>(heard.size()));
+    EXPECT_EQ(first + second, state.filesCompleted);
     EXPECT_TRUE(state.openStreams.empty());
 }
 
