@@ -700,6 +700,71 @@ TEST_F(SegmentFileIOTest, TheNextFoldersArrivedFilesAreWrittenBesideTheFolderInH
     EXPECT_TRUE(state.openStreams.empty());
 }
 
+TEST_F(SegmentFileIOTest, AReceiveCutShortAfterTheNextFolderWasWrittenAheadKeepsWhatArrivedWhole)
+{
+    // The first folder is longer than a batch, so the second folder's files go ahead of its end;
+    // the receive fails inside the second folder's eleventh file.
+    constexpr int first = 100;
+    constexpr int second = 20;
+    constexpr int cutFile = 10;
+    Channel::WorkUnits units;
+    std::vector<std::wstring> paths;
+    std::vector<std::string> contents;
+    std::int64_t offset = 0;
+    SegmentBuffer buffer(first * 4096 + second * 8192);
+    for (int index = 0; index < first + second; ++index)
+    {
+        const bool inFirst = index < first;
+        const std::int64_t size = inFirst ? 4096 : 8192;
+        paths.push_back(Path((inFirst ? "out/first/f" : "out/second/f") + std::to_string(index) + ".bin"));
+        contents.push_back(Pattern(static_cast<std::size_t>(size), static_cast<char>('a' + index % 20)));
+        units.push_back(Unit(File(paths.back(), size), 0, size, offset, index));
+        Place(buffer, offset, contents.back());
+        offset += size;
+    }
+    const std::int64_t cutStart = units[first + cutFile].segmentOffset;
+    const std::int64_t valid = cutStart + 4096;
+    buffer.BeginStreaming(SegmentFileIO::StreamingWindowFor(units));
+    buffer.AddFilled(valid + 100);
+    buffer.SetValidBytes(valid);
+    buffer.EndFilling(valid, true);
+
+    SegmentFileIO::SegmentProgress progress;
+    EXPECT_TRUE(io.WriteSegmentTurn(units, buffer, transferId, state, progress,
+                                    std::chrono::steady_clock::now() + std::chrono::seconds(30)));
+    std::vector<FileReport> expected;
+    for (int index = 0; index < first + second; ++index)
+    {
+        SCOPED_TRACE(index);
+        const std::wstring& path = paths[static_cast<std::size_t>(index)];
+        const std::string& content = contents[static_cast<std::size_t>(index)];
+        if (index < first + cutFile)
+        {
+            EXPECT_EQ(content, ReadAll(path));
+            EXPECT_FALSE(Pal::IO::Exists(ToPartialFilePath(path)));
+            expected.push_back({false, path});
+        }
+        else if (index == first + cutFile)
+        {
+            // Only the whole page that arrived, under the partial name, for a resume.
+            EXPECT_EQ(content.substr(0, 4096), ReadAll(ToPartialFilePath(path)));
+            EXPECT_FALSE(Pal::IO::Exists(path));
+            expected.push_back({true, ToPartialFilePath(path)});
+        }
+        else
+        {
+            EXPECT_FALSE(Pal::IO::Exists(path));
+            EXPECT_FALSE(Pal::IO::Exists(ToPartialFilePath(path)));
+        }
+    }
+    // The files written ahead are heard of with their batch, so not in list order.
+    std::sort(expected.begin(), expected.end(), [](const FileReport& a, const FileReport& b) { return a.path < b.path; });
+    std::sort(reports.begin(), reports.end(), [](const FileReport& a, const FileReport& b) { return a.path < b.path; });
+    EXPECT_EQ(expected, reports);
+    EXPECT_TRUE(state.lastUnitCutShort);
+    EXPECT_TRUE(state.openStreams.empty());
+}
+
 TEST_F(SegmentFileIOTest, AReceivedSegmentIsWrittenFileByFileAsItsBytesArrive)
 {
     constexpr int count = 4;
