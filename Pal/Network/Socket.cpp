@@ -136,7 +136,7 @@ namespace Pal::Network
         Open();
         const std::string host = InetNtop(&address.sin_addr);
         const int port = ntohs(address.sin_port);
-        if (connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
+        if (!ConnectDescriptor(descriptor, address))
         {
             const int error = errno;
             Throw("Connect to '", host, " :", port, " ' failed: ", GetSystemErrorMessage(error));

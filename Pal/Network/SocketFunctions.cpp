@@ -207,10 +207,37 @@ namespace Pal::Network
 
         // Only the first address is tried, as callers expect one connect attempt.
         const sockaddr_in address = MakeAddress(addresses.front(), port);
-        if (connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
+        if (!ConnectDescriptor(descriptor, address))
         {
             const ErrnoPreserver preserver;
             PAL_LOG(Logging::Debug, "Connect error.");
+            return false;
+        }
+        return true;
+    }
+
+    bool ConnectDescriptor(int descriptor, const sockaddr_in& address)
+    {
+        if (connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0)
+            return true;
+        if (errno != EINTR)
+            return false;
+        pollfd writable{descriptor, POLLOUT, 0};
+        for (;;)
+        {
+            const int ready = poll(&writable, 1, -1);
+            if (ready > 0)
+                break;
+            if (ready < 0 && errno != EINTR)
+                return false;
+        }
+        int error = 0;
+        socklen_t length = sizeof(error);
+        if (getsockopt(descriptor, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+            return false;
+        if (error != 0)
+        {
+            errno = error;
             return false;
         }
         return true;

@@ -37,6 +37,9 @@ namespace Pal::Network
     // Resolves the host and connects to its first IPv4 address; false when the host or port is
     // invalid or the connect fails. A host that does not resolve throws.
     bool ConnectSocket(int descriptor, const std::string& host, int port);
+    // Connects a blocking socket; false with errno set when the connect fails. A connect that a signal
+    // cuts short goes on in the background, so it is waited for rather than given up.
+    bool ConnectDescriptor(int descriptor, const sockaddr_in& address);
 
     // The address a listening socket binds to for a host text: 0.0.0.0 for "" and "INADDR_ANY",
     // 255.255.255.255 for "INADDR_BROADCAST", otherwise the host's first IPv4 address (throws when

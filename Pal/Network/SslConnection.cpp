@@ -6,10 +6,38 @@
 
 #include <openssl/ssl.h>
 
+#include <cerrno>
 #include <utility>
 
 namespace Pal::Network
 {
+    namespace
+    {
+        // Whether a blocking call was cut short by a signal before anything moved. The kernel never
+        // restarts a socket call that has a time-out, whatever the handler asked for, so such a call
+        // is made again (with the same arguments, as OpenSSL requires); a time-out that ran out is not.
+        bool InterruptedBySignal(SSL* handle, int result, int callErrno)
+        {
+            const int error = SSL_get_error(handle, result);
+            return (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) && callErrno == EINTR;
+        }
+
+        // Makes the call until it is not interrupted by a signal; its last result.
+        template <typename Call>
+        int RetryInterrupted(SSL* handle, Call&& call)
+        {
+            for (;;)
+            {
+                errno = 0;
+                const int result = call();
+                const int callErrno = errno;
+                if (result > 0 || !InterruptedBySignal(handle, result, callErrno))
+                    return result;
+                ClearOpenSslErrors();
+            }
+        }
+    }
+
     SslConnection::~SslConnection()
     {
         Free();
@@ -90,7 +118,7 @@ namespace Pal::Network
     {
         CheckServer();
         ClearOpenSslErrors();
-        if (SSL_accept(handle) <= 0)
+        if (RetryInterrupted(handle, [this] { return SSL_accept(handle); }) <= 0)
         {
             LogOpenSslFailure("SSL_accept");
             throw SslStreamException("SSL server did not accept the connection.");
@@ -101,7 +129,7 @@ namespace Pal::Network
     {
         CheckClient();
         ClearOpenSslErrors();
-        if (SSL_connect(handle) <= 0)
+        if (RetryInterrupted(handle, [this] { return SSL_connect(handle); }) <= 0)
         {
             LogOpenSslFailure("SSL_connect");
             throw SslStreamException("Cannot connect SSL client to remote server.");
@@ -116,7 +144,7 @@ namespace Pal::Network
         if (size <= 0)
             throw SslStreamException("Buffer size cannot be less than or equal to zero.");
         ClearOpenSslErrors();
-        const int result = SSL_read(handle, buffer, size);
+        const int result = RetryInterrupted(handle, [&] { return SSL_read(handle, buffer, size); });
         if (result < 0)
         {
             LogOpenSslFailure("SSL_read");
@@ -139,7 +167,7 @@ namespace Pal::Network
             return 0;
         ClearOpenSslErrors();
         // A result of 0 is a failure too: counting it as written would lose the chunk silently.
-        const int result = SSL_write(handle, data, length);
+        const int result = RetryInterrupted(handle, [&] { return SSL_write(handle, data, length); });
         if (result <= 0)
         {
             LogOpenSslFailure("SSL_write");

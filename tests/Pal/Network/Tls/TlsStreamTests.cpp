@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <string>
 #include <thread>
@@ -171,6 +176,75 @@ namespace
         EXPECT_EQ("Underlying socket is not currently valid.", StreamFailure([&] { stream->CheckValidAndConnected(); }));
         EXPECT_EQ("Not currently connected.", StreamFailure([&] { stream->Read(); }));
         EXPECT_NO_THROW(stream->Close());
+    }
+
+    // A handler for SIGUSR1 that does nothing, restored when the test ends. With it, a signal cuts a
+    // blocking socket call short: the kernel does not restart one that has a time-out.
+    class HandledSignal
+    {
+    public:
+        HandledSignal()
+        {
+            struct sigaction action = {};
+            action.sa_handler = [](int) {};
+            sigemptyset(&action.sa_mask);
+            action.sa_flags = SA_RESTART;
+            sigaction(SIGUSR1, &action, &previous_);
+        }
+        ~HandledSignal() { sigaction(SIGUSR1, &previous_, nullptr); }
+        HandledSignal(const HandledSignal&) = delete;
+        HandledSignal& operator=(const HandledSignal&) = delete;
+
+    private:
+        struct sigaction previous_ = {};
+    };
+
+    // Signals the thread every few milliseconds while it works on; the work's result.
+    template <typename Work>
+    auto UnderSignals(Work&& work)
+    {
+        std::atomic<bool> done{false};
+        std::promise<pthread_t> self;
+        auto result = std::async(std::launch::async, [&] {
+            self.set_value(pthread_self());
+            struct Done
+            {
+                std::atomic<bool>& done;
+                ~Done() { done = true; }
+            } markDone{done};
+            return work();
+        });
+        const pthread_t worker = self.get_future().get();
+        for (int i = 0; i < 1000 && !done; ++i)
+        {
+            pthread_kill(worker, SIGUSR1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return result.get();
+    }
+
+    TEST_F(TlsStreamTest, SignalsDuringTheHandshakeAndABlockingReadLoseNothing)
+    {
+        const HandledSignal handled;
+        const TlsCredentials& credentials = GetCredentials();
+        auto listener = MakeListener();
+        const int port = PortOf(*listener);
+        // The server answers the handshake only after the client has been signalled for a while.
+        auto server = std::async(std::launch::async, [&] {
+            auto accepted = listener->Accept(AcceptTimeoutSeconds);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            auto stream = Pal::Network::AcceptTlsWithPemText(accepted, credentials.certificateText, credentials.keyText,
+                                                             PeerTimeoutMilliseconds);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            stream->Write("<late/>");
+            return stream;
+        });
+        const std::string read = UnderSignals([port] {
+            auto client = Pal::Network::ConnectTls("127.0.0.1", port, PeerTimeoutMilliseconds);
+            return ReadUntil(*client, "<late/>");
+        });
+        EXPECT_EQ("<late/>", read);
+        server.get()->Close();
     }
 
     TEST_F(TlsStreamTest, ReadFailsWhenTheReceiveTimeOutRunsOut)
