@@ -323,10 +323,11 @@ namespace Vantorel::Core::Common::Disk
             // arrived go to another worker meanwhile.
             const std::pair<std::size_t, std::size_t> ahead =
                 forWrite ? AheadRange(units, end, amount, progress) : std::make_pair(end, end);
-            if (ahead.first != ahead.second)
+            const bool goesAhead = ahead.first != ahead.second;
+            if (goesAhead)
                 ranges.push_back(ahead);
             ProcessBatch(forWrite, units, ranges, buffer, amount, transferId, state, progress);
-            if (ahead.first != ahead.second)
+            if (goesAhead)
             {
                 if (!progress.hasAhead)
                     progress.aheadBegin = ahead.first;
@@ -401,7 +402,8 @@ namespace Vantorel::Core::Common::Disk
                    SameFolder(pathOf(index), pathOf(end - 1)))
                 ++index;
             progress.folderScan = index;
-            if (index >= units.size() || !isWholeSmallFile(units[index]) || SameFolder(pathOf(index), pathOf(end - 1)))
+            // Past the end, not arrived yet, or no whole small file: nothing goes ahead.
+            if (index >= units.size() || !isWholeSmallFile(units[index]))
                 return none;
             begin = index;
         }

@@ -122,6 +122,32 @@ namespace
             });
         }
 
+        // Two folders of received files, "out/first" and then "out/second", each file placed in the
+        // buffer right after the one before.
+        struct TwoFolders
+        {
+            Channel::WorkUnits units;
+            std::vector<std::wstring> paths;
+            std::vector<std::string> contents;
+        };
+        TwoFolders MakeTwoFolders(int first, std::int64_t firstSize, int second, std::int64_t secondSize,
+                                  SegmentBuffer& buffer) const
+        {
+            TwoFolders folders;
+            std::int64_t offset = 0;
+            for (int index = 0; index < first + second; ++index)
+            {
+                const bool inFirst = index < first;
+                const std::int64_t size = inFirst ? firstSize : secondSize;
+                folders.paths.push_back(Path((inFirst ? "out/first/f" : "out/second/f") + std::to_string(index) + ".bin"));
+                folders.contents.push_back(Pattern(static_cast<std::size_t>(size), static_cast<char>('a' + index % 20)));
+                folders.units.push_back(Unit(File(folders.paths.back(), size), 0, size, offset, index));
+                Place(buffer, offset, folders.contents.back());
+                offset += size;
+            }
+            return folders;
+        }
+
         TestSupport::TemporaryFolder folder;
         TransferID transferId{Pal::Guid::NewGuid()};
         DiskTransferState state;
@@ -668,16 +694,9 @@ TEST_F(SegmentFileIOTest, TheNextFoldersArrivedFilesAreWrittenBesideTheFolderInH
                                heard.push_back({keptName, path});
                            });
 
-    Channel::WorkUnits units;
-    std::vector<std::pair<std::wstring, std::string>> expected;
     SegmentBuffer buffer((first + second) * 4096);
-    for (int index = 0; index < first + second; ++index)
-    {
-        const std::string name = (index < first ? "out/first/f" : "out/second/f") + std::to_string(index) + ".bin";
-        expected.emplace_back(Path(name), Pattern(4096, static_cast<char>('a' + index % 20)));
-        units.push_back(Unit(File(expected.back().first, 4096), 0, 4096, index * 4096, index));
-        Place(buffer, index * 4096, expected.back().second);
-    }
+    const TwoFolders folders = MakeTwoFolders(first, 4096, second, 4096, buffer);
+    const Channel::WorkUnits& units = folders.units;
     buffer.BeginStreaming(SegmentFileIO::StreamingWindowFor(units));
     // Every byte has arrived, and the fill goes on.
     buffer.AddFilled((first + second) * 4096);
@@ -688,10 +707,11 @@ TEST_F(SegmentFileIOTest, TheNextFoldersArrivedFilesAreWrittenBesideTheFolderInH
     EXPECT_FALSE(gate.waitedInVain);
     // Every file whole under its final name, heard of once; the drain passed nothing unwritten, or
     // the released pages would have left zeros in a file.
-    for (const auto& [path, content] : expected)
+    for (std::size_t index = 0; index < units.size(); ++index)
     {
+        const std::wstring& path = folders.paths[index];
         SCOPED_TRACE(Pal::IO::QuotePath(path));
-        EXPECT_EQ(content, ReadAll(path));
+        EXPECT_EQ(folders.contents[index], ReadAll(path));
         EXPECT_FALSE(Pal::IO::Exists(ToPartialFilePath(path)));
         EXPECT_EQ(1, std::count(heard.begin(), heard.end(), FileReport{false, path}));
     }
@@ -707,21 +727,9 @@ TEST_F(SegmentFileIOTest, AReceiveCutShortAfterTheNextFolderWasWrittenAheadKeeps
     constexpr int first = 100;
     constexpr int second = 20;
     constexpr int cutFile = 10;
-    Channel::WorkUnits units;
-    std::vector<std::wstring> paths;
-    std::vector<std::string> contents;
-    std::int64_t offset = 0;
     SegmentBuffer buffer(first * 4096 + second * 8192);
-    for (int index = 0; index < first + second; ++index)
-    {
-        const bool inFirst = index < first;
-        const std::int64_t size = inFirst ? 4096 : 8192;
-        paths.push_back(Path((inFirst ? "out/first/f" : "out/second/f") + std::to_string(index) + ".bin"));
-        contents.push_back(Pattern(static_cast<std::size_t>(size), static_cast<char>('a' + index % 20)));
-        units.push_back(Unit(File(paths.back(), size), 0, size, offset, index));
-        Place(buffer, offset, contents.back());
-        offset += size;
-    }
+    const TwoFolders folders = MakeTwoFolders(first, 4096, second, 8192, buffer);
+    const Channel::WorkUnits& units = folders.units;
     const std::int64_t cutStart = units[first + cutFile].segmentOffset;
     const std::int64_t valid = cutStart + 4096;
     buffer.BeginStreaming(SegmentFileIO::StreamingWindowFor(units));
@@ -736,8 +744,8 @@ TEST_F(SegmentFileIOTest, AReceiveCutShortAfterTheNextFolderWasWrittenAheadKeeps
     for (int index = 0; index < first + second; ++index)
     {
         SCOPED_TRACE(index);
-        const std::wstring& path = paths[static_cast<std::size_t>(index)];
-        const std::string& content = contents[static_cast<std::size_t>(index)];
+        const std::wstring& path = folders.paths[static_cast<std::size_t>(index)];
+        const std::string& content = folders.contents[static_cast<std::size_t>(index)];
         if (index < first + cutFile)
         {
             EXPECT_EQ(content, ReadAll(path));
