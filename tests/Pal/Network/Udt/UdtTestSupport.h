@@ -52,8 +52,10 @@ namespace UdtTests
     inline ConnectedPair MakeConnectedPair()
     {
         Pal::Network::UdtSocket listening = MakeListeningSocket();
-        std::future<Pal::Network::UdtSocket> client = ConnectLater(listening.GetLocalPort());
+        const int port = listening.GetLocalPort();
+        // The library tells an acceptor only of connections that arrive after it is watching.
         Pal::Network::UdtAcceptor acceptor(std::move(listening));
+        std::future<Pal::Network::UdtSocket> client = ConnectLater(port);
         ConnectedPair pair;
         pair.server.Close();
         const bool accepted = acceptor.WaitAndAccept(
