@@ -427,6 +427,7 @@ namespace Vantorel::Core::Client::Detail
             if (const std::shared_ptr<Pal::Network::Socket> locked = weakSocket.lock())
                 locked->Shutdown();
         });
+        channel->KeepLargeFileSegmentsResident();
         channel->AttachTributary(MakeTcpTributary(*channel, start.bandwidthLimit), std::move(start.completionCallback));
         StartDataChannel(channel, start);
     }

@@ -311,6 +311,7 @@ namespace Vantorel::Core::Server
         std::shared_ptr<DataChannel> channel = DataChannel::Create(record.bandwidthLimit, record.diskProcessor, record.owner);
         if (!connection_->IsUdt())
         {
+            channel->KeepLargeFileSegmentsResident();
             std::weak_ptr<Connection> weakConnection = connection_;
             channel->SetInterruptHandler([weakConnection]() {
                 if (const std::shared_ptr<Connection> locked = weakConnection.lock())

@@ -216,6 +216,11 @@ namespace Vantorel::Core::Common::Channel
         impl->interruptHandler = std::move(handler);
     }
 
+    void DataChannel::KeepLargeFileSegmentsResident()
+    {
+        impl->largeFileSegmentsResident = true;
+    }
+
     void DataChannel::Start(const Types::Identifiers::SessionID& sessionID, const std::string& userName,
                             const std::wstring& sourceLabel, const std::wstring& destinationLabel,
                             const std::string& reportText, bool simulated,

@@ -76,6 +76,13 @@ namespace Vantorel::Core::Common::Channel
         // that the owner can wake a call blocked on the connection (a send to a peer that no longer reads).
         void SetInterruptHandler(std::function<void()> handler);
 
+        // Lets the buffers of a large file's segments keep their pages from one segment to the next,
+        // as far as SegmentBuffer::ResidentWideBuffers allows: for a channel over TCP, which moves a
+        // large file faster than the system faults fresh pages in. Over UDT the library sets a slower
+        // pace and holds much memory of its own, so the pages go back as they are done with. Before
+        // Start.
+        void KeepLargeFileSegmentsResident();
+
         // Takes over the work units, commits eight segment buffers of 32 MiB, starts the tributary and the
         // channel's thread, and returns once that thread runs. Once per channel.
         void Start(const Types::Identifiers::SessionID& sessionID, const std::string& userName,

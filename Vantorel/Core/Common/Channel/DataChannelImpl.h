@@ -75,6 +75,8 @@ namespace Vantorel::Core::Common::Channel
         const Types::Network::OptionalBandwidth bandwidthLimit;
         DataChannel::CompletionCallback completionCallback;
         std::function<void()> interruptHandler;
+        // Set before Start, read by the segment steps.
+        bool largeFileSegmentsResident = false;
         Segments::DiskTransferState diskState;
         SegmentIO segmentIO;
         std::promise<void> startedSignal;

@@ -41,7 +41,7 @@ namespace Vantorel::Core::Common::Channel
         {
             impl.diskState.SetRoot(impl.workUnits.GetRoot());
             const auto& units = impl.workUnits.GetSegmentWorkUnits(buffer->GetSequenceNumber());
-            buffer->BeginStreaming(impl.segmentProcessor->GetStreamingWindow(units));
+            buffer->BeginStreaming(impl.segmentProcessor->GetStreamingWindow(units), impl.largeFileSegmentsResident);
             return impl.segmentProcessor->ReadSegmentFromDisk(units, std::move(buffer),
                                                               impl.GetTransferId().value_or(Types::Identifiers::TransferID()),
                                                               impl.SharedDiskState(self), impl.SharedRunning(self),
@@ -161,7 +161,8 @@ namespace Vantorel::Core::Common::Channel
                                         std::function<void()> done)
         {
             buffer->BeginStreaming(
-                impl.segmentProcessor->GetStreamingWindow(impl.workUnits.GetSegmentWorkUnits(buffer->GetSequenceNumber())));
+                impl.segmentProcessor->GetStreamingWindow(impl.workUnits.GetSegmentWorkUnits(buffer->GetSequenceNumber())),
+                impl.largeFileSegmentsResident);
             return impl.networkWorker.Enqueue([weakImpl, buffer = std::move(buffer), done = std::move(done)]() {
                 return ReceiveTask(weakImpl, buffer, done);
             });

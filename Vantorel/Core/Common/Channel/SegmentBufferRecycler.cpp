@@ -19,6 +19,9 @@ namespace Vantorel::Core::Common::Channel
         {
             if (!buffer->WasUsed() || keptLimit == 0)
                 return;
+            // A kept buffer waits for another transfer, perhaps for long: it holds no pages and
+            // leaves its place among the resident ones to the buffers at work.
+            buffer->GiveBackPages();
             std::unique_ptr<Segments::SegmentBuffer> dropped;
             try
             {

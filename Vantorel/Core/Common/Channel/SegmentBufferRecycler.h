@@ -15,7 +15,8 @@ namespace Vantorel::Core::Common::Channel
     // already touched is used again instead of fresh pages. A buffer comes back when the last pointer
     // to it goes, never while a pending step still holds it. Buffers that were never handed to a step
     // hold no touched memory and are freed; of the others the most recently returned are kept, up to
-    // the limit. Thread-safe: one mutex guards the kept buffers.
+    // the limit, the pages of a resident wide buffer given back (SegmentBuffer::GiveBackPages).
+    // Thread-safe: one mutex guards the kept buffers.
     class SegmentBufferRecycler
     {
     public:

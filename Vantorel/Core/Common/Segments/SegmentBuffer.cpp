@@ -4,6 +4,7 @@
 #include "Pal/RuntimeException.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <limits>
 #include <mutex>
@@ -25,6 +26,7 @@ namespace Vantorel::Core::Common::Segments
             window = other.window;
             released = other.released;
             hugePages = other.hugePages;
+            releasesDrained = other.releasesDrained;
             return *this;
         }
 
@@ -41,7 +43,25 @@ namespace Vantorel::Core::Common::Segments
         std::int64_t released = 0;
         // The segment's block is backed by huge pages.
         bool hugePages = false;
+        // What the drainer is done with goes back to the system.
+        bool releasesDrained = false;
     };
+
+    namespace
+    {
+        std::atomic<int> residentPlacesTaken{0};
+
+        bool TakeResidentPlace() noexcept
+        {
+            int taken = residentPlacesTaken.load();
+            while (taken < SegmentBuffer::ResidentWideBuffers)
+            {
+                if (residentPlacesTaken.compare_exchange_weak(taken, taken + 1))
+                    return true;
+            }
+            return false;
+        }
+    }
 
     SegmentBuffer::SegmentBuffer(std::int32_t requestedCapacity)
         : payloadSize_(requestedCapacity), streaming_(std::make_unique<Streaming>())
@@ -60,11 +80,15 @@ namespace Vantorel::Core::Common::Segments
           sequenceNumber_(std::exchange(other.sequenceNumber_, 0)),
           validBytes_(std::exchange(other.validBytes_, 0)),
           used_(std::exchange(other.used_, false)),
+          residentPlace_(std::exchange(other.residentPlace_, false)),
           streaming_(std::exchange(other.streaming_, std::make_unique<Streaming>()))
     {
     }
 
-    SegmentBuffer::~SegmentBuffer() = default;
+    SegmentBuffer::~SegmentBuffer()
+    {
+        LeaveResidentPlace();
+    }
 
     SegmentBuffer& SegmentBuffer::operator=(SegmentBuffer&& other) noexcept
     {
@@ -76,6 +100,8 @@ namespace Vantorel::Core::Common::Segments
             sequenceNumber_ = std::exchange(other.sequenceNumber_, 0);
             validBytes_ = std::exchange(other.validBytes_, 0);
             used_ = std::exchange(other.used_, false);
+            LeaveResidentPlace();
+            residentPlace_ = std::exchange(other.residentPlace_, false);
             streaming_ = std::exchange(other.streaming_, std::make_unique<Streaming>());
         }
         return *this;
@@ -102,13 +128,20 @@ namespace Vantorel::Core::Common::Segments
         *streaming_ = Streaming();
     }
 
-    void SegmentBuffer::BeginStreaming(std::int64_t window)
+    void SegmentBuffer::BeginStreaming(std::int64_t window, bool mayStayResident)
     {
         // Huge pages only for a wide window: a small file's segment, given back in huge pages and
         // faulted in again, took a quarter longer than page by page.
+        const bool wide = window > WidestSmallFileWindow;
         bool hugePages = false;
         if (window > 0)
-            hugePages = block_.AdviseHugePages(window > WidestSmallFileWindow);
+            hugePages = block_.AdviseHugePages(wide);
+        if (hugePages && mayStayResident && !residentPlace_)
+            residentPlace_ = TakeResidentPlace();
+        const bool staysResident = mayStayResident && residentPlace_;
+        // Without huge pages a wide window keeps its pages: faulting them in again page by page
+        // costs more time than their memory is worth.
+        const bool releasesDrained = window > 0 && (!wide || (hugePages && !staysResident));
         {
             std::lock_guard<std::mutex> lock(streaming_->mutex);
             streaming_->filled = 0;
@@ -119,8 +152,23 @@ namespace Vantorel::Core::Common::Segments
             streaming_->window = std::max<std::int64_t>(0, window);
             streaming_->released = 0;
             streaming_->hugePages = hugePages;
+            streaming_->releasesDrained = releasesDrained;
         }
         streaming_->changed.notify_all();
+    }
+
+    void SegmentBuffer::GiveBackPages() noexcept
+    {
+        if (!residentPlace_)
+            return;
+        ::madvise(block_.GetData(), static_cast<std::size_t>(capacity_), MADV_DONTNEED);
+        LeaveResidentPlace();
+    }
+
+    void SegmentBuffer::LeaveResidentPlace() noexcept
+    {
+        if (std::exchange(residentPlace_, false))
+            residentPlacesTaken.fetch_sub(1);
     }
 
     std::int64_t SegmentBuffer::GetWindow() const
@@ -170,7 +218,7 @@ namespace Vantorel::Core::Common::Segments
         {
             std::lock_guard<std::mutex> lock(streaming_->mutex);
             streaming_->drained = std::max(streaming_->drained, std::min<std::int64_t>(end, capacity_));
-            if (ReleasesDrained(streaming_->window, streaming_->hugePages))
+            if (streaming_->releasesDrained)
             {
                 releaseFrom = streaming_->released;
                 releaseTo = std::max(releaseFrom, ReleasableEnd(streaming_->drained, streaming_->hugePages));
@@ -182,11 +230,6 @@ namespace Vantorel::Core::Common::Segments
         if (releaseTo > releaseFrom)
             ::madvise(block_.GetData() + releaseFrom, static_cast<std::size_t>(releaseTo - releaseFrom), MADV_DONTNEED);
         streaming_->changed.notify_all();
-    }
-
-    bool SegmentBuffer::ReleasesDrained(std::int64_t window, bool hugePages) noexcept
-    {
-        return window > 0 && (hugePages || window <= WidestSmallFileWindow);
     }
 
     std::int64_t SegmentBuffer::ReleasableEnd(std::int64_t drained, bool hugePages) const noexcept

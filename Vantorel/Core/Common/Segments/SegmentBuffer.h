@@ -31,8 +31,9 @@ namespace Vantorel::Core::Common::Segments
     // the whole buffer resident. A buffer that never began streaming counts as filled whole.
     //
     // The fill and drain marks are guarded by a mutex of their own (shared with no one); everything
-    // else has no lock: the payload size, sequence number and valid bytes are set while one party
-    // holds the buffer, and the two steps touch disjoint byte ranges. Always held by std::shared_ptr.
+    // else has no lock: the payload size, sequence number, valid bytes and the place among the
+    // resident wide buffers are set while one party holds the buffer, and the two steps touch
+    // disjoint byte ranges. The count of places taken is atomic. Always held by std::shared_ptr.
     // Not copyable; a move hands the block over and leaves the source without memory.
     class SegmentBuffer
     {
@@ -81,7 +82,9 @@ namespace Vantorel::Core::Common::Segments
         // Starts a segment's fill and drain: nothing filled or drained yet. window bounds how far the
         // filler may run ahead of the drainer (0: no bound, and the buffer's pages are kept); a window
         // wider than WidestSmallFileWindow asks for huge pages. Called before either step starts.
-        void BeginStreaming(std::int64_t window);
+        // A wide window of a buffer that may stay resident takes one of the ResidentWideBuffers
+        // places if one is free.
+        void BeginStreaming(std::int64_t window, bool mayStayResident = false);
         std::int64_t GetWindow() const;
         // The filler: bytes [0, end) are in the buffer. A smaller end than before changes nothing.
         void AddFilled(std::int64_t end);
@@ -93,8 +96,8 @@ namespace Vantorel::Core::Common::Segments
         SegmentFill GetFill() const;
         // The drainer is done with [0, end). With a window, what lies below end goes back to the
         // system (its contents are lost; the next fill writes them again): for a window of at most
-        // WidestSmallFileWindow in whole pages; for a wider one in whole huge pages, and only when
-        // the block has them.
+        // WidestSmallFileWindow in whole pages; for a wider one in whole huge pages, only when the
+        // block has them and the buffer holds none of the ResidentWideBuffers places.
         void AddDrained(std::int64_t end);
         // The drainer is over: the filler no longer waits for room.
         void EndDraining();
@@ -108,10 +111,21 @@ namespace Vantorel::Core::Common::Segments
         // time than its memory is worth.
         static constexpr std::int64_t WidestSmallFileWindow = 4 * 1048576;
 
+        // How many buffers of the process keep a wide window's drained huge pages for their next
+        // segment: the first that begin a wide window and may stay resident take the places, and
+        // hold them until they give their pages back or are destroyed. Faulting a large file's segments in afresh, every huge page zeroed
+        // by the system, took longer than writing them to disk; the two buffers a large transfer
+        // works with then stay resident, and more transfers at once cost no more than that.
+        static constexpr int ResidentWideBuffers = 2;
+        // Gives the block's pages back to the system when the buffer holds one of the places, and
+        // leaves its place: for a buffer that waits for another transfer. Called while nothing
+        // streams through it.
+        void GiveBackPages() noexcept;
+
     private:
         struct Streaming;
 
-        static bool ReleasesDrained(std::int64_t window, bool hugePages) noexcept;
+        void LeaveResidentPlace() noexcept;
         // Where the part of [0, drained) that can go back to the system ends.
         std::int64_t ReleasableEnd(std::int64_t drained, bool hugePages) const noexcept;
 
@@ -121,6 +135,8 @@ namespace Vantorel::Core::Common::Segments
         std::int32_t sequenceNumber_ = 0;
         std::int64_t validBytes_ = 0;
         bool used_ = false;
+        // The buffer holds one of the ResidentWideBuffers places.
+        bool residentPlace_ = false;
         // Held through a pointer, so that the buffer stays movable.
         std::unique_ptr<Streaming> streaming_;
     };

@@ -3,8 +3,11 @@
 
 #include "Vantorel/Core/Common/Segments/SegmentBuffer.h"
 
+#include "Pal/AlignedBuffer.h"
+
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace
@@ -91,5 +94,36 @@ namespace
         EXPECT_EQ(touched[0], second.GetBuffers()[1]->GetData());
         EXPECT_EQ(6000, second.GetBuffers()[0]->GetPayloadSize());
         EXPECT_EQ(0u, recycler.GetKeptCount());
+    }
+
+    TEST(SegmentBufferRecyclerTests, AKeptBufferHoldsNeitherItsResidentPagesNorItsPlace)
+    {
+        if (!Pal::HugePagesAvailable())
+            GTEST_SKIP() << "Without huge pages every wide window keeps its pages.";
+        const auto capacity = static_cast<std::int32_t>(2 * Pal::HugePageSize);
+        const std::int64_t wideWindow = 6 * SegmentBuffer::WidestSmallFileWindow;
+        const auto streamSegment = [&](SegmentBuffer& buffer) {
+            std::memset(buffer.GetData(), 0xab, static_cast<std::size_t>(capacity));
+            buffer.BeginStreaming(wideWindow, true);
+            buffer.AddFilled(capacity);
+            buffer.AddDrained(capacity);
+        };
+        SegmentBufferRecycler recycler(2);
+        auto buffer = recycler.Take(capacity);
+        buffer->MarkUsed();
+        streamSegment(*buffer);
+        ASSERT_EQ(0xab, buffer->GetData()[0]) << "resident while its transfer works with it";
+        buffer.reset();
+
+        auto again = recycler.Take(capacity);
+        EXPECT_EQ(0, again->GetData()[0]) << "its pages went back while it was kept";
+        // Its place went too: as many other buffers as there are places all stay resident.
+        std::vector<SegmentBufferRecycler::BufferPointer> others;
+        for (int index = 0; index < SegmentBuffer::ResidentWideBuffers; ++index)
+        {
+            others.push_back(recycler.Take(capacity));
+            streamSegment(*others.back());
+            EXPECT_EQ(0xab, others.back()->GetData()[0]) << index;
+        }
     }
 }
