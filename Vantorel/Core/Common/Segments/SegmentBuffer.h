@@ -113,9 +113,10 @@ namespace Vantorel::Core::Common::Segments
 
         // How many buffers of the process keep a wide window's drained huge pages for their next
         // segment: the first that begin a wide window and may stay resident take the places, and
-        // hold them until they give their pages back or are destroyed. Faulting a large file's segments in afresh, every huge page zeroed
-        // by the system, took longer than writing them to disk; the two buffers a large transfer
-        // works with then stay resident, and more transfers at once cost no more than that.
+        // hold them until they give their pages back or are destroyed. Faulting a large file's
+        // segments in afresh, every huge page zeroed by the system, took longer than writing them to
+        // disk; the two buffers a large transfer works with then stay resident, and more transfers
+        // at once cost no more than that.
         static constexpr int ResidentWideBuffers = 2;
         // Gives the block's pages back to the system when the buffer holds one of the places, and
         // leaves its place: for a buffer that waits for another transfer. Called while nothing
