@@ -220,6 +220,11 @@ namespace Vantorel::Core::Common::Channel
             try
             {
                 impl->segmentIO.Run(impl->segmentPool.ToQueue(), impl->workUnits.GetSegmentCount());
+                // Every segment was filled and drained, so no step holds a buffer any more. The
+                // resident ones give their pages back now rather than when the channel goes, which a
+                // client's does only when its next transfer replaces it.
+                if (impl->segmentIO.AllSegmentsWritten())
+                    impl->segmentPool.GiveBackPages();
             }
             catch (...)
             {

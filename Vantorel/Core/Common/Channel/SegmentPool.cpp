@@ -33,6 +33,12 @@ namespace Vantorel::Core::Common::Channel
         buffers.insert(buffers.end(), added.begin(), added.end());
     }
 
+    void SegmentPool::GiveBackPages()
+    {
+        for (const BufferPointer& buffer : buffers)
+            buffer->GiveBackPages();
+    }
+
     SegmentPool::BufferQueue SegmentPool::ToQueue() const
     {
         BufferQueue queue;

@@ -39,6 +39,9 @@ namespace Vantorel::Core::Common::Channel
 
         const std::vector<BufferPointer>& GetBuffers() const { return buffers; }
 
+        // SegmentBuffer::GiveBackPages for every buffer: once no step works with them any more.
+        void GiveBackPages();
+
     private:
         SegmentBufferRecycler* recycler;
         std::vector<BufferPointer> buffers;

@@ -4,10 +4,10 @@
 #include "Vantorel/Core/Common/Segments/SegmentBuffer.h"
 
 #include "Pal/AlignedBuffer.h"
+#include "Vantorel/Core/Common/Segments/ResidentBufferSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
 namespace
@@ -100,30 +100,15 @@ namespace
     {
         if (!Pal::HugePagesAvailable())
             GTEST_SKIP() << "Without huge pages every wide window keeps its pages.";
-        const auto capacity = static_cast<std::int32_t>(2 * Pal::HugePageSize);
-        const std::int64_t wideWindow = 6 * SegmentBuffer::WidestSmallFileWindow;
-        const auto streamSegment = [&](SegmentBuffer& buffer) {
-            std::memset(buffer.GetData(), 0xab, static_cast<std::size_t>(capacity));
-            buffer.BeginStreaming(wideWindow, true);
-            buffer.AddFilled(capacity);
-            buffer.AddDrained(capacity);
-        };
         SegmentBufferRecycler recycler(2);
-        auto buffer = recycler.Take(capacity);
+        auto buffer = recycler.Take(SegmentTests::TwoHugePages);
         buffer->MarkUsed();
-        streamSegment(*buffer);
-        ASSERT_EQ(0xab, buffer->GetData()[0]) << "resident while its transfer works with it";
+        ASSERT_TRUE(SegmentTests::KeepsItsPagesThroughAWideSegment(*buffer, true))
+            << "resident while its transfer works with it";
         buffer.reset();
 
-        auto again = recycler.Take(capacity);
+        auto again = recycler.Take(SegmentTests::TwoHugePages);
         EXPECT_EQ(0, again->GetData()[0]) << "its pages went back while it was kept";
-        // Its place went too: as many other buffers as there are places all stay resident.
-        std::vector<SegmentBufferRecycler::BufferPointer> others;
-        for (int index = 0; index < SegmentBuffer::ResidentWideBuffers; ++index)
-        {
-            others.push_back(recycler.Take(capacity));
-            streamSegment(*others.back());
-            EXPECT_EQ(0xab, others.back()->GetData()[0]) << index;
-        }
+        EXPECT_TRUE(SegmentTests::EveryResidentPlaceIsFree());
     }
 }

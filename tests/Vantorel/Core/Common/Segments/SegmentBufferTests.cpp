@@ -4,6 +4,7 @@
 #include "Pal/PageSize.h"
 #include "Pal/RuntimeException.h"
 #include "support/ExceptionText.h"
+#include "Vantorel/Core/Common/Segments/ResidentBufferSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -268,38 +269,29 @@ TEST(SegmentBuffer, ASmallWindowGivesBackPagesAndAWideOneWholeHugePagesOrNothing
 
 TEST(SegmentBuffer, OnlyAFewWideBuffersStayResidentAndAPlaceFreesWhenItsBufferGivesBackOrGoes)
 {
+    using SegmentTests::KeepsItsPagesThroughAWideSegment;
     if (!Pal::HugePagesAvailable())
         GTEST_SKIP() << "Without huge pages every wide window keeps its pages.";
-    const std::int64_t capacity = 2 * Pal::HugePageSize;
-    const std::int64_t wideWindow = 6 * SegmentBuffer::WidestSmallFileWindow;
-    // Streams one segment through the buffer; whether its bytes are still there afterwards.
-    const auto keptAfterSegment = [&](SegmentBuffer& buffer, bool mayStayResident) {
-        std::memset(buffer.GetData(), 0xab, static_cast<std::size_t>(capacity));
-        buffer.BeginStreaming(wideWindow, mayStayResident);
-        buffer.AddFilled(capacity);
-        buffer.AddDrained(capacity);
-        return buffer.GetData()[0] == 0xab && buffer.GetData()[capacity - 1] == 0xab;
-    };
     std::vector<std::unique_ptr<SegmentBuffer>> buffers;
     for (int index = 0; index <= SegmentBuffer::ResidentWideBuffers; ++index)
-        buffers.push_back(std::make_unique<SegmentBuffer>(static_cast<std::int32_t>(capacity)));
+        buffers.push_back(std::make_unique<SegmentBuffer>(SegmentTests::TwoHugePages));
     SegmentBuffer& last = *buffers.back();
 
-    EXPECT_FALSE(keptAfterSegment(last, false)) << "a buffer that may not stay resident takes no place";
+    EXPECT_FALSE(KeepsItsPagesThroughAWideSegment(last, false)) << "a buffer that may not stay resident takes no place";
     for (int index = 0; index < SegmentBuffer::ResidentWideBuffers; ++index)
-        EXPECT_TRUE(keptAfterSegment(*buffers[index], true)) << index;
-    EXPECT_FALSE(keptAfterSegment(last, true)) << "every place is taken";
-    EXPECT_TRUE(keptAfterSegment(*buffers[0], true)) << "a place stays with its buffer from segment to segment";
+        EXPECT_TRUE(KeepsItsPagesThroughAWideSegment(*buffers[index], true)) << index;
+    EXPECT_FALSE(KeepsItsPagesThroughAWideSegment(last, true)) << "every place is taken";
+    EXPECT_TRUE(KeepsItsPagesThroughAWideSegment(*buffers[0], true)) << "a place stays with its buffer";
     // A small file's segment gives its pages back also in a buffer that holds a place.
-    std::memset(buffers[0]->GetData(), 0xab, static_cast<std::size_t>(capacity));
+    std::memset(buffers[0]->GetData(), 0xab, static_cast<std::size_t>(buffers[0]->GetCapacity()));
     buffers[0]->BeginStreaming(SegmentBuffer::WidestSmallFileWindow, true);
-    buffers[0]->AddFilled(capacity);
-    buffers[0]->AddDrained(capacity);
+    buffers[0]->AddFilled(buffers[0]->GetCapacity());
+    buffers[0]->AddDrained(buffers[0]->GetCapacity());
     EXPECT_EQ(0, buffers[0]->GetData()[0]);
 
     buffers[0]->GiveBackPages();
-    EXPECT_TRUE(keptAfterSegment(last, true)) << "a buffer that gave its pages back left its place";
-    EXPECT_FALSE(keptAfterSegment(*buffers[0], true));
+    EXPECT_TRUE(KeepsItsPagesThroughAWideSegment(last, true)) << "a buffer that gave its pages back left its place";
+    EXPECT_FALSE(KeepsItsPagesThroughAWideSegment(*buffers[0], true));
     buffers[1].reset();
-    EXPECT_TRUE(keptAfterSegment(*buffers[0], true)) << "a buffer that went left its place";
+    EXPECT_TRUE(KeepsItsPagesThroughAWideSegment(*buffers[0], true)) << "a buffer that went left its place";
 }

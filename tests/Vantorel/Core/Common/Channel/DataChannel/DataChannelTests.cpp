@@ -7,9 +7,11 @@
 #include "Vantorel/Core/Types/Transfer/TransferStatus.h"
 
 #include "FakeTributary.h"
+#include "Pal/AlignedBuffer.h"
 #include "Pal/Network/NetworkTestSupport.h"
 #include "support/ExceptionText.h"
 #include "support/TemporaryFolder.h"
+#include "Vantorel/Core/Common/Segments/ResidentBufferSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -382,6 +384,20 @@ namespace
         // Closing drops the stored status.
         channel->Close();
         EXPECT_FALSE(channel->GetStatus(status));
+    }
+
+    TEST_F(DataChannelTest, AChannelWhoseLargeFileSegmentsStayedResidentGivesThemBackOnceEverySegmentIsDone)
+    {
+        if (!Pal::HugePagesAvailable())
+            GTEST_SKIP() << "Without huge pages every large file's buffer keeps its pages.";
+        auto channel = MakeChannel(true);
+        channel->KeepLargeFileSegmentsResident();
+        StartSending(*channel, {File("/nowhere/one", 40 * 1024 * 1024), File("/nowhere/two", 30 * 1024 * 1024)});
+        ASSERT_TRUE(WaitUntil([&] { return !channel->IsRunning(); }));
+        ASSERT_EQ(TransferPhase::Completed, channel->GetState());
+        // The channel lives on, as a client's does until its next transfer: its buffers have left
+        // their places to others.
+        EXPECT_TRUE(SegmentTests::EveryResidentPlaceIsFree());
     }
 
     TEST_F(DataChannelTest, ASimulatedChannelNeverCallsItsCompletionCallback)
