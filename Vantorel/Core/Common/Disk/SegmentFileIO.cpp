@@ -428,51 +428,47 @@ namespace Vantorel::Core::Common::Disk
             OpenStreamEntry* entry = nullptr;
             const Channel::WorkUnit* unit = nullptr;
         };
-        std::vector<std::size_t> indexes;
+        std::vector<Item> items;
         for (const auto& [begin, end] : ranges)
         {
             for (std::size_t index = begin; index < end; ++index)
-                indexes.push_back(index);
-        }
-        std::vector<Item> items;
-        items.reserve(indexes.size());
-        for (const std::size_t index : indexes)
-        {
-            const Channel::WorkUnit& unit = units[index];
-            const AbsoluteFileInformation& file = unit.fileInformation.fileInformation;
-            if (file.IsDirectory())
             {
-                if (forWrite && !simulated_)
-                    CreateFolderOnce(file.GetPath(), state);
-                continue;
-            }
-            const std::int64_t remaining = amount - unit.segmentOffset;
-            if (remaining < 0)
-                continue;
-            const std::int64_t length = std::min(unit.length, remaining);
-            const bool cutShort = length < unit.length;
-            state.lastUnitCutShort = cutShort;
-
-            OpenStreamEntry* entry = nullptr;
-            if (progress.continuesOpenFile)
-            {
-                entry = &state.openStreams.back();
-                CheckContinuedFile(*entry->stream, file.GetPath());
-            }
-            else
-            {
-                entry = &state.openStreams.emplace_back();
-                // The folder comes first, here where one thread keeps the list of created folders.
-                if (forWrite && !simulated_)
+                const Channel::WorkUnit& unit = units[index];
+                const AbsoluteFileInformation& file = unit.fileInformation.fileInformation;
+                if (file.IsDirectory())
                 {
-                    const std::wstring folder = Pal::IO::GetParentDirectory(file.GetPath());
-                    if (!folder.empty() && folder != L"/" && (!state.root || folder != state.root->GetPath()))
-                        CreateFolderOnce(folder, state);
+                    if (forWrite && !simulated_)
+                        CreateFolderOnce(file.GetPath(), state);
+                    continue;
                 }
+                const std::int64_t remaining = amount - unit.segmentOffset;
+                if (remaining < 0)
+                    continue;
+                const std::int64_t length = std::min(unit.length, remaining);
+                const bool cutShort = length < unit.length;
+                state.lastUnitCutShort = cutShort;
+
+                OpenStreamEntry* entry = nullptr;
+                if (progress.continuesOpenFile)
+                {
+                    entry = &state.openStreams.back();
+                    CheckContinuedFile(*entry->stream, file.GetPath());
+                }
+                else
+                {
+                    entry = &state.openStreams.emplace_back();
+                    // The folder comes first, here where one thread keeps the list of created folders.
+                    if (forWrite && !simulated_)
+                    {
+                        const std::wstring folder = Pal::IO::GetParentDirectory(file.GetPath());
+                        if (!folder.empty() && folder != L"/" && (!state.root || folder != state.root->GetPath()))
+                            CreateFolderOnce(folder, state);
+                    }
+                }
+                FillEntry(*entry, unit, length, cutShort, forWrite);
+                progress.continuesOpenFile = entry->keepOpen;
+                items.push_back(Item{entry, &unit});
             }
-            FillEntry(*entry, unit, length, cutShort, forWrite);
-            progress.continuesOpenFile = entry->keepOpen;
-            items.push_back(Item{entry, &unit});
         }
 
         // Workers that create and rename in one folder at the same time mostly spin on the folder's
