@@ -558,6 +558,28 @@ namespace Pal::IO
         return StatusOf(entry.Get(), status);
     }
 
+    std::error_code ConfinedRoot::StatFollowingAnywhere(const std::wstring& relativePath, ConfinedStatus& status) const
+    {
+        UniqueDescriptor parent;
+        std::string name;
+        if (const std::error_code error = OpenParent(relativePath, parent, name))
+            return error;
+        struct stat system{};
+        if (::fstatat(parent.Get(), name.c_str(), &system, 0) != 0)
+            return LastError();
+        status = ToStatus(system);
+        return {};
+    }
+
+    std::error_code ConfinedRoot::ReadLinkTarget(const std::wstring& relativePath, std::string& target) const
+    {
+        UniqueDescriptor parent;
+        std::string name;
+        if (const std::error_code error = OpenParent(relativePath, parent, name))
+            return error;
+        return ReadLink(parent.Get(), name, target);
+    }
+
     std::error_code ConfinedRoot::List(const std::wstring& relativePath, std::vector<ConfinedEntry>& entries) const
     {
         entries.clear();

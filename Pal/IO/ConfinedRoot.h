@@ -161,6 +161,11 @@ namespace Pal::IO
 
         // The entry's status; with followLink a link in the last component is followed beneath the root.
         std::error_code Stat(const std::wstring& relativePath, ConfinedStatus& status, bool followLink = true) const;
+        // The status of what a link in the last component leads to, wherever that is: for what the
+        // local user browses or selects, never for a path from a peer.
+        std::error_code StatFollowingAnywhere(const std::wstring& relativePath, ConfinedStatus& status) const;
+        // The target text of a link in the last component.
+        std::error_code ReadLinkTarget(const std::wstring& relativePath, std::string& target) const;
         // As Stat without following a link in the last component, with the entry's folder taken from
         // the cache: for entries in a row of one folder, one lookup of the name in the folder each.
         std::error_code StatEntry(const std::wstring& relativePath, ConfinedStatus& status,

@@ -1,13 +1,13 @@
 #include "Vantorel/Host/ShareFiles.h"
 
 #include "Pal/IO/ConfinedRoot.h"
+#include "Pal/IO/FolderWalk.h"
 #include "Pal/RuntimeException.h"
 #include "Pal/Text/Text.h"
 #include "Pal/Text/Utf8.h"
 #include "Pal/Time/DateTime.h"
 #include "Pal/IO/FileSystem.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -59,11 +59,6 @@ namespace Vantorel::Host::ShareFiles
                 Pal::Throw("The path leaves its share: ", Pal::ToUtf8(relativePath));
             Pal::Throw(what, Pal::ToUtf8(relativePath), ": ", error.message());
         }
-
-        bool IsHidden(const std::wstring& name)
-        {
-            return !name.empty() && name.front() == L'.';
-        }
     }
 
     std::wstring Resolve(const std::wstring& root, const std::wstring& relativePath)
@@ -94,36 +89,23 @@ namespace Vantorel::Host::ShareFiles
                                               bool includeParent, Core::Types::IO::FileFolderTypes types)
     {
         const ConfinedRoot confined = Open(root);
-        std::vector<Pal::IO::ConfinedEntry> listed;
-        const std::error_code error = confined.List(Normalized(relativePath), listed);
+        std::vector<Pal::IO::WalkedEntry> walked;
+        const std::error_code error = Pal::IO::WalkFolder(confined, Normalized(relativePath), Pal::IO::WalkOptions{}, walked);
         if (error)
             Fail("Cannot list the folder ", relativePath, error);
 
-        std::vector<RelativeFileInformation> folders;
-        std::vector<RelativeFileInformation> files;
-        for (const Pal::IO::ConfinedEntry& entry : listed)
-        {
-            if (IsHidden(entry.name) || !entry.status)
-                continue;
-            const bool isFolder = entry.status->kind == ConfinedStatus::Kind::Directory;
-            const bool isFile = entry.status->kind == ConfinedStatus::Kind::File;
-            if (!(isFolder ? IncludesDirectories(types) : isFile && IncludesFiles(types)))
-                continue;
-            (isFolder ? folders : files)
-                .emplace_back(entry.name, isFolder ? 0 : static_cast<std::int64_t>(entry.status->size),
-                              static_cast<std::uint32_t>(entry.status->permissions),
-                              Pal::UtcDateTime::FromSecondsSinceEpoch(entry.status->lastWriteSeconds), isFolder);
-        }
-        const auto byName = [](const RelativeFileInformation& a, const RelativeFileInformation& b) {
-            return Pal::ToLower(a.GetRelativePath()) < Pal::ToLower(b.GetRelativePath());
-        };
-        std::sort(folders.begin(), folders.end(), byName);
-        std::sort(files.begin(), files.end(), byName);
         std::vector<RelativeFileInformation> entries;
         if (includeParent)
             entries.emplace_back(L"..", true);
-        entries.insert(entries.end(), folders.begin(), folders.end());
-        entries.insert(entries.end(), files.begin(), files.end());
+        for (const Pal::IO::WalkedEntry& entry : walked)
+        {
+            const bool isFolder = entry.status.kind == ConfinedStatus::Kind::Directory;
+            if (!(isFolder ? IncludesDirectories(types) : IncludesFiles(types)))
+                continue;
+            entries.emplace_back(entry.name, isFolder ? 0 : static_cast<std::int64_t>(entry.status.size),
+                                 static_cast<std::uint32_t>(entry.status.permissions),
+                                 Pal::UtcDateTime::FromSecondsSinceEpoch(entry.status.lastWriteSeconds), isFolder);
+        }
         return entries;
     }
 

@@ -59,6 +59,7 @@ namespace
         folder_.WriteFile("share/b.txt", "12345");
         folder_.WriteFile("share/A.txt", "1");
         folder_.WriteFile("share/.hidden", "x");
+        folder_.WriteFile("share/$RECYCLE.BIN/deleted.txt", "x");
         folder_.WriteFile("share/zdir/inner.txt", "x");
         std::filesystem::create_directories(share() / "Cdir");
 
