@@ -33,8 +33,8 @@ namespace Pal::IO
         // The root as the system resolves it, links in its own path included; empty when unknown.
         std::wstring CanonicalPathOf(const ConfinedRoot& root)
         {
-            const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(ToSystemPath(root.GetPath()).c_str(), nullptr),
-                                                                      &std::free);
+            const std::unique_ptr<char, decltype(&std::free)> resolved(
+                ::realpath(ToSystemPath(root.GetPath()).c_str(), nullptr), &std::free);
             if (resolved == nullptr)
                 return std::wstring();
             try

@@ -48,7 +48,8 @@ namespace Vantorel::Engine
                 const Pal::IO::ConfinedRoot root(WithoutTrailingSeparators(folder));
                 Pal::IO::ConfinedStatus status;
                 std::wstring dataPath;
-                const std::error_code error = Pal::IO::ResolveBeneath(root, relativePath, Pal::IO::WalkLinks::BeneathRootByAnyTarget, status, dataPath);
+                const std::error_code error = Pal::IO::ResolveBeneath(
+                    root, relativePath, Pal::IO::WalkLinks::BeneathRootByAnyTarget, status, dataPath);
                 return error != std::errc::cross_device_link && error != std::errc::too_many_symbolic_link_levels;
             }
             catch (const std::exception&)

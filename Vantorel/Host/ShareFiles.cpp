@@ -90,7 +90,8 @@ namespace Vantorel::Host::ShareFiles
     {
         const ConfinedRoot confined = Open(root);
         std::vector<Pal::IO::WalkedEntry> walked;
-        const std::error_code error = Pal::IO::WalkFolder(confined, Normalized(relativePath), Pal::IO::WalkOptions{}, walked);
+        const std::error_code error =
+            Pal::IO::WalkFolder(confined, Normalized(relativePath), Pal::IO::WalkOptions{}, walked);
         if (error)
             Fail("Cannot list the folder ", relativePath, error);
 
