@@ -25,6 +25,11 @@ Item {
     readonly property string regularFont: _regularLoader.name
     readonly property string semiboldFont: _semiboldLoader.name
     readonly property string blackFont: _blackLoader.name
+    // Where the system keeps faces by family and weight (fontconfig), all three loaders report the one
+    // family "Source Sans Pro": a text set in the semibold or black family also sets its weight, or it
+    // draws the regular face. (A bold text gets the semibold face from the weight it asks for.)
+    readonly property int semiboldWeight: Font.DemiBold
+    readonly property int blackWeight: Font.Black
 
     FontLoader { id: _regularLoader; source: "qrc:///Fonts/SourceSansPro-Regular.ttf" }
     FontLoader { id: _semiboldLoader; source: "qrc:///Fonts/SourceSansPro-Semibold.ttf" }
@@ -123,6 +128,7 @@ Item {
             text: control.text
             color: styles.theme.buttonForeground
             font.family: styles.semiboldFont
+            font.weight: styles.semiboldWeight
             font.pixelSize: 14
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideRight

@@ -159,7 +159,7 @@ namespace
         EXPECT_EQ(std::vector<std::string>{}, OwnErrors());
     }
 
-    TEST_F(MainWindowTests, AMessageIsShownInTheMessageBoxAndFurtherOnesWaitUntilItIsClosed)
+    TEST_F(MainWindowTests, AMessageIsShownInTheMessageBoxAndFurtherOnesAreDroppedWhileItIsOpen)
     {
         QQuickWindow* window = Load();
         ASSERT_NE(nullptr, window);
@@ -176,9 +176,11 @@ namespace
         EXPECT_EQ("Warning", box->property("imageType").toString().toStdString());
         EXPECT_EQ("OK", box->property("buttonType").toString().toStdString());
 
-        // Closed, it destroys itself; the next message gets a fresh one.
+        // Closed, it destroys itself; the next message gets a fresh one, and the dropped one never shows.
         box->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(nullptr, window->property("messageWindow").value<QQuickWindow*>());
+        QCoreApplication::processEvents();
         EXPECT_EQ(nullptr, window->property("messageWindow").value<QQuickWindow*>());
         viewModel->ShowMessageToUser("third");
         box = window->property("messageWindow").value<QQuickWindow*>();

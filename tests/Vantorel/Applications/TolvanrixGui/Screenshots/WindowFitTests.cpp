@@ -398,7 +398,7 @@ TEST_P(WindowFitTests, EveryWindowFits)
     Close(jobName);
 
     // A connection refused for a changed server certificate, with the message that says how to accept
-    // the new one, as a user meets it; its whole text shows without scrolling.
+    // the new one, as a user meets it: the box keeps its size and the whole text is reached by scrolling.
     const std::string knownServers = (root.Path() / "vantorel.knownservers").string();
     Vantorel::Core::Client::KnownServers pins(QString::fromStdString(knownServers).toStdWString());
     pins.Check("fileserver.example.com", 30303, std::string(64, 'A'));
@@ -414,16 +414,32 @@ TEST_P(WindowFitTests, EveryWindowFits)
     ASSERT_FALSE(refusal.empty());
     viewModel->Experimental___FailedToConnectToRemoteVantorel(refusal);
     viewModel->ShowUserExceptionMessageAsync(Vantorel::Core::Types::Exceptions::MakeUserErrorCode(38));
-    auto* message = qobject_cast<QQuickWindow*>(mainWindow->property("messageWindow").value<QObject*>());
+    auto* message = qobject_cast<QQuickWindow*>(mainWindow->property("messageWindow").value<QQuickWindow*>());
     Check(message, "MessageWindow-ChangedCertificate");
     ASSERT_NE(nullptr, message);
-    EXPECT_TRUE(message->property("messageText").toString().endsWith(QString::fromStdString(refusal)));
+    EXPECT_EQ(QSize(400, 200), message->size()) << GetParam();
+    // The file to edit and the line to remove are named in every language.
+    const QString shown = message->property("messageText").toString();
+    EXPECT_TRUE(shown.contains(QString::fromStdString(knownServers))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("fileserver.example.com:30303"))) << shown.toStdString();
     auto* messageScroll = message->findChild<QQuickItem*>("messageScroll");
     ASSERT_NE(nullptr, messageScroll);
     auto* messageRows = messageScroll->property("flickableItem").value<QQuickItem*>();
     ASSERT_NE(nullptr, messageRows);
-    EXPECT_LE(messageRows->property("contentHeight").toReal(), messageRows->height())
-        << GetParam() << ": the message needs scrolling";
+    const qreal overflow = messageRows->property("contentHeight").toReal() - messageRows->height();
+    EXPECT_GT(overflow, 0) << GetParam() << ": the message fits without scrolling, so this shows nothing";
+    // Scrolled to its end, the last line lies inside the view, and no line is wider than the view.
+    messageRows->setProperty("contentY", overflow);
+    for (int round = 0; round < 3; ++round)
+        QCoreApplication::processEvents();
+    auto* messageText = messageScroll->findChild<QQuickItem*>("messageText");
+    ASSERT_NE(nullptr, messageText);
+    const QRectF view = SceneRect(messageRows);
+    const QRectF text = PaintedTextRect(messageText);
+    EXPECT_LE(text.bottom(), view.bottom() + 1) << GetParam();
+    EXPECT_LE(text.right(), view.right() + 1) << GetParam();
+    EXPECT_GE(text.left(), view.left() - 1) << GetParam();
+    Check(message, "MessageWindow-ChangedCertificate-End");
     Close(message);
 
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using Vantorel::Applications::TolvanrixGui::ViewModels::GetTransferLimitUnitsModel;
@@ -237,6 +238,47 @@ namespace
         session.transfersModel->ClearTransfers();
         EXPECT_FALSE(edit->property("enabled").toBool());
         EXPECT_FALSE(Child(dial, "cancelButton")->property("enabled").toBool());
+        EXPECT_EQ(WarningsOf("LowerAreaTabs"), QStringList());
+    }
+
+    // A request whose session goes away before it runs is neither answered nor failed: the active session
+    // changing, or the queue emptying, gives "Edit" back.
+    TEST_F(LowerAreaTabsTest, EditComesBackWhenTheSessionOfAnUnansweredRequestGoesOrTheQueueEmpties)
+    {
+        FakeSession other;
+        other.transfersModel->AddTransfer(TransfersItem::Create("b", L"C:/b", L"S:/b", nullptr));
+        session_.transfersModel->AddTransfer(TransfersItem::Create("a", L"C:/a", L"S:/a", nullptr));
+        main_.SetSession(&session_);
+        QObject* dial = Create(Folder + "TransfersTabDialContainer.qml");
+        ASSERT_NE(nullptr, dial);
+        QObject* edit = Child(dial, "editButton");
+
+        struct Case
+        {
+            const char* name;
+            std::function<void()> loseTheRequest;
+        };
+        const Case cases[] = {
+            {"the server tab closed", [&] { main_.SetSession(nullptr); }},
+            {"another session became active", [&] { main_.SetSession(&other); }},
+            {"the queue emptied", [&] { session_.transfersModel->ClearTransfers(); }},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            main_.SetSession(&session_);
+            QMetaObject::invokeMethod(dial, "editBandwidthLimit");
+            ASSERT_FALSE(edit->property("enabled").toBool());
+
+            c.loseTheRequest();
+            main_.SetSession(&session_);
+            int changes = 0;
+            if (session_.transfersModel->GetTransfers(&changes).empty())
+                session_.transfersModel->AddTransfer(TransfersItem::Create("c", L"C:/c", L"S:/c", nullptr));
+
+            EXPECT_FALSE(dial->property("limitRequestOutstanding").toBool());
+            EXPECT_TRUE(edit->property("enabled").toBool());
+        }
         EXPECT_EQ(WarningsOf("LowerAreaTabs"), QStringList());
     }
 
