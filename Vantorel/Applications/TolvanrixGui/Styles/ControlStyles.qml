@@ -40,6 +40,13 @@ Item {
     function fittingColumnWidth(width, title) {
         return Math.max(width, Math.ceil(_headerMetrics.advanceWidth(title)) + 22);
     }
+    // A column of dates as wide as a date the lists show needs (the locale decides its form), or as its
+    // title or the layout asks, whichever is widest.
+    function dateColumnWidth(width, title) {
+        return Math.max(fittingColumnWidth(width, title), Math.ceil(_headerMetrics.advanceWidth(_sampleDate)) + 22);
+    }
+    readonly property string _sampleDate: typeof gl_main !== "undefined" && gl_main !== null && gl_main.sampleDateText
+                                          ? gl_main.sampleDateText : "28/12/2026 22:58"
     FontMetrics {
         id: _headerMetrics
         font.family: styles.regularFont

@@ -114,12 +114,11 @@ namespace
         return text.isValid() ? QStringLiteral("%1 \"%2\"").arg(name, text.toString()) : name;
     }
 
-    // Only data may be cut short: a table cell (its column says how), and a path or a tab title, which
-    // are elided in the middle. A caption, a heading or a button's text never is.
+    // Only a path or a tab title may be cut short, elided in the middle. A caption, a heading, a button's
+    // text or a table cell never is.
     bool MayBeElided(const QQuickItem* text)
     {
-        return text->objectName() == QLatin1String("tableCell") ||
-               text->property("elide").toInt() == Qt::ElideMiddle;
+        return text->property("elide").toInt() == Qt::ElideMiddle;
     }
 
     // Every fault of fit in one window, one line each.
@@ -329,6 +328,15 @@ TEST_P(WindowFitTests, EveryWindowFits)
     QMetaObject::invokeMethod(mainWindow, "raiseConnectWindow", Q_ARG(QVariant, false));
     auto* connect = qobject_cast<QQuickWindow*>(mainWindow->property("connectWindow").value<QObject*>());
     Check(connect, "ConnectWindow");
+    ASSERT_NE(nullptr, connect);
+    QObject* showAdvanced = connect->findChild<QObject*>("showAdvancedOptionsAction");
+    ASSERT_NE(nullptr, showAdvanced);
+    QMetaObject::invokeMethod(showAdvanced, "trigger");
+    Check(connect, "ConnectWindow-Advanced");
+    // "Auto" keeps its English name beside the protocol names and the buffer size "Auto (default)".
+    QObject* autoChoice = connect->findChild<QObject*>("autoRadioButton");
+    ASSERT_NE(nullptr, autoChoice);
+    EXPECT_EQ("Auto", autoChoice->property("text").toString().toStdString()) << GetParam();
     Close(connect);
 
     QMetaObject::invokeMethod(mainWindow, "raiseSettingsWindow");
@@ -366,6 +374,31 @@ TEST_P(WindowFitTests, EveryWindowFits)
     ASSERT_NE(nullptr, usersRows);
     EXPECT_LE(usersRows->property("contentWidth").toReal(), usersRows->width()) << GetParam();
     Close(configuration);
+
+    // The small windows of the configuration, each at the size it opens with.
+    QQuickWindow* addShare = Open("qrc:///Views/LeftOrRightSessionPanels/Configuration/Shares/AddShareWindow.qml",
+                                  {{"nameValue", "Documents"}, {"pathValue", "/srv/share/Documents"}});
+    Check(addShare, "AddShareWindow");
+    Close(addShare);
+    QQuickWindow* newUser = Open("qrc:///Views/LeftOrRightSessionPanels/Configuration/Users/NewUserWindow.qml");
+    Check(newUser, "NewUserWindow");
+    Close(newUser);
+    QQuickWindow* resetPassword =
+        Open("qrc:///Views/LeftOrRightSessionPanels/Configuration/Users/ResetPasswordWindow.qml");
+    Check(resetPassword, "ResetPasswordWindow");
+    ASSERT_NE(nullptr, resetPassword);
+    EXPECT_EQ("Reset Password", resetPassword->title().toStdString()) << GetParam();
+    Close(resetPassword);
+
+    // The notification and filter layouts at their minimum size.
+    for (const char* name : {"NewNotificationWindow", "NewFilterWindow"})
+    {
+        QQuickWindow* window = Open(QByteArray("qrc:///Views/CenterPanel/") + name + ".qml");
+        ASSERT_NE(nullptr, window) << name;
+        window->resize(window->minimumSize());
+        Check(window, QString::fromLatin1(name));
+        Close(window);
+    }
 
     QQuickWindow* welcome = Open("qrc:///Views/Welcome/WelcomeWindow.qml", {{"session", SessionValue()}});
     ASSERT_NE(nullptr, welcome);

@@ -4,6 +4,7 @@
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/Session/Transfers/RecordingTransfersParent.h"
 
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/Activity/ActivityViewModel.h"
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/MainViewModel.h"
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/Session/History/HistoryViewModel.h"
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/Session/Transfers/TransfersViewModel.h"
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/TransferLimitUnits.h"
@@ -12,6 +13,7 @@
 #include "Vantorel/Applications/TolvanrixModel/Session/Transfers/TransfersModel.h"
 
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -21,12 +23,14 @@
 #include <memory>
 
 using Vantorel::Applications::TolvanrixGui::ViewModels::GetTransferLimitUnitsModel;
+using Vantorel::Applications::TolvanrixGui::ViewModels::MainViewModel;
 using Vantorel::Applications::TolvanrixGui::ViewModels::Activity::ActivityViewModel;
 using Vantorel::Applications::TolvanrixGui::ViewModels::Session::History::HistoryViewModel;
 using Vantorel::Applications::TolvanrixGui::ViewModels::Session::Transfers::TransfersViewModel;
 using Vantorel::Applications::TolvanrixModel::Activity::ActivityItem;
 using Vantorel::Applications::TolvanrixModel::Activity::ActivityModel;
 using Vantorel::Applications::TolvanrixModel::Session::History::HistoryItem;
+namespace HistoryStatus = Vantorel::Applications::TolvanrixModel::Session::History::HistoryStatus;
 using Vantorel::Applications::TolvanrixModel::Session::History::HistoryModel;
 using Vantorel::Applications::TolvanrixModel::Session::Transfers::TransfersItem;
 using Vantorel::Applications::TolvanrixModel::Session::Transfers::TransfersModel;
@@ -72,6 +76,7 @@ class FakeMain : public QObject
     Q_PROPERTY(QObject* activityData READ GetActivityData CONSTANT)
     Q_PROPERTY(bool canShowVantorelServerActivity READ CanShowActivity NOTIFY CanShowVantorelServerActivitySignal)
     Q_PROPERTY(QObject* transferLimitUnits READ GetTransferLimitUnits CONSTANT)
+    Q_PROPERTY(QString sampleDateText READ GetSampleDateText CONSTANT)
 
 public:
     FakeMain() : activityModel(std::make_shared<ActivityModel>()), activity(activityModel) {}
@@ -80,6 +85,7 @@ public:
     QObject* GetActivityData() { return &activity; }
     bool CanShowActivity() const { return canShowActivity; }
     QObject* GetTransferLimitUnits() const { return GetTransferLimitUnitsModel(); }
+    static QString GetSampleDateText() { return MainViewModel::GetSampleDateText(); }
 
     void SetSession(QObject* value)
     {
@@ -279,6 +285,58 @@ namespace
             EXPECT_FALSE(dial->property("limitRequestOutstanding").toBool());
             EXPECT_TRUE(edit->property("enabled").toBool());
         }
+        EXPECT_EQ(WarningsOf("LowerAreaTabs"), QStringList());
+    }
+
+    // A date is read whole or not at all: the date columns are as wide as the dates the lists show.
+    TEST_F(LowerAreaTabsTest, DatesShowWholeInTheirColumns)
+    {
+        for (int day : {1, 28})
+        {
+            HistoryItem item;
+            item.transferID = Pal::Guid::NewGuid();
+            item.jobName = "Reports";
+            item.started = Pal::DateTime::FromComponents(2026, 12, day, 22, 58, 0, 0);
+            item.elapsedSeconds = 3600;
+            session_.historyModel->AddHistoryItem(item);
+            item.transferID = Pal::Guid::NewGuid();
+            item.status = HistoryStatus::Failed;
+            session_.historyModel->AddHistoryItem(item);
+        }
+        session_.transfersModel->AddTransfer(TransfersItem::Create("a", L"C:/a", L"S:/a", nullptr));
+        main_.SetSession(&session_);
+        QObject* window = CreateFromText(InMainWindow("Column {\n"
+                                                      "    SuccessfulTransfersTab { objectName: \"successful\"; width: parent.width; height: 100 }\n"
+                                                      "    FailedTransfersTab { objectName: \"failed\"; width: parent.width; height: 100 }\n"
+                                                      "    TransfersTab { objectName: \"transfers\"; width: parent.width; height: 100 }\n"
+                                                      "}"),
+                                         Folder + "DateColumnsHost.qml");
+        ASSERT_NE(nullptr, window);
+        auto* quickWindow = qobject_cast<QQuickWindow*>(window);
+        ASSERT_NE(nullptr, quickWindow);
+        quickWindow->resize(2400, 300);
+        ASSERT_TRUE(ShowAndActivate(quickWindow));
+
+        // Every cell that shows a date and time.
+        QStringList dates;
+        QStringList cut;
+        GuiTests::ProcessEventsUntil([&] {
+            dates.clear();
+            cut.clear();
+            for (QQuickItem* cell : window->findChildren<QQuickItem*>("tableCell"))
+            {
+                const QString text = cell->property("text").toString();
+                if (!cell->isVisible() || !text.contains(QRegularExpression("\\S \\d\\d:\\d\\d$")))
+                    continue;
+                dates << text;
+                if (cell->property("truncated").toBool())
+                    cut << text;
+            }
+            return dates.size() >= 7;
+        });
+        // Started and finished of two successful entries, started of two failed ones, added of the queue.
+        EXPECT_EQ(7, dates.size()) << dates.join(" | ").toStdString();
+        EXPECT_EQ(QStringList(), cut);
         EXPECT_EQ(WarningsOf("LowerAreaTabs"), QStringList());
     }
 
