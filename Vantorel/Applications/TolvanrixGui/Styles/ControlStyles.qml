@@ -45,6 +45,13 @@ Item {
     function dateColumnWidth(width, title) {
         return Math.max(fittingColumnWidth(width, title), Math.ceil(_headerMetrics.advanceWidth(_sampleDate)) + 22);
     }
+    // A combo box (padding 7 and 24) as wide as its widest choice needs, or as the layout asks.
+    function comboBoxWidth(width, choices) {
+        var widest = 0;
+        for (var i = 0; i < choices.length; ++i)
+            widest = Math.max(widest, _headerMetrics.advanceWidth(choices[i]));
+        return Math.max(width, Math.ceil(widest) + 7 + 24 + 2);
+    }
     readonly property string _sampleDate: typeof gl_main !== "undefined" && gl_main !== null && gl_main.sampleDateText
                                           ? gl_main.sampleDateText : "28/12/2026 22:58"
     FontMetrics {

@@ -121,6 +121,8 @@ Window {
             Item { width: 1; height: 1 }
             Text {
                 Layout.fillWidth: true
+                // Wraps within the column instead of widening it.
+                Layout.preferredWidth: 100
                 wrapMode: Text.WordWrap
                 text: qsTr("Separate multiple email addresses with a comma") + newNotificationWindow._hack
                 color: OurStyles.ControlStyles.theme.foregroundHeading

@@ -305,16 +305,23 @@ namespace
         }
         session_.transfersModel->AddTransfer(TransfersItem::Create("a", L"C:/a", L"S:/a", nullptr));
         main_.SetSession(&session_);
-        QObject* window = CreateFromText(InMainWindow("Column {\n"
-                                                      "    SuccessfulTransfersTab { objectName: \"successful\"; width: parent.width; height: 100 }\n"
-                                                      "    FailedTransfersTab { objectName: \"failed\"; width: parent.width; height: 100 }\n"
-                                                      "    TransfersTab { objectName: \"transfers\"; width: parent.width; height: 100 }\n"
-                                                      "}"),
+        QObject* window = CreateFromText("import QtQuick 2.4\n"
+                                         "import QtQuick.Window 2.2\n"
+                                         "Window {\n"
+                                         "    id: mainWindow\n"
+                                         "    width: 2400; height: 330\n"
+                                         "    function activeSessionIsReconnecting() { return false; }\n"
+                                         "    Column {\n"
+                                         "        anchors.fill: parent\n"
+                                         "        SuccessfulTransfersTab { width: parent.width; height: 110 }\n"
+                                         "        FailedTransfersTab { width: parent.width; height: 110 }\n"
+                                         "        TransfersTab { width: parent.width; height: 110 }\n"
+                                         "    }\n"
+                                         "}\n",
                                          Folder + "DateColumnsHost.qml");
         ASSERT_NE(nullptr, window);
         auto* quickWindow = qobject_cast<QQuickWindow*>(window);
         ASSERT_NE(nullptr, quickWindow);
-        quickWindow->resize(2400, 300);
         ASSERT_TRUE(ShowAndActivate(quickWindow));
 
         // Every cell that shows a date and time.
@@ -323,7 +330,18 @@ namespace
         GuiTests::ProcessEventsUntil([&] {
             dates.clear();
             cut.clear();
-            for (QQuickItem* cell : window->findChildren<QQuickItem*>("tableCell"))
+            // The cells hang below the tables' items, not below their QObject parents.
+            std::vector<QQuickItem*> cells;
+            std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+                for (QQuickItem* child : item->childItems())
+                {
+                    if (child->objectName() == "tableCell")
+                        cells.push_back(child);
+                    collect(child);
+                }
+            };
+            collect(quickWindow->contentItem());
+            for (QQuickItem* cell : cells)
             {
                 const QString text = cell->property("text").toString();
                 if (!cell->isVisible() || !text.contains(QRegularExpression("\\S \\d\\d:\\d\\d$")))
@@ -336,7 +354,7 @@ namespace
         });
         // Started and finished of two successful entries, started of two failed ones, added of the queue.
         EXPECT_EQ(7, dates.size()) << dates.join(" | ").toStdString();
-        EXPECT_EQ(QStringList(), cut);
+        EXPECT_TRUE(cut.isEmpty()) << "cut short: " << cut.join(" | ").toStdString();
         EXPECT_EQ(WarningsOf("LowerAreaTabs"), QStringList());
     }
 
