@@ -402,6 +402,10 @@ TEST_P(WindowFitTests, EveryWindowFits)
 
     QQuickWindow* welcome = Open("qrc:///Views/Welcome/WelcomeWindow.qml", {{"session", SessionValue()}});
     ASSERT_NE(nullptr, welcome);
+    // Step 1 with a password that holds a blank, so that it shows why "Next" stays disabled.
+    QObject* password = welcome->findChild<QObject*>("passwordField");
+    ASSERT_NE(nullptr, password);
+    password->setProperty("text", "Sec ret");
     for (int step = 1; step <= 3; ++step)
     {
         welcome->setProperty("_step", step);
