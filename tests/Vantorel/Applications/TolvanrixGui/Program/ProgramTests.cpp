@@ -172,8 +172,8 @@ namespace
             GTEST_SKIP() << "no install script in " << build;
         const std::filesystem::path prefix = root.Path() / "prefix";
         QProcess install;
-        install.start("cmake", {"--install", QString::fromStdString(build.string()), "--prefix",
-                                QString::fromStdString(prefix.string())});
+        install.start("cmake", {"--install", QString::fromStdString(build.string()), "--component", "desktop",
+                                "--prefix", QString::fromStdString(prefix.string())});
         ASSERT_TRUE(install.waitForFinished(120000));
         ASSERT_EQ(0, install.exitCode()) << install.readAllStandardError().toStdString();
 
