@@ -122,7 +122,7 @@ namespace
             try
             {
                 host = Vantorel::Host::ServerHost::Load(folder);
-                ports = Vantorel::Host::PlanListeningPorts(host->Configuration().GetSettings());
+                ports = Vantorel::Host::PlanListeningPorts(host->Configuration());
                 // The server's identity stays the same across restarts.
                 serverId = Vantorel::Core::Paths::GetProductApplicationID();
             }
