@@ -5,6 +5,16 @@
 #include "Vantorel/Core/Types/LocalServerAccount.h"
 
 #include "HostTestSupport.h"
+#include "Pal/IO/FileSystem.h"
+#include "Vantorel/Core/Paths.h"
+#include "support/EnvironmentOverride.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
@@ -156,5 +166,44 @@ namespace
                                                    std::filesystem::perms::group_exec);
         ServerHost::Load(Folder().wstring());
         EXPECT_EQ(ModeOf(Folder()), 0750u);
+    }
+
+    TEST(ServerHostOtherUser, AnotherUsersDesktopProgramFindsTheServerButNoSecret)
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "acting as another user needs root";
+        TestSupport::TemporaryFolder root;
+        const TestSupport::DataFolderOverride folders(root);
+        const std::filesystem::path folder = std::filesystem::path(folders.MachineConfigDir()) / "Pemvara" / "Vantorel";
+        ServerHost::Load(folder.wstring());
+        // The test's own folders above the machine-wide one are open as /etc/xdg is.
+        for (std::filesystem::path above = folders.MachineConfigDir(); above != root.Path().parent_path();
+             above = above.parent_path())
+            std::filesystem::permissions(above, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                                    std::filesystem::perms::group_exec |
+                                                    std::filesystem::perms::others_read |
+                                                    std::filesystem::perms::others_exec);
+
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            constexpr uid_t Nobody = 65534;
+            if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
+                ::_exit(10);
+            // What the desktop program's welcome looks for, and the files nobody else may read.
+            int result = Pal::IO::Exists(Vantorel::Core::Paths::GetConfigFilePath()) ? 0 : 1;
+            for (const char* secret : {"vantorel.passwd", "vantorel.key"})
+            {
+                const int descriptor = ::open((folder / secret).c_str(), O_RDONLY | O_CLOEXEC);
+                if (descriptor >= 0 || errno != EACCES)
+                    result |= 2;
+            }
+            ::_exit(result);
+        }
+        int status = 0;
+        ASSERT_EQ(child, ::waitpid(child, &status, 0));
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(0, WEXITSTATUS(status)) << "1: vantorel.config not found, 2: a secret readable, 10: no other user";
     }
 }
