@@ -157,7 +157,8 @@ namespace
         // About one a pause; a loop without it runs thousands.
         EXPECT_GE(failed, 2);
         EXPECT_LE(failed, 15);
-        EXPECT_EQ(FailuresLogged(log), static_cast<std::size_t>(failed));
+        // Each one logged (the one under way may not be yet).
+        EXPECT_NEAR(static_cast<double>(FailuresLogged(log)), failed, 1.0);
 
         // Refused connections follow one another without a pause.
         failing = false;
