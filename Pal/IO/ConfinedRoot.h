@@ -219,6 +219,12 @@ namespace Pal::IO
         // The rename of an open file within the open folder, while the name still names that file.
         static std::error_code RenameIfSame(const FileHandle& file, int fromFolder, const std::string& fromName,
                                             int toFolder, const std::string& toName);
+        // Whether openat2 is refused as a whole (not for one file).
+        bool IsOpenat2Refused() const;
+        // Opens the regular file the O_PATH descriptor names, with the flags; EINVAL when it is not that file.
+        std::error_code Reopen(int named, std::uint64_t device, std::uint64_t inode, const std::wstring& relativePath,
+                               int systemFlags,
+                               UniqueDescriptor& result) const;
         std::error_code OpenByKernel(const std::vector<std::string>& components, int systemFlags, std::int32_t mode,
                                      UniqueDescriptor& result) const;
         std::error_code OpenByWalk(const std::vector<std::string>& components, int systemFlags, std::int32_t mode,

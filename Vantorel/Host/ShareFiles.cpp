@@ -20,15 +20,16 @@ namespace Vantorel::Host::ShareFiles
         using Pal::IO::ConfinedStatus;
 
         // The path as the confined root takes it: "/" between components, no empty or "." component.
+        // A Windows peer may separate with a backslash, as the rest of the server allows.
         std::wstring Normalized(const std::wstring& relativePath)
         {
-            if (relativePath.find(L'\0') != std::wstring::npos || relativePath.find(L'\\') != std::wstring::npos)
+            if (relativePath.find(L'\0') != std::wstring::npos)
                 Pal::Throw("The path leaves its share: ", Pal::ToUtf8(relativePath));
             std::wstring normalized;
             std::size_t start = 0;
             while (start <= relativePath.size())
             {
-                std::size_t end = relativePath.find(L'/', start);
+                std::size_t end = relativePath.find_first_of(L"/\\", start);
                 if (end == std::wstring::npos)
                     end = relativePath.size();
                 const std::wstring component = relativePath.substr(start, end - start);
