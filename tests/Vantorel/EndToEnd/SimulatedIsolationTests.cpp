@@ -250,14 +250,16 @@ namespace
 
     TEST_P(SimulatedIsolationTest, EverySimulatedByteOnTheWireIsZeroWhateverTheBuffersHeldBefore)
     {
-        // Every size class: empty, within a page, a small file, one large file's segment, and a file
-        // over two segments (whose buffers stay resident over TCP).
+        // Every size class, largest first, so that the simulated transfers reach what the real ones
+        // left deep in the buffers before anything else has touched them: a file over two segments
+        // (whose buffers stay resident over TCP, and give back only whole huge pages over UDT), a
+        // large file's part of one segment, a small file, a piece within a page, and an empty file.
         const std::vector<std::pair<std::string, std::size_t>> files = {
-            {"empty.bin", 0},
-            {"tiny.bin", 100},
-            {"small.bin", 5000},
-            {"medium.bin", 3 * 1024 * 1024 + 17},
             {"large.bin", 40 * 1024 * 1024 + 5},
+            {"medium.bin", 3 * 1024 * 1024 + 17},
+            {"small.bin", 5000},
+            {"tiny.bin", 100},
+            {"empty.bin", 0},
         };
         for (const auto& [name, size] : files)
             local_.WriteFile("anna/" + name, std::string(size, 'A'));
@@ -277,7 +279,13 @@ namespace
         const auto real = bert_->Download("download", L"there", L"here", L"Share", {L"anna"},
                                           (local_.Path() / "bert").wstring(), std::nullopt, true);
         ASSERT_EQ(TransferPhase::Completed, WaitForTransferEnd(*bert_, real));
-        ASSERT_TRUE(Arrived(local_.Path() / "bert" / "anna" / "large.bin", std::string(files.back().second, 'A')));
+        ASSERT_TRUE(Arrived(local_.Path() / "bert" / "anna" / "large.bin", std::string(files.front().second, 'A')));
+
+        // Both leave: the server's channels end and their buffers go back to its recycler, from
+        // which the next transfers, whoever's, take them.
+        anna_.reset();
+        bert_.reset();
+        ASSERT_TRUE(ServerMainTests::WaitUntil([&]() { return server_.GetSessionCount() == 0; }));
 
         // Bert's simulated client goes through the relay. Each size class on its own, down, then up.
         bertSimulated_ = Connected("bert", "other", true, ChannelType::Tcp, relay_->Port());
