@@ -11,6 +11,7 @@
 #include "Pal/Network/SocketFunctions.h"
 #include "Pal/Network/UdtSocket.h"
 #include "Pal/RuntimeException.h"
+#include "Vantorel/Core/Common/Channel/SegmentBufferRecycler.h"
 #include "Vantorel/Core/Common/Channel/StreamTributary.h"
 #include "Vantorel/Core/Common/Channel/TributaryHandshake.h"
 #include "Vantorel/Core/Common/Channel/UdtBufferSizes.h"
@@ -46,6 +47,7 @@ namespace Vantorel::Core::Client::Detail
               receiveIdleLimit(idleLimit),
               segmentProcessor(Common::Disk::DiskSegmentProcessor::Create(
                   simulated, [](const Types::Identifiers::TransferID&, bool, const std::wstring&) {})),
+              bufferRecycler(std::make_shared<Common::Channel::SegmentBufferRecycler>()),
               tcpSocket(std::shared_ptr<Pal::Network::Socket>(Pal::Network::Socket::Create()))
         {
         }
@@ -93,6 +95,9 @@ namespace Vantorel::Core::Client::Detail
         const std::optional<std::int32_t> socketBufferSize;
         const std::chrono::milliseconds receiveIdleLimit;
         const std::shared_ptr<Common::Disk::DiskSegmentProcessor> segmentProcessor;
+        // The segment buffers of this client's transfers, kept from one to the next; wiped before
+        // they are kept.
+        const std::shared_ptr<Common::Channel::SegmentBufferRecycler> bufferRecycler;
         std::string host;
         // Shared with the tributary that uses it, so that a replacement never pulls a socket away from
         // under a send or a receive.
@@ -420,6 +425,7 @@ namespace Vantorel::Core::Client::Detail
         SendTcpHandshake(start.transferID, start.sessionID);
         const std::shared_ptr<DataChannel> channel =
             DataChannel::Create(start.bandwidthLimit, impl->segmentProcessor, std::nullopt);
+        channel->UseBufferRecycler(impl->bufferRecycler);
         // A TCP send to a peer that no longer reads has no time-out: ending the connection wakes it
         // when the channel closes. Bytes already handed over still go out before the end.
         // The socket shuts down safely from any thread, and never once it is closed.
@@ -439,6 +445,7 @@ namespace Vantorel::Core::Client::Detail
         SendUdtHandshake(start.transferID, start.sessionID);
         const std::shared_ptr<DataChannel> channel =
             DataChannel::Create(start.bandwidthLimit, impl->segmentProcessor, std::nullopt);
+        channel->UseBufferRecycler(impl->bufferRecycler);
         channel->AttachTributary(MakeUdtTributary(*channel, start.bandwidthLimit), std::move(start.completionCallback));
         StartDataChannel(channel, start);
     }

@@ -309,6 +309,8 @@ namespace Vantorel::Core::Server
 
         const PendingTransferRecord& record = *record_;
         std::shared_ptr<DataChannel> channel = DataChannel::Create(record.bandwidthLimit, record.diskProcessor, record.owner);
+        if (record.bufferRecycler)
+            channel->UseBufferRecycler(record.bufferRecycler);
         if (!connection_->IsUdt())
         {
             channel->KeepLargeFileSegmentsResident();

@@ -29,6 +29,7 @@ namespace Vantorel::Core::Types::Transfer
 
 namespace Vantorel::Core::Common::Channel
 {
+    class SegmentBufferRecycler;
     class TributaryHandshake;
 }
 
@@ -50,6 +51,8 @@ namespace Vantorel::Core::Server
         Types::Network::OptionalBandwidth bandwidthLimit;
         std::vector<Types::IO::AbsoluteFileInformationWithResumeOffset> files;
         std::shared_ptr<Common::Disk::DiskSegmentProcessor> diskProcessor;
+        // The server's segment buffers, kept from one transfer to the next.
+        std::shared_ptr<Common::Channel::SegmentBufferRecycler> bufferRecycler;
         // The share's root: the files are opened, created and finished beneath it by descriptor.
         std::shared_ptr<const Pal::IO::ConfinedRoot> root;
     };
