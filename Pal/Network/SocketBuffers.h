@@ -19,9 +19,21 @@ namespace Pal::Network
     // grant below the request is no failure; false only when the system refuses the option.
     bool ResizeSocketBuffer(Socket& socket, SocketBuffer which, int request, int& granted);
 
-    // Sets both buffers of a TCP socket to the size (nothing for 0 or less) and logs each grant: at
-    // debug level, or as a warning when the system granted less than the size.
+    // Sets both buffers of a TCP socket to the size (nothing for 0 or less) and logs each grant at
+    // debug level; a refused option is a warning. Set on a connected socket, a buffer is pinned with
+    // the window the handshake left: see SizeTcpBuffersBeforeConnect.
     void SetTcpBufferSizes(Socket& socket, int size);
+
+    // The size the system grants a TCP socket's buffer asked for the request (read back from a socket
+    // made for the purpose, so in the system's own doubled count).
+    int GrantedTcpBufferSize(SocketBuffer which, int request);
+
+    // For an open socket before connect or listen (nothing for 0 or less). A buffer the system grants
+    // in full is set, so that the handshake offers the window scale for it. A buffer asked larger
+    // than the system grants is left alone: the kernel then grows it with the path (up to its
+    // tcp_rmem and tcp_wmem maxima), where setting it would pin it below the request and switch that
+    // growth off for the life of the connection. Either way is logged at debug level.
+    void SizeTcpBuffersBeforeConnect(Socket& socket, int size);
     // A receive time-out of 5000 ms when the number is below 2.
     void SetDefaultReceiveTimeout(Socket& socket, int number);
     void SetTcpBufferSizesAndTimeout(Socket& socket, int size, int number);
