@@ -6,6 +6,9 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <fstream>
+#include <limits>
 #include <memory>
 
 namespace Pal::Network
@@ -77,6 +80,18 @@ namespace Pal::Network
         return granted;
     }
 
+    int TcpAutotuningCeiling(SocketBuffer which)
+    {
+        std::ifstream limits(which == SocketBuffer::Receive ? "/proc/sys/net/ipv4/tcp_rmem"
+                                                            : "/proc/sys/net/ipv4/tcp_wmem");
+        long long minimum = 0;
+        long long initial = 0;
+        long long maximum = 0;
+        if (!(limits >> minimum >> initial >> maximum) || maximum <= 0)
+            return 0;
+        return static_cast<int>(std::min<long long>(maximum, std::numeric_limits<int>::max()));
+    }
+
     void SizeTcpBuffersBeforeConnect(Socket& socket, int size)
     {
         if (size <= 0)
@@ -90,9 +105,16 @@ namespace Pal::Network
                 SetAndLog(socket, which, size);
                 continue;
             }
+            const int ceiling = TcpAutotuningCeiling(which);
+            if (grant > ceiling)
+            {
+                // The grant is in the system's doubled count: asking for half of it gets all of it.
+                SetAndLog(socket, which, grant / 2);
+                continue;
+            }
             PAL_LOG(Logging::Debug, "Requested TCP " << NameOf(which) << " buffer size: " << size
                                                      << ", the system grants at most " << grant
-                                                     << ": the kernel sizes the buffer to the path");
+                                                     << ": the kernel sizes the buffer to the path, up to " << ceiling);
         }
     }
 

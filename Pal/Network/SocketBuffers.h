@@ -28,11 +28,17 @@ namespace Pal::Network
     // made for the purpose, so in the system's own doubled count).
     int GrantedTcpBufferSize(SocketBuffer which, int request);
 
-    // For an open socket before connect or listen (nothing for 0 or less). A buffer the system grants
-    // in full is set, so that the handshake offers the window scale for it. A buffer asked larger
-    // than the system grants is left alone: the kernel then grows it with the path (up to its
-    // tcp_rmem and tcp_wmem maxima), where setting it would pin it below the request and switch that
-    // growth off for the life of the connection. Either way is logged at debug level.
+    // The most the kernel's autotuning grows a TCP buffer to (the last of net.ipv4.tcp_rmem or
+    // tcp_wmem); 0 when the system does not say.
+    int TcpAutotuningCeiling(SocketBuffer which);
+
+    // For an open socket before connect or listen (an accepted connection takes its listener's sizes;
+    // nothing for 0 or less). A buffer the system grants in full is set, so that the handshake offers
+    // the window scale for it. A buffer asked larger than the system grants is left to the kernel,
+    // which grows it with the path up to its autotuning ceiling, where setting it would pin it below
+    // the request and switch that growth off for the life of the connection; only where the grant
+    // lies above that ceiling (a stock kernel grows a send buffer to 4 MiB but grants 8) is the
+    // buffer set to the grant. Either way is logged at debug level.
     void SizeTcpBuffersBeforeConnect(Socket& socket, int size);
     // A receive time-out of 5000 ms when the number is below 2.
     void SetDefaultReceiveTimeout(Socket& socket, int number);

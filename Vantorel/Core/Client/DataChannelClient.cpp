@@ -270,9 +270,9 @@ namespace Vantorel::Core::Client::Detail
         socket.SetMaximumSegmentSize(maximumSegmentSize.value_or(DefaultUdtMaximumSegmentSize));
         if (bufferSize != 0)
         {
-            socket.SetReceiveBufferSize(std::min(bufferSize, Common::Channel::UdtReceiveBufferLimit));
+            socket.SetReceiveBufferSize(bufferSize);
             socket.SetUdpReceiveBufferSize(bufferSize);
-            socket.SetSendBufferSize(std::min(bufferSize, Common::Channel::UdtSendBufferLimit));
+            socket.SetSendBufferSize(bufferSize);
             socket.SetUdpSendBufferSize(bufferSize);
         }
     }

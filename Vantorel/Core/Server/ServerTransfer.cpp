@@ -258,8 +258,8 @@ namespace Vantorel::Core::Server
             CheckTransferIdLocked(handshake);
         }
         // The client's buffer size is not applied here: on an accepted connection it would pin the
-        // buffers and hold the window where the handshake left it. Unset, the kernel grows both to
-        // the path, as it does for the client, which sizes its own end before connecting.
+        // buffers and hold the window where the handshake left it. The connection keeps the sizes
+        // its listener was given before it listened (ListenTcpDataPort).
         if (!Pal::Network::SetSocketReceiveTimeout(socket->GetDescriptor(), TcpDataReceiveTimeoutMilliseconds))
             Pal::Throw("Cannot set socket receive timeout");
         auto connection = std::make_shared<Connection>();

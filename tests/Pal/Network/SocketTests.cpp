@@ -19,6 +19,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -615,8 +616,7 @@ TEST_F(SocketTest, BuffersSizedBeforeConnectAreSetWhenGrantedInFullAndOtherwiseL
     using Pal::Network::SocketBuffer;
     const std::unique_ptr<Socket> fresh = Socket::CreateTcp();
     fresh->Open();
-    const int defaultReceive = fresh->GetReceiveBufferSize();
-    const int defaultSend = fresh->GetSendBufferSize();
+    const int defaults[] = {fresh->GetSendBufferSize(), fresh->GetReceiveBufferSize()};
 
     struct Case
     {
@@ -627,10 +627,6 @@ TEST_F(SocketTest, BuffersSizedBeforeConnectAreSetWhenGrantedInFullAndOtherwiseL
     for (const Case& test : {Case{256 * 1024, "granted in full"}, Case{1 << 30, "above the system's maximum"}})
     {
         SCOPED_TRACE(test.what);
-        const bool receiveFits = Pal::Network::GrantedTcpBufferSize(SocketBuffer::Receive, test.size) >= test.size;
-        const bool sendFits = Pal::Network::GrantedTcpBufferSize(SocketBuffer::Send, test.size) >= test.size;
-        ASSERT_EQ(test.size < (1 << 30), receiveFits && sendFits);
-
         auto listener = NetworkTests::MakeListener();
         auto client = Socket::CreateTcp();
         client->Open();
@@ -638,29 +634,39 @@ TEST_F(SocketTest, BuffersSizedBeforeConnectAreSetWhenGrantedInFullAndOtherwiseL
         Pal::Network::SizeTcpBuffersBeforeConnect(*client, test.size);
         EXPECT_TRUE(log.TextsStartingWith("Requested TCP").size() == 2u);
         EXPECT_TRUE(log.TextsStartingWith("Cannot set TCP").empty());
-        if (receiveFits)
+        bool receivePinned = false;
+        for (const SocketBuffer which : {SocketBuffer::Send, SocketBuffer::Receive})
         {
-            EXPECT_GE(client->GetReceiveBufferSize(), test.size);
-            EXPECT_GE(client->GetSendBufferSize(), test.size);
+            const bool send = which == SocketBuffer::Send;
+            SCOPED_TRACE(send ? "send" : "receive");
+            const int grant = Pal::Network::GrantedTcpBufferSize(which, test.size);
+            const int size = send ? client->GetSendBufferSize() : client->GetReceiveBufferSize();
+            if (test.size < (1 << 30))
+            {
+                ASSERT_GE(grant, test.size);
+            }
+            if (grant >= test.size)
+                EXPECT_GE(size, test.size);
+            else if (grant > Pal::Network::TcpAutotuningCeiling(which))
+                EXPECT_EQ(grant, size) << "the kernel would grow it less far than the system grants";
+            else
+                EXPECT_EQ(defaults[send ? 0 : 1], size) << "left to the kernel, which grows it with the path";
+            if (!send)
+                receivePinned = size != defaults[1];
         }
-        else
-        {
-            // Not pinned: the buffers keep the kernel's initial sizes, which it grows with the path.
-            EXPECT_EQ(defaultReceive, client->GetReceiveBufferSize());
-            EXPECT_EQ(defaultSend, client->GetSendBufferSize());
-        }
+        EXPECT_FALSE(log.Contains(Pal::Logging::Warning, "Requested TCP"));
+
         client->Connect("127.0.0.1", listener->GetLocalEndpoint().GetPort());
         auto server = listener->Accept(10);
         ASSERT_NE(server, nullptr);
-
         const tcp_info info = InfoOf(*client);
         EXPECT_NE(0, info.tcpi_options & TCPI_OPT_WSCALE) << "window scaling negotiated";
-        if (receiveFits)
+        if (receivePinned)
         {
-            // Set before the handshake: the scale it offered and the window's ceiling cover the size.
-            EXPECT_GE(client->GetReceiveBufferSize(), test.size);
-            EXPECT_GE(65535 << info.tcpi_rcv_wscale, test.size / 2);
-            EXPECT_GE(WindowClamp(*client), test.size / 2);
+            // Set before the handshake: the scale it offered and the window's ceiling cover the buffer.
+            const int receive = client->GetReceiveBufferSize();
+            EXPECT_GE(65535LL << info.tcpi_rcv_wscale, receive / 2);
+            EXPECT_GE(WindowClamp(*client), std::min(test.size, receive) / 2);
         }
         else
         {

@@ -160,8 +160,6 @@ namespace
     TEST_F(ServerListeners, BothEndsOfAUdtDataConnectionHaveTheirOptions)
     {
         using Vantorel::Core::Client::Detail::DataChannelClient;
-        using Vantorel::Core::Common::Channel::UdtReceiveBufferLimit;
-        using Vantorel::Core::Common::Channel::UdtSendBufferLimit;
         struct Case
         {
             std::optional<std::int32_t> requested;
@@ -181,12 +179,15 @@ namespace
             const int clientSize = test.requested.value_or(DataChannelClient::DefaultUdtMaximumSegmentSize);
             EXPECT_EQ(test.agreed, GetUdtOption(client, UDT_MSS));
             EXPECT_EQ(test.agreed, GetUdtOption(accepted, UDT_MSS));
-            EXPECT_EQ(LibraryBufferBytes(UdtReceiveBufferLimit, clientSize, test.agreed), GetUdtOption(client, UDT_RCVBUF));
-            EXPECT_EQ(LibraryBufferBytes(UdtSendBufferLimit, clientSize, test.agreed), GetUdtOption(client, UDT_SNDBUF));
+            // The library's own buffers, the window and what waits for acknowledgement, are the socket
+            // buffer size, not less: a 100 ms path at 1 Gbit/s needs 12.5 MB of each.
+            const int bufferSize = DataChannelClient::DefaultSocketBufferSize;
+            EXPECT_EQ(LibraryBufferBytes(bufferSize, clientSize, test.agreed), GetUdtOption(client, UDT_RCVBUF));
+            EXPECT_EQ(LibraryBufferBytes(bufferSize, clientSize, test.agreed), GetUdtOption(client, UDT_SNDBUF));
             // The listening socket's larger segment size gives its connections the default client's window.
             const int defaultSize = DataChannelClient::DefaultUdtMaximumSegmentSize;
-            EXPECT_EQ(LibraryBufferBytes(UdtReceiveBufferLimit, defaultSize, test.agreed), GetUdtOption(accepted, UDT_RCVBUF));
-            EXPECT_EQ(LibraryBufferBytes(UdtSendBufferLimit, defaultSize, test.agreed), GetUdtOption(accepted, UDT_SNDBUF));
+            EXPECT_EQ(LibraryBufferBytes(UdtListenBufferSize, defaultSize, test.agreed), GetUdtOption(accepted, UDT_RCVBUF));
+            EXPECT_EQ(LibraryBufferBytes(UdtListenBufferSize, defaultSize, test.agreed), GetUdtOption(accepted, UDT_SNDBUF));
             for (const UDT::SOCKOPT option : {UDP_SNDBUF, UDP_RCVBUF})
             {
                 EXPECT_EQ(DataChannelClient::DefaultSocketBufferSize, GetUdtOption(client, option));
