@@ -224,8 +224,11 @@ namespace Vantorel::Core::Client::Detail
             if (const std::shared_ptr<Pal::Network::Socket> old = impl.TcpSocket(); old && old->IsValid())
                 old->Disconnect();
             std::shared_ptr<Pal::Network::Socket> socket = Pal::Network::Socket::CreateTcp();
+            // Before the connect: the handshake fixes the window scale, and a buffer set afterwards
+            // would hold the window where the handshake left it.
+            socket->Open();
+            Pal::Network::SizeTcpBuffersBeforeConnect(*socket, impl.GetSocketBufferSize());
             socket->Connect(HostOf(impl), port);
-            Pal::Network::SetTcpBufferSizes(*socket, impl.GetSocketBufferSize());
             // Both directions: a silent peer then never keeps a receive, or a closing channel, waiting long.
             if (!Pal::Network::SetSocketReceiveTimeout(socket->GetDescriptor(), DataChannelClient::SocketTimeoutMilliseconds))
                 Pal::Throw("Cannot set socket receive timeout");
@@ -272,9 +275,9 @@ namespace Vantorel::Core::Client::Detail
         socket.SetMaximumSegmentSize(maximumSegmentSize.value_or(DefaultUdtMaximumSegmentSize));
         if (bufferSize != 0)
         {
-            socket.SetReceiveBufferSize(std::min(bufferSize, Common::Channel::UdtReceiveBufferLimit));
+            socket.SetReceiveBufferSize(bufferSize);
             socket.SetUdpReceiveBufferSize(bufferSize);
-            socket.SetSendBufferSize(std::min(bufferSize, Common::Channel::UdtSendBufferLimit));
+            socket.SetSendBufferSize(bufferSize);
             socket.SetUdpSendBufferSize(bufferSize);
         }
     }

@@ -46,7 +46,8 @@ namespace Vantorel::Core::Server
     // of every receive slot of the port's shared UDP queue, so a default client's packets cost the
     // server more memory than their size.
     constexpr int UdtListenMaximumSegmentSize = 9000;
-    // The UDP buffer sizes of every UDT data connection: the size clients ask for by default.
+    // The buffer sizes, UDP and the library's own, of every UDT data connection: the size clients
+    // ask for by default (the library takes no size on a connection it has accepted).
     constexpr int UdtListenBufferSize = 33554432;
 
     // The names the listeners log under.
@@ -64,6 +65,16 @@ namespace Vantorel::Core::Server
     std::unique_ptr<Pal::Network::Socket> ListenTcpPort(const std::string& listenerName,
                                                         const Pal::Network::NetworkAdapter& networkInterface,
                                                         std::int32_t port);
+
+    // The buffer size the TCP data port's connections are sized for: the size clients ask for by
+    // default (the server learns a client's own size only after the connection is accepted).
+    constexpr int TcpDataListenBufferSize = 33554432;
+
+    // ListenTcpPort with the buffers sized for TcpDataListenBufferSize before listening
+    // (Pal::Network::SizeTcpBuffersBeforeConnect), for the data connections.
+    std::unique_ptr<Pal::Network::Socket> ListenTcpDataPort(const std::string& listenerName,
+                                                            const Pal::Network::NetworkAdapter& networkInterface,
+                                                            std::int32_t port);
 
     // A UDT socket with lingering off, 5 s send and receive time-outs and a maximum segment size of
     // 9000, bound to the interface's address and the port, listening.

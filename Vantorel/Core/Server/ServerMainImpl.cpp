@@ -127,7 +127,7 @@ namespace Vantorel::Core::Server
         {
             const std::int32_t port = TcpDataPortOrDefault(configuration, networkInterface);
             tcpDataSockets.push_back(ListenOrFail(TcpDataListenerName, networkInterface, port, [&]() {
-                return ListenTcpPort(TcpDataListenerName, networkInterface, port);
+                return ListenTcpDataPort(TcpDataListenerName, networkInterface, port);
             }));
         }
         for (const Pal::Network::NetworkAdapter& networkInterface : interfaces)

@@ -46,7 +46,7 @@ namespace Vantorel::Core::Server
         std::int32_t channelType = 0;
         Types::Transfer::DataTransferDirection direction = Types::Transfer::DataTransferDirection::Upload;
         std::optional<Pal::IO::FileOwner> owner; // uploads only
-        std::int32_t socketBufferSize = 0;        // 0 leaves the sockets' sizes alone
+        std::int32_t socketBufferSize = 0;        // the client's; the accepted connection keeps the kernel's sizes
         bool isSimulated = false;
         Types::Network::OptionalBandwidth bandwidthLimit;
         std::vector<Types::IO::AbsoluteFileInformationWithResumeOffset> files;

@@ -14,6 +14,8 @@
 #include "Vantorel/Core/Server/ServerTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <udt/udt.h>
 
 #include <arpa/inet.h>
@@ -277,10 +279,12 @@ namespace
 
     // The library counts its own buffers in packets of the segment size set when the size was given
     // (less 28 bytes of IP and UDP headers) and reports them in bytes of the segment size in use.
-    int LibraryBufferBytes(int requested, int countedAtSegmentSize, int segmentSize)
+    // The receive buffer is at most the flow window, 25,600 packets unless set otherwise.
+    int LibraryBufferBytes(int requested, int countedAtSegmentSize, int segmentSize, int packetLimit = 1 << 30)
     {
-        return requested / (countedAtSegmentSize - 28) * (segmentSize - 28);
+        return std::min(requested / (countedAtSegmentSize - 28), packetLimit) * (segmentSize - 28);
     }
+    constexpr int DefaultFlowWindowPackets = 25600;
 
     // The library takes the segment size and buffer options only before bind or connect, and an
     // accepted socket only takes them over from its listening socket: read back on both ends of a real
@@ -288,8 +292,6 @@ namespace
     TEST_F(ServerListeners, BothEndsOfAUdtDataConnectionHaveTheirOptions)
     {
         using Vantorel::Core::Client::Detail::DataChannelClient;
-        using Vantorel::Core::Common::Channel::UdtReceiveBufferLimit;
-        using Vantorel::Core::Common::Channel::UdtSendBufferLimit;
         struct Case
         {
             std::optional<std::int32_t> requested;
@@ -309,12 +311,17 @@ namespace
             const int clientSize = test.requested.value_or(DataChannelClient::DefaultUdtMaximumSegmentSize);
             EXPECT_EQ(test.agreed, GetUdtOption(client, UDT_MSS));
             EXPECT_EQ(test.agreed, GetUdtOption(accepted, UDT_MSS));
-            EXPECT_EQ(LibraryBufferBytes(UdtReceiveBufferLimit, clientSize, test.agreed), GetUdtOption(client, UDT_RCVBUF));
-            EXPECT_EQ(LibraryBufferBytes(UdtSendBufferLimit, clientSize, test.agreed), GetUdtOption(client, UDT_SNDBUF));
+            // The library's own buffers, the window and what waits for acknowledgement, are the socket
+            // buffer size, not less: a 100 ms path at 1 Gbit/s needs 12.5 MB of each.
+            const int bufferSize = DataChannelClient::DefaultSocketBufferSize;
+            EXPECT_EQ(LibraryBufferBytes(bufferSize, clientSize, test.agreed, DefaultFlowWindowPackets),
+                      GetUdtOption(client, UDT_RCVBUF));
+            EXPECT_EQ(LibraryBufferBytes(bufferSize, clientSize, test.agreed), GetUdtOption(client, UDT_SNDBUF));
             // The listening socket's larger segment size gives its connections the default client's window.
             const int defaultSize = DataChannelClient::DefaultUdtMaximumSegmentSize;
-            EXPECT_EQ(LibraryBufferBytes(UdtReceiveBufferLimit, defaultSize, test.agreed), GetUdtOption(accepted, UDT_RCVBUF));
-            EXPECT_EQ(LibraryBufferBytes(UdtSendBufferLimit, defaultSize, test.agreed), GetUdtOption(accepted, UDT_SNDBUF));
+            EXPECT_EQ(LibraryBufferBytes(UdtListenBufferSize, defaultSize, test.agreed, DefaultFlowWindowPackets),
+                      GetUdtOption(accepted, UDT_RCVBUF));
+            EXPECT_EQ(LibraryBufferBytes(UdtListenBufferSize, defaultSize, test.agreed), GetUdtOption(accepted, UDT_SNDBUF));
             for (const UDT::SOCKOPT option : {UDP_SNDBUF, UDP_RCVBUF})
             {
                 EXPECT_EQ(DataChannelClient::DefaultSocketBufferSize, GetUdtOption(client, option));
