@@ -16,7 +16,10 @@ set(VANTOREL_UNITY_BUILD_BATCH_SIZE 8 CACHE STRING "Sources per batch of the uni
 
 set(VANTOREL_UNITY_BUILD_ALONE
     Pal/IO/DirectoryListing.cpp
+    Pal/IO/FileHandle.cpp
     Pal/IO/SpecialFolders.cpp
+    Vantorel/Applications/TolvanrixModel/MainModelTransfers.cpp
+    Vantorel/Applications/TolvanrixModel/Session/TransferReport/TransferReportModel.cpp
     Vantorel/Core/Client/RemoteClientTransfers.cpp)
 
 function(vantorel_unity_build target root)
