@@ -13,6 +13,7 @@
 #include <tinyxml2.h>
 
 #include <algorithm>
+#include <limits>
 #include <fstream>
 
 namespace Vantorel::Host
@@ -50,15 +51,13 @@ namespace Vantorel::Host
     }
 
     UserReport::UserReport(std::wstring reportPath, std::wstring serverLogPath)
-        : reportPath_(std::move(reportPath)), serverLogPath_(std::move(serverLogPath))
+        : reportPath_(std::move(reportPath)), serverLogPath_(std::move(serverLogPath)), index_(reportPath_)
     {
     }
 
     void UserReport::Append(const UserReportLogInformation& record)
     {
-        const std::string line = ToLine(record);
-        std::lock_guard<std::mutex> lock(mutex_);
-        Pal::IO::AppendAllText(reportPath_, line);
+        index_.Append(ToLine(record));
     }
 
     void UserReport::ReportLoginSuccess(const std::string& userName, const Core::Types::Identifiers::SessionID&,
@@ -133,43 +132,42 @@ namespace Vantorel::Host
                                           std::int32_t& totalNumberOfRecords)
     {
         records.clear();
-        totalNumberOfRecords = 0;
-        std::vector<std::string> lines;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (Pal::IO::Exists(reportPath_))
-                lines = Pal::IO::ReadLines(reportPath_);
-        }
-        const Pal::DateTime start = Pal::DateTime::FromLocalTicks(query.startDate);
-        const Pal::DateTime end = Pal::DateTime::FromLocalTicks(query.endDate);
-        const std::int32_t first = std::max<std::int32_t>(0, query.positionOfFirstRecord.value_or(0));
-        const std::int32_t maximum =
-            std::clamp<std::int32_t>(query.maximumNumberOfRecords.value_or(MaximumRecords), 0, MaximumRecords);
+        const std::vector<UserReportIndex::Entry> matches =
+            index_.Select(query.username, Pal::DateTime::FromLocalTicks(query.startDate).ToUtcSeconds(),
+                          Pal::DateTime::FromLocalTicks(query.endDate).ToUtcSeconds(), ScanWait);
+        totalNumberOfRecords =
+            static_cast<std::int32_t>(std::min<std::size_t>(matches.size(), std::numeric_limits<std::int32_t>::max()));
+        const std::size_t first = static_cast<std::size_t>(std::max<std::int32_t>(0, query.positionOfFirstRecord.value_or(0)));
+        const std::size_t maximum = static_cast<std::size_t>(
+            std::clamp<std::int32_t>(query.maximumNumberOfRecords.value_or(MaximumRecords), 0, MaximumRecords));
 
-        for (const std::string& line : lines)
+        std::ifstream stream(Pal::ToUtf8(reportPath_), std::ios::binary);
+        std::size_t answerBytes = 0;
+        for (std::size_t position = first; position < matches.size() && records.size() < maximum; ++position)
         {
-            std::vector<UserReportLogInformation> parsed;
+            const UserReportIndex::Entry& entry = matches[position];
+            const bool withItems = entry.length - entry.headLength <= MaximumItemListBytes;
+            const std::size_t length = withItems ? entry.length : entry.headLength;
+            if (answerBytes + length > MaximumAnswerBytes)
+                break;
+            answerBytes += length;
+
+            std::string text(length, '\0');
+            stream.clear();
+            stream.seekg(static_cast<std::streamoff>(entry.offset));
+            if (!stream.read(text.data(), static_cast<std::streamsize>(length)))
+                break;
+            if (!withItems)
+                text = UserReportIndex::WithoutItems(text, entry);
             tinyxml2::XMLDocument document;
             try
             {
-                if (document.Parse(line.data(), line.size()) != tinyxml2::XML_SUCCESS || document.RootElement() == nullptr)
-                    continue;
-                UserReportLogInformation::ReadXml(document.RootElement(), parsed);
+                if (document.Parse(text.data(), text.size()) == tinyxml2::XML_SUCCESS && document.RootElement() != nullptr)
+                    UserReportLogInformation::ReadXml(document.RootElement(), records);
             }
             catch (const std::exception&)
             {
-                // A line cut short by a crash is skipped; the others still count.
-                continue;
-            }
-            for (const UserReportLogInformation& record : parsed)
-            {
-                if (!query.username.empty() && !Pal::EqualsNoCase(record.clientUser, query.username))
-                    continue;
-                if (record.operationDateTime < start || end < record.operationDateTime)
-                    continue;
-                if (totalNumberOfRecords >= first && static_cast<std::int32_t>(records.size()) < maximum)
-                    records.push_back(record);
-                ++totalNumberOfRecords;
+                // The index took the line for a record; one it cannot read is passed over.
             }
         }
     }
