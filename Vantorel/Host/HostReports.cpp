@@ -196,10 +196,22 @@ namespace Vantorel::Host
 
     void TransferReport::Append(const std::string& line)
     {
-        std::string clean = Timestamp() + " " + line;
-        std::replace(clean.begin(), clean.end(), '\n', ' ');
+        AppendLines({line});
+    }
+
+    void TransferReport::AppendLines(const std::vector<std::string>& lines)
+    {
+        const std::string stamp = Timestamp() + " ";
+        std::string text;
+        for (const std::string& line : lines)
+        {
+            std::string clean = stamp + line;
+            std::replace(clean.begin(), clean.end(), '\n', ' ');
+            text += clean;
+            text += '\n';
+        }
         std::lock_guard<std::mutex> lock(mutex_);
-        Pal::IO::AppendAllText(path_, clean + "\n");
+        Pal::IO::AppendAllText(path_, text);
     }
 
     void TransferReport::WriteRestartBanner()
@@ -212,11 +224,15 @@ namespace Vantorel::Host
                                             const std::vector<Core::Types::IO::AbsoluteFileInformationWithResumeOffset>& items,
                                             const std::wstring& mountPoint)
     {
-        Append(transferId.GetGuid().ToString() + (direction == 0 ? " upload into '" : " download from '") +
-               Pal::ToUtf8(mountPoint) + "', " + std::to_string(items.size()) + " files");
+        // One write for the whole list: a transfer of 200,000 files is not 200,000 openings of the file.
+        std::vector<std::string> lines;
+        lines.reserve(items.size() + 1);
+        lines.push_back(transferId.GetGuid().ToString() + (direction == 0 ? " upload into '" : " download from '") +
+                        Pal::ToUtf8(mountPoint) + "', " + std::to_string(items.size()) + " files");
         for (const Core::Types::IO::AbsoluteFileInformationWithResumeOffset& item : items)
-            Append(transferId.GetGuid().ToString() + "   " + Pal::ToUtf8(item.fileInformation.GetPath()) + " from byte " +
-                   std::to_string(item.resumeOffset));
+            lines.push_back(transferId.GetGuid().ToString() + "   " + Pal::ToUtf8(item.fileInformation.GetPath()) +
+                            " from byte " + std::to_string(item.resumeOffset));
+        AppendLines(lines);
     }
 
     void TransferReport::WriteTransferEntry(const Core::Types::Identifiers::TransferID& transferId, bool anotherFile,

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace Vantorel::Host
 {
@@ -79,6 +80,7 @@ namespace Vantorel::Host
 
     private:
         void Append(const std::string& line);
+        void AppendLines(const std::vector<std::string>& lines);
 
         const std::wstring path_;
         std::mutex mutex_; // the report file

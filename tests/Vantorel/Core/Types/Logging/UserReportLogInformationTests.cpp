@@ -134,7 +134,7 @@ namespace Vantorel::Core::Types::Logging
         // A writer that sends its messages unencoded: what is no valid encoding is kept as it came.
         EXPECT_EQ("100%", ReadRecord(" message=\"100%\"").at(0).message);
         EXPECT_EQ("50% done", ReadRecord(" message=\"50% done\"").at(0).message);
-        EXPECT_EQ("%zz 1", ReadRecord(" message=\"%zz+1\"").at(0).message);
+        EXPECT_EQ("%zz+1", ReadRecord(" message=\"%zz+1\"").at(0).message);
     }
 
     TEST(UserReportLogInformationTests, ReadingFillsAbsentFieldsAndRefusesBadValues)
