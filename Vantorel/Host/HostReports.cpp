@@ -13,8 +13,8 @@
 #include <tinyxml2.h>
 
 #include <algorithm>
-#include <limits>
 #include <fstream>
+#include <limits>
 
 namespace Vantorel::Host
 {
@@ -211,7 +211,7 @@ namespace Vantorel::Host
             text += '\n';
         }
         std::lock_guard<std::mutex> lock(mutex_);
-        Pal::IO::AppendAllText(path_, text);
+        Pal::IO::AppendRecord(path_, text, Pal::IO::NewFileAccess::Private);
     }
 
     void TransferReport::WriteRestartBanner()

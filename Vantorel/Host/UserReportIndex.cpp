@@ -79,11 +79,12 @@ namespace Vantorel::Host
         std::string userName;
         std::optional<Entry> entry = Describe(line.substr(0, line.find('\n')), 0, userName);
         std::lock_guard<std::mutex> lock(mutex_);
-        const std::uint64_t offset = Pal::IO::Exists(path_) ? Pal::IO::GetFileSize(path_) : 0;
-        Pal::IO::AppendAllText(path_, line);
+        // Who did what from where is for the administrator alone. A line that a crash cut short is
+        // ended first, so the record is the last bytes of the file.
+        Pal::IO::AppendRecord(path_, line, Pal::IO::NewFileAccess::Private);
         if (!entry)
             return;
-        entry->offset = offset;
+        entry->offset = Pal::IO::GetFileSize(path_) - line.size();
         // While the scan runs, its entries go first.
         AddLocked(*entry, userName, scanned_ ? entries_ : appended_);
     }

@@ -170,8 +170,8 @@ namespace Vantorel::Core::Server
             }
             catch (const std::exception& exception)
             {
-                // No pause: junk connections must not make the next client wait.
                 PAL_LOG(Pal::Logging::Info, failurePrefix << exception.what());
+                std::this_thread::sleep_for(AcceptFailurePause);
             }
         }
     }

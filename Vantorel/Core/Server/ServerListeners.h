@@ -29,6 +29,9 @@ namespace Vantorel::Core::Server
 {
     constexpr int AcceptPollTimeoutMilliseconds = 5000;
     constexpr std::int64_t AcceptWaitSeconds = 5;
+    // After a failure in an accept loop: a listening socket that stays readable while accept fails
+    // (no descriptors left) would otherwise spin a core and flood the log.
+    constexpr std::chrono::milliseconds AcceptFailurePause{100};
     constexpr std::chrono::milliseconds UdtAcceptWait{200};
     constexpr int TcpDataReceiveTimeoutMilliseconds = 5000;
     // From accept to the end of the first request (TLS handshake included) of a control connection,
@@ -83,7 +86,8 @@ namespace Vantorel::Core::Server
 
     // While running: waits up to the poll time-out for a connection, or until the wake-up event is
     // set, then lets the handler take the connection. A failure is logged at info level as the prefix
-    // followed by its text; it never ends the loop, nor holds it up.
+    // followed by its text and followed by the pause; it never ends the loop. A connection the handler
+    // refuses without failing (the caps on pending connections) costs no pause.
     void RunTcpAcceptLoop(Pal::Network::Socket& listening, const std::atomic<bool>& running,
                           const Pal::Network::WakeupEvent& wakeup, const ReadyListenerHandler& onReady,
                           const char* failurePrefix);

@@ -16,11 +16,18 @@
 #include <gtest/gtest.h>
 #include <udt/udt.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <future>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -107,6 +114,127 @@ namespace
         loop.get();
         EXPECT_EQ(2, calls);
         EXPECT_EQ(std::vector<std::string>{"127.0.0.1"}, remotes);
+    }
+
+    // The failures the loop logged with the control loop's prefix.
+    std::size_t FailuresLogged(const LogCapture& log)
+    {
+        std::size_t count = 0;
+        for (const auto& line : log.Lines())
+        {
+            if (line.second.rfind(ControlAcceptFailurePrefix, 0) == 0)
+                ++count;
+        }
+        return count;
+    }
+
+    TEST_F(ServerListeners, TcpLoopPausesAfterEveryFailureButNotAfterARefusedConnection)
+    {
+        const int port = FreeTcpPort();
+        const auto listening = ListenTcpPort(ControlListenerName, Loopback(), port);
+        LogCapture log;
+        std::atomic<int> calls{0};
+        std::atomic<bool> failing{true};
+        // Failing without taking the connection leaves the listening socket readable, as an accept
+        // that finds no descriptor left does.
+        auto loop = std::async(std::launch::async, [&]() {
+            RunTcpAcceptLoop(
+                *listening, running_, wakeup_,
+                [&](Pal::Network::Socket& ready) {
+                    ++calls;
+                    if (failing)
+                        Pal::Throw("no descriptor left");
+                    // Refused by a cap: dropped at once, without a failure.
+                    ready.Accept(AcceptWaitSeconds);
+                },
+                ControlAcceptFailurePrefix);
+        });
+        std::vector<std::unique_ptr<Pal::Network::Socket>> clients;
+        clients.push_back(Pal::Network::Socket::CreateTcp());
+        clients.back()->Connect("127.0.0.1", port);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const int failed = calls;
+        // About one a pause; a loop without it runs thousands.
+        EXPECT_GE(failed, 2);
+        EXPECT_LE(failed, 15);
+        // Each one logged (the one under way may not be yet).
+        EXPECT_NEAR(static_cast<double>(FailuresLogged(log)), failed, 1.0);
+
+        // Refused connections follow one another without a pause.
+        failing = false;
+        const int refused = 30;
+        for (int client = 1; client < refused; ++client)
+        {
+            clients.push_back(Pal::Network::Socket::CreateTcp());
+            clients.back()->Connect("127.0.0.1", port);
+        }
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_TRUE(WaitUntil([&]() { return calls >= failed + refused; }));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, AcceptFailurePause * refused / 2);
+        running_ = false;
+        wakeup_.Set();
+        ASSERT_EQ(std::future_status::ready, loop.wait_for(WaitLimit));
+        loop.get();
+    }
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr bool SanitizedBuild = true;
+#else
+    constexpr bool SanitizedBuild = false;
+#endif
+
+    TEST_F(ServerListeners, TcpLoopWithoutDescriptorsLeftPausesAndAcceptsOnceOneIsFree)
+    {
+        if (SanitizedBuild)
+            GTEST_SKIP() << "runs in the plain build: with no descriptor left the sanitizers' own checks fail";
+        const int port = FreeTcpPort();
+        const auto listening = ListenTcpPort(ControlListenerName, Loopback(), port);
+        const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(client, 0);
+        LogCapture log;
+        std::atomic<bool> accepted{false};
+        auto loop = std::async(std::launch::async, [&]() {
+            RunTcpAcceptLoop(
+                *listening, running_, wakeup_,
+                [&](Pal::Network::Socket& ready) {
+                    ready.Accept(AcceptWaitSeconds);
+                    accepted = true;
+                    running_ = false;
+                },
+                ControlAcceptFailurePrefix);
+        });
+
+        // Every descriptor below a lowered limit is taken; the loop then finds one connection waiting.
+        rlimit original = {};
+        ASSERT_EQ(0, ::getrlimit(RLIMIT_NOFILE, &original));
+        std::vector<int> taken;
+        rlimit lowered = original;
+        lowered.rlim_cur = static_cast<rlim_t>(client + 16);
+        const auto restore = [&]() {
+            ::setrlimit(RLIMIT_NOFILE, &original);
+            for (int descriptor : taken)
+                ::close(descriptor);
+            taken.clear();
+        };
+        ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &lowered));
+        for (int descriptor; (descriptor = ::dup(client)) >= 0;)
+            taken.push_back(descriptor);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const int connected = ::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const std::size_t failures = FailuresLogged(log);
+        restore();
+        ASSERT_EQ(0, connected);
+        EXPECT_GE(failures, 2u);
+        EXPECT_LE(failures, 15u);
+
+        ASSERT_EQ(std::future_status::ready, loop.wait_for(WaitLimit));
+        loop.get();
+        EXPECT_TRUE(accepted);
+        ::close(client);
     }
 
     TEST_F(ServerListeners, UdtLoopHandsEachConnectionOverUntilStopped)
