@@ -23,6 +23,7 @@
 #include <future>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -76,6 +77,20 @@ namespace
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
         }
         return true;
+    }
+
+    // The step's result; a failure names the step, as a whole-test failure would not.
+    template <typename Step>
+    auto Named(const char* name, Step step) -> decltype(step())
+    {
+        try
+        {
+            return step();
+        }
+        catch (const std::exception& exception)
+        {
+            throw std::runtime_error(std::string(name) + ": " + exception.what());
+        }
     }
 
     class LargeJobTest : public ::testing::TestWithParam<ChannelType>
@@ -151,14 +166,18 @@ namespace
         ASSERT_NE(nullptr, client_);
 
         const auto upload =
-            client_->Upload("upload", L"here", L"there", {source.wstring()}, L"Share", L"", std::nullopt, true);
+            Named("upload", [&]() {
+                return client_->Upload("upload", L"here", L"there", {source.wstring()}, L"Share", L"", std::nullopt, true);
+            });
         EXPECT_EQ(TransferPhase::Completed, WaitForEnd(upload));
         const std::filesystem::path received = share_.Path() / "Many";
         ASSERT_TRUE(WaitLong([&]() { return EntriesIn(received) == FileCount && PartialFilesBelow(received).empty(); }))
             << EntriesIn(received) << " files arrived";
         EXPECT_TRUE(std::filesystem::exists(received / OnDisk(LongName(FileCount - 1))));
 
-        const std::vector<Types::IO::RelativeFileInformation> listing = client_->ListFileOrDirectory(L"Share", L"Many", 3);
+        const std::vector<Types::IO::RelativeFileInformation> listing = Named("listing", [&]() {
+            return client_->ListFileOrDirectory(L"Share", L"Many", 3);
+        });
         ASSERT_EQ(FileCount, listing.size());
         std::set<std::wstring> listed;
         for (const auto& entry : listing)
@@ -170,7 +189,10 @@ namespace
         const std::filesystem::path back = local_.Path() / "back";
         std::filesystem::create_directories(back);
         const auto download =
-            client_->Download("download", L"there", L"here", L"Share", {L"Many"}, back.wstring(), std::nullopt, true);
+            Named("download", [&]() {
+                return client_->Download("download", L"there", L"here", L"Share", {L"Many"}, back.wstring(), std::nullopt,
+                                         true);
+            });
         EXPECT_EQ(TransferPhase::Completed, WaitForEnd(download));
         ASSERT_TRUE(WaitLong([&]() {
             return EntriesIn(back / "Many") == FileCount && PartialFilesBelow(back).empty();
@@ -182,7 +204,9 @@ namespace
         std::vector<Types::Logging::UserReportLogInformation> transfers;
         EXPECT_TRUE(WaitLong([&]() {
             transfers.clear();
-            for (auto& record : client_->GetUserReportLogInformation(start.Value(), end.Value()))
+            for (auto& record : Named("report", [&]() {
+                     return client_->GetUserReportLogInformation(start.Value(), end.Value());
+                 }))
             {
                 if (record.clientOperation == Types::Logging::ClientOperation::Upload ||
                     record.clientOperation == Types::Logging::ClientOperation::Download)
