@@ -1,6 +1,7 @@
 #include "Pal/Text/Encoding.h"
 
 #include "Pal/RuntimeException.h"
+#include "Pal/Text/UrlDecodeStrict.h"
 #include "Pal/Text/Utf8.h"
 
 #include <array>
@@ -105,31 +106,58 @@ namespace Pal
         return UrlDecodeString(text);
     }
 
+    namespace
+    {
+        enum class BadEscapes
+        {
+            CountAsZero,
+            Refused
+        };
+
+        std::string DecodeUrl(const std::string& text, BadEscapes badEscapes)
+        {
+            std::string output;
+            output.reserve(text.size());
+            const std::size_t n = text.size();
+            std::size_t i = 0;
+            while (i < n)
+            {
+                const char c = text[i];
+                if (c == '%')
+                {
+                    if (i + 2 >= n)
+                        Throw("Invalid URL encoding '", text, "'");
+                    std::uint8_t high = 0;
+                    std::uint8_t low = 0;
+                    const bool hexadecimal = TryHexDigitValue(text[i + 1], high) && TryHexDigitValue(text[i + 2], low);
+                    if (!hexadecimal && badEscapes == BadEscapes::Refused)
+                        Throw("Invalid URL encoding '", text, "'");
+                    output += static_cast<char>((HexDigitValue(text[i + 1]) << 4) | HexDigitValue(text[i + 2]));
+                    i += 3;
+                }
+                else
+                {
+                    output += c == '+' ? ' ' : c;
+                    ++i;
+                }
+            }
+            return output;
+        }
+    }
+
     std::string UrlDecodeString(const std::string& text)
     {
-        std::string output;
-        output.reserve(text.size());
-        const std::size_t n = text.size();
-        std::size_t i = 0;
-        while (i < n)
-        {
-            const char c = text[i];
-            if (c == '%')
-            {
-                std::uint8_t high = 0;
-                std::uint8_t low = 0;
-                if (i + 2 >= n || !TryHexDigitValue(text[i + 1], high) || !TryHexDigitValue(text[i + 2], low))
-                    Throw("Invalid URL encoding '", text, "'");
-                output += static_cast<char>((high << 4) | low);
-                i += 3;
-            }
-            else
-            {
-                output += c == '+' ? ' ' : c;
-                ++i;
-            }
-        }
-        return output;
+        return DecodeUrl(text, BadEscapes::CountAsZero);
+    }
+
+    std::string UrlDecodeStrict(const std::string& text)
+    {
+        return DecodeUrl(text, BadEscapes::Refused);
+    }
+
+    std::wstring UrlDecodeStrictToWide(const std::string& text)
+    {
+        return ToUtf16(UrlDecodeStrict(text));
     }
 
     std::wstring UrlDecodeToWide(const std::string& text)

@@ -18,9 +18,9 @@ namespace Pal
     std::string UrlEncodeWide(const std::wstring& text);
     std::string UrlEncodeUtf16(const std::wstring& text);
 
-    // Decoding turns "+" into a blank and "%XY" into one byte. A "%" not followed by two hexadecimal
-    // digits throws "Invalid URL encoding '<input>'". The result is bytes: it may hold NUL and need not be UTF-8,
-    // so callers that make names or paths of it refuse NUL (Pal::CheckNoNulCharacter).
+    // Decoding turns "+" into a blank and "%XY" into one byte, a non-hexadecimal character counting as 0 ("%zz"
+    // is 0x00; UrlDecodeStrict.h refuses it). A cut "%" throws "Invalid URL encoding '<input>'". The result is bytes:
+    // it may hold NUL and need not be UTF-8, so callers that make names or paths of it refuse NUL (CheckNoNulCharacter).
     std::string UrlDecode(const char* text);
     std::string UrlDecodeString(const std::string& text);
     // URL-decoded, then UTF-8 to wide (std::range_error "bad conversion" for malformed UTF-8).

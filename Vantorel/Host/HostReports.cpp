@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <limits>
 
 namespace Vantorel::Host
 {
@@ -50,16 +51,13 @@ namespace Vantorel::Host
     }
 
     UserReport::UserReport(std::wstring reportPath, std::wstring serverLogPath)
-        : reportPath_(std::move(reportPath)), serverLogPath_(std::move(serverLogPath))
+        : reportPath_(std::move(reportPath)), serverLogPath_(std::move(serverLogPath)), index_(reportPath_)
     {
     }
 
     void UserReport::Append(const UserReportLogInformation& record)
     {
-        const std::string line = ToLine(record);
-        std::lock_guard<std::mutex> lock(mutex_);
-        // Who did what from where is for the administrator alone.
-        Pal::IO::AppendRecord(reportPath_, line, Pal::IO::NewFileAccess::Private);
+        index_.Append(ToLine(record));
     }
 
     void UserReport::ReportLoginSuccess(const std::string& userName, const Core::Types::Identifiers::SessionID&,
@@ -134,43 +132,42 @@ namespace Vantorel::Host
                                           std::int32_t& totalNumberOfRecords)
     {
         records.clear();
-        totalNumberOfRecords = 0;
-        std::vector<std::string> lines;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (Pal::IO::Exists(reportPath_))
-                lines = Pal::IO::ReadLines(reportPath_);
-        }
-        const Pal::DateTime start = Pal::DateTime::FromLocalTicks(query.startDate);
-        const Pal::DateTime end = Pal::DateTime::FromLocalTicks(query.endDate);
-        const std::int32_t first = std::max<std::int32_t>(0, query.positionOfFirstRecord.value_or(0));
-        const std::int32_t maximum =
-            std::clamp<std::int32_t>(query.maximumNumberOfRecords.value_or(MaximumRecords), 0, MaximumRecords);
+        const std::vector<UserReportIndex::Entry> matches =
+            index_.Select(query.username, Pal::DateTime::FromLocalTicks(query.startDate).ToUtcSeconds(),
+                          Pal::DateTime::FromLocalTicks(query.endDate).ToUtcSeconds(), ScanWait);
+        totalNumberOfRecords =
+            static_cast<std::int32_t>(std::min<std::size_t>(matches.size(), std::numeric_limits<std::int32_t>::max()));
+        const std::size_t first = static_cast<std::size_t>(std::max<std::int32_t>(0, query.positionOfFirstRecord.value_or(0)));
+        const std::size_t maximum = static_cast<std::size_t>(
+            std::clamp<std::int32_t>(query.maximumNumberOfRecords.value_or(MaximumRecords), 0, MaximumRecords));
 
-        for (const std::string& line : lines)
+        std::ifstream stream(Pal::ToUtf8(reportPath_), std::ios::binary);
+        std::size_t answerBytes = 0;
+        for (std::size_t position = first; position < matches.size() && records.size() < maximum; ++position)
         {
-            std::vector<UserReportLogInformation> parsed;
+            const UserReportIndex::Entry& entry = matches[position];
+            const bool withItems = entry.length - entry.headLength <= MaximumItemListBytes;
+            const std::size_t length = withItems ? entry.length : entry.headLength;
+            if (answerBytes + length > MaximumAnswerBytes)
+                break;
+            answerBytes += length;
+
+            std::string text(length, '\0');
+            stream.clear();
+            stream.seekg(static_cast<std::streamoff>(entry.offset));
+            if (!stream.read(text.data(), static_cast<std::streamsize>(length)))
+                break;
+            if (!withItems)
+                text = UserReportIndex::WithoutItems(text, entry);
             tinyxml2::XMLDocument document;
             try
             {
-                if (document.Parse(line.data(), line.size()) != tinyxml2::XML_SUCCESS || document.RootElement() == nullptr)
-                    continue;
-                UserReportLogInformation::ReadXml(document.RootElement(), parsed);
+                if (document.Parse(text.data(), text.size()) == tinyxml2::XML_SUCCESS && document.RootElement() != nullptr)
+                    UserReportLogInformation::ReadXml(document.RootElement(), records);
             }
             catch (const std::exception&)
             {
-                // A line cut short by a crash is skipped; the others still count.
-                continue;
-            }
-            for (const UserReportLogInformation& record : parsed)
-            {
-                if (!query.username.empty() && !Pal::EqualsNoCase(record.clientUser, query.username))
-                    continue;
-                if (record.operationDateTime < start || end < record.operationDateTime)
-                    continue;
-                if (totalNumberOfRecords >= first && static_cast<std::int32_t>(records.size()) < maximum)
-                    records.push_back(record);
-                ++totalNumberOfRecords;
+                // The index took the line for a record; one it cannot read is passed over.
             }
         }
     }
@@ -199,10 +196,22 @@ namespace Vantorel::Host
 
     void TransferReport::Append(const std::string& line)
     {
-        std::string clean = Timestamp() + " " + line;
-        std::replace(clean.begin(), clean.end(), '\n', ' ');
+        AppendLines({line});
+    }
+
+    void TransferReport::AppendLines(const std::vector<std::string>& lines)
+    {
+        const std::string stamp = Timestamp() + " ";
+        std::string text;
+        for (const std::string& line : lines)
+        {
+            std::string clean = stamp + line;
+            std::replace(clean.begin(), clean.end(), '\n', ' ');
+            text += clean;
+            text += '\n';
+        }
         std::lock_guard<std::mutex> lock(mutex_);
-        Pal::IO::AppendRecord(path_, clean + "\n", Pal::IO::NewFileAccess::Private);
+        Pal::IO::AppendRecord(path_, text, Pal::IO::NewFileAccess::Private);
     }
 
     void TransferReport::WriteRestartBanner()
@@ -215,11 +224,15 @@ namespace Vantorel::Host
                                             const std::vector<Core::Types::IO::AbsoluteFileInformationWithResumeOffset>& items,
                                             const std::wstring& mountPoint)
     {
-        Append(transferId.GetGuid().ToString() + (direction == 0 ? " upload into '" : " download from '") +
-               Pal::ToUtf8(mountPoint) + "', " + std::to_string(items.size()) + " files");
+        // One write for the whole list: a transfer of 200,000 files is not 200,000 openings of the file.
+        std::vector<std::string> lines;
+        lines.reserve(items.size() + 1);
+        lines.push_back(transferId.GetGuid().ToString() + (direction == 0 ? " upload into '" : " download from '") +
+                        Pal::ToUtf8(mountPoint) + "', " + std::to_string(items.size()) + " files");
         for (const Core::Types::IO::AbsoluteFileInformationWithResumeOffset& item : items)
-            Append(transferId.GetGuid().ToString() + "   " + Pal::ToUtf8(item.fileInformation.GetPath()) + " from byte " +
-                   std::to_string(item.resumeOffset));
+            lines.push_back(transferId.GetGuid().ToString() + "   " + Pal::ToUtf8(item.fileInformation.GetPath()) +
+                            " from byte " + std::to_string(item.resumeOffset));
+        AppendLines(lines);
     }
 
     void TransferReport::WriteTransferEntry(const Core::Types::Identifiers::TransferID& transferId, bool anotherFile,

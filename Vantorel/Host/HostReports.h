@@ -2,21 +2,32 @@
 
 #include "Vantorel/Core/Server/ITransferReportCallback.h"
 #include "Vantorel/Core/Server/IUserReportCallback.h"
+#include "Vantorel/Host/UserReportIndex.h"
 
+#include <chrono>
 #include <cstddef>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace Vantorel::Host
 {
     // The user report: one record per line appended to its file, never rewritten, and the server's own
-    // log file, whose last part administrators read.
+    // log file, whose last part administrators read. A query reads only the records it returns, found
+    // through the report's index, and its answer is bounded: at most MaximumRecords records and
+    // MaximumAnswerBytes of their text, and a record whose item list is longer than
+    // MaximumItemListBytes (a transfer of thousands of files) comes without the list.
     class UserReport : public Core::Server::IUserReportCallback
     {
     public:
         // What one request returns at most: the records, and the end of the server log.
         static constexpr std::int32_t MaximumRecords = 10000;
         static constexpr std::size_t MaximumServerLogBytes = 256 * 1024;
+        static constexpr std::size_t MaximumAnswerBytes = 16 * 1024 * 1024;
+        static constexpr std::size_t MaximumItemListBytes = 256 * 1024;
+        // How long a query waits for the index of a large report right after the host started; it
+        // answers with the records indexed by then.
+        static constexpr std::chrono::milliseconds ScanWait{2000};
 
         UserReport(std::wstring reportPath, std::wstring serverLogPath);
 
@@ -39,7 +50,8 @@ namespace Vantorel::Host
         void ReportTransfer(const Core::Types::Transfer::TransferData& transfer,
                             const std::vector<Core::Types::IO::AbsoluteFileInformationWithResumeOffset>& files,
                             const std::string& clientEndpoint) override;
-        // In the order written; positionOfFirstRecord counts from the first match.
+        // In the order written; positionOfFirstRecord counts from the first match, and the total counts
+        // every match, also those the answer leaves out.
         void GetUserReportRecords(std::vector<Core::Types::Logging::UserReportLogInformation>& records,
                                   const Core::Types::Logging::UserReportLogQuery& query,
                                   std::int32_t& totalNumberOfRecords) override;
@@ -50,7 +62,7 @@ namespace Vantorel::Host
 
         const std::wstring reportPath_;
         const std::wstring serverLogPath_;
-        std::mutex mutex_; // the report file
+        UserReportIndex index_; // and the appends to the report file
     };
 
     // The transfer report: one line per event appended to its file.
@@ -68,6 +80,7 @@ namespace Vantorel::Host
 
     private:
         void Append(const std::string& line);
+        void AppendLines(const std::vector<std::string>& lines);
 
         const std::wstring path_;
         std::mutex mutex_; // the report file

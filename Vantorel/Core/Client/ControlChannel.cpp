@@ -11,7 +11,10 @@
 #include "Vantorel/Core/Common/Rpc/RpcRequestProcessor.h"
 #include "Vantorel/Core/Types/SoftwareVersion.h"
 
+#include <atomic>
+#include <chrono>
 #include <exception>
+#include <string>
 #include <utility>
 
 namespace Vantorel::Core::Client
@@ -31,7 +34,7 @@ namespace Vantorel::Core::Client
             std::shared_ptr<Slot> slot = slot_;
             processor_ = std::make_unique<RpcRequestProcessor>(
                 [slot](const std::string& text) { slot->Get()->Write(text); },
-                [slot]() { return slot->Get()->Read(); });
+                [slot]() { return slot->ReadChunk(); });
         }
 
         ~Connection()
@@ -46,6 +49,7 @@ namespace Vantorel::Core::Client
 
         PackagedResult Execute(const std::string& requestText, std::size_t responseLimit)
         {
+            slot_->ExpectAnswerTo(requestText.size());
             return processor_->Execute(requestText, responseLimit);
         }
 
@@ -82,6 +86,33 @@ namespace Vantorel::Core::Client
                     stream->Interrupt();
             }
 
+            // The server's work on a request grows with its entries: the answer to a large one (an
+            // upload of 200,000 files) may take longer than the stream's receive time-out to begin.
+            // The first read of its answer waits a second longer for every MiB of the request.
+            void ExpectAnswerTo(std::size_t requestBytes)
+            {
+                firstReadPatience_ = std::chrono::milliseconds(1000 * (requestBytes / (1024 * 1024)));
+            }
+
+            std::string ReadChunk()
+            {
+                const std::shared_ptr<Pal::Network::SslStream> stream = Get();
+                const std::chrono::milliseconds patience = firstReadPatience_.exchange(std::chrono::milliseconds(0));
+                const auto until = std::chrono::steady_clock::now() + patience;
+                try
+                {
+                    while (patience.count() > 0 && std::chrono::steady_clock::now() < until &&
+                           !stream->Poll(1000, Pal::Network::PollRead))
+                    {
+                    }
+                }
+                catch (const std::exception&)
+                {
+                    // The read tells what became of the stream.
+                }
+                return stream->Read();
+            }
+
             std::optional<Pal::Network::Endpoint> GetLocalEndpoint() const
             {
                 std::shared_ptr<Pal::Network::SslStream> stream = Peek();
@@ -103,6 +134,7 @@ namespace Vantorel::Core::Client
 
             mutable std::mutex mutex_;
             std::shared_ptr<Pal::Network::SslStream> stream_;
+            std::atomic<std::chrono::milliseconds> firstReadPatience_{std::chrono::milliseconds(0)};
         };
 
         std::shared_ptr<Slot> slot_;
@@ -193,10 +225,31 @@ namespace Vantorel::Core::Client
 
     PackagedResult ControlChannel::SendRequest(const std::string& requestText, std::size_t responseLimit)
     {
+        ReopenWhenSilentTooLong();
+        return Exchange(requestText, responseLimit);
+    }
+
+    PackagedResult ControlChannel::Exchange(const std::string& requestText, std::size_t responseLimit)
+    {
         const std::shared_ptr<Connection> connection = GetConnection();
         if (connection == nullptr)
             Pal::Throw("Service stopped: ", "RpcRequestProcessor");
-        return connection->Execute(requestText, responseLimit);
+        PackagedResult result = connection->Execute(requestText, responseLimit);
+        std::lock_guard<std::mutex> lock(mutex_);
+        lastExchange_ = std::chrono::steady_clock::now();
+        return result;
+    }
+
+    void ControlChannel::ReopenWhenSilentTooLong()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (state_ != ControlChannelState::Open || !lastExchange_ ||
+                std::chrono::steady_clock::now() - *lastExchange_ < IdleReopenTime)
+                return;
+            state_ = ControlChannelState::Lost;
+        }
+        Reconnect();
     }
 
     void ControlChannel::ThrowIfClosed() const
@@ -273,6 +326,7 @@ namespace Vantorel::Core::Client
             std::lock_guard<std::mutex> lock(mutex_);
             connection = std::move(connection_);
             connectedAt_.reset();
+            lastExchange_.reset();
             state_ = ControlChannelState::Closed;
             administrator_ = false;
             readOnly_ = false;
@@ -293,7 +347,7 @@ namespace Vantorel::Core::Client
     {
         try
         {
-            SendRequest(Detail::MakeRequestText<Common::Rpc::CloseControllerRequest>());
+            Exchange(Detail::MakeRequestText<Common::Rpc::CloseControllerRequest>(), Common::Rpc::MessageLimit);
         }
         catch (const std::exception&)
         {

@@ -9,6 +9,7 @@
 #include "Vantorel/Core/Common/Rpc/SessionMessages.h"
 #include "Vantorel/Core/Types/Network/ClientType.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -77,6 +78,9 @@ namespace Vantorel::Core::Client
 
         // One exchange on the current connection. Without one (never opened, or closed) it throws
         // "Service stopped: RpcRequestProcessor"; stream and reader failures pass through unchanged.
+        // An open channel that has been silent for IdleReopenTime (a request prepared from a long walk
+        // of files) is reopened first: the server ends a session that stays silent for its receive
+        // time-out, and the request would otherwise meet a closed connection.
         Common::Rpc::PackagedResult SendRequest(const std::string& requestText,
                                                 std::size_t responseLimit = Common::Rpc::MessageLimit);
 
@@ -121,8 +125,16 @@ namespace Vantorel::Core::Client
         std::int32_t GetControlPort() const { return controlPort_; }
         const Pal::Guid& GetClientApplicationId() const { return clientApplicationId_; }
 
+        static constexpr std::chrono::milliseconds IdleReopenTime{Common::Rpc::ControlChannelReceiveTimeoutMilliseconds -
+                                                                  10000};
+
     private:
         class Connection;
+
+        // The exchange itself, without the reopening of a silent channel.
+        Common::Rpc::PackagedResult Exchange(const std::string& requestText, std::size_t responseLimit);
+        // Marks the channel lost and reopens it when it is open and has been silent for IdleReopenTime.
+        void ReopenWhenSilentTooLong();
 
         std::shared_ptr<Connection> GetConnection() const;
         // Swaps in the new connection (or none) and closes the one it replaces.
@@ -143,6 +155,8 @@ namespace Vantorel::Core::Client
         std::optional<std::int32_t> port_;
         std::string userName_;
         std::optional<Types::Network::ClientType> clientType_;
+        // When the last exchange ended.
+        std::optional<std::chrono::steady_clock::time_point> lastExchange_;
         const Pal::Guid clientApplicationId_;
         const std::optional<std::int64_t> sessionNumericValue_;
         const std::int32_t controlPort_;

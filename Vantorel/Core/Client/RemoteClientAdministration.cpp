@@ -130,8 +130,7 @@ namespace Vantorel::Core::Client
         ControlChannel& channel = *impl_->controlChannel;
         ThrowIfNotAdministratorOrClosed(channel);
         return Detail::Exchange<Rpc::GetServerLogInformationResponse>(
-                   channel, Detail::MakeRequestText<Rpc::GetServerLogInformationRequest>(),
-                   Common::Rpc::ServerLogMessageLimit)
+                   channel, Detail::MakeRequestText<Rpc::GetServerLogInformationRequest>())
             ->logPayload;
     }
 }

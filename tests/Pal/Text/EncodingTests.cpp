@@ -1,6 +1,7 @@
 #include "Pal/Text/Encoding.h"
 
 #include "Pal/RuntimeException.h"
+#include "Pal/Text/UrlDecodeStrict.h"
 #include "Pal/Text/Utf8.h"
 #include "ReferenceVectors.h"
 
@@ -68,30 +69,53 @@ TEST(UrlEncoding, KnownCases)
 
 TEST(UrlEncoding, DecodingIsLenientAboutDigits)
 {
+    // A character of an escape that is not a hexadecimal digit counts as 0, so free text a peer sent
+    // unencoded still reads; the strict decoder refuses each of these.
     struct Case
     {
         std::string encoded;
         std::string bytes;
+        bool strictRefuses;
     };
     const Case cases[] = {
-        {"a+b%2f%41", "a b/A"},
-        {"%00", std::string(1, '\0')},
-        {"++", "  "},
+        {"a+b%2f%41", "a b/A", false},
+        {"%00", std::string(1, '\0'), false},
+        {"++", "  ", false},
+        {"%zz", std::string(1, '\0'), true},
+        {"%G1", "\x01", true},
+        {"%1G", "\x10", true},
+        {"% 1", "\x01", true},
+        {"%+1", "\x01", true},
+        {"%-1", "\x01", true},
+        {"50% done", "50\x0Done", true},
+        {"100%25", "100%", false},
     };
     for (const Case& c : cases)
+    {
         EXPECT_EQ(Pal::UrlDecodeString(c.encoded), c.bytes) << c.encoded;
+        if (c.strictRefuses)
+            EXPECT_EQ(FailureText([&] { Pal::UrlDecodeStrict(c.encoded); }), "Invalid URL encoding '" + c.encoded + "'");
+        else
+            EXPECT_EQ(Pal::UrlDecodeStrict(c.encoded), c.bytes) << c.encoded;
+    }
     EXPECT_EQ(Pal::UrlDecode("a+b"), "a b");
     EXPECT_EQ(Pal::UrlDecodeToWide("a%20b%2F%C3%BC"), L"a b/\u00FC");
     EXPECT_EQ(Pal::UrlDecodeUtf16("%F0%9F%98%80"), L"\U0001F600");
+    EXPECT_EQ(Pal::UrlDecodeStrictToWide("a%20b%2F%C3%BC"), L"a b/\u00FC");
 }
 
 TEST(UrlEncoding, Failures)
 {
-    for (const std::string input : {"%4", "abc%", "%", "%41%", "%41%4", "%zz", "%G1", "%1G", "% 1", "%+1", "%-1"})
+    // An escape cut off by the end of the text fails both decoders.
+    for (const std::string input : {"%4", "abc%", "%", "%41%", "%41%4", "100%"})
+    {
         EXPECT_EQ(FailureText([&] { Pal::UrlDecodeString(input); }), "Invalid URL encoding '" + input + "'");
+        EXPECT_EQ(FailureText([&] { Pal::UrlDecodeStrict(input); }), "Invalid URL encoding '" + input + "'");
+    }
     EXPECT_EQ(FailureText([] { Pal::UrlEncode(nullptr); }), "Null pointer passed to UrlEncode.");
     EXPECT_EQ(FailureText([] { Pal::UrlDecode(nullptr); }), "Null pointer passed to UrlDecode.");
     EXPECT_THROW(Pal::UrlDecodeToWide("%C3%28"), std::range_error);
+    EXPECT_THROW(Pal::UrlDecodeStrictToWide("%C3%28"), std::range_error);
 }
 
 TEST(UrlEncoding, AgreesWithPython)

@@ -137,4 +137,76 @@ namespace
         EXPECT_EQ(log.rfind("line ", 0), 0u);
         EXPECT_EQ(written.substr(written.size() - log.size()), log);
     }
+
+    // Transfers of the given number of files, whose paths are about 100 bytes each.
+    void ReportTransfers(UserReport& report, std::size_t transfers, std::size_t filesEach)
+    {
+        std::vector<Vantorel::Core::Types::IO::AbsoluteFileInformationWithResumeOffset> files;
+        for (std::size_t index = 0; index < filesEach; ++index)
+            files.emplace_back(Vantorel::Core::Types::IO::AbsoluteFileInformation(
+                                   L"/share/" + std::wstring(80, L'\u00e9') + std::to_wstring(index), 1, 0644,
+                                   Pal::UtcDateTime(), false),
+                               0);
+        Vantorel::Core::Types::Transfer::TransferData transfer;
+        transfer.userName = "anna";
+        for (std::size_t number = 0; number < transfers; ++number)
+        {
+            transfer.transferName = "t" + std::to_string(number);
+            report.ReportTransfer(transfer, files, "127.0.0.1:1");
+        }
+    }
+
+    TEST_F(UserReportTest, AnAnswerIsBoundedInBytesAndLeavesLongItemListsOut)
+    {
+        // One transfer of 20,000 files: its record comes without the list, and the report still reads.
+        ReportTransfers(report_, 1, 20000);
+        ReportTransfers(report_, 1, 3);
+        std::int32_t total = 0;
+        std::vector<UserReportLogInformation> records = Query("", std::nullopt, std::nullopt, total);
+        ASSERT_EQ(2u, records.size());
+        EXPECT_EQ(L"t0", records[0].name);
+        EXPECT_TRUE(records[0].items.empty());
+        EXPECT_EQ(3u, records[1].items.size());
+
+        // Records whose lists are just short enough to come along fill the answer's bytes; the total
+        // counts them all.
+        // (An item takes about 530 bytes of the line.)
+        const std::size_t filesEach = UserReport::MaximumItemListBytes / 600;
+        const std::size_t transfers = 2 * UserReport::MaximumAnswerBytes / UserReport::MaximumItemListBytes;
+        ReportTransfers(report_, transfers, filesEach);
+        records = Query("", 2, std::nullopt, total);
+        EXPECT_EQ(static_cast<std::int32_t>(transfers + 2), total);
+        EXPECT_LT(records.size(), transfers);
+        EXPECT_GT(records.size(), transfers / 3);
+        for (const UserReportLogInformation& record : records)
+            EXPECT_EQ(filesEach, record.items.size());
+    }
+
+    TEST_F(UserReportTest, AReportFromBeforeTheStartIsIndexedAndNewRecordsFollowIt)
+    {
+        const SessionID session(Pal::Guid::NewGuid());
+        report_.ReportLoginSuccess("anna", session, "127.0.0.1:1");
+        ReportTransfers(report_, 1, 20000);
+        report_.ReportLoginDone("anna", session, "127.0.0.1:1");
+        // A line cut short by a crash, and the line end that a restarted host's first record follows.
+        std::ofstream(reportPath_, std::ios::app) << "<userReportLogInformation operationDate\n";
+
+        UserReport restarted(reportPath_.wstring(), logPath_.wstring());
+        restarted.ReportLoginFailure("bert", "10.0.0.1:2", "50% done");
+        UserReportLogQuery query;
+        query.startDate = Pal::DateTime::AddSeconds(Pal::DateTime::Now(), -3600).Value();
+        query.endDate = Pal::DateTime::AddSeconds(Pal::DateTime::Now(), 3600).Value();
+        std::vector<UserReportLogInformation> records;
+        std::int32_t total = 0;
+        restarted.GetUserReportRecords(records, query, total);
+        std::vector<ClientOperation> operations;
+        for (const UserReportLogInformation& record : records)
+            operations.push_back(record.clientOperation);
+        EXPECT_EQ(operations, (std::vector<ClientOperation>{ClientOperation::Login, ClientOperation::Upload,
+                                                            ClientOperation::Logout, ClientOperation::LoginError}));
+        EXPECT_EQ(4, total);
+        ASSERT_EQ(4u, records.size());
+        EXPECT_EQ("50% done", records[3].message);
+        EXPECT_EQ("bert", records[3].clientUser);
+    }
 }

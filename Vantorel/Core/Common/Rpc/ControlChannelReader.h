@@ -13,11 +13,13 @@ namespace Vantorel::Core::Common::Rpc
     // The largest message a server reads before the session has authenticated: a login request is
     // a few hundred bytes.
     constexpr std::size_t UnauthenticatedMessageLimit = 64 * 1024;
-    // The largest message read otherwise (listings and uploads of tens of thousands of files). The
-    // XML parser takes many times a document's size in memory, so this stays a few megabytes.
-    constexpr std::size_t MessageLimit = 8 * 1024 * 1024;
-    // The one larger message: the response that carries the server's log, a single text attribute.
-    constexpr std::size_t ServerLogMessageLimit = 256 * 1024 * 1024;
+    // The largest message read otherwise. It only ends a stream that never ends: the XML budget
+    // (MessageBudget.h) is what bounds the parser. The largest legitimate message is a file list (an
+    // upload, a download's first answer, a listing): about 140 bytes of markup and numbers an entry
+    // plus its URL-encoded path, three bytes for every UTF-8 byte of a non-ASCII name. 200,000
+    // entries whose paths hold two names of the longest length a Linux file system allows (255 bytes,
+    // 765 encoded) take about 1,700 bytes an entry, 340 MB in all; the limit is half as much again.
+    constexpr std::size_t MessageLimit = 512 * 1024 * 1024;
 
     // Cuts one message after another out of a control channel's TLS stream. A message is one printed
     // document: it starts with the "<data " start tag and ends with "</data>" and a line end, with

@@ -4,6 +4,7 @@
 #include "Pal/RuntimeException.h"
 #include "Pal/Text/Numbers.h"
 #include "Pal/Xml/Xml.h"
+#include "Vantorel/Core/Common/Rpc/MessageBudget.h"
 #include "Vantorel/Core/Common/Rpc/RequestExcerpt.h"
 
 #include <cstring>
@@ -56,21 +57,11 @@ namespace Vantorel::Core::Common::Rpc
         return text && Pal::ReadDouble(*text) == 1.0;
     }
 
-    void CheckXmlNodeBudget(const std::string& text)
-    {
-        std::size_t nodes = 0;
-        for (const char c : text)
-        {
-            if ((c == '<' || c == '=') && ++nodes > MaximumXmlNodes)
-                Pal::Throw("RPC data holds too many XML nodes");
-        }
-    }
-
     tinyxml2::XMLElement* ParsePayloadElement(const std::string& text, bool isRequest, tinyxml2::XMLDocument* document)
     {
         Pal::CheckNotEmpty(text, "xml");
         Pal::CheckNotNull(document, "document");
-        CheckXmlNodeBudget(text);
+        CheckXmlBudget(text);
         if (document->Parse(text.c_str(), text.size()) != tinyxml2::XML_SUCCESS)
         {
             Pal::Throw("Cannot parse RPC request payload from supplied XML string ", MakeRequestExcerpt(text),

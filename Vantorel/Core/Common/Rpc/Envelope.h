@@ -28,14 +28,7 @@ namespace Vantorel::Core::Common::Rpc
     // or unreadable attribute counts as 0.
     bool HasSupportedDataVersion(const tinyxml2::XMLElement* data);
 
-    // The most elements and attributes a message may hold: the parser's memory grows with their number
-    // more than with the text's length, so it is bounded before parsing.
-    constexpr std::size_t MaximumXmlNodes = 1000000;
-    // Throws "RPC data holds too many XML nodes" when the text holds more than MaximumXmlNodes start
-    // tags and attributes (counted as "<" and "=" characters, an upper bound).
-    void CheckXmlNodeBudget(const std::string& text);
-
-    // Checks the node budget, then parses a whole message into the caller's document and returns the first element below
+    // Checks the XML budget (MessageBudget.h), then parses a whole message into the caller's document and returns the first element below
     // "request" (isRequest) or "response"; it may be named "exception". A text that cannot be
     // parsed is quoted in the failure only in part and with any password blanked.
     tinyxml2::XMLElement* ParsePayloadElement(const std::string& text, bool isRequest, tinyxml2::XMLDocument* document);

@@ -4,6 +4,7 @@
 #include "Pal/ArgumentChecks.h"
 #include "Pal/RuntimeException.h"
 #include "Pal/Xml/DeferredChildren.h"
+#include "Pal/Xml/PathAttributes.h"
 #include "Pal/Xml/Xml.h"
 #include "Vantorel/Core/Common/Rpc/EnumerationAttributes.h"
 #include "Vantorel/Core/Common/Rpc/Envelope.h"
@@ -93,7 +94,7 @@ namespace Vantorel::Core::Common::Rpc
         std::vector<std::wstring> paths;
         for (const tinyxml2::XMLElement* entry = list->FirstChildElement(RelativePathName); entry != nullptr;
              entry = entry->NextSiblingElement(RelativePathName))
-            paths.push_back(Pal::Xml::GetWideStringAttribute(ValueName, entry));
+            paths.push_back(Pal::Xml::GetWidePathAttribute(ValueName, entry));
         return paths;
     }
 
@@ -119,10 +120,10 @@ namespace Vantorel::Core::Common::Rpc
         {
             std::optional<std::wstring> fullPath;
             if (entry->Attribute(FullPathName) != nullptr)
-                fullPath = Pal::Xml::GetWideStringAttribute(FullPathName, entry);
+                fullPath = Pal::Xml::GetWidePathAttribute(FullPathName, entry);
             std::optional<std::wstring> rootName;
             if (entry->Attribute(RootNameName) != nullptr)
-                rootName = Pal::Xml::GetWideStringAttribute(RootNameName, entry);
+                rootName = Pal::Xml::GetWidePathAttribute(RootNameName, entry);
             std::wstring displayName = Pal::Xml::GetWideStringAttribute(DisplayNameName, entry);
             Pal::CheckNoNulCharacter(displayName, DisplayNameName);
             mountPoints.emplace_back(displayName, rootName.value_or(displayName), fullPath.value_or(displayName));
@@ -430,7 +431,7 @@ namespace Vantorel::Core::Common::Rpc
         const Types::IO::FileFolderTypes fileFolderTypes =
             ReadFileFolderTypesAttribute(element).value_or(Types::IO::FileFolderTypes::FilesAndDirectories);
         const bool includeParent = ReadFlag(IncludeParentName, element);
-        std::wstring relativePath = Pal::Xml::GetWideStringAttribute(RelativePathName, element);
+        std::wstring relativePath = Pal::Xml::GetWidePathAttribute(RelativePathName, element);
         // "/" is the top of the mount point, or the virtual root of the shares without one.
         if (!relativePath.empty() && relativePath != L"/")
             Types::IO::ValidateReceivedRelativePath(relativePath);
@@ -494,7 +495,7 @@ namespace Vantorel::Core::Common::Rpc
     OwnedMessage<CreateDirectoryRequest> CreateDirectoryRequest::FromXml(const tinyxml2::XMLElement* element)
     {
         const ReceivedHeader header = ReadMessageHeader(element);
-        std::wstring relativePath = Pal::Xml::GetWideStringAttribute(RelativePathName, element);
+        std::wstring relativePath = Pal::Xml::GetWidePathAttribute(RelativePathName, element);
         Types::IO::ValidateReceivedRelativePath(relativePath);
         return MakeOwnedMessage<CreateDirectoryRequest>(header.messageID, header.softwareVersion, ReadMountPoint(element),
                                                         std::move(relativePath));
@@ -620,9 +621,9 @@ namespace Vantorel::Core::Common::Rpc
     OwnedMessage<RenameFileOrDirectoryRequest> RenameFileOrDirectoryRequest::FromXml(const tinyxml2::XMLElement* element)
     {
         const ReceivedHeader header = ReadMessageHeader(element);
-        std::wstring toRelative = Pal::Xml::GetWideStringAttribute(ToRelativeName, element);
+        std::wstring toRelative = Pal::Xml::GetWidePathAttribute(ToRelativeName, element);
         Types::IO::ValidateReceivedRelativePath(toRelative);
-        std::wstring fromRelative = Pal::Xml::GetWideStringAttribute(FromRelativeName, element);
+        std::wstring fromRelative = Pal::Xml::GetWidePathAttribute(FromRelativeName, element);
         Types::IO::ValidateReceivedRelativePath(fromRelative);
         return MakeOwnedMessage<RenameFileOrDirectoryRequest>(header.messageID, header.softwareVersion,
                                                               ReadMountPoint(element), std::move(fromRelative),

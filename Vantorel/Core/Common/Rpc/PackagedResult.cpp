@@ -3,6 +3,7 @@
 #include "Pal/RuntimeException.h"
 #include "Pal/Xml/Xml.h"
 #include "Vantorel/Core/Common/Rpc/Envelope.h"
+#include "Vantorel/Core/Common/Rpc/MessageBudget.h"
 
 namespace Vantorel::Core::Common::Rpc
 {
@@ -38,7 +39,7 @@ namespace Vantorel::Core::Common::Rpc
 
     void PackagedResult::ParseResponse(const std::string& text)
     {
-        CheckXmlNodeBudget(text);
+        CheckXmlBudget(text);
         auto document = std::make_unique<tinyxml2::XMLDocument>();
         if (document->Parse(text.c_str(), text.size()) != tinyxml2::XML_SUCCESS)
         {

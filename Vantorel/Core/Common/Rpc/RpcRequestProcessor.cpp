@@ -2,6 +2,7 @@
 
 #include "Pal/ArgumentChecks.h"
 #include "Pal/Logging/Logging.h"
+#include "Vantorel/Core/Common/Rpc/MessageBudget.h"
 
 #include <chrono>
 #include <future>
@@ -19,6 +20,8 @@ namespace Vantorel::Core::Common::Rpc
 
     PackagedResult RpcRequestProcessor::Execute(const std::string& requestText, std::size_t responseLimit)
     {
+        // The server would drop the connection on such a request; the caller learns why instead.
+        CheckRequestFitsPeer(requestText);
         std::future<PackagedResult> result =
             service_.Enqueue([this, requestText, responseLimit]() { return RunExchange(requestText, responseLimit); });
         while (result.wait_for(std::chrono::seconds(1)) != std::future_status::ready)

@@ -31,7 +31,8 @@ namespace Vantorel::Core::Common::Rpc
         // after every second of waiting. Rethrows the exchange's failure as raised: the stream's
         // texts, the reader's texts, or the response reading texts of PackagedResult. After Stop:
         // "Service stopped: RpcRequestProcessor". Callable from several threads at once.
-        // The response may be at most responseLimit bytes long.
+        // The response may be at most responseLimit bytes long. A request that the server would refuse
+        // on receipt (MessageBudget.h) throws the reason at once and nothing is sent.
         PackagedResult Execute(const std::string& requestText, std::size_t responseLimit = MessageLimit);
 
         // Final: every later Execute fails at once.

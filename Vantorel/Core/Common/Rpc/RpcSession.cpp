@@ -4,6 +4,7 @@
 #include "Pal/Logging/Logging.h"
 #include "Pal/SystemUtilities.h"
 #include "Vantorel/Core/Common/Rpc/ExceptionResponse.h"
+#include "Vantorel/Core/Common/Rpc/MessageBudget.h"
 
 #include <exception>
 #include <utility>
@@ -41,7 +42,13 @@ namespace Vantorel::Core::Common::Rpc
         std::size_t messageBytes = 0;
         {
             const std::string request = reader_.ReadMessage();
-            const RpcResult result = ProcessOrAnswerInternalError(processor, request);
+            RpcResult result = ProcessOrAnswerInternalError(processor, request);
+            // The client would drop the connection on such an answer; it learns why instead.
+            if (const std::optional<std::string> reason = WhyPeerWouldRefuse(result.response, "answer"))
+            {
+                PAL_LOG(Pal::Logging::Warning, "RPC answer not sent: " << *reason);
+                result.response = MakeExceptionResponse(*reason);
+            }
             writer_(result.response);
             closeController = result.closeController;
             messageBytes = request.size() + result.response.size();

@@ -44,7 +44,8 @@ namespace Vantorel::Core::Common::Rpc
         void MarkAuthenticated();
 
         // One turn of the loop: reads a request, answers it (a failing processor is answered with
-        // "Internal Server Error.") and writes the answer. Returns true after "closeController".
+        // "Internal Server Error.", one the client would refuse on receipt with the reason why) and
+        // writes the answer. Returns true after "closeController".
         // Failures of the stream and of the framing pass through. After a request and answer of
         // LargeMessageBytes or more together, the freed heap goes back to the system.
         bool ReadAndProcessRequest(const RequestProcessor& processor);

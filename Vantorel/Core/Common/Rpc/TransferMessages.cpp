@@ -3,6 +3,7 @@
 #include "Pal/RuntimeException.h"
 #include "Pal/Text/Encoding.h"
 #include "Pal/Xml/DeferredChildren.h"
+#include "Pal/Xml/PathAttributes.h"
 #include "Pal/Xml/Xml.h"
 #include "Vantorel/Core/Common/Rpc/EnumerationAttributes.h"
 #include "Vantorel/Core/Common/Rpc/Envelope.h"
@@ -149,7 +150,7 @@ namespace Vantorel::Core::Common::Rpc
         std::vector<std::wstring> paths;
         for (const tinyxml2::XMLElement* entry = list->FirstChildElement(PathName); entry != nullptr;
              entry = entry->NextSiblingElement(PathName))
-            paths.push_back(Pal::Xml::GetWideStringAttribute(NameName, entry));
+            paths.push_back(Pal::Xml::GetWidePathAttribute(NameName, entry));
         return paths;
     }
 

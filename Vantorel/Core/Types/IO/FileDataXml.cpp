@@ -2,6 +2,7 @@
 
 #include "Pal/RuntimeException.h"
 #include "Pal/Text/Numbers.h"
+#include "Pal/Xml/PathAttributes.h"
 #include "Pal/Xml/Xml.h"
 
 #include <algorithm>
@@ -51,7 +52,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         Pal::Xml::ThrowIfNullElement(element);
         const std::string sizeText = RequiredInt64Text("size", element);
-        const std::wstring name = Pal::Xml::GetWideStringAttribute("name", element);
+        const std::wstring name = Pal::Xml::GetWidePathAttribute("name", element);
         const bool isDirectory = Pal::Xml::GetOptionalBoolAttribute("isDirectory", element).value_or(false);
         const std::uint32_t permissions = ParsePermissions(Pal::Xml::GetOptionalStringAttribute("permissions", element));
         const std::int64_t size = Pal::Xml::ParseInt64(sizeText.c_str());

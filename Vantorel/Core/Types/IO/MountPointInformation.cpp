@@ -1,6 +1,9 @@
 #include "Vantorel/Core/Types/IO/MountPointInformation.h"
 
+#include "Pal/RuntimeException.h"
+#include "Pal/Text/Encoding.h"
 #include "Pal/Text/Text.h"
+#include "Pal/Text/UrlDecodeStrict.h"
 #include "Pal/Xml/Xml.h"
 
 #include <optional>
@@ -20,7 +23,9 @@ namespace Vantorel::Core::Types::IO
         std::wstring ReadPhysicalRootPath(const tinyxml2::XMLElement* element)
         {
             const std::optional<std::string> raw = Pal::Xml::GetOptionalStringAttribute(PhysicalRootPathName, element);
-            std::wstring path = Pal::ToUtf16(Pal::UrlDecode(raw ? raw->c_str() : nullptr));
+            if (!raw)
+                Pal::Throw("Null pointer passed to UrlDecode.");
+            std::wstring path = Pal::ToUtf16(Pal::UrlDecodeStrict(*raw));
             Pal::CheckNoNulCharacter(path, PhysicalRootPathName);
             return path;
         }

@@ -1,7 +1,9 @@
 #include "Vantorel/Core/Types/Logging/UserReportLogInformation.h"
 
 #include "Pal/RuntimeException.h"
+#include "Pal/Text/Encoding.h"
 #include "Pal/Text/Text.h"
+#include "Pal/Text/UrlDecodeStrict.h"
 #include "Pal/Xml/DeferredChildren.h"
 #include "Pal/Xml/Xml.h"
 
@@ -33,6 +35,20 @@ namespace Vantorel::Core::Types::Logging
             if (!text)
                 return std::nullopt;
             return Pal::DateTime::ParseIso(*text);
+        }
+
+        // Free text that some writers send unencoded. A text that is not a valid encoding ("50% done",
+        // "100%") was evidently sent as it is and is kept so, rather than failing the whole report.
+        std::string DecodeMessage(const std::string& text)
+        {
+            try
+            {
+                return Pal::UrlDecodeStrict(text);
+            }
+            catch (const Pal::RuntimeException&)
+            {
+                return text;
+            }
         }
     }
 
@@ -96,7 +112,7 @@ namespace Vantorel::Core::Types::Logging
         record.fromRelative = Pal::Xml::GetWideStringAttributeOrEmpty(FromRelativeName, element);
         record.toRelative = Pal::Xml::GetWideStringAttributeOrEmpty(ToRelativeName, element);
         if (const std::optional<std::string> message = Pal::Xml::GetOptionalStringAttribute(MessageName, element))
-            record.message = Pal::UrlDecodeString(*message);
+            record.message = DecodeMessage(*message);
         if (const tinyxml2::XMLElement* items = element->FirstChildElement(ItemsName))
         {
             for (const tinyxml2::XMLElement* item = items->FirstChildElement(ItemName); item != nullptr;

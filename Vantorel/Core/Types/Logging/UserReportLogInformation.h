@@ -53,7 +53,8 @@ namespace Vantorel::Core::Types::Logging
         // or "+" in it reaches the reader unchanged.
         static void WriteXml(const UserReportLogInformation& record, tinyxml2::XMLElement* parent);
         // Reads one "userReportLogInformation" and appends it. Dates must parse ("Could not parse ISO
-        // string."); the message is URL-decoded, so a "%" followed by fewer than two characters fails.
+        // string."); the message is URL-decoded, but one that is no valid encoding ("50% done", "100%")
+        // came unencoded from its writer and is kept as it is.
         static void ReadXml(const tinyxml2::XMLElement* element, std::vector<UserReportLogInformation>& records);
 
         // Appends "userReportLogInformations" with one record per entry, also when the list is empty.

@@ -130,6 +130,8 @@ namespace Vantorel::Core::Common::Rpc
             {R"(<fileData name="f" size="1" lastModifiedTime="99999999999999999999"/>)", "stoll"},
             {R"(<fileData name="f" size="1" lastModifiedTime="253402300800"/>)", "Invalid state."},
             {R"(<fileData name="%F" size="1" lastModifiedTime="1"/>)", "Invalid URL encoding '%F'"},
+            // A path is decoded strictly: a malformed escape is refused, never taken as a byte.
+            {R"(<fileData name="a%zzb" size="1" lastModifiedTime="1"/>)", "Invalid URL encoding 'a%zzb'"},
             {R"(<fileData name="%FF" size="1" lastModifiedTime="1"/>)", "bad conversion"},
         };
         for (const auto& c : refused)

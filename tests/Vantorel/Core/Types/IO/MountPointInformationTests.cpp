@@ -109,6 +109,7 @@ namespace Vantorel::Core::Types::IO
             {" displayName=\"D\" type=\"t\" isBuffered=\"1\"", "Null pointer passed to UrlDecode."},
             {" type=\"t\" physicalRootPath=\"x\" isBuffered=\"1\"", "String attribute missing: displayName"},
             {" displayName=\"D\" type=\"t\" physicalRootPath=\"x%2\" isBuffered=\"1\"", "Invalid URL encoding 'x%2'"},
+            {" displayName=\"D\" type=\"t\" physicalRootPath=\"x%G1\" isBuffered=\"1\"", "Invalid URL encoding 'x%G1'"},
             // A NUL would cut the path short at a folder above the share's own.
             {" displayName=\"D\" type=\"t\" physicalRootPath=\"%2Fsrv%00%2Fshare\" isBuffered=\"1\"",
              "Text contains a NUL character: physicalRootPath"},

@@ -131,8 +131,10 @@ namespace Vantorel::Core::Types::Logging
         EXPECT_EQ("50% done", ReadRecord(" message=\"50%25 done\"").at(0).message);
         EXPECT_EQ("a b", ReadRecord(" message=\"a+b\"").at(0).message);
         EXPECT_EQ("plain text.", ReadRecord(" message=\"plain text.\"").at(0).message);
-        // One bad record fails the whole list.
-        EXPECT_EQ("Invalid URL encoding '100%'", FailureText([] { ReadRecord(" message=\"100%\""); }));
+        // A writer that sends its messages unencoded: what is no valid encoding is kept as it came.
+        EXPECT_EQ("100%", ReadRecord(" message=\"100%\"").at(0).message);
+        EXPECT_EQ("50% done", ReadRecord(" message=\"50% done\"").at(0).message);
+        EXPECT_EQ("%zz+1", ReadRecord(" message=\"%zz+1\"").at(0).message);
     }
 
     TEST(UserReportLogInformationTests, ReadingFillsAbsentFieldsAndRefusesBadValues)

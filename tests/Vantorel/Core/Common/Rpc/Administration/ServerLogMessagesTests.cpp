@@ -92,16 +92,20 @@ namespace Vantorel::Core::Common::Rpc
         EXPECT_TRUE(empty->userReportLogInformations.empty());
     }
 
-    TEST(ServerLogMessagesTests, OneUnreadableRecordFailsTheWholeResponse)
+    TEST(ServerLogMessagesTests, AReportWhoseMessagesCameUnencodedReads)
     {
         // A server that writes its messages raw sends a bare "%" this way.
         const ReceivedResponse received(ResponseDocument(
-            "<getUserReportLogInformation totalNumberOfRecords=\"2\"><userReportLogInformations>"
+            "<getUserReportLogInformation totalNumberOfRecords=\"3\"><userReportLogInformations>"
             "<userReportLogInformation operationDateTime=\"2018-01-02T10:00:00+01:00\" clientHost=\"h\" clientUser=\"u\" message=\"50%25 done\"/>"
+            "<userReportLogInformation operationDateTime=\"2018-01-02T10:00:00+01:00\" clientHost=\"h\" clientUser=\"u\" message=\"50% done\"/>"
             "<userReportLogInformation operationDateTime=\"2018-01-02T10:00:00+01:00\" clientHost=\"h\" clientUser=\"u\" message=\"100%\"/>"
             "</userReportLogInformations></getUserReportLogInformation>"));
-        EXPECT_EQ("Invalid URL encoding '100%'",
-                  RuntimeMessage([&received] { GetUserReportLogInformationResponse::FromXml(received.element); }));
+        const auto read = GetUserReportLogInformationResponse::FromXml(received.element);
+        std::vector<std::string> messages;
+        for (const auto& record : read->userReportLogInformations)
+            messages.push_back(record.message);
+        EXPECT_EQ(messages, (std::vector<std::string>{"50% done", "50% done", "100%"}));
 
         const ReceivedResponse missing(ResponseDocument("<getUserReportLogInformation totalNumberOfRecords=\"0\"/>"));
         EXPECT_EQ("userReportLogInformations tag is missing in response received.",

@@ -80,23 +80,22 @@ namespace
         EXPECT_EQ(std::vector<std::string>{request}, server.get());
     }
 
-    TEST_F(RpcRequestProcessorTest, OnlyTheServerLogResponseMayExceedTheMessageLimit)
+    TEST_F(RpcRequestProcessorTest, AResponseBeyondTheExchangesLimitIsRefusedBeforeItHasAllArrived)
     {
-        using Vantorel::Core::Common::Rpc::MessageLimit;
-        using Vantorel::Core::Common::Rpc::ServerLogMessageLimit;
+        constexpr std::size_t limit = 1024 * 1024;
         StreamPair pair = MakeStreamPair();
         SslStream* current = pair.client.get();
         auto processor = MakeProcessor(current);
-        const std::string large = ResponseOfSize(MessageLimit + 100000, "getServerLogInformation");
+        const std::string large = ResponseOfSize(limit + 100000, "getServerLogInformation");
         auto server = Serve(*pair.server, [&](const std::string&) { return large; }, 2);
 
-        // The log's own exchange takes it.
-        PackagedResult log = processor->Execute(Request("getServerLogInformation"), ServerLogMessageLimit);
+        // An exchange whose limit is the default takes it.
+        PackagedResult log = processor->Execute(Request("getServerLogInformation"));
         EXPECT_EQ(large, log.GetText());
-        // Any other exchange refuses it before it has all arrived.
+        // One with a smaller limit refuses it.
         try
         {
-            processor->Execute(Request("listFileOrDirectory"));
+            processor->Execute(Request("listFileOrDirectory"), limit);
             ADD_FAILURE() << "a response beyond the limit was read";
         }
         catch (const std::exception& exception)

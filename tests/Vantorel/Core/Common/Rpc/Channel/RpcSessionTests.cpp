@@ -7,6 +7,7 @@
 #include "Pal/TaskService/TaskService.h"
 #include "Vantorel/Core/Common/Rpc/Envelope.h"
 #include "Vantorel/Core/Common/Rpc/ExceptionResponse.h"
+#include "Vantorel/Core/Common/Rpc/MessageBudget.h"
 #include "Vantorel/Core/Common/Rpc/RpcHandlerMap.h"
 #include "Vantorel/Core/Common/Rpc/RpcRequestProcessor.h"
 
@@ -222,7 +223,8 @@ namespace
             EXPECT_EQ(std::string().capacity(), session.GetReader().BufferCapacity());
             Finishes(sending);
         }
-        // Afterwards: the authenticated limit (made small here; 256 MiB in the product).
+        // Afterwards: the authenticated limit (made small here; 512 MiB in the product). A peer of this
+        // system never sends such a request (see the next test); a foreign one loses its connection.
         NetworkTests::LogCapture log;
         const std::size_t limit = 1024 * 1024;
         Connection connection(server, limit);
@@ -243,6 +245,37 @@ namespace
         EXPECT_LE(connection.serverReads.load(), static_cast<int>(limit / 16384 + 1));
         connection.ClientStream().Close();
         Finishes(sending);
+    }
+
+    TEST_F(RpcSessionTest, WhatThePeerWouldRefuseIsRefusedByItsSenderWithTheReason)
+    {
+        std::string entries;
+        for (std::size_t node = 0; node <= MaximumXmlNodes; ++node)
+            entries += "<a/>";
+        const auto document = [&entries](const char* kind, const char* method) {
+            return std::string("<data version=\"1.0\"><") + kind + "><" + method + ">" + entries + "</" + method + "></" +
+                   kind + "></data>\n";
+        };
+        server.handlers.Register("listFileOrDirectory",
+                                 [&](const RequestContext&) { return document("response", "listFileOrDirectory"); });
+        server.handlers.Register("getCapacity", [](const RequestContext&) { return Response("getCapacity"); });
+        NetworkTests::LogCapture log;
+        Connection connection(server);
+
+        // An answer the client would refuse becomes the reason, and the session goes on.
+        const PackagedResult refused = connection.client->Execute(Request("listFileOrDirectory"));
+        const std::string answerReason = ServerMessage(refused);
+        EXPECT_EQ(0u, answerReason.find("The answer holds too many entries to send")) << answerReason;
+        EXPECT_TRUE(log.Contains(Pal::Logging::Warning, "RPC answer not sent: " + answerReason));
+        EXPECT_EQ(Response("getCapacity"), connection.client->Execute(Request("getCapacity")).GetText());
+
+        // A request the server would refuse is not sent at all.
+        const std::string requestReason =
+            RuntimeMessage([&] { connection.client->Execute(document("request", "upload")); });
+        EXPECT_EQ(0u, requestReason.find("The request holds too many entries to send")) << requestReason;
+        EXPECT_EQ(Response("getCapacity"), connection.client->Execute(Request("getCapacity")).GetText());
+        EXPECT_TRUE(log.TextsStartingWith("RPC server action exception: ").empty()) << "the server never saw it";
+        EXPECT_TRUE(log.TextsStartingWith("Controller operator operation failed: ").empty());
     }
 
     TEST_F(RpcSessionTest, HandlersOfAllSessionsTakeTurnsWhileTheirReadsGoOn)
