@@ -206,6 +206,9 @@ namespace
             {"bob,0,0,0,0,0,,,/Share/escape/bob,pw", "Make directory"},
             {"bob,0,0,0,0,0,500000,,/Share,pw", "Line 2 contains an upload limit value below 1000000"},
             {"bob,0,0,0,0,0,,,/Share,  ", "Line 2 contains an empty password"},
+            // The login refuses these passwords: stored, they would lock bob out.
+            {"bob,0,0,0,0,0,,,/Share,pass word", "Line 2 contains a password with a blank, a tab"},
+            {"bob,0,0,0,0,0,,,/Share,pass\tword", "Line 2 contains a password with a blank, a tab"},
         };
         // A failed run leaves no copy behind, so each case runs in full.
         for (const auto& c : cases)
