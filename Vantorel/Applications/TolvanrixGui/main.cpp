@@ -1,6 +1,7 @@
 #include "Pal/Logging/FileLogging.h"
 #include "Pal/Logging/Logging.h"
 #include "Pal/Network/NetworkInitializer.h"
+#include "Vantorel/Applications/TolvanrixGui/ApplicationIdentity.h"
 #include "Vantorel/Applications/TolvanrixGui/ProgramShutdown.h"
 #include "Vantorel/Applications/TolvanrixGui/QmlTypes.h"
 #include "Vantorel/Applications/TolvanrixGui/QuitOnTerminationSignals.h"
@@ -11,7 +12,6 @@
 #include "Vantorel/Core/Paths.h"
 
 #include <QGuiApplication>
-#include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QUrl>
@@ -44,8 +44,7 @@ namespace
         QGuiApplication application(argc, argv);
         // Qt sets the user's locale; numbers in files and on the wire must not follow it.
         std::setlocale(LC_NUMERIC, "C");
-        // The program's icon for the window manager and the task bar.
-        QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/Images/VantorelIcon.png")));
+        TolvanrixGui::SetApplicationIdentity();
         QQmlApplicationEngine engine;
         TolvanrixGui::RegisterQmlTypes(QStringLiteral("Defines only"));
 

@@ -25,6 +25,11 @@ Item {
     readonly property string regularFont: _regularLoader.name
     readonly property string semiboldFont: _semiboldLoader.name
     readonly property string blackFont: _blackLoader.name
+    // Where the system keeps faces by family and weight (fontconfig), all three loaders report the one
+    // family "Source Sans Pro": a text set in the semibold or black family also sets its weight, or it
+    // draws the regular face. (A bold text gets the semibold face from the weight it asks for.)
+    readonly property int semiboldWeight: Font.DemiBold
+    readonly property int blackWeight: Font.Black
 
     FontLoader { id: _regularLoader; source: "qrc:///Fonts/SourceSansPro-Regular.ttf" }
     FontLoader { id: _semiboldLoader; source: "qrc:///Fonts/SourceSansPro-Semibold.ttf" }
@@ -35,6 +40,20 @@ Item {
     function fittingColumnWidth(width, title) {
         return Math.max(width, Math.ceil(_headerMetrics.advanceWidth(title)) + 22);
     }
+    // A column of dates as wide as a date the lists show needs (the locale decides its form), or as its
+    // title or the layout asks, whichever is widest.
+    function dateColumnWidth(width, title) {
+        return Math.max(fittingColumnWidth(width, title), Math.ceil(_headerMetrics.advanceWidth(_sampleDate)) + 22);
+    }
+    // A combo box (padding 7 and 24) as wide as its widest choice needs, or as the layout asks.
+    function comboBoxWidth(width, choices) {
+        var widest = 0;
+        for (var i = 0; i < choices.length; ++i)
+            widest = Math.max(widest, _headerMetrics.advanceWidth(choices[i]));
+        return Math.max(width, Math.ceil(widest) + 7 + 24 + 2);
+    }
+    readonly property string _sampleDate: typeof gl_main !== "undefined" && gl_main !== null && gl_main.sampleDateText
+                                          ? gl_main.sampleDateText : "28/12/2026 22:58"
     FontMetrics {
         id: _headerMetrics
         font.family: styles.regularFont
@@ -123,6 +142,7 @@ Item {
             text: control.text
             color: styles.theme.buttonForeground
             font.family: styles.semiboldFont
+            font.weight: styles.semiboldWeight
             font.pixelSize: 14
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideRight

@@ -203,10 +203,6 @@
     <context>
         <name>ConnectWindow</name>
         <message>
-            <source>Auto</source>
-            <translation>Automatisch</translation>
-        </message>
-        <message>
             <source>Connect</source>
             <translation>Verbinden</translation>
         </message>
@@ -861,13 +857,33 @@
             <source>Delete</source>
             <translation>Löschen</translation>
         </message>
+        <message>
+            <source>The server did not accept the user name and password.</source>
+            <translation>Der Server hat Benutzername und Kennwort nicht angenommen.</translation>
+        </message>
+        <message>
+            <source>The certificate of server %1 has changed since the first connection (SHA-256 %2, expected %3). Someone may be intercepting the connection. If the server's certificate was rightly replaced, remove the line for %4 from %5 and connect again.</source>
+            <translation>Das Zertifikat des Servers %1 hat sich seit der ersten Verbindung geändert (SHA-256 %2, erwartet %3). Möglicherweise wird die Verbindung abgefangen. Wenn das Zertifikat des Servers zu Recht ersetzt wurde, entfernen Sie die Zeile für %4 aus %5 und verbinden Sie sich erneut.</translation>
+        </message>
+        <message>
+            <source>User %1 already has as many sessions as the server allows for one user (%2). Close one of them and try again.</source>
+            <translation>Benutzer %1 hat bereits so viele Sitzungen, wie der Server einem Benutzer erlaubt (%2). Schließen Sie eine davon und versuchen Sie es erneut.</translation>
+        </message>
+        <message>
+            <source>The server already has as many sessions as it allows (%1). Try again later.</source>
+            <translation>Der Server hat bereits so viele Sitzungen, wie er erlaubt (%1). Versuchen Sie es später erneut.</translation>
+        </message>
+        <message>
+            <source>No Vantorel server is listening at %1, port %2.</source>
+            <translation>Unter %1, Port %2 wartet kein Vantorel-Server auf Verbindungen.</translation>
+        </message>
+        <message>
+            <source>The watch folders have stopped. The program's log says why.</source>
+            <translation>Die überwachten Ordner wurden angehalten. Der Grund steht im Protokoll des Programms.</translation>
+        </message>
     </context>
     <context>
         <name>ResetPasswordWindow</name>
-        <message>
-            <source>Reset Password</source>
-            <translation>Kennwort zurücksetzen</translation>
-        </message>
         <message>
             <source>OK</source>
             <translation>OK</translation>
@@ -1547,6 +1563,10 @@
         <message>
             <source>Close</source>
             <translation>Schließen</translation>
+        </message>
+        <message>
+            <source>A password cannot contain blanks.</source>
+            <translation>Ein Kennwort darf keine Leerzeichen enthalten.</translation>
         </message>
     </context>
 </TS>

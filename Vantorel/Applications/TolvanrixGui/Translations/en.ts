@@ -203,10 +203,6 @@
     <context>
         <name>ConnectWindow</name>
         <message>
-            <source>Auto</source>
-            <translation>Auto</translation>
-        </message>
-        <message>
             <source>Connect</source>
             <translation>Connect</translation>
         </message>
@@ -861,13 +857,33 @@
             <source>Delete</source>
             <translation>Delete</translation>
         </message>
+        <message>
+            <source>The server did not accept the user name and password.</source>
+            <translation>The server did not accept the user name and password.</translation>
+        </message>
+        <message>
+            <source>The certificate of server %1 has changed since the first connection (SHA-256 %2, expected %3). Someone may be intercepting the connection. If the server's certificate was rightly replaced, remove the line for %4 from %5 and connect again.</source>
+            <translation>The certificate of server %1 has changed since the first connection (SHA-256 %2, expected %3). Someone may be intercepting the connection. If the server's certificate was rightly replaced, remove the line for %4 from %5 and connect again.</translation>
+        </message>
+        <message>
+            <source>User %1 already has as many sessions as the server allows for one user (%2). Close one of them and try again.</source>
+            <translation>User %1 already has as many sessions as the server allows for one user (%2). Close one of them and try again.</translation>
+        </message>
+        <message>
+            <source>The server already has as many sessions as it allows (%1). Try again later.</source>
+            <translation>The server already has as many sessions as it allows (%1). Try again later.</translation>
+        </message>
+        <message>
+            <source>No Vantorel server is listening at %1, port %2.</source>
+            <translation>No Vantorel server is listening at %1, port %2.</translation>
+        </message>
+        <message>
+            <source>The watch folders have stopped. The program's log says why.</source>
+            <translation>The watch folders have stopped. The program's log says why.</translation>
+        </message>
     </context>
     <context>
         <name>ResetPasswordWindow</name>
-        <message>
-            <source>Reset Password</source>
-            <translation>Reset Password</translation>
-        </message>
         <message>
             <source>OK</source>
             <translation>OK</translation>
@@ -1547,6 +1563,10 @@
         <message>
             <source>Close</source>
             <translation>Close</translation>
+        </message>
+        <message>
+            <source>A password cannot contain blanks.</source>
+            <translation>A password cannot contain blanks.</translation>
         </message>
     </context>
 </TS>

@@ -203,10 +203,6 @@
     <context>
         <name>ConnectWindow</name>
         <message>
-            <source>Auto</source>
-            <translation>Automático</translation>
-        </message>
-        <message>
             <source>Connect</source>
             <translation>Conectar</translation>
         </message>
@@ -861,13 +857,33 @@
             <source>Delete</source>
             <translation>Eliminar</translation>
         </message>
+        <message>
+            <source>The server did not accept the user name and password.</source>
+            <translation>El servidor no aceptó el nombre de usuario y la contraseña.</translation>
+        </message>
+        <message>
+            <source>The certificate of server %1 has changed since the first connection (SHA-256 %2, expected %3). Someone may be intercepting the connection. If the server's certificate was rightly replaced, remove the line for %4 from %5 and connect again.</source>
+            <translation>El certificado del servidor %1 ha cambiado desde la primera conexión (SHA-256 %2, se esperaba %3). Alguien podría estar interceptando la conexión. Si el certificado del servidor se reemplazó legítimamente, elimine la línea de %4 en %5 y vuelva a conectar.</translation>
+        </message>
+        <message>
+            <source>User %1 already has as many sessions as the server allows for one user (%2). Close one of them and try again.</source>
+            <translation>El usuario %1 ya tiene tantas sesiones como el servidor permite a un usuario (%2). Cierre una de ellas y vuelva a intentarlo.</translation>
+        </message>
+        <message>
+            <source>The server already has as many sessions as it allows (%1). Try again later.</source>
+            <translation>El servidor ya tiene tantas sesiones como permite (%1). Vuelva a intentarlo más tarde.</translation>
+        </message>
+        <message>
+            <source>No Vantorel server is listening at %1, port %2.</source>
+            <translation>Ningún servidor Vantorel escucha en %1, puerto %2.</translation>
+        </message>
+        <message>
+            <source>The watch folders have stopped. The program's log says why.</source>
+            <translation>Las carpetas vigiladas se han detenido. El registro del programa indica el motivo.</translation>
+        </message>
     </context>
     <context>
         <name>ResetPasswordWindow</name>
-        <message>
-            <source>Reset Password</source>
-            <translation>Restablecer contraseña</translation>
-        </message>
         <message>
             <source>OK</source>
             <translation>Aceptar</translation>
@@ -1547,6 +1563,10 @@
         <message>
             <source>Close</source>
             <translation>Cerrar</translation>
+        </message>
+        <message>
+            <source>A password cannot contain blanks.</source>
+            <translation>Una contraseña no puede contener espacios.</translation>
         </message>
     </context>
 </TS>

@@ -203,10 +203,6 @@
     <context>
         <name>ConnectWindow</name>
         <message>
-            <source>Auto</source>
-            <translation>Automatique</translation>
-        </message>
-        <message>
             <source>Connect</source>
             <translation>Connecter</translation>
         </message>
@@ -861,13 +857,33 @@
             <source>Delete</source>
             <translation>Supprimer</translation>
         </message>
+        <message>
+            <source>The server did not accept the user name and password.</source>
+            <translation>Le serveur n’a pas accepté le nom d’utilisateur et le mot de passe.</translation>
+        </message>
+        <message>
+            <source>The certificate of server %1 has changed since the first connection (SHA-256 %2, expected %3). Someone may be intercepting the connection. If the server's certificate was rightly replaced, remove the line for %4 from %5 and connect again.</source>
+            <translation>Le certificat du serveur %1 a changé depuis la première connexion (SHA-256 %2, attendu %3). Quelqu’un intercepte peut-être la connexion. Si le certificat du serveur a été remplacé à juste titre, supprimez la ligne de %4 dans %5 et reconnectez-vous.</translation>
+        </message>
+        <message>
+            <source>User %1 already has as many sessions as the server allows for one user (%2). Close one of them and try again.</source>
+            <translation>L’utilisateur %1 a déjà autant de sessions que le serveur en permet à un utilisateur (%2). Fermez-en une et réessayez.</translation>
+        </message>
+        <message>
+            <source>The server already has as many sessions as it allows (%1). Try again later.</source>
+            <translation>Le serveur a déjà autant de sessions qu’il en permet (%1). Réessayez plus tard.</translation>
+        </message>
+        <message>
+            <source>No Vantorel server is listening at %1, port %2.</source>
+            <translation>Aucun serveur Vantorel n’écoute sur %1, port %2.</translation>
+        </message>
+        <message>
+            <source>The watch folders have stopped. The program's log says why.</source>
+            <translation>Les dossiers surveillés se sont arrêtés. Le journal du programme en donne la raison.</translation>
+        </message>
     </context>
     <context>
         <name>ResetPasswordWindow</name>
-        <message>
-            <source>Reset Password</source>
-            <translation>Réinitialiser le mot de passe</translation>
-        </message>
         <message>
             <source>OK</source>
             <translation>OK</translation>
@@ -1547,6 +1563,10 @@
         <message>
             <source>Close</source>
             <translation>Fermer</translation>
+        </message>
+        <message>
+            <source>A password cannot contain blanks.</source>
+            <translation>Un mot de passe ne peut pas contenir d’espaces.</translation>
         </message>
     </context>
 </TS>

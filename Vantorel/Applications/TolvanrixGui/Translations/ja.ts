@@ -203,10 +203,6 @@
     <context>
         <name>ConnectWindow</name>
         <message>
-            <source>Auto</source>
-            <translation>自動</translation>
-        </message>
-        <message>
             <source>Connect</source>
             <translation>接続する</translation>
         </message>
@@ -861,13 +857,33 @@
             <source>Delete</source>
             <translation>削除</translation>
         </message>
+        <message>
+            <source>The server did not accept the user name and password.</source>
+            <translation>サーバーはユーザー名とパスワードを受け付けませんでした。</translation>
+        </message>
+        <message>
+            <source>The certificate of server %1 has changed since the first connection (SHA-256 %2, expected %3). Someone may be intercepting the connection. If the server's certificate was rightly replaced, remove the line for %4 from %5 and connect again.</source>
+            <translation>サーバー %1 の証明書が最初の接続時から変わっています (SHA-256 %2、想定 %3)。接続が傍受されている可能性があります。サーバーの証明書が正当に置き換えられた場合は、%5 から %4 の行を削除して再接続してください。</translation>
+        </message>
+        <message>
+            <source>User %1 already has as many sessions as the server allows for one user (%2). Close one of them and try again.</source>
+            <translation>ユーザー %1 は、サーバーが 1 人のユーザーに許すセッション数 (%2) に達しています。いずれかを閉じてからもう一度お試しください。</translation>
+        </message>
+        <message>
+            <source>The server already has as many sessions as it allows (%1). Try again later.</source>
+            <translation>サーバーは許可するセッション数 (%1) に達しています。しばらくしてからもう一度お試しください。</translation>
+        </message>
+        <message>
+            <source>No Vantorel server is listening at %1, port %2.</source>
+            <translation>%1 のポート %2 で待ち受けている Vantorel サーバーはありません。</translation>
+        </message>
+        <message>
+            <source>The watch folders have stopped. The program's log says why.</source>
+            <translation>監視フォルダーが停止しました。理由はプログラムのログに記録されています。</translation>
+        </message>
     </context>
     <context>
         <name>ResetPasswordWindow</name>
-        <message>
-            <source>Reset Password</source>
-            <translation>パスワードのリセット</translation>
-        </message>
         <message>
             <source>OK</source>
             <translation>OK</translation>
@@ -1547,6 +1563,10 @@
         <message>
             <source>Close</source>
             <translation>閉じる</translation>
+        </message>
+        <message>
+            <source>A password cannot contain blanks.</source>
+            <translation>パスワードに空白は使えません。</translation>
         </message>
     </context>
 </TS>

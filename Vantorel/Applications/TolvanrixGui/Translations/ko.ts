@@ -203,10 +203,6 @@
     <context>
         <name>ConnectWindow</name>
         <message>
-            <source>Auto</source>
-            <translation>자동</translation>
-        </message>
-        <message>
             <source>Connect</source>
             <translation>연결</translation>
         </message>
@@ -861,13 +857,33 @@
             <source>Delete</source>
             <translation>삭제</translation>
         </message>
+        <message>
+            <source>The server did not accept the user name and password.</source>
+            <translation>서버가 사용자 이름과 암호를 받아들이지 않았습니다.</translation>
+        </message>
+        <message>
+            <source>The certificate of server %1 has changed since the first connection (SHA-256 %2, expected %3). Someone may be intercepting the connection. If the server's certificate was rightly replaced, remove the line for %4 from %5 and connect again.</source>
+            <translation>서버 %1의 인증서가 처음 연결한 뒤로 바뀌었습니다 (SHA-256 %2, 예상 %3). 누군가 연결을 가로채고 있을 수 있습니다. 서버 인증서가 정당하게 교체되었다면 %5에서 %4 줄을 지우고 다시 연결하십시오.</translation>
+        </message>
+        <message>
+            <source>User %1 already has as many sessions as the server allows for one user (%2). Close one of them and try again.</source>
+            <translation>사용자 %1은(는) 서버가 한 사용자에게 허용하는 세션 수(%2)를 이미 모두 쓰고 있습니다. 그중 하나를 닫고 다시 시도하십시오.</translation>
+        </message>
+        <message>
+            <source>The server already has as many sessions as it allows (%1). Try again later.</source>
+            <translation>서버가 허용하는 세션 수(%1)에 이미 도달했습니다. 나중에 다시 시도하십시오.</translation>
+        </message>
+        <message>
+            <source>No Vantorel server is listening at %1, port %2.</source>
+            <translation>%1의 포트 %2에서 대기 중인 Vantorel 서버가 없습니다.</translation>
+        </message>
+        <message>
+            <source>The watch folders have stopped. The program's log says why.</source>
+            <translation>감시 폴더가 중지되었습니다. 이유는 프로그램 로그에 기록되어 있습니다.</translation>
+        </message>
     </context>
     <context>
         <name>ResetPasswordWindow</name>
-        <message>
-            <source>Reset Password</source>
-            <translation>암호 재설정</translation>
-        </message>
         <message>
             <source>OK</source>
             <translation>확인</translation>
@@ -1547,6 +1563,10 @@
         <message>
             <source>Close</source>
             <translation>닫기</translation>
+        </message>
+        <message>
+            <source>A password cannot contain blanks.</source>
+            <translation>암호에는 공백을 사용할 수 없습니다.</translation>
         </message>
     </context>
 </TS>

@@ -9,6 +9,7 @@
 #include "Vantorel/Applications/TolvanrixGui/MetaTypes.h"
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/ModelCalls.h"
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/TransferLimitUnits.h"
+#include "Vantorel/Applications/TolvanrixModel/DateTimeDisplay.h"
 #include "Vantorel/Applications/TolvanrixModel/Session/Configuration/Users/BitRateValue.h"
 #include "Vantorel/Core/Paths.h"
 
@@ -109,6 +110,19 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
     }
 
     // Properties
+
+    QString MainViewModel::GetSampleDateText()
+    {
+        // Two-digit day, month and hour, in whatever order and with whatever separators the locale writes.
+        try
+        {
+            return ToQString(TolvanrixModel::FormatLocalDateTime(Pal::UtcDateTime::FromComponents(2026, 12, 28, 22, 58, 0)));
+        }
+        catch (const std::exception&)
+        {
+            return QStringLiteral("28/12/2026 22:58");
+        }
+    }
 
     QString MainViewModel::GetVersion()
     {

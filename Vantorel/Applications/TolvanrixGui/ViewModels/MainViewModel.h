@@ -36,6 +36,8 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
         Q_PROPERTY(QString version READ GetVersion CONSTANT)
         Q_PROPERTY(QString versionForWebCheck READ GetVersionForWebCheck CONSTANT)
         Q_PROPERTY(QString logoPath READ GetLogoPath CONSTANT)
+        // A date and time as wide as the lists show them, for sizing their date columns.
+        Q_PROPERTY(QString sampleDateText READ GetSampleDateText CONSTANT)
         Q_PROPERTY(bool isDebug READ GetIsDebug CONSTANT)
         Q_PROPERTY(bool backgroundThreadLedState READ GetBackgroundThreadLedState NOTIFY
                        BackgroundThreadLedStateSignal)
@@ -71,6 +73,7 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
 
         // Properties.
         QString GetVersion();
+        static QString GetSampleDateText();
         QString GetVersionForWebCheck();
         QString GetLogoPath() const;
         bool GetIsDebug() const { return false; }

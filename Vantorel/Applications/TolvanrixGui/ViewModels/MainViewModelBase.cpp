@@ -1,8 +1,11 @@
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/MainViewModelBase.h"
 
 #include "Pal/Logging/Logging.h"
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/FailureReasonTexts.h"
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/UserExceptionCodeToText.h"
 #include "Vantorel/Core/Types/Exceptions/UserException.h"
+
+#include <QMetaObject>
 
 #include <exception>
 #include <utility>
@@ -86,13 +89,23 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
         QString text = UserExceptionCodeToText(code);
         const QString reason = std::exchange(connectionFailureReason_, QString()).trimmed();
         if (code == ConnectionErrorCode && !reason.isEmpty())
-            text += QStringLiteral("\n\n") + Bounded(reason);
+            text += QStringLiteral("\n\n") + Bounded(ConnectionFailureReasonText(reason));
         return text;
     }
 
     void MainViewModelBase::ShowErrorMessageAsync(const std::string& message)
     {
-        threadingHelper_.InvokeNoThrowConst([this, &message] { ShowMessageToUser(QString::fromStdString(message)); },
-                                            "MainViewModelBase::ShowErrorMessageAsync");
+        // The model's own words, the cause among them, are kept in the log; the user reads the sentence.
+        PAL_LOG(Pal::Logging::Info, message);
+        // Posted without waiting: the watch-folder supervisor reports this way, and the quit waits for it,
+        // so a report made in the last moments before quitting must not wait for the GUI thread in turn.
+        // A report still queued when this object goes is discarded with it.
+        QMetaObject::invokeMethod(
+            this,
+            [this, text = QString::fromStdString(message)] {
+                if (!threadingHelper_.IsBlocked())
+                    ShowMessageToUser(ModelFailureText(text));
+            },
+            Qt::QueuedConnection);
     }
 }

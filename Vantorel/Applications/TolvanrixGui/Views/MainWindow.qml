@@ -165,7 +165,6 @@ ApplicationWindow {
         if (messageWindow.visible)
             return;
         messageWindow.messageText = message;
-        // The window takes the size its text needs.
         centerWindow(messageWindow, mainWindow);
         messageWindow.show();
     }

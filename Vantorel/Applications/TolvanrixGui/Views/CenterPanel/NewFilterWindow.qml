@@ -113,13 +113,14 @@ Window {
                 Layout.fillWidth: true
                 spacing: 10
                 ComboBox {
+                    Layout.preferredWidth: OurStyles.ControlStyles.comboBoxWidth(100, model)
                     style: OurStyles.ControlStyles.comboBoxStyle
                     currentIndex: 0
                     model: [qsTr("Path") + newFilterWindow._hack, qsTr("Directory") + newFilterWindow._hack,
                             qsTr("Filename") + newFilterWindow._hack, qsTr("Extension") + newFilterWindow._hack]
                 }
                 ComboBox {
-                    Layout.preferredWidth: 140
+                    Layout.preferredWidth: OurStyles.ControlStyles.comboBoxWidth(140, model)
                     style: OurStyles.ControlStyles.comboBoxStyle
                     currentIndex: 0
                     model: [qsTr("Matches") + newFilterWindow._hack, qsTr("Does not match") + newFilterWindow._hack,

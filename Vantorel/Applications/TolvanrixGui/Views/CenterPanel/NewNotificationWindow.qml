@@ -11,6 +11,9 @@ Window {
     id: newNotificationWindow
 
     readonly property string _hack: OurStyles.ControlStyles.hack
+    // The labels wrap within this width, so that a long translation leaves the fields their room and
+    // the window its minimum size.
+    readonly property int _labelWidth: 200
 
     width: 540
     height: 420
@@ -55,6 +58,9 @@ Window {
 
             OurControls.Heading2 {
                 Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+                Layout.maximumWidth: newNotificationWindow._labelWidth
+                wrapMode: Text.WordWrap
+                horizontalAlignment: Text.AlignRight
                 text: qsTr("Name") + newNotificationWindow._hack
             }
             TextField {
@@ -65,6 +71,9 @@ Window {
 
             OurControls.Heading2 {
                 Layout.alignment: Qt.AlignRight | Qt.AlignTop
+                Layout.maximumWidth: newNotificationWindow._labelWidth
+                wrapMode: Text.WordWrap
+                horizontalAlignment: Text.AlignRight
                 text: qsTr("Custom Message") + newNotificationWindow._hack
             }
             ColumnLayout {
@@ -87,6 +96,9 @@ Window {
 
             OurControls.Heading2 {
                 Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+                Layout.maximumWidth: newNotificationWindow._labelWidth
+                wrapMode: Text.WordWrap
+                horizontalAlignment: Text.AlignRight
                 text: qsTr("When a transfer completes, email") + newNotificationWindow._hack
             }
             TextField {
@@ -96,6 +108,9 @@ Window {
 
             OurControls.Heading2 {
                 Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+                Layout.maximumWidth: newNotificationWindow._labelWidth
+                wrapMode: Text.WordWrap
+                horizontalAlignment: Text.AlignRight
                 text: qsTr("If a transfer fails, email") + newNotificationWindow._hack
             }
             TextField {
@@ -106,6 +121,9 @@ Window {
             Item { width: 1; height: 1 }
             Text {
                 Layout.fillWidth: true
+                // Wraps within the column instead of widening it.
+                Layout.preferredWidth: 100
+                wrapMode: Text.WordWrap
                 text: qsTr("Separate multiple email addresses with a comma") + newNotificationWindow._hack
                 color: OurStyles.ControlStyles.theme.foregroundHeading
                 font.family: OurStyles.ControlStyles.regularFont

@@ -272,7 +272,8 @@ Window {
                         objectName: "autoRadioButton"
                         exclusiveGroup: protocolGroup
                         style: OurStyles.ControlStyles.radioButtonStyle
-                        text: qsTr("Auto") + OurStyles.ControlStyles.hack
+                        // Untranslated, like the protocol names beside it and the buffer size "Auto (default)".
+                        text: "Auto"
                         checked: connectWindow._viewModel !== null && connectWindow._viewModel.autoSelected === true
                         onCheckedChanged: {
                             if (connectWindow._viewModel)

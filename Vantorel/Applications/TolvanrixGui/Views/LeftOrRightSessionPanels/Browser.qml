@@ -218,7 +218,8 @@ Item {
                     color: styleData.selected ? "white" : OurStyles.ControlStyles.theme.foregroundText
                     font.family: OurStyles.ControlStyles.regularFont
                     font.pixelSize: 14
-                    elide: Text.ElideRight
+                    // A long name keeps its beginning and its extension.
+                    elide: Text.ElideMiddle
                     renderType: Text.NativeRendering
                 }
             }
@@ -226,7 +227,7 @@ Item {
         TableViewColumn {
             role: "dateModified"
             title: qsTr("Date modified") + OurStyles.ControlStyles.hack
-            width: OurStyles.ControlStyles.fittingColumnWidth(110, title)
+            width: OurStyles.ControlStyles.dateColumnWidth(110, title)
             delegate: textCell
         }
         TableViewColumn {

@@ -45,6 +45,7 @@ Rectangle {
                 // The file icon is white: white letters would vanish on it.
                 color: OurStyles.ControlStyles.theme.highlightBlue
                 font.family: OurStyles.ControlStyles.semiboldFont
+                font.weight: OurStyles.ControlStyles.semiboldWeight
                 font.pixelSize: Math.max(1, 15 - details._extension.length)
                 renderType: Text.NativeRendering
             }

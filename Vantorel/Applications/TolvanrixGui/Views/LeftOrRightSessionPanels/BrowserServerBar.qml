@@ -54,6 +54,7 @@ Rectangle {
             color: "white"
             opacity: 0.5
             font.family: OurStyles.ControlStyles.semiboldFont
+            font.weight: OurStyles.ControlStyles.semiboldWeight
             font.pixelSize: 11
             renderType: Text.NativeRendering
         }
@@ -65,6 +66,7 @@ Rectangle {
             color: "white"
             opacity: 0.5
             font.family: OurStyles.ControlStyles.semiboldFont
+            font.weight: OurStyles.ControlStyles.semiboldWeight
             font.pixelSize: 11
             renderType: Text.NativeRendering
         }
@@ -82,6 +84,7 @@ Rectangle {
                 color: "white"
                 opacity: 0.5
                 font.family: OurStyles.ControlStyles.blackFont
+                font.weight: OurStyles.ControlStyles.blackWeight
                 font.pixelSize: 11
                 renderType: Text.NativeRendering
             }
@@ -90,6 +93,7 @@ Rectangle {
                 color: "white"
                 opacity: 0.5
                 font.family: OurStyles.ControlStyles.semiboldFont
+                font.weight: OurStyles.ControlStyles.semiboldWeight
                 font.pixelSize: 11
                 renderType: Text.NativeRendering
             }
@@ -98,6 +102,7 @@ Rectangle {
                 color: "white"
                 opacity: 0.5
                 font.family: OurStyles.ControlStyles.blackFont
+                font.weight: OurStyles.ControlStyles.blackWeight
                 font.pixelSize: 11
                 renderType: Text.NativeRendering
             }
@@ -106,6 +111,7 @@ Rectangle {
                 color: "white"
                 opacity: 0.5
                 font.family: OurStyles.ControlStyles.semiboldFont
+                font.weight: OurStyles.ControlStyles.semiboldWeight
                 font.pixelSize: 11
                 renderType: Text.NativeRendering
             }

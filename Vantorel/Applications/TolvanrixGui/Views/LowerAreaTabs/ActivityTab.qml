@@ -25,7 +25,7 @@ Item {
         style: OurStyles.ControlStyles.tableViewStyle
 
         TableViewColumn { role: "user"; title: qsTr("Username") + activityTab._hack; width: OurStyles.ControlStyles.fittingColumnWidth(90, title) }
-        TableViewColumn { role: "connected"; title: qsTr("Connected") + activityTab._hack; width: OurStyles.ControlStyles.fittingColumnWidth(90, title) }
+        TableViewColumn { role: "connected"; title: qsTr("Connected") + activityTab._hack; width: OurStyles.ControlStyles.dateColumnWidth(90, title) }
         TableViewColumn { role: "source"; title: qsTr("Source") + activityTab._hack; width: OurStyles.ControlStyles.fittingColumnWidth(90, title) }
         TableViewColumn { role: "destination"; title: qsTr("Destination") + activityTab._hack; width: OurStyles.ControlStyles.fittingColumnWidth(90, title) }
         TableViewColumn { role: "jobName"; title: qsTr("Job Name") + activityTab._hack; width: OurStyles.ControlStyles.fittingColumnWidth(200, title) }

@@ -17,7 +17,7 @@ HistoryTab {
     TableViewColumn { role: "source"; title: qsTr("Source") + failedTab._hack; width: OurStyles.ControlStyles.fittingColumnWidth(100, title) }
     TableViewColumn { role: "destination"; title: qsTr("Destination") + failedTab._hack; width: OurStyles.ControlStyles.fittingColumnWidth(100, title) }
     TableViewColumn { role: "size"; title: qsTr("Size") + failedTab._hack; width: OurStyles.ControlStyles.fittingColumnWidth(90, title) }
-    TableViewColumn { role: "started"; title: qsTr("Started") + failedTab._hack; width: OurStyles.ControlStyles.fittingColumnWidth(90, title) }
+    TableViewColumn { role: "started"; title: qsTr("Started") + failedTab._hack; width: OurStyles.ControlStyles.dateColumnWidth(90, title) }
     // The history keeps no reason for a failure, so this column stays empty.
     TableViewColumn { title: qsTr("Message") + failedTab._hack; width: OurStyles.ControlStyles.fittingColumnWidth(120, title) }
 }

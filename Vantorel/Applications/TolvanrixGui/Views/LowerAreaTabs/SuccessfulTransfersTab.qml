@@ -17,7 +17,7 @@ HistoryTab {
     TableViewColumn { role: "source"; title: qsTr("Source") + successfulTab._hack; width: OurStyles.ControlStyles.fittingColumnWidth(100, title) }
     TableViewColumn { role: "destination"; title: qsTr("Destination") + successfulTab._hack; width: OurStyles.ControlStyles.fittingColumnWidth(100, title) }
     TableViewColumn { role: "size"; title: qsTr("Size") + successfulTab._hack; width: OurStyles.ControlStyles.fittingColumnWidth(90, title) }
-    TableViewColumn { role: "started"; title: qsTr("Started") + successfulTab._hack; width: OurStyles.ControlStyles.fittingColumnWidth(90, title) }
-    TableViewColumn { role: "finished"; title: qsTr("Finished") + successfulTab._hack; width: OurStyles.ControlStyles.fittingColumnWidth(90, title) }
+    TableViewColumn { role: "started"; title: qsTr("Started") + successfulTab._hack; width: OurStyles.ControlStyles.dateColumnWidth(90, title) }
+    TableViewColumn { role: "finished"; title: qsTr("Finished") + successfulTab._hack; width: OurStyles.ControlStyles.dateColumnWidth(90, title) }
     TableViewColumn { role: "averageSpeed"; title: qsTr("Average Speed") + successfulTab._hack; width: OurStyles.ControlStyles.fittingColumnWidth(120, title) }
 }

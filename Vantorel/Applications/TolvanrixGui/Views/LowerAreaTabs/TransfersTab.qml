@@ -98,7 +98,7 @@ OurControls.SplitView {
         TableViewColumn {
             role: "added"
             title: qsTr("Added") + transfersTab._hack
-            width: OurStyles.ControlStyles.fittingColumnWidth(130, title)
+            width: OurStyles.ControlStyles.dateColumnWidth(130, title)
         }
         TableViewColumn {
             title: ""

@@ -17,8 +17,15 @@ Item {
                                           ? _transfers.transfersList.rowCount() > 0 && _rowsChanged >= 0 : false
     readonly property string _hack: OurStyles.ControlStyles.hack
 
-    // Set while the limit of the running transfer is being fetched; the answer or its failure clears it.
+    // Set while the limit of the running transfer is being fetched; the answer or its failure clears it,
+    // and so does the active session changing or the queue emptying: a request whose session went away
+    // before it ran gets neither, and would otherwise keep "Edit" disabled for good.
     property bool limitRequestOutstanding: false
+    on_SessionChanged: limitRequestOutstanding = false
+    on_QueueHasRowsChanged: {
+        if (!_queueHasRows)
+            limitRequestOutstanding = false;
+    }
     // Bumped when the queue's rows change, so that the bindings that count them read again.
     property int _rowsChanged: 0
 

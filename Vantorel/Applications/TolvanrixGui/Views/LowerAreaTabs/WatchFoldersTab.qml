@@ -57,7 +57,7 @@ Item {
         TableViewColumn {
             title: qsTr("Added") + watchFoldersTab._hack
             role: "added"
-            width: OurStyles.ControlStyles.fittingColumnWidth(150, title)
+            width: OurStyles.ControlStyles.dateColumnWidth(150, title)
         }
         TableViewColumn {
             title: qsTr("Recursive") + watchFoldersTab._hack

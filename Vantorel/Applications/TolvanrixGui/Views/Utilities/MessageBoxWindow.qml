@@ -33,13 +33,11 @@ Window {
         }
     }
 
-    // A long message (a refused server certificate says what to do about it) gets a wider window, and
-    // the window grows to show the whole message, up to most of the screen, beyond which it scrolls.
-    readonly property bool _isLong: messageText.length > 200
-
+    // Opens at its minimum size, which the user may enlarge; a long message (a refused server
+    // certificate says what to do about it) scrolls inside it.
     title: " "
-    width: _isLong ? 560 : 400
-    height: Math.max(minimumHeight, Math.min(content.implicitHeight, Screen.desktopAvailableHeight * 0.8))
+    width: 400
+    height: 200
     minimumWidth: 400
     minimumHeight: 200
     modality: Qt.ApplicationModal
@@ -145,11 +143,11 @@ Window {
                 objectName: "messageScroll"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                Layout.preferredHeight: messageTextBlock.implicitHeight
                 style: OurStyles.ControlStyles.scrollViewStyle
                 horizontalScrollBarPolicy: Qt.ScrollBarAlwaysOff
                 OurControls.TextBlock {
                     id: messageTextBlock
+                    objectName: "messageText"
                     width: messageScroll.width - 20
                     text: messageBox.messageText
                     wrapMode: Text.Wrap

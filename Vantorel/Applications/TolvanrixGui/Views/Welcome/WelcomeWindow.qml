@@ -38,8 +38,11 @@ Window {
         }
     }
 
-    // 1, 2 or 3; there is no way back.
+    // 1, 2 or 3; there is no way back, and no key takes a step: only the buttons do.
     property int _step: 1
+    // The blanks the login refuses: space, tab, line feed, vertical tab, form feed and carriage return.
+    readonly property bool _passwordHasBlank: /[ \t\n\v\f\r]/.test(passwordField.text)
+                                              || /[ \t\n\v\f\r]/.test(passwordConfirmField.text)
 
     title: qsTr("Welcome") + _hack
     flags: Qt.Window | Qt.FramelessWindowHint
@@ -166,20 +169,6 @@ Window {
         anchors.fill: parent
         anchors.margins: 1
 
-        // Return takes the step's forward button; on the last step Escape closes as well, since all that
-        // is left is to leave.
-        Keys.onPressed: {
-            var forward = welcomeWindow._step === 1 ? toStep2Action
-                        : (welcomeWindow._step === 2 ? toStep3Action : closeAction);
-            if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && forward.enabled) {
-                forward.trigger();
-                event.accepted = true;
-            } else if (event.key === Qt.Key_Escape && welcomeWindow._step === 3) {
-                closeAction.trigger();
-                event.accepted = true;
-            }
-        }
-
         // Step 1: the administrator's new password.
         ColumnLayout {
             id: step1
@@ -237,6 +226,17 @@ Window {
                         echoMode: TextInput.Password
                         style: OurStyles.ControlStyles.textFieldStyle
                     }
+                }
+
+                // Says why "Next" stays disabled: the login refuses a password with a blank. Its room is
+                // kept while hidden, so the step does not move when it shows.
+                OurControls.TextBlock {
+                    objectName: "passwordBlankHint"
+                    Layout.fillWidth: true
+                    wrapMode: Text.WordWrap
+                    color: OurStyles.ControlStyles.theme.simulatedIO
+                    opacity: welcomeWindow._passwordHasBlank ? 1 : 0
+                    text: qsTr("A password cannot contain blanks.") + welcomeWindow._hack
                 }
 
                 Item { Layout.fillHeight: true }

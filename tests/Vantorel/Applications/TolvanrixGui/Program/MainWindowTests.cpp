@@ -1,5 +1,6 @@
 // Loads the main window as the program does, over a real root model, and tears it down with the
 // program's quit handler.
+#include "Vantorel/Applications/TolvanrixGui/ApplicationIdentity.h"
 #include "Vantorel/Applications/TolvanrixGui/GuiTestSupport.h"
 #include "Vantorel/Applications/TolvanrixGui/ProgramShutdown.h"
 #include "Vantorel/Applications/TolvanrixGui/QmlTypes.h"
@@ -11,6 +12,8 @@
 #include "support/EnvironmentOverride.h"
 #include "support/TemporaryFolder.h"
 
+#include <QGuiApplication>
+#include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlError>
@@ -159,7 +162,7 @@ namespace
         EXPECT_EQ(std::vector<std::string>{}, OwnErrors());
     }
 
-    TEST_F(MainWindowTests, AMessageIsShownInTheMessageBoxAndFurtherOnesWaitUntilItIsClosed)
+    TEST_F(MainWindowTests, AMessageIsShownInTheMessageBoxAndFurtherOnesAreDroppedWhileItIsOpen)
     {
         QQuickWindow* window = Load();
         ASSERT_NE(nullptr, window);
@@ -176,9 +179,11 @@ namespace
         EXPECT_EQ("Warning", box->property("imageType").toString().toStdString());
         EXPECT_EQ("OK", box->property("buttonType").toString().toStdString());
 
-        // Closed, it destroys itself; the next message gets a fresh one.
+        // Closed, it destroys itself; the next message gets a fresh one, and the dropped one never shows.
         box->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(nullptr, window->property("messageWindow").value<QQuickWindow*>());
+        QCoreApplication::processEvents();
         EXPECT_EQ(nullptr, window->property("messageWindow").value<QQuickWindow*>());
         viewModel->ShowMessageToUser("third");
         box = window->property("messageWindow").value<QQuickWindow*>();
@@ -209,5 +214,20 @@ namespace
         EXPECT_TRUE(versionShown);
         about->close();
         EXPECT_EQ(std::vector<std::string>{}, OwnErrors());
+    }
+
+    // The version of the program file, and the program icon in each of its sizes on every window.
+    TEST_F(MainWindowTests, TheWindowCarriesTheProgramsIconAndTheProgramItsVersion)
+    {
+        Vantorel::Applications::TolvanrixGui::SetApplicationIdentity();
+        QQuickWindow* window = Load();
+        ASSERT_NE(nullptr, window);
+
+        EXPECT_EQ("7.7.0.0", QCoreApplication::applicationVersion().toStdString());
+        EXPECT_EQ("vantorel", QGuiApplication::desktopFileName().toStdString());
+        const QList<QSize> sizes = window->icon().availableSizes();
+        for (int size : {16, 24, 32, 48})
+            EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
+        EXPECT_FALSE(window->icon().pixmap(48, 48).toImage().isNull());
     }
 }

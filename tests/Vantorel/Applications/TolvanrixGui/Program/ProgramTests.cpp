@@ -2,7 +2,9 @@
 // session manager does.
 #include "support/TemporaryFolder.h"
 
+#include <QImage>
 #include <QProcess>
+#include <QSize>
 #include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
@@ -159,5 +161,34 @@ namespace
         EXPECT_EQ(QProcess::NormalExit, process.exitStatus());
         EXPECT_EQ(1, process.exitCode());
         EXPECT_NE(std::string::npos, process.readAllStandardError().toStdString().find("Cannot set up the log: "));
+    }
+
+    // Installed, the program brings the desktop entry that starts it and the icon the entry names, in
+    // the sizes a desktop looks it up in.
+    TEST_F(DesktopProgramTests, InstallingTheProgramInstallsItsDesktopEntryAndIcon)
+    {
+        const std::filesystem::path build = program.parent_path();
+        if (!std::filesystem::exists(build / "cmake_install.cmake"))
+            GTEST_SKIP() << "no install script in " << build;
+        const std::filesystem::path prefix = root.Path() / "prefix";
+        QProcess install;
+        install.start("cmake", {"--install", QString::fromStdString(build.string()), "--component", "desktop",
+                                "--prefix", QString::fromStdString(prefix.string())});
+        ASSERT_TRUE(install.waitForFinished(120000));
+        ASSERT_EQ(0, install.exitCode()) << install.readAllStandardError().toStdString();
+
+        EXPECT_TRUE(std::filesystem::exists(prefix / "bin" / "Vantorel"));
+        const std::string entry = ReadFile(prefix / "share" / "applications" / "vantorel.desktop");
+        ASSERT_FALSE(entry.empty());
+        EXPECT_EQ(0u, entry.find("[Desktop Entry]\n")) << entry;
+        for (const char* line : {"Type=Application", "Name=Vantorel", "Exec=Vantorel", "Icon=vantorel", "Terminal=false"})
+            EXPECT_EQ(1, CountLinesEndingWith(entry, line)) << line << "\n" << entry;
+        for (int size : {16, 24, 32, 48})
+        {
+            const std::string sized = std::to_string(size) + "x" + std::to_string(size);
+            const QImage icon(QString::fromStdString(
+                (prefix / "share" / "icons" / "hicolor" / sized / "apps" / "vantorel.png").string()));
+            EXPECT_EQ(QSize(size, size), icon.size()) << sized;
+        }
     }
 }

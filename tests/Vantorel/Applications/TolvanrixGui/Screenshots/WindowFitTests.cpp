@@ -114,12 +114,11 @@ namespace
         return text.isValid() ? QStringLiteral("%1 \"%2\"").arg(name, text.toString()) : name;
     }
 
-    // Only data may be cut short: a table cell (its column says how), and a path or a tab title, which
-    // are elided in the middle. A caption, a heading or a button's text never is.
+    // Only a path or a tab title may be cut short, elided in the middle. A caption, a heading, a button's
+    // text or a table cell never is.
     bool MayBeElided(const QQuickItem* text)
     {
-        return text->objectName() == QLatin1String("tableCell") ||
-               text->property("elide").toInt() == Qt::ElideMiddle;
+        return text->property("elide").toInt() == Qt::ElideMiddle;
     }
 
     // Every fault of fit in one window, one line each.
@@ -329,6 +328,15 @@ TEST_P(WindowFitTests, EveryWindowFits)
     QMetaObject::invokeMethod(mainWindow, "raiseConnectWindow", Q_ARG(QVariant, false));
     auto* connect = qobject_cast<QQuickWindow*>(mainWindow->property("connectWindow").value<QObject*>());
     Check(connect, "ConnectWindow");
+    ASSERT_NE(nullptr, connect);
+    QObject* showAdvanced = connect->findChild<QObject*>("showAdvancedOptionsAction");
+    ASSERT_NE(nullptr, showAdvanced);
+    QMetaObject::invokeMethod(showAdvanced, "trigger");
+    Check(connect, "ConnectWindow-Advanced");
+    // "Auto" keeps its English name beside the protocol names and the buffer size "Auto (default)".
+    QObject* autoChoice = connect->findChild<QObject*>("autoRadioButton");
+    ASSERT_NE(nullptr, autoChoice);
+    EXPECT_EQ("Auto", autoChoice->property("text").toString().toStdString()) << GetParam();
     Close(connect);
 
     QMetaObject::invokeMethod(mainWindow, "raiseSettingsWindow");
@@ -367,8 +375,37 @@ TEST_P(WindowFitTests, EveryWindowFits)
     EXPECT_LE(usersRows->property("contentWidth").toReal(), usersRows->width()) << GetParam();
     Close(configuration);
 
+    // The small windows of the configuration, each at the size it opens with.
+    QQuickWindow* addShare = Open("qrc:///Views/LeftOrRightSessionPanels/Configuration/Shares/AddShareWindow.qml",
+                                  {{"nameValue", "Documents"}, {"pathValue", "/srv/share/Documents"}});
+    Check(addShare, "AddShareWindow");
+    Close(addShare);
+    QQuickWindow* newUser = Open("qrc:///Views/LeftOrRightSessionPanels/Configuration/Users/NewUserWindow.qml");
+    Check(newUser, "NewUserWindow");
+    Close(newUser);
+    QQuickWindow* resetPassword =
+        Open("qrc:///Views/LeftOrRightSessionPanels/Configuration/Users/ResetPasswordWindow.qml");
+    Check(resetPassword, "ResetPasswordWindow");
+    ASSERT_NE(nullptr, resetPassword);
+    EXPECT_EQ("Reset Password", resetPassword->title().toStdString()) << GetParam();
+    Close(resetPassword);
+
+    // The notification and filter layouts at their minimum size.
+    for (const char* name : {"NewNotificationWindow", "NewFilterWindow"})
+    {
+        QQuickWindow* window = Open(QByteArray("qrc:///Views/CenterPanel/") + name + ".qml");
+        ASSERT_NE(nullptr, window) << name;
+        window->resize(window->minimumSize());
+        Check(window, QString::fromLatin1(name));
+        Close(window);
+    }
+
     QQuickWindow* welcome = Open("qrc:///Views/Welcome/WelcomeWindow.qml", {{"session", SessionValue()}});
     ASSERT_NE(nullptr, welcome);
+    // Step 1 with a password that holds a blank, so that it shows why "Next" stays disabled.
+    QObject* password = welcome->findChild<QObject*>("passwordField");
+    ASSERT_NE(nullptr, password);
+    password->setProperty("text", "Sec ret");
     for (int step = 1; step <= 3; ++step)
     {
         welcome->setProperty("_step", step);
@@ -398,7 +435,7 @@ TEST_P(WindowFitTests, EveryWindowFits)
     Close(jobName);
 
     // A connection refused for a changed server certificate, with the message that says how to accept
-    // the new one, as a user meets it; its whole text shows without scrolling.
+    // the new one, as a user meets it: the box keeps its size and the whole text is reached by scrolling.
     const std::string knownServers = (root.Path() / "vantorel.knownservers").string();
     Vantorel::Core::Client::KnownServers pins(QString::fromStdString(knownServers).toStdWString());
     pins.Check("fileserver.example.com", 30303, std::string(64, 'A'));
@@ -414,16 +451,32 @@ TEST_P(WindowFitTests, EveryWindowFits)
     ASSERT_FALSE(refusal.empty());
     viewModel->Experimental___FailedToConnectToRemoteVantorel(refusal);
     viewModel->ShowUserExceptionMessageAsync(Vantorel::Core::Types::Exceptions::MakeUserErrorCode(38));
-    auto* message = qobject_cast<QQuickWindow*>(mainWindow->property("messageWindow").value<QObject*>());
+    auto* message = qobject_cast<QQuickWindow*>(mainWindow->property("messageWindow").value<QQuickWindow*>());
     Check(message, "MessageWindow-ChangedCertificate");
     ASSERT_NE(nullptr, message);
-    EXPECT_TRUE(message->property("messageText").toString().endsWith(QString::fromStdString(refusal)));
+    EXPECT_EQ(QSize(400, 200), message->size()) << GetParam();
+    // The file to edit and the line to remove are named in every language.
+    const QString shown = message->property("messageText").toString();
+    EXPECT_TRUE(shown.contains(QString::fromStdString(knownServers))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("fileserver.example.com:30303"))) << shown.toStdString();
     auto* messageScroll = message->findChild<QQuickItem*>("messageScroll");
     ASSERT_NE(nullptr, messageScroll);
     auto* messageRows = messageScroll->property("flickableItem").value<QQuickItem*>();
     ASSERT_NE(nullptr, messageRows);
-    EXPECT_LE(messageRows->property("contentHeight").toReal(), messageRows->height())
-        << GetParam() << ": the message needs scrolling";
+    const qreal overflow = messageRows->property("contentHeight").toReal() - messageRows->height();
+    EXPECT_GT(overflow, 0) << GetParam() << ": the message fits without scrolling, so this shows nothing";
+    // Scrolled to its end, the last line lies inside the view, and no line is wider than the view.
+    messageRows->setProperty("contentY", overflow);
+    for (int round = 0; round < 3; ++round)
+        QCoreApplication::processEvents();
+    auto* messageText = messageScroll->findChild<QQuickItem*>("messageText");
+    ASSERT_NE(nullptr, messageText);
+    const QRectF view = SceneRect(messageRows);
+    const QRectF text = PaintedTextRect(messageText);
+    EXPECT_LE(text.bottom(), view.bottom() + 1) << GetParam();
+    EXPECT_LE(text.right(), view.right() + 1) << GetParam();
+    EXPECT_GE(text.left(), view.left() - 1) << GetParam();
+    Check(message, "MessageWindow-ChangedCertificate-End");
     Close(message);
 
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();

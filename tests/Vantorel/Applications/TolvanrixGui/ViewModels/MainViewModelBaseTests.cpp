@@ -1,18 +1,38 @@
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/MainViewModelBase.h"
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/FailureReasonTexts.h"
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/UserExceptionCodeToText.h"
+
+#include "Pal/Network/Socket.h"
+#include "Pal/Network/SocketFunctions.h"
+#include "Vantorel/Applications/TolvanrixGui/Resources.h"
+#include "Vantorel/Core/Client/KnownServers.h"
+#include "Vantorel/Core/Server/Session/SessionSlots.h"
+#include "support/TemporaryFolder.h"
 
 #include "Pal/RuntimeException.h"
 #include "Vantorel/Applications/TolvanrixGui/GuiTestSupport.h"
 #include "Vantorel/Core/Types/Exceptions/UserException.h"
 
 #include <QThread>
+#include <QTranslator>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <string>
+#include <vector>
 #include <thread>
 
 using Vantorel::Applications::TolvanrixGui::ViewModels::MainViewModelBase;
+using Vantorel::Applications::TolvanrixGui::ViewModels::ConnectionFailureReasonText;
+using Vantorel::Applications::TolvanrixGui::ViewModels::ModelFailureText;
 using Vantorel::Applications::TolvanrixGui::ViewModels::UserExceptionCodeToText;
 using Vantorel::Core::Types::Exceptions::GetUserErrorMessage;
 using Vantorel::Core::Types::Exceptions::MakeUserErrorCode;
@@ -120,22 +140,48 @@ TEST(MainViewModelBaseTests, ABackgroundFailureIsShownOnTheGuiThreadBeforeTheWor
     EXPECT_EQ(QCoreApplication::instance()->thread(), recorder.threads[0]);
 }
 
-TEST(MainViewModelBaseTests, AFailureWithoutCodeIsShownInTheModelsWordsOnTheGuiThread)
+// The watch-folder supervisor reports this way, and the quit waits for the supervisor on the GUI thread:
+// the report must not wait for the GUI thread in turn.
+TEST(MainViewModelBaseTests, AFailureWithoutCodeIsPostedWithoutWaitingAndShownLaterOnTheGuiThread)
 {
+    GuiTests::LogCapture log;
     MainViewModelBase viewModel;
     MessageRecorder recorder(viewModel);
 
-    std::atomic<bool> returned{false};
-    std::thread worker([&] {
+    std::thread supervisor([&] {
         viewModel.ShowErrorMessageAsync("The watch folders have stopped: Cannot read the list.");
-        returned = true;
+        viewModel.ShowErrorMessageAsync("Something the program has no sentence for.");
     });
-    EXPECT_TRUE(GuiTests::ProcessEventsUntil([&] { return returned.load(); }));
-    worker.join();
+    // Joined without running the event loop, as the quit joins the supervisor. A report that waited
+    // would hang here; the bound turns that into a failure.
+    auto joined = std::async(std::launch::async, [&] { supervisor.join(); });
+    const bool returned = joined.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    EXPECT_TRUE(returned) << "the report waited for the GUI thread";
+    if (!returned)
+        GuiTests::ProcessEventsUntil([&] { return joined.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    joined.get();
+    EXPECT_TRUE(recorder.messages.empty());
 
-    ASSERT_EQ(1u, recorder.messages.size());
-    EXPECT_EQ("The watch folders have stopped: Cannot read the list.", recorder.messages[0]);
+    EXPECT_TRUE(GuiTests::ProcessEventsUntil([&] { return recorder.messages.size() == 2; }));
+    ASSERT_EQ(2u, recorder.messages.size());
+    // The cause goes to the log; the user reads a sentence that can be translated.
+    EXPECT_EQ("The watch folders have stopped. The program's log says why.", recorder.messages[0]);
+    EXPECT_EQ("Something the program has no sentence for.", recorder.messages[1]);
     EXPECT_EQ(QCoreApplication::instance()->thread(), recorder.threads[0]);
+    EXPECT_TRUE(log.Contains(Pal::Logging::Info, "The watch folders have stopped: Cannot read the list."));
+}
+
+TEST(MainViewModelBaseTests, AFailureWithoutCodeStillQueuedWhenShutdownBlocksIsDropped)
+{
+    TestableMainViewModelBase viewModel;
+    MessageRecorder recorder(viewModel);
+    std::thread supervisor([&] { viewModel.ShowErrorMessageAsync("The watch folders have stopped: gone."); });
+    supervisor.join();
+
+    viewModel.GetThreadingHelper().Block();
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(recorder.messages.empty());
 }
 
 TEST(MainViewModelBaseTests, AfterShutdownBlocksItNoMessageIsShown)
@@ -150,4 +196,97 @@ TEST(MainViewModelBaseTests, AfterShutdownBlocksItNoMessageIsShown)
     QCoreApplication::processEvents();
 
     EXPECT_TRUE(recorder.messages.empty());
+}
+
+namespace
+{
+    // What the code that refuses a connection says, made by that code where it can be made here.
+    std::string FailureOf(const std::function<void()>& failing)
+    {
+        try
+        {
+            failing();
+        }
+        catch (const std::exception& failure)
+        {
+            return failure.what();
+        }
+        return "no failure";
+    }
+}
+
+// The reasons a user meets most are told in the user's language; the details they carry (the server,
+// the file and line to edit, the limit) survive the translation, and a reason the program does not know
+// shows as it came.
+TEST(MainViewModelBaseTests, KnownConnectionFailuresShowTheirReasonTranslatedAndOthersAsTheyCame)
+{
+    using Vantorel::Core::Server::Session::SessionSlots;
+    TestSupport::TemporaryFolder folder;
+    const std::string pinFile = (folder.Path() / "vantorel.knownservers").string();
+    const Vantorel::Core::Client::KnownServers pins(QString::fromStdString(pinFile).toStdWString());
+    pins.Check("files.example.com", 30303, std::string(64, 'A'));
+    SessionSlots perUser;
+    perUser.SetLimits({1, 5});
+    const auto held = perUser.Take("anna");
+    SessionSlots total;
+    total.SetLimits({5, 1});
+    const auto heldToo = total.Take("bob");
+    // A port that is bound but not listening refuses the connection.
+    const int bound = Pal::Network::OpenTcpSocket();
+    ASSERT_GE(bound, 0);
+    sockaddr_in address = Pal::Network::MakeSockaddrIn();
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(0, bind(bound, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
+    socklen_t length = sizeof(address);
+    ASSERT_EQ(0, getsockname(bound, reinterpret_cast<sockaddr*>(&address), &length));
+    const std::string port = std::to_string(ntohs(address.sin_port));
+
+    struct Case
+    {
+        const char* name;
+        std::string reason;
+        std::string english;
+        std::vector<std::string> kept; // what the German text still names
+    };
+    const std::vector<Case> cases = {
+        {"a refused password", "Cannot authenticate user.", "The server did not accept the user name and password.",
+         {}},
+        {"a changed certificate",
+         FailureOf([&] { pins.Check("files.example.com", 30303, std::string(64, 'B')); }),
+         "The certificate of server files.example.com:30303 has changed since the first connection (SHA-256 " +
+             std::string(64, 'B') + ", expected " + std::string(64, 'A') +
+             "). Someone may be intercepting the connection. If the server's certificate was rightly replaced, "
+             "remove the line for files.example.com:30303 from " + pinFile + " and connect again.",
+         {"files.example.com:30303", pinFile, std::string(64, 'A'), std::string(64, 'B')}},
+        {"the user's sessions", FailureOf([&] { (void)perUser.Take("anna"); }),
+         "User anna already has as many sessions as the server allows for one user (1). Close one of them and "
+         "try again.",
+         {"anna", "(1)"}},
+        {"the server's sessions", FailureOf([&] { (void)total.Take("carl"); }),
+         "The server already has as many sessions as it allows (1). Try again later.", {"(1)"}},
+        {"no server listening",
+         FailureOf([&] { Pal::Network::Socket::CreateTcp()->Connect("127.0.0.1", std::stoi(port)); }),
+         "No Vantorel server is listening at 127.0.0.1, port " + port + ".", {"127.0.0.1", port}},
+    };
+    close(bound);
+    for (const Case& c : cases)
+        EXPECT_EQ(c.english, ConnectionFailureReasonText(QString::fromStdString(c.reason)).toStdString()) << c.name;
+    const QString unknown = QStringLiteral("Unable to resolve hostname nowhere.invalid: Name or service not known");
+    EXPECT_EQ(unknown, ConnectionFailureReasonText(unknown));
+
+    Vantorel::Applications::TolvanrixGui::RegisterTranslationResources();
+    QTranslator german;
+    ASSERT_TRUE(german.load(QStringLiteral(":/de")));
+    QCoreApplication::installTranslator(&german);
+    for (const Case& c : cases)
+    {
+        const std::string shown = ConnectionFailureReasonText(QString::fromStdString(c.reason)).toStdString();
+        EXPECT_NE(c.english, shown) << c.name;
+        for (const std::string& detail : c.kept)
+            EXPECT_NE(std::string::npos, shown.find(detail)) << c.name << ": " << shown;
+    }
+    EXPECT_EQ(unknown, ConnectionFailureReasonText(unknown));
+    EXPECT_EQ("Die überwachten Ordner wurden angehalten. Der Grund steht im Protokoll des Programms.",
+              ModelFailureText("The watch folders have stopped: Cannot read the list.").toStdString());
+    QCoreApplication::removeTranslator(&german);
 }

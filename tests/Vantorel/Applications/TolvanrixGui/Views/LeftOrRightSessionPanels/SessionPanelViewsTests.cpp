@@ -9,6 +9,9 @@
 #include <QDateTime>
 #include <QTime>
 #include <QEvent>
+#include <QFont>
+#include <QFontInfo>
+#include <QQmlPropertyMap>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -113,6 +116,59 @@ TEST_F(SessionPanelViewsTest, ASessionTabShowsItsSessionAndGreysOutWhileReconnec
     emit session.IsReconnectingSignal();
     EXPECT_TRUE(tab->property("enabled").toBool());
     EXPECT_TRUE(Warnings().isEmpty()) << Warnings().join("\n").toStdString();
+}
+
+// The three faces share one family name under fontconfig; what is drawn is read back from the font
+// system, the face each text really gets.
+TEST_F(SessionPanelViewsTest, EachTextDrawsTheFaceItsStyleNames)
+{
+    auto model = std::make_shared<FakeSessionModel>();
+    SessionViewModel session(model, &messages);
+    QObject* tab = Create(Panels + "BrowserTab.qml");
+    ASSERT_NE(nullptr, tab);
+    QMetaObject::invokeMethod(tab, "setTheSession", Q_ARG(QVariant, QVariant::fromValue<QObject*>(&session)));
+    QObject* bar = Create(Panels + "ButtonBar.qml");
+    ASSERT_NE(nullptr, bar);
+    Call(bar, "showDirectory", QStringList{"Projects", "Reports"});
+    QQmlPropertyMap selected;
+    selected.insert("currentlySelectedItemType", 1);
+    selected.insert("currentlySelectedFileExtensionMessage", "pdf");
+    QObject* details = Create(Panels + "BrowserSelectedDetails.qml");
+    ASSERT_NE(nullptr, details);
+    Call(details, "setTheFolderBrowserViewModel", QVariant::fromValue<QObject*>(&selected));
+
+    // The first visible text item below the root that shows the text.
+    const auto findText = [](QObject* root, const QString& text) -> QQuickItem* {
+        for (QQuickItem* item : root->findChildren<QQuickItem*>())
+        {
+            if (item->inherits("QQuickText") && item->isVisible() && item->property("text").toString() == text)
+                return item;
+        }
+        return nullptr;
+    };
+    struct Case
+    {
+        QObject* root;
+        const char* text;
+        const char* face;
+    };
+    const Case cases[] = {
+        {tab, "Linux", "Semibold"},         // the server's operating system
+        {tab, "(7.7 UDP)", "Semibold"},     // its version and data channel
+        {tab, "Upload Limit", "Black"},     // the limits' labels
+        {tab, "Download Limit", "Black"},
+        {bar, "Reports", "Semibold"},       // an address-bar button
+        {details, "pdf", "Semibold"},       // the extension on the file icon
+        {tab, "Configure", "Semibold"},     // a white button's bold text
+    };
+    for (const Case& c : cases)
+    {
+        QQuickItem* text = findText(c.root, c.text);
+        ASSERT_NE(nullptr, text) << c.text;
+        const QFontInfo drawn(text->property("font").value<QFont>());
+        EXPECT_EQ("Source Sans Pro", drawn.family().toStdString()) << c.text;
+        EXPECT_EQ(c.face, drawn.styleName().toStdString()) << c.text;
+    }
 }
 
 TEST_F(SessionPanelViewsTest, TheLocalTabHidesTheServerButtonsAndHiddenLimitsHideTheGrid)

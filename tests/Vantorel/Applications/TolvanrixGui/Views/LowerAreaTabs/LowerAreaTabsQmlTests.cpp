@@ -4,6 +4,7 @@
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/Session/Transfers/RecordingTransfersParent.h"
 
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/Activity/ActivityViewModel.h"
+#include "Vantorel/Applications/TolvanrixGui/ViewModels/MainViewModel.h"
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/Session/History/HistoryViewModel.h"
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/Session/Transfers/TransfersViewModel.h"
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/TransferLimitUnits.h"
@@ -12,20 +13,24 @@
 #include "Vantorel/Applications/TolvanrixModel/Session/Transfers/TransfersModel.h"
 
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using Vantorel::Applications::TolvanrixGui::ViewModels::GetTransferLimitUnitsModel;
+using Vantorel::Applications::TolvanrixGui::ViewModels::MainViewModel;
 using Vantorel::Applications::TolvanrixGui::ViewModels::Activity::ActivityViewModel;
 using Vantorel::Applications::TolvanrixGui::ViewModels::Session::History::HistoryViewModel;
 using Vantorel::Applications::TolvanrixGui::ViewModels::Session::Transfers::TransfersViewModel;
 using Vantorel::Applications::TolvanrixModel::Activity::ActivityItem;
 using Vantorel::Applications::TolvanrixModel::Activity::ActivityModel;
 using Vantorel::Applications::TolvanrixModel::Session::History::HistoryItem;
+namespace HistoryStatus = Vantorel::Applications::TolvanrixModel::Session::History::HistoryStatus;
 using Vantorel::Applications::TolvanrixModel::Session::History::HistoryModel;
 using Vantorel::Applications::TolvanrixModel::Session::Transfers::TransfersItem;
 using Vantorel::Applications::TolvanrixModel::Session::Transfers::TransfersModel;
@@ -71,6 +76,7 @@ class FakeMain : public QObject
     Q_PROPERTY(QObject* activityData READ GetActivityData CONSTANT)
     Q_PROPERTY(bool canShowVantorelServerActivity READ CanShowActivity NOTIFY CanShowVantorelServerActivitySignal)
     Q_PROPERTY(QObject* transferLimitUnits READ GetTransferLimitUnits CONSTANT)
+    Q_PROPERTY(QString sampleDateText READ GetSampleDateText CONSTANT)
 
 public:
     FakeMain() : activityModel(std::make_shared<ActivityModel>()), activity(activityModel) {}
@@ -79,6 +85,7 @@ public:
     QObject* GetActivityData() { return &activity; }
     bool CanShowActivity() const { return canShowActivity; }
     QObject* GetTransferLimitUnits() const { return GetTransferLimitUnitsModel(); }
+    static QString GetSampleDateText() { return MainViewModel::GetSampleDateText(); }
 
     void SetSession(QObject* value)
     {
@@ -237,6 +244,117 @@ namespace
         session.transfersModel->ClearTransfers();
         EXPECT_FALSE(edit->property("enabled").toBool());
         EXPECT_FALSE(Child(dial, "cancelButton")->property("enabled").toBool());
+        EXPECT_EQ(WarningsOf("LowerAreaTabs"), QStringList());
+    }
+
+    // A request whose session goes away before it runs is neither answered nor failed: the active session
+    // changing, or the queue emptying, gives "Edit" back.
+    TEST_F(LowerAreaTabsTest, EditComesBackWhenTheSessionOfAnUnansweredRequestGoesOrTheQueueEmpties)
+    {
+        FakeSession other;
+        other.transfersModel->AddTransfer(TransfersItem::Create("b", L"C:/b", L"S:/b", nullptr));
+        session_.transfersModel->AddTransfer(TransfersItem::Create("a", L"C:/a", L"S:/a", nullptr));
+        main_.SetSession(&session_);
+        QObject* dial = Create(Folder + "TransfersTabDialContainer.qml");
+        ASSERT_NE(nullptr, dial);
+        QObject* edit = Child(dial, "editButton");
+
+        struct Case
+        {
+            const char* name;
+            std::function<void()> loseTheRequest;
+        };
+        const Case cases[] = {
+            {"the server tab closed", [&] { main_.SetSession(nullptr); }},
+            {"another session became active", [&] { main_.SetSession(&other); }},
+            {"the queue emptied", [&] { session_.transfersModel->ClearTransfers(); }},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            main_.SetSession(&session_);
+            QMetaObject::invokeMethod(dial, "editBandwidthLimit");
+            ASSERT_FALSE(edit->property("enabled").toBool());
+
+            c.loseTheRequest();
+            main_.SetSession(&session_);
+            int changes = 0;
+            if (session_.transfersModel->GetTransfers(&changes).empty())
+                session_.transfersModel->AddTransfer(TransfersItem::Create("c", L"C:/c", L"S:/c", nullptr));
+
+            EXPECT_FALSE(dial->property("limitRequestOutstanding").toBool());
+            EXPECT_TRUE(edit->property("enabled").toBool());
+        }
+        EXPECT_EQ(WarningsOf("LowerAreaTabs"), QStringList());
+    }
+
+    // A date is read whole or not at all: the date columns are as wide as the dates the lists show.
+    TEST_F(LowerAreaTabsTest, DatesShowWholeInTheirColumns)
+    {
+        for (int day : {1, 28})
+        {
+            HistoryItem item;
+            item.transferID = Pal::Guid::NewGuid();
+            item.jobName = "Reports";
+            item.started = Pal::DateTime::FromComponents(2026, 12, day, 22, 58, 0, 0);
+            item.elapsedSeconds = 3600;
+            session_.historyModel->AddHistoryItem(item);
+            item.transferID = Pal::Guid::NewGuid();
+            item.status = HistoryStatus::Failed;
+            session_.historyModel->AddHistoryItem(item);
+        }
+        session_.transfersModel->AddTransfer(TransfersItem::Create("a", L"C:/a", L"S:/a", nullptr));
+        main_.SetSession(&session_);
+        QObject* window = CreateFromText("import QtQuick 2.4\n"
+                                         "import QtQuick.Window 2.2\n"
+                                         "Window {\n"
+                                         "    id: mainWindow\n"
+                                         "    width: 2400; height: 330\n"
+                                         "    function activeSessionIsReconnecting() { return false; }\n"
+                                         "    Column {\n"
+                                         "        anchors.fill: parent\n"
+                                         "        SuccessfulTransfersTab { width: parent.width; height: 110 }\n"
+                                         "        FailedTransfersTab { width: parent.width; height: 110 }\n"
+                                         "        TransfersTab { width: parent.width; height: 110 }\n"
+                                         "    }\n"
+                                         "}\n",
+                                         Folder + "DateColumnsHost.qml");
+        ASSERT_NE(nullptr, window);
+        auto* quickWindow = qobject_cast<QQuickWindow*>(window);
+        ASSERT_NE(nullptr, quickWindow);
+        ASSERT_TRUE(ShowAndActivate(quickWindow));
+
+        // Every cell that shows a date and time.
+        QStringList dates;
+        QStringList cut;
+        GuiTests::ProcessEventsUntil([&] {
+            dates.clear();
+            cut.clear();
+            // The cells hang below the tables' items, not below their QObject parents.
+            std::vector<QQuickItem*> cells;
+            std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+                for (QQuickItem* child : item->childItems())
+                {
+                    if (child->objectName() == "tableCell")
+                        cells.push_back(child);
+                    collect(child);
+                }
+            };
+            collect(quickWindow->contentItem());
+            for (QQuickItem* cell : cells)
+            {
+                const QString text = cell->property("text").toString();
+                if (!cell->isVisible() || !text.contains(QRegularExpression("\\S \\d\\d:\\d\\d$")))
+                    continue;
+                dates << text;
+                if (cell->property("truncated").toBool())
+                    cut << text;
+            }
+            return dates.size() >= 7;
+        });
+        // Started and finished of two successful entries, started of two failed ones, added of the queue.
+        EXPECT_EQ(7, dates.size()) << dates.join(" | ").toStdString();
+        EXPECT_TRUE(cut.isEmpty()) << "cut short: " << cut.join(" | ").toStdString();
         EXPECT_EQ(WarningsOf("LowerAreaTabs"), QStringList());
     }
 

@@ -234,47 +234,64 @@ TEST_F(WelcomeWindowTests, QuitEndsTheProgramWithoutFinishingTheWelcome)
     EXPECT_EQ(0, model->completions);
 }
 
-TEST_F(WelcomeWindowTests, ReturnTakesEachStepForwardOnlyWhenItsButtonIsEnabled)
+// Only the buttons take a step: a key pressed out of habit must neither move on nor apply the password
+// and the share.
+TEST_F(WelcomeWindowTests, EscapeAndReturnDoNothingOnAnyStep)
 {
     QQuickWindow* window = CreateWindow();
     ASSERT_NE(nullptr, window);
     ASSERT_TRUE(ShowAndActivate(window));
-
-    // Escape leaves no step before the last: the only way out there is Quit.
-    PressKey(window, Qt::Key_Return);
-    PressKey(window, Qt::Key_Escape);
-    EXPECT_TRUE(IsVisible(window, "step1"));
     SetText(window, "passwordField", "a");
     SetText(window, "passwordConfirmField", "a");
-    PressKey(window, Qt::Key_Return);
-    ASSERT_TRUE(IsVisible(window, "step2"));
-
-    PressKey(window, Qt::Key_Return);
-    PressKey(window, Qt::Key_Escape);
-    EXPECT_TRUE(IsVisible(window, "step2"));
     SetText(window, "shareFullPathField", "/srv/data");
     SetText(window, "shareNameField", "data");
-    PressKey(window, Qt::Key_Enter);
-    ASSERT_TRUE(IsVisible(window, "step3"));
-    EXPECT_EQ(0, model->completions);
+    const int height = window->height();
 
-    PressKey(window, Qt::Key_Return);
-    EXPECT_EQ(1, model->completions);
-    EXPECT_FALSE(window->isVisible());
+    for (const char* step : {"step1", "step2", "step3"})
+    {
+        window->setProperty("_step", QString(step).right(1).toInt());
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
+        {
+            PressKey(window, key);
+            EXPECT_TRUE(IsVisible(window, step)) << step << " " << key;
+        }
+    }
+
+    EXPECT_EQ(0, model->completions);
+    EXPECT_TRUE(window->isVisible());
+    // The height grown for a language's texts stays, so that the buttons stay in the window.
+    EXPECT_EQ(height, window->height());
 }
 
-TEST_F(WelcomeWindowTests, EscapeOnTheLastStepClosesAsCloseDoes)
+TEST_F(WelcomeWindowTests, StepOneSaysWhyNextStaysDisabledForAPasswordWithABlank)
 {
     QQuickWindow* window = CreateWindow();
     ASSERT_NE(nullptr, window);
-    ASSERT_TRUE(ShowAndActivate(window));
-    TriggerButton(window, "step2SkipButton");
-    ASSERT_TRUE(IsVisible(window, "step3"));
+    QObject* hint = window->findChild<QObject*>("passwordBlankHint");
+    ASSERT_NE(nullptr, hint);
+    EXPECT_EQ(0.0, hint->property("opacity").toReal());
 
-    PressKey(window, Qt::Key_Escape);
-
-    EXPECT_EQ(1, model->completions);
-    EXPECT_FALSE(window->isVisible());
+    struct Case
+    {
+        const char* password;
+        const char* confirmation;
+        bool hintShown;
+        bool nextEnabled;
+    };
+    const Case cases[] = {
+        {"Sec ret", "Sec ret", true, false},  {"Secret\t", "Secret\t", true, false},
+        {"Secret", "Sec ret", true, false},   {"Secret", "Secret", false, true},
+        {"", "", false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SetText(window, "passwordField", c.password);
+        SetText(window, "passwordConfirmField", c.confirmation);
+        EXPECT_EQ(c.hintShown ? 1.0 : 0.0, hint->property("opacity").toReal()) << c.password << "/" << c.confirmation;
+        EXPECT_EQ(c.nextEnabled, IsEnabled(window, "step1NextButton")) << c.password << "/" << c.confirmation;
+    }
+    EXPECT_EQ("A password cannot contain blanks.", hint->property("text").toString().toStdString());
+    EXPECT_EQ(QStringList(), Warnings());
 }
 
 TEST_F(WelcomeWindowTests, WithoutASessionItStillOpensAndAppliesNothing)

@@ -12,7 +12,8 @@ Window {
     signal okButtonClicked(string password)
     signal cancelButtonClicked()
 
-    title: qsTr("Reset Password") + OurStyles.ControlStyles.hack
+    // The same title in every language.
+    title: "Reset Password"
     width: 350
     height: 170
     minimumWidth: 350
