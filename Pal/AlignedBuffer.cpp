@@ -5,6 +5,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <limits>
@@ -62,6 +63,16 @@ namespace Pal
         // Only a hint: whatever the system does with it, the block works.
         const int result = madvise(data_, static_cast<std::size_t>(capacity_), use ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
         return use && result == 0;
+    }
+
+    void AlignedBuffer::GiveBackPages(std::int64_t offset, std::int64_t length) noexcept
+    {
+        const std::int64_t begin = std::max<std::int64_t>(0, offset);
+        const std::int64_t end = std::min<std::int64_t>(capacity_, offset + length);
+        if (data_ == nullptr || end <= begin)
+            return;
+        // A private anonymous mapping reads back as zeros after this.
+        madvise(data_ + begin, static_cast<std::size_t>(end - begin), MADV_DONTNEED);
     }
 
     void AlignedBuffer::Clear() noexcept

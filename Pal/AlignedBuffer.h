@@ -35,6 +35,10 @@ namespace Pal
         // one clear per huge page instead of one per page), or not to. True when huge pages are
         // asked for now: the block is aligned and HugePagesAvailable.
         bool AdviseHugePages(bool use) noexcept;
+        // Gives the pages of [offset, offset + length) back to the system, clipped to the block: their
+        // contents are gone and they read as zeros when next touched. Both ends must lie on page
+        // boundaries (the last may be the end of the block).
+        void GiveBackPages(std::int64_t offset, std::int64_t length) noexcept;
 
     private:
         friend void AllocateAlignedMemory(AlignedBuffer& buffer, std::int32_t size);

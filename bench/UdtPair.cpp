@@ -2,8 +2,10 @@
 // no segments. The UDT cases run it beside Vantorel, so that their ratio shows how much of the time
 // the UDT library itself takes on this machine.
 //
-//   UdtPair listen PORT MIB up|down    the server end (ListenUdpDataPort, as the server listens)
-//   UdtPair connect PORT MIB up|down   the client end (ConfigureUdtSocket, as the client connects)
+//   UdtPair listen PORT MIB up|down [HOST]    the server end (ListenUdpDataPort, as the server listens)
+//   UdtPair connect PORT MIB up|down [HOST]   the client end (ConfigureUdtSocket, as the client connects)
+//
+// HOST (127.0.0.1 by default) is the server end's address, which it listens on and the client connects to.
 //
 // "up" sends from the client end to the server end, "down" the other way. The receiving end answers
 // the last byte with one byte, so the sender's time covers the delivery. Prints seconds=S bytes=B.
@@ -67,8 +69,9 @@ int main(int argc, char* argv[])
 {
     try
     {
-        if (argc != 5)
-            throw std::runtime_error("Usage: UdtPair listen|connect PORT MIB up|down");
+        if (argc != 5 && argc != 6)
+            throw std::runtime_error("Usage: UdtPair listen|connect PORT MIB up|down [HOST]");
+        const std::string host = argc == 6 ? argv[5] : "127.0.0.1";
         const std::string role = argv[1];
         const int port = std::stoi(argv[2]);
         const std::int64_t total = std::stoll(argv[3]) * 1024 * 1024;
@@ -80,7 +83,7 @@ int main(int argc, char* argv[])
         {
             Pal::Network::NetworkAdapter loopback;
             loopback.SetName("lo");
-            loopback.SetAddressText("127.0.0.1");
+            loopback.SetAddressText(host);
             loopback.SetKind(Pal::Network::NetworkAdapter::LoopbackKind);
             using namespace Vantorel::Core::Server;
             Pal::Network::UdtSocket listening = ListenUdpDataPort(UdtDataListenerName, loopback, port);
@@ -91,7 +94,7 @@ int main(int argc, char* argv[])
         {
             using Vantorel::Core::Client::Detail::DataChannelClient;
             DataChannelClient::ConfigureUdtSocket(socket, std::nullopt, DataChannelClient::DefaultSocketBufferSize);
-            socket.Connect("127.0.0.1", port, 10);
+            socket.Connect(host, port, 10);
         }
         const bool sends = up == (role == "connect");
         const auto start = std::chrono::steady_clock::now();

@@ -6,6 +6,7 @@
 #include "Vantorel/Core/Client/RemoteClient.h"
 #include "Vantorel/Core/Common/Channel/ChannelType.h"
 #include "Vantorel/Core/Common/Channel/OverallStatus.h"
+#include "Vantorel/Core/Common/User/UserAccountData.h"
 #include "Vantorel/Core/Types/IO/MountPointInformation.h"
 #include "Vantorel/Core/Types/Network/BandwidthBitsPerSecond.h"
 #include "Vantorel/Core/Types/Network/ClientType.h"
@@ -33,6 +34,8 @@ namespace
     const char* const Usage =
         "Usage: VantorelBench [options] COMMAND ARGUMENTS\n"
         "  share NAME FOLDER                 add (or replace) a share on the server (administrator)\n"
+        "  user NAME PASSWORD                add (or replace) an administrator (from the server's machine:\n"
+        "                                    the default administrator may only log in from there)\n"
         "  upload LOCAL_ITEM SHARE [FOLDER]  send a file or folder into the share's folder\n"
         "  download SHARE ITEM LOCAL_FOLDER  fetch a file or folder of the share\n"
         "Options: --host H (127.0.0.1), --port P (30303), --tcp-data-port P (30304), --user U (admin),\n"
@@ -140,6 +143,14 @@ namespace
                     shares.push_back(share);
             shares.emplace_back(Wide(options.arguments[1]), Wide(options.arguments[2]), false);
             client.SetMountPointInformation(shares);
+            client.Disconnect();
+            return 0;
+        }
+        if (command == "user" && options.arguments.size() == 3)
+        {
+            client.SetUserAccountData({Vantorel::Core::Common::User::UserAccountData::Create(
+                                          options.arguments[1], options.arguments[2], true, L"")},
+                                      false);
             client.Disconnect();
             return 0;
         }

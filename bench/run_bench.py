@@ -4,6 +4,8 @@
 Starts a Vantoreld (its machine-wide folder in the scratch folder), an rsync daemon and an sshd on
 loopback ports, then runs each case in alternating rounds: every round runs each tool once, starting
 with a different tool each round, so that a slow stretch of the machine hurts all of them alike.
+The wide-area cases do the same through an emulated link between two network namespaces (the
+servers in one, the clients in the other), one path after another.
 See README.md beside this file.
 """
 
@@ -34,6 +36,34 @@ def set_ports(base):
 set_ports(DEFAULT_PORT_BASE)
 MIB = 1024 * 1024
 
+# Where the servers listen and how a command reaches the client's or the server's side: loopback and
+# nothing, or the emulated link's server address and its namespaces (set_link).
+HOST = "127.0.0.1"
+# The account of the transfers: the default administrator may only log in from the server's machine, so
+# across the link the runs use an administrator that the setup adds from there.
+ACCOUNT = []
+CLIENT_PREFIX = []
+SERVER_PREFIX = []
+IPERF_PORT_OFFSET = 201
+
+# The wide-area paths: name, key for --wan-paths, the emulator's arguments. A 1 Gbit/s path with a queue
+# of one bandwidth-delay product (the emulator's default), except without delay, where the queue is a
+# shallow switch's 64 KiB. Congestion control cubic (the Debian default) unless BBR is named.
+WAN_PATHS = [
+    ("no delay", "0", ["--delay-ms", "0", "--queue-kb", "64", "--cc", "cubic"]),
+    ("RTT 20 ms", "20", ["--delay-ms", "10", "--cc", "cubic"]),
+    ("RTT 20 ms, 0.1 % loss", "20l", ["--delay-ms", "10", "--loss", "0.001", "--cc", "cubic"]),
+    ("RTT 100 ms", "100", ["--delay-ms", "50", "--cc", "cubic"]),
+    ("RTT 100 ms, 0.1 % loss", "100l", ["--delay-ms", "50", "--loss", "0.001", "--cc", "cubic"]),
+    ("RTT 100 ms, 0.1 % loss, BBR", "100lbbr", ["--delay-ms", "50", "--loss", "0.001", "--cc", "bbr"]),
+]
+WAN_SERVER_ADDRESS = "198.18.0.2"
+
+
+def set_link(host, client_prefix, server_prefix, account):
+    global HOST, CLIENT_PREFIX, SERVER_PREFIX, ACCOUNT
+    HOST, CLIENT_PREFIX, SERVER_PREFIX, ACCOUNT = host, client_prefix, server_prefix, account
+
 
 def log(text):
     print(text, file=sys.stderr, flush=True)
@@ -42,10 +72,17 @@ def log(text):
 def wait_for_port(port, seconds=30.0, udp=False):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
-        with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
-            probe.settimeout(0.5)
-            if probe.connect_ex(("127.0.0.1", port)) == 0:
+        if CLIENT_PREFIX:
+            # From the client's side of the link, where this process cannot reach.
+            probe = (f"import socket; s = socket.socket(); s.settimeout(0.5); "
+                     f"raise SystemExit(s.connect_ex(('{HOST}', {port})))")
+            if subprocess.run(CLIENT_PREFIX + [sys.executable, "-c", probe], timeout=10).returncode == 0:
                 return
+        else:
+            with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
+                probe.settimeout(0.5)
+                if probe.connect_ex((HOST, port)) == 0:
+                    return
         time.sleep(0.2)
     raise RuntimeError(f"nothing listens on port {port}")
 
@@ -125,11 +162,11 @@ class Services:
         config = data_folder / "vantorel.config"
         if not self.args.bench_server and not (data_folder / "vantorel.passwd").exists():
             self.first_start(env, data_folder)
-        if not config.exists() or str(CONTROL_PORT) not in config.read_text():
+        if not config.exists() or str(CONTROL_PORT) not in config.read_text() or HOST not in config.read_text():
             config.parent.mkdir(parents=True, exist_ok=True)
             config.write_text(
                 '<vantorelConfiguration version="1">\n'
-                '  <interfaces><interface address="127.0.0.1"/></interfaces>\n'
+                f'  <interfaces><interface address="{HOST}"/></interfaces>\n'
                 f'  <ports control="{CONTROL_PORT}" tcpData="{TCP_DATA_PORT}" udpData="{UDP_DATA_PORT}"/>\n'
                 '</vantorelConfiguration>\n')
         share = self.work / "vantorel-share"
@@ -137,12 +174,14 @@ class Services:
             command = [str(self.args.bench_server), str(share), str(CONTROL_PORT), str(TCP_DATA_PORT), str(UDP_DATA_PORT)]
         else:
             command = [str(self.args.vantoreld)]
-        self.processes["vantorel"] = subprocess.Popen(command, env=env, stdout=open(self.work / "vantoreld.log", "w"),
+        self.processes["vantorel"] = subprocess.Popen(SERVER_PREFIX + command, env=env, stdout=open(self.work / "vantoreld.log", "w"),
                                                       stderr=subprocess.STDOUT)
         wait_for_port(CONTROL_PORT)
         share.mkdir(parents=True, exist_ok=True)
         if not self.args.bench_server:
-            self.bench("share", "Bench", str(share))
+            self.setup("share", "Bench", str(share))
+            if ACCOUNT:
+                self.setup("user", ACCOUNT[0], ACCOUNT[1])
 
     def first_start(self, env, data_folder):
         """Lets Vantoreld write its files (the account "admin" among them) in a network namespace of its
@@ -177,9 +216,9 @@ class Services:
     def start_rsyncd(self):
         config = self.work / "rsyncd.conf"
         config.write_text(
-            f"port = {RSYNC_PORT}\naddress = 127.0.0.1\nuse chroot = false\npid file = {self.work}/rsyncd.pid\n"
+            f"port = {RSYNC_PORT}\naddress = {HOST}\nuse chroot = false\npid file = {self.work}/rsyncd.pid\n"
             f"[bench]\n  path = {self.work}/rsync-share\n  read only = false\n  uid = root\n  gid = root\n")
-        self.processes["rsync"] = subprocess.Popen(["rsync", "--daemon", "--no-detach", f"--config={config}"],
+        self.processes["rsync"] = subprocess.Popen(SERVER_PREFIX + ["rsync", "--daemon", "--no-detach", f"--config={config}"],
                                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for_port(RSYNC_PORT)
 
@@ -192,28 +231,36 @@ class Services:
         shutil.copy(keys / "client_key.pub", keys / "authorized_keys")
         config = keys / "sshd_config"
         config.write_text(
-            f"Port {SSH_PORT}\nListenAddress 127.0.0.1\nHostKey {keys}/host_key\nAuthorizedKeysFile {keys}/authorized_keys\n"
+            f"Port {SSH_PORT}\nListenAddress {HOST}\nHostKey {keys}/host_key\nAuthorizedKeysFile {keys}/authorized_keys\n"
             f"PermitRootLogin prohibit-password\nPasswordAuthentication no\nUsePAM no\nStrictModes no\n"
             f"PidFile {keys}/sshd.pid\nSubsystem sftp internal-sftp\n")
         Path("/run/sshd").mkdir(exist_ok=True)
-        self.processes["scp"] = subprocess.Popen(["/usr/sbin/sshd", "-D", "-e", "-f", str(config)],
+        self.processes["scp"] = subprocess.Popen(SERVER_PREFIX + ["/usr/sbin/sshd", "-D", "-e", "-f", str(config)],
                                                  stdout=subprocess.DEVNULL, stderr=open(self.work / "sshd.log", "w"))
         wait_for_port(SSH_PORT)
+
+    def start_iperf3(self):
+        port = CONTROL_PORT - 303 + IPERF_PORT_OFFSET
+        self.processes["iperf3"] = subprocess.Popen(SERVER_PREFIX + ["iperf3", "--server", "--bind", HOST, "--port", str(port)],
+                                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for_port(port)
 
     def ssh_options(self):
         keys = self.work / "ssh"
         return ["-i", str(keys / "client_key"), "-o", "StrictHostKeyChecking=no", "-o",
                 f"UserKnownHostsFile={keys}/known_hosts", "-o", "LogLevel=ERROR"]
 
-    def bench(self, *arguments, channel="tcp", limit=None):
-        command = bench_command(self.args, channel, limit)
-        result = subprocess.run(command + list(arguments), capture_output=True, text=True)
+    def setup(self, *arguments):
+        """An administrator's command, from the server's side as the default administrator."""
+        command = [str(self.args.bench_client), "--port", str(CONTROL_PORT), "--tcp-data-port", str(TCP_DATA_PORT)]
+        result = subprocess.run(SERVER_PREFIX + command + list(arguments), capture_output=True, text=True, timeout=120)
         if result.returncode != 0:
             raise RuntimeError(f"VantorelBench {' '.join(arguments)} failed: {result.stderr.strip()}")
         return dict(pair.split("=") for pair in result.stdout.split()) if result.stdout.strip() else {}
 
     def server_pid(self, tool):
-        process = self.processes.get(tool)
+        # "vantorel-udt" runs against the same server as "vantorel".
+        process = self.processes.get(tool.split("-")[0])
         return process.pid if process else None
 
     def stop(self):
@@ -227,8 +274,10 @@ class Services:
 
 
 def bench_command(args, channel, limit):
-    command = [str(args.bench_client), "--port", str(CONTROL_PORT), "--tcp-data-port", str(TCP_DATA_PORT),
+    command = [str(args.bench_client), "--host", HOST, "--port", str(CONTROL_PORT), "--tcp-data-port", str(TCP_DATA_PORT),
                "--channel", channel]
+    if ACCOUNT:
+        command += ["--user", ACCOUNT[0], "--password", ACCOUNT[1]]
     if limit:
         command += ["--limit", str(limit)]
     return command
@@ -299,6 +348,8 @@ class Bench:
         self.services = services
         self.data = data
         self.results = []
+        # The tools of the current case with a run cut off at the time limit.
+        self.cut = set()
 
     # One run of one tool: (seconds, client peak KiB, server peak KiB).
     def timed(self, tool, run, prepare=None, cold=False):
@@ -322,12 +373,23 @@ class Bench:
             start = time.monotonic()
             run(client)
             seconds = time.monotonic() - start
+        if client.get("cut"):
+            self.cut.add(tool)
         return seconds, sampler.peaks.get("client", 0), sampler.peaks.get("server", 0)
 
     def spawn(self, client, command, env=None):
-        process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env)
+        """Runs a client command on the client's side; one that outlives the time limit is ended and the
+        run marked as cut off."""
+        process = subprocess.Popen(CLIENT_PREFIX + command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                   env=env, start_new_session=True)
         client["pid"] = process.pid
-        out, err = process.communicate()
+        try:
+            out, err = process.communicate(timeout=self.args.run_limit)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.communicate()
+            client["cut"] = True
+            return ""
         if process.returncode != 0:
             raise RuntimeError(f"{command[0]} failed: {err.strip()}")
         return out
@@ -358,7 +420,7 @@ class Bench:
             command = ["rsync", "-a", "--whole-file"]
             if limit:
                 command.append(f"--bwlimit={limit // 8 // 1024}")
-            url = f"rsync://127.0.0.1:{RSYNC_PORT}/bench/"
+            url = f"rsync://{HOST}:{RSYNC_PORT}/bench/"
             command += [str(item), url] if direction == "up" else [url + item.name, str(local) + "/"]
             self.spawn(client, command)
 
@@ -372,29 +434,47 @@ class Bench:
 
         def run(client):
             command = ["scp", "-r", "-p", "-P", str(SSH_PORT)] + self.services.ssh_options()
-            remote = f"root@127.0.0.1:{share}/"
+            remote = f"root@{HOST}:{share}/"
             command += [str(item), remote] if direction == "up" else [remote + item.name, str(local) + "/"]
             self.spawn(client, command)
 
         return prepare, run
 
-    def udt_pair(self, direction):
+    def udt_pair(self, direction, mib=None):
         """The UDT library alone: one connection with the product's options, memory to memory."""
         program = str(self.args.build_dir / "bench" / "UdtPair")
-        size = str(self.args.big_mib)
+        size = str(mib or self.args.big_mib)
         listener = {}
 
         def prepare():
-            listener["process"] = subprocess.Popen([program, "listen", str(UDT_PAIR_PORT), size, direction],
+            listener["process"] = subprocess.Popen(SERVER_PREFIX + [program, "listen", str(UDT_PAIR_PORT), size, direction, HOST],
                                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
 
         def run(client):
             # The connecting end tries again until the listening end is up.
-            self.spawn(client, [program, "connect", str(UDT_PAIR_PORT), size, direction])
-            if listener.pop("process").wait(timeout=60) != 0:
-                raise RuntimeError("UdtPair listen failed")
+            process = listener.pop("process")
+            try:
+                self.spawn(client, [program, "connect", str(UDT_PAIR_PORT), size, direction, HOST])
+                if client.get("cut"):
+                    return
+                if process.wait(timeout=60) != 0:
+                    raise RuntimeError("UdtPair listen failed")
+            finally:
+                # A failed or cut-off run leaves no listener holding the port.
+                if process.poll() is None:
+                    process.kill()
+                    process.wait()
 
         return prepare, run
+
+    def iperf3(self, size_bytes):
+        """One TCP stream of the same number of bytes, memory to memory: what the path gives one connection."""
+        port = CONTROL_PORT - 303 + IPERF_PORT_OFFSET
+
+        def run(client):
+            self.spawn(client, ["iperf3", "--client", HOST, "--port", str(port), "--bytes", str(size_bytes)])
+
+        return None, run
 
     def dd(self, item):
         target = self.work / "dd-copy.bin"
@@ -413,31 +493,50 @@ class Bench:
         log(f"case {name}")
         # A fresh server, so that its peak memory is this case's.
         self.services.restart_vantoreld()
+        self.cut = set()
         times = {tool: [] for tool in tools}
         peaks = {tool: ([], []) for tool in tools}
+        failed = {tool: 0 for tool in tools}
         names = list(tools)
         for round_index in range(self.args.rounds):
             order = names[round_index % len(names):] + names[:round_index % len(names)]
             for tool in order:
                 prepare, run = tools[tool]
-                seconds, client_kib, server_kib = self.timed(tool, run, prepare, cold)
+                try:
+                    seconds, client_kib, server_kib = self.timed(tool, run, prepare, cold)
+                except (RuntimeError, subprocess.TimeoutExpired) as error:
+                    # One tool's failure (a peer's, or a lost connection) costs that run, not the case.
+                    failed[tool] += 1
+                    log(f"  round {round_index + 1} {tool}: failed: {error}")
+                    continue
                 times[tool].append(seconds)
                 peaks[tool][0].append(client_kib)
                 peaks[tool][1].append(server_kib)
                 log(f"  round {round_index + 1} {tool}: {seconds:.2f} s")
-        ours = statistics.median(times["vantorel"])
         print(f"\n{name}")
+        if not times[names[0]]:
+            print(f"  {names[0]} failed in every round", flush=True)
+            return
+        ours = statistics.median(times[names[0]])
         for tool in names:
+            if not times[tool]:
+                print(f"  {tool:12s} failed in every round", flush=True)
+                continue
             median = statistics.median(times[tool])
             rate = unit_count / median
-            line = f"  {tool:9s} median {median:8.2f} s  {rate:12.1f} {unit}/s"
+            cut = tool in self.cut
+            line = f"  {tool:12s} median {median:8.2f} s  {rate:12.1f} {unit}/s"
+            if cut:
+                line = f"  {tool:12s} median {median:8.2f} s {'<':>1}{rate:11.1f} {unit}/s (runs cut off at {self.args.run_limit:g} s)"
             line += f"  peak RSS client {max(peaks[tool][0]) / 1024:7.1f} MiB"
             if max(peaks[tool][1]):
                 line += f", server {max(peaks[tool][1]) / 1024:7.1f} MiB"
-            if tool != "vantorel":
-                line += f"  ratio vantorel/{tool} {median / ours:5.2f}"
+            if tool != names[0]:
+                line += f"  ratio {names[0]}/{tool} {median / ours:5.2f}"
+            if failed[tool]:
+                line += f"  ({failed[tool]} of {self.args.rounds} runs failed)"
             print(line, flush=True)
-        self.results.append((name, {tool: statistics.median(times[tool]) for tool in names}))
+        self.results.append((name, {tool: statistics.median(times[tool]) for tool in names if times[tool]}))
 
     def limit_case(self, bits):
         item = self.data / "limited" / "limited.bin"
@@ -467,9 +566,20 @@ def main():
     parser.add_argument("--small-size", type=int, default=4096)
     parser.add_argument("--limit-mib", type=int, default=128)
     parser.add_argument("--cases", default="big,small,limit",
-                        help="comma-separated: big (TCP and UDT up and down), small, small-cold, limit")
+                        help="comma-separated: big (TCP and UDT up and down), small, small-cold, limit, "
+                             "wan-big (a large file over each emulated path), wan-small (small files over each)")
     parser.add_argument("--port-base", type=int, default=DEFAULT_PORT_BASE,
                         help="the ports are this plus 303 (control), 304 (TCP data), 501 (UDT data), 873 (rsync), 222 (ssh)")
+    parser.add_argument("--wan-tool", type=Path, default=here.parent.parent / "shared" / "tools" / "wan" / "wan.sh",
+                        help="the link emulator's wan.sh (the wan cases)")
+    parser.add_argument("--wan-paths", default=",".join(key for _, key, _ in WAN_PATHS),
+                        help="comma-separated paths of the wan cases: " + ", ".join(
+                            f"{key} ({name})" for name, key, _ in WAN_PATHS))
+    parser.add_argument("--wan-mib", type=int, default=128, help="the large file of the wan cases")
+    parser.add_argument("--wan-small-count", type=int, default=1000)
+    parser.add_argument("--wan-small-size", type=int, default=16384)
+    parser.add_argument("--run-limit", type=float, default=150,
+                        help="seconds after which a run is ended and counted as cut off")
     parser.add_argument("--bench-server", action="store_true",
                         help="use the stand-in BenchServer of the build folder instead of Vantoreld")
     args = parser.parse_args()
@@ -486,6 +596,13 @@ def main():
     for program in ("rsync", "/usr/sbin/sshd", "scp"):
         if not shutil.which(program):
             sys.exit(f"{program} is missing: apt-get install rsync openssh-server")
+    cases = args.cases.split(",")
+    wan_cases = [case for case in cases if case.startswith("wan-")]
+    if wan_cases:
+        if not args.wan_tool.exists():
+            sys.exit(f"{args.wan_tool} is missing: --wan-tool names the link emulator's wan.sh")
+        if not shutil.which("iperf3"):
+            sys.exit("iperf3 is missing: apt-get install iperf3")
 
     work = args.work
     work.mkdir(parents=True, exist_ok=True)
@@ -496,13 +613,20 @@ def main():
     client_home.mkdir()
     os.environ["XDG_CONFIG_HOME"] = str(client_home)
     data = make_data(work, args)
+    loopback_cases = [case for case in cases if not case.startswith("wan-")]
+    if loopback_cases:
+        run_loopback(args, work, data, loopback_cases)
+    if wan_cases:
+        run_wan(args, work, wan_cases)
+
+
+def run_loopback(args, work, data, cases):
     services = Services(args, work)
     try:
         services.start_vantoreld()
         services.start_rsyncd()
         services.start_sshd()
         bench = Bench(args, work, services, data)
-        cases = args.cases.split(",")
         big = data / "big" / "big.bin"
         small = data / "small"
         if "big" in cases:
@@ -528,6 +652,87 @@ def main():
                 bench.limit_case(bits)
     finally:
         services.stop()
+
+
+def make_wan_data(work, args):
+    data = work / "wan-data"
+    big = data / "big" / "wan-big.bin"
+    if not big.exists() or big.stat().st_size != args.wan_mib * MIB:
+        big.parent.mkdir(parents=True, exist_ok=True)
+        with open(big, "wb") as out:
+            for _ in range(args.wan_mib):
+                out.write(os.urandom(MIB))
+    small = data / "wan-small"
+    marker = data / f"wan-small-{args.wan_small_count}-{args.wan_small_size}.done"
+    if not marker.exists():
+        clear(small)
+        for index in range(args.wan_small_count):
+            folder = small / f"d{index // 100:02d}"
+            folder.mkdir(parents=True, exist_ok=True)
+            (folder / f"f{index:05d}.bin").write_bytes(os.urandom(args.wan_small_size))
+        marker.write_text("")
+    return big, small
+
+
+def wan(args, *arguments, check=True):
+    result = subprocess.run([str(args.wan_tool)] + list(arguments), capture_output=True, text=True, timeout=120)
+    if check and result.returncode != 0:
+        raise RuntimeError(f"wan.sh {' '.join(arguments)} failed: {result.stderr.strip()}")
+    return result.stdout + result.stderr
+
+
+def run_wan(args, work, cases):
+    """The servers run in the emulator's server namespace, the clients in its client namespace; the
+    namespaces and the servers stay while the emulator changes from path to path."""
+    global UDT_PAIR_PORT
+    tool = str(args.wan_tool)
+    big, small = make_wan_data(work, args)
+    # Vantoreld listens for UDT on the port base plus 501 and up, one port per address of its machine,
+    # and the server's side of the link has two.
+    UDT_PAIR_PORT = CONTROL_PORT - 303 + 602
+    wan_work = work / "wan"
+    wan_work.mkdir(exist_ok=True)
+    # Its own pinned certificates: the server's side reaches its Vantoreld at 127.0.0.1 too, with the
+    # same port as the loopback cases' one.
+    client_home = wan_work / "client-home"
+    shutil.rmtree(client_home, ignore_errors=True)
+    client_home.mkdir()
+    os.environ["XDG_CONFIG_HOME"] = str(client_home)
+    wanted = args.wan_paths.split(",")
+    paths = [path for path in WAN_PATHS if path[1] in wanted]
+    set_link(WAN_SERVER_ADDRESS, [tool, "exec", "client"], [tool, "exec", "server"], ["bench", "bench-" + os.urandom(6).hex()])
+    services = Services(args, wan_work)
+    try:
+        for index, (name, _, emulator) in enumerate(paths):
+            log(f"path {name}")
+            wan(args, "up", "--rate-mbit", "1000", *emulator)
+            if index == 0:
+                services.start_vantoreld()
+                services.start_rsyncd()
+                services.start_sshd()
+                services.start_iperf3()
+            bench = Bench(args, wan_work, services, None)
+            size = big.stat().st_size
+            if "wan-big" in cases:
+                bench.case(f"{name}: one {args.wan_mib} MiB file up",
+                           dict(vantorel=bench.vantorel("up", big), **{"vantorel-udt": bench.vantorel("up", big, channel="udt")},
+                                rsync=bench.rsync("up", big), scp=bench.scp("up", big), iperf3=bench.iperf3(size),
+                                **{"udt-pair": bench.udt_pair("up", args.wan_mib)}),
+                           size / 1e6, "MB")
+                bench.case(f"{name}: one {args.wan_mib} MiB file down",
+                           dict(vantorel=bench.vantorel("down", big), **{"vantorel-udt": bench.vantorel("down", big, channel="udt")},
+                                rsync=bench.rsync("down", big)),
+                           size / 1e6, "MB")
+            if "wan-small" in cases:
+                bench.case(f"{name}: {args.wan_small_count} files of {args.wan_small_size} bytes up",
+                           dict(vantorel=bench.vantorel("up", small), rsync=bench.rsync("up", small),
+                                scp=bench.scp("up", small)),
+                           args.wan_small_count, "files")
+            # The emulator's own counters: its ring and the tun devices must not have dropped anything.
+            log(wan(args, "status", check=False))
+    finally:
+        services.stop()
+        log(wan(args, "down", "--kill-pids", check=False))
 
 
 if __name__ == "__main__":

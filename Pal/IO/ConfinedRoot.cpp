@@ -357,12 +357,22 @@ namespace Pal::IO
         if (resolution_ == Resolution::Automatic && !kernelLacksOpenat2.load(std::memory_order_relaxed))
         {
             const std::error_code error = OpenByKernel(components, systemFlags, mode, result);
-            if (error.value() != ENOSYS)
+            // A seccomp profile that does not know openat2 (older container runtimes) answers EPERM
+            // for every call; a real EPERM is told apart by opening the root itself.
+            if (error.value() != ENOSYS && (error.value() != EPERM || !IsOpenat2Refused()))
                 return error;
             kernelLacksOpenat2.store(true, std::memory_order_relaxed);
-            PAL_LOG(Logging::Info, "The kernel has no openat2; paths are resolved by a walk from their root");
+            PAL_LOG(Logging::Info, "The kernel has no openat2, or may not use it; paths are resolved by a walk "
+                                   "from their root");
         }
         return OpenByWalk(components, systemFlags, mode, result);
+    }
+
+    bool ConfinedRoot::IsOpenat2Refused() const
+    {
+        UniqueDescriptor self;
+        const std::error_code error = OpenByKernel({}, O_PATH | O_DIRECTORY, 0, self);
+        return error.value() == EPERM || error.value() == ENOSYS;
     }
 
     std::error_code ConfinedRoot::OpenByKernel(const std::vector<std::string>& components, int systemFlags,
@@ -493,21 +503,72 @@ namespace Pal::IO
         file.Close();
         // Without O_NONBLOCK, opening a FIFO would wait for its other end; a FIFO is refused below anyway.
         const int systemFlags = ToSystemOpenFlags(flags) | O_NONBLOCK | O_NOCTTY;
+        const bool create = (systemFlags & O_CREAT) != 0;
+        // Opening a device has effects of its own (a watchdog starts counting down): the name is
+        // resolved without opening what it names, and only a regular file is opened for real.
         UniqueDescriptor descriptor;
-        if (const std::error_code error = Open(relativePath, systemFlags, ConfinedRoot::NewFileMode, descriptor))
-            return error;
-        struct stat status{};
-        if (::fstat(descriptor.Get(), &status) != 0)
-            return LastError();
-        if (S_ISDIR(status.st_mode))
-            return ErrorOf(EISDIR);
-        if (!S_ISREG(status.st_mode))
-            return ErrorOf(EINVAL);
+        for (int attempt = 0; !descriptor.IsOpen(); ++attempt)
+        {
+            UniqueDescriptor named;
+            std::error_code error = Open(relativePath, O_PATH | (systemFlags & O_NOFOLLOW), 0, named);
+            if (!error)
+            {
+                struct stat status{};
+                if (::fstat(named.Get(), &status) != 0)
+                    return LastError();
+                if (S_ISDIR(status.st_mode))
+                    return ErrorOf(EISDIR);
+                if (S_ISLNK(status.st_mode))
+                    return ErrorOf(ELOOP);
+                if (!S_ISREG(status.st_mode))
+                    return ErrorOf(EINVAL);
+                if (const std::error_code reopenError = Reopen(named.Get(), status.st_dev, status.st_ino, relativePath,
+                                                               systemFlags, descriptor))
+                    return reopenError;
+                break;
+            }
+            if (error.value() != ENOENT || !create || attempt > 0)
+                return error;
+            // Missing: made here, so it can only be a new regular file. Another creator in between
+            // makes it exist: then it is looked at as above.
+            error = Open(relativePath, systemFlags | O_EXCL | O_NOFOLLOW, ConfinedRoot::NewFileMode, descriptor);
+            if (error && error.value() != EEXIST)
+                return error;
+        }
         // F_SETFL takes only the status flags from these, and they are all known here.
         if (::fcntl(descriptor.Get(), F_SETFL, systemFlags & ~O_NONBLOCK) != 0)
             return LastError();
         if (!file.TakeOpenedFile(descriptor.Release(), flags, JoinPaths(path_, relativePath)))
             return ErrorOf(EBUSY);
+        return {};
+    }
+
+    std::error_code ConfinedRoot::Reopen(int named, std::uint64_t device, std::uint64_t inode,
+                                         const std::wstring& relativePath, int systemFlags,
+                                         UniqueDescriptor& result) const
+    {
+        // The descriptor's own entry in /proc names exactly the file that was checked; opening it
+        // resolves nothing again. Creation flags mean nothing for a file that exists.
+        const int flags = (systemFlags & ~(O_CREAT | O_EXCL | O_NOFOLLOW)) | O_CLOEXEC;
+        const std::string own = "/proc/self/fd/" + std::to_string(named);
+        result.Reset(Retrying([&] { return ::open(own.c_str(), flags); }));
+        if (!result.IsOpen())
+        {
+            if (errno != ENOENT)
+                return LastError();
+            // No /proc: the name is resolved again beneath the root.
+            if (const std::error_code error = Open(relativePath, systemFlags & ~(O_CREAT | O_EXCL), 0, result))
+                return error;
+        }
+        struct stat reopened{};
+        if (::fstat(result.Get(), &reopened) != 0)
+            return LastError();
+        // Swapped for something else in between: nothing is used that was not checked.
+        if (reopened.st_dev != device || reopened.st_ino != inode || !S_ISREG(reopened.st_mode))
+        {
+            result.Reset();
+            return ErrorOf(EINVAL);
+        }
         return {};
     }
 
@@ -552,6 +613,28 @@ namespace Pal::IO
         if (const std::error_code error = Open(relativePath, O_PATH | (followLink ? 0 : O_NOFOLLOW), 0, entry))
             return error;
         return StatusOf(entry.Get(), status);
+    }
+
+    std::error_code ConfinedRoot::StatFollowingAnywhere(const std::wstring& relativePath, ConfinedStatus& status) const
+    {
+        UniqueDescriptor parent;
+        std::string name;
+        if (const std::error_code error = OpenParent(relativePath, parent, name))
+            return error;
+        struct stat system{};
+        if (::fstatat(parent.Get(), name.c_str(), &system, 0) != 0)
+            return LastError();
+        status = ToStatus(system);
+        return {};
+    }
+
+    std::error_code ConfinedRoot::ReadLinkTarget(const std::wstring& relativePath, std::string& target) const
+    {
+        UniqueDescriptor parent;
+        std::string name;
+        if (const std::error_code error = OpenParent(relativePath, parent, name))
+            return error;
+        return ReadLink(parent.Get(), name, target);
     }
 
     std::error_code ConfinedRoot::List(const std::wstring& relativePath, std::vector<ConfinedEntry>& entries) const

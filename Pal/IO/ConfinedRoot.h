@@ -161,6 +161,11 @@ namespace Pal::IO
 
         // The entry's status; with followLink a link in the last component is followed beneath the root.
         std::error_code Stat(const std::wstring& relativePath, ConfinedStatus& status, bool followLink = true) const;
+        // The status of what a link in the last component leads to, wherever that is: for what the
+        // local user browses or selects, never for a path from a peer.
+        std::error_code StatFollowingAnywhere(const std::wstring& relativePath, ConfinedStatus& status) const;
+        // The target text of a link in the last component.
+        std::error_code ReadLinkTarget(const std::wstring& relativePath, std::string& target) const;
         // As Stat without following a link in the last component, with the entry's folder taken from
         // the cache: for entries in a row of one folder, one lookup of the name in the folder each.
         std::error_code StatEntry(const std::wstring& relativePath, ConfinedStatus& status,
@@ -214,6 +219,12 @@ namespace Pal::IO
         // The rename of an open file within the open folder, while the name still names that file.
         static std::error_code RenameIfSame(const FileHandle& file, int fromFolder, const std::string& fromName,
                                             int toFolder, const std::string& toName);
+        // Whether openat2 is refused as a whole (not for one file).
+        bool IsOpenat2Refused() const;
+        // Opens the regular file the O_PATH descriptor names, with the flags; EINVAL when it is not that file.
+        std::error_code Reopen(int named, std::uint64_t device, std::uint64_t inode, const std::wstring& relativePath,
+                               int systemFlags,
+                               UniqueDescriptor& result) const;
         std::error_code OpenByKernel(const std::vector<std::string>& components, int systemFlags, std::int32_t mode,
                                      UniqueDescriptor& result) const;
         std::error_code OpenByWalk(const std::vector<std::string>& components, int systemFlags, std::int32_t mode,

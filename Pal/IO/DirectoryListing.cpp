@@ -3,172 +3,84 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
-#include "Pal/IO/Detail/PosixHandles.h"
 #include "Pal/IO/DirectoryListing.h"
 
 #include "Pal/ArgumentChecks.h"
 #include "Pal/IO/FileSystem.h"
+#include "Pal/IO/FolderWalk.h"
 #include "Pal/IO/Path.h"
-#include "Pal/Logging/Logging.h"
 #include "Pal/RuntimeException.h"
-#include "Pal/SystemUtilities.h"
+#include "Pal/Text/PathText.h"
 #include "Pal/Text/Text.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <exception>
 #include <functional>
 #include <optional>
 #include <regex>
-#include <string_view>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Pal::IO
 {
     namespace
     {
-        using Detail::DirectoryStream;
-
         bool IsSeparator(wchar_t c)
         {
             return c == L'/' || c == L'\\';
         }
 
-        // The folder's path and the entry's name with one separator between them.
-        std::wstring JoinEntry(const std::wstring& folder, const std::wstring& name)
+        // The folder's path and the entry's relative path with one separator between them.
+        std::wstring JoinEntry(const std::wstring& folder, const std::wstring& relativePath)
         {
             if (!folder.empty() && IsSeparator(folder.back()))
-                return folder + name;
-            return folder + L"/" + name;
+                return folder + relativePath;
+            return folder + L"/" + relativePath;
         }
 
-        // The entry's name as wide text, or nothing (with a warning) when a Windows peer could not
-        // receive it: a backslash would be taken for a separator there, and the other characters are
-        // refused by every path operation.
-        std::optional<std::wstring> RepresentableName(const std::wstring& folder, const char* systemName)
+        // The folder's entries as the one walk finds them; none when the folder cannot be read. Links are
+        // followed wherever they lead: these listings show the local computer as its user sees it (a
+        // send confines them again).
+        std::vector<WalkedEntry> Walked(const std::wstring& folder, WalkDepth depth, UnreadableStatus unreadable)
         {
-            std::optional<std::wstring> name;
+            std::vector<WalkedEntry> entries;
+            if (folder.empty())
+                return entries;
+            std::optional<ConfinedRoot> root;
             try
             {
-                name = FromUtf8(systemName);
+                root.emplace(folder.front() == L'/' ? folder : JoinPaths(GetCurrentDirectory(), folder));
             }
             catch (const std::exception&)
             {
-            }
-            if (name && name->find(L'\\') == std::wstring::npos && !HasInvalidPathCharacters(*name))
-                return name;
-            PAL_LOG(Logging::Warning, "Skipping an entry whose name cannot be represented: "
-                                          << QuotePath(ToSystemPath(folder) + "/" + systemName));
-            return std::nullopt;
-        }
-
-        bool IsHiddenName(const std::wstring& name)
-        {
-            const auto colon = name.rfind(L':');
-            const std::wstring leaf = colon == std::wstring::npos ? name : name.substr(colon + 1);
-            return (!leaf.empty() && leaf.front() == L'.') || leaf == L"$RECYCLE.BIN";
-        }
-
-        struct WalkedEntry
-        {
-            std::wstring path;
-            std::int32_t depth;
-            // Following links, as the entry is shown.
-            bool isDirectory;
-            // The entry itself is a folder (not a link to one).
-            bool isRealDirectory;
-        };
-
-        enum class StatusFailure
-        {
-            Throw,
-            Skip
-        };
-
-        // Collects every non-hidden regular file and folder below the folder; hidden folders are still
-        // searched, links to folders are not.
-        void Walk(const std::wstring& folder, std::int32_t depth, StatusFailure onFailure,
-                  std::vector<WalkedEntry>& entries)
-        {
-            DirectoryStream stream(ToSystemPath(folder));
-            if (!stream.IsOpen())
-            {
-                if (depth > 0 && errno != ENOENT && errno != ENOTDIR)
-                    PAL_LOG(Logging::Warning,
-                            "Cannot read folder " << QuotePath(folder) << ": " << GetLastErrorMessage());
-                return;
-            }
-            while (const char* systemName = stream.NextName())
-            {
-                const auto name = RepresentableName(folder, systemName);
-                if (!name)
-                    continue;
-                const std::wstring path = JoinEntry(folder, *name);
-
-                struct stat status{};
-                if (::fstatat(stream.Descriptor(), systemName, &status, 0) != 0)
-                {
-                    // Gone meanwhile, or a link to nothing: not there.
-                    if (errno == ENOENT || errno == ENOTDIR)
-                        continue;
-                    const std::string reason = GetLastErrorMessage();
-                    // A link that loops or whose target cannot be read is no file to list; it must not
-                    // fail the pass over everything else.
-                    struct stat own{};
-                    if (::fstatat(stream.Descriptor(), systemName, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode))
-                    {
-                        PAL_LOG(Logging::Warning, "Skipping a link that cannot be followed: " << QuotePath(path) << ": "
-                                                                                                << reason);
-                        continue;
-                    }
-                    if (onFailure == StatusFailure::Throw)
-                        Throw("Cannot read the status of ", QuotePath(path), ": ", reason);
-                    PAL_LOG(Logging::Warning, "Cannot read the status of " << QuotePath(path) << ": " << reason);
-                    continue;
-                }
-                if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode))
-                    continue;
-
-                struct stat own{};
-                const bool isRealDirectory = S_ISDIR(status.st_mode) &&
-                                             ::fstatat(stream.Descriptor(), systemName, &own, AT_SYMLINK_NOFOLLOW) == 0 &&
-                                             S_ISDIR(own.st_mode);
-                if (!IsHiddenName(*name))
-                    entries.push_back({path, depth, S_ISDIR(status.st_mode), isRealDirectory});
-                if (isRealDirectory)
-                    Walk(path, depth + 1, onFailure, entries);
-            }
-        }
-
-        // The folder's direct, representable entries in the order the system returns them.
-        std::vector<std::wstring> DirectEntries(const std::wstring& folder)
-        {
-            std::vector<std::wstring> entries;
-            DirectoryStream stream(ToSystemPath(folder));
-            if (!stream.IsOpen())
                 return entries;
-            while (const char* systemName = stream.NextName())
-            {
-                if (const auto name = RepresentableName(folder, systemName))
-                    entries.push_back(JoinEntry(folder, *name));
             }
+            if (WalkFolder(*root, std::wstring(), WalkOptions{depth, WalkLinks::Anywhere, unreadable}, entries))
+                entries.clear();
             return entries;
         }
 
+        bool IsFolder(const WalkedEntry& entry)
+        {
+            return entry.status.kind == ConfinedStatus::Kind::Directory;
+        }
+
+        bool IsRegularFile(const WalkedEntry& entry)
+        {
+            return entry.status.kind == ConfinedStatus::Kind::File;
+        }
+
         std::vector<std::wstring> ListMatching(const std::wstring& folder, const std::wstring& pattern,
-                                               const std::function<bool(const std::wstring&)>& keep)
+                                               const std::function<bool(const WalkedEntry&)>& keep)
         {
             std::optional<std::wregex> expression;
             if (!pattern.empty())
                 expression.emplace(pattern, std::regex::ECMAScript);
             std::vector<std::wstring> result;
-            for (auto& path : DirectEntries(folder))
+            for (const WalkedEntry& entry : Walked(folder, WalkDepth::Direct, UnreadableStatus::Skip))
             {
-                if (keep(path) && !IsHiddenEntry(path) && (!expression || std::regex_match(path, *expression)))
+                std::wstring path = JoinEntry(folder, entry.relativePath);
+                if (keep(entry) && (!expression || std::regex_match(path, *expression)))
                     result.push_back(std::move(path));
             }
             return result;
@@ -188,35 +100,22 @@ namespace Pal::IO
         if (!Exists(path))
             Throw("File or directory does not exist: ", QuotePath(path));
 
+        // Each entry's kind is decided once, by the walk, so the order stays consistent while entries change.
+        std::vector<std::pair<bool, std::wstring>> sorted;
         if (IsFile(path))
         {
             if (!IsHiddenEntry(path))
-                entries.push_back(path);
+                sorted.emplace_back(false, path);
         }
         else
         {
             if (!IsDirectory(path))
                 Throw("Error retrieving information, not a regular file or directory: ", QuotePath(path));
-            for (auto& entry : DirectEntries(path))
-            {
-                if (IsOtherFile(entry))
-                {
-                    PAL_LOG(Logging::Warning, "Not a regular file or directory: " << QuotePath(entry));
-                    continue;
-                }
-                if (!IsHiddenEntry(entry))
-                    entries.push_back(std::move(entry));
-            }
+            for (const WalkedEntry& entry : Walked(path, WalkDepth::Direct, UnreadableStatus::Skip))
+                sorted.emplace_back(IsFolder(entry), JoinEntry(path, entry.relativePath));
         }
-
-        // Each entry's kind is decided once, so the order stays consistent while entries change.
-        std::vector<std::pair<bool, std::wstring>> sorted;
-        sorted.reserve(entries.size());
         for (auto& entry : entries)
-        {
-            const bool isDirectory = IsDirectory(entry);
-            sorted.emplace_back(isDirectory, std::move(entry));
-        }
+            sorted.emplace_back(true, std::move(entry));
         std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
             if (a.first != b.first)
                 return a.first;
@@ -232,42 +131,34 @@ namespace Pal::IO
 
     std::vector<std::wstring> ListFilesRecursive(const std::wstring& folder)
     {
-        std::vector<WalkedEntry> entries;
-        if (!folder.empty())
-            Walk(folder, 0, StatusFailure::Throw, entries);
-        std::stable_sort(entries.begin(), entries.end(), [](const WalkedEntry& a, const WalkedEntry& b) {
-            if (a.depth != b.depth)
-                return a.depth < b.depth;
-            if (a.isDirectory != b.isDirectory)
-                return a.isDirectory;
-            return CompareNoCase(a.path, b.path) < 0;
-        });
-
         std::vector<std::wstring> result;
-        result.reserve(entries.size());
-        for (const auto& entry : entries)
-            result.push_back(ToForwardSlashes(entry.path));
+        for (const WalkedEntry& entry : Walked(folder, WalkDepth::Recursive, UnreadableStatus::Throw))
+        {
+            // A link that leads nowhere is no file to list.
+            if (entry.status.kind != ConfinedStatus::Kind::Link)
+                result.push_back(ToForwardSlashes(JoinEntry(folder, entry.relativePath)));
+        }
         return result;
     }
 
     std::vector<std::wstring> ListSubdirectories(const std::wstring& folder)
     {
-        return ListMatching(folder, std::wstring(), [](const std::wstring& path) { return IsDirectory(path); });
+        return ListMatching(folder, std::wstring(), IsFolder);
     }
 
     std::vector<std::wstring> ListFiles(const std::wstring& folder)
     {
-        return ListMatching(folder, std::wstring(), [](const std::wstring& path) { return IsFile(path); });
+        return ListMatching(folder, std::wstring(), IsRegularFile);
     }
 
     std::vector<std::wstring> ListSubdirectoriesMatching(const std::wstring& folder, const std::wstring& pattern)
     {
-        return ListMatching(folder, pattern, [](const std::wstring& path) { return IsDirectory(path); });
+        return ListMatching(folder, pattern, IsFolder);
     }
 
     std::vector<std::wstring> ListFilesMatching(const std::wstring& folder, const std::wstring& pattern)
     {
-        return ListMatching(folder, pattern, [](const std::wstring& path) { return IsFile(path); });
+        return ListMatching(folder, pattern, IsRegularFile);
     }
 
     std::int32_t RemoveEmptyDirectories(const std::wstring& folder)
@@ -276,21 +167,24 @@ namespace Pal::IO
         if (!IsDirectory(folder))
             return 0;
 
-        std::vector<WalkedEntry> entries;
-        Walk(folder, 0, StatusFailure::Skip, entries);
-        entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                     [](const WalkedEntry& entry) { return !entry.isRealDirectory; }),
-                      entries.end());
+        // Only real folders: a link to an empty folder is no folder of its own. Deepest first.
+        std::vector<std::wstring> folders;
+        std::vector<WalkedEntry> entries = Walked(folder, WalkDepth::Recursive, UnreadableStatus::Skip);
         std::stable_sort(entries.begin(), entries.end(),
                          [](const WalkedEntry& a, const WalkedEntry& b) { return a.depth > b.depth; });
+        for (const WalkedEntry& entry : entries)
+        {
+            if (IsFolder(entry) && !entry.isLink)
+                folders.push_back(JoinEntry(folder, entry.relativePath));
+        }
 
         std::int32_t removed = 0;
-        for (const auto& entry : entries)
+        for (const std::wstring& path : folders)
         {
             try
             {
                 // rmdir(2) removes only an empty folder, so a file that arrives meanwhile is never lost.
-                if (IsDirectoryEmpty(entry.path) && ::rmdir(ToSystemPath(entry.path).c_str()) == 0)
+                if (IsDirectoryEmpty(path) && ::rmdir(ToSystemPath(path).c_str()) == 0)
                     ++removed;
             }
             catch (const std::exception&)

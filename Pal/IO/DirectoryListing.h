@@ -4,10 +4,13 @@
 #include <string>
 #include <vector>
 
-// Listings of folders. Entries are full paths: the folder's path and the entry's name joined by "/"
-// (no second separator when the folder's path already ends with one). A local entry whose name cannot
+// Listings of folders, read by the one folder walk (FolderWalk.h) with its hidden-name rule
+// (IsHiddenName). Entries are full paths: the folder's path and the entry's name joined by "/" (no
+// second separator when the folder's path already ends with one). A local entry whose name cannot
 // travel to a Windows peer (a backslash, a double quote, "<", ">", "|", a control character, or bytes
-// that are not UTF-8) is left out with a warning rather than mangled.
+// that are not UTF-8) is left out with a warning rather than mangled. These listings show the local
+// computer as its user sees it: a link is shown as what it leads to, wherever that is (what is sent
+// is confined again by the upload's own walk).
 namespace Pal::IO
 {
     // The entries of one folder for display: folders first, then the rest, each group ordered by full
@@ -21,17 +24,17 @@ namespace Pal::IO
     std::vector<std::wstring> ListDirectory(const std::wstring& path, bool includeParent);
 
     // Every file and folder below the folder, at any depth, hidden entries left out (hidden folders
-    // are still searched), devices, FIFOs and sockets left out, links to folders not followed. Ordered
-    // by depth, then folders first, then by full path without case; every backslash turned into a slash.
-    // Empty when the folder cannot be read. A link that loops or whose target cannot be read is logged
-    // as a warning and skipped. Any other entry whose status cannot be read for another reason than its
-    // absence throws "Cannot read the status of " followed by the quoted path and the system's text, so
-    // that no file is silently left out; a sub-folder that cannot be opened is logged as a warning and
-    // skipped.
+    // are still searched), devices, FIFOs and sockets left out with a warning, links to folders listed
+    // but not followed. Ordered by depth, then folders first, then by full path without case; every
+    // backslash turned into a slash. Empty when the folder cannot be read. A link that dangles, loops
+    // or whose target cannot be read is left out. Any other entry whose status cannot be read for
+    // another reason than its absence throws "Cannot read the status of " followed by the quoted path
+    // and the system's text, so that no file is silently left out; a sub-folder that cannot be opened
+    // is logged as a warning and skipped.
     std::vector<std::wstring> ListFilesRecursive(const std::wstring& folder);
 
-    // The folder's direct entries that are folders (respectively regular files) and not hidden, in the
-    // order the system returns them; empty when the folder cannot be read.
+    // The folder's direct entries that are folders (respectively regular files) and not hidden, ordered
+    // by name without case; empty when the folder cannot be read.
     std::vector<std::wstring> ListSubdirectories(const std::wstring& folder);
     std::vector<std::wstring> ListFiles(const std::wstring& folder);
     // The same, keeping the entries whose whole path matches the ECMAScript regular expression; an empty

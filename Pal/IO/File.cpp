@@ -375,4 +375,38 @@ namespace Pal::IO
         File file(path, "a");
         file.Write(bytes);
     }
+
+    void AppendRecord(const std::wstring& path, const std::string& record, NewFileAccess access)
+    {
+        if (record.empty())
+            return;
+        const std::string systemPath = ToSystemPath(path);
+        const mode_t mode = access == NewFileAccess::Private ? 0600 : 0644;
+        // Read access as well, to see how the file ends; O_APPEND makes every write land at the end.
+        Descriptor file(::open(systemPath.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, mode));
+        if (!file.IsOpen())
+            Throw("Cannot open file ", QuotePath(path));
+        std::string text;
+        struct stat status{};
+        char last = '\n';
+        if (::fstat(file.Get(), &status) == 0 && status.st_size > 0 &&
+            ::pread(file.Get(), &last, 1, status.st_size - 1) == 1 && last != '\n')
+            text.push_back('\n');
+        text += record;
+        if (text.back() != '\n')
+            text.push_back('\n');
+        std::size_t written = 0;
+        while (written < text.size())
+        {
+            const ssize_t n = ::write(file.Get(), text.data() + written, text.size() - written);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+            {
+                const int error = n < 0 ? errno : ENOSPC;
+                Throw("Cannot write to file ", QuotePath(path), ": ", GetSystemErrorMessage(error));
+            }
+            written += static_cast<std::size_t>(n);
+        }
+    }
 }

@@ -96,4 +96,11 @@ namespace Pal::IO
     void WriteAllText(const std::wstring& path, const std::string& bytes, NewFileAccess access);
     // Adds the bytes at the end, creating the file when missing; an empty text does nothing.
     void AppendAllText(const std::wstring& path, const std::string& bytes);
+    // Adds one record (a line with its end) to a log-like file in a single write on an append-only
+    // descriptor, so that records of several writers never interleave and a crash cuts at most the
+    // record being written. A last line that such a crash left without its end is ended first, in
+    // the same write, so that it never swallows the new record. A new file gets the access given.
+    // Writers of one file take turns (a lock of the caller's): a record half written by another would
+    // look like such a cut line.
+    void AppendRecord(const std::wstring& path, const std::string& record, NewFileAccess access);
 }

@@ -230,14 +230,27 @@ namespace Pal::IO
         return status && !S_ISREG(status->st_mode) && !S_ISDIR(status->st_mode) && !S_ISLNK(status->st_mode);
     }
 
+    bool IsHiddenName(const std::wstring& name)
+    {
+        if (!name.empty() && name.back() == L'\r')
+            return true;
+        const std::size_t separator = name.find_last_of(L"/\\:");
+        const std::size_t start = separator == std::wstring::npos ? 0 : separator + 1;
+        return (start < name.size() && name[start] == L'.') || name.compare(start, std::wstring::npos, L"$RECYCLE.BIN") == 0;
+    }
+
     bool IsHiddenEntry(const std::wstring& path)
     {
         if (!LinkStatusOf(path))
             return true;
-        if (!path.empty() && path.back() == L'\r')
-            return true;
-        const std::wstring leaf = GetLeafName(path);
-        return (!leaf.empty() && leaf.front() == L'.') || leaf == L"$RECYCLE.BIN";
+        // A trailing carriage return hides the entry before the characters are checked.
+        if (!IsHiddenName(path))
+        {
+            // Refuses a path with invalid characters.
+            GetLeafName(path);
+            return false;
+        }
+        return true;
     }
 
     bool IsExistingHiddenEntry(const std::wstring& path)

@@ -22,8 +22,11 @@ namespace Pal::IO
     bool IsDirectoryEntry(const std::wstring& path);
     // Exists, and is neither a regular file nor a directory (a device, FIFO or socket).
     bool IsOtherFile(const std::wstring& path);
-    // True when the entry itself cannot be found, when the path ends with a carriage return, or when
-    // its last component (GetLeafName) begins with "." or is "$RECYCLE.BIN".
+    // The one rule by which listings and uploads hide an entry by its name: the name ends with a
+    // carriage return, or its last component (the text after the last "/", "\" or ":") begins with
+    // "." or is "$RECYCLE.BIN" (letter case counts).
+    bool IsHiddenName(const std::wstring& name);
+    // True when the entry itself cannot be found or its name is hidden (IsHiddenName).
     // Throws "Path has invalid characters".
     bool IsHiddenEntry(const std::wstring& path);
     bool IsExistingHiddenEntry(const std::wstring& path);

@@ -276,21 +276,40 @@ namespace Pal::IO
         return Combine(GetCommonDataFolder(company, product), L"Logs");
     }
 
+    namespace
+    {
+        // Makes each missing folder of the path with the mode at once (for a private one, so that it
+        // is never open to others, not even briefly), then sets the mode the umask may have narrowed.
+        void CreateDirectoriesWithMode(const std::wstring& path, mode_t mode)
+        {
+            for (std::wstring::size_type end = path.find_first_of(PathSeparatorsWide, 1);;
+                 end = path.find_first_of(PathSeparatorsWide, end + 1))
+            {
+                const std::wstring folder = path.substr(0, end);
+                if (!folder.empty() && !IsDirectory(folder))
+                {
+                    const std::string systemFolder = ToSystemPath(folder);
+                    if (::mkdir(systemFolder.c_str(), mode) == 0)
+                        ::chmod(systemFolder.c_str(), mode);
+                    else if (errno != EEXIST)
+                        break;
+                }
+                if (end == std::wstring::npos)
+                    break;
+            }
+            // Reports whatever could not be made with the usual text.
+            CreateDirectories(path);
+        }
+    }
+
     void CreatePrivateDirectories(const std::wstring& path)
     {
-        // Each missing folder is made 0700 at once, so it is never open to others, not even briefly.
-        for (std::wstring::size_type end = path.find_first_of(PathSeparatorsWide, 1);;
-             end = path.find_first_of(PathSeparatorsWide, end + 1))
-        {
-            const std::wstring folder = path.substr(0, end);
-            if (!folder.empty() && !IsDirectory(folder) && ::mkdir(ToSystemPath(folder).c_str(), 0700) != 0 &&
-                errno != EEXIST)
-                break;
-            if (end == std::wstring::npos)
-                break;
-        }
-        // Reports whatever could not be made with the usual text.
-        CreateDirectories(path);
+        CreateDirectoriesWithMode(path, 0700);
+    }
+
+    void CreateSharedDirectories(const std::wstring& path)
+    {
+        CreateDirectoriesWithMode(path, 0755);
     }
 
     std::wstring GetTempPath()

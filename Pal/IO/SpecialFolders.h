@@ -47,6 +47,9 @@ namespace Pal::IO
     // only (mode 0700). Existing folders are left as they are. A folder that cannot be made throws
     // the text of CreateDirectories.
     void CreatePrivateDirectories(const std::wstring& path);
+    // The same with folders that everybody may read and enter (mode 0755, whatever the umask), for
+    // a machine-wide folder that other users' programs look into.
+    void CreateSharedDirectories(const std::wstring& path);
 
     // $TMPDIR, else "/tmp/", always with a trailing slash.
     std::wstring GetTempPath();

@@ -257,6 +257,35 @@ namespace Pal::Logging
             Pal::IO::CreateDirectories(folder);
     }
 
+    namespace
+    {
+        bool IsControlCharacter(char character)
+        {
+            const auto byte = static_cast<unsigned char>(character);
+            return byte < 0x20 || byte == 0x7F;
+        }
+
+        std::string EscapeControlCharacters(const std::string& text)
+        {
+            static const char* const digits = "0123456789ABCDEF";
+            std::string escaped;
+            escaped.reserve(text.size());
+            for (const char character : text)
+            {
+                if (!IsControlCharacter(character))
+                {
+                    escaped.push_back(character);
+                    continue;
+                }
+                const auto byte = static_cast<unsigned char>(character);
+                escaped += "\\x";
+                escaped.push_back(digits[byte >> 4]);
+                escaped.push_back(digits[byte & 0x0F]);
+            }
+            return escaped;
+        }
+    }
+
     void LoggersCallback(std::int32_t level, void* context, const char* text)
     {
         if (context == nullptr)
@@ -269,7 +298,14 @@ namespace Pal::Logging
         if (text == nullptr)
             return;
         const spdlog::level::level_enum loggerLevel = ToLoggerLevel(level);
-        const spdlog::string_view_t data(text, std::strlen(text));
+        // Names from peers reach the log: a control character in one must not start a line of its
+        // own nor drive a terminal, so each is written as "\xNN".
+        const std::size_t length = std::strlen(text);
+        std::string escaped;
+        if (std::any_of(text, text + length, IsControlCharacter))
+            escaped = EscapeControlCharacters(std::string(text, length));
+        const spdlog::string_view_t data = escaped.empty() ? spdlog::string_view_t(text, length)
+                                                           : spdlog::string_view_t(escaped.data(), escaped.size());
         // The text is data: braces and percent signs in it are never read as placeholders.
         if (pair.fileLogger)
             pair.fileLogger->log(loggerLevel, "{}", data);

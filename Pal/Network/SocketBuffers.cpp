@@ -6,6 +6,11 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <fstream>
+#include <limits>
+#include <memory>
+
 namespace Pal::Network
 {
     namespace
@@ -35,13 +40,24 @@ namespace Pal::Network
 
     namespace
     {
-        // Linux grants twice the size asked for (half of it for its own bookkeeping), so a grant at
-        // or above the request is the normal case; only a smaller one (the system's cap) is news.
-        void LogGrant(const char* which, int requested, int granted)
+        const char* NameOf(SocketBuffer which)
         {
-            PAL_LOG(granted < requested ? Logging::Warning : Logging::Debug,
-                    "Requested TCP " << which << " buffer size: " << requested
-                                     << ", allocated buffer size: " << granted);
+            return which == SocketBuffer::Receive ? "receive" : "send";
+        }
+
+        // Linux grants twice the size asked for (half of it for its own bookkeeping) up to its
+        // maximum, and caps a larger request there without complaint. A grant is information for
+        // whoever tunes the system, not a fault: a TCP buffer that is not set grows by itself.
+        void SetAndLog(Socket& socket, SocketBuffer which, int size)
+        {
+            int granted = 0;
+            if (!ResizeSocketBuffer(socket, which, size, granted))
+            {
+                PAL_LOG(Logging::Warning, "Cannot set TCP " << NameOf(which) << " buffer size: " << size);
+                return;
+            }
+            PAL_LOG(Logging::Debug,
+                    "Requested TCP " << NameOf(which) << " buffer size: " << size << ", allocated buffer size: " << granted);
         }
     }
 
@@ -49,12 +65,57 @@ namespace Pal::Network
     {
         if (size <= 0)
             return;
+        socket.CheckValid();
+        SetAndLog(socket, SocketBuffer::Send, size);
+        SetAndLog(socket, SocketBuffer::Receive, size);
+    }
+
+    int GrantedTcpBufferSize(SocketBuffer which, int request)
+    {
+        const std::unique_ptr<Socket> probe = Socket::CreateTcp();
+        probe->Open();
         int granted = 0;
-        socket.SetSendBufferSize(size, granted);
-        LogGrant("send", size, granted);
-        granted = 0;
-        socket.SetReceiveBufferSize(size, granted);
-        LogGrant("receive", size, granted);
+        if (!ResizeSocketBuffer(*probe, which, request, granted))
+            return 0;
+        return granted;
+    }
+
+    int TcpAutotuningCeiling(SocketBuffer which)
+    {
+        std::ifstream limits(which == SocketBuffer::Receive ? "/proc/sys/net/ipv4/tcp_rmem"
+                                                            : "/proc/sys/net/ipv4/tcp_wmem");
+        long long minimum = 0;
+        long long initial = 0;
+        long long maximum = 0;
+        if (!(limits >> minimum >> initial >> maximum) || maximum <= 0)
+            return 0;
+        return static_cast<int>(std::min<long long>(maximum, std::numeric_limits<int>::max()));
+    }
+
+    void SizeTcpBuffersBeforeConnect(Socket& socket, int size)
+    {
+        if (size <= 0)
+            return;
+        socket.CheckValid();
+        for (const SocketBuffer which : {SocketBuffer::Send, SocketBuffer::Receive})
+        {
+            const int grant = GrantedTcpBufferSize(which, size);
+            if (grant >= size)
+            {
+                SetAndLog(socket, which, size);
+                continue;
+            }
+            const int ceiling = TcpAutotuningCeiling(which);
+            if (grant > ceiling)
+            {
+                // The grant is in the system's doubled count: asking for half of it gets all of it.
+                SetAndLog(socket, which, grant / 2);
+                continue;
+            }
+            PAL_LOG(Logging::Debug, "Requested TCP " << NameOf(which) << " buffer size: " << size
+                                                     << ", the system grants at most " << grant
+                                                     << ": the kernel sizes the buffer to the path, up to " << ceiling);
+        }
     }
 
     void SetDefaultReceiveTimeout(Socket& socket, int number)

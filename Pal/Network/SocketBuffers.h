@@ -19,9 +19,27 @@ namespace Pal::Network
     // grant below the request is no failure; false only when the system refuses the option.
     bool ResizeSocketBuffer(Socket& socket, SocketBuffer which, int request, int& granted);
 
-    // Sets both buffers of a TCP socket to the size (nothing for 0 or less) and logs each grant: at
-    // debug level, or as a warning when the system granted less than the size.
+    // Sets both buffers of a TCP socket to the size (nothing for 0 or less) and logs each grant at
+    // debug level; a refused option is a warning. Set on a connected socket, a buffer is pinned with
+    // the window the handshake left: see SizeTcpBuffersBeforeConnect.
     void SetTcpBufferSizes(Socket& socket, int size);
+
+    // The size the system grants a TCP socket's buffer asked for the request (read back from a socket
+    // made for the purpose, so in the system's own doubled count).
+    int GrantedTcpBufferSize(SocketBuffer which, int request);
+
+    // The most the kernel's autotuning grows a TCP buffer to (the last of net.ipv4.tcp_rmem or
+    // tcp_wmem); 0 when the system does not say.
+    int TcpAutotuningCeiling(SocketBuffer which);
+
+    // For an open socket before connect or listen (an accepted connection takes its listener's sizes;
+    // nothing for 0 or less). A buffer the system grants in full is set, so that the handshake offers
+    // the window scale for it. A buffer asked larger than the system grants is left to the kernel,
+    // which grows it with the path up to its autotuning ceiling, where setting it would pin it below
+    // the request and switch that growth off for the life of the connection; only where the grant
+    // lies above that ceiling (a stock kernel grows a send buffer to 4 MiB but grants 8) is the
+    // buffer set to the grant. Either way is logged at debug level.
+    void SizeTcpBuffersBeforeConnect(Socket& socket, int size);
     // A receive time-out of 5000 ms when the number is below 2.
     void SetDefaultReceiveTimeout(Socket& socket, int number);
     void SetTcpBufferSizesAndTimeout(Socket& socket, int size, int number);

@@ -386,8 +386,11 @@ namespace Vantorel::Engine
                                                        bool isRecursive) override
         {
             const std::lock_guard<std::mutex> lock(mutex_);
-            return client_.Upload(name, sourceLabel, destinationLabel, items, destinationMountPoint, target,
-                                  proposedBandwidthLimit, isRecursive);
+            auto start = [&]() {
+                return client_.Upload(name, sourceLabel, destinationLabel, items, destinationMountPoint, target,
+                                      proposedBandwidthLimit, isRecursive);
+            };
+            return StartTransfer(start);
         }
         Core::Types::Job::TransferAndSessionIDs Download(const std::string& name, const std::wstring& sourceLabel,
                                                          const std::wstring& destinationLabel,
@@ -398,8 +401,11 @@ namespace Vantorel::Engine
                                                          bool isRecursive) override
         {
             const std::lock_guard<std::mutex> lock(mutex_);
-            return client_.Download(name, sourceLabel, destinationLabel, sourceMountPoint, items, target,
-                                    proposedBandwidthLimit, isRecursive);
+            auto start = [&]() {
+                return client_.Download(name, sourceLabel, destinationLabel, sourceMountPoint, items, target,
+                                        proposedBandwidthLimit, isRecursive);
+            };
+            return StartTransfer(start);
         }
         bool CancelTransfer(const Pal::Guid& transferId) override
         {
@@ -441,6 +447,16 @@ namespace Vantorel::Engine
         auto PostOperation(Task task)
         {
             return strand_.Post(std::move(task));
+        }
+
+        // The start of a transfer: for a remote client wrapped in RunTransferStart.
+        template <typename Start>
+        auto StartTransfer(Start& start)
+        {
+            if constexpr (IsRemote)
+                return RunTransferStart(client_, start);
+            else
+                return start();
         }
 
         // A status or file-system operation: for a remote client wrapped in RunRemoteOperation.

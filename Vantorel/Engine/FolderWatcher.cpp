@@ -2,6 +2,7 @@
 
 #include "Pal/ArgumentChecks.h"
 #include "Pal/IO/DirectoryListing.h"
+#include "Pal/IO/FolderWalk.h"
 #include "Pal/IO/FileSystem.h"
 #include "Pal/IO/Path.h"
 #include "Pal/Logging/Logging.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -32,6 +34,25 @@ namespace Vantorel::Engine
         std::wstring WithoutTrailingSeparators(const std::wstring& path)
         {
             return Pal::IO::WithoutTrailingSlashes(Pal::IO::WithForwardSlashes(path));
+        }
+
+        // The entry, and every link on its way, lies inside the folder (a missing entry counts: there is
+        // nothing to send). Resolved beneath the folder by descriptor.
+        bool StaysInFolder(const std::wstring& folder, const std::wstring& relativePath)
+        {
+            try
+            {
+                const Pal::IO::ConfinedRoot root(WithoutTrailingSeparators(folder));
+                Pal::IO::ConfinedStatus status;
+                std::wstring dataPath;
+                const std::error_code error = Pal::IO::ResolveBeneath(
+                    root, relativePath, Pal::IO::WalkLinks::BeneathRootByAnyTarget, status, dataPath);
+                return error != std::errc::cross_device_link && error != std::errc::too_many_symbolic_link_levels;
+            }
+            catch (const std::exception&)
+            {
+                return true;
+            }
         }
 
         // The path lies strictly below the folder (both compared as texts with "/" separators).
@@ -128,6 +149,15 @@ namespace Vantorel::Engine
         if (HasCompletedTransfersFolder() && IsBelow(completedTransfersFolder_, sourceFolder_) &&
             IsBelow(Pal::IO::Combine(sourceFolder_, relativePath), completedTransfersFolder_))
             return;
+
+        // Every file of a pass is sent as if selected, and a selected link is followed wherever it
+        // leads; what lies in the watched folder must therefore stay in it, as in any folder sent.
+        if (!StaysInFolder(sourceFolder_, relativePath))
+        {
+            PAL_LOG(Pal::Logging::Warning, "Skipping a link that leads out of the watched folder: "
+                                               << Pal::IO::QuotePath(Pal::IO::Combine(sourceFolder_, relativePath)));
+            return;
+        }
 
         Core::Types::IO::AbsoluteFileInformation information;
         if (NeedsTransfer(relativePath, information))

@@ -16,6 +16,7 @@ namespace Vantorel::Engine
         constexpr const char* ListActualFileOrDirectory =
             "Error, control channel lost while getting an actual file/directory listing.";
         constexpr const char* CreateDirectory = "Error, control channel lost while creating a new directory.";
+        constexpr const char* StartTransfer = "Error, control channel lost while starting a transfer.";
         // Worded so since the first release; callers compare it.
         constexpr const char* RemoveFilesOrDirectories =
             "Error, control channel lost while getting removing files/directories.";
@@ -44,6 +45,23 @@ namespace Vantorel::Engine
         {
             client.MarkControlChannelLost();
             throw Core::Client::ControlChannelOfflineException(offlineMessage);
+        }
+    }
+
+    // The start of a transfer: a control channel that fails under it is marked lost and reported
+    // offline as above, so that the queue keeps the job for when the session is back. It does not
+    // reopen a lost channel first: the queue starts jobs only while the channel is open.
+    template <typename Start>
+    decltype(auto) RunTransferStart(Core::Client::RemoteClient& client, Start& start)
+    {
+        try
+        {
+            return start();
+        }
+        catch (const Pal::Network::SslStreamException&)
+        {
+            client.MarkControlChannelLost();
+            throw Core::Client::ControlChannelOfflineException(OfflineMessages::StartTransfer);
         }
     }
 }

@@ -42,14 +42,6 @@ namespace Vantorel::Engine
             Clock::time_point changedAt = Clock::time_point::min();
         };
 
-        // A name beginning with "." (the last component of a path with either separator).
-        bool HasHiddenLeaf(const std::wstring& path)
-        {
-            const auto separator = path.find_last_of(L"/\\");
-            const std::size_t start = separator == std::wstring::npos ? 0 : separator + 1;
-            return start < path.size() && path[start] == L'.';
-        }
-
         // Hands every change of the watch to one callback; deletions are of no interest.
         class UpdateListener : public Pal::IO::IFileWatchListener
         {
@@ -106,9 +98,9 @@ namespace Vantorel::Engine
         // The listener's callback, on the watcher's thread.
         void QueuePath(const std::wstring& name)
         {
-            // Temporary and hidden files are not the user's files; a tool that writes one and renames
-            // it into place is reported again under the final name.
-            if (name.empty() || HasHiddenLeaf(name))
+            // Temporary and hidden files are not the user's files (the listings' rule); a tool that
+            // writes one and renames it into place is reported again under the final name.
+            if (name.empty() || Pal::IO::IsHiddenName(name))
                 return;
             const std::lock_guard<std::mutex> lock(mutex);
             pending[name] = Clock::now();

@@ -123,6 +123,22 @@ namespace Vantorel::Host
         return accounts;
     }
 
+    bool HostAccounts::IsInitialAdministrator(const UserAccountData& account)
+    {
+        return IsDefaultAdministrator(account);
+    }
+
+    bool HostAccounts::HasDefaultAdministratorPassword() const
+    {
+        std::optional<UserAccountData> administrator;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (const UserAccountData* const found = Find(LocalServerAccount::AdministratorName))
+                administrator = *found;
+        }
+        return administrator && IsDefaultAdministrator(*administrator);
+    }
+
     bool HostAccounts::IsLoopbackEndpoint(const std::string& clientEndpoint)
     {
         const std::string address = AddressOf(clientEndpoint);
@@ -139,7 +155,7 @@ namespace Vantorel::Host
         return nullptr;
     }
 
-    bool HostAccounts::CanLogIn(const UserAccountData& account) const
+    bool HostAccounts::CanLogIn(const UserAccountData& account)
     {
         if (account.IsDisabled())
         {
@@ -163,9 +179,16 @@ namespace Vantorel::Host
                                         UserAccountData& account,
                                         std::optional<Core::Types::Identifiers::ConnectionID>& connectionId)
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        const UserAccountData* const found = Find(userName);
-        if (found == nullptr)
+        connectionId.reset();
+        // The password is checked on a copy: the hash takes its time, and every session's requests
+        // wait for the lock.
+        std::optional<UserAccountData> found;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (const UserAccountData* const known = Find(userName))
+                found = *known;
+        }
+        if (!found)
         {
             // As long as a known name takes, so that the time does not tell which names exist.
             PasswordHash::ComputeSha2(userName.empty() ? std::string("-") : userName, password);
@@ -198,37 +221,56 @@ namespace Vantorel::Host
         }
 
         account = *found;
-        connectionId.reset();
         // The default password is known to everybody: a login with it gets nothing that outlives it.
-        if (clientApplicationId && !defaultAdministrator)
+        if (!clientApplicationId || defaultAdministrator)
+            return true;
+
+        const Connection connection{Core::Types::Identifiers::ConnectionID(Pal::Guid::NewGuid()),
+                                    found->GetUserName(), *clientApplicationId};
+        SessionsSnapshot snapshot;
         {
-            Connection connection{Core::Types::Identifiers::ConnectionID(Pal::Guid::NewGuid()), found->GetUserName(),
-                                  *clientApplicationId};
-            std::vector<Connection> before = connections_;
-            connections_.erase(std::remove_if(connections_.begin(), connections_.end(),
-                                              [&](const Connection& existing) {
-                                                  return existing.userName == connection.userName &&
-                                                         existing.clientApplicationId == *clientApplicationId;
-                                              }),
-                               connections_.end());
+            std::lock_guard<std::mutex> lock(mutex_);
+            // The account may have changed or gone while the password was checked.
+            const UserAccountData* const now = Find(userName);
+            if (now == nullptr || now->GetPasswordHash() != found->GetPasswordHash())
+                return true;
             connections_.push_back(connection);
-            if (connections_.size() > MaximumConnections)
-                connections_.erase(connections_.begin(),
-                                   connections_.begin() + static_cast<std::ptrdiff_t>(connections_.size() -
-                                                                                      MaximumConnections));
-            try
-            {
-                SaveConnections();
-                connectionId = connection.id;
-            }
-            catch (const std::exception& exception)
-            {
-                // The login stands; only the later logins without a password are not offered.
-                connections_ = std::move(before);
-                PAL_LOG(Pal::Logging::Warning, "Cannot keep the connection identifier: " << exception.what());
-            }
+            LimitConnectionsOf(connection.userName);
+            snapshot = TakeSessionsSnapshot();
+        }
+        try
+        {
+            SaveSessions(snapshot);
+            connectionId = connection.id;
+        }
+        catch (const std::exception& exception)
+        {
+            // The login stands; only the later logins without a password are not offered.
+            std::lock_guard<std::mutex> lock(mutex_);
+            connections_.erase(std::remove_if(connections_.begin(), connections_.end(),
+                                              [&](const Connection& known) { return known.id == connection.id; }),
+                               connections_.end());
+            PAL_LOG(Pal::Logging::Warning, "Cannot keep the connection identifier: " << exception.what());
         }
         return true;
+    }
+
+    void HostAccounts::LimitConnectionsOf(const std::string& userName)
+    {
+        auto count = std::count_if(connections_.begin(), connections_.end(), [&](const Connection& known) {
+            return Pal::EqualsNoCase(known.userName, userName);
+        });
+        // The list runs from the one used longest ago, so the first ones of the user go.
+        for (auto connection = connections_.begin(); count > static_cast<std::ptrdiff_t>(MaximumConnectionsPerUser) && connection != connections_.end();)
+        {
+            if (Pal::EqualsNoCase(connection->userName, userName))
+            {
+                connection = connections_.erase(connection);
+                --count;
+            }
+            else
+                ++connection;
+        }
     }
 
     bool HostAccounts::AuthenticateUserDirect(const Core::Types::Identifiers::ServerApplicationID&,
@@ -251,6 +293,8 @@ namespace Vantorel::Host
         if (found == nullptr || !CanLogIn(*found))
             return false;
         account = *found;
+        // Used now, so it goes last when the user has too many; the file learns the order at its next write.
+        std::rotate(connection, connection + 1, connections_.end());
         return true;
     }
 
@@ -272,30 +316,48 @@ namespace Vantorel::Host
                 Pal::Throw("Cannot store the account '", account.GetUserName(), "': ", problem);
         }
 
-        std::lock_guard<std::mutex> lock(mutex_);
-        std::vector<UserAccountData> changed = replaceAll ? std::vector<UserAccountData>() : accounts_;
-        for (const UserAccountData& account : accounts)
+        std::int32_t version = 0;
+        std::optional<SessionsSnapshot> snapshot;
         {
-            const auto existing = std::find_if(changed.begin(), changed.end(), [&](const UserAccountData& other) {
-                return Pal::EqualsNoCase(other.GetUserName(), account.GetUserName());
-            });
-            if (existing != changed.end())
-                *existing = account;
-            else
-                changed.push_back(account);
-        }
-        // Without one, nobody could ever administer the server again.
-        if (!HasAdministrator(changed))
-            Pal::Throw("The accounts must keep at least one administrator who is not disabled");
+            std::lock_guard<std::mutex> lock(mutex_);
+            std::vector<UserAccountData> changed = replaceAll ? std::vector<UserAccountData>() : accounts_;
+            for (const UserAccountData& account : accounts)
+            {
+                const auto existing = std::find_if(changed.begin(), changed.end(), [&](const UserAccountData& other) {
+                    return Pal::EqualsNoCase(other.GetUserName(), account.GetUserName());
+                });
+                if (existing != changed.end())
+                    *existing = account;
+                else
+                    changed.push_back(account);
+            }
+            // Without one, nobody could ever administer the server again.
+            if (!HasAdministrator(changed))
+                Pal::Throw("The accounts must keep at least one administrator who is not disabled");
 
-        Core::Common::User::UserAccountFile::Save(changed, accountsPath_);
-        const std::vector<UserAccountData> before = std::move(accounts_);
-        accounts_ = std::move(changed);
-        ForgetConnectionsOfChangedAccounts(before);
-        return ++dataVersion_;
+            Core::Common::User::UserAccountFile::Save(changed, accountsPath_);
+            const std::vector<UserAccountData> before = std::move(accounts_);
+            accounts_ = std::move(changed);
+            if (ForgetConnectionsOfChangedAccounts(before))
+                snapshot = TakeSessionsSnapshot();
+            version = ++dataVersion_;
+        }
+        if (snapshot)
+        {
+            try
+            {
+                SaveSessions(*snapshot);
+            }
+            catch (const std::exception& exception)
+            {
+                // They are refused from now on all the same: the list in memory decides.
+                PAL_LOG(Pal::Logging::Warning, "Cannot update the connection identifiers: " << exception.what());
+            }
+        }
+        return version;
     }
 
-    void HostAccounts::ForgetConnectionsOfChangedAccounts(const std::vector<UserAccountData>& before)
+    bool HostAccounts::ForgetConnectionsOfChangedAccounts(const std::vector<UserAccountData>& before)
     {
         const std::size_t count = connections_.size();
         connections_.erase(std::remove_if(connections_.begin(), connections_.end(),
@@ -312,16 +374,7 @@ namespace Vantorel::Host
                                                      old->GetPasswordHash() != now->GetPasswordHash();
                                           }),
                            connections_.end());
-        if (connections_.size() == count)
-            return;
-        try
-        {
-            SaveConnections();
-        }
-        catch (const std::exception& exception)
-        {
-            PAL_LOG(Pal::Logging::Warning, "Cannot update the connection identifiers: " << exception.what());
-        }
+        return connections_.size() != count;
     }
 
     void HostAccounts::GetUserAccounts(std::vector<UserAccountData>& accounts)
@@ -346,40 +399,69 @@ namespace Vantorel::Host
         if (!Pal::IO::Exists(sessionsPath_))
             return;
         // Each line: connection identifier, client application identifier, URL-encoded user name.
+        std::size_t lineNumber = 0;
         for (const std::string& line : Pal::IO::ReadLines(sessionsPath_))
         {
+            ++lineNumber;
+            if (line.find_first_not_of(" \t\r") == std::string::npos)
+                continue;
             std::istringstream fields(line);
             std::string id;
             std::string application;
             std::string user;
             Connection connection;
             Pal::Guid guid;
-            if (!(fields >> id >> application >> user) || !Pal::Guid::TryParse(id, guid) ||
-                !Pal::Guid::TryParse(application, connection.clientApplicationId))
+            bool readable = (fields >> id >> application >> user) && Pal::Guid::TryParse(id, guid) &&
+                            Pal::Guid::TryParse(application, connection.clientApplicationId);
+            if (readable)
             {
-                PAL_LOG(Pal::Logging::Warning, "Skipping a broken line of " << Pal::ToUtf8(sessionsPath_));
+                try
+                {
+                    connection.userName = Pal::UrlDecodeString(user);
+                }
+                catch (const std::exception&)
+                {
+                    readable = false;
+                }
+            }
+            if (!readable)
+            {
+                PAL_LOG(Pal::Logging::Warning, "Cannot read line " << lineNumber << " of " << Pal::ToUtf8(sessionsPath_)
+                                                                   << "; it is kept as it is");
+                unreadableLines_.push_back(line);
                 continue;
             }
             connection.id = Core::Types::Identifiers::ConnectionID(guid);
-            try
-            {
-                connection.userName = Pal::UrlDecodeString(user);
-            }
-            catch (const std::exception&)
-            {
-                continue;
-            }
-            if (Find(connection.userName) != nullptr && connections_.size() < MaximumConnections)
+            // The identifiers of an account that is gone are of no use to anybody.
+            if (Find(connection.userName) != nullptr)
                 connections_.push_back(std::move(connection));
         }
+        std::vector<std::string> users;
+        for (const Connection& connection : connections_)
+            users.push_back(connection.userName);
+        for (const std::string& user : users)
+            LimitConnectionsOf(user);
     }
 
-    void HostAccounts::SaveConnections() const
+    HostAccounts::SessionsSnapshot HostAccounts::TakeSessionsSnapshot()
     {
-        std::string text;
+        SessionsSnapshot snapshot;
+        snapshot.generation = ++generation_;
+        for (const std::string& line : unreadableLines_)
+            snapshot.text += line + "\n";
         for (const Connection& connection : connections_)
-            text += connection.id.GetGuid().ToString() + " " + connection.clientApplicationId.ToString() + " " +
-                    Pal::UrlEncodeString(connection.userName) + "\n";
-        Pal::IO::WriteAllText(sessionsPath_, text, Pal::IO::NewFileAccess::Private);
+            snapshot.text += connection.id.GetGuid().ToString() + " " + connection.clientApplicationId.ToString() + " " +
+                             Pal::UrlEncodeString(connection.userName) + "\n";
+        return snapshot;
+    }
+
+    void HostAccounts::SaveSessions(const SessionsSnapshot& snapshot)
+    {
+        std::lock_guard<std::mutex> lock(saveMutex_);
+        // A later snapshot holds this one's change already (or its undoing).
+        if (snapshot.generation <= writtenGeneration_)
+            return;
+        Pal::IO::WriteAllText(sessionsPath_, snapshot.text, Pal::IO::NewFileAccess::Private);
+        writtenGeneration_ = snapshot.generation;
     }
 }

@@ -58,7 +58,8 @@ namespace Vantorel::Host
     {
         const std::string line = ToLine(record);
         std::lock_guard<std::mutex> lock(mutex_);
-        Pal::IO::AppendAllText(reportPath_, line);
+        // Who did what from where is for the administrator alone.
+        Pal::IO::AppendRecord(reportPath_, line, Pal::IO::NewFileAccess::Private);
     }
 
     void UserReport::ReportLoginSuccess(const std::string& userName, const Core::Types::Identifiers::SessionID&,
@@ -201,7 +202,7 @@ namespace Vantorel::Host
         std::string clean = Timestamp() + " " + line;
         std::replace(clean.begin(), clean.end(), '\n', ' ');
         std::lock_guard<std::mutex> lock(mutex_);
-        Pal::IO::AppendAllText(path_, clean + "\n");
+        Pal::IO::AppendRecord(path_, clean + "\n", Pal::IO::NewFileAccess::Private);
     }
 
     void TransferReport::WriteRestartBanner()

@@ -2,6 +2,7 @@
 
 #include "Pal/Network/NetworkAdapter.h"
 #include "Pal/Network/PortProbe.h"
+#include "Vantorel/Core/Server/ServerInterfaces.h"
 
 #include <algorithm>
 #include <thread>
@@ -15,34 +16,6 @@ namespace Vantorel::Host
             return port.isUdp ? Pal::Network::IsUdpPortFree(port.address, port.port)
                               : Pal::Network::IsTcpPortFree(port.address, port.port);
         }
-
-        std::vector<std::string> ServedAddresses(const std::vector<std::string>& configured)
-        {
-            const std::vector<Pal::Network::NetworkAdapter> adapters = Pal::Network::GetNetworkAdapters();
-            std::vector<std::string> addresses;
-            const auto add = [&](const std::string& address) {
-                if (std::find(addresses.begin(), addresses.end(), address) == addresses.end())
-                    addresses.push_back(address);
-            };
-            for (const Pal::Network::NetworkAdapter& adapter : adapters)
-            {
-                if (configured.empty() || adapter.GetKind() == Pal::Network::NetworkAdapter::LoopbackKind)
-                {
-                    add(adapter.GetAddressText());
-                    if (!configured.empty())
-                        break;
-                }
-            }
-            for (const std::string& address : configured)
-            {
-                const bool present = std::any_of(adapters.begin(), adapters.end(), [&](const auto& adapter) {
-                    return adapter.GetAddressText() == address;
-                });
-                if (present)
-                    add(address);
-            }
-            return addresses;
-        }
     }
 
     std::string ListeningPort::Describe() const
@@ -50,17 +23,16 @@ namespace Vantorel::Host
         return std::string(isUdp ? "UDP" : "TCP") + " port " + std::to_string(port) + " on " + address;
     }
 
-    std::vector<ListeningPort> PlanListeningPorts(const ServerSettings& settings)
+    std::vector<ListeningPort> PlanListeningPorts(Core::Server::IConfigurationCallback& configuration)
     {
         std::vector<ListeningPort> ports;
-        const std::int32_t firstUdpPort = EffectivePort(settings.udpDataPort, DefaultUdpDataPort);
-        std::int32_t index = 0;
-        for (const std::string& address : ServedAddresses(settings.interfaces))
+        for (const Core::Server::InterfacePorts& planned :
+             Core::Server::PlanServerPorts(configuration, Pal::Network::GetNetworkAdapters()))
         {
-            ports.push_back({address, EffectivePort(settings.controlPort, DefaultControlPort), false});
-            ports.push_back({address, EffectivePort(settings.tcpDataPort, DefaultTcpDataPort), false});
-            ports.push_back({address, firstUdpPort + index, true});
-            ++index;
+            const std::string address = planned.networkInterface.GetAddressText();
+            ports.push_back({address, planned.controlPort, false});
+            ports.push_back({address, planned.tcpDataPort, false});
+            ports.push_back({address, planned.udtDataPort, true});
         }
         return ports;
     }

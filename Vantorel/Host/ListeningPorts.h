@@ -1,10 +1,15 @@
 #pragma once
 
-#include "Vantorel/Host/ServerSettings.h"
+#include <cstdint>
 
 #include <chrono>
 #include <string>
 #include <vector>
+
+namespace Vantorel::Core::Server
+{
+    class IConfigurationCallback;
+}
 
 namespace Vantorel::Host
 {
@@ -19,11 +24,9 @@ namespace Vantorel::Host
         std::string Describe() const;
     };
 
-    // The ports the server opens with these settings: per interface the control and TCP data ports,
-    // and a UDP data port counted up from the configured first one in interface order. The interfaces
-    // are the loopback and the configured addresses that this machine has, or all its adapters when
-    // none is configured.
-    std::vector<ListeningPort> PlanListeningPorts(const ServerSettings& settings);
+    // The ports a server opened with this configuration listens on, as the server itself chooses its
+    // interfaces and numbers its UDT data ports: per interface its control, TCP data and UDP data port.
+    std::vector<ListeningPort> PlanListeningPorts(Core::Server::IConfigurationCallback& configuration);
 
     // The planned ports that something holds already; empty when the server can start.
     std::vector<ListeningPort> FindTakenPorts(const std::vector<ListeningPort>& ports);

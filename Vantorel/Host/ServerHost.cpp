@@ -18,6 +18,8 @@ namespace Vantorel::Host
         constexpr const char* CertificateCommonName = "Vantorel Server";
         constexpr int CertificateValidDays = 3650;
         constexpr std::int32_t PrivateMode = 0600;
+        constexpr std::int32_t PrivateFolderMode = 0700;
+        constexpr std::int32_t SharedFolderMode = 0755;
 
         std::wstring In(const std::wstring& folder, const wchar_t* name)
         {
@@ -43,7 +45,8 @@ namespace Vantorel::Host
 
         void FirstStart(const HostFiles& files)
         {
-            Pal::IO::CreatePrivateDirectories(files.folder);
+            // Readable by everybody: the desktop program of every user looks for "vantorel.config" here.
+            Pal::IO::CreateSharedDirectories(files.folder);
             if (!Pal::IO::Exists(files.accounts))
                 Core::Common::User::UserAccountFile::Save(HostAccounts::InitialAccounts(), files.accounts);
             // Written last: its presence marks a finished first start.
@@ -52,10 +55,43 @@ namespace Vantorel::Host
                                                               << " and the administrator account 'admin'");
         }
 
-        void CheckReadable(const std::wstring& path)
+        // A first start that stopped between the accounts and the settings left nothing to lose.
+        bool IsUnfinishedFirstStart(const HostFiles& files)
         {
-            if (!Pal::IO::IsFile(path))
-                Pal::Throw(Pal::ToUtf8(path), ": missing");
+            try
+            {
+                const std::vector<Core::Common::User::UserAccountData> accounts = HostAccounts::LoadAccounts(files.accounts);
+                return accounts.size() == 1 && HostAccounts::IsInitialAdministrator(accounts.front());
+            }
+            catch (const std::exception&)
+            {
+                return false;
+            }
+        }
+
+        // Without it beside existing accounts, a start would take itself for the first one: the shares
+        // would be gone without a word.
+        void CheckConfigurationPresent(const HostFiles& files)
+        {
+            if (Pal::IO::IsFile(files.configuration))
+                return;
+            if (!Pal::IO::Exists(files.accounts))
+                Pal::Throw(Pal::ToUtf8(files.configuration), ": missing");
+            Pal::Throw(Pal::ToUtf8(files.configuration),
+                       ": missing, while the accounts in vantorel.passwd are there; restore it, or write one that "
+                       "holds <vantorelConfiguration version=\"1\"/> to start with the default settings and no share");
+        }
+
+        // Earlier versions made the folder (and its missing parent) readable by their owner only,
+        // which hid "vantorel.config" from every other user's desktop program.
+        void OpenFolderToOtherUsers(const HostFiles& files)
+        {
+            for (const std::wstring& folder : {Pal::IO::GetParentDirectory(files.folder), files.folder})
+            {
+                if (Pal::IO::IsDirectory(folder) && Pal::IO::GetPermissions(folder) == PrivateFolderMode &&
+                    !Pal::IO::SetPermissions(folder, SharedFolderMode))
+                    PAL_LOG(Pal::Logging::Warning, "Cannot let other users read " << Pal::ToUtf8(folder));
+            }
         }
 
         // Only a first start makes the accounts: a later one never replaces lost accounts by the
@@ -93,16 +129,22 @@ namespace Vantorel::Host
     std::unique_ptr<ServerHost> ServerHost::Load(const std::wstring& folder)
     {
         HostFiles files(folder);
-        if (!Pal::IO::Exists(files.configuration))
+        if (!Pal::IO::Exists(files.configuration) && (!Pal::IO::Exists(files.accounts) || IsUnfinishedFirstStart(files)))
             FirstStart(files);
+        CheckConfigurationPresent(files);
         CheckAccountsPresent(files);
         ServerSettings settings = LoadServerSettings(files.configuration);
-        // Files with secrets stay the owner's alone, whoever made them.
-        for (const std::wstring* secret : {&files.accounts, &files.sessions, &files.key})
+        OpenFolderToOtherUsers(files);
+        // Files with secrets, and the records of who did what, stay the owner's alone, whoever made them.
+        for (const std::wstring* secret :
+             {&files.accounts, &files.sessions, &files.key, &files.userReport, &files.transferReport})
         {
             if (Pal::IO::IsFile(*secret))
                 Pal::IO::SetPermissions(*secret, PrivateMode);
         }
+        const std::wstring logs = Pal::IO::GetParentDirectory(files.serverLog);
+        if (Pal::IO::IsDirectory(logs))
+            Pal::IO::SetPermissions(logs, PrivateFolderMode);
         auto host = std::make_unique<ServerHost>(files, std::move(settings));
         EnsureTlsIdentity(host->files_);
         for (const Core::Types::IO::MountPointInformation& share : host->configuration_->GetSettings().shares)
@@ -118,7 +160,7 @@ namespace Vantorel::Host
     void ServerHost::Check(const std::wstring& folder)
     {
         const HostFiles files(folder);
-        CheckReadable(files.configuration);
+        CheckConfigurationPresent(files);
         CheckAccountsPresent(files);
         LoadServerSettings(files.configuration);
         HostAccounts::LoadAccounts(files.accounts);

@@ -1,13 +1,13 @@
 #include "Vantorel/Host/ShareFiles.h"
 
 #include "Pal/IO/ConfinedRoot.h"
+#include "Pal/IO/FolderWalk.h"
 #include "Pal/RuntimeException.h"
 #include "Pal/Text/Text.h"
 #include "Pal/Text/Utf8.h"
 #include "Pal/Time/DateTime.h"
 #include "Pal/IO/FileSystem.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -20,15 +20,16 @@ namespace Vantorel::Host::ShareFiles
         using Pal::IO::ConfinedStatus;
 
         // The path as the confined root takes it: "/" between components, no empty or "." component.
+        // A Windows peer may separate with a backslash, as the rest of the server allows.
         std::wstring Normalized(const std::wstring& relativePath)
         {
-            if (relativePath.find(L'\0') != std::wstring::npos || relativePath.find(L'\\') != std::wstring::npos)
+            if (relativePath.find(L'\0') != std::wstring::npos)
                 Pal::Throw("The path leaves its share: ", Pal::ToUtf8(relativePath));
             std::wstring normalized;
             std::size_t start = 0;
             while (start <= relativePath.size())
             {
-                std::size_t end = relativePath.find(L'/', start);
+                std::size_t end = relativePath.find_first_of(L"/\\", start);
                 if (end == std::wstring::npos)
                     end = relativePath.size();
                 const std::wstring component = relativePath.substr(start, end - start);
@@ -58,11 +59,6 @@ namespace Vantorel::Host::ShareFiles
             if (error == std::errc::cross_device_link)
                 Pal::Throw("The path leaves its share: ", Pal::ToUtf8(relativePath));
             Pal::Throw(what, Pal::ToUtf8(relativePath), ": ", error.message());
-        }
-
-        bool IsHidden(const std::wstring& name)
-        {
-            return !name.empty() && name.front() == L'.';
         }
     }
 
@@ -94,36 +90,24 @@ namespace Vantorel::Host::ShareFiles
                                               bool includeParent, Core::Types::IO::FileFolderTypes types)
     {
         const ConfinedRoot confined = Open(root);
-        std::vector<Pal::IO::ConfinedEntry> listed;
-        const std::error_code error = confined.List(Normalized(relativePath), listed);
+        std::vector<Pal::IO::WalkedEntry> walked;
+        const std::error_code error =
+            Pal::IO::WalkFolder(confined, Normalized(relativePath), Pal::IO::WalkOptions{}, walked);
         if (error)
             Fail("Cannot list the folder ", relativePath, error);
 
-        std::vector<RelativeFileInformation> folders;
-        std::vector<RelativeFileInformation> files;
-        for (const Pal::IO::ConfinedEntry& entry : listed)
-        {
-            if (IsHidden(entry.name) || !entry.status)
-                continue;
-            const bool isFolder = entry.status->kind == ConfinedStatus::Kind::Directory;
-            const bool isFile = entry.status->kind == ConfinedStatus::Kind::File;
-            if (!(isFolder ? IncludesDirectories(types) : isFile && IncludesFiles(types)))
-                continue;
-            (isFolder ? folders : files)
-                .emplace_back(entry.name, isFolder ? 0 : static_cast<std::int64_t>(entry.status->size),
-                              static_cast<std::uint32_t>(entry.status->permissions),
-                              Pal::UtcDateTime::FromSecondsSinceEpoch(entry.status->lastWriteSeconds), isFolder);
-        }
-        const auto byName = [](const RelativeFileInformation& a, const RelativeFileInformation& b) {
-            return Pal::ToLower(a.GetRelativePath()) < Pal::ToLower(b.GetRelativePath());
-        };
-        std::sort(folders.begin(), folders.end(), byName);
-        std::sort(files.begin(), files.end(), byName);
         std::vector<RelativeFileInformation> entries;
         if (includeParent)
             entries.emplace_back(L"..", true);
-        entries.insert(entries.end(), folders.begin(), folders.end());
-        entries.insert(entries.end(), files.begin(), files.end());
+        for (const Pal::IO::WalkedEntry& entry : walked)
+        {
+            const bool isFolder = entry.status.kind == ConfinedStatus::Kind::Directory;
+            if (!(isFolder ? IncludesDirectories(types) : IncludesFiles(types)))
+                continue;
+            entries.emplace_back(entry.name, isFolder ? 0 : static_cast<std::int64_t>(entry.status.size),
+                                 static_cast<std::uint32_t>(entry.status.permissions),
+                                 Pal::UtcDateTime::FromSecondsSinceEpoch(entry.status.lastWriteSeconds), isFolder);
+        }
         return entries;
     }
 

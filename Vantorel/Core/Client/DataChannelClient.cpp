@@ -11,6 +11,7 @@
 #include "Pal/Network/SocketFunctions.h"
 #include "Pal/Network/UdtSocket.h"
 #include "Pal/RuntimeException.h"
+#include "Vantorel/Core/Common/Channel/SegmentBufferRecycler.h"
 #include "Vantorel/Core/Common/Channel/SocketStreamTributary.h"
 #include "Vantorel/Core/Common/Channel/TributaryHandshake.h"
 #include "Vantorel/Core/Common/Channel/UdtBufferSizes.h"
@@ -46,6 +47,7 @@ namespace Vantorel::Core::Client::Detail
               receiveIdleLimit(idleLimit),
               segmentProcessor(Common::Disk::DiskSegmentProcessor::Create(
                   simulated, [](const Types::Identifiers::TransferID&, bool, const std::wstring&) {})),
+              bufferRecycler(std::make_shared<Common::Channel::SegmentBufferRecycler>()),
               tcpSocket(std::shared_ptr<Pal::Network::Socket>(Pal::Network::Socket::Create()))
         {
         }
@@ -93,6 +95,9 @@ namespace Vantorel::Core::Client::Detail
         const std::optional<std::int32_t> socketBufferSize;
         const std::chrono::milliseconds receiveIdleLimit;
         const std::shared_ptr<Common::Disk::DiskSegmentProcessor> segmentProcessor;
+        // The segment buffers of this client's transfers, kept from one to the next; wiped before
+        // they are kept.
+        const std::shared_ptr<Common::Channel::SegmentBufferRecycler> bufferRecycler;
         std::string host;
         // Shared with the tributary that uses it, so that a replacement never pulls a socket away from
         // under a send or a receive.
@@ -210,8 +215,11 @@ namespace Vantorel::Core::Client::Detail
             if (const std::shared_ptr<Pal::Network::Socket> old = impl.TcpSocket(); old && old->IsValid())
                 old->Disconnect();
             std::shared_ptr<Pal::Network::Socket> socket = Pal::Network::Socket::CreateTcp();
+            // Before the connect: the handshake fixes the window scale, and a buffer set afterwards
+            // would hold the window where the handshake left it.
+            socket->Open();
+            Pal::Network::SizeTcpBuffersBeforeConnect(*socket, impl.GetSocketBufferSize());
             socket->Connect(HostOf(impl), port);
-            Pal::Network::SetTcpBufferSizes(*socket, impl.GetSocketBufferSize());
             // Both directions: a silent peer then never keeps a receive, or a closing channel, waiting long.
             if (!Pal::Network::SetSocketReceiveTimeout(socket->GetDescriptor(), DataChannelClient::SocketTimeoutMilliseconds))
                 Pal::Throw("Cannot set socket receive timeout");
@@ -258,9 +266,9 @@ namespace Vantorel::Core::Client::Detail
         socket.SetMaximumSegmentSize(maximumSegmentSize.value_or(DefaultUdtMaximumSegmentSize));
         if (bufferSize != 0)
         {
-            socket.SetReceiveBufferSize(std::min(bufferSize, Common::Channel::UdtReceiveBufferLimit));
+            socket.SetReceiveBufferSize(bufferSize);
             socket.SetUdpReceiveBufferSize(bufferSize);
-            socket.SetSendBufferSize(std::min(bufferSize, Common::Channel::UdtSendBufferLimit));
+            socket.SetSendBufferSize(bufferSize);
             socket.SetUdpSendBufferSize(bufferSize);
         }
     }
@@ -411,6 +419,7 @@ namespace Vantorel::Core::Client::Detail
         SendTcpHandshake(start.transferID, start.sessionID);
         const std::shared_ptr<DataChannel> channel =
             DataChannel::Create(start.bandwidthLimit, impl->segmentProcessor, std::nullopt);
+        channel->UseBufferRecycler(impl->bufferRecycler);
         // A TCP send to a peer that no longer reads has no time-out: ending the connection wakes it
         // when the channel closes. Bytes already handed over still go out before the end.
         // The socket shuts down safely from any thread, and never once it is closed.
@@ -430,6 +439,7 @@ namespace Vantorel::Core::Client::Detail
         SendUdtHandshake(start.transferID, start.sessionID);
         const std::shared_ptr<DataChannel> channel =
             DataChannel::Create(start.bandwidthLimit, impl->segmentProcessor, std::nullopt);
+        channel->UseBufferRecycler(impl->bufferRecycler);
         channel->AttachTributary(MakeUdtTributary(*channel, start.bandwidthLimit), std::move(start.completionCallback));
         StartDataChannel(channel, start);
     }

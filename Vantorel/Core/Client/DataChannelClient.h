@@ -115,7 +115,7 @@ namespace Vantorel::Core::Client::Detail
 
         // The options of a UDT socket that has yet to connect: linger off, the time-outs, the segment size
         // (DefaultUdtMaximumSegmentSize when none is given) and, unless bufferSize is 0, the buffer sizes,
-        // the library's own ones trimmed to UdtReceiveBufferLimit and UdtSendBufferLimit.
+        // the library's own and the UDP socket's.
         static void ConfigureUdtSocket(Pal::Network::UdtSocket& socket,
                                        const std::optional<std::int32_t>& maximumSegmentSize, std::int32_t bufferSize);
 

@@ -5,7 +5,10 @@
 #include "Vantorel/Core/Client/RemoteClient.h"
 
 #include "Pal/ArgumentChecks.h"
+#include "Pal/IO/Path.h"
 #include "Pal/Logging/Logging.h"
+#include "Pal/RuntimeException.h"
+#include "Pal/Text/PathText.h"
 #include "Vantorel/Core/Client/RemoteClientImpl.h"
 #include "Vantorel/Core/Client/RemoteRequests.h"
 #include "Vantorel/Core/Common/Rpc/SessionMessages.h"
@@ -17,6 +20,7 @@
 
 #include <exception>
 #include <memory>
+#include <unordered_set>
 #include <utility>
 
 namespace Vantorel::Core::Client
@@ -56,6 +60,19 @@ namespace Vantorel::Core::Client
                 Pal::Guid::NewGuid(), Types::GetCurrentSoftwareVersion(), record, static_cast<std::int32_t>(files.size()));
             // Read like every other answer, so that the server's refusal reaches the log.
             Detail::Exchange<Rpc::DownloadPart3Response>(*impl.controlChannel, Rpc::DownloadPart3Request::ToXml(request));
+        }
+
+        // Two selected items of one name from different folders would arrive at one path.
+        void CheckDistinctArrivals(const std::vector<Types::IO::RelativeFileInformation>& arrivals)
+        {
+            std::unordered_set<std::wstring> seen;
+            seen.reserve(arrivals.size());
+            for (const Types::IO::RelativeFileInformation& arrival : arrivals)
+            {
+                if (!seen.insert(Pal::IO::ToForwardSlashes(arrival.GetRelativePath())).second)
+                    Pal::Throw("Two of the items to upload arrive at the same path: ",
+                               Pal::IO::QuotePath(arrival.GetRelativePath()), "; send them separately or rename one.");
+            }
         }
 
         // Runs on the data channel's thread when a download ends. It holds the client's state only
@@ -100,6 +117,8 @@ namespace Vantorel::Core::Client
         Types::IO::EnumerateSourceFiles(sourceItems, destinationFolder, isRecursive, files, arrivals);
         if (files.empty())
             Types::Exceptions::ThrowUserException(NothingToTransfer);
+        // The server refuses a list that names one path twice; refused here, the user learns which.
+        CheckDistinctArrivals(arrivals);
         // The data channel refuses a transfer without a name; refused here, the server holds no transfer for it.
         Pal::CheckNotEmpty(transferName, "transferName");
 

@@ -17,6 +17,8 @@ namespace Vantorel::Core::Server
         std::shared_ptr<Connection> connection;
         std::unique_ptr<Pal::Network::SocketShutdownHandle> shutdown;
         bool shutDown = false;
+        // Still counted against the caps.
+        bool counted = true;
 
         void ShutDown()
         {
@@ -29,7 +31,10 @@ namespace Vantorel::Core::Server
 
     PendingConnections::PendingConnections(std::size_t totalLimit, std::size_t perAddressLimit,
                                            std::chrono::milliseconds timeLimit)
-        : totalLimit_(totalLimit), perAddressLimit_(perAddressLimit), timeLimit_(timeLimit)
+        : totalLimit_(totalLimit)
+        , perAddressLimit_(perAddressLimit)
+        , reserve_(totalLimit / 4)
+        , timeLimit_(timeLimit)
     {
     }
 
@@ -49,13 +54,11 @@ namespace Vantorel::Core::Server
 
         std::lock_guard<std::mutex> lock(mutex_);
         ReapFinishedTasksLocked();
-        std::size_t& fromAddress = perAddress_[sourceAddress];
-        if (closed_ || entries_.size() >= totalLimit_ || fromAddress >= perAddressLimit_)
-        {
-            if (fromAddress == 0)
-                perAddress_.erase(sourceAddress);
+        // Connections being shut down still hold their tasks until they notice.
+        if (closed_ || totalLimit_ == 0 || perAddressLimit_ == 0 || entries_.size() >= 2 * totalLimit_)
             return false;
-        }
+        MakeRoomLocked(sourceAddress);
+        std::size_t& fromAddress = perAddress_[sourceAddress];
         if (!watching_)
         {
             watcher_ = std::thread([this]() { Watch(); });
@@ -64,6 +67,7 @@ namespace Vantorel::Core::Server
         const std::uint64_t id = nextId_++;
         entries_.emplace(id, std::move(entry));
         ++fromAddress;
+        ++counted_;
         try
         {
             tasks_.push_back(std::async(std::launch::async, [this, id, connection, work = std::move(work)]() {
@@ -84,6 +88,7 @@ namespace Vantorel::Core::Server
         catch (...)
         {
             entries_.erase(id);
+            --counted_;
             if (--fromAddress == 0)
                 perAddress_.erase(sourceAddress);
             throw;
@@ -102,9 +107,14 @@ namespace Vantorel::Core::Server
                 return;
             entry = std::move(found->second);
             entries_.erase(found);
-            const auto address = perAddress_.find(entry->sourceAddress);
-            if (address != perAddress_.end() && --address->second == 0)
-                perAddress_.erase(address);
+            if (entry->counted)
+            {
+                entry->counted = false;
+                --counted_;
+                const auto address = perAddress_.find(entry->sourceAddress);
+                if (address != perAddress_.end() && --address->second == 0)
+                    perAddress_.erase(address);
+            }
         }
         changed_.notify_all();
         // The duplicate descriptor closes here, outside the lock.
@@ -124,7 +134,7 @@ namespace Vantorel::Core::Server
                 if (entry.shutDown)
                     continue;
                 if (entry.connection->Deadline() <= now)
-                    entry.ShutDown();
+                    RetireLocked(entry);
                 else
                     next = std::min(next, entry.connection->Deadline());
             }
@@ -133,6 +143,68 @@ namespace Vantorel::Core::Server
             else
                 changed_.wait_until(lock, next);
         }
+    }
+
+    void PendingConnections::RetireLocked(Entry& entry)
+    {
+        if (entry.counted)
+        {
+            entry.counted = false;
+            --counted_;
+            const auto address = perAddress_.find(entry.sourceAddress);
+            if (address != perAddress_.end() && --address->second == 0)
+                perAddress_.erase(address);
+        }
+        entry.ShutDown();
+    }
+
+    void PendingConnections::MakeRoomLocked(const std::string& sourceAddress)
+    {
+        const auto found = perAddress_.find(sourceAddress);
+        const std::size_t fromAddress = found == perAddress_.end() ? 0 : found->second;
+        std::string victimAddress;
+        if (fromAddress >= perAddressLimit_)
+            victimAddress = sourceAddress;
+        else if (counted_ >= totalLimit_ || (fromAddress > 0 && counted_ + reserve_ >= totalLimit_))
+            victimAddress = BusiestAddressLocked();
+        else
+            return;
+        if (Entry* const victim = OldestOfLocked(victimAddress))
+        {
+            PAL_LOG(Pal::Logging::Debug, "Too many connections waiting; closed the oldest from "
+                                             << victimAddress << " for a new one from " << sourceAddress);
+            RetireLocked(*victim);
+        }
+    }
+
+    PendingConnections::Entry* PendingConnections::OldestOfLocked(const std::string& sourceAddress)
+    {
+        // The identifiers grow with time, so the first found is the oldest.
+        for (auto& item : entries_)
+        {
+            if (item.second->counted && item.second->sourceAddress == sourceAddress)
+                return item.second.get();
+        }
+        return nullptr;
+    }
+
+    std::string PendingConnections::BusiestAddressLocked()
+    {
+        // Of equally busy addresses, the one whose oldest connection waits longest.
+        std::string busiest;
+        std::size_t most = 0;
+        for (const auto& item : entries_)
+        {
+            if (!item.second->counted)
+                continue;
+            const std::size_t count = perAddress_[item.second->sourceAddress];
+            if (count > most)
+            {
+                most = count;
+                busiest = item.second->sourceAddress;
+            }
+        }
+        return busiest;
     }
 
     void PendingConnections::ReapFinishedTasksLocked()
@@ -173,6 +245,6 @@ namespace Vantorel::Core::Server
     std::size_t PendingConnections::GetCount() const
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        return entries_.size();
+        return counted_;
     }
 }

@@ -24,9 +24,18 @@ namespace Vantorel::Core::Server
 {
     // Accepted connections that have not yet said who they are (a control connection before its
     // login, a data connection before its handshake). Each one's work runs on a task of its own, so
-    // that a slow or silent peer never holds the accept loop; at most so many run at once in total
-    // and from one source address; and each has a deadline, at which its TCP connection is shut down
-    // (which fails whatever waits on it) and after which its work must give up by itself.
+    // that a slow or silent peer never holds the accept loop; and each has a deadline, at which its
+    // TCP connection is shut down (which fails whatever waits on it) and after which its work must
+    // give up by itself.
+    //
+    // At most so many are pending at once in total and from one source address. A newcomer beyond
+    // those caps is not refused: silent connections that reconnect would then keep everybody else
+    // out. Instead the oldest pending connection of its own address (at the per-address cap), or of
+    // the address with the most pending (at the total cap), is shut down for it. A quarter of the
+    // total is kept for addresses with nothing pending: an address that has some already takes its
+    // place from the busiest address once only that reserve is left. Connections shut down this way
+    // or at their deadline no longer count; their tasks still do, up to twice the total, beyond
+    // which a newcomer is refused.
     //
     // The accept loop starts work; the tasks end it; Close (the closing thread) shuts every pending
     // connection down and waits for the tasks. All state is under the mutex; the watch thread, which
@@ -63,8 +72,8 @@ namespace Vantorel::Core::Server
 
         // Runs the work on a task of its own, with a deadline of the time limit from now, and shuts
         // the TCP socket (when one is given; it must outlive the work's use of it) down at the
-        // deadline. False, without running anything, when the limits are reached or the set is
-        // closed: the caller then drops the connection. The work's failures are its own to report;
+        // deadline or when a newcomer takes its place. False, without running anything, when the
+        // tasks are at their bound or the set is closed: the caller then drops the connection. The work's failures are its own to report;
         // one that escapes is swallowed.
         bool Start(const std::string& sourceAddress, const Pal::Network::Socket* tcpSocket, Work work);
 
@@ -74,6 +83,7 @@ namespace Vantorel::Core::Server
         // Lets work start again after Close.
         void Open();
 
+        // The connections that count against the caps (not shut down).
         std::size_t GetCount() const;
 
     private:
@@ -82,15 +92,23 @@ namespace Vantorel::Core::Server
         void Finish(std::uint64_t id);
         void Watch();
         void ReapFinishedTasksLocked();
+        // Shuts the entry down and takes it off the counts.
+        void RetireLocked(Entry& entry);
+        // Makes room for a newcomer from the address as the caps say.
+        void MakeRoomLocked(const std::string& sourceAddress);
+        Entry* OldestOfLocked(const std::string& sourceAddress);
+        std::string BusiestAddressLocked();
 
         const std::size_t totalLimit_;
         const std::size_t perAddressLimit_;
+        const std::size_t reserve_;
         const std::chrono::milliseconds timeLimit_;
 
         mutable std::mutex mutex_;
         std::condition_variable changed_;
         std::map<std::uint64_t, std::unique_ptr<Entry>> entries_;
-        std::map<std::string, std::size_t> perAddress_;
+        std::map<std::string, std::size_t> perAddress_; // counted entries per address
+        std::size_t counted_ = 0;
         std::vector<std::future<void>> tasks_;
         std::uint64_t nextId_ = 0;
         bool closed_ = false;

@@ -3,6 +3,7 @@
 #include "Pal/Logging/Logging.h"
 #include "Pal/Network/Ipv4Address.h"
 #include "Vantorel/Core/Server/IConfigurationCallback.h"
+#include "Vantorel/Core/Server/UdpPortAllotment.h"
 
 #include <algorithm>
 
@@ -74,6 +75,32 @@ namespace Vantorel::Core::Server
     std::int32_t FirstUdtDataPortOrDefault(IConfigurationCallback& configuration)
     {
         return OrDefault(configuration.GetUdpDataPort(), DefaultFirstUdtDataPort);
+    }
+
+    std::int32_t UdtDataPortOfAllotted(std::int32_t firstUdtDataPort, std::int32_t allottedPort)
+    {
+        return OrDefault(firstUdtDataPort, DefaultFirstUdtDataPort) + (allottedPort - UdpPortAllotment::FirstPort);
+    }
+
+    std::vector<InterfacePorts> PlanServerPorts(IConfigurationCallback& configuration,
+                                                const std::vector<NetworkAdapter>& adapters)
+    {
+        std::vector<std::string> configured;
+        configuration.GetInterfaces(configured);
+        const std::int32_t firstUdtDataPort = FirstUdtDataPortOrDefault(configuration);
+        UdpPortAllotment allotment;
+        std::vector<InterfacePorts> plan;
+        for (const NetworkAdapter& networkInterface : SelectServerInterfaces(configured, adapters))
+        {
+            InterfacePorts ports;
+            ports.networkInterface = networkInterface;
+            ports.controlPort = ControlPortOrDefault(configuration, networkInterface);
+            ports.tcpDataPort = TcpDataPortOrDefault(configuration, networkInterface);
+            ports.udtDataPort =
+                UdtDataPortOfAllotted(firstUdtDataPort, allotment.Allocate(networkInterface.GetAddressText()));
+            plan.push_back(std::move(ports));
+        }
+        return plan;
     }
 
     void LogAvailableInterfaces(const std::vector<NetworkAdapter>& interfaces, IConfigurationCallback& configuration,

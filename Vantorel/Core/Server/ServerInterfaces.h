@@ -38,6 +38,25 @@ namespace Vantorel::Core::Server
     // The first UDT data port of the allotment: the configured UDP data port, 5001 for 0.
     std::int32_t FirstUdtDataPortOrDefault(IConfigurationCallback& configuration);
 
+    // The UDT data port of an allotted slot (UdpPortAllotment counts from its FirstPort in interface
+    // order): the configured first port, or 5001 for 0, plus the slot's place.
+    std::int32_t UdtDataPortOfAllotted(std::int32_t firstUdtDataPort, std::int32_t allottedPort);
+
+    // The ports one interface listens on.
+    struct InterfacePorts
+    {
+        Pal::Network::NetworkAdapter networkInterface;
+        std::int32_t controlPort = 0;
+        std::int32_t tcpDataPort = 0;
+        std::int32_t udtDataPort = 0;
+    };
+
+    // What a server that opens now with this configuration listens on: the interfaces it selects
+    // from the adapters and, per interface, its three ports as Open allots them (the UDT data ports
+    // in interface order, one per address).
+    std::vector<InterfacePorts> PlanServerPorts(IConfigurationCallback& configuration,
+                                                const std::vector<Pal::Network::NetworkAdapter>& adapters);
+
     // The interface list at info level: "Available interfaces..." and one line per interface with its
     // name, physical address ("loopback" without one), its three ports and its address.
     void LogAvailableInterfaces(const std::vector<Pal::Network::NetworkAdapter>& interfaces,

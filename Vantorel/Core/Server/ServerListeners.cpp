@@ -4,6 +4,7 @@
 #include "Pal/Network/NetworkAdapter.h"
 #include "Pal/Network/NetworkError.h"
 #include "Pal/Network/Socket.h"
+#include "Pal/Network/SocketBuffers.h"
 #include "Pal/Network/WakeupEvent.h"
 #include "Pal/RuntimeException.h"
 #include "Vantorel/Core/Common/Channel/UdtBufferSizes.h"
@@ -99,6 +100,22 @@ namespace Vantorel::Core::Server
         return socket;
     }
 
+    std::unique_ptr<Pal::Network::Socket> ListenTcpDataPort(const std::string& listenerName,
+                                                            const Pal::Network::NetworkAdapter& networkInterface,
+                                                            std::int32_t port)
+    {
+        CheckPort(port);
+        std::unique_ptr<Pal::Network::Socket> socket = Pal::Network::Socket::CreateTcp();
+        socket->Open();
+        socket->SetNoDelay(true);
+        // Before listen, since the connections take them over: an accepted connection's buffers set
+        // later would pin its window where the handshake left it.
+        Pal::Network::SizeTcpBuffersBeforeConnect(*socket, TcpDataListenBufferSize);
+        socket->BindAndListen(networkInterface.GetAddressText(), port);
+        LogListening(listenerName, networkInterface.GetAddressText(), port);
+        return socket;
+    }
+
     Pal::Network::UdtSocket ListenUdpDataPort(const std::string& listenerName,
                                               const Pal::Network::NetworkAdapter& networkInterface, std::int32_t port)
     {
@@ -111,10 +128,10 @@ namespace Vantorel::Core::Server
         // layer; the port works without it.
         socket.SetMaximumSegmentSize(UdtListenMaximumSegmentSize);
         socket.SetUdpBufferSizes(UdtListenBufferSize);
-        socket.SetReceiveBufferSize(
-            Common::Channel::UdtBufferBytesAt(Common::Channel::UdtReceiveBufferLimit, UdtListenMaximumSegmentSize));
-        socket.SetSendBufferSize(
-            Common::Channel::UdtBufferBytesAt(Common::Channel::UdtSendBufferLimit, UdtListenMaximumSegmentSize));
+        const std::int32_t libraryBufferSize =
+            Common::Channel::UdtBufferBytesAt(UdtListenBufferSize, UdtListenMaximumSegmentSize);
+        socket.SetReceiveBufferSize(libraryBufferSize);
+        socket.SetSendBufferSize(libraryBufferSize);
         socket.Bind(networkInterface.GetAddressText(), port);
         socket.Listen(UdtListenBacklog);
         LogListening(listenerName, networkInterface.GetAddressText(), port);
@@ -163,8 +180,8 @@ namespace Vantorel::Core::Server
             }
             catch (const std::exception& exception)
             {
-                // No pause: junk connections must not make the next client wait.
                 PAL_LOG(Pal::Logging::Info, failurePrefix << exception.what());
+                std::this_thread::sleep_for(AcceptFailurePause);
             }
         }
     }

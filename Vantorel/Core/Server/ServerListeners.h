@@ -29,6 +29,9 @@ namespace Vantorel::Core::Server
 {
     constexpr int AcceptPollTimeoutMilliseconds = 5000;
     constexpr std::int64_t AcceptWaitSeconds = 5;
+    // After a failure in an accept loop: a listening socket that stays readable while accept fails
+    // (no descriptors left) would otherwise spin a core and flood the log.
+    constexpr std::chrono::milliseconds AcceptFailurePause{100};
     constexpr std::chrono::milliseconds UdtAcceptWait{200};
     constexpr int TcpDataReceiveTimeoutMilliseconds = 5000;
     // From accept to the end of the first request (TLS handshake included) of a control connection,
@@ -43,7 +46,8 @@ namespace Vantorel::Core::Server
     // of every receive slot of the port's shared UDP queue, so a default client's packets cost the
     // server more memory than their size.
     constexpr int UdtListenMaximumSegmentSize = 9000;
-    // The UDP buffer sizes of every UDT data connection: the size clients ask for by default.
+    // The buffer sizes, UDP and the library's own, of every UDT data connection: the size clients
+    // ask for by default (the library takes no size on a connection it has accepted).
     constexpr int UdtListenBufferSize = 33554432;
 
     // The names the listeners log under.
@@ -61,6 +65,16 @@ namespace Vantorel::Core::Server
     std::unique_ptr<Pal::Network::Socket> ListenTcpPort(const std::string& listenerName,
                                                         const Pal::Network::NetworkAdapter& networkInterface,
                                                         std::int32_t port);
+
+    // The buffer size the TCP data port's connections are sized for: the size clients ask for by
+    // default (the server learns a client's own size only after the connection is accepted).
+    constexpr int TcpDataListenBufferSize = 33554432;
+
+    // ListenTcpPort with the buffers sized for TcpDataListenBufferSize before listening
+    // (Pal::Network::SizeTcpBuffersBeforeConnect), for the data connections.
+    std::unique_ptr<Pal::Network::Socket> ListenTcpDataPort(const std::string& listenerName,
+                                                            const Pal::Network::NetworkAdapter& networkInterface,
+                                                            std::int32_t port);
 
     // A UDT socket with lingering off, 5 s send and receive time-outs and a maximum segment size of
     // 9000, bound to the interface's address and the port, listening.
@@ -83,7 +97,8 @@ namespace Vantorel::Core::Server
 
     // While running: waits up to the poll time-out for a connection, or until the wake-up event is
     // set, then lets the handler take the connection. A failure is logged at info level as the prefix
-    // followed by its text; it never ends the loop, nor holds it up.
+    // followed by its text and followed by the pause; it never ends the loop. A connection the handler
+    // refuses without failing (the caps on pending connections) costs no pause.
     void RunTcpAcceptLoop(Pal::Network::Socket& listening, const std::atomic<bool>& running,
                           const Pal::Network::WakeupEvent& wakeup, const ReadyListenerHandler& onReady,
                           const char* failurePrefix);

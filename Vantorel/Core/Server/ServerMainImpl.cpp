@@ -96,8 +96,7 @@ namespace Vantorel::Core::Server
 
     std::int32_t ServerMain::Impl::UdtDataPortOfAllotted(std::int32_t allottedPort) const
     {
-        const std::int32_t first = firstUdtDataPort.load();
-        return (first == 0 ? DefaultFirstUdtDataPort : first) + (allottedPort - UdpPortAllotment::FirstPort);
+        return Server::UdtDataPortOfAllotted(firstUdtDataPort.load(), allottedPort);
     }
 
     void ServerMain::Impl::BeginRun()
@@ -128,7 +127,7 @@ namespace Vantorel::Core::Server
         {
             const std::int32_t port = TcpDataPortOrDefault(configuration, networkInterface);
             tcpDataSockets.push_back(ListenOrFail(TcpDataListenerName, networkInterface, port, [&]() {
-                return ListenTcpPort(TcpDataListenerName, networkInterface, port);
+                return ListenTcpDataPort(TcpDataListenerName, networkInterface, port);
             }));
         }
         for (const Pal::Network::NetworkAdapter& networkInterface : interfaces)

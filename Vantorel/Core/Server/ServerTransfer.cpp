@@ -253,14 +253,13 @@ namespace Vantorel::Core::Server
                                               CompletionCallback completion)
     {
         Pal::CheckNotNull(socket, "socket");
-        std::int32_t bufferSize = 0;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             CheckTransferIdLocked(handshake);
-            bufferSize = record_->socketBufferSize;
         }
-        if (bufferSize != 0)
-            Pal::Network::SetTcpBufferSizes(*socket, bufferSize);
+        // The client's buffer size is not applied here: on an accepted connection it would pin the
+        // buffers and hold the window where the handshake left it. The connection keeps the sizes
+        // its listener was given before it listened (ListenTcpDataPort).
         if (!Pal::Network::SetSocketReceiveTimeout(socket->GetDescriptor(), TcpDataReceiveTimeoutMilliseconds))
             Pal::Throw("Cannot set socket receive timeout");
         auto connection = std::make_shared<Connection>();
@@ -309,6 +308,8 @@ namespace Vantorel::Core::Server
 
         const PendingTransferRecord& record = *record_;
         std::shared_ptr<DataChannel> channel = DataChannel::Create(record.bandwidthLimit, record.diskProcessor, record.owner);
+        if (record.bufferRecycler)
+            channel->UseBufferRecycler(record.bufferRecycler);
         if (!connection_->IsUdt())
         {
             channel->KeepLargeFileSegmentsResident();

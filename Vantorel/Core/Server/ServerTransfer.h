@@ -29,6 +29,7 @@ namespace Vantorel::Core::Types::Transfer
 
 namespace Vantorel::Core::Common::Channel
 {
+    class SegmentBufferRecycler;
     class TributaryHandshake;
 }
 
@@ -45,11 +46,13 @@ namespace Vantorel::Core::Server
         std::int32_t channelType = 0;
         Types::Transfer::DataTransferDirection direction = Types::Transfer::DataTransferDirection::Upload;
         std::optional<Pal::IO::FileOwner> owner; // uploads only
-        std::int32_t socketBufferSize = 0;        // 0 leaves the sockets' sizes alone
+        std::int32_t socketBufferSize = 0;        // the client's; the accepted connection keeps the kernel's sizes
         bool isSimulated = false;
         Types::Network::OptionalBandwidth bandwidthLimit;
         std::vector<Types::IO::AbsoluteFileInformationWithResumeOffset> files;
         std::shared_ptr<Common::Disk::DiskSegmentProcessor> diskProcessor;
+        // The server's segment buffers, kept from one transfer to the next.
+        std::shared_ptr<Common::Channel::SegmentBufferRecycler> bufferRecycler;
         // The share's root: the files are opened, created and finished beneath it by descriptor.
         std::shared_ptr<const Pal::IO::ConfinedRoot> root;
     };

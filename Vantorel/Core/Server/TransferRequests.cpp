@@ -3,6 +3,7 @@
 #include "Pal/IO/Path.h"
 #include "Pal/Logging/Logging.h"
 #include "Pal/RuntimeException.h"
+#include "Vantorel/Core/Common/Channel/SegmentBufferRecycler.h"
 #include "Vantorel/Core/Common/Channel/WorkUnitList.h"
 #include "Vantorel/Core/Common/Rpc/RpcHandlerMap.h"
 #include "Vantorel/Core/Common/Rpc/SessionMessages.h"
@@ -125,7 +126,10 @@ namespace Vantorel::Core::Server
     }
 
     DiskSegmentProcessors::DiskSegmentProcessors(const HostCallbacks& callbacks, Map& simulated, Map& real)
-        : callbacks_(callbacks), simulated_(simulated), real_(real)
+        : callbacks_(callbacks),
+          simulated_(simulated),
+          real_(real),
+          bufferRecycler_(std::make_shared<Common::Channel::SegmentBufferRecycler>())
     {
     }
 
@@ -187,6 +191,7 @@ namespace Vantorel::Core::Server
             MakeTransferRecord(*request, SessionOf(context), DataTransferDirection::Upload, limit, std::move(files));
         const Types::Identifiers::TransferID transferId = record->transferId;
         record->diskProcessor = processors_.Get(mountPoint, request->isSimulated);
+        record->bufferRecycler = processors_.BufferRecycler();
         record->root = root;
         if (!request->isSimulated)
             WriteTransferStart(callbacks_, transferId, DataTransferDirection::Upload, record->files, mountPoint);
@@ -248,6 +253,7 @@ namespace Vantorel::Core::Server
         const Types::Identifiers::TransferID transferId = record->transferId;
         const std::wstring mountPoint = Shares::GetEffectiveMountPoint(account, request->mountPoint);
         record->diskProcessor = processors_.Get(mountPoint, request->isSimulated);
+        record->bufferRecycler = processors_.BufferRecycler();
         // The files are read beneath the share's root; one that no longer lies there fails the transfer.
         record->root = OpenShareRoot(callbacks_.DiskOperations(), mountPoint);
         if (!request->isSimulated)

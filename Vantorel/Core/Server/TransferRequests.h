@@ -12,6 +12,11 @@
 #include <mutex>
 #include <string>
 
+namespace Vantorel::Core::Common::Channel
+{
+    class SegmentBufferRecycler;
+}
+
 namespace Vantorel::Core::Common::Rpc
 {
     struct RequestContext;
@@ -46,12 +51,16 @@ namespace Vantorel::Core::Server
 
         // Files the processor finishes go to the transfer report.
         std::shared_ptr<Common::Disk::DiskSegmentProcessor> Get(const std::wstring& mountPoint, bool simulated);
+        // The segment buffers of the server's transfers, kept from one transfer to the next (wiped
+        // before they are kept): one recycler per server.
+        const std::shared_ptr<Common::Channel::SegmentBufferRecycler>& BufferRecycler() const { return bufferRecycler_; }
 
     private:
         const HostCallbacks& callbacks_;
         Map& simulated_;
         Map& real_;
         std::mutex mutex_;
+        const std::shared_ptr<Common::Channel::SegmentBufferRecycler> bufferRecycler_;
     };
 
     // The requests that set up and wind down the server's half of a transfer: "upload",

@@ -13,7 +13,9 @@
 #include "Vantorel/Host/ServerHost.h"
 
 #include <chrono>
+#include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <cstring>
 #include <future>
 #include <iostream>
@@ -27,6 +29,7 @@ namespace
 {
     constexpr auto ListenTimeout = std::chrono::seconds(15);
     constexpr auto CloseTimeout = std::chrono::seconds(10);
+    constexpr auto DefaultPasswordReminderInterval = std::chrono::hours(1);
 
     constexpr int ExitOk = 0;
     constexpr int ExitFailure = 1;
@@ -66,10 +69,45 @@ namespace
         return signals;
     }
 
-    // The data folder exists and this process can create files in it.
-    void CheckWritable(const std::wstring& folder)
+    // While "admin" keeps the password everybody knows, any local account can log in as "admin" from
+    // this machine and share the whole disk with itself: said at the start and every hour after.
+    void WarnOfTheDefaultPassword(const Vantorel::Host::HostAccounts& accounts)
     {
-        Pal::IO::CreatePrivateDirectories(folder);
+        if (!accounts.HasDefaultAdministratorPassword())
+            return;
+        PAL_LOG(Pal::Logging::Warning,
+                "The administrator 'admin' still has the default password: anybody with an account on this "
+                "machine can log in as 'admin' and read every file this server can. Set a new one in the desktop "
+                "program's server settings, or with a file holding the line \"admin,0,1,0,0,0,,,,NEW PASSWORD\" "
+                "and: Morvadel --username admin --password vantorel FILE");
+    }
+
+    // Waits for a stop signal, with the reminder every interval; the signal that came.
+    int WaitForStop(const sigset_t& stopSignals, const Vantorel::Host::HostAccounts& accounts)
+    {
+        while (true)
+        {
+            WarnOfTheDefaultPassword(accounts);
+            const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(DefaultPasswordReminderInterval);
+            timespec interval{static_cast<time_t>(seconds.count()), 0};
+            const int signal = sigtimedwait(&stopSignals, nullptr, &interval);
+            if (signal > 0)
+                return signal;
+            if (errno != EAGAIN && errno != EINTR)
+            {
+                int waited = 0;
+                sigwait(&stopSignals, &waited);
+                return waited;
+            }
+        }
+    }
+
+    // The data folder exists and this process can create files in it. Other users may read the
+    // folder (their desktop programs look for "vantorel.config"), not its logs.
+    void CheckWritable(const std::wstring& folder, const std::wstring& logs)
+    {
+        Pal::IO::CreateSharedDirectories(folder);
+        Pal::IO::CreatePrivateDirectories(logs);
         const std::wstring probe = Pal::IO::Combine(folder, L".vantoreld-write-test");
         Pal::IO::WriteAllText(probe, std::string("probe"), Pal::IO::NewFileAccess::Private);
         Pal::IO::DeleteFile(probe);
@@ -91,16 +129,16 @@ namespace
 
     int Run(const std::wstring& folder, const sigset_t& stopSignals)
     {
+        const Vantorel::Host::HostFiles files(folder);
         try
         {
-            CheckWritable(folder);
+            CheckWritable(folder, Pal::IO::GetParentDirectory(files.serverLog));
         }
         catch (const std::exception& exception)
         {
             return Fail("cannot write to the data folder " + Pal::ToUtf8(folder) + ": " + exception.what());
         }
 
-        const Vantorel::Host::HostFiles files(folder);
         std::unique_ptr<Pal::Logging::LoggerPair> logging;
         try
         {
@@ -122,7 +160,7 @@ namespace
             try
             {
                 host = Vantorel::Host::ServerHost::Load(folder);
-                ports = Vantorel::Host::PlanListeningPorts(host->Configuration().GetSettings());
+                ports = Vantorel::Host::PlanListeningPorts(host->Configuration());
                 // The server's identity stays the same across restarts.
                 serverId = Vantorel::Core::Paths::GetProductApplicationID();
             }
@@ -166,8 +204,7 @@ namespace
             {
                 PAL_LOG(Pal::Logging::Info, "Vantoreld is listening on " << Joined(ports) << "; data folder "
                                                                          << Pal::ToUtf8(folder));
-                int signal = 0;
-                sigwait(&stopSignals, &signal);
+                const int signal = WaitForStop(stopSignals, host->Accounts());
                 PAL_LOG(Pal::Logging::Info, "Vantoreld stops (" << strsignal(signal) << ")");
             }
 

@@ -6,17 +6,27 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <cerrno>
+#include <cstddef>
 
+#include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using Pal::IO::ConfinedEntry;
@@ -369,6 +379,79 @@ namespace
         FileHandle file;
         EXPECT_EQ(root.OpenFile(L"fifo", OpenFlag::ReadOnly, file), std::errc::invalid_argument);
         EXPECT_FALSE(file.IsOpen());
+    }
+
+    TEST_P(ConfinedRootTest, NeverOpensWhatIsNoRegularFileEvenToRefuseIt)
+    {
+        // Opening a FIFO for reading would let a writer that waits for a reader go on, just as
+        // opening a device has effects of its own: the check comes before any open.
+        ASSERT_EQ(::mkfifo((share.Share() / "fifo").c_str(), 0644), 0);
+        ASSERT_EQ(::symlink("fifo", (share.Share() / "to-fifo").c_str()), 0);
+        std::atomic<bool> writerIn{false};
+        std::thread writer([&]() {
+            const int descriptor = ::open((share.Share() / "fifo").c_str(), O_WRONLY | O_CLOEXEC);
+            writerIn = true;
+            if (descriptor >= 0)
+                ::close(descriptor);
+        });
+        for (const wchar_t* name : {L"fifo", L"to-fifo"})
+        {
+            FileHandle file;
+            EXPECT_EQ(root.OpenFile(name, OpenFlag::ReadOnly, file), std::errc::invalid_argument);
+            EXPECT_EQ(root.OpenFile(name, OpenFlag::ReadWrite | OpenFlag::Create, file),
+                      std::errc::invalid_argument);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_FALSE(writerIn) << "the FIFO was opened";
+        const int reader = ::open((share.Share() / "fifo").c_str(), O_RDONLY | O_CLOEXEC);
+        writer.join();
+        ::close(reader);
+
+        // A regular file opens as asked, also one made by the open; a folder is refused as one.
+        FileHandle file;
+        ASSERT_FALSE(root.OpenFile(L"made.txt", OpenFlag::ReadWrite | OpenFlag::Create, file));
+        file.Write("made", 4);
+        file.Close();
+        ASSERT_FALSE(root.OpenFile(L"made.txt", OpenFlag::WriteOnly | OpenFlag::Create | OpenFlag::Truncate,
+                                   file));
+        file.Close();
+        EXPECT_EQ(fs::file_size(share.Share() / "made.txt"), 0u);
+        fs::create_directory(share.Share() / "folder");
+        EXPECT_EQ(root.OpenFile(L"folder", OpenFlag::ReadOnly, file), std::errc::is_a_directory);
+    }
+
+    // In a child process: openat2 refused with EPERM for every call, as an older container profile does.
+    bool OpensAndConfinesWithOpenat2Refused(const fs::path& share)
+    {
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat2, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA)),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        sock_fprog program{static_cast<unsigned short>(sizeof(filter) / sizeof(filter[0])), filter};
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            return false;
+        const ConfinedRoot root(share.wstring(), ConfinedRoot::Resolution::Automatic);
+        FileHandle inside;
+        FileHandle outside;
+        return !root.OpenFile(L"insideFile", OpenFlag::ReadOnly, inside) && ReadAll(inside) == "file" &&
+               root.OpenFile(L"outsideRel/secret.txt", OpenFlag::ReadOnly, outside);
+    }
+
+    TEST(ConfinedRoot, AnOpenat2RefusedAsAWholeFallsBackToTheWalk)
+    {
+        TestSupport::TemporaryFolder folder;
+        TestSupport::HostileShare share(folder.Path());
+        ASSERT_EQ(Contents(share.Share() / "insideFile"), "file");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            ::_exit(OpensAndConfinesWithOpenat2Refused(share.Share()) ? 0 : 1);
+        int status = 0;
+        ASSERT_EQ(child, ::waitpid(child, &status, 0));
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(0, WEXITSTATUS(status));
     }
 
     TEST(ConfinedRoot, RefusesARootThatIsNotAnAbsoluteFolder)

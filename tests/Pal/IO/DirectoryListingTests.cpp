@@ -134,7 +134,7 @@ TEST_F(ListingTest, SpecialAndUnrepresentableEntriesAreLeftOutWithAWarning)
 
     warnings.clear();
     EXPECT_EQ(Pal::IO::ListFilesRecursive(z), (Paths{z + L"/ok.txt"})) << "the walk leaves out links to nothing";
-    EXPECT_EQ(warnings.size(), 4u);
+    EXPECT_EQ(warnings.size(), 5u) << "the same walk, the same warnings";
 }
 
 TEST_F(ListingTest, RecursiveListingSearchesHiddenFoldersButLeavesThemOut)

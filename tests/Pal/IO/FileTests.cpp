@@ -284,6 +284,21 @@ TEST(WholeFile, AppendCreatesOnlyForNonEmptyText)
     EXPECT_EQ(Contents(path), "one\ntwo\n");
 }
 
+TEST(WholeFile, RecordsAreAppendedWholeAndNeverJoinALineACrashCut)
+{
+    TestSupport::TemporaryFolder folder;
+    const auto path = folder.Path() / "report.txt";
+    Pal::IO::AppendRecord(path.wstring(), "first\n", Pal::IO::NewFileAccess::Private);
+    struct stat status = {};
+    ASSERT_EQ(0, ::stat(path.c_str(), &status));
+    EXPECT_EQ(0600u, status.st_mode & 0777);
+    // What a crash in the middle of a record leaves; the next record must not become part of it.
+    std::ofstream(path, std::ios::binary | std::ios::app) << "cut sho";
+    Pal::IO::AppendRecord(path.wstring(), "second\n", Pal::IO::NewFileAccess::Private);
+    Pal::IO::AppendRecord(path.wstring(), "third", Pal::IO::NewFileAccess::Private);
+    EXPECT_EQ(Contents(path), "first\ncut sho\nsecond\nthird\n");
+}
+
 TEST(ScopedFile, OpensAndClosesAFilePointer)
 {
     TestSupport::TemporaryFolder folder;

@@ -159,6 +159,27 @@ namespace
         EXPECT_EQ("[info] {} {0} %v %l {:>10}", lines[1].substr(22));
     }
 
+    TEST_F(FileLogging, ControlCharactersAreWrittenAsEscapesSoThatARecordStaysOneLine)
+    {
+        const std::filesystem::path logPath = folder_.Path() / "vantorel.log";
+        {
+            StandardOutputToFile output(folder_.Path() / "stdout.txt");
+            SetUpLogging(logPath);
+            // A name from a peer that would forge a record of its own and recolour a terminal.
+            Pal::Logging::Log(Pal::Logging::Info, "Login refused: no account 'x\n[2026-01-01 00:00:00] [info] "
+                                                  "admin logged in\x1b[8m\t\x7f' \xC3\xA9");
+            ShutDown();
+        }
+        for (const std::filesystem::path& file : {folder_.Path() / "vantorel.log.txt", folder_.Path() / "stdout.txt"})
+        {
+            const std::vector<std::string> lines = Lines(ReadFile(file));
+            ASSERT_EQ(1u, lines.size()) << file;
+            EXPECT_EQ("[info] Login refused: no account 'x\\x0A[2026-01-01 00:00:00] [info] admin logged "
+                      "in\\x1B[8m\\x09\\x7F' \xC3\xA9",
+                      lines[0].substr(22));
+        }
+    }
+
     TEST_F(FileLogging, EveryRecordReachesTheFileBeforeShutdown)
     {
         // The file logger flushes after every record, so a reader sees it while logging still runs.

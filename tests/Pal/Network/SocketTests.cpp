@@ -19,6 +19,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -536,7 +537,7 @@ TEST_F(SocketTest, ClosingNeverWaitsForAPeerThatTakesNothing)
     EXPECT_FALSE(pair.client->IsValid());
 }
 
-TEST_F(SocketTest, BufferSizesAreSetAndOnlyASmallerGrantWarns)
+TEST_F(SocketTest, BufferSizesAreSetAndTheirGrantsLoggedForDebugging)
 {
     NetworkTests::ConnectedPair pair = MakeConnectedPair();
     {
@@ -558,18 +559,18 @@ TEST_F(SocketTest, BufferSizesAreSetAndOnlyASmallerGrantWarns)
         EXPECT_EQ(1u, log.TextsStartingWith("Requested TCP receive buffer size: ").size());
     }
     {
-        // A request above the system's maximum is capped: the user should hear of that.
+        // A request above the system's maximum is capped; a stock kernel caps the default size, so
+        // the grant goes to the debug log, not to every transfer's warnings.
         NetworkTests::LogCapture log;
         constexpr int Huge = 1 << 30;
         Pal::Network::SetTcpBufferSizes(*pair.client, Huge);
         const int sendSize = pair.client->GetSendBufferSize();
         EXPECT_GT(sendSize, 0);
-        // Unless this system really grants 1 GiB.
-        if (sendSize < Huge)
-        {
-            EXPECT_TRUE(log.Contains(Pal::Logging::Warning, "Requested TCP send buffer size: " + std::to_string(Huge) +
-                                                                ", allocated buffer size: " + std::to_string(sendSize)));
-        }
+        EXPECT_TRUE(log.Contains(Pal::Logging::Debug, "Requested TCP send buffer size: " + std::to_string(Huge) +
+                                                          ", allocated buffer size: " + std::to_string(sendSize)));
+        EXPECT_TRUE(log.TextsStartingWith("Requested TCP").size() == 2u);
+        EXPECT_FALSE(log.Contains(Pal::Logging::Warning, "Requested TCP send buffer size: " + std::to_string(Huge) +
+                                                            ", allocated buffer size: " + std::to_string(sendSize)));
     }
 
     // A request far above the system's maximum is capped, not refused.
@@ -587,6 +588,94 @@ TEST_F(SocketTest, BufferSizesAreSetAndOnlyASmallerGrantWarns)
 
     Pal::Network::SetTcpBufferSizesAndTimeout(*pair.server, 0, 1);
     EXPECT_EQ(pair.server->GetReceiveTimeout(), 5000);
+}
+
+namespace
+{
+    // What the kernel keeps as the connection's largest receive window (the autotuning raises it
+    // as it grows the buffer; a buffer set after the handshake leaves it where it was).
+    int WindowClamp(const Socket& socket)
+    {
+        int clamp = 0;
+        socklen_t length = sizeof(clamp);
+        EXPECT_EQ(0, getsockopt(socket.GetDescriptor(), IPPROTO_TCP, TCP_WINDOW_CLAMP, &clamp, &length));
+        return clamp;
+    }
+
+    tcp_info InfoOf(const Socket& socket)
+    {
+        tcp_info info{};
+        socklen_t length = sizeof(info);
+        EXPECT_EQ(0, getsockopt(socket.GetDescriptor(), IPPROTO_TCP, TCP_INFO, &info, &length));
+        return info;
+    }
+}
+
+TEST_F(SocketTest, BuffersSizedBeforeConnectAreSetWhenGrantedInFullAndOtherwiseLeftToTheKernel)
+{
+    using Pal::Network::SocketBuffer;
+    const std::unique_ptr<Socket> fresh = Socket::CreateTcp();
+    fresh->Open();
+    const int defaults[] = {fresh->GetSendBufferSize(), fresh->GetReceiveBufferSize()};
+
+    struct Case
+    {
+        int size;
+        const char* what;
+    };
+    // 256 KiB is below every stock kernel's maximum; 1 GiB above any.
+    for (const Case& test : {Case{256 * 1024, "granted in full"}, Case{1 << 30, "above the system's maximum"}})
+    {
+        SCOPED_TRACE(test.what);
+        auto listener = NetworkTests::MakeListener();
+        auto client = Socket::CreateTcp();
+        client->Open();
+        NetworkTests::LogCapture log;
+        Pal::Network::SizeTcpBuffersBeforeConnect(*client, test.size);
+        EXPECT_TRUE(log.TextsStartingWith("Requested TCP").size() == 2u);
+        EXPECT_TRUE(log.TextsStartingWith("Cannot set TCP").empty());
+        bool receivePinned = false;
+        for (const SocketBuffer which : {SocketBuffer::Send, SocketBuffer::Receive})
+        {
+            const bool send = which == SocketBuffer::Send;
+            SCOPED_TRACE(send ? "send" : "receive");
+            const int grant = Pal::Network::GrantedTcpBufferSize(which, test.size);
+            const int size = send ? client->GetSendBufferSize() : client->GetReceiveBufferSize();
+            if (test.size < (1 << 30))
+            {
+                ASSERT_GE(grant, test.size);
+            }
+            if (grant >= test.size)
+                EXPECT_GE(size, test.size);
+            else if (grant > Pal::Network::TcpAutotuningCeiling(which))
+                EXPECT_EQ(grant, size) << "the kernel would grow it less far than the system grants";
+            else
+                EXPECT_EQ(defaults[send ? 0 : 1], size) << "left to the kernel, which grows it with the path";
+            if (!send)
+                receivePinned = size != defaults[1];
+        }
+        EXPECT_FALSE(log.Contains(Pal::Logging::Warning, "Requested TCP"));
+
+        client->Connect("127.0.0.1", listener->GetLocalEndpoint().GetPort());
+        auto server = listener->Accept(10);
+        ASSERT_NE(server, nullptr);
+        const tcp_info info = InfoOf(*client);
+        EXPECT_NE(0, info.tcpi_options & TCPI_OPT_WSCALE) << "window scaling negotiated";
+        if (receivePinned)
+        {
+            // Set before the handshake: the scale it offered and the window's ceiling cover the buffer.
+            const int receive = client->GetReceiveBufferSize();
+            EXPECT_GE(65535LL << info.tcpi_rcv_wscale, receive / 2);
+            EXPECT_GE(WindowClamp(*client), std::min(test.size, receive) / 2);
+        }
+        else
+        {
+            EXPECT_GT(info.tcpi_rcv_wscale, 0) << "the offered scale leaves room to grow";
+        }
+    }
+
+    auto closed = Socket::CreateTcp();
+    EXPECT_FALSE(FailureText([&] { Pal::Network::SizeTcpBuffersBeforeConnect(*closed, 4096); }).empty());
 }
 
 namespace

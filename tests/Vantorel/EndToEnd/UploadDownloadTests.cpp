@@ -8,6 +8,7 @@
 
 #include "EndToEndSupport.h"
 #include "support/EnvironmentOverride.h"
+#include "support/ExceptionText.h"
 #include "support/TemporaryFolder.h"
 
 #include <gmock/gmock.h>
@@ -240,6 +241,61 @@ namespace
         EXPECT_EQ(0, starts[0]);
         EXPECT_GT(starts[1], 0) << "the second download continues the partial file";
         EXPECT_LE(starts[1], static_cast<std::int64_t>(lastSize));
+    }
+
+    TEST_P(UploadDownloadTest, ASelectedLinkToAFolderElsewhereUploadsWhatItPointsTo)
+    {
+        const std::filesystem::path data = local_.Path() / "data";
+        local_.WriteFile("data/photos/a.jpg", small_);
+        local_.WriteFile("data/photos/inner/b.jpg", large_);
+        local_.WriteFile("data/secret.txt", "secret");
+        std::filesystem::create_directories(local_.Path() / "home");
+        std::filesystem::create_directory_symlink(data / "photos", local_.Path() / "home" / "photos");
+        // Inside it, one absolute link stays in the folder and one leaves it.
+        std::filesystem::create_symlink(data / "photos" / "a.jpg", data / "photos" / "best.jpg");
+        std::filesystem::create_symlink(data / "secret.txt", data / "photos" / "escape.txt");
+        OpenAndConnect();
+        ASSERT_NE(nullptr, client_);
+
+        const auto upload = Upload(local_.Path() / "home" / "photos");
+        EXPECT_EQ(TransferPhase::Completed, WaitForTransferEnd(*client_, upload));
+        EXPECT_TRUE(ServerMainTests::WaitUntil([&]() {
+            return Arrived(share_.Path() / "photos" / "a.jpg", small_) &&
+                   Arrived(share_.Path() / "photos" / "best.jpg", small_) &&
+                   Arrived(share_.Path() / "photos" / "inner" / "b.jpg", large_);
+        })) << "the link's target arrives under the link's name";
+        EXPECT_FALSE(std::filesystem::exists(share_.Path() / "photos" / "escape.txt"));
+        EXPECT_TRUE(PartialFilesBelow(share_.Path()).empty());
+    }
+
+    TEST_P(UploadDownloadTest, TwoItemsOfOneNameAreRefusedBeforeAnythingIsSent)
+    {
+        local_.WriteFile("x/same.txt", "from x");
+        local_.WriteFile("y/same.txt", "from y");
+        local_.WriteFile("x/Folder/a.txt", "a");
+        local_.WriteFile("y/Folder/b.txt", "b");
+        OpenAndConnect();
+        ASSERT_NE(nullptr, client_);
+
+        Types::Job::TransferAndSessionIDs started;
+        const auto upload = [&](const char* first, const char* second) {
+            return TestSupport::MessageOf([&]() {
+                started = client_->Upload("upload", L"here", L"there",
+                                          {(local_.Path() / first).wstring(), (local_.Path() / second).wstring()},
+                                          L"Share", L"in", Types::Network::OptionalBandwidth(), true);
+            });
+        };
+        EXPECT_EQ(upload("x/same.txt", "y/same.txt"),
+                  "Two of the items to upload arrive at the same path: \"in/same.txt\"; send them separately or rename one.");
+        EXPECT_FALSE(std::filesystem::exists(share_.Path() / "in")) << "nothing of the refused upload was sent";
+
+        // Two folders of one name arrive as one folder; their files do not collide.
+        ASSERT_EQ(upload("x/Folder", "y/Folder"), "<nothing thrown>");
+        EXPECT_EQ(TransferPhase::Completed, WaitForTransferEnd(*client_, started));
+        EXPECT_TRUE(ServerMainTests::WaitUntil([&]() {
+            return Arrived(share_.Path() / "in" / "Folder" / "a.txt", "a") &&
+                   Arrived(share_.Path() / "in" / "Folder" / "b.txt", "b");
+        }));
     }
 
     INSTANTIATE_TEST_SUITE_P(OverEachChannelType, UploadDownloadTest,

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace
 {
     using namespace HostTests;
@@ -112,6 +114,105 @@ namespace
 
         reloaded.SetUserAccounts({UserAccountData::Create("anna", "changed", false, L"Anna")}, false);
         EXPECT_FALSE(LogInDirect(reloaded, "anna", application, issued));
+    }
+
+    TEST_F(HostAccountsTest, EveryLoginKeepsItsOwnIdentifierAndOneUsersLoginsNeverEvictAnothersOnes)
+    {
+        // The desktop program and its watch folders log in with one client application identifier.
+        const Pal::Guid application = Pal::Guid::NewGuid();
+        HostAccounts accounts(AccountsPath(), SessionsPath());
+        accounts.SetUserAccounts({UserAccountData::Create("bert", "other", false, L"")}, false);
+        ASSERT_TRUE(LogIn(accounts, "bert", "other", "192.168.1.6:1", application));
+        const ConnectionID bert = *connection_;
+        ASSERT_TRUE(LogIn(accounts, "anna", "secret", "192.168.1.5:1", application));
+        const ConnectionID watchFolder = *connection_;
+        ASSERT_TRUE(LogIn(accounts, "anna", "secret", "192.168.1.5:2", application));
+        const ConnectionID interactive = *connection_;
+        ASSERT_TRUE(LogIn(accounts, "anna", "secret", "192.168.1.5:3", application));
+        const ConnectionID leastUsed = *connection_;
+        EXPECT_TRUE(LogInDirect(accounts, "anna", application, watchFolder));
+        EXPECT_TRUE(LogInDirect(accounts, "anna", application, interactive));
+
+        // Anna fills her own list; the identifiers she used last and Bert's stay.
+        for (std::size_t login = 0; login + 2 < HostAccounts::MaximumConnectionsPerUser; ++login)
+            ASSERT_TRUE(LogIn(accounts, "anna", "secret", "192.168.1.5:4", application));
+        EXPECT_TRUE(LogInDirect(accounts, "anna", application, watchFolder));
+        EXPECT_TRUE(LogInDirect(accounts, "anna", application, interactive));
+        EXPECT_FALSE(LogInDirect(accounts, "anna", application, leastUsed));
+        EXPECT_TRUE(LogInDirect(accounts, "bert", application, bert));
+
+        // Far more logins of hers still leave Bert's alone, and a restart keeps what is left.
+        for (std::size_t login = 0; login < HostAccounts::MaximumConnectionsPerUser; ++login)
+            ASSERT_TRUE(LogIn(accounts, "anna", "secret", "192.168.1.5:5", application));
+        const ConnectionID last = *connection_;
+        HostAccounts reloaded(AccountsPath(), SessionsPath());
+        EXPECT_TRUE(LogInDirect(reloaded, "bert", application, bert));
+        EXPECT_TRUE(LogInDirect(reloaded, "anna", application, last));
+        EXPECT_FALSE(LogInDirect(reloaded, "anna", application, watchFolder));
+    }
+
+    TEST_F(HostAccountsTest, LoginsAtOnceAllKeepTheirIdentifiersInTheFile)
+    {
+        // The file is written outside the accounts' lock: a snapshot that is older must never be
+        // written over a newer one.
+        const Pal::Guid application = Pal::Guid::NewGuid();
+        std::vector<UserAccountData> users;
+        for (int user = 0; user < 6; ++user)
+            users.push_back(UserAccountData::Create("user" + std::to_string(user), "pw", false, L""));
+        HostAccounts accounts(AccountsPath(), SessionsPath());
+        accounts.SetUserAccounts(users, false);
+
+        std::vector<std::vector<ConnectionID>> issued(users.size());
+        std::vector<std::thread> threads;
+        for (std::size_t user = 0; user < users.size(); ++user)
+            threads.emplace_back([&, user]() {
+                for (int login = 0; login < 8; ++login)
+                {
+                    UserAccountData account;
+                    std::optional<ConnectionID> connection;
+                    if (accounts.AuthenticateUser(ServerApplicationID(), application, users[user].GetUserName(), "pw",
+                                                  "127.0.0.1:1", {}, account, connection) &&
+                        connection)
+                        issued[user].push_back(*connection);
+                }
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+
+        HostAccounts reloaded(AccountsPath(), SessionsPath());
+        for (std::size_t user = 0; user < users.size(); ++user)
+        {
+            ASSERT_EQ(issued[user].size(), 8u);
+            for (const ConnectionID& connection : issued[user])
+                EXPECT_TRUE(LogInDirect(reloaded, users[user].GetUserName(), application, connection));
+        }
+    }
+
+    TEST_F(HostAccountsTest, LinesOfTheSessionsFileThatCannotBeReadAreKeptAtTheNextWrite)
+    {
+        const Pal::Guid application = Pal::Guid::NewGuid();
+        {
+            HostAccounts accounts(AccountsPath(), SessionsPath());
+            ASSERT_TRUE(LogIn(accounts, "anna", "secret", "192.168.1.5:1", application));
+        }
+        const ConnectionID kept = *connection_;
+        const std::vector<std::string> unreadable = {"not a line this version can read",
+                                                     "00000000-0000-0000-0000-00000000000g x anna", "%zz"};
+        {
+            std::ofstream file(std::filesystem::path(SessionsPath()), std::ios::app);
+            for (const std::string& line : unreadable)
+                file << line << "\n";
+        }
+
+        HostAccounts accounts(AccountsPath(), SessionsPath());
+        EXPECT_TRUE(LogInDirect(accounts, "anna", application, kept));
+        ASSERT_TRUE(LogIn(accounts, "anna", "secret", "192.168.1.5:2", application));
+        const std::string text = ReadWhole(SessionsPath());
+        for (const std::string& line : unreadable)
+            EXPECT_NE(text.find(line + "\n"), std::string::npos) << line;
+        HostAccounts reloaded(AccountsPath(), SessionsPath());
+        EXPECT_TRUE(LogInDirect(reloaded, "anna", application, kept));
+        EXPECT_TRUE(LogInDirect(reloaded, "anna", application, *connection_));
     }
 
     TEST_F(HostAccountsTest, ChangesAreWrittenAtOnceAndAListWithoutAdministratorIsRefused)

@@ -59,6 +59,7 @@ namespace
         folder_.WriteFile("share/b.txt", "12345");
         folder_.WriteFile("share/A.txt", "1");
         folder_.WriteFile("share/.hidden", "x");
+        folder_.WriteFile("share/$RECYCLE.BIN/deleted.txt", "x");
         folder_.WriteFile("share/zdir/inner.txt", "x");
         std::filesystem::create_directories(share() / "Cdir");
 
@@ -87,7 +88,8 @@ namespace
         std::vector<RelativeFileInformation> entries;
         std::wstring path;
         std::vector<std::wstring> paths;
-        for (const std::wstring relative : {L"..", L"a/../../outside", L"link", L"link/secret.txt", L"file-link"})
+        for (const std::wstring relative :
+             {L"..", L"a/../../outside", L"a\\..\\..\\outside", L"link", L"link/secret.txt", L"file-link"})
         {
             SCOPED_TRACE(std::string(relative.begin(), relative.end()));
             EXPECT_NE(FailureOf([&]() { shares_.ListDirectory(entries, L"Share", relative, false,
@@ -143,6 +145,24 @@ namespace
         EXPECT_TRUE(std::filesystem::exists(share()));
         EXPECT_TRUE(shares_.RemoveItems(L"Share", {L"a"}));
         EXPECT_FALSE(std::filesystem::exists(share() / "a"));
+    }
+
+    TEST_F(HostSharesTest, ABackslashSeparatesAsTheRestOfTheServerTakesIt)
+    {
+        // What a Windows peer uploaded as "a\\b" it can then list, rename and remove the same way.
+        EXPECT_TRUE(shares_.CreateDirectory(std::nullopt, L"Share", L"a\\b"));
+        EXPECT_TRUE(std::filesystem::is_directory(share() / "a" / "b"));
+        folder_.WriteFile("share/a/b/one.txt", "one");
+        EXPECT_EQ(Names(L"a\\b"), (std::vector<std::wstring>{L"one.txt"}));
+        std::wstring from;
+        std::wstring to;
+        EXPECT_TRUE(shares_.Rename(std::nullopt, L"Share", L"a\\b\\one.txt", L"a\\two.txt", from, to));
+        EXPECT_EQ(std::filesystem::path(to), share() / "a" / "two.txt");
+        std::wstring path;
+        shares_.GetAbsolutePath(path, L"Share", L"a\\two.txt");
+        EXPECT_EQ(std::filesystem::path(path), share() / "a" / "two.txt");
+        EXPECT_TRUE(shares_.RemoveItems(L"Share", {L"a\\two.txt", L"a\\b"}));
+        EXPECT_TRUE(std::filesystem::is_empty(share() / "a"));
     }
 
     TEST_F(HostSharesTest, AShareWithoutItsFolderStaysListedAndItsRequestsFailWithTheUserError)

@@ -5,6 +5,7 @@
 #include "Pal/RuntimeException.h"
 #include "Vantorel/Core/Common/Channel/DataChannelImpl.h"
 #include "Vantorel/Core/Common/Channel/NetworkIOTask.h"
+#include "Vantorel/Core/Common/Channel/SegmentBufferRecycler.h"
 #include "Vantorel/Core/Common/Channel/SegmentSize.h"
 
 #include <algorithm>
@@ -221,6 +222,11 @@ namespace Vantorel::Core::Common::Channel
         impl->largeFileSegmentsResident = true;
     }
 
+    void DataChannel::UseBufferRecycler(std::shared_ptr<SegmentBufferRecycler> recycler)
+    {
+        impl->segmentPool = SegmentPool(std::move(recycler));
+    }
+
     void DataChannel::Start(const Types::Identifiers::SessionID& sessionID, const std::string& userName,
                             const std::wstring& sourceLabel, const std::wstring& destinationLabel,
                             const std::string& reportText, bool simulated,
@@ -248,9 +254,10 @@ namespace Vantorel::Core::Common::Channel
             impl->dataProgress = DataProgress(impl->workUnits);
         }
 
-        // A channel started again works with the buffers it has.
-        if (impl->segmentPool.GetBuffers().empty())
-            impl->segmentPool.AllocateBuffers(SegmentSize, SegmentSize);
+        // A channel started again takes fresh buffers: the earlier ones go back to the recycler, which
+        // wipes them, once the requests of the earlier run let go of them.
+        impl->segmentPool.ReleaseBuffers();
+        impl->segmentPool.AllocateBuffers(SegmentSize, SegmentSize);
         impl->tributary->Start(transferID.GetGuid(), impl->bandwidthLimit, &impl->workUnits);
         StartNetworkIOTask();
     }
@@ -288,11 +295,10 @@ namespace Vantorel::Core::Common::Channel
         // Only one Close goes on, also when the completion callback closes while the owner does.
         if (!impl->started.exchange(false))
             return;
-        impl->running = false;
-        // Queued network steps are dropped.
-        impl->networkWorker.Stop();
-        // The tributary learns first that the run ends, so that a call the handler cuts short counts as
-        // an end rather than a failure.
+        // The sender stops before anything learns that the channel stops: a disk request that finds
+        // the channel stopped ends its segment where its reading ended, and a sender still running
+        // could otherwise put what lies beyond on the wire. The tributary learns first that the run
+        // ends, so that a call the handler cuts short counts as an end rather than a failure.
         impl->tributary->Interrupt();
         if (impl->interruptHandler)
         {
@@ -306,6 +312,9 @@ namespace Vantorel::Core::Common::Channel
             }
         }
         impl->tributary->Stop();
+        impl->running = false;
+        // Queued network steps are dropped.
+        impl->networkWorker.Stop();
         JoinChannelThread();
         // The step in hand sees the run stopped and ends. Waiting for it keeps it from holding the
         // state past its owner, which would then be destroyed on the worker, after the owner (even

@@ -30,6 +30,7 @@ namespace Vantorel::Core::Common::Segments
 namespace Vantorel::Core::Common::Channel
 {
     class ITributary;
+    class SegmentBufferRecycler;
     class WorkUnitList;
 
     // One transfer over one data connection, on either end and in either direction. It joins a
@@ -83,6 +84,10 @@ namespace Vantorel::Core::Common::Channel
         // Start.
         void KeepLargeFileSegmentsResident();
 
+        // Takes the segment buffers from the recycler of the channel's server or client instead of a
+        // recycler of its own. Before Start.
+        void UseBufferRecycler(std::shared_ptr<SegmentBufferRecycler> recycler);
+
         // Takes over the work units, commits eight segment buffers of 32 MiB, starts the tributary and the
         // channel's thread, and returns once that thread runs. Once per channel.
         void Start(const Types::Identifiers::SessionID& sessionID, const std::string& userName,
@@ -91,8 +96,9 @@ namespace Vantorel::Core::Common::Channel
                    NetworkDirection networkDirection, const Types::Identifiers::TransferID& transferID,
                    WorkUnitList&& workUnits);
 
-        // Stops a started channel: the run ends, the thread is joined, open files are closed (received
-        // files keep their partial names). Nothing otherwise; the channel cannot be started again.
+        // Stops a started channel: the tributary first, so that nothing more goes on the wire or into a
+        // buffer, then the run, whose pending disk requests end as failed; the thread is joined, open
+        // files are closed (received files keep their partial names). Nothing otherwise.
         void Close();
 
         // Fills the status: live figures on the receiving side, the stored status on the sending side.

@@ -219,10 +219,12 @@ namespace Vantorel::Core::Common::Channel
 
             try
             {
+                // The buffers give their pages back once this run and its steps let go of them (the
+                // queue's leases), also when the run ends early, rather than when the channel goes,
+                // which a client's does only when its next transfer replaces it.
                 impl->segmentIO.Run(impl->segmentPool.ToQueue(), impl->workUnits.GetSegmentCount());
-                // Every segment was filled and drained, so no step holds a buffer any more. The
-                // resident ones give their pages back now rather than when the channel goes, which a
-                // client's does only when its next transfer replaces it.
+                // Every segment was filled and drained: no step works with a buffer any more, though
+                // a finished one may not have let go of it yet.
                 if (impl->segmentIO.AllSegmentsWritten())
                     impl->segmentPool.GiveBackPages();
             }
@@ -248,10 +250,11 @@ namespace Vantorel::Core::Common::Channel
                     {
                     }
                     impl->SetState(TransferPhase::AbortedOrCancelled);
-                    // A close (a cancel, a disconnect, the next transfer) stops the channel's
-                    // worker under the run, whose next step then fails with "Service stopped": that
-                    // is the requested end, not a failure.
-                    const Pal::Logging::LogLevel level = impl->running.load() ? Pal::Logging::Error : Pal::Logging::Debug;
+                    // A close (a cancel, a disconnect, the next transfer) stops the tributary and
+                    // the channel's worker under the run, whose step in hand then fails: that is
+                    // the requested end, not a failure.
+                    const bool closing = !impl->running.load() || !impl->started.load();
+                    const Pal::Logging::LogLevel level = closing ? Pal::Logging::Debug : Pal::Logging::Error;
                     const auto transferID = impl->GetTransferId();
                     if (transferID)
                         PAL_LOG(level, "DataChannel RunNetworkIOTask failure for " << transferID->ToString() << ", "

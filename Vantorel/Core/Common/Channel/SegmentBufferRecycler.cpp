@@ -19,8 +19,8 @@ namespace Vantorel::Core::Common::Channel
         {
             if (!buffer->WasUsed() || keptLimit == 0)
                 return;
-            // A kept buffer waits for another transfer, perhaps for long: it holds no pages and
-            // leaves its place among the resident ones to the buffers at work.
+            // Whoever takes it next, perhaps another user's transfer, finds nothing of this one; and
+            // while it waits it holds no memory and no resident place.
             buffer->GiveBackPages();
             std::unique_ptr<Segments::SegmentBuffer> dropped;
             try
@@ -47,12 +47,6 @@ namespace Vantorel::Core::Common::Channel
 
     SegmentBufferRecycler::SegmentBufferRecycler(std::size_t keptLimit) : store(std::make_shared<Store>(keptLimit))
     {
-    }
-
-    SegmentBufferRecycler& SegmentBufferRecycler::Shared()
-    {
-        static SegmentBufferRecycler shared;
-        return shared;
     }
 
     SegmentBufferRecycler::BufferPointer SegmentBufferRecycler::Take(std::int32_t requestedCapacity)

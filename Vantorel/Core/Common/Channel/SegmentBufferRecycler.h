@@ -11,12 +11,13 @@ namespace Vantorel::Core::Common::Segments
 
 namespace Vantorel::Core::Common::Channel
 {
-    // Keeps the segment buffers a pipeline worked with for the next transfer, so that the memory it
-    // already touched is used again instead of fresh pages. A buffer comes back when the last pointer
-    // to it goes, never while a pending step still holds it. Buffers that were never handed to a step
-    // hold no touched memory and are freed; of the others the most recently returned are kept, up to
-    // the limit, the pages of a resident wide buffer given back (SegmentBuffer::GiveBackPages).
-    // Thread-safe: one mutex guards the kept buffers.
+    // Keeps the segment buffers the pipelines of one server or one client worked with for their next
+    // transfers, so that their mappings are used again rather than made anew. A buffer comes back
+    // when the last pointer to it goes, never while a pending step still holds it, and gives every
+    // page back to the system before it is kept (SegmentBuffer::GiveBackPages): a buffer taken from
+    // here holds nothing of any earlier transfer, whoever's it was. Buffers that were never handed to
+    // a step are freed; of the others the most recently returned are kept, up to the limit.
+    // Thread-safe: one mutex guards the kept buffers; buffers still out keep the store alive.
     class SegmentBufferRecycler
     {
     public:
@@ -28,9 +29,6 @@ namespace Vantorel::Core::Common::Channel
         explicit SegmentBufferRecycler(std::size_t keptLimit = DefaultKeptLimit);
         SegmentBufferRecycler(const SegmentBufferRecycler&) = delete;
         SegmentBufferRecycler& operator=(const SegmentBufferRecycler&) = delete;
-
-        // The one the data channels of this process share.
-        static SegmentBufferRecycler& Shared();
 
         // A buffer as new (payload size requestedCapacity, sequence number and valid bytes 0, not
         // marked used): the most recently kept one of the same capacity, otherwise a new one. Throws as

@@ -54,6 +54,12 @@ namespace Vantorel::Core::Common::Channel
             Pal::Throw("Segment functions are not bound.");
         Stop();
         freeBuffers = queue;
+        // The run lets go of the buffers it does not work with when it ends, however it ends.
+        struct FreeBuffersRelease
+        {
+            BufferQueue& buffers;
+            ~FreeBuffersRelease() { buffers.clear(); }
+        } release{freeBuffers};
         segmentCount = count;
         segmentPayloadSize = queue.front()->GetPayloadSize();
 

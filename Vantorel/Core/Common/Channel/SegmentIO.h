@@ -43,7 +43,8 @@ namespace Vantorel::Core::Common::Channel
         // Runs the pipeline to its end on the calling thread: every segment drained, or isRunning false.
         // Throws "Not enough segments to run the send/receive logic, 2 is preferred." for fewer than two
         // buffers, and passes on the failure of a step. A failed fill's segment is drained first (what
-        // arrived is kept); other pending steps are left behind without waiting.
+        // arrived is kept); other pending steps are left behind without waiting. Lets go of the
+        // queue's buffers when it returns; only the steps left behind may still hold some.
         void Run(const BufferQueue& queue, std::int32_t segmentCount);
         // Back to idle: every counter 0 and no free buffer.
         void Stop();

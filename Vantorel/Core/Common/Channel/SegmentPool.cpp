@@ -1,17 +1,22 @@
 #include "Vantorel/Core/Common/Channel/SegmentPool.h"
 
+#include "Pal/ArgumentChecks.h"
 #include "Pal/RuntimeException.h"
 #include "Vantorel/Core/Common/Channel/SegmentBufferRecycler.h"
 #include "Vantorel/Core/Common/Segments/SegmentBuffer.h"
 
+#include <utility>
+
 namespace Vantorel::Core::Common::Channel
 {
-    SegmentPool::SegmentPool() : recycler(&SegmentBufferRecycler::Shared())
+    SegmentPool::SegmentPool() : recycler(std::make_shared<SegmentBufferRecycler>(0))
     {
     }
 
-    SegmentPool::SegmentPool(SegmentBufferRecycler& bufferRecycler) : recycler(&bufferRecycler)
+    SegmentPool::SegmentPool(std::shared_ptr<SegmentBufferRecycler> bufferRecycler) : recycler(std::move(bufferRecycler))
     {
+        if (!recycler)
+            Pal::ThrowNullPointer("recycler");
     }
 
     void SegmentPool::AllocateBuffers(std::int32_t payloadSizeWithSlop, std::int32_t payloadSize)
@@ -33,6 +38,11 @@ namespace Vantorel::Core::Common::Channel
         buffers.insert(buffers.end(), added.begin(), added.end());
     }
 
+    void SegmentPool::ReleaseBuffers()
+    {
+        buffers.clear();
+    }
+
     void SegmentPool::GiveBackPages()
     {
         for (const BufferPointer& buffer : buffers)
@@ -46,7 +56,8 @@ namespace Vantorel::Core::Common::Channel
         for (const BufferPointer& buffer : buffers)
         {
             buffer->SetSequenceNumber(position++);
-            queue.push_back(buffer);
+            // The lease keeps the buffer; its end means the run and its steps are done with it.
+            queue.push_back(BufferPointer(buffer.get(), [held = buffer](Segments::SegmentBuffer*) { held->GiveBackPages(); }));
         }
         return queue;
     }

@@ -35,7 +35,7 @@ namespace Vantorel::Core::Common::Disk
                     std::shared_ptr<Segments::DiskTransferState> diskState,
                     std::shared_ptr<const std::atomic<bool>> channelRunning, std::function<void()> onDone)
                 : write(isWrite),
-                  units(SegmentFileIO::InParts(workUnits)),
+                  units(SegmentSchedule::InParts(workUnits)),
                   buffer(std::move(segment)),
                   transferId(transfer),
                   state(std::move(diskState)),
@@ -83,6 +83,7 @@ namespace Vantorel::Core::Common::Disk
                      Pal::TaskService* worker)
         {
             bool finished = true;
+            bool stopped = false;
             std::exception_ptr failure;
             try
             {
@@ -92,7 +93,8 @@ namespace Vantorel::Core::Common::Disk
                 auto lock = request->state->Lock();
                 if (!request->resets)
                     request->resets = request->state->resets;
-                if (request->running->load() && *request->resets == request->state->resets)
+                stopped = !request->running->load() || *request->resets != request->state->resets;
+                if (!stopped)
                 {
                     const auto until = std::chrono::steady_clock::now() + TurnWait;
                     finished = request->write ? fileIO->WriteSegmentTurn(request->units, *request->buffer,
@@ -121,8 +123,14 @@ namespace Vantorel::Core::Common::Disk
                     failure = std::current_exception();
                 }
             }
+            // A request whose channel stopped or was reset did not do its work: its buffer ends
+            // failed at what was really read, so that no sender still at work takes the rest of it
+            // (old memory) for the segment, and the pipeline never counts the segment as done.
+            const bool diskFailure = failure != nullptr;
+            if (stopped && !failure)
+                failure = std::make_exception_ptr(Pal::RuntimeException("Data channel stopped."));
             request->EndBuffer(failure != nullptr);
-            if (!failure && request->done)
+            if (!diskFailure && request->done)
             {
                 try
                 {
@@ -230,6 +238,6 @@ namespace Vantorel::Core::Common::Disk
 
     std::int64_t DiskSegmentProcessor::GetStreamingWindow(const WorkUnits& workUnits) const
     {
-        return SegmentFileIO::StreamingWindowFor(workUnits);
+        return SegmentSchedule::StreamingWindowFor(workUnits);
     }
 }

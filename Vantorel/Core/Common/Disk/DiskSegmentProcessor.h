@@ -45,7 +45,7 @@ namespace Vantorel::Core::Common::Disk
 
         // Throws "Object disposed." when disposed.
         bool IsSimulated() const override;
-        // SegmentFileIO::StreamingWindowFor.
+        // SegmentSchedule::StreamingWindowFor.
         std::int64_t GetStreamingWindow(const WorkUnits& workUnits) const override;
         // Throws "Object disposed." after the processor was moved from.
         void ThrowIfDisposed() const;

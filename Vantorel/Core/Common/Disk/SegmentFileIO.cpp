@@ -1,21 +1,18 @@
 #include "Vantorel/Core/Common/Disk/SegmentFileIO.h"
 
 #include "Pal/ArgumentChecks.h"
+#include "Pal/IO/FileCreationMask.h"
 #include "Pal/IO/FileSystem.h"
 #include "Pal/IO/Path.h"
 #include "Pal/IO/PathFailure.h"
 #include "Pal/Logging/Logging.h"
 #include "Pal/RuntimeException.h"
-#include "Pal/TaskService/TaskService.h"
 #include "Vantorel/Core/Common/Channel/SegmentSize.h"
 #include "Vantorel/Core/Types/IO/PartialFiles.h"
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <exception>
-#include <future>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -81,25 +78,6 @@ namespace Vantorel::Core::Common::Disk
             return static_cast<std::int32_t>(count);
         }
 
-        // The process's file-creation mask, read without changing it (umask(2) can only be read by
-        // setting it, which would race with other threads creating files).
-        std::int32_t ProcessUmask()
-        {
-            std::ifstream status("/proc/self/status");
-            std::string line;
-            while (std::getline(status, line))
-            {
-                if (line.rfind("Umask:", 0) == 0)
-                {
-                    std::istringstream value(line.substr(6));
-                    std::int32_t mask = 022;
-                    value >> std::oct >> mask;
-                    return mask & 0777;
-                }
-            }
-            return 022;
-        }
-
         // The path of a file of the transfer relative to its root; a file outside it is never touched.
         std::wstring RelativeTo(const Pal::IO::ConfinedRoot& root, const std::wstring& path)
         {
@@ -107,14 +85,6 @@ namespace Vantorel::Core::Common::Disk
             if (!relative || relative->empty())
                 Pal::Throw("File lies outside the transfer's folder: ", Pal::IO::QuotePath(path));
             return *relative;
-        }
-
-        // Whether two paths name entries of one folder, by their text.
-        bool SameFolder(const std::wstring& a, const std::wstring& b)
-        {
-            const std::size_t aSlash = a.find_last_of(L"/\\");
-            const std::size_t bSlash = b.find_last_of(L"/\\");
-            return aSlash == bSlash && (aSlash == std::wstring::npos || a.compare(0, aSlash, b, 0, bSlash) == 0);
         }
 
         // While a worker finishes a file, where its notices wait to be passed on in file order.
@@ -165,48 +135,13 @@ namespace Vantorel::Core::Common::Disk
     }
 
     SegmentFileIO::SegmentFileIO(bool simulated, StreamFactory streamFactory, FileCallback fileCallback)
-        : simulated_(simulated), streamFactory_(std::move(streamFactory)), fileCallback_(std::move(fileCallback))
+        : simulated_(simulated),
+          streamFactory_(std::move(streamFactory)),
+          fileCallback_(std::move(fileCallback)),
+          workers_(!simulated)
     {
         if (!streamFactory_)
             Pal::ThrowNullPointer("streamFactory");
-        // Simulated work touches no disk: nothing to overlap.
-        if (!simulated_)
-            helpers_ = std::make_shared<Pal::TaskService>(DiskWorkers - 1, "DiskSegmentHelper");
-    }
-
-    std::int64_t SegmentFileIO::StreamingWindowFor(const Channel::WorkUnits& units)
-    {
-        for (const Channel::WorkUnit& unit : units)
-        {
-            const AbsoluteFileInformation& file = unit.fileInformation.fileInformation;
-            if (!file.IsDirectory() && file.GetSize() >= DirectIoMinimumFileSize)
-                return LargeFileWindow;
-        }
-        return StreamingWindow;
-    }
-
-    Channel::WorkUnits SegmentFileIO::InParts(const Channel::WorkUnits& units)
-    {
-        Channel::WorkUnits parts;
-        parts.reserve(units.size());
-        for (const Channel::WorkUnit& unit : units)
-        {
-            const AbsoluteFileInformation& file = unit.fileInformation.fileInformation;
-            if (file.IsDirectory() || file.GetSize() < DirectIoMinimumFileSize || unit.length <= LargeFilePart)
-            {
-                parts.push_back(unit);
-                continue;
-            }
-            for (std::int64_t done = 0; done < unit.length; done += LargeFilePart)
-            {
-                Channel::WorkUnit& part = parts.emplace_back(unit);
-                part.length = std::min(LargeFilePart, unit.length - done);
-                part.segmentOffset = unit.segmentOffset + done;
-                if (done + part.length < unit.length)
-                    part.continuesInNextSegment = true;
-            }
-        }
-        return parts;
     }
 
     void SegmentFileIO::ReadSegment(const Channel::WorkUnits& units, SegmentBuffer& buffer, const TransferID& transferId,
@@ -247,114 +182,21 @@ namespace Vantorel::Core::Common::Disk
     {
         if (!progress.begun)
             BeginSegment(units, buffer, state, progress);
-        const auto timeLeft = [waitUntil] {
-            const auto now = std::chrono::steady_clock::now();
-            if (waitUntil <= now)
-                return std::chrono::milliseconds(0);
-            if (waitUntil == std::chrono::steady_clock::time_point::max())
-                return std::chrono::milliseconds(std::chrono::hours(24));
-            return std::chrono::ceil<std::chrono::milliseconds>(waitUntil - now);
-        };
-        while (progress.nextUnit < units.size())
+        SegmentSchedule::Batch batch;
+        for (;;)
         {
-            const Channel::WorkUnit& next = units[progress.nextUnit];
-            // Writing: the bytes received so far. Reading: the segment's payload.
-            std::int64_t amount = buffer.GetPayloadSize();
-            bool received = false;
-            if (forWrite)
+            switch (SegmentSchedule::NextBatch(forWrite, units, buffer, progress, waitUntil, workers_.HasHelpers(), batch))
             {
-                const std::int64_t nextEnd = next.segmentOffset + next.length;
-                Segments::SegmentFill fill = buffer.GetFill();
-                while (!fill.ended && fill.filled < nextEnd)
-                {
-                    const auto wait = timeLeft();
-                    if (wait.count() == 0)
-                        return false;
-                    fill = buffer.WaitFilled(nextEnd, wait);
-                }
-                // Once the fill is over, the valid bytes are what counts, as when the segment is
-                // written after it arrived whole.
-                amount = fill.ended ? std::min(fill.filled, buffer.GetValidBytes()) : fill.filled;
-                received = fill.ended;
-                if (next.segmentOffset > amount)
-                    return true;
+            case SegmentSchedule::Next::Done:
+                return true;
+            case SegmentSchedule::Next::Wait:
+                return false;
+            case SegmentSchedule::Next::Batch:
+                break;
             }
-            else
-            {
-                const std::int64_t nextPageEnd = next.segmentOffset + Channel::RoundUpToSegmentPage(next.length);
-                while (!buffer.WaitForRoom(nextPageEnd, std::chrono::milliseconds(0)))
-                {
-                    const auto wait = timeLeft();
-                    if (wait.count() == 0)
-                        return false;
-                    buffer.WaitForRoom(nextPageEnd, wait);
-                }
-                if (next.segmentOffset > amount)
-                    return true;
-            }
-
-            // The batch: the units whose bytes are there (writing) or whose room is (reading).
-            std::size_t end = progress.nextUnit;
-            std::int64_t batchBytes = 0;
-            while (end < units.size() &&
-                   (end == progress.nextUnit || (batchBytes < BatchBytes && end - progress.nextUnit < BatchUnits)))
-            {
-                // What was written ahead is not written again.
-                if (progress.hasAhead && end == progress.aheadBegin)
-                    break;
-                const Channel::WorkUnit& unit = units[end];
-                if (unit.segmentOffset > amount)
-                    break;
-                const std::int64_t pageEnd = unit.segmentOffset + Channel::RoundUpToSegmentPage(unit.length);
-                if (end != progress.nextUnit)
-                {
-                    if (forWrite && !received && unit.segmentOffset + unit.length > amount)
-                        break;
-                    if (!forWrite && !buffer.WaitForRoom(pageEnd, std::chrono::milliseconds(0)))
-                        break;
-                }
-                batchBytes += unit.length;
-                ++end;
-                // The part that goes on ends its batch: the next part continues its entry.
-                if (unit.continuesInNextSegment)
-                    break;
-            }
-            std::vector<std::pair<std::size_t, std::size_t>> ranges{{progress.nextUnit, end}};
-            // Files are created and renamed one folder at a time; the next folder's files that have
-            // arrived go to another worker meanwhile.
-            const std::pair<std::size_t, std::size_t> ahead =
-                forWrite ? AheadRange(units, end, amount, progress) : std::make_pair(end, end);
-            const bool goesAhead = ahead.first != ahead.second;
-            if (goesAhead)
-                ranges.push_back(ahead);
-            ProcessBatch(forWrite, units, ranges, buffer, amount, transferId, state, progress);
-            if (goesAhead)
-            {
-                if (!progress.hasAhead)
-                    progress.aheadBegin = ahead.first;
-                progress.hasAhead = true;
-                progress.aheadEnd = ahead.second;
-            }
-            progress.nextUnit = end;
-            if (progress.hasAhead && end == progress.aheadBegin)
-            {
-                progress.nextUnit = progress.aheadEnd;
-                progress.hasAhead = false;
-            }
-            const Channel::WorkUnit& last = units[progress.nextUnit - 1];
-            const std::int64_t batchEnd =
-                std::min<std::int64_t>(last.segmentOffset + Channel::RoundUpToSegmentPage(last.length), buffer.GetCapacity());
-            if (forWrite)
-            {
-                buffer.AddDrained(batchEnd);
-            }
-            else
-            {
-                progress.filled = std::max(progress.filled, batchEnd);
-                buffer.AddFilled(progress.filled);
-            }
+            ProcessBatch(forWrite, units, batch.ranges, buffer, batch.amount, transferId, state, progress);
+            SegmentSchedule::BatchDone(forWrite, units, buffer, batch, progress);
         }
-        return true;
     }
 
     void SegmentFileIO::BeginSegment(const Channel::WorkUnits& units, const SegmentBuffer& buffer,
@@ -374,53 +216,14 @@ namespace Vantorel::Core::Common::Disk
         if (progress.continuesOpenFile)
             state.openStreams.front().length = 0;
         if (!state.umask)
-            state.umask = ProcessUmask();
-        if (state.folders.size() < DiskWorkers)
-            state.folders.resize(DiskWorkers);
+            state.umask = Pal::IO::ReadFileCreationMask();
+        if (state.folders.size() < DiskWorkers::Count)
+            state.folders.resize(DiskWorkers::Count);
         progress.begun = true;
     }
 
-    std::pair<std::size_t, std::size_t> SegmentFileIO::AheadRange(const Channel::WorkUnits& units, std::size_t end,
-                                                                  std::int64_t amount, SegmentProgress& progress) const
-    {
-        const auto isWholeSmallFile = [&](const Channel::WorkUnit& unit) {
-            const AbsoluteFileInformation& file = unit.fileInformation.fileInformation;
-            return !file.IsDirectory() && file.GetSize() < DirectIoMinimumFileSize && !unit.continuesInNextSegment &&
-                   unit.segmentOffset + unit.length <= amount;
-        };
-        const auto pathOf = [&](std::size_t index) -> const std::wstring& {
-            return units[index].fileInformation.fileInformation.GetPath();
-        };
-        const std::pair<std::size_t, std::size_t> none{end, end};
-        if (!helpers_ || end == 0 || end >= units.size() || !isWholeSmallFile(units[end - 1]))
-            return none;
-        std::size_t begin = progress.aheadEnd;
-        if (!progress.hasAhead)
-        {
-            // The first unit past the folder in hand, among the units that have arrived.
-            std::size_t index = std::max(end, progress.folderScan);
-            while (index < units.size() && units[index].segmentOffset + units[index].length <= amount &&
-                   SameFolder(pathOf(index), pathOf(end - 1)))
-                ++index;
-            progress.folderScan = index;
-            // Past the end, not arrived yet, or no whole small file: nothing goes ahead.
-            if (index >= units.size() || !isWholeSmallFile(units[index]))
-                return none;
-            begin = index;
-        }
-        std::size_t aheadEnd = begin;
-        std::int64_t bytes = 0;
-        while (aheadEnd < units.size() && bytes < BatchBytes && aheadEnd - begin < BatchUnits &&
-               isWholeSmallFile(units[aheadEnd]) && SameFolder(pathOf(aheadEnd), pathOf(begin)))
-        {
-            bytes += units[aheadEnd].length;
-            ++aheadEnd;
-        }
-        return {begin, aheadEnd};
-    }
-
     void SegmentFileIO::ProcessBatch(bool forWrite, const Channel::WorkUnits& units,
-                                     const std::vector<std::pair<std::size_t, std::size_t>>& ranges,
+                                     const std::vector<SegmentSchedule::UnitRange>& ranges,
                                      SegmentBuffer& buffer, std::int64_t amount, const TransferID& transferId,
                                      DiskTransferState& state, SegmentProgress& progress)
     {
@@ -472,18 +275,11 @@ namespace Vantorel::Core::Common::Disk
             }
         }
 
-        // Workers that create and rename in one folder at the same time mostly spin on the folder's
-        // lock: received files are handed to the workers a whole folder at a time.
-        std::vector<char> mayStartRange(items.size(), 1);
-        if (forWrite)
-        {
-            for (std::size_t index = 1; index < items.size(); ++index)
-            {
-                const std::wstring& path = items[index].unit->fileInformation.fileInformation.GetPath();
-                const std::wstring& before = items[index - 1].unit->fileInformation.fileInformation.GetPath();
-                mayStartRange[index] = !SameFolder(path, before);
-            }
-        }
+        std::vector<const std::wstring*> paths;
+        paths.reserve(items.size());
+        for (const Item& item : items)
+            paths.push_back(&item.unit->fileInformation.fileInformation.GetPath());
+        const std::vector<char> mayStartRange = SegmentSchedule::WorkerRangeStarts(forWrite, paths);
         // Each file is opened, moved and finished by one worker, so it is open only while it is worked on.
         std::vector<char> finished(items.size(), 0);
         // The callback hears of the files in their order, whichever worker finished them.
@@ -491,7 +287,7 @@ namespace Vantorel::Core::Common::Disk
         std::exception_ptr failure;
         try
         {
-            ForEachEntry(items.size(), mayStartRange, [&](std::size_t index, std::size_t worker) {
+            workers_.ForEach(items.size(), mayStartRange, [&](std::size_t index, std::size_t worker) {
                 const ScopedNoticeSink sink(notices[index]);
                 OpenStreamEntry& entry = *items[index].entry;
                 const AbsoluteFileInformation& file = items[index].unit->fileInformation.fileInformation;
@@ -689,7 +485,11 @@ namespace Vantorel::Core::Common::Disk
             stream.Close();
             NotifyFile(transferId, true, path);
         }
-        state.FileFinished(entry.fileIndex);
+        // Only a received file that got its final name, or a source file read to its end, counts as
+        // finished (the end record, the files a download reports): one cut short keeps its partial
+        // name for a resume and is not done.
+        if (entry.finalizeWhenFinished || (!entry.forWrite && !entry.cutShort))
+            state.FileFinished(entry.fileIndex);
     }
 
     void SegmentFileIO::FinalizeFile(OpenStreamEntry& entry, const TransferID& transferId,
@@ -773,87 +573,5 @@ namespace Vantorel::Core::Common::Disk
         }
         if (fileCallback_)
             fileCallback_(transferId, keptName, path);
-    }
-
-    void SegmentFileIO::ForEachEntry(std::size_t count, const std::vector<char>& mayStartRange,
-                                     const std::function<void(std::size_t index, std::size_t worker)>& work)
-    {
-        // Each run stops at its first failure; the failure of the lowest index is the one thrown.
-        const auto runRange = [&work](std::size_t begin, std::size_t end,
-                                      std::size_t worker) -> std::pair<std::size_t, std::exception_ptr> {
-            for (std::size_t index = begin; index < end; ++index)
-            {
-                try
-                {
-                    work(index, worker);
-                }
-                catch (...)
-                {
-                    return {index, std::current_exception()};
-                }
-            }
-            return {end, nullptr};
-        };
-        const std::size_t runs =
-            helpers_ ? std::min<std::size_t>(DiskWorkers, count / MinimumEntriesPerWorker) : std::size_t{1};
-
-        // Contiguous ranges of about even size, each beginning where a range may begin.
-        std::vector<std::pair<std::size_t, std::size_t>> ranges;
-        const std::size_t size = runs <= 1 ? count : (count + runs - 1) / runs;
-        for (std::size_t begin = 0; begin < count;)
-        {
-            std::size_t end = std::min(count, begin + std::max<std::size_t>(size, 1));
-            while (end < count && !mayStartRange[end])
-                ++end;
-            ranges.emplace_back(begin, end);
-            begin = end;
-        }
-        if (ranges.size() <= 1)
-        {
-            const auto result = runRange(0, count, 0);
-            if (result.second)
-                std::rethrow_exception(result.second);
-            return;
-        }
-
-        // The first range on the calling thread, the others on the helpers.
-        std::vector<std::future<std::pair<std::size_t, std::exception_ptr>>> others;
-        std::size_t handedOver = 1;
-        try
-        {
-            for (; handedOver < ranges.size(); ++handedOver)
-            {
-                // Named copies: a lambda may not capture structured bindings.
-                const std::size_t begin = ranges[handedOver].first;
-                const std::size_t end = ranges[handedOver].second;
-                const std::size_t worker = handedOver;
-                others.push_back(
-                    helpers_->Enqueue([runRange, begin, end, worker] { return runRange(begin, end, worker); }));
-            }
-        }
-        catch (const std::exception&)
-        {
-            // Helpers that no longer take work leave the rest to this thread.
-        }
-        std::pair<std::size_t, std::exception_ptr> first = runRange(ranges[0].first, ranges[0].second, 0);
-        if (!first.second && handedOver < ranges.size())
-            first = runRange(ranges[handedOver].first, count, 0);
-        for (auto& other : others)
-        {
-            // Every range is waited for, so nothing still works on the segment once this returns.
-            std::pair<std::size_t, std::exception_ptr> result;
-            try
-            {
-                result = other.get();
-            }
-            catch (...)
-            {
-                result = {count, std::current_exception()};
-            }
-            if (result.second && (!first.second || result.first < first.first))
-                first = result;
-        }
-        if (first.second)
-            std::rethrow_exception(first.second);
     }
 }

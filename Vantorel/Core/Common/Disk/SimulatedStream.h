@@ -8,8 +8,8 @@
 namespace Vantorel::Core::Common::Disk
 {
     // The stream of "Simulated I/O" transfers: it remembers a path and touches no file. Nothing fails,
-    // reads report every byte asked for without changing the buffer, writes and seeks do nothing, and
-    // the size is always 0.
+    // reads fill every byte asked for with zeros (the buffer goes on the wire, and must carry nothing
+    // it held before), writes and seeks do nothing, and the size is always 0.
     class SimulatedStream : public Segments::IStream
     {
     public:

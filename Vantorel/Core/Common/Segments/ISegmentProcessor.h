@@ -37,9 +37,12 @@ namespace Vantorel::Core::Common::Segments
         //   still queued when the channel goes away finds them alive;
         // - a function called when the disk work of the request is over (may be empty).
         // Each returns at once with the future of the request, which yields the same buffer. A
-        // request whose channel is no longer running when it starts does no disk work but still calls
-        // done. A disk failure ends the request before done is called; it, or a failure of done, is
-        // stored in the future. A null buffer, state or flag throws at once ("Null pointer: ...").
+        // request that finds its channel no longer running, or its state reset, at any of its turns
+        // does no more disk work, ends the buffer's fill as failed at what it really read (a read) or
+        // its drain (a write), calls done and fails with "Data channel stopped.": it never passes for
+        // a segment read or written whole. A disk failure ends the request before done is called; it,
+        // or a failure of done, is stored in the future. A null buffer, state or flag throws at once
+        // ("Null pointer: ...").
 
         // Both may start while the other step still fills or drains the buffer: a write takes the
         // received bytes as the buffer's fill marks announce them and ends the buffer's drain when it

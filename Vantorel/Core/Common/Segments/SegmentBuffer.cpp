@@ -10,8 +10,6 @@
 #include <mutex>
 #include <utility>
 
-#include <sys/mman.h>
-
 namespace Vantorel::Core::Common::Segments
 {
     struct SegmentBuffer::Streaming
@@ -80,7 +78,7 @@ namespace Vantorel::Core::Common::Segments
           sequenceNumber_(std::exchange(other.sequenceNumber_, 0)),
           validBytes_(std::exchange(other.validBytes_, 0)),
           used_(std::exchange(other.used_, false)),
-          residentPlace_(std::exchange(other.residentPlace_, false)),
+          residentPlace_(other.residentPlace_.exchange(false)),
           streaming_(std::exchange(other.streaming_, std::make_unique<Streaming>()))
     {
     }
@@ -101,7 +99,7 @@ namespace Vantorel::Core::Common::Segments
             validBytes_ = std::exchange(other.validBytes_, 0);
             used_ = std::exchange(other.used_, false);
             LeaveResidentPlace();
-            residentPlace_ = std::exchange(other.residentPlace_, false);
+            residentPlace_ = other.residentPlace_.exchange(false);
             streaming_ = std::exchange(other.streaming_, std::make_unique<Streaming>());
         }
         return *this;
@@ -159,15 +157,13 @@ namespace Vantorel::Core::Common::Segments
 
     void SegmentBuffer::GiveBackPages() noexcept
     {
-        if (!residentPlace_)
-            return;
-        ::madvise(block_.GetData(), static_cast<std::size_t>(capacity_), MADV_DONTNEED);
+        block_.GiveBackPages(0, capacity_);
         LeaveResidentPlace();
     }
 
     void SegmentBuffer::LeaveResidentPlace() noexcept
     {
-        if (std::exchange(residentPlace_, false))
+        if (residentPlace_.exchange(false))
             residentPlacesTaken.fetch_sub(1);
     }
 
@@ -217,7 +213,9 @@ namespace Vantorel::Core::Common::Segments
         std::int64_t releaseTo = 0;
         {
             std::lock_guard<std::mutex> lock(streaming_->mutex);
-            streaming_->drained = std::max(streaming_->drained, std::min<std::int64_t>(end, capacity_));
+            // Never past what is filled: a page the filler still writes into does not go back.
+            const std::int64_t upTo = std::min<std::int64_t>({end, capacity_, streaming_->filled});
+            streaming_->drained = std::max(streaming_->drained, upTo);
             if (streaming_->releasesDrained)
             {
                 releaseFrom = streaming_->released;
@@ -228,7 +226,7 @@ namespace Vantorel::Core::Common::Segments
         // The range is the drainer's alone: the filler is past it and nothing reads it again in this
         // segment. Freed pages read back as zeros when the next fill touches them.
         if (releaseTo > releaseFrom)
-            ::madvise(block_.GetData() + releaseFrom, static_cast<std::size_t>(releaseTo - releaseFrom), MADV_DONTNEED);
+            block_.GiveBackPages(releaseFrom, releaseTo - releaseFrom);
         streaming_->changed.notify_all();
     }
 

@@ -2,6 +2,7 @@
 
 #include "Pal/AlignedBuffer.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -23,18 +24,29 @@ namespace Vantorel::Core::Common::Segments
     // and a whole number of pages long, so files can be read and written with direct I/O straight
     // into and out of it.
     //
-    // The step that fills a segment and the step that drains it may run at once on one buffer: the
-    // filler announces each byte range it completed from the start (AddFilled, then EndFilling), the
-    // drainer takes only ranges announced so, and announces what it is done with (AddDrained, then
-    // EndDraining). With a window the filler stays at most that far ahead of the drainer, and pages
-    // the drainer is done with are given back to the system, so a segment of small pieces never has
-    // the whole buffer resident. A buffer that never began streaming counts as filled whole.
+    // Who may hold which bytes, and when:
+    // - Between transfers a buffer is kept by the recycler of one server or one client
+    //   (Channel::SegmentBufferRecycler) and holds no byte of any transfer: its pages were given back
+    //   to the system before the recycler took it, so the whole block reads as zeros.
+    // - During a transfer it belongs to the pool of one data channel and holds bytes of that transfer
+    //   only. The channel's pipeline hands it to one segment at a time: the step that fills it writes
+    //   from the start and announces each range it completed (AddFilled, then EndFilling); the step
+    //   that drains it takes only ranges announced so, and announces what it is done with (AddDrained,
+    //   then EndDraining). Drained never passes filled. A fill that fails or is stopped ends at what it
+    //   really put in the buffer, never further, so the drainer never takes bytes that are not the
+    //   segment's. The filler also writes the rest of each piece's last page (zeros when it reads from
+    //   disk), so a segment on the wire carries nothing but the transfer's bytes and zeros.
+    // - With a window the filler stays at most that far ahead of the drainer, and pages the drainer is
+    //   done with are given back to the system, so a segment of small pieces never has the whole
+    //   buffer resident. A buffer that never began streaming counts as filled whole.
+    // - Once a run of the pipeline has ended, however it ended, and no step holds the buffer any more,
+    //   every page goes back to the system (GiveBackPages) and the buffer leaves its resident place.
     //
     // The fill and drain marks are guarded by a mutex of their own (shared with no one); everything
-    // else has no lock: the payload size, sequence number, valid bytes and the place among the
-    // resident wide buffers are set while one party holds the buffer, and the two steps touch
-    // disjoint byte ranges. The count of places taken is atomic. Always held by std::shared_ptr.
-    // Not copyable; a move hands the block over and leaves the source without memory.
+    // else has no lock: the payload size, sequence number and valid bytes are set while one party holds
+    // the buffer, and the two steps touch disjoint byte ranges. The resident place and the count of
+    // places taken are atomic. Always held by std::shared_ptr. Not copyable; a move hands the block
+    // over and leaves the source without memory.
     class SegmentBuffer
     {
     public:
@@ -74,9 +86,9 @@ namespace Vantorel::Core::Common::Segments
         void MarkUsed() noexcept { used_ = true; }
 
         // Makes a kept buffer look new for another transfer: payload size requestedCapacity,
-        // sequence number and valid bytes 0, not used. The memory keeps its old bytes; every step
-        // writes what it sends or stores before it is read. Throws "Payload size ..." as
-        // SetPayloadSize does when requestedCapacity is above the capacity.
+        // sequence number and valid bytes 0, not used. The memory is left as it is: the recycler gave
+        // its pages back before it kept it. Throws "Payload size ..." as SetPayloadSize does when
+        // requestedCapacity is above the capacity.
         void Reuse(std::int32_t requestedCapacity);
 
         // Starts a segment's fill and drain: nothing filled or drained yet. window bounds how far the
@@ -94,7 +106,7 @@ namespace Vantorel::Core::Common::Segments
         // Waits until [0, end) is filled or the filling ended, at most timeout; the state then.
         SegmentFill WaitFilled(std::int64_t end, std::chrono::milliseconds timeout) const;
         SegmentFill GetFill() const;
-        // The drainer is done with [0, end). With a window, what lies below end goes back to the
+        // The drainer is done with [0, end), as far as it is filled. With a window, what lies below end goes back to the
         // system (its contents are lost; the next fill writes them again): for a window of at most
         // WidestSmallFileWindow in whole pages; for a wider one in whole huge pages, only when the
         // block has them and the buffer holds none of the ResidentWideBuffers places.
@@ -118,9 +130,9 @@ namespace Vantorel::Core::Common::Segments
         // disk; the two buffers a large transfer works with then stay resident, and more transfers
         // at once cost no more than that.
         static constexpr int ResidentWideBuffers = 2;
-        // Gives the block's pages back to the system when the buffer holds one of the places, and
-        // leaves its place: for a buffer that waits for another transfer. Called while nothing
-        // streams through it.
+        // Gives every page of the block back to the system (the whole block then reads as zeros)
+        // and leaves the buffer's resident place: for a buffer no step holds any more. Called while
+        // nothing streams through it, from any thread, also by two at once.
         void GiveBackPages() noexcept;
 
     private:
@@ -137,7 +149,7 @@ namespace Vantorel::Core::Common::Segments
         std::int64_t validBytes_ = 0;
         bool used_ = false;
         // The buffer holds one of the ResidentWideBuffers places.
-        bool residentPlace_ = false;
+        std::atomic<bool> residentPlace_{false};
         // Held through a pointer, so that the buffer stays movable.
         std::unique_ptr<Streaming> streaming_;
     };

@@ -3,7 +3,6 @@
 #include "Pal/Logging/Logging.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace Vantorel::Core::Server::Session
 {
@@ -18,12 +17,24 @@ namespace Vantorel::Core::Server::Session
         return std::min<Clock::duration>(delay, LongestDelay);
     }
 
-    std::string LoginThrottle::NameKey(const std::string& userName)
+    namespace
     {
-        std::string key = userName;
-        std::transform(key.begin(), key.end(), key.begin(),
-                       [](unsigned char character) { return static_cast<char>(std::tolower(character)); });
-        return key;
+        // User names are compared without regard to the case of ASCII letters.
+        std::string Folded(const std::string& userName)
+        {
+            std::string folded = userName;
+            std::transform(folded.begin(), folded.end(), folded.begin(), [](unsigned char character) {
+                return character >= 'A' && character <= 'Z' ? static_cast<char>(character - 'A' + 'a')
+                                                             : static_cast<char>(character);
+            });
+            return folded;
+        }
+    }
+
+    std::string LoginThrottle::NameKey(const std::string& userName, const std::string& sourceAddress)
+    {
+        // An address holds no NUL, so the pair is told apart from any other.
+        return Folded(userName) + '\0' + sourceAddress;
     }
 
     LoginThrottle::Clock::time_point LoginThrottle::NextTurnLocked(const std::string& nameKey,
@@ -50,7 +61,7 @@ namespace Vantorel::Core::Server::Session
 
     bool LoginThrottle::WaitForTurn(const std::string& userName, const std::string& sourceAddress)
     {
-        const std::string nameKey = NameKey(userName);
+        const std::string nameKey = NameKey(userName, sourceAddress);
         std::unique_lock<std::mutex> lock(mutex_);
         while (true)
         {
@@ -74,12 +85,14 @@ namespace Vantorel::Core::Server::Session
     {
         const Clock::time_point now = Clock::now();
         std::lock_guard<std::mutex> lock(mutex_);
-        RecordFailureLocked(names_, NameKey(userName), FreeFailuresPerName, "user name", now);
-        RecordFailureLocked(addresses_, sourceAddress, FreeFailuresPerAddress, "source address", now);
+        RecordFailureLocked(names_, NameKey(userName, sourceAddress), FreeFailuresPerName,
+                            "user name '" + Folded(userName) + "' from " + sourceAddress, now);
+        RecordFailureLocked(addresses_, sourceAddress, FreeFailuresPerAddress, "source address " + sourceAddress,
+                            now);
     }
 
     void LoginThrottle::RecordFailureLocked(Records& records, const std::string& key, int freeFailures,
-                                            const char* kind, Clock::time_point now)
+                                            const std::string& description, Clock::time_point now)
     {
         ForgetOldLocked(records, now);
         Record& record = records[key];
@@ -88,8 +101,8 @@ namespace Vantorel::Core::Server::Session
         record.lastFailure = now;
         record.nextTurn = std::max(record.nextTurn, now + DelayAfter(record.failures, freeFailures));
         if (record.failures == freeFailures + 1)
-            PAL_LOG(Pal::Logging::Warning, "Repeated failed logins for " << kind << " '" << key
-                                                                          << "': further logins are delayed");
+            PAL_LOG(Pal::Logging::Warning, "Repeated failed logins for " << description
+                                                                          << ": further logins are delayed");
     }
 
     void LoginThrottle::ForgetOldLocked(Records& records, Clock::time_point now)
@@ -110,10 +123,10 @@ namespace Vantorel::Core::Server::Session
         }
     }
 
-    void LoginThrottle::RecordSuccess(const std::string& userName)
+    void LoginThrottle::RecordSuccess(const std::string& userName, const std::string& sourceAddress)
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        names_.erase(NameKey(userName));
+        names_.erase(NameKey(userName, sourceAddress));
     }
 
     LoginThrottle::Clock::duration LoginThrottle::GetWait(const std::string& userName,
@@ -121,7 +134,7 @@ namespace Vantorel::Core::Server::Session
     {
         std::lock_guard<std::mutex> lock(mutex_);
         const Clock::time_point now = Clock::now();
-        const Clock::time_point turn = NextTurnLocked(NameKey(userName), sourceAddress);
+        const Clock::time_point turn = NextTurnLocked(NameKey(userName, sourceAddress), sourceAddress);
         return turn > now ? turn - now : Clock::duration::zero();
     }
 

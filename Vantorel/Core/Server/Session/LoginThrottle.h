@@ -10,12 +10,14 @@
 namespace Vantorel::Core::Server::Session
 {
     // Slows password guessing down. After failed logins, each further login of the same user name
-    // (in any letter case), and from the same source address, waits its turn: turns come one delay
-    // apart, and the delay doubles with every failure, up to a limit. A source address may fail
-    // more often before it is slowed, since many users may share one. A login whose turn is further
-    // off than the longest wait is refused without being checked. A successful login clears its
-    // name's record; a record without failures for a while is forgotten, and the first delay of a
-    // record is logged once.
+    // (in any letter case) from the same source address, and each further login from that address,
+    // waits its turn: turns come one delay apart, and the delay doubles with every failure, up to a
+    // limit. A name is counted per address, so that nobody elsewhere can slow or starve a user's
+    // logins (the administrator's above all) by failing on purpose; an address may fail more often
+    // before it is slowed as a whole, since many users may share one. A login whose turn is further
+    // off than the longest wait is refused without being checked. A successful login clears the
+    // record of its name from its address; a record without failures for a while is forgotten, and
+    // the first delay of a record is logged once.
     //
     // Each login waits on its own connection's task, never on a thread that other logins need. All
     // state is under the mutex; Stop (a closing server) wakes and refuses every waiting login.
@@ -24,7 +26,7 @@ namespace Vantorel::Core::Server::Session
     public:
         using Clock = std::chrono::steady_clock;
 
-        // Failures that cost nothing yet, per user name and per source address.
+        // Failures that cost nothing yet, per user name from one address and per source address.
         static constexpr int FreeFailuresPerName = 2;
         static constexpr int FreeFailuresPerAddress = 10;
         static constexpr std::chrono::milliseconds FirstDelay{1000};
@@ -39,7 +41,7 @@ namespace Vantorel::Core::Server::Session
         // Waits for the login's turn and takes it. False when the login must be refused unchecked.
         bool WaitForTurn(const std::string& userName, const std::string& sourceAddress);
         void RecordFailure(const std::string& userName, const std::string& sourceAddress);
-        void RecordSuccess(const std::string& userName);
+        void RecordSuccess(const std::string& userName, const std::string& sourceAddress);
 
         // How long a login of the name from the address would wait now.
         Clock::duration GetWait(const std::string& userName, const std::string& sourceAddress) const;
@@ -57,16 +59,16 @@ namespace Vantorel::Core::Server::Session
         };
         using Records = std::map<std::string, Record>;
 
-        static std::string NameKey(const std::string& userName);
+        static std::string NameKey(const std::string& userName, const std::string& sourceAddress);
         Clock::time_point NextTurnLocked(const std::string& nameKey, const std::string& sourceAddress) const;
         void TakeTurnLocked(Records& records, const std::string& key, int freeFailures, Clock::time_point now);
-        void RecordFailureLocked(Records& records, const std::string& key, int freeFailures, const char* kind,
-                                 Clock::time_point now);
+        void RecordFailureLocked(Records& records, const std::string& key, int freeFailures,
+                                 const std::string& description, Clock::time_point now);
         void ForgetOldLocked(Records& records, Clock::time_point now);
 
         mutable std::mutex mutex_;
         std::condition_variable stopped_;
-        Records names_;
+        Records names_; // by user name and source address
         Records addresses_;
         bool stopping_ = false;
     };

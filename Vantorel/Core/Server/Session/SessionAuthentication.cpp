@@ -124,7 +124,7 @@ namespace Vantorel::Core::Server::Session
             return refuse(exception.what());
         }
         if (settings.throttle != nullptr)
-            settings.throttle->RecordSuccess(login->userName);
+            settings.throttle->RecordSuccess(login->userName, settings.remoteAddress);
 
         // After the answer is out: a report can no longer change the login.
         if (IsReported(login->clientType))

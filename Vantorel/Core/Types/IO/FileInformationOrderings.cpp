@@ -6,7 +6,7 @@ namespace Vantorel::Core::Types::IO
 {
     // Each ordering compares one key after another, so that records equal in every key are equivalent
     // and the whole stays a strict weak ordering.
-    bool SortByNameAscending(const RelativeFileInformation& a, const RelativeFileInformation& b)
+    bool OrderByNameAscending(const RelativeFileInformation& a, const RelativeFileInformation& b)
     {
         if (a.IsDirectory() != b.IsDirectory())
             return a.IsDirectory();
@@ -19,12 +19,12 @@ namespace Vantorel::Core::Types::IO
         return a.GetLastModifiedSeconds() < b.GetLastModifiedSeconds();
     }
 
-    bool SortByNameDescending(const RelativeFileInformation& a, const RelativeFileInformation& b)
+    bool OrderByNameDescending(const RelativeFileInformation& a, const RelativeFileInformation& b)
     {
-        return SortByNameAscending(b, a);
+        return OrderByNameAscending(b, a);
     }
 
-    bool SortBySizeAscending(const RelativeFileInformation& a, const RelativeFileInformation& b)
+    bool OrderBySizeAscending(const RelativeFileInformation& a, const RelativeFileInformation& b)
     {
         if (a.IsDirectory() != b.IsDirectory())
             return a.IsDirectory();
@@ -33,7 +33,7 @@ namespace Vantorel::Core::Types::IO
         return Pal::CompareNoCase(a.GetRelativePath(), b.GetRelativePath()) < 0;
     }
 
-    bool SortBySizeDescending(const RelativeFileInformation& a, const RelativeFileInformation& b)
+    bool OrderBySizeDescending(const RelativeFileInformation& a, const RelativeFileInformation& b)
     {
         if (a.IsDirectory() != b.IsDirectory())
             return b.IsDirectory();
@@ -42,12 +42,12 @@ namespace Vantorel::Core::Types::IO
         return Pal::CompareNoCase(a.GetRelativePath(), b.GetRelativePath()) < 0;
     }
 
-    bool SortByDateAscending(const RelativeFileInformation& a, const RelativeFileInformation& b)
+    bool OrderByTimeAscending(const RelativeFileInformation& a, const RelativeFileInformation& b)
     {
         return a.GetLastModifiedSeconds() < b.GetLastModifiedSeconds();
     }
 
-    bool SortByDateDescending(const RelativeFileInformation& a, const RelativeFileInformation& b)
+    bool OrderByTimeDescending(const RelativeFileInformation& a, const RelativeFileInformation& b)
     {
         return a.GetLastModifiedSeconds() > b.GetLastModifiedSeconds();
     }

@@ -9,14 +9,40 @@ namespace Vantorel::Core::Types::IO
 {
     // Folders before files; then the path without case, then the path as written, then the smaller size,
     // then the earlier time.
-    bool SortByNameAscending(const RelativeFileInformation& a, const RelativeFileInformation& b);
-    // SortByNameAscending with its arguments swapped.
-    bool SortByNameDescending(const RelativeFileInformation& a, const RelativeFileInformation& b);
+    bool OrderByNameAscending(const RelativeFileInformation& a, const RelativeFileInformation& b);
+    // OrderByNameAscending with its arguments swapped (a plain negation would put a record before itself).
+    bool OrderByNameDescending(const RelativeFileInformation& a, const RelativeFileInformation& b);
     // Folders before files; then the smaller size, then the path without case.
-    bool SortBySizeAscending(const RelativeFileInformation& a, const RelativeFileInformation& b);
+    bool OrderBySizeAscending(const RelativeFileInformation& a, const RelativeFileInformation& b);
     // Files before folders; then the larger size, then the path without case (ascending).
-    bool SortBySizeDescending(const RelativeFileInformation& a, const RelativeFileInformation& b);
+    bool OrderBySizeDescending(const RelativeFileInformation& a, const RelativeFileInformation& b);
     // The earlier (respectively later) time; the kind does not count.
-    bool SortByDateAscending(const RelativeFileInformation& a, const RelativeFileInformation& b);
-    bool SortByDateDescending(const RelativeFileInformation& a, const RelativeFileInformation& b);
+    bool OrderByTimeAscending(const RelativeFileInformation& a, const RelativeFileInformation& b);
+    bool OrderByTimeDescending(const RelativeFileInformation& a, const RelativeFileInformation& b);
+
+    // The names the file pane sorts by; the same orders as above.
+    inline bool SortByNameAscending(const RelativeFileInformation& a, const RelativeFileInformation& b)
+    {
+        return OrderByNameAscending(a, b);
+    }
+    inline bool SortByNameDescending(const RelativeFileInformation& a, const RelativeFileInformation& b)
+    {
+        return OrderByNameDescending(a, b);
+    }
+    inline bool SortBySizeAscending(const RelativeFileInformation& a, const RelativeFileInformation& b)
+    {
+        return OrderBySizeAscending(a, b);
+    }
+    inline bool SortBySizeDescending(const RelativeFileInformation& a, const RelativeFileInformation& b)
+    {
+        return OrderBySizeDescending(a, b);
+    }
+    inline bool SortByDateAscending(const RelativeFileInformation& a, const RelativeFileInformation& b)
+    {
+        return OrderByTimeAscending(a, b);
+    }
+    inline bool SortByDateDescending(const RelativeFileInformation& a, const RelativeFileInformation& b)
+    {
+        return OrderByTimeDescending(a, b);
+    }
 }

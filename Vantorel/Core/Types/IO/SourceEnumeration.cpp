@@ -1,5 +1,6 @@
 #include "Vantorel/Core/Types/IO/SourceEnumeration.h"
 
+#include "Pal/IO/FolderWalk.h"
 #include "Pal/IO/Path.h"
 #include "Pal/Logging/Logging.h"
 #include "Pal/RuntimeException.h"
@@ -10,18 +11,15 @@
 #include "Vantorel/Core/Types/IO/PartialFiles.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <deque>
-#include <memory>
 #include <optional>
 
 namespace Vantorel::Core::Types::IO
 {
     namespace
     {
-        using Pal::IO::ConfinedEntry;
         using Pal::IO::ConfinedRoot;
         using Pal::IO::ConfinedStatus;
+        using Pal::IO::WalkedEntry;
 
         class SourceLists
         {
@@ -46,11 +44,6 @@ namespace Vantorel::Core::Types::IO
             std::vector<RelativeFileInformation> relative_;
         };
 
-        std::wstring JoinRelative(const std::wstring& folder, const std::wstring& name)
-        {
-            return folder.empty() ? name : folder + L"/" + name;
-        }
-
         AbsoluteFileInformation InformationOf(const ConfinedRoot& root, const std::wstring& relativePath,
                                               const ConfinedStatus& status)
         {
@@ -61,86 +54,6 @@ namespace Vantorel::Core::Types::IO
                                            Pal::UtcDateTime::FromSecondsSinceEpoch(std::min<std::int64_t>(
                                                status.lastWriteSeconds, Pal::Detail::MaximumSecondsSinceEpoch)),
                                            folder);
-        }
-
-        void WarnSkippedLink(const ConfinedRoot& root, const std::wstring& relativePath, const std::error_code& error)
-        {
-            const std::wstring path = Pal::IO::JoinPaths(root.GetPath(), relativePath);
-            if (error.value() == EXDEV)
-                PAL_LOG(Pal::Logging::Warning, "Skipping a link that leads out of its folder: " << Pal::IO::QuotePath(path));
-            else
-                PAL_LOG(Pal::Logging::Warning, "Skipping a link that cannot be followed: " << Pal::IO::QuotePath(path)
-                                                                                           << " (" << error.message() << ")");
-        }
-
-        struct FoundEntry
-        {
-            std::wstring relativePath;
-            std::int32_t depth = 0;
-            ConfinedStatus status;
-        };
-
-        bool IsHiddenName(const std::wstring& name)
-        {
-            return !name.empty() && name.front() == L'.';
-        }
-
-        // Everything below the folder that can be sent, read beneath the root; links to folders are
-        // not descended, so no loop of folders can be walked.
-        std::vector<FoundEntry> ListBelow(const ConfinedRoot& root, const std::wstring& folder)
-        {
-            std::vector<FoundEntry> found;
-            std::deque<std::pair<std::wstring, std::int32_t>> pending{{folder, 1}};
-            while (!pending.empty())
-            {
-                const auto [current, depth] = pending.front();
-                pending.pop_front();
-                std::vector<ConfinedEntry> entries;
-                if (const std::error_code error = root.List(current, entries))
-                {
-                    PAL_LOG(Pal::Logging::Warning, "Skipping a folder that cannot be read: "
-                                                       << Pal::IO::QuotePath(Pal::IO::JoinPaths(root.GetPath(), current))
-                                                       << " (" << error.message() << ")");
-                    continue;
-                }
-                for (const ConfinedEntry& entry : entries)
-                {
-                    const std::wstring relativePath = JoinRelative(current, entry.name);
-                    if (!entry.status)
-                    {
-                        if (!entry.isLink)
-                        {
-                            Pal::Throw("Cannot read the status of ",
-                                       Pal::IO::QuotePath(Pal::IO::JoinPaths(root.GetPath(), relativePath)), ": ",
-                                       entry.error.message());
-                        }
-                        WarnSkippedLink(root, relativePath, entry.error);
-                        continue;
-                    }
-                    const ConfinedStatus::Kind kind = entry.status->kind;
-                    if (kind == ConfinedStatus::Kind::Other)
-                        continue;
-                    if (kind == ConfinedStatus::Kind::Directory)
-                    {
-                        if (entry.isLink)
-                            continue;
-                        pending.emplace_back(relativePath, depth + 1);
-                    }
-                    if (IsHiddenName(entry.name))
-                        continue;
-                    found.push_back(FoundEntry{relativePath, depth, *entry.status});
-                }
-            }
-            std::sort(found.begin(), found.end(), [](const FoundEntry& a, const FoundEntry& b) {
-                if (a.depth != b.depth)
-                    return a.depth < b.depth;
-                const bool aFolder = a.status.kind == ConfinedStatus::Kind::Directory;
-                const bool bFolder = b.status.kind == ConfinedStatus::Kind::Directory;
-                if (aFolder != bFolder)
-                    return aFolder;
-                return Pal::CompareNoCase(a.relativePath, b.relativePath) < 0;
-            });
-            return found;
         }
 
         // Empty when the folder is missing (so are the items in it).
@@ -156,15 +69,18 @@ namespace Vantorel::Core::Types::IO
             }
         }
 
-        void AddItem(const ConfinedRoot& root, const std::wstring& item, const std::wstring& destinationPrefix,
-                     bool recursive, SourceLists& lists)
+        void AddItem(const ConfinedRoot& root, Pal::IO::WalkLinks links, const std::wstring& item,
+                     const std::wstring& destinationPrefix, bool recursive, SourceLists& lists)
         {
             ConfinedStatus status;
-            if (const std::error_code error = root.Stat(item, status, true))
+            std::wstring dataPath;
+            if (const std::error_code error = Pal::IO::ResolveBeneath(root, item, links, status, dataPath))
             {
                 ConfinedStatus self;
                 if (!root.Stat(item, self, false) && self.kind == ConfinedStatus::Kind::Link)
-                    WarnSkippedLink(root, item, error);
+                    PAL_LOG(Pal::Logging::Warning, "Skipping a link that does not stay in its folder: "
+                                                       << Pal::IO::QuotePath(Pal::IO::JoinPaths(root.GetPath(), item))
+                                                       << " (" << error.message() << ")");
                 return;
             }
             // The whole root arrives under the root folder's own name.
@@ -173,26 +89,39 @@ namespace Vantorel::Core::Types::IO
                 return;
             if (status.kind == ConfinedStatus::Kind::File)
             {
-                lists.Add(InformationOf(root, item, status), Pal::IO::Combine(destinationPrefix, name));
+                lists.Add(InformationOf(root, dataPath, status), Pal::IO::Combine(destinationPrefix, name));
                 return;
             }
             if (status.kind != ConfinedStatus::Kind::Directory || !recursive)
                 return;
 
             const std::size_t countBefore = lists.Count();
-            for (const FoundEntry& entry : ListBelow(root, item))
+            std::vector<WalkedEntry> below;
+            if (const std::error_code error = Pal::IO::WalkFolder(
+                    root, dataPath,
+                    Pal::IO::WalkOptions{Pal::IO::WalkDepth::Recursive, links, Pal::IO::UnreadableStatus::Throw},
+                    below))
+            {
+                PAL_LOG(Pal::Logging::Warning, "Skipping a folder that cannot be read: "
+                                                   << Pal::IO::QuotePath(Pal::IO::JoinPaths(root.GetPath(), dataPath))
+                                                   << " (" << error.message() << ")");
+            }
+            for (const WalkedEntry& entry : below)
             {
                 // A partial file at the receiver would be taken for the resume state of the file it
                 // belongs to, and its completion would be renamed over that file.
                 if (IsPartialFilePath(entry.relativePath))
                     continue;
-                const std::wstring below = item.empty() ? entry.relativePath : entry.relativePath.substr(item.size() + 1);
-                lists.Add(InformationOf(root, entry.relativePath, entry.status),
-                          Pal::IO::Combine(destinationPrefix, Pal::IO::Combine(name, below)));
+                const std::wstring relative =
+                    dataPath.empty() ? entry.relativePath : entry.relativePath.substr(dataPath.size() + 1);
+                // A link to a folder arrives as a folder of its own, without what lies in it: the walk
+                // never descends a link, so no loop of folders is sent.
+                lists.Add(InformationOf(root, entry.dataPath, entry.status),
+                          Pal::IO::Combine(destinationPrefix, Pal::IO::Combine(name, relative)));
             }
             // A folder with nothing to send below it still arrives, as an empty folder.
             if (lists.Count() == countBefore)
-                lists.Add(InformationOf(root, item, status), Pal::IO::Combine(destinationPrefix, name));
+                lists.Add(InformationOf(root, dataPath, status), Pal::IO::Combine(destinationPrefix, name));
         }
     }
 
@@ -214,21 +143,26 @@ namespace Vantorel::Core::Types::IO
                 continue;
             const std::wstring folder = slash == 0 ? std::wstring(L"/") : path.substr(0, slash);
             const std::wstring name = path.substr(slash + 1);
-            // A selected file is read beneath the folder that holds it; a selected folder is its own
-            // root, so that no link inside it leads anywhere else.
+            // The item is taken as the user chose it: a selected link is followed wherever it leads. A
+            // selected folder is then the root of everything below it, so that no link inside it leads
+            // anywhere else.
             const std::optional<ConfinedRoot> parent = TryOpenRoot(folder);
             if (!parent)
                 continue;
             ConfinedStatus status;
-            if (!parent->Stat(name, status, true) && status.kind == ConfinedStatus::Kind::Directory)
+            if (parent->StatFollowingAnywhere(name, status))
+                continue;
+            if (status.kind == ConfinedStatus::Kind::Directory)
             {
                 if (!recursive)
                     continue;
                 if (const std::optional<ConfinedRoot> self = TryOpenRoot(path))
-                    AddItem(*self, std::wstring(), destinationPrefix, recursive, lists);
+                    AddItem(*self, Pal::IO::WalkLinks::BeneathRootByAnyTarget, std::wstring(), destinationPrefix,
+                            recursive, lists);
                 continue;
             }
-            AddItem(*parent, name, destinationPrefix, recursive, lists);
+            if (status.kind == ConfinedStatus::Kind::File && !IsPartialFilePath(name))
+                lists.Add(InformationOf(*parent, name, status), Pal::IO::Combine(destinationPrefix, name));
         }
         lists.MoveTo(absoluteFiles, relativeFiles);
     }
@@ -243,7 +177,8 @@ namespace Vantorel::Core::Types::IO
 
         SourceLists lists;
         for (const std::wstring& item : items)
-            AddItem(root, Pal::IO::ToForwardSlashes(item), destinationPrefix, recursive, lists);
+            AddItem(root, Pal::IO::WalkLinks::BeneathRoot, Pal::IO::ToForwardSlashes(item), destinationPrefix,
+                    recursive, lists);
         lists.MoveTo(absoluteFiles, relativeFiles);
     }
 }

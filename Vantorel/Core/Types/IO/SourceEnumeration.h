@@ -12,22 +12,26 @@ namespace Vantorel::Core::Types::IO
     // Expands the items a user selected (absolute paths with forward slashes) into the files and folders
     // to send, each with the relative path under which it arrives: the destination prefix, the item's
     // name and the path below the item. Missing items are skipped; folders are taken only with the
-    // recursive flag, and then contribute everything below them (hidden entries left out, hidden
-    // folders searched), ordered by depth, folders first, then by path without case, or themselves
-    // when nothing below them is sent. Partial files are never sent, whether selected or found in a
-    // folder. The two lists are replaced, have the same length and correspond entry for entry.
+    // recursive flag, and then contribute everything below them as Pal::IO::WalkFolder finds it
+    // (hidden entries left out, hidden folders searched; ordered by depth, folders first, then by path
+    // without case), or themselves when nothing below them is sent. Partial files are never sent,
+    // whether selected or found in a folder. The two lists are replaced, have the same length and
+    // correspond entry for entry.
     //
-    // Each item is read beneath the folder that holds it: a link that leads out of that folder, a
+    // A selected item is taken as the user chose it: a selected link is followed wherever it leads
+    // and arrives under its own name. Below a selected folder, everything is read beneath that folder:
+    // a link that stays inside it (also by an absolute target) is sent as what it leads to, a link to
+    // a folder arriving as a folder without what lies in it; a link that leads out of the folder, a
     // link loop and a link that cannot be read are left out with a warning, never followed, and fail
-    // nothing else. A link below an item that leads to a file inside is sent as that file; one that
-    // leads to a folder is not descended. Devices, FIFOs and sockets are left out.
+    // nothing else. Devices, FIFOs and sockets are left out.
     void EnumerateSourceFiles(const std::vector<std::wstring>& sources, const std::wstring& destinationPrefix,
                               bool recursive, std::vector<AbsoluteFileInformation>& absoluteFiles,
                               std::vector<RelativeFileInformation>& relativeFiles);
 
-    // The same for items named relative to a root (a share): everything is read beneath the root, and
-    // an item or entry behind a link that leaves the root is left out with a warning. The absolute
-    // paths are the root's path joined with the relative paths.
+    // The same for items named relative to a root (a share): everything, the items themselves
+    // included, is read beneath the root, and an item or entry behind a link that leaves the root is
+    // left out with a warning. The absolute paths are the root's path joined with the relative paths
+    // (for a link whose absolute target lies inside the root, the path of that target).
     void EnumerateSourceFilesBeneath(const Pal::IO::ConfinedRoot& root, const std::vector<std::wstring>& items,
                                      const std::wstring& destinationPrefix, bool recursive,
                                      std::vector<AbsoluteFileInformation>& absoluteFiles,

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <future>
@@ -126,6 +127,24 @@ namespace
         // The expiry counts from the move.
         EXPECT_GE(Pal::IO::GetLastWriteTime((completedPath / "top.txt").wstring()).SecondsSinceEpoch(),
                   Pal::UtcDateTime::Now().SecondsSinceEpoch() - 30);
+    }
+
+    TEST_F(FolderWatcherPassTest, NeverSendsWhatALinkOutOfTheWatchedFolderLeadsTo)
+    {
+        SetAge(root.WriteFile("source/top.txt", "top"), 60);
+        SetAge(root.WriteFile("outside/secret.txt", "secret"), 60);
+        fs::create_symlink(root.Path() / "outside" / "secret.txt", sourcePath / "absolute.txt");
+        fs::create_symlink("../outside/secret.txt", sourcePath / "relative.txt");
+        fs::create_symlink(sourcePath / "top.txt", sourcePath / "inside.txt");
+        Start(completedPath.wstring());
+
+        ASSERT_TRUE(WaitUntil([&] { return fs::exists(completedPath / "top.txt"); }));
+        EXPECT_FALSE(Stop());
+        const std::vector<std::wstring> resolved = client->ResolvedItems();
+        EXPECT_EQ(std::count(resolved.begin(), resolved.end(), L"absolute.txt"), 0);
+        EXPECT_EQ(std::count(resolved.begin(), resolved.end(), L"relative.txt"), 0);
+        EXPECT_TRUE(fs::is_symlink(sourcePath / "absolute.txt"));
+        EXPECT_TRUE(fs::exists(root.Path() / "outside" / "secret.txt"));
     }
 
     TEST_F(FolderWatcherPassTest, SendsAFileCreatedDuringThePass)

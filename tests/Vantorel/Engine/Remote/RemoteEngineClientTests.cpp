@@ -6,9 +6,12 @@
 #include "Vantorel/Core/Common/Rpc/FileSystemMessages.h"
 
 #include "Vantorel/Core/Client/Remote/FakeControlServer.h"
+#include "Vantorel/Core/Types/Job/UploadData.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -124,6 +127,29 @@ namespace
             EXPECT_TRUE(client->IsControlChannelLost());
         }
         EXPECT_EQ(3u, server.Count("authentication"));
+    }
+
+    TEST_F(RemoteEngineClientTest, AJobWhoseStartLosesTheChannelIsReportedOfflineAndStaysToBeStartedAgain)
+    {
+        const auto client = Connected();
+        TestSupport::TemporaryFolder local;
+        const std::filesystem::path file = local.WriteFile("a.txt", "some bytes");
+        // The queue turns the offline failure into an offline session that keeps its jobs; any other
+        // failure would throw the job and its row away.
+        server.DropConnections();
+        Vantorel::Core::Types::Job::UploadData job(Pal::Guid::NewGuid(), client->GetClientId(), "upload", L"here",
+                                                   L"there", L"", L"Data", 1, client, {file.wstring()}, L"",
+                                                   std::nullopt, false);
+        const Failure failure = FailureOf([&] { job.Execute(); });
+        EXPECT_TRUE(failure.offline);
+        EXPECT_EQ("Error, control channel lost while starting a transfer.", failure.text);
+        EXPECT_TRUE(client->IsControlChannelLost());
+        EXPECT_FALSE(job.IsInCurrentSession());
+        EXPECT_FALSE(job.GetTransferID().has_value());
+
+        // The next operation brings the session back.
+        EXPECT_EQ(1u, List(*client).size());
+        EXPECT_FALSE(client->IsControlChannelLost());
     }
 
     TEST_F(RemoteEngineClientTest, OtherFailuresPassUnchangedAndLeaveTheChannelOpen)

@@ -1,4 +1,6 @@
 #include "Pal/Network/NetworkInitializer.h"
+#include "Vantorel/Applications/Common/FolderWatching/WatchFolderTask.h"
+#include "Vantorel/Core/Common/User/UserAccountFile.h"
 #include "Pal/TaskService/TaskService.h"
 #include "Vantorel/Core/Common/Channel/ChannelType.h"
 #include "Vantorel/Core/Common/User/UserAccountData.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -38,6 +41,14 @@ namespace
     constexpr auto StartLimit = std::chrono::seconds(60);
     constexpr auto StopLimit = std::chrono::seconds(10);
     constexpr const char* ReadyText = "Vantoreld is listening";
+
+    unsigned ModeOf(const std::filesystem::path& path)
+    {
+        struct stat status = {};
+        if (::stat(path.c_str(), &status) != 0)
+            return 01000; // no such file
+        return status.st_mode & 0777;
+    }
 
     class VantoreldProcessTest : public ::testing::Test
     {
@@ -189,5 +200,140 @@ namespace
         EXPECT_EQ(1, TlsTests::RunProgram({VANTORELD_PROGRAM}, output, StartLimit));
         EXPECT_NE(output.find(expected), std::string::npos) << output;
         EXPECT_EQ(ReadWhole(configuration), broken);
+    }
+
+    TEST_F(VantoreldProcessTest, AWatchFolderKeepsSyncingThroughAnotherLoginOfItsUserAndADroppedConnection)
+    {
+        using Vantorel::Applications::Common::FolderWatching::RunWatchFolderPass;
+        using Vantorel::Applications::Common::FolderWatching::WatchFolderTaskSettings;
+        std::filesystem::create_directories(DataFolder());
+        Vantorel::Host::ServerSettings settings;
+        settings.shares = {MountPointInformation(L"Share", share_.WidePath(), false)};
+        Vantorel::Host::SaveServerSettings(settings, (DataFolder() / "vantorel.config").wstring());
+        Vantorel::Core::Common::User::UserAccountFile::Save(
+            {UserAccountData::Create("admin", "a better password", true, L""),
+             UserAccountData::Create("anna", "secret", false, L"")},
+            (DataFolder() / "vantorel.passwd").wstring());
+        std::unique_ptr<ChildProcess> server = Start();
+        ASSERT_TRUE(server);
+
+        // The desktop program and its watch folders share one client application identifier.
+        const Pal::Guid application = Pal::Guid::NewGuid();
+        const auto interactive = [&]() {
+            auto client = std::make_shared<Vantorel::Engine::RemoteEngineClient>(
+                service_, application, false, ChannelType::Tcp, std::nullopt, std::nullopt, std::nullopt, 30303,
+                30304);
+            client->Connect("127.0.0.1", "anna", "secret", ChannelType::Tcp,
+                            Vantorel::Core::Types::Network::ClientType::Desktop);
+            return client;
+        };
+        WatchFolderTaskSettings watch;
+        watch.clientApplicationId = application;
+        watch.user = "anna";
+        watch.host = "127.0.0.1";
+        watch.password = "secret";
+        watch.preferredChannelType = ChannelType::Tcp;
+        watch.sourceFolder = (local_.Path() / "watched").wstring();
+        watch.destinationMountPoint = L"Share";
+        std::filesystem::create_directories(local_.Path() / "watched");
+        const std::atomic<bool> running{true};
+        const auto syncs = [&](const std::string& name) {
+            const std::string content = "the file " + name + "\n";
+            local_.WriteFile("watched/" + name, content);
+            try
+            {
+                RunWatchFolderPass(watch, &running, 4);
+            }
+            catch (const std::exception& exception)
+            {
+                ADD_FAILURE() << "the pass failed: " << exception.what();
+            }
+            return Arrived(share_.Path() / name, content);
+        };
+
+        // The first pass logs in with the password and keeps the identifier it gets.
+        EXPECT_TRUE(syncs("first.txt"));
+        ASSERT_TRUE(watch.connectionId.has_value());
+
+        // The user logs in interactively twice more; the watch folder's next pass still gets in.
+        const auto desktop = interactive();
+        const std::optional<Pal::Guid> desktopConnection = desktop->GetConnectionId();
+        ASSERT_TRUE(desktopConnection.has_value());
+        const auto secondDesktop = interactive();
+        EXPECT_TRUE(syncs("second.txt"));
+
+        // Every connection drops with a restart; the first session reconnects with its identifier on
+        // its next request, and the watch folder's next pass gets in with its own.
+        Stop(std::move(server));
+        server = Start();
+        ASSERT_TRUE(server);
+        EXPECT_TRUE(ServerMainTests::WaitUntil([&]() {
+            try
+            {
+                desktop->GetMountPoints();
+                return true;
+            }
+            catch (const std::exception&)
+            {
+                return false;
+            }
+        }));
+        EXPECT_EQ(desktop->GetConnectionId(), desktopConnection);
+        EXPECT_TRUE(syncs("third.txt"));
+        desktop->Disconnect();
+        Stop(std::move(server));
+    }
+
+    TEST_F(VantoreldProcessTest, OtherUsersSeeTheFolderButNoSecretAndTheDefaultPasswordIsCalledOutUntilChanged)
+    {
+        const std::string warning = "The administrator 'admin' still has the default password";
+        std::unique_ptr<ChildProcess> server = Start();
+        ASSERT_TRUE(server);
+        EXPECT_TRUE(server->WaitForOutput(warning, StartLimit)) << server->Output();
+
+        // Another user's desktop program must find "vantorel.config"; nobody else reads secrets or
+        // the records of who did what.
+        const auto client = ConnectAsAdmin(ChannelType::Tcp);
+        client->SetMountPointInformation({MountPointInformation(L"Share", share_.WidePath(), false)});
+        client->Disconnect();
+        const std::filesystem::path folder = DataFolder();
+        struct Expected
+        {
+            std::filesystem::path path;
+            unsigned mode;
+        };
+        const auto checkModes = [&]() {
+            for (const Expected& expected : {Expected{folder.parent_path(), 0755}, Expected{folder, 0755},
+                                             Expected{folder / "vantorel.config", 0644},
+                                             Expected{folder / "vantorel.crt", 0644},
+                                             Expected{folder / "vantorel.passwd", 0600},
+                                             Expected{folder / "vantorel.key", 0600},
+                                             Expected{folder / "vantorel.userreport", 0600},
+                                             Expected{folder / "Logs", 0700}})
+                EXPECT_EQ(expected.mode, ModeOf(expected.path)) << expected.path;
+        };
+        checkModes();
+        Stop(std::move(server));
+
+        // A folder an earlier version made for its owner alone is opened at the next start.
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+        std::filesystem::permissions(folder.parent_path(), std::filesystem::perms::owner_all);
+        std::filesystem::permissions(folder / "Logs", std::filesystem::perms::all);
+
+        // The password set as the README says: the user-sync tool with the administrator's line.
+        const std::filesystem::path users = local_.WriteFile("admin.csv", "admin,0,1,0,0,0,,,,a better password\n");
+        server = Start();
+        ASSERT_TRUE(server);
+        checkModes();
+        std::string output;
+        EXPECT_EQ(0, TlsTests::RunProgram({MORVADEL_PROGRAM, users.string(), "--username", "admin", "--password",
+                                           LocalServerAccount::DefaultAdministratorPassword},
+                                          output))
+            << output;
+        Stop(std::move(server));
+        server = Start();
+        ASSERT_TRUE(server);
+        EXPECT_FALSE(server->WaitForOutput(warning, std::chrono::seconds(1))) << server->Output();
+        Stop(std::move(server));
     }
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -72,7 +74,7 @@ namespace
 
     TEST(SegmentBufferRecyclerTests, APoolOfANewTransferStartsWithTheBuffersTheLastOneTouched)
     {
-        SegmentBufferRecycler recycler(2);
+        const auto recycler = std::make_shared<SegmentBufferRecycler>(2);
         std::vector<const std::uint8_t*> touched;
         {
             SegmentPool first(recycler);
@@ -85,7 +87,7 @@ namespace
                 touched.push_back(queue[index]->GetData());
             }
         }
-        EXPECT_EQ(2u, recycler.GetKeptCount());
+        EXPECT_EQ(2u, recycler->GetKeptCount());
 
         SegmentPool second(recycler);
         second.AllocateBuffers(8192, 6000);
@@ -93,7 +95,55 @@ namespace
         EXPECT_EQ(touched[1], second.GetBuffers()[0]->GetData());
         EXPECT_EQ(touched[0], second.GetBuffers()[1]->GetData());
         EXPECT_EQ(6000, second.GetBuffers()[0]->GetPayloadSize());
-        EXPECT_EQ(0u, recycler.GetKeptCount());
+        EXPECT_EQ(0u, recycler->GetKeptCount());
+    }
+
+    // Every byte of the buffer is zero.
+    bool HoldsNothing(const SegmentBuffer& buffer)
+    {
+        const std::uint8_t* data = buffer.GetData();
+        return std::all_of(data, data + buffer.GetCapacity(), [](std::uint8_t byte) { return byte == 0; });
+    }
+
+    TEST(SegmentBufferRecyclerTests, ABufferTakenAgainHoldsNothingOfItsLastTransferWhateverStateItWasLeftIn)
+    {
+        struct Case
+        {
+            const char* name;
+            // The window of its last segment (0: it never streamed), whether it may stay resident,
+            // and how far that segment was drained.
+            std::int64_t window;
+            bool mayStayResident;
+            std::int64_t drained;
+        };
+        const std::int64_t capacity = SegmentTests::TwoHugePages;
+        const std::vector<Case> cases = {
+            {"never streamed", 0, false, 0},
+            {"small files, half drained", SegmentBuffer::WidestSmallFileWindow, false, capacity / 2},
+            {"large file, not resident, undrained", SegmentTests::WideWindow, false, 0},
+            {"large file, resident, drained", SegmentTests::WideWindow, true, capacity},
+            {"large file, resident, undrained", SegmentTests::WideWindow, true, 0},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            SegmentBufferRecycler recycler(2);
+            auto buffer = recycler.Take(static_cast<std::int32_t>(capacity));
+            const std::uint8_t* memory = buffer->GetData();
+            buffer->MarkUsed();
+            if (c.window > 0)
+                buffer->BeginStreaming(c.window, c.mayStayResident);
+            // Another user's bytes, all of the buffer.
+            std::memset(buffer->GetData(), 'A', static_cast<std::size_t>(buffer->GetCapacity()));
+            buffer->AddFilled(capacity);
+            buffer->AddDrained(c.drained);
+            buffer.reset();
+
+            auto again = recycler.Take(static_cast<std::int32_t>(capacity));
+            ASSERT_EQ(memory, again->GetData()) << "the same memory";
+            EXPECT_TRUE(HoldsNothing(*again));
+            EXPECT_TRUE(SegmentTests::EveryResidentPlaceIsFree());
+        }
     }
 
     TEST(SegmentBufferRecyclerTests, AKeptBufferHoldsNeitherItsResidentPagesNorItsPlace)

@@ -5,6 +5,7 @@
 #include "Pal/IO/Path.h"
 #include "Pal/RuntimeException.h"
 #include "Vantorel/Core/Common/Channel/WorkUnitList.h"
+#include "Vantorel/Core/Common/Disk/SegmentSchedule.h"
 #include "Vantorel/Core/Types/IO/PartialFiles.h"
 #include "support/ExceptionText.h"
 #include "support/TemporaryFolder.h"
@@ -12,8 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -37,6 +41,12 @@ namespace
     {
         std::ifstream in(Pal::IO::ToSystemPath(path), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    void WriteAll(const std::wstring& path, const std::string& content)
+    {
+        std::ofstream out(Pal::IO::ToSystemPath(path), std::ios::binary);
+        out << content;
     }
 
     std::string Pattern(std::size_t size, char seed)
@@ -147,24 +157,104 @@ TEST_F(DiskSegmentProcessorTest, SendingAndReceivingSidesCopyATransferThroughOne
     EXPECT_EQ(5000 + 100 + 70000, senderState->bytesCompleted);
 }
 
-TEST_F(DiskSegmentProcessorTest, AChannelThatStoppedRunningGetsItsBufferBackWithoutDiskWork)
+TEST_F(DiskSegmentProcessorTest, ARequestThatFindsItsChannelStoppedFailsWithoutDiskWorkAndEndsItsBuffer)
 {
+    struct Case
+    {
+        const char* name;
+        bool write;
+    };
+    for (const Case& c : {Case{"write", true}, Case{"read", false}})
+    {
+        SCOPED_TRACE(c.name);
+        auto processor = DiskSegmentProcessor::Create(false, nullptr);
+        const std::wstring source = Path(std::string("source ") + c.name);
+        WriteAll(source, Pattern(10, 's'));
+        const Channel::WorkUnitList list(
+            "stopped", {AbsoluteFileInformationWithResumeOffset(
+                           AbsoluteFileInformation(source, 10, 0644, Pal::UtcDateTime(), false), 0)});
+        auto buffer = std::make_shared<SegmentBuffer>(4096);
+        buffer->SetValidBytes(4096);
+        buffer->BeginStreaming(4096);
+        auto state = std::make_shared<DiskTransferState>();
+        auto channelRunning = std::make_shared<std::atomic<bool>>(true);
+        // Queued behind another channel's request while the channel stops.
+        std::promise<void> release;
+        auto blocker = processor->ReadSegmentFromDisk({}, std::make_shared<SegmentBuffer>(4096), transferId,
+                                                      std::make_shared<DiskTransferState>(), running,
+                                                      [gate = release.get_future().share()] { gate.wait(); });
+        bool done = false;
+        auto future = c.write ? processor->WriteSegmentToDisk(list.GetSegmentWorkUnits(0), buffer, transferId, state,
+                                                              channelRunning, [&] { done = true; })
+                              : processor->ReadSegmentFromDisk(list.GetSegmentWorkUnits(0), buffer, transferId, state,
+                                                               channelRunning, [&] { done = true; });
+        channelRunning->store(false);
+        release.set_value();
+        blocker.get();
+
+        // Never a segment written or read whole: the pipeline must not count it done.
+        EXPECT_EQ("Data channel stopped.", MessageOf([&] { future.get(); }));
+        EXPECT_TRUE(done) << "the pipeline is woken";
+        if (c.write)
+        {
+            EXPECT_FALSE(Pal::IO::Exists(Vantorel::Core::Types::IO::ToPartialFilePath(source)));
+        }
+        else
+        {
+            // Nothing was read, and the sender learns it rather than taking the buffer's old bytes.
+            const Segments::SegmentFill fill = buffer->GetFill();
+            EXPECT_TRUE(fill.ended);
+            EXPECT_TRUE(fill.failed);
+            EXPECT_EQ(0, fill.filled);
+        }
+    }
+}
+
+TEST_F(DiskSegmentProcessorTest, AReadStoppedOrResetInTheMiddleOfItsSegmentEndsItsFillFailedAtWhatItReallyRead)
+{
+  for (const bool reset : {false, true})
+  {
+    SCOPED_TRACE(reset ? "reset" : "stopped");
+    // Small files beyond the window: the read fills what the window allows and waits for a drain
+    // that never comes.
+    constexpr std::int64_t size = Disk::SegmentSchedule::DirectIoMinimumFileSize - 4096;
+    constexpr int count = 8;
+    const std::int64_t withinWindow = Disk::SegmentSchedule::StreamingWindow / size * size;
+    Channel::WorkUnitList::Files files;
+    std::string content;
+    for (int index = 0; index < count; ++index)
+    {
+        const std::wstring path = Path("part" + std::to_string(index) + (reset ? "r" : "s") + ".bin");
+        const std::string bytes = Pattern(static_cast<std::size_t>(size), static_cast<char>('a' + index));
+        WriteAll(path, bytes);
+        content += bytes;
+        files.emplace_back(AbsoluteFileInformation(path, size, 0644, Pal::UtcDateTime(), false), 0);
+    }
+    const Channel::WorkUnitList list("window", files);
     auto processor = DiskSegmentProcessor::Create(false, nullptr);
-    const Channel::WorkUnitList list(
-        "stopped", {AbsoluteFileInformationWithResumeOffset(
-                       AbsoluteFileInformation(Path("never.bin"), 10, 0644, Pal::UtcDateTime(), false), 0)});
-    auto buffer = std::make_shared<SegmentBuffer>(4096);
-    buffer->SetValidBytes(4096);
-    running->store(false);
-    bool done = false;
+    auto buffer = std::make_shared<SegmentBuffer>(static_cast<std::int32_t>(count * size));
+    // Old bytes of another transfer, which must never pass for this segment's.
+    std::memset(buffer->GetData(), 0xee, static_cast<std::size_t>(buffer->GetCapacity()));
+    const auto& units = list.GetSegmentWorkUnits(0);
+    buffer->BeginStreaming(processor->GetStreamingWindow(units));
+    const auto state = std::make_shared<DiskTransferState>();
+    const auto channelRunning = std::make_shared<std::atomic<bool>>(true);
+    auto future = processor->ReadSegmentFromDisk(units, buffer, transferId, state, channelRunning, nullptr);
+    ASSERT_TRUE(buffer->WaitFilled(withinWindow, std::chrono::seconds(20)).filled >= withinWindow);
 
-    // The channel may let go of its state while the request is queued.
-    auto future = processor->WriteSegmentToDisk(list.GetSegmentWorkUnits(0), buffer, transferId,
-                                                std::make_shared<DiskTransferState>(), running, [&] { done = true; });
-
-    EXPECT_EQ(buffer, future.get());
-    EXPECT_TRUE(done);
-    EXPECT_FALSE(Pal::IO::Exists(Vantorel::Core::Types::IO::ToPartialFilePath(Path("never.bin"))));
+    // The channel closes: its flag is cleared and its state reset; either ends the request.
+    if (reset)
+        state->Reset();
+    else
+        channelRunning->store(false);
+    EXPECT_EQ("Data channel stopped.", MessageOf([&] { future.get(); }));
+    const Segments::SegmentFill fill = buffer->GetFill();
+    EXPECT_TRUE(fill.ended);
+    EXPECT_TRUE(fill.failed);
+    EXPECT_EQ(withinWindow, fill.filled) << "what was read, not the whole segment";
+    EXPECT_EQ(content.substr(0, static_cast<std::size_t>(withinWindow)),
+              std::string(reinterpret_cast<const char*>(buffer->GetData()), static_cast<std::size_t>(withinWindow)));
+  }
 }
 
 TEST_F(DiskSegmentProcessorTest, ADiskFailureReachesTheFutureAndSkipsDone)

@@ -28,6 +28,7 @@
 
 using namespace Vantorel::Core::Common;
 using Disk::SegmentFileIO;
+using Disk::SegmentSchedule;
 using Segments::DiskTransferState;
 using Segments::SegmentBuffer;
 using Vantorel::Core::Types::Identifiers::TransferID;
@@ -350,7 +351,9 @@ TEST_F(SegmentFileIOTest, DataThatEndsInsideAFileLeavesItPartialWithOnlyReceived
         EXPECT_EQ((std::vector<FileReport>{{true, ToPartialFilePath(cutPath)}}), reports);
         EXPECT_TRUE(fresh.lastUnitCutShort);
         EXPECT_TRUE(fresh.openStreams.empty());
-        EXPECT_EQ(1, fresh.filesCompleted);
+        // Closed with its partial name, it is not done: neither counted nor named as finished.
+        EXPECT_EQ(0, fresh.filesCompleted);
+        EXPECT_TRUE(fresh.GetFinishedFiles().empty());
     }
 }
 
@@ -559,7 +562,7 @@ TEST_F(SegmentFileIOTest, SmallFilesGoThroughThePageCacheAndStillClearThePadding
 TEST_F(SegmentFileIOTest, ASegmentOfManySmallFilesIsSpreadOverWorkersAndReportedInFileOrder)
 {
     constexpr int count = 100;
-    ASSERT_GT(count, static_cast<int>(SegmentFileIO::DiskWorkers * SegmentFileIO::MinimumEntriesPerWorker));
+    ASSERT_GT(count, static_cast<int>(Disk::DiskWorkers::Count * Disk::DiskWorkers::MinimumEntriesPerWorker));
     Channel::WorkUnits readUnits;
     Channel::WorkUnits writeUnits;
     std::vector<std::string> contents;
@@ -656,7 +659,7 @@ TEST_F(SegmentFileIOTest, TheNextFoldersArrivedFilesAreWrittenBesideTheFolderInH
     // worker; the next folder's files have arrived meanwhile.
     constexpr int first = 100;
     constexpr int second = 20;
-    ASSERT_GT(first * 4096, SegmentFileIO::BatchBytes);
+    ASSERT_GT(first * 4096, SegmentSchedule::BatchBytes);
 
     // A file of the first folder opens only once one of the second has opened (or after a long
     // while, which fails the test): it shows the two folders written side by side.
@@ -697,7 +700,7 @@ TEST_F(SegmentFileIOTest, TheNextFoldersArrivedFilesAreWrittenBesideTheFolderInH
     SegmentBuffer buffer((first + second) * 4096);
     const TwoFolders folders = MakeTwoFolders(first, 4096, second, 4096, buffer);
     const Channel::WorkUnits& units = folders.units;
-    buffer.BeginStreaming(SegmentFileIO::StreamingWindowFor(units));
+    buffer.BeginStreaming(SegmentSchedule::StreamingWindowFor(units));
     // Every byte has arrived, and the fill goes on.
     buffer.AddFilled((first + second) * 4096);
 
@@ -732,7 +735,7 @@ TEST_F(SegmentFileIOTest, AReceiveCutShortAfterTheNextFolderWasWrittenAheadKeeps
     const Channel::WorkUnits& units = folders.units;
     const std::int64_t cutStart = units[first + cutFile].segmentOffset;
     const std::int64_t valid = cutStart + 4096;
-    buffer.BeginStreaming(SegmentFileIO::StreamingWindowFor(units));
+    buffer.BeginStreaming(SegmentSchedule::StreamingWindowFor(units));
     buffer.AddFilled(valid + 100);
     buffer.SetValidBytes(valid);
     buffer.EndFilling(valid, true);
@@ -785,8 +788,8 @@ TEST_F(SegmentFileIOTest, AReceivedSegmentIsWrittenFileByFileAsItsBytesArrive)
         units.push_back(Unit(File(Path("in/f" + std::to_string(index) + ".bin"), 5000), 0, 5000, index * 8192, index));
         Place(buffer, index * 8192, contents.back());
     }
-    ASSERT_GT(SegmentFileIO::StreamingWindowFor(units), 0);
-    buffer.BeginStreaming(SegmentFileIO::StreamingWindowFor(units));
+    ASSERT_GT(SegmentSchedule::StreamingWindowFor(units), 0);
+    buffer.BeginStreaming(SegmentSchedule::StreamingWindowFor(units));
 
     // The first two files have arrived, the rest has not.
     buffer.AddFilled(8192 + 5000);
@@ -824,7 +827,7 @@ TEST_F(SegmentFileIOTest, AReadStaysWithinTheWindowAheadOfWhatTheNetworkHasTaken
 {
     // Each file just under the direct I/O threshold: a few of them fill the window.
     constexpr std::int64_t size = SegmentFileIO::DirectIoMinimumFileSize - 4096;
-    constexpr int count = static_cast<int>(SegmentFileIO::StreamingWindow / size) + 2;
+    constexpr int count = static_cast<int>(SegmentSchedule::StreamingWindow / size) + 2;
     Channel::WorkUnits units;
     for (int index = 0; index < count; ++index)
     {
@@ -833,12 +836,12 @@ TEST_F(SegmentFileIOTest, AReadStaysWithinTheWindowAheadOfWhatTheNetworkHasTaken
                              size, index * size, index));
     }
     SegmentBuffer buffer(static_cast<std::int32_t>(count * size));
-    buffer.BeginStreaming(SegmentFileIO::StreamingWindowFor(units));
+    buffer.BeginStreaming(SegmentSchedule::StreamingWindowFor(units));
 
     SegmentFileIO::SegmentProgress progress;
     const auto shortly = [] { return std::chrono::steady_clock::now() + std::chrono::milliseconds(20); };
     EXPECT_FALSE(io.ReadSegmentTurn(units, buffer, transferId, state, progress, shortly()));
-    const std::int64_t withinWindow = SegmentFileIO::StreamingWindow / size * size;
+    const std::int64_t withinWindow = SegmentSchedule::StreamingWindow / size * size;
     EXPECT_EQ(withinWindow, buffer.GetFill().filled);
     EXPECT_FALSE(buffer.GetFill().ended);
 
@@ -857,7 +860,7 @@ TEST_F(SegmentFileIOTest, AReadStaysWithinTheWindowAheadOfWhatTheNetworkHasTaken
 
 TEST(SegmentFileIOParts, ALargeFilesPieceIsCutIntoWholePagePartsAndEverythingElseStaysWhole)
 {
-    constexpr std::int64_t part = SegmentFileIO::LargeFilePart;
+    constexpr std::int64_t part = SegmentSchedule::LargeFilePart;
     constexpr std::int64_t large = 3 * part;
     struct Case
     {
@@ -877,7 +880,7 @@ TEST(SegmentFileIOParts, ALargeFilesPieceIsCutIntoWholePagePartsAndEverythingEls
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const Channel::WorkUnits parts = SegmentFileIO::InParts({c.unit});
+        const Channel::WorkUnits parts = SegmentSchedule::InParts({c.unit});
         ASSERT_EQ(c.lengths.size(), parts.size());
         std::int64_t offset = c.unit.segmentOffset;
         for (std::size_t index = 0; index < parts.size(); ++index)
@@ -899,7 +902,7 @@ TEST(SegmentFileIOParts, ALargeFilesPieceIsCutIntoWholePagePartsAndEverythingEls
 
 TEST_F(SegmentFileIOTest, ALargeFileIsWrittenPartByPartAsItArrivesAndKeepsOnlyWholeReceivedPagesWhenCut)
 {
-    constexpr std::int64_t part = SegmentFileIO::LargeFilePart;
+    constexpr std::int64_t part = SegmentSchedule::LargeFilePart;
     constexpr std::int64_t size = 2 * part + 5000;
     const std::string content = Pattern(size, 'L');
     struct Case
@@ -922,9 +925,9 @@ TEST_F(SegmentFileIOTest, ALargeFileIsWrittenPartByPartAsItArrivesAndKeepsOnlyWh
         reports.clear();
         SegmentBuffer buffer(static_cast<std::int32_t>(Channel::RoundUpToSegmentPage(size)));
         Place(buffer, 0, content);
-        const Channel::WorkUnits units = SegmentFileIO::InParts({Unit(File(path, size), 0, size, 0, 0)});
+        const Channel::WorkUnits units = SegmentSchedule::InParts({Unit(File(path, size), 0, size, 0, 0)});
         ASSERT_EQ(3u, units.size());
-        buffer.BeginStreaming(SegmentFileIO::StreamingWindowFor(units));
+        buffer.BeginStreaming(SegmentSchedule::StreamingWindowFor(units));
         ASSERT_GT(buffer.GetWindow(), part);
 
         // The first part has arrived and a little of the second: only the first is written.
@@ -951,13 +954,14 @@ TEST_F(SegmentFileIOTest, ALargeFileIsWrittenPartByPartAsItArrivesAndKeepsOnlyWh
         EXPECT_EQ((std::vector<FileReport>{{!c.finalName, named}}), reports);
         EXPECT_EQ(!c.finalName, fresh.lastUnitCutShort);
         EXPECT_TRUE(fresh.openStreams.empty());
-        EXPECT_EQ(1, fresh.filesCompleted);
+        // Only the file that got its final name counts as finished.
+        EXPECT_EQ(c.finalName ? 1 : 0, fresh.filesCompleted);
     }
 }
 
 TEST_F(SegmentFileIOTest, ALargeFileInPartsRoundTripsAcrossSegments)
 {
-    constexpr std::int64_t part = SegmentFileIO::LargeFilePart;
+    constexpr std::int64_t part = SegmentSchedule::LargeFilePart;
     constexpr std::int64_t capacity = 2 * part + 8192;
     constexpr std::int64_t size = capacity + part + 1234;
     const std::string big = Pattern(size, 'P');
@@ -971,8 +975,8 @@ TEST_F(SegmentFileIOTest, ALargeFileInPartsRoundTripsAcrossSegments)
     for (int segment = 0; segment < 2; ++segment)
     {
         const bool continues = segment == 0;
-        const Channel::WorkUnits units = SegmentFileIO::InParts({Unit(source, 0, pieces[segment], 0, 0, continues)});
-        const Channel::WorkUnits targetUnits = SegmentFileIO::InParts({Unit(target, 0, pieces[segment], 0, 0, continues)});
+        const Channel::WorkUnits units = SegmentSchedule::InParts({Unit(source, 0, pieces[segment], 0, 0, continues)});
+        const Channel::WorkUnits targetUnits = SegmentSchedule::InParts({Unit(target, 0, pieces[segment], 0, 0, continues)});
         EXPECT_EQ(segment == 0 ? 3u : 2u, units.size());
         io.ReadSegment(units, buffer, transferId, state);
         buffer.SetValidBytes(Channel::RoundUpToSegmentPage(pieces[segment]));

@@ -37,11 +37,12 @@ TEST(SimulatedStream, RemembersAPathAndTouchesNoFile)
     EXPECT_FALSE(stream.IsOpen());
 }
 
-TEST(SimulatedStream, ReadReportsEveryByteAndLeavesTheBufferAlone)
+TEST(SimulatedStream, ReadReportsEveryByteAndFillsItWithZerosWhateverTheBufferHeld)
 {
     SimulatedStream stream;
     stream.Open(L"/source.bin", Pal::IO::OpenFlag::Direct, 0644);
-    std::string buffer(8192, 'q');
+    // The buffer holds another transfer's bytes; what is read goes on the wire.
+    std::string buffer(8192 + 10, 'q');
     EXPECT_EQ(8192, stream.Read(buffer.data(), 8192));
-    EXPECT_EQ(std::string(8192, 'q'), buffer);
+    EXPECT_EQ(std::string(8192, '\0') + std::string(10, 'q'), buffer) << "exactly the bytes read are zeros";
 }

@@ -81,20 +81,86 @@ namespace
         Pal::Network::NetworkInitializer network_;
     };
 
-    TEST_F(PendingConnectionsTest, AtMostSoManyRunInTotalAndFromOneAddress)
+    // Work that holds its connection until it is released or shut down, and notes which were shut down.
+    class Tracker
     {
-        PendingConnections pending(3, 2, std::chrono::minutes(1));
-        Gate gate;
-        EXPECT_TRUE(pending.Start("10.0.0.1", nullptr, gate.Holder()));
-        EXPECT_TRUE(pending.Start("10.0.0.1", nullptr, gate.Holder()));
-        EXPECT_FALSE(pending.Start("10.0.0.1", nullptr, gate.Holder())) << "a third from the same address";
-        EXPECT_TRUE(pending.Start("10.0.0.2", nullptr, gate.Holder()));
-        EXPECT_FALSE(pending.Start("10.0.0.3", nullptr, gate.Holder())) << "a fourth in total";
-        ASSERT_TRUE(gate.WaitForRunning(3));
-        EXPECT_EQ(3u, pending.GetCount());
+    public:
+        PendingConnections::Work Holder(const std::string& name, bool heedsShutdown = true)
+        {
+            return [this, name, heedsShutdown](const PendingConnections::Connection& connection) {
+                std::unique_lock<std::mutex> lock(mutex_);
+                ++running_;
+                changed_.notify_all();
+                while (!released_ && !(heedsShutdown && connection.IsOver()))
+                    changed_.wait_for(lock, std::chrono::milliseconds(10));
+                if (!released_)
+                    shutDown_.push_back(name);
+                --running_;
+                changed_.notify_all();
+            };
+        }
+
+        void Release()
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            released_ = true;
+            changed_.notify_all();
+        }
+
+        bool WaitForShutDown(const std::vector<std::string>& names)
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            return changed_.wait_for(lock, WaitLimit, [&]() { return shutDown_ == names; });
+        }
+
+        bool WaitForRunning(int count)
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            return changed_.wait_for(lock, WaitLimit, [&]() { return running_ == count; });
+        }
+
+    private:
+        std::mutex mutex_;
+        std::condition_variable changed_;
+        int running_ = 0;
+        bool released_ = false;
+        std::vector<std::string> shutDown_;
+    };
+
+    TEST_F(PendingConnectionsTest, BeyondTheCapsTheOldestOfTheBusiestAddressMakesRoomForTheNewcomer)
+    {
+        // 8 in total, 2 of them kept for addresses with nothing pending; 3 from one address.
+        PendingConnections pending(8, 3, std::chrono::minutes(1));
+        Tracker tracker;
+        const auto start = [&](const std::string& address, const std::string& name) {
+            return pending.Start(address, nullptr, tracker.Holder(name));
+        };
+        for (const char* name : {"a1", "a2", "a3"})
+            ASSERT_TRUE(start("10.0.0.1", name));
+        ASSERT_TRUE(tracker.WaitForRunning(3));
+
+        // At its own cap, an address replaces its own oldest.
+        EXPECT_TRUE(start("10.0.0.1", "a4"));
+        EXPECT_TRUE(tracker.WaitForShutDown({"a1"}));
+        EXPECT_TRUE(start("10.0.0.2", "b1"));
+        EXPECT_TRUE(start("10.0.0.2", "b2"));
+        EXPECT_TRUE(start("10.0.0.3", "c1"));
+        EXPECT_EQ(6u, pending.GetCount());
+        // Only the reserve is left: an address with something pending takes the busiest one's oldest...
+        EXPECT_TRUE(start("10.0.0.3", "c2"));
+        EXPECT_TRUE(tracker.WaitForShutDown({"a1", "a2"}));
+        EXPECT_EQ(6u, pending.GetCount());
+        // ... while addresses with nothing pending use the reserve.
+        EXPECT_TRUE(start("10.0.0.4", "d1"));
+        EXPECT_TRUE(start("10.0.0.5", "e1"));
+        EXPECT_EQ(8u, pending.GetCount());
+        // All taken: of the equally busy addresses, the one whose oldest waits longest gives way.
+        EXPECT_TRUE(start("10.0.0.6", "f1"));
+        EXPECT_TRUE(tracker.WaitForShutDown({"a1", "a2", "a3"}));
+        EXPECT_EQ(8u, pending.GetCount());
 
         // Finished work frees its places.
-        gate.Release();
+        tracker.Release();
         ASSERT_TRUE(WaitUntil([&]() { return pending.GetCount() == 0; }));
         EXPECT_TRUE(pending.Start("10.0.0.1", nullptr, [](const PendingConnections::Connection&) {}));
         pending.Close();
@@ -102,6 +168,21 @@ namespace
             << "nothing starts after Close";
         pending.Open();
         EXPECT_TRUE(pending.Start("10.0.0.1", nullptr, [](const PendingConnections::Connection&) {}));
+    }
+
+    TEST_F(PendingConnectionsTest, ConnectionsShutDownButStillRunningBoundTheTasks)
+    {
+        PendingConnections pending(2, 2, std::chrono::minutes(1));
+        Tracker tracker;
+        // Work that does not notice its shutdown keeps its task: at most twice the total run.
+        for (int connection = 0; connection < 4; ++connection)
+            EXPECT_TRUE(pending.Start("10.0.0.1", nullptr, tracker.Holder("stuck", false)));
+        ASSERT_TRUE(tracker.WaitForRunning(4));
+        EXPECT_EQ(2u, pending.GetCount());
+        EXPECT_FALSE(pending.Start("10.0.0.2", nullptr, tracker.Holder("refused")));
+        tracker.Release();
+        ASSERT_TRUE(tracker.WaitForRunning(0));
+        EXPECT_TRUE(WaitUntil([&]() { return pending.Start("10.0.0.2", nullptr, tracker.Holder("later")); }));
     }
 
     TEST_F(PendingConnectionsTest, AConnectionIsShutDownAtItsDeadline)

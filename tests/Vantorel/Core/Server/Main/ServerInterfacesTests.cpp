@@ -92,6 +92,43 @@ namespace
         EXPECT_EQ(40002, FirstUdtDataPortOrDefault(configuration));
     }
 
+    TEST(ServerInterfaces, ThePlanOfPortsIsWhatTheServerOpensOnEachInterface)
+    {
+        const NetworkAdapter wired = MakeAdapter("dev0", "192.0.2.2", false);
+        const NetworkAdapter loopback = MakeAdapter("dev1", "127.0.0.1", true);
+        const NetworkAdapter wireless = MakeAdapter("dev2", "198.51.100.7", false);
+        // A second device with the first one's address shares its UDT port: ports go by address.
+        const NetworkAdapter alias = MakeAdapter("dev3", "192.0.2.2", false);
+        struct Case
+        {
+            std::string name;
+            std::vector<std::string> configured;
+            std::int32_t udpDataPort;
+            std::vector<std::string> expected; // name:control/tcp/udt
+        };
+        const std::vector<Case> cases = {
+            {"every adapter, default ports", {}, 0,
+             {"dev0:30303/40001/5001", "dev1:30303/40001/5002", "dev2:30303/40001/5003", "dev3:30303/40001/5001"}},
+            {"the loopback first, a configured first UDT port", {"198.51.100.7", "10.9.9.9"}, 6000,
+             {"dev1:30303/40001/6000", "dev2:30303/40001/6001"}},
+        };
+        for (const Case& c : cases)
+        {
+            NiceMock<MockConfigurationCallback> configuration;
+            ON_CALL(configuration, GetInterfaces(_)).WillByDefault([&](std::vector<std::string>& interfaces) {
+                interfaces = c.configured;
+            });
+            ON_CALL(configuration, GetControlPort(_)).WillByDefault(Return(0));
+            ON_CALL(configuration, GetTcpDataPort(_)).WillByDefault(Return(40001));
+            ON_CALL(configuration, GetUdpDataPort()).WillByDefault(Return(c.udpDataPort));
+            std::vector<std::string> planned;
+            for (const InterfacePorts& ports : PlanServerPorts(configuration, {wired, loopback, wireless, alias}))
+                planned.push_back(ports.networkInterface.GetName() + ":" + std::to_string(ports.controlPort) + "/" +
+                                  std::to_string(ports.tcpDataPort) + "/" + std::to_string(ports.udtDataPort));
+            EXPECT_EQ(c.expected, planned) << c.name;
+        }
+    }
+
     TEST(ServerInterfaces, LogsEachInterfaceWithItsPortsInListOrder)
     {
         NiceMock<MockConfigurationCallback> configuration;

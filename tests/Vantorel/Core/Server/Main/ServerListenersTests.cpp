@@ -14,13 +14,22 @@
 #include "Vantorel/Core/Server/ServerTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <udt/udt.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <future>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -109,6 +118,127 @@ namespace
         EXPECT_EQ(std::vector<std::string>{"127.0.0.1"}, remotes);
     }
 
+    // The failures the loop logged with the control loop's prefix.
+    std::size_t FailuresLogged(const LogCapture& log)
+    {
+        std::size_t count = 0;
+        for (const auto& line : log.Lines())
+        {
+            if (line.second.rfind(ControlAcceptFailurePrefix, 0) == 0)
+                ++count;
+        }
+        return count;
+    }
+
+    TEST_F(ServerListeners, TcpLoopPausesAfterEveryFailureButNotAfterARefusedConnection)
+    {
+        const int port = FreeTcpPort();
+        const auto listening = ListenTcpPort(ControlListenerName, Loopback(), port);
+        LogCapture log;
+        std::atomic<int> calls{0};
+        std::atomic<bool> failing{true};
+        // Failing without taking the connection leaves the listening socket readable, as an accept
+        // that finds no descriptor left does.
+        auto loop = std::async(std::launch::async, [&]() {
+            RunTcpAcceptLoop(
+                *listening, running_, wakeup_,
+                [&](Pal::Network::Socket& ready) {
+                    ++calls;
+                    if (failing)
+                        Pal::Throw("no descriptor left");
+                    // Refused by a cap: dropped at once, without a failure.
+                    ready.Accept(AcceptWaitSeconds);
+                },
+                ControlAcceptFailurePrefix);
+        });
+        std::vector<std::unique_ptr<Pal::Network::Socket>> clients;
+        clients.push_back(Pal::Network::Socket::CreateTcp());
+        clients.back()->Connect("127.0.0.1", port);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const int failed = calls;
+        // About one a pause; a loop without it runs thousands.
+        EXPECT_GE(failed, 2);
+        EXPECT_LE(failed, 15);
+        // Each one logged (the one under way may not be yet).
+        EXPECT_NEAR(static_cast<double>(FailuresLogged(log)), failed, 1.0);
+
+        // Refused connections follow one another without a pause.
+        failing = false;
+        const int refused = 30;
+        for (int client = 1; client < refused; ++client)
+        {
+            clients.push_back(Pal::Network::Socket::CreateTcp());
+            clients.back()->Connect("127.0.0.1", port);
+        }
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_TRUE(WaitUntil([&]() { return calls >= failed + refused; }));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, AcceptFailurePause * refused / 2);
+        running_ = false;
+        wakeup_.Set();
+        ASSERT_EQ(std::future_status::ready, loop.wait_for(WaitLimit));
+        loop.get();
+    }
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr bool SanitizedBuild = true;
+#else
+    constexpr bool SanitizedBuild = false;
+#endif
+
+    TEST_F(ServerListeners, TcpLoopWithoutDescriptorsLeftPausesAndAcceptsOnceOneIsFree)
+    {
+        if (SanitizedBuild)
+            GTEST_SKIP() << "runs in the plain build: with no descriptor left the sanitizers' own checks fail";
+        const int port = FreeTcpPort();
+        const auto listening = ListenTcpPort(ControlListenerName, Loopback(), port);
+        const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(client, 0);
+        LogCapture log;
+        std::atomic<bool> accepted{false};
+        auto loop = std::async(std::launch::async, [&]() {
+            RunTcpAcceptLoop(
+                *listening, running_, wakeup_,
+                [&](Pal::Network::Socket& ready) {
+                    ready.Accept(AcceptWaitSeconds);
+                    accepted = true;
+                    running_ = false;
+                },
+                ControlAcceptFailurePrefix);
+        });
+
+        // Every descriptor below a lowered limit is taken; the loop then finds one connection waiting.
+        rlimit original = {};
+        ASSERT_EQ(0, ::getrlimit(RLIMIT_NOFILE, &original));
+        std::vector<int> taken;
+        rlimit lowered = original;
+        lowered.rlim_cur = static_cast<rlim_t>(client + 16);
+        const auto restore = [&]() {
+            ::setrlimit(RLIMIT_NOFILE, &original);
+            for (int descriptor : taken)
+                ::close(descriptor);
+            taken.clear();
+        };
+        ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &lowered));
+        for (int descriptor; (descriptor = ::dup(client)) >= 0;)
+            taken.push_back(descriptor);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const int connected = ::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const std::size_t failures = FailuresLogged(log);
+        restore();
+        ASSERT_EQ(0, connected);
+        EXPECT_GE(failures, 2u);
+        EXPECT_LE(failures, 15u);
+
+        ASSERT_EQ(std::future_status::ready, loop.wait_for(WaitLimit));
+        loop.get();
+        EXPECT_TRUE(accepted);
+        ::close(client);
+    }
+
     TEST_F(ServerListeners, UdtLoopHandsEachConnectionOverUntilStopped)
     {
         const int port = FreeUdpPort();
@@ -149,10 +279,12 @@ namespace
 
     // The library counts its own buffers in packets of the segment size set when the size was given
     // (less 28 bytes of IP and UDP headers) and reports them in bytes of the segment size in use.
-    int LibraryBufferBytes(int requested, int countedAtSegmentSize, int segmentSize)
+    // The receive buffer is at most the flow window, 25,600 packets unless set otherwise.
+    int LibraryBufferBytes(int requested, int countedAtSegmentSize, int segmentSize, int packetLimit = 1 << 30)
     {
-        return requested / (countedAtSegmentSize - 28) * (segmentSize - 28);
+        return std::min(requested / (countedAtSegmentSize - 28), packetLimit) * (segmentSize - 28);
     }
+    constexpr int DefaultFlowWindowPackets = 25600;
 
     // The library takes the segment size and buffer options only before bind or connect, and an
     // accepted socket only takes them over from its listening socket: read back on both ends of a real
@@ -160,8 +292,6 @@ namespace
     TEST_F(ServerListeners, BothEndsOfAUdtDataConnectionHaveTheirOptions)
     {
         using Vantorel::Core::Client::Detail::DataChannelClient;
-        using Vantorel::Core::Common::Channel::UdtReceiveBufferLimit;
-        using Vantorel::Core::Common::Channel::UdtSendBufferLimit;
         struct Case
         {
             std::optional<std::int32_t> requested;
@@ -181,12 +311,17 @@ namespace
             const int clientSize = test.requested.value_or(DataChannelClient::DefaultUdtMaximumSegmentSize);
             EXPECT_EQ(test.agreed, GetUdtOption(client, UDT_MSS));
             EXPECT_EQ(test.agreed, GetUdtOption(accepted, UDT_MSS));
-            EXPECT_EQ(LibraryBufferBytes(UdtReceiveBufferLimit, clientSize, test.agreed), GetUdtOption(client, UDT_RCVBUF));
-            EXPECT_EQ(LibraryBufferBytes(UdtSendBufferLimit, clientSize, test.agreed), GetUdtOption(client, UDT_SNDBUF));
+            // The library's own buffers, the window and what waits for acknowledgement, are the socket
+            // buffer size, not less: a 100 ms path at 1 Gbit/s needs 12.5 MB of each.
+            const int bufferSize = DataChannelClient::DefaultSocketBufferSize;
+            EXPECT_EQ(LibraryBufferBytes(bufferSize, clientSize, test.agreed, DefaultFlowWindowPackets),
+                      GetUdtOption(client, UDT_RCVBUF));
+            EXPECT_EQ(LibraryBufferBytes(bufferSize, clientSize, test.agreed), GetUdtOption(client, UDT_SNDBUF));
             // The listening socket's larger segment size gives its connections the default client's window.
             const int defaultSize = DataChannelClient::DefaultUdtMaximumSegmentSize;
-            EXPECT_EQ(LibraryBufferBytes(UdtReceiveBufferLimit, defaultSize, test.agreed), GetUdtOption(accepted, UDT_RCVBUF));
-            EXPECT_EQ(LibraryBufferBytes(UdtSendBufferLimit, defaultSize, test.agreed), GetUdtOption(accepted, UDT_SNDBUF));
+            EXPECT_EQ(LibraryBufferBytes(UdtListenBufferSize, defaultSize, test.agreed, DefaultFlowWindowPackets),
+                      GetUdtOption(accepted, UDT_RCVBUF));
+            EXPECT_EQ(LibraryBufferBytes(UdtListenBufferSize, defaultSize, test.agreed), GetUdtOption(accepted, UDT_SNDBUF));
             for (const UDT::SOCKOPT option : {UDP_SNDBUF, UDP_RCVBUF})
             {
                 EXPECT_EQ(DataChannelClient::DefaultSocketBufferSize, GetUdtOption(client, option));

@@ -1,5 +1,7 @@
 #include "Vantorel/Core/Server/ServerMain.h"
 
+#include "Vantorel/Core/Server/ServerListeners.h"
+
 #include "Pal/Network/Socket.h"
 #include "Pal/Network/UdtSocket.h"
 #include "Vantorel/Core/Common/Channel/TributaryHandshake.h"
@@ -12,6 +14,11 @@
 #include "Vantorel/Core/Server/ServerTestSupport.h"
 #include "support/EnvironmentOverride.h"
 #include "support/TemporaryFolder.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -488,8 +495,8 @@ namespace
         // Two failures are free, the third costs 1 s, the fourth 2 s.
         EXPECT_GE(durations[3], std::chrono::milliseconds(800));
         EXPECT_GE(durations[4], std::chrono::milliseconds(1800));
-        EXPECT_TRUE(log_.Contains(Pal::Logging::Warning,
-                                  "Repeated failed logins for user name 'mallory': further logins are delayed"));
+        EXPECT_TRUE(log_.Contains(Pal::Logging::Warning, "Repeated failed logins for user name 'mallory' from "
+                                                         "127.0.0.1: further logins are delayed"));
 
         // Mallory's next attempt waits about 4 s; anna's login does not wait for it.
         std::future<std::string> mallory = std::async(std::launch::async, failLogin);
@@ -502,8 +509,60 @@ namespace
         const auto lines = log_.Lines();
         EXPECT_EQ(1, std::count(lines.begin(), lines.end(),
                                 std::make_pair(Pal::Logging::Warning,
-                                               std::string("Repeated failed logins for user name 'mallory': further "
-                                                           "logins are delayed"))));
+                                               std::string("Repeated failed logins for user name 'mallory' from "
+                                                           "127.0.0.1: further logins are delayed"))));
+        server_->Close();
+    }
+
+    // A TCP connection from the loopback address to the port that says nothing; -1 when it failed.
+    int SilentConnection(const std::string& from, int port)
+    {
+        const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in source{};
+        source.sin_family = AF_INET;
+        ::inet_pton(AF_INET, from.c_str(), &source.sin_addr);
+        sockaddr_in target{};
+        target.sin_family = AF_INET;
+        target.sin_port = htons(static_cast<std::uint16_t>(port));
+        target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (descriptor < 0 || ::bind(descriptor, reinterpret_cast<const sockaddr*>(&source), sizeof(source)) != 0 ||
+            ::connect(descriptor, reinterpret_cast<const sockaddr*>(&target), sizeof(target)) != 0)
+        {
+            if (descriptor >= 0)
+                ::close(descriptor);
+            return -1;
+        }
+        return descriptor;
+    }
+
+    TEST_F(ServerMainTest, SilentConnectionsFromAFewAddressesKeepNoLoginOut)
+    {
+        SetCallbacks();
+        std::future<void> run = server_->Open(serverId_);
+        Pal::Guid sessionId;
+        ASSERT_NE(nullptr, LogIn("anna", sessionId));
+
+        // As many silent connections as may wait in total, from eight addresses, and more after them.
+        std::vector<int> silent;
+        for (int address = 2; address < 10; ++address)
+        {
+            for (std::size_t connection = 0; connection < Server::PendingConnectionsPerAddressLimit + 2; ++connection)
+            {
+                const int descriptor = SilentConnection("127.0.0." + std::to_string(address), controlPort_);
+                ASSERT_GE(descriptor, 0);
+                silent.push_back(descriptor);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+        // A login from elsewhere gets in at once, long before the silent ones time out.
+        const auto start = std::chrono::steady_clock::now();
+        std::unique_ptr<ControlClient> bert = ControlClient::Connect(controlPort_);
+        const auto login = ReadResponse<AuthenticationResponse>(bert->Exchange(AuthenticationText("bert", "secret")));
+        EXPECT_FALSE(login->sessionID.IsEmpty());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, Server::ControlLoginTimeLimit / 2);
+        for (const int descriptor : silent)
+            ::close(descriptor);
         server_->Close();
     }
 }

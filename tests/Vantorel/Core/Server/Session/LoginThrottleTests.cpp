@@ -33,31 +33,37 @@ namespace
                 << c.failures << " failures, " << c.freeFailures << " free";
     }
 
-    TEST(LoginThrottle, FailuresSlowTheirNameInAnyCaseButNoOtherName)
+    TEST(LoginThrottle, FailuresSlowTheirNameInAnyCaseFromTheirAddressButNoOtherNameNorAddress)
     {
         LogCapture log;
         LoginThrottle throttle;
+        const std::string warning =
+            "Repeated failed logins for user name 'mallory' from 10.0.0.2: further logins are delayed";
         for (int failure = 0; failure < LoginThrottle::FreeFailuresPerName; ++failure)
-            throttle.RecordFailure("mallory", "10.0.0.1");
-        EXPECT_EQ(LoginThrottle::Clock::duration::zero(), throttle.GetWait("mallory", "10.0.0.1"));
-        EXPECT_FALSE(log.Contains(Pal::Logging::Warning, "Repeated failed logins for user name 'mallory': further logins are delayed"));
+            throttle.RecordFailure("mallory", "10.0.0.2");
+        EXPECT_EQ(LoginThrottle::Clock::duration::zero(), throttle.GetWait("mallory", "10.0.0.2"));
+        EXPECT_FALSE(log.Contains(Pal::Logging::Warning, warning));
 
         throttle.RecordFailure("Mallory", "10.0.0.2");
-        EXPECT_GT(throttle.GetWait("MALLORY", "10.0.0.3"), milliseconds(500));
-        EXPECT_LE(throttle.GetWait("MALLORY", "10.0.0.3"), milliseconds(1000));
+        EXPECT_GT(throttle.GetWait("MALLORY", "10.0.0.2"), milliseconds(500));
+        EXPECT_LE(throttle.GetWait("MALLORY", "10.0.0.2"), milliseconds(1000));
         throttle.RecordFailure("mallory", "10.0.0.2");
-        EXPECT_GT(throttle.GetWait("mallory", "10.0.0.3"), milliseconds(1500));
-        EXPECT_EQ(LoginThrottle::Clock::duration::zero(), throttle.GetWait("anna", "10.0.0.3"));
+        EXPECT_GT(throttle.GetWait("mallory", "10.0.0.2"), milliseconds(1500));
+        // Another name from there, and the same name from an address without failures, go at once:
+        // nobody can slow the administrator down by failing as "admin" from elsewhere.
+        EXPECT_EQ(LoginThrottle::Clock::duration::zero(), throttle.GetWait("anna", "10.0.0.2"));
+        EXPECT_EQ(LoginThrottle::Clock::duration::zero(), throttle.GetWait("mallory", "10.0.0.3"));
+        EXPECT_TRUE(throttle.WaitForTurn("MALLORY", "10.0.0.3"));
 
         // Logged once for the burst.
         const auto lines = log.Lines();
-        EXPECT_EQ(1, std::count(lines.begin(), lines.end(),
-                                std::make_pair(Pal::Logging::Warning,
-                                               std::string("Repeated failed logins for user name 'mallory': further "
-                                                           "logins are delayed"))));
+        EXPECT_EQ(1, std::count(lines.begin(), lines.end(), std::make_pair(Pal::Logging::Warning, warning)));
 
-        throttle.RecordSuccess("MALLORY");
-        EXPECT_EQ(LoginThrottle::Clock::duration::zero(), throttle.GetWait("mallory", "10.0.0.3"));
+        // A success elsewhere clears nothing here; one from here does.
+        throttle.RecordSuccess("mallory", "10.0.0.3");
+        EXPECT_GT(throttle.GetWait("mallory", "10.0.0.2"), milliseconds(500));
+        throttle.RecordSuccess("MALLORY", "10.0.0.2");
+        EXPECT_EQ(LoginThrottle::Clock::duration::zero(), throttle.GetWait("mallory", "10.0.0.2"));
     }
 
     TEST(LoginThrottle, AnAddressMayFailMoreOftenBeforeItIsSlowed)

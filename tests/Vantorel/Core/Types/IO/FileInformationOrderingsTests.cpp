@@ -20,9 +20,9 @@ namespace Vantorel::Core::Types::IO
         };
 
         const NamedOrdering Orderings[] = {
-            {"SortByNameAscending", SortByNameAscending},   {"SortByNameDescending", SortByNameDescending},
-            {"SortBySizeAscending", SortBySizeAscending},   {"SortBySizeDescending", SortBySizeDescending},
-            {"SortByDateAscending", SortByDateAscending},   {"SortByDateDescending", SortByDateDescending},
+            {"OrderByNameAscending", OrderByNameAscending}, {"OrderByNameDescending", OrderByNameDescending},
+            {"OrderBySizeAscending", OrderBySizeAscending}, {"OrderBySizeDescending", OrderBySizeDescending},
+            {"OrderByTimeAscending", OrderByTimeAscending}, {"OrderByTimeDescending", OrderByTimeDescending},
         };
 
         RelativeFileInformation Record(const std::wstring& path, std::int64_t size, std::int64_t seconds,
@@ -93,28 +93,54 @@ namespace Vantorel::Core::Types::IO
             std::vector<std::size_t> expected;
         } cases[] = {
             // Folders first; names without case, then as written, then size, then time.
-            {SortByNameAscending, {11, 6, 5, 10, 3, 7, 1, 9, 2, 0, 4, 8}},
-            {SortByNameDescending, {8, 0, 4, 2, 1, 9, 3, 7, 5, 10, 6, 11}},
+            {OrderByNameAscending, {11, 6, 5, 10, 3, 7, 1, 9, 2, 0, 4, 8}},
+            {OrderByNameDescending, {8, 0, 4, 2, 1, 9, 3, 7, 5, 10, 6, 11}},
             // Folders first; size, then the name without case.
-            {SortBySizeAscending, {11, 5, 6, 10, 8, 1, 2, 9, 3, 7, 0, 4}},
+            {OrderBySizeAscending, {11, 5, 6, 10, 8, 1, 2, 9, 3, 7, 0, 4}},
             // Files first; larger size, then the name without case.
-            {SortBySizeDescending, {3, 7, 0, 4, 1, 2, 9, 8, 11, 5, 6, 10}},
+            {OrderBySizeDescending, {3, 7, 0, 4, 1, 2, 9, 8, 11, 5, 6, 10}},
             // Time alone; the kind does not count.
-            {SortByDateAscending, {11, 1, 3, 6, 7, 9, 2, 5, 10, 0, 4, 8}},
-            {SortByDateDescending, {0, 4, 8, 2, 5, 10, 1, 3, 6, 7, 9, 11}},
+            {OrderByTimeAscending, {11, 1, 3, 6, 7, 9, 2, 5, 10, 0, 4, 8}},
+            {OrderByTimeDescending, {0, 4, 8, 2, 5, 10, 1, 3, 6, 7, 9, 11}},
         };
         for (std::size_t i = 0; i < std::size(cases); ++i)
             EXPECT_EQ(StableOrder(records, cases[i].order), cases[i].expected) << Orderings[i].name;
+    }
+
+    TEST(FileInformationOrderingsTests, ThePaneSortNamesGiveTheSameOrders)
+    {
+        const struct
+        {
+            const char* name;
+            Ordering paneSort;
+            Ordering ordering;
+        } pairs[] = {
+            {"SortByNameAscending", SortByNameAscending, OrderByNameAscending},
+            {"SortByNameDescending", SortByNameDescending, OrderByNameDescending},
+            {"SortBySizeAscending", SortBySizeAscending, OrderBySizeAscending},
+            {"SortBySizeDescending", SortBySizeDescending, OrderBySizeDescending},
+            {"SortByDateAscending", SortByDateAscending, OrderByTimeAscending},
+            {"SortByDateDescending", SortByDateDescending, OrderByTimeDescending},
+        };
+        const auto records = Sample();
+        for (const auto& pair : pairs)
+        {
+            for (const auto& a : records)
+            {
+                for (const auto& b : records)
+                    EXPECT_EQ(pair.paneSort(a, b), pair.ordering(a, b)) << pair.name;
+            }
+        }
     }
 
     TEST(FileInformationOrderingsTests, FoldersAndEmptyFilesBySize)
     {
         const auto folder = Record(L"z", 0, 0, true);
         const auto emptyFile = Record(L"a", 0, 0, false);
-        EXPECT_TRUE(SortBySizeAscending(folder, emptyFile));
-        EXPECT_FALSE(SortBySizeAscending(emptyFile, folder));
-        EXPECT_TRUE(SortBySizeDescending(emptyFile, folder));
-        EXPECT_FALSE(SortBySizeDescending(folder, emptyFile));
+        EXPECT_TRUE(OrderBySizeAscending(folder, emptyFile));
+        EXPECT_FALSE(OrderBySizeAscending(emptyFile, folder));
+        EXPECT_TRUE(OrderBySizeDescending(emptyFile, folder));
+        EXPECT_FALSE(OrderBySizeDescending(folder, emptyFile));
     }
 
     TEST(FileInformationOrderingsTests, LongListsWithDuplicatesSortConsistently)

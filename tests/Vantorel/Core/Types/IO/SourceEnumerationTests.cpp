@@ -123,6 +123,8 @@ namespace Vantorel::Core::Types::IO
         MakeFile("d/keep.txt");
         MakeFile("d/keep.txt.vantorel_part");
         MakeFile("d/.hidden");
+        MakeFolder("d/$RECYCLE.BIN");
+        MakeFolder("d/.git");
         MakeFile("d/back\\slash.txt");
         MakeFile("only-partial/x.vantorel_part");
         MakeFile(".selected-hidden");
@@ -143,23 +145,57 @@ namespace Vantorel::Core::Types::IO
         std::filesystem::create_symlink("loop", folder_.Path() / "d/loop");
         std::filesystem::create_directory_symlink(folder_.Path(), folder_.Path() / "d/toTop");
         std::filesystem::create_symlink("../outside.txt", folder_.Path() / "d/leaving.txt");
+        std::filesystem::create_symlink(folder_.Path() / "outside.txt", folder_.Path() / "d/leavingAbsolute.txt");
         std::filesystem::create_symlink("a.txt", folder_.Path() / "d/inside.txt");
+        std::filesystem::create_symlink(folder_.Path() / "d/a.txt", folder_.Path() / "d/insideAbsolute.txt");
         std::filesystem::create_directory_symlink("sub", folder_.Path() / "d/insideDir");
+        std::filesystem::create_directory_symlink(folder_.Path() / "d/sub", folder_.Path() / "d/insideDirAbsolute");
         std::filesystem::create_symlink("nothing", folder_.Path() / "d/dangling");
 
-        // A link to a file inside is sent as that file; links to folders are not descended; links that
-        // leave the folder, loop or dangle are left out, and nothing else fails.
+        // A link that stays inside, by a relative or an absolute target, is sent as what it leads to
+        // (a folder without what lies in it: links are never descended); links that leave the folder,
+        // loop or dangle are left out, and nothing else fails.
         ExpectExpansion({Path("d")}, true,
                         {
+                            {Path("d/insideDir"), L"in/d/insideDir", true},
+                            {Path("d/sub"), L"in/d/insideDirAbsolute", true},
                             {Path("d/sub"), L"in/d/sub", true},
                             {Path("d/a.txt"), L"in/d/a.txt", false},
                             {Path("d/inside.txt"), L"in/d/inside.txt", false},
+                            {Path("d/a.txt"), L"in/d/insideAbsolute.txt", false},
                             {Path("d/notes..txt"), L"in/d/notes..txt", false},
                             {Path("d/sub/b.txt"), L"in/d/sub/b.txt", false},
                         });
-        // Selected on its own, a link is read beneath the folder that holds it.
-        ExpectExpansion({Path("d/leaving.txt"), Path("d/loop"), Path("d/inside.txt")}, true,
-                        {{Path("d/inside.txt"), L"in/inside.txt", false}});
+    }
+
+    TEST_F(SourceEnumerationTests, ASelectedLinkIsTakenAsTheUserChoseIt)
+    {
+        MakeFile("data/photos/a.jpg", "photo");
+        MakeFile("data/photos/inner/b.jpg");
+        MakeFile("data/secret.txt", "secret");
+        MakeFolder("home");
+        std::filesystem::create_directory_symlink(folder_.Path() / "data/photos", folder_.Path() / "home/photos");
+        std::filesystem::create_symlink(folder_.Path() / "data/secret.txt", folder_.Path() / "home/notes.txt");
+        std::filesystem::create_symlink("loop", folder_.Path() / "home/loop");
+        std::filesystem::create_symlink("nothing", folder_.Path() / "home/dangling");
+        // Inside the folder the link leads to, absolute links name it by its own path; one leaves it.
+        std::filesystem::create_symlink(folder_.Path() / "data/photos/a.jpg", folder_.Path() / "data/photos/best.jpg");
+        std::filesystem::create_symlink(folder_.Path() / "data/secret.txt", folder_.Path() / "data/photos/escape.txt");
+
+        // The selected link arrives under its own name with what it points to; below it, confinement
+        // holds as in any selected folder.
+        ExpectExpansion({Path("home/photos")}, true,
+                        {
+                            {Path("home/photos/inner"), L"in/photos/inner", true},
+                            {Path("home/photos/a.jpg"), L"in/photos/a.jpg", false},
+                            {Path("home/photos/a.jpg"), L"in/photos/best.jpg", false},
+                            {Path("home/photos/inner/b.jpg"), L"in/photos/inner/b.jpg", false},
+                        });
+        // A selected link to a file elsewhere is sent as that file; loops and dangling links send nothing.
+        ExpectExpansion({Path("home/notes.txt"), Path("home/loop"), Path("home/dangling")}, true,
+                        {{Path("home/notes.txt"), L"in/notes.txt", false}});
+        // Without the recursive flag a selected link to a folder is no file to send.
+        ExpectExpansion({Path("home/photos")}, false, {});
     }
 
     TEST_F(SourceEnumerationTests, ItemsOfAShareAreReadBeneathItsRoot)
@@ -188,7 +224,8 @@ namespace Vantorel::Core::Types::IO
         std::vector<std::wstring> arriving;
         for (const RelativeFileInformation& file : relative)
             arriving.push_back(file.GetRelativePath());
-        EXPECT_EQ(arriving, (std::vector<std::wstring>{L"share/sub", L"share/inside.txt", L"share/insideFile",
-                                                       L"share/sub/back", L"share/sub/file.txt"}));
+        // A link to a folder inside arrives as a folder, without what lies in it.
+        EXPECT_EQ(arriving, (std::vector<std::wstring>{L"share/insideDir", L"share/sub", L"share/inside.txt",
+                                                       L"share/insideFile", L"share/sub/back", L"share/sub/file.txt"}));
     }
 }

@@ -278,6 +278,41 @@ namespace
         EXPECT_EQ((std::vector<std::string>{"interrupt", "handler", "stop"}), tributary->endings);
     }
 
+    TEST_F(DataChannelTest, CloseStopsTheTributaryBeforeTheRunAndItsDiskRequestsLearnThatTheChannelStopped)
+    {
+        // A disk request that finds the channel stopped ends its segment early; a sender still at
+        // work then must already be stopped, or it would send what lies beyond.
+        tributary->receiveMode = FakeTributaryState::ReceiveMode::Hold;
+        auto channel = MakeChannel();
+        StartReceiving(*channel, {File(folder.Path() / "a.bin", 100)});
+        ASSERT_TRUE(channel->IsRunning());
+        std::vector<bool> runningAtStop;
+        tributary->onStop = [&] { runningAtStop.push_back(channel->IsRunning()); };
+        channel->Close();
+        EXPECT_EQ(std::vector<bool>{true}, runningAtStop) << "the channel still counted as running when its tributary stopped";
+        EXPECT_FALSE(channel->IsRunning());
+    }
+
+    TEST_F(DataChannelTest, ARunThatEndedEarlyGivesItsResidentPagesBackOnceNoStepHoldsItsBuffers)
+    {
+        if (!Pal::HugePagesAvailable())
+            GTEST_SKIP() << "Without huge pages no buffer takes a resident place.";
+        tributary->receiveMode = FakeTributaryState::ReceiveMode::Fail;
+        auto channel = MakeChannel();
+        channel->KeepLargeFileSegmentsResident();
+        StartReceiving(*channel, {File(folder.Path() / "large.bin", 40 * 1024 * 1024)});
+        ASSERT_TRUE(completion.WaitForCall());
+        ASSERT_TRUE(WaitUntil([&] { return !channel->IsRunning(); }));
+        ASSERT_EQ(TransferPhase::AbortedOrCancelled, channel->GetState());
+        // The tributary still holds the buffer of the failed receive: its pages stay.
+        ASSERT_NE(nullptr, tributary->lastBuffer);
+        EXPECT_FALSE(SegmentTests::EveryResidentPlaceIsFree());
+        // Once it lets go, the channel (which lives on until its owner's next transfer) holds none.
+        tributary->lastBuffer.reset();
+        EXPECT_TRUE(WaitUntil([] { return SegmentTests::EveryResidentPlaceIsFree(); }));
+        EXPECT_TRUE(channel->IsStarted()) << "not closed: the run's end alone gave them back";
+    }
+
     TEST_F(DataChannelTest, AReceivedFileIsWrittenAndReportedWithTheTransferRecord)
     {
         auto channel = MakeChannel();
@@ -333,6 +368,8 @@ namespace
 
         EXPECT_EQ(TransferPhase::AbortedOrCancelled, completion.lastRecord.transferState);
         EXPECT_EQ(TransferPhase::AbortedOrCancelled, channel->GetState());
+        // The cut file keeps its partial name and is no finished file of the transfer.
+        EXPECT_TRUE(completion.lastFiles.empty());
         ASSERT_NE(nullptr, tributary->lastBuffer);
         EXPECT_EQ(12288, tributary->lastBuffer->GetValidBytes());
         EXPECT_TRUE(log.Contains(Pal::Logging::Error, "DataChannel RunNetworkIOTask failure for " +

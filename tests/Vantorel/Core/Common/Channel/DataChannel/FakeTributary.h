@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -46,6 +47,8 @@ namespace DataChannelTests
         int stops = 0;
         // "interrupt" and "stop" in the order they came.
         std::vector<std::string> endings;
+        // Called at each Stop, without the lock.
+        std::function<void()> onStop;
         int statisticsResets = 0;
         std::shared_ptr<Vantorel::Core::Common::Segments::SegmentBuffer> lastBuffer;
         std::vector<std::promise<TributaryResult>> held;
@@ -71,9 +74,15 @@ namespace DataChannelTests
 
         void Stop() override
         {
-            std::lock_guard<std::mutex> lock(state->mutex);
-            ++state->stops;
-            state->endings.push_back("stop");
+            std::function<void()> onStop;
+            {
+                std::lock_guard<std::mutex> lock(state->mutex);
+                ++state->stops;
+                state->endings.push_back("stop");
+                onStop = state->onStop;
+            }
+            if (onStop)
+                onStop();
         }
 
         void Interrupt() override

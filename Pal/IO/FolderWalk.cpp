@@ -1,0 +1,232 @@
+#include "Pal/IO/FolderWalk.h"
+
+#include "Pal/IO/FileSystem.h"
+#include "Pal/IO/Path.h"
+#include "Pal/Logging/Logging.h"
+#include "Pal/RuntimeException.h"
+#include "Pal/Text/Text.h"
+#include "Pal/Text/Utf8.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace Pal::IO
+{
+    namespace
+    {
+        std::wstring JoinRelative(const std::wstring& folder, const std::wstring& name)
+        {
+            return folder.empty() ? name : folder + L"/" + name;
+        }
+
+        std::string Shown(const ConfinedRoot& root, const std::wstring& relativePath)
+        {
+            return QuotePath(JoinPaths(root.GetPath(), relativePath));
+        }
+
+        // The root as the system resolves it, links in its own path included; empty when unknown.
+        std::wstring CanonicalPathOf(const ConfinedRoot& root)
+        {
+            const std::unique_ptr<char, decltype(&std::free)> resolved(
+                ::realpath(ToSystemPath(root.GetPath()).c_str(), nullptr), &std::free);
+            if (resolved == nullptr)
+                return std::wstring();
+            try
+            {
+                return FromUtf8(resolved.get());
+            }
+            catch (const std::exception&)
+            {
+                return std::wstring();
+            }
+        }
+
+        // An absolute link target that names a place inside the root, either by the root's path as
+        // given or as the system resolves it, as a path beneath the root. The text only proposes the
+        // place: it is then resolved beneath the root like any other path, so a target that leaves the
+        // root through a link of its own still fails.
+        std::optional<std::wstring> InsideRoot(const ConfinedRoot& root, const std::wstring& canonicalRoot,
+                                               const std::string& target)
+        {
+            if (target.empty() || target.front() != '/')
+                return std::nullopt;
+            std::wstring wide;
+            try
+            {
+                wide = FromUtf8(target);
+            }
+            catch (const std::exception&)
+            {
+                return std::nullopt;
+            }
+            if (std::optional<std::wstring> relative = root.RelativePathOf(wide))
+                return relative;
+            if (canonicalRoot.empty() || canonicalRoot == root.GetPath())
+                return std::nullopt;
+            const std::wstring prefix = canonicalRoot == L"/" ? canonicalRoot : canonicalRoot + L"/";
+            if (wide.compare(0, prefix.size(), prefix) != 0)
+                return wide == canonicalRoot ? std::optional<std::wstring>(std::wstring()) : std::nullopt;
+            return wide.substr(prefix.size());
+        }
+
+        // The canonical root is looked up once per walk, and only when an absolute link needs it.
+        class CanonicalRoot
+        {
+        public:
+            explicit CanonicalRoot(const ConfinedRoot& root) : root_(root) {}
+
+            const std::wstring& Get()
+            {
+                if (!path_)
+                    path_ = CanonicalPathOf(root_);
+                return *path_;
+            }
+
+        private:
+            const ConfinedRoot& root_;
+            std::optional<std::wstring> path_;
+        };
+
+        // A link beneath the root that failed because its target is absolute: followed when that
+        // target lies inside the root.
+        bool FollowAbsoluteInside(const ConfinedRoot& root, CanonicalRoot& canonical, const std::wstring& relativePath,
+                                  ConfinedStatus& status, std::wstring& dataPath)
+        {
+            std::string target;
+            if (root.ReadLinkTarget(relativePath, target))
+                return false;
+            const std::optional<std::wstring> inside = InsideRoot(root, canonical.Get(), target);
+            if (!inside)
+                return false;
+            ConfinedStatus reached;
+            if (root.Stat(*inside, reached, true))
+                return false;
+            status = reached;
+            dataPath = *inside;
+            return true;
+        }
+
+        void WarnSkippedLink(const ConfinedRoot& root, const std::wstring& relativePath, const std::error_code& error)
+        {
+            if (error.value() == EXDEV)
+                PAL_LOG(Logging::Warning, "Skipping a link that leads out of its folder: " << Shown(root, relativePath));
+            else
+                PAL_LOG(Logging::Warning, "Skipping a link that cannot be followed: " << Shown(root, relativePath) << " ("
+                                                                                       << error.message() << ")");
+        }
+
+        // Fills the status of a link entry; false when the entry is to be left out.
+        bool FollowLink(const ConfinedRoot& root, CanonicalRoot& canonical, WalkLinks links, const ConfinedEntry& entry,
+                        WalkedEntry& walked)
+        {
+            if (entry.status)
+            {
+                walked.status = *entry.status;
+                return true;
+            }
+            if (links == WalkLinks::Anywhere)
+            {
+                // What the user sees: the target wherever it is, or the link itself when it leads nowhere.
+                if (root.StatFollowingAnywhere(walked.relativePath, walked.status) &&
+                    root.Stat(walked.relativePath, walked.status, false))
+                    return false;
+                return true;
+            }
+            if (links == WalkLinks::BeneathRootByAnyTarget && entry.error.value() == EXDEV &&
+                FollowAbsoluteInside(root, canonical, walked.relativePath, walked.status, walked.dataPath))
+                return true;
+            WarnSkippedLink(root, walked.relativePath, entry.error);
+            return false;
+        }
+    }
+
+    std::error_code WalkFolder(const ConfinedRoot& root, const std::wstring& folder, const WalkOptions& options,
+                               std::vector<WalkedEntry>& entries)
+    {
+        entries.clear();
+        CanonicalRoot canonical(root);
+        std::deque<std::pair<std::wstring, std::int32_t>> pending{{folder, 0}};
+        while (!pending.empty())
+        {
+            const auto [current, depth] = pending.front();
+            pending.pop_front();
+            std::vector<ConfinedEntry> listed;
+            if (const std::error_code error = root.List(current, listed))
+            {
+                if (depth == 0)
+                    return error;
+                PAL_LOG(Logging::Warning, "Skipping a folder that cannot be read: " << Shown(root, current) << " ("
+                                                                                     << error.message() << ")");
+                continue;
+            }
+            for (const ConfinedEntry& entry : listed)
+            {
+                WalkedEntry walked;
+                walked.relativePath = JoinRelative(current, entry.name);
+                walked.name = entry.name;
+                walked.depth = depth;
+                walked.isLink = entry.isLink;
+                walked.dataPath = walked.relativePath;
+                const bool hidden = IsHiddenName(entry.name);
+                const bool searched = options.depth == WalkDepth::Recursive && !entry.isLink && entry.status &&
+                                      entry.status->kind == ConfinedStatus::Kind::Directory;
+                // A hidden folder is still searched; nothing else hidden is looked at.
+                if (hidden && !searched)
+                    continue;
+                if (entry.isLink)
+                {
+                    if (!FollowLink(root, canonical, options.links, entry, walked))
+                        continue;
+                }
+                else if (entry.status)
+                {
+                    walked.status = *entry.status;
+                }
+                else
+                {
+                    if (options.unreadable == UnreadableStatus::Throw)
+                        Throw("Cannot read the status of ", Shown(root, walked.relativePath), ": ", entry.error.message());
+                    PAL_LOG(Logging::Warning, "Cannot read the status of " << Shown(root, walked.relativePath) << ": "
+                                                                            << entry.error.message());
+                    continue;
+                }
+                if (walked.status.kind == ConfinedStatus::Kind::Other)
+                {
+                    PAL_LOG(Logging::Warning, "Not a regular file or directory: " << Shown(root, walked.relativePath));
+                    continue;
+                }
+                if (searched)
+                    pending.emplace_back(walked.relativePath, depth + 1);
+                if (!hidden)
+                    entries.push_back(std::move(walked));
+            }
+        }
+        std::stable_sort(entries.begin(), entries.end(), [](const WalkedEntry& a, const WalkedEntry& b) {
+            if (a.depth != b.depth)
+                return a.depth < b.depth;
+            const bool aFolder = a.status.kind == ConfinedStatus::Kind::Directory;
+            const bool bFolder = b.status.kind == ConfinedStatus::Kind::Directory;
+            if (aFolder != bFolder)
+                return aFolder;
+            return CompareNoCase(a.relativePath, b.relativePath) < 0;
+        });
+        return {};
+    }
+
+    std::error_code ResolveBeneath(const ConfinedRoot& root, const std::wstring& relativePath, WalkLinks links,
+                                   ConfinedStatus& status, std::wstring& dataPath)
+    {
+        dataPath = relativePath;
+        const std::error_code error = root.Stat(relativePath, status, true);
+        if (error.value() != EXDEV || links != WalkLinks::BeneathRootByAnyTarget)
+            return error;
+        CanonicalRoot canonical(root);
+        return FollowAbsoluteInside(root, canonical, relativePath, status, dataPath) ? std::error_code() : error;
+    }
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "Pal/IO/ConfinedRoot.h"
+
+#include <cstdint>
+#include <string>
+#include <system_error>
+#include <vector>
+
+// The one walk over folders that every listing and every upload uses: the display listings of the
+// local computer, the listings of a share, and the expansion of what is sent. Entries are read
+// beneath a root by descriptor (ConfinedRoot), so names the walk does not show (IsHiddenName, names
+// a Windows peer could not receive) and the handling of links are the same everywhere.
+namespace Pal::IO
+{
+    // One entry found by a walk.
+    struct WalkedEntry
+    {
+        // Beneath the root, "/" between components.
+        std::wstring relativePath;
+        // The entry's own name (the last component).
+        std::wstring name;
+        // 0 for the walked folder's own entries, 1 for the entries of its sub-folders, and so on.
+        std::int32_t depth = 0;
+        // The entry is a symbolic link.
+        bool isLink = false;
+        // What the entry is, or what the link leads to. A link whose target cannot be reached is kept
+        // only where links may lead anywhere, as Kind::Link.
+        ConfinedStatus status;
+        // Where the entry's data is read, beneath the root: relativePath, except for a link followed
+        // by its absolute target, which names that place.
+        std::wstring dataPath;
+    };
+
+    enum class WalkLinks
+    {
+        // A link is followed while it stays beneath the root; one that leaves it, loops or dangles is
+        // left out with a warning. An absolute target leaves the root, as the kernel resolves it.
+        BeneathRoot,
+        // As BeneathRoot, but an absolute target that names a place inside the root (by the root's
+        // path as given or as the system resolves it) is followed to that place. For a user's own
+        // folders, whose links are often absolute; a peer's paths are opened by descriptor beneath
+        // their root, where such a link would not lead.
+        BeneathRootByAnyTarget,
+        // A link among the entries is followed wherever it leads (what the local user browses).
+        Anywhere
+    };
+
+    enum class WalkDepth
+    {
+        // The folder's own entries.
+        Direct,
+        // Every entry below the folder; hidden folders are searched, links to folders never.
+        Recursive
+    };
+
+    enum class UnreadableStatus
+    {
+        // An entry that is no link and whose status cannot be read throws "Cannot read the status of "
+        // with the quoted path and the system's text, so that no file is silently left out of a send.
+        Throw,
+        // Such an entry is left out with a warning.
+        Skip
+    };
+
+    struct WalkOptions
+    {
+        WalkDepth depth = WalkDepth::Direct;
+        WalkLinks links = WalkLinks::BeneathRoot;
+        UnreadableStatus unreadable = UnreadableStatus::Skip;
+    };
+
+    // The files and folders in the folder (a path beneath the root, "" for the root itself) that are
+    // not hidden, ordered by depth, then folders before the rest, then by path with ASCII letters
+    // compared without case. Devices, FIFOs and sockets are left out with the warning "Not a regular
+    // file or directory: " and the quoted path. The error is that of the folder itself when it cannot
+    // be read; a sub-folder that cannot be read is left out with a warning.
+    std::error_code WalkFolder(const ConfinedRoot& root, const std::wstring& folder, const WalkOptions& options,
+                               std::vector<WalkedEntry>& entries);
+
+    // What the item beneath the root is, a link in its last component followed as the walk follows
+    // one with these links (BeneathRoot or BeneathRootByAnyTarget); dataPath as in WalkedEntry. No
+    // warning.
+    std::error_code ResolveBeneath(const ConfinedRoot& root, const std::wstring& relativePath, WalkLinks links,
+                                   ConfinedStatus& status, std::wstring& dataPath);
+}

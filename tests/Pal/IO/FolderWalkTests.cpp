@@ -1,0 +1,116 @@
+#include "Pal/IO/FolderWalk.h"
+
+#include "Pal/IO/FileSystem.h"
+
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cwchar>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+    struct Shown
+    {
+        std::wstring relativePath;
+        Pal::IO::ConfinedStatus::Kind kind;
+        bool isLink;
+        std::wstring dataPath;
+
+        bool operator==(const Shown& other) const
+        {
+            return relativePath == other.relativePath && kind == other.kind && isLink == other.isLink &&
+                   dataPath == other.dataPath;
+        }
+    };
+
+    void PrintTo(const Shown& shown, std::ostream* out)
+    {
+        *out << std::string(shown.relativePath.begin(), shown.relativePath.end()) << " kind "
+             << static_cast<int>(shown.kind) << (shown.isLink ? " link to " : " at ")
+             << std::string(shown.dataPath.begin(), shown.dataPath.end());
+    }
+
+    constexpr auto File = Pal::IO::ConfinedStatus::Kind::File;
+    constexpr auto Folder = Pal::IO::ConfinedStatus::Kind::Directory;
+
+    std::vector<Shown> Walk(const fs::path& root, Pal::IO::WalkLinks links)
+    {
+        std::vector<Pal::IO::WalkedEntry> entries;
+        const Pal::IO::ConfinedRoot confined(root.wstring());
+        EXPECT_FALSE(Pal::IO::WalkFolder(confined, L"", Pal::IO::WalkOptions{Pal::IO::WalkDepth::Recursive, links}, entries));
+        std::vector<Shown> shown;
+        for (const auto& entry : entries)
+            shown.push_back({entry.relativePath, entry.status.kind, entry.isLink, entry.dataPath});
+        return shown;
+    }
+}
+
+TEST(WalkFolderTests, OneRuleHidesNames)
+{
+    const struct
+    {
+        const wchar_t* name;
+        bool hidden;
+    } cases[] = {
+        {L".git", true},           {L"$RECYCLE.BIN", true},  {L"dir/.profile", true}, {L"dir\\.profile", true},
+        {L"stream:.hidden", true}, {L"ends\r", true},        {L"$Recycle.Bin", false}, {L"a.b", false},
+        {L"$RECYCLE.BIN2", false}, {L".x/visible", false},   {L"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Pal::IO::IsHiddenName(c.name), c.hidden) << std::string(c.name, c.name + std::wcslen(c.name));
+}
+
+TEST(WalkFolderTests, HiddenFoldersAreSearchedAndLinksFollowedOnlyInside)
+{
+    const TestSupport::TemporaryFolder folder;
+    const fs::path top = folder.Path() / "top";
+    folder.WriteFile("top/a.txt", "a");
+    folder.WriteFile("top/$RECYCLE.BIN/deleted.txt", "d");
+    folder.WriteFile("top/sub/b.txt", "b");
+    folder.WriteFile("outside.txt", "secret");
+    fs::create_symlink("a.txt", top / "relative.txt");
+    fs::create_symlink(top / "a.txt", top / "absolute.txt");
+    fs::create_directory_symlink(top / "sub", top / "absoluteDir");
+    fs::create_symlink(folder.Path() / "outside.txt", top / "leaving.txt");
+    fs::create_symlink("../outside.txt", top / "sub/climbing.txt");
+
+    // The kernel's rule: an absolute target leaves the root.
+    EXPECT_EQ(Walk(top, Pal::IO::WalkLinks::BeneathRoot),
+              (std::vector<Shown>{
+                  {L"sub", Folder, false, L"sub"},
+                  {L"a.txt", File, false, L"a.txt"},
+                  {L"relative.txt", File, true, L"relative.txt"},
+                  {L"$RECYCLE.BIN/deleted.txt", File, false, L"$RECYCLE.BIN/deleted.txt"},
+                  {L"sub/b.txt", File, false, L"sub/b.txt"},
+              }));
+    // A user's own folder: an absolute target inside it is followed there, also through the root's
+    // resolved path, and the link to a folder is not descended.
+    const std::vector<Shown> own{
+        {L"absoluteDir", Folder, true, L"sub"},
+        {L"sub", Folder, false, L"sub"},
+        {L"a.txt", File, false, L"a.txt"},
+        {L"absolute.txt", File, true, L"a.txt"},
+        {L"relative.txt", File, true, L"relative.txt"},
+        {L"$RECYCLE.BIN/deleted.txt", File, false, L"$RECYCLE.BIN/deleted.txt"},
+        {L"sub/b.txt", File, false, L"sub/b.txt"},
+    };
+    EXPECT_EQ(Walk(top, Pal::IO::WalkLinks::BeneathRootByAnyTarget), own);
+    fs::create_directory_symlink(top, folder.Path() / "alias");
+    EXPECT_EQ(Walk(folder.Path() / "alias", Pal::IO::WalkLinks::BeneathRootByAnyTarget), own);
+
+    // A single item resolves by the same rule.
+    const Pal::IO::ConfinedRoot root(top.wstring());
+    Pal::IO::ConfinedStatus status;
+    std::wstring dataPath;
+    EXPECT_FALSE(Pal::IO::ResolveBeneath(root, L"absolute.txt", Pal::IO::WalkLinks::BeneathRootByAnyTarget, status, dataPath));
+    EXPECT_EQ(dataPath, L"a.txt");
+    EXPECT_TRUE(Pal::IO::ResolveBeneath(root, L"absolute.txt", Pal::IO::WalkLinks::BeneathRoot, status, dataPath));
+    EXPECT_TRUE(Pal::IO::ResolveBeneath(root, L"leaving.txt", Pal::IO::WalkLinks::BeneathRootByAnyTarget, status, dataPath));
+}

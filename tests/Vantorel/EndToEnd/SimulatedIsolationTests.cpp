@@ -1,0 +1,322 @@
+#include "Vantorel/Core/Server/ServerMain.h"
+
+#include "Pal/Network/NetworkInitializer.h"
+#include "Pal/Network/Socket.h"
+#include "Vantorel/Core/Client/RemoteClient.h"
+#include "Vantorel/Core/Common/Channel/ChannelType.h"
+#include "Vantorel/Core/Common/User/UserAccountData.h"
+#include "Vantorel/Core/Types/Job/ITransfer.h"
+#include "Vantorel/Core/Types/Transfer/TransferPhase.h"
+
+#include "EndToEndSupport.h"
+#include "support/EnvironmentOverride.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+    using namespace Vantorel::Core;
+    using namespace EndToEndTests;
+    using Common::Channel::ChannelType;
+    using Types::Transfer::TransferPhase;
+
+    // The full handshake a client sends first on a data connection.
+    constexpr std::size_t HandshakeBytes = 4096;
+
+    // A loopback relay in front of the server's TCP data port that keeps every byte it passes, per
+    // connection and direction: what really went on the wire.
+    class DataRelay
+    {
+    public:
+        explicit DataRelay(int serverPort) : serverPort_(serverPort)
+        {
+            listener_ = Pal::Network::Socket::CreateTcp();
+            listener_->BindAndListen("127.0.0.1", port_);
+            acceptor_ = std::thread([this] { AcceptLoop(); });
+        }
+
+        ~DataRelay()
+        {
+            stopping_ = true;
+            listener_->Close();
+            acceptor_.join();
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (auto& connection : connections_)
+            {
+                connection->client->Shutdown();
+                connection->server->Shutdown();
+            }
+            for (auto& connection : connections_)
+            {
+                for (auto& pump : connection->pumps)
+                    pump.join();
+            }
+        }
+
+        DataRelay(const DataRelay&) = delete;
+        DataRelay& operator=(const DataRelay&) = delete;
+
+        int Port() const { return port_; }
+
+        // What the connections carried since the last call: the bytes the clients sent after their
+        // handshakes, and the bytes the server sent.
+        struct Traffic
+        {
+            std::string fromClient;
+            std::string fromServer;
+        };
+        Traffic TakeNew()
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            Traffic traffic;
+            for (auto& connection : connections_)
+            {
+                std::lock_guard<std::mutex> bytesLock(connection->bytesMutex);
+                if (connection->fromClient.size() > connection->clientTaken)
+                {
+                    traffic.fromClient += connection->fromClient.substr(connection->clientTaken);
+                    connection->clientTaken = connection->fromClient.size();
+                }
+                traffic.fromServer += connection->fromServer.substr(connection->serverTaken);
+                connection->serverTaken = connection->fromServer.size();
+            }
+            return traffic;
+        }
+
+    private:
+        struct Connection
+        {
+            std::unique_ptr<Pal::Network::Socket> client;
+            std::unique_ptr<Pal::Network::Socket> server;
+            std::mutex bytesMutex;
+            std::string fromClient;
+            std::string fromServer;
+            // What TakeNew has passed on; the client's handshake never.
+            std::size_t clientTaken = HandshakeBytes;
+            std::size_t serverTaken = 0;
+            std::vector<std::thread> pumps;
+        };
+
+        void AcceptLoop()
+        {
+            while (!stopping_)
+            {
+                std::unique_ptr<Pal::Network::Socket> client;
+                try
+                {
+                    client = listener_->Accept(1);
+                }
+                catch (const std::exception&)
+                {
+                    continue;
+                }
+                if (!client)
+                    continue;
+                auto connection = std::make_shared<Connection>();
+                connection->client = std::move(client);
+                connection->server = Pal::Network::Socket::CreateTcp();
+                connection->server->Connect("127.0.0.1", serverPort_);
+                Connection& started = *connection;
+                started.pumps.emplace_back([&started] { Pump(*started.client, *started.server, started, started.fromClient); });
+                started.pumps.emplace_back([&started] { Pump(*started.server, *started.client, started, started.fromServer); });
+                std::lock_guard<std::mutex> lock(mutex_);
+                connections_.push_back(std::move(connection));
+            }
+        }
+
+        static void Pump(Pal::Network::Socket& from, Pal::Network::Socket& to, Connection& connection, std::string& kept)
+        {
+            std::vector<char> chunk(1 << 16);
+            try
+            {
+                for (;;)
+                {
+                    Pal::Network::NetworkError error;
+                    const int received = from.Receive(chunk.data(), static_cast<int>(chunk.size()), &error);
+                    if (received <= 0)
+                        break;
+                    {
+                        std::lock_guard<std::mutex> lock(connection.bytesMutex);
+                        kept.append(chunk.data(), static_cast<std::size_t>(received));
+                    }
+                    to.WriteAll(chunk.data(), received);
+                }
+            }
+            catch (const std::exception&)
+            {
+            }
+            to.Shutdown();
+        }
+
+        const int serverPort_;
+        const int port_ = ServerMainTests::FreeTcpPort();
+        std::atomic<bool> stopping_{false};
+        std::unique_ptr<Pal::Network::Socket> listener_;
+        std::thread acceptor_;
+        std::mutex mutex_;
+        std::vector<std::shared_ptr<Connection>> connections_;
+    };
+
+    bool AllZero(const std::string& bytes)
+    {
+        return std::all_of(bytes.begin(), bytes.end(), [](char byte) { return byte == '\0'; });
+    }
+
+    // Two users of one real host. Anna's transfers of files full of 'A' bytes leave the server's and
+    // the client's segment buffers full of them; bert's simulated transfers, over a relay that sees
+    // every byte on the wire, must carry nothing but zeros, whatever the buffers held before.
+    class SimulatedIsolationTest : public ::testing::TestWithParam<ChannelType>
+    {
+    protected:
+        SimulatedIsolationTest() : folders_(dataRoot_)
+        {
+            host_.SetCallbacks(server_);
+            // The accounts keep an administrator beside the two users.
+            host_.host->Accounts().SetUserAccounts({Common::User::UserAccountData::Create("admin", "admin", true, L""),
+                                                    Common::User::UserAccountData::Create("bert", "other", false, L"")},
+                                                   false);
+        }
+
+        ~SimulatedIsolationTest() override
+        {
+            bertSimulated_.reset();
+            bert_.reset();
+            anna_.reset();
+            server_.Close();
+        }
+
+        std::unique_ptr<Client::RemoteClient> Connected(const std::string& user, const std::string& password,
+                                                        bool simulated, ChannelType channelType, int tcpDataPort)
+        {
+            auto client = std::make_unique<Client::RemoteClient>(Pal::Guid::NewGuid(), simulated, channelType,
+                                                                 std::nullopt, std::nullopt, std::nullopt,
+                                                                 host_.controlPort, tcpDataPort);
+            const bool connected = ServerMainTests::WaitUntil([&]() {
+                try
+                {
+                    client->Connect("127.0.0.1", user, password, channelType,
+                                    Types::Network::ClientType::Desktop);
+                    return true;
+                }
+                catch (const std::exception&)
+                {
+                    return false;
+                }
+            });
+            if (!connected)
+                client.reset();
+            return client;
+        }
+
+        // What went on the wire for one simulated transfer: until at least the file's bytes have
+        // passed in its direction, or a while.
+        DataRelay::Traffic TrafficOfOneTransfer(bool download, std::size_t size)
+        {
+            DataRelay::Traffic traffic;
+            ServerMainTests::WaitUntil([&]() {
+                const DataRelay::Traffic more = relay_->TakeNew();
+                traffic.fromClient += more.fromClient;
+                traffic.fromServer += more.fromServer;
+                return (download ? traffic.fromServer.size() : traffic.fromClient.size()) >= size;
+            });
+            return traffic;
+        }
+
+        LogToStandardError log_;
+        Pal::Network::NetworkInitializer network_;
+        TestSupport::TemporaryFolder dataRoot_;
+        TestSupport::DataFolderOverride folders_;
+        TestSupport::TemporaryFolder local_;
+        HostOfOneShare host_;
+        Server::ServerMain server_;
+        std::future<void> run_;
+        std::unique_ptr<DataRelay> relay_;
+        std::unique_ptr<Client::RemoteClient> anna_;
+        std::unique_ptr<Client::RemoteClient> bert_;
+        std::unique_ptr<Client::RemoteClient> bertSimulated_;
+    };
+
+    TEST_P(SimulatedIsolationTest, EverySimulatedByteOnTheWireIsZeroWhateverTheBuffersHeldBefore)
+    {
+        // Every size class, largest first, so that the simulated transfers reach what the real ones
+        // left deep in the buffers before anything else has touched them: a file over two segments
+        // (whose buffers stay resident over TCP, and give back only whole huge pages over UDT), a
+        // large file's part of one segment, a small file, a piece within a page, and an empty file.
+        const std::vector<std::pair<std::string, std::size_t>> files = {
+            {"large.bin", 40 * 1024 * 1024 + 5},
+            {"medium.bin", 3 * 1024 * 1024 + 17},
+            {"small.bin", 5000},
+            {"tiny.bin", 100},
+            {"empty.bin", 0},
+        };
+        for (const auto& [name, size] : files)
+            local_.WriteFile("anna/" + name, std::string(size, 'A'));
+        run_ = server_.Open(Pal::Guid::NewGuid());
+        relay_ = std::make_unique<DataRelay>(host_.tcpDataPort);
+
+        // Anna's files fill the server's buffers (receiving) and, once bert has downloaded them for
+        // real, his client's and the server's sending buffers.
+        anna_ = Connected("anna", "secret", false, GetParam(), host_.tcpDataPort);
+        ASSERT_NE(nullptr, anna_);
+        const auto upload = anna_->Upload("upload", L"here", L"there", {(local_.Path() / "anna").wstring()}, L"Share",
+                                          L"", std::nullopt, true);
+        ASSERT_EQ(TransferPhase::Completed, WaitForTransferEnd(*anna_, upload));
+        bert_ = Connected("bert", "other", false, GetParam(), host_.tcpDataPort);
+        ASSERT_NE(nullptr, bert_);
+        std::filesystem::create_directories(local_.Path() / "bert");
+        const auto real = bert_->Download("download", L"there", L"here", L"Share", {L"anna"},
+                                          (local_.Path() / "bert").wstring(), std::nullopt, true);
+        ASSERT_EQ(TransferPhase::Completed, WaitForTransferEnd(*bert_, real));
+        ASSERT_TRUE(Arrived(local_.Path() / "bert" / "anna" / "large.bin", std::string(files.front().second, 'A')));
+
+        // Both leave: the server's channels end and their buffers go back to its recycler, from
+        // which the next transfers, whoever's, take them.
+        anna_.reset();
+        bert_.reset();
+        ASSERT_TRUE(ServerMainTests::WaitUntil([&]() { return server_.GetSessionCount() == 0; }));
+
+        // Bert's simulated client goes through the relay. Each size class on its own, down, then up.
+        bertSimulated_ = Connected("bert", "other", true, ChannelType::Tcp, relay_->Port());
+        ASSERT_NE(nullptr, bertSimulated_);
+        for (const bool download : {true, false})
+        {
+            for (const auto& [name, size] : files)
+            {
+                SCOPED_TRACE((download ? "down " : "up ") + name);
+                const std::wstring wideName(name.begin(), name.end());
+                const auto transfer =
+                    download ? bertSimulated_->Download("simulated", L"there", L"here", L"Share", {L"anna/" + wideName},
+                                                        (local_.Path() / "simulated").wstring(), std::nullopt, true)
+                             : bertSimulated_->Upload("simulated", L"here", L"there",
+                                                      {(local_.Path() / "anna" / name).wstring()}, L"Share", L"",
+                                                      std::nullopt, true);
+                EXPECT_EQ(TransferPhase::Completed, WaitForTransferEnd(*bertSimulated_, transfer));
+                const DataRelay::Traffic traffic = TrafficOfOneTransfer(download, size);
+                EXPECT_TRUE(AllZero(traffic.fromServer)) << traffic.fromServer.size() << " bytes from the server";
+                EXPECT_TRUE(AllZero(traffic.fromClient)) << traffic.fromClient.size() << " bytes from the client";
+                const std::size_t carried = download ? traffic.fromServer.size() : traffic.fromClient.size();
+                EXPECT_GE(carried, size) << "the file's bytes went on the wire";
+            }
+        }
+        // Nothing simulated reached a disk.
+        EXPECT_FALSE(std::filesystem::exists(local_.Path() / "simulated" / "large.bin"));
+    }
+
+    INSTANTIATE_TEST_SUITE_P(AfterRealTransfersOverEachChannelType, SimulatedIsolationTest,
+                             ::testing::Values(ChannelType::Tcp, ChannelType::Udt),
+                             [](const ::testing::TestParamInfo<ChannelType>& info) {
+                                 return info.param == ChannelType::Tcp ? std::string("Tcp") : std::string("Udt");
+                             });
+}
