@@ -3,6 +3,7 @@
 #include "Pal/IO/Path.h"
 #include "Pal/Logging/Logging.h"
 #include "Pal/RuntimeException.h"
+#include "Pal/Text/PathText.h"
 #include "Pal/Text/Utf8.h"
 
 #include <algorithm>
@@ -175,11 +176,6 @@ namespace Pal::IO
             PAL_LOG(Logging::Warning, "Skipping an entry whose name cannot be represented: "
                                           << QuotePath(ToSystemPath(folder) + "/" + systemName));
             return std::nullopt;
-        }
-
-        std::wstring JoinRelative(const std::wstring& folder, const std::wstring& name)
-        {
-            return folder.empty() ? name : folder + L"/" + name;
         }
 
         // Where a permission or time change through an O_PATH descriptor is not offered directly,

@@ -66,25 +66,6 @@ namespace Pal::IO
             return bytes;
         }
 
-        std::vector<std::string> SplitLines(const std::string& text, bool skipEmptyLines)
-        {
-            std::vector<std::string> lines;
-            std::size_t start = 0;
-            while (start < text.size())
-            {
-                const std::size_t end = text.find('\n', start);
-                std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-                if (!line.empty() && line.back() == '\r')
-                    line.pop_back();
-                if (!(skipEmptyLines && line.empty()))
-                    lines.push_back(std::move(line));
-                if (end == std::string::npos)
-                    break;
-                start = end + 1;
-            }
-            return lines;
-        }
-
         // The file a write lands in: the target of a symbolic link, so that replacing the file keeps
         // the link.
         std::string ResolveTarget(const std::string& systemPath)
@@ -286,6 +267,25 @@ namespace Pal::IO
         {
             return {};
         }
+    }
+
+    std::vector<std::string> SplitLines(const std::string& text, bool skipEmptyLines)
+    {
+        std::vector<std::string> lines;
+        std::size_t start = 0;
+        while (start < text.size())
+        {
+            const std::size_t end = text.find('\n', start);
+            std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (!(skipEmptyLines && line.empty()))
+                lines.push_back(std::move(line));
+            if (end == std::string::npos)
+                break;
+            start = end + 1;
+        }
+        return lines;
     }
 
     std::vector<std::string> ReadAllLines(const std::wstring& path, bool skipEmptyLines)

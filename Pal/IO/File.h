@@ -70,6 +70,8 @@ namespace Pal::IO
     // line without a line feed counts, nothing after a final line feed does. With skipEmptyLines set,
     // empty lines are left out. Throws "Cannot open file " followed by the quoted path.
     std::vector<std::string> ReadAllLines(const std::wstring& path, bool skipEmptyLines);
+    // The lines of text already read, split as ReadAllLines splits a file.
+    std::vector<std::string> SplitLines(const std::string& text, bool skipEmptyLines);
 
     // A whole-file write could not create the file under its name: "Cannot open file " or "Cannot
     // replace file " followed by the quoted path. A failure while writing its bytes is a plain

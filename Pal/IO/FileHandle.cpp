@@ -2,6 +2,7 @@
 
 #include "Pal/IO/OpenDescriptors.h"
 #include "Pal/IO/Path.h"
+#include "Pal/IO/PathFailure.h"
 #include "Pal/Logging/Logging.h"
 #include "Pal/PageSize.h"
 #include "Pal/RuntimeException.h"
@@ -171,7 +172,7 @@ namespace Pal::IO
     void FileHandle::Open(const std::wstring& path, OpenFlags flags)
     {
         if (!TryOpen(path, flags))
-            Throw("Cannot open file ", QuotePath(path));
+            Throw(CannotOpenFileText(path));
     }
 
     bool FileHandle::IsDirect() const

@@ -4,9 +4,11 @@
 #include "Pal/ArgumentChecks.h"
 #include "Pal/IO/FileHandle.h"
 #include "Pal/IO/Path.h"
+#include "Pal/IO/PathFailure.h"
 #include "Pal/Logging/Logging.h"
 #include "Pal/RuntimeException.h"
 #include "Pal/SystemUtilities.h"
+#include "Pal/Text/PathText.h"
 #include "Pal/Text/Text.h"
 
 #include <cerrno>
@@ -65,13 +67,6 @@ namespace Pal::IO
         {
             const auto slash = systemPath.rfind('/');
             return slash == std::string::npos ? systemPath : systemPath.substr(slash + 1);
-        }
-
-        std::string WithoutTrailingSlashes(std::string systemPath)
-        {
-            while (systemPath.size() > 1 && systemPath.back() == '/')
-                systemPath.pop_back();
-            return systemPath;
         }
 
         // Creates the folder after its missing parents. created tells whether the last one was new.
@@ -382,7 +377,7 @@ namespace Pal::IO
         CheckNotEmpty(path, "fullpath");
         bool created = false;
         if (!MakeDirectoryChain(WithoutTrailingSlashes(ToSystemPath(path)), created))
-            Throw("Make directory '", QuotePath(path), "' failed.");
+            Throw(MakeDirectoryFailedText(path));
         if (created)
         {
             SetPermissions(path, NewFolderMode);

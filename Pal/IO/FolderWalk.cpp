@@ -4,6 +4,7 @@
 #include "Pal/IO/Path.h"
 #include "Pal/Logging/Logging.h"
 #include "Pal/RuntimeException.h"
+#include "Pal/Text/PathText.h"
 #include "Pal/Text/Text.h"
 #include "Pal/Text/Utf8.h"
 
@@ -20,11 +21,6 @@ namespace Pal::IO
 {
     namespace
     {
-        std::wstring JoinRelative(const std::wstring& folder, const std::wstring& name)
-        {
-            return folder.empty() ? name : folder + L"/" + name;
-        }
-
         std::string Shown(const ConfinedRoot& root, const std::wstring& relativePath)
         {
             return QuotePath(JoinPaths(root.GetPath(), relativePath));

@@ -25,14 +25,6 @@ namespace Pal::IO
     {
         const char* const SpecialFolderFailure = "Failed to get the CSIDL_* directory.";
 
-        // "/a/b/" -> "/a/b"; "/" stays.
-        std::string WithoutTrailingSlashes(std::string path)
-        {
-            while (path.size() > 1 && path.back() == '/')
-                path.pop_back();
-            return path;
-        }
-
         bool IsAbsolute(const std::string& path)
         {
             return !path.empty() && path.front() == '/';

@@ -9,19 +9,130 @@
 #include <spdlog/details/thread_pool.h>
 #include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/rotating_file_sink.h>
-#include <spdlog/sinks/stdout_sinks.h>
+#include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <mutex>
+
+#include <poll.h>
+#include <unistd.h>
 
 namespace Pal::Logging
 {
+    // The moment after which the sinks drop records instead of writing them: never while logging
+    // runs, the end of the drain limit once shutdown has begun. Lock-free: the writer threads read it.
+    class DrainDeadline
+    {
+    public:
+        void Start(std::chrono::steady_clock::duration limit)
+        {
+            deadline_ = (std::chrono::steady_clock::now() + limit).time_since_epoch().count();
+        }
+
+        bool Passed() const { return std::chrono::steady_clock::now().time_since_epoch().count() >= deadline_.load(); }
+
+    private:
+        std::atomic<std::chrono::steady_clock::rep> deadline_{std::numeric_limits<std::chrono::steady_clock::rep>::max()};
+    };
+
     namespace
     {
+        // Standard output written straight to its descriptor in pieces the descriptor can take without
+        // blocking, so a writer waiting on a full pipe notices the shutdown deadline and gives up
+        // instead of holding the exit. Nothing stays in a stdio buffer for the exit to flush.
+        class StandardOutputSink final : public spdlog::sinks::base_sink<std::mutex>
+        {
+        public:
+            explicit StandardOutputSink(std::shared_ptr<const DrainDeadline> deadline) : deadline_(std::move(deadline)) {}
+
+        protected:
+            void sink_it_(const spdlog::details::log_msg& message) override
+            {
+                if (deadline_->Passed())
+                    return;
+                spdlog::memory_buf_t formatted;
+                formatter_->format(message, formatted);
+                WriteAll(formatted.data(), formatted.size());
+            }
+
+            void flush_() override {}
+
+        private:
+            static constexpr int WaitSliceMilliseconds = 100;
+
+            void WriteAll(const char* data, std::size_t count)
+            {
+                while (count > 0)
+                {
+                    pollfd descriptor{STDOUT_FILENO, POLLOUT, 0};
+                    const int ready = ::poll(&descriptor, 1, WaitSliceMilliseconds);
+                    if (ready < 0 && errno == EINTR)
+                        continue;
+                    if (ready < 0 || (descriptor.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
+                        return;
+                    if (ready == 0)
+                    {
+                        if (deadline_->Passed())
+                            return;
+                        continue;
+                    }
+                    // A writable pipe takes PIPE_BUF bytes without blocking.
+                    const ssize_t written = ::write(STDOUT_FILENO, data, std::min<std::size_t>(count, PIPE_BUF));
+                    if (written < 0)
+                    {
+                        if (errno == EINTR || errno == EAGAIN)
+                            continue;
+                        return;
+                    }
+                    data += written;
+                    count -= static_cast<std::size_t>(written);
+                }
+            }
+
+            const std::shared_ptr<const DrainDeadline> deadline_;
+        };
+
+        // Passes records to the inner sink until the shutdown deadline has passed, then drops them.
+        class DeadlineSink final : public spdlog::sinks::sink
+        {
+        public:
+            DeadlineSink(spdlog::sink_ptr inner, std::shared_ptr<const DrainDeadline> deadline)
+                : inner_(std::move(inner)), deadline_(std::move(deadline))
+            {
+            }
+
+            void log(const spdlog::details::log_msg& message) override
+            {
+                if (!deadline_->Passed())
+                    inner_->log(message);
+            }
+
+            void flush() override
+            {
+                if (!deadline_->Passed())
+                    inner_->flush();
+            }
+
+            void set_pattern(const std::string& pattern) override { inner_->set_pattern(pattern); }
+
+            void set_formatter(std::unique_ptr<spdlog::formatter> formatter) override
+            {
+                inner_->set_formatter(std::move(formatter));
+            }
+
+        private:
+            const spdlog::sink_ptr inner_;
+            const std::shared_ptr<const DrainDeadline> deadline_;
+        };
+
         // spdlog's level names are compiled in; the log files have always shown these instead,
         // with nothing between the brackets for debug records.
         class LevelNameFlag : public spdlog::custom_flag_formatter
@@ -111,13 +222,16 @@ namespace Pal::Logging
 
         pair->fileQueue = MakeQueue();
         pair->standardOutputQueue = MakeQueue();
+        pair->drainDeadline = std::make_shared<DrainDeadline>();
 
         auto fileSink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(ToFileSinkName(logPath), MaximumLogFileSize,
                                                                                RotatedLogFileCount);
-        pair->fileLogger = MakeLogger(FileLoggerName, std::move(fileSink), pair->fileQueue);
+        pair->fileLogger = MakeLogger(FileLoggerName, std::make_shared<DeadlineSink>(std::move(fileSink), pair->drainDeadline),
+                                      pair->fileQueue);
         pair->fileLogger->flush_on(spdlog::level::trace);
 
-        pair->standardOutputLogger = MakeLogger(StandardOutputLoggerName, std::make_shared<spdlog::sinks::stdout_sink_mt>(),
+        pair->standardOutputLogger = MakeLogger(StandardOutputLoggerName,
+                                                std::make_shared<StandardOutputSink>(pair->drainDeadline),
                                                 pair->standardOutputQueue);
 
         spdlog::register_logger(pair->fileLogger);
@@ -229,12 +343,14 @@ namespace Pal::Logging
         SetLogCallback(nullptr, nullptr);
         if (!pair)
             return;
+        pair->drainDeadline->Start(ShutdownDrainLimit);
         for (const auto* logger : {pair->fileLogger.get(), pair->standardOutputLogger.get()})
         {
             if (logger != nullptr)
                 spdlog::drop(logger->name());
         }
-        // Releasing the loggers and then their queues writes what is still queued and joins the writers.
+        // Releasing the loggers and then their queues writes what is still queued and joins the writers;
+        // past the deadline the sinks drop records, so the writers end even when a write blocks.
         pair.reset();
     }
 }

@@ -4,6 +4,7 @@
 
 #include <spdlog/common.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,6 +20,8 @@ namespace spdlog
 
 namespace Pal::Logging
 {
+    class DrainDeadline;
+
     // What file logging installs as the facade's context: the rotating file logger, then the
     // standard-output logger. Each logger is asynchronous with its own queue and writer thread.
     struct LoggerPair
@@ -27,6 +30,9 @@ namespace Pal::Logging
         // (members are destroyed in reverse order) and drain their queues when released.
         std::shared_ptr<spdlog::details::thread_pool> fileQueue;
         std::shared_ptr<spdlog::details::thread_pool> standardOutputQueue;
+
+        // Shared with both loggers' sinks: once shutdown has waited its limit they drop what is left.
+        std::shared_ptr<DrainDeadline> drainDeadline;
 
         std::shared_ptr<spdlog::logger> fileLogger;
         std::shared_ptr<spdlog::logger> standardOutputLogger;
@@ -38,6 +44,8 @@ namespace Pal::Logging
     constexpr const char* FileLoggerName = "vantorel";
     constexpr const char* StandardOutputLoggerName = "vantoreld";
     constexpr const char* LogPattern = "[%Y-%m-%d %H:%M:%S] [%l] %v";
+    // How long shutdown waits for the queued records to be written.
+    constexpr std::chrono::seconds ShutdownDrainLimit{5};
 
     // Sets up the file and standard-output loggers on logPath (".txt" is appended to it) and installs
     // them as the logging callback with the global level at debug. Throws when the log folder cannot
@@ -58,7 +66,8 @@ namespace Pal::Logging
     // The raw text and a line end, for a debugger attached to the process (its console is standard error).
     void WriteToDebugger(const char* text);
 
-    // Removes the callback, then stops both loggers: every record already queued is written before
-    // the writer threads end. Log calls afterwards write nothing.
+    // Removes the callback, then stops both loggers: records already queued are written for at most
+    // ShutdownDrainLimit, what is still queued then is dropped, and the writer threads are joined, so a
+    // standard output nobody reads never holds the exit. Log calls afterwards write nothing.
     void ShutdownFileLogging(std::unique_ptr<LoggerPair> pair);
 }

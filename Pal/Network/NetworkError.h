@@ -27,6 +27,12 @@ namespace Pal::Network
         void Set(NetworkErrorKind value, std::int32_t errorCode);
 
         NetworkErrorKind GetKind() const { return kind; }
+        // The call only waited (timed out, was interrupted or would have blocked): the connection is
+        // fine and the same call may be made again.
+        bool IsRetryable() const
+        {
+            return kind == NetworkErrorTimedOut || kind == NetworkErrorInterrupted || kind == NetworkErrorWouldBlock;
+        }
         std::int32_t GetCode() const { return code; }
         // The system text of the code; empty for none.
         std::string GetMessage() const;

@@ -3,6 +3,7 @@
 #include "Pal/RuntimeException.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Pal::IO
 {
@@ -60,5 +61,47 @@ namespace Pal::IO
     std::string WithForwardSlashes(const std::string& path)
     {
         return ToForwardSlashesOf(path);
+    }
+
+    namespace
+    {
+        template <typename Text>
+        Text WithoutTrailingSlashesOf(Text path)
+        {
+            while (path.size() > 1 && path.back() == '/')
+                path.pop_back();
+            return path;
+        }
+
+        template <typename Text>
+        Text JoinRelativeOf(const Text& folder, const Text& name)
+        {
+            if (folder.empty())
+                return name;
+            Text joined = folder;
+            joined += '/';
+            joined += name;
+            return joined;
+        }
+    }
+
+    std::string WithoutTrailingSlashes(std::string path)
+    {
+        return WithoutTrailingSlashesOf(std::move(path));
+    }
+
+    std::wstring WithoutTrailingSlashes(std::wstring path)
+    {
+        return WithoutTrailingSlashesOf(std::move(path));
+    }
+
+    std::string JoinRelative(const std::string& folder, const std::string& name)
+    {
+        return JoinRelativeOf(folder, name);
+    }
+
+    std::wstring JoinRelative(const std::wstring& folder, const std::wstring& name)
+    {
+        return JoinRelativeOf(folder, name);
     }
 }

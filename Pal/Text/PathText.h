@@ -24,4 +24,12 @@ namespace Pal::IO
     std::string ToForwardSlashes(const std::string& path);
     std::wstring WithForwardSlashes(const std::wstring& path);
     std::string WithForwardSlashes(const std::string& path);
+
+    // "/a/b/" -> "/a/b"; "/" stays. Only "/" counts as a separator here.
+    std::string WithoutTrailingSlashes(std::string path);
+    std::wstring WithoutTrailingSlashes(std::wstring path);
+
+    // A name below a relative folder: "folder/name", or the name alone below the root ("").
+    std::string JoinRelative(const std::string& folder, const std::string& name);
+    std::wstring JoinRelative(const std::wstring& folder, const std::wstring& name);
 }

@@ -33,10 +33,7 @@ namespace Vantorel::Engine
 
         std::wstring WithoutTrailingSeparators(const std::wstring& path)
         {
-            std::wstring result = Pal::IO::WithForwardSlashes(path);
-            while (result.size() > 1 && result.back() == L'/')
-                result.pop_back();
-            return result;
+            return Pal::IO::WithoutTrailingSlashes(Pal::IO::WithForwardSlashes(path));
         }
 
         // The entry, and every link on its way, lies inside the folder (a missing entry counts: there is
@@ -362,6 +359,8 @@ namespace Vantorel::Engine
 
     bool FolderWatcher::HasCompletedTransfersFolder() const
     {
-        return !completedTransfersFolder_.empty() && !Pal::EqualsNoCase(completedTransfersFolder_, sourceFolder_);
+        // File names keep their letter case here: "/x/Done" and "/x/done" are two folders.
+        return !completedTransfersFolder_.empty() &&
+               WithoutTrailingSeparators(completedTransfersFolder_) != WithoutTrailingSeparators(sourceFolder_);
     }
 }

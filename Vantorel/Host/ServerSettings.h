@@ -3,6 +3,7 @@
 #include "Vantorel/Core/Common/Channel/ChannelType.h"
 #include "Vantorel/Core/Server/SessionLimits.h"
 #include "Vantorel/Core/Types/IO/MountPointInformation.h"
+#include "Vantorel/Core/Types/IO/ShareListRules.h"
 
 #include <cstdint>
 #include <optional>
@@ -52,7 +53,6 @@ namespace Vantorel::Host
     // readable by a server that does not know them.
     void SaveServerSettings(const ServerSettings& settings, const std::wstring& path);
 
-    // A share list that can be stored: every name non-empty and unique (without regard to case),
-    // every path absolute. Throws the first problem found.
-    void CheckShares(const std::vector<Core::Types::IO::MountPointInformation>& shares);
+    // A share list that can be stored (the rule clients check with too).
+    using Core::Types::IO::CheckShares;
 }

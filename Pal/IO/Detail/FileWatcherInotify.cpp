@@ -4,6 +4,7 @@
 #include "Pal/IO/Detail/WatchedNames.h"
 #include "Pal/IO/FileWatcherExceptions.h"
 #include "Pal/Logging/Logging.h"
+#include "Pal/Text/PathText.h"
 #include "Pal/Text/Utf8.h"
 
 #include <algorithm>
@@ -21,11 +22,6 @@ namespace Pal::IO::Detail
         constexpr std::size_t EventBufferSize = 64 * 1024;
         // Bounds one Update under a continuous stream of changes; the rest waits for the next pump.
         constexpr int MaximumReadsPerUpdate = 64;
-
-        std::string JoinRelative(const std::string& folder, const std::string& name)
-        {
-            return folder.empty() ? name : folder + "/" + name;
-        }
 
         std::string FullPath(const DirectoryWatch& watch, const std::string& relativePath)
         {

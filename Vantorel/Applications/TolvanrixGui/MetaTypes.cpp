@@ -43,9 +43,9 @@ namespace Vantorel::Applications::TolvanrixGui
                 "Vantorel::Applications::Session::Transfers::TransfersItem");
             qRegisterMetaType<std::vector<Session::Transfers::TransfersItem>>(
                 "std::vector<Vantorel::Applications::Session::Transfers::TransfersItem>");
-            qRegisterMetaType<Common::FolderWatching::FolderwatcherStateItem>(
+            qRegisterMetaType<TolvanrixModel::WatchFolders::FolderwatcherStateItem>(
                 "Vantorel::Applications::Common::FolderWatching::FolderwatcherStateItem");
-            qRegisterMetaType<std::vector<Common::FolderWatching::FolderwatcherStateItem>>(
+            qRegisterMetaType<std::vector<TolvanrixModel::WatchFolders::FolderwatcherStateItem>>(
                 "std::vector<Vantorel::Applications::Common::FolderWatching::FolderwatcherStateItem>");
             qRegisterMetaType<Settings::Bookmarks::BookmarksItem>(
                 "Vantorel::Applications::Settings::Bookmarks::BookmarksItem");

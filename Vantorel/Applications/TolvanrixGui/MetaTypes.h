@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Pal/Guid.h"
-#include "Vantorel/Applications/Common/FolderWatching/FolderwatcherStateItem.h"
 #include "Vantorel/Applications/TolvanrixModel/Activity/ActivityItem.h"
 #include "Vantorel/Applications/TolvanrixModel/Scheduled/ScheduledItem.h"
 #include "Vantorel/Applications/TolvanrixModel/Session/Configuration/Shares/SharesItem.h"
@@ -10,6 +9,7 @@
 #include "Vantorel/Applications/TolvanrixModel/Session/Transfers/TransferState.h"
 #include "Vantorel/Applications/TolvanrixModel/Session/Transfers/TransfersItem.h"
 #include "Vantorel/Applications/TolvanrixModel/Settings/Bookmarks/BookmarksItem.h"
+#include "Vantorel/Applications/TolvanrixModel/WatchFolders/IWatchFoldersModel.h"
 #include "Vantorel/Core/Types/IO/MountPointData.h"
 #include "Vantorel/Core/Types/IO/RelativeFileInformation.h"
 
@@ -40,8 +40,8 @@ Q_DECLARE_METATYPE(Vantorel::Applications::Session::Transfers::TransferState)
 Q_DECLARE_METATYPE(std::optional<Vantorel::Applications::Session::Transfers::TransferState>)
 Q_DECLARE_METATYPE(Vantorel::Applications::Session::Transfers::TransfersItem)
 Q_DECLARE_METATYPE(std::vector<Vantorel::Applications::Session::Transfers::TransfersItem>)
-Q_DECLARE_METATYPE(Vantorel::Applications::Common::FolderWatching::FolderwatcherStateItem)
-Q_DECLARE_METATYPE(std::vector<Vantorel::Applications::Common::FolderWatching::FolderwatcherStateItem>)
+Q_DECLARE_METATYPE(Vantorel::Applications::TolvanrixModel::WatchFolders::FolderwatcherStateItem)
+Q_DECLARE_METATYPE(std::vector<Vantorel::Applications::TolvanrixModel::WatchFolders::FolderwatcherStateItem>)
 Q_DECLARE_METATYPE(Vantorel::Applications::Settings::Bookmarks::BookmarksItem)
 Q_DECLARE_METATYPE(std::vector<Vantorel::Applications::Settings::Bookmarks::BookmarksItem>)
 Q_DECLARE_METATYPE(Vantorel::Applications::TolvanrixModel::Session::Configuration::Shares::SharesItem)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <stdexcept>
 
 namespace Vantorel::Applications::TolvanrixModel
 {
@@ -33,7 +34,16 @@ namespace Vantorel::Applications::TolvanrixModel
 
     std::string FormatLocalDateTime(const Pal::UtcDateTime& utc)
     {
-        const std::int64_t localSeconds = ToLocalSeconds(utc.SecondsSinceEpoch());
+        return FormatLocalDateTime(utc.SecondsSinceEpoch());
+    }
+
+    std::string FormatLocalDateTime(std::int64_t utcSeconds)
+    {
+        // The local-time conversion has no dates before the epoch; the callers have always seen it as
+        // a range error rather than the state error of a date past the end.
+        if (utcSeconds < 0)
+            throw std::out_of_range("Cannot convert dates prior to Jan 1, 1970");
+        const std::int64_t localSeconds = ToLocalSeconds(utcSeconds);
         CheckDisplayable(localSeconds);
         return Pal::FormatSecondsSinceEpoch(localSeconds, "%x %H:%M");
     }
@@ -42,6 +52,6 @@ namespace Vantorel::Applications::TolvanrixModel
     {
         const std::int64_t utcSeconds = dateTime.ToUtcSeconds();
         CheckDisplayable(utcSeconds);
-        return FormatLocalDateTime(Pal::UtcDateTime::FromSecondsSinceEpoch(utcSeconds));
+        return FormatLocalDateTime(utcSeconds);
     }
 }

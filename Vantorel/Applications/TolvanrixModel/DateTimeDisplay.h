@@ -3,6 +3,7 @@
 #include "Pal/Time/DateTime.h"
 #include "Pal/Time/DateTimeBase.h"
 
+#include <cstdint>
 #include <string>
 
 namespace Vantorel::Applications::TolvanrixModel
@@ -13,6 +14,9 @@ namespace Vantorel::Applications::TolvanrixModel
 
     // A UTC time in this computer's local time.
     std::string FormatLocalDateTime(const Pal::UtcDateTime& utc);
+    // The same for a UTC time in whole seconds since 1970, which may lie before 1970: that throws
+    // std::out_of_range "Cannot convert dates prior to Jan 1, 1970".
+    std::string FormatLocalDateTime(std::int64_t utcSeconds);
 
     // A wall-clock time with its offset (made on any computer), shown in this computer's local time.
     std::string FormatDateTimeForDisplay(const Pal::DateTime& dateTime);

@@ -8,9 +8,9 @@
 #include "Vantorel/Applications/TolvanrixModel/MainModelImpl.h"
 #include "Vantorel/Applications/TolvanrixModel/Session/History/HistoryItem.h"
 #include "Vantorel/Applications/TolvanrixModel/Session/Transfers/TransferState.h"
-#include "Vantorel/Core/Client/ControlChannelOfflineException.h"
 #include "Vantorel/Core/Types/Job/IUploadDownload.h"
 #include "Vantorel/Core/Types/Transfer/TransferStatus.h"
+#include "Vantorel/Engine/ControlChannelOffline.h"
 #include "Vantorel/Engine/IClient.h"
 
 #include <algorithm>
@@ -179,7 +179,7 @@ namespace Vantorel::Applications::TolvanrixModel
             if (const SessionPointer session = FindSessionModel(clientId))
                 session->CheckMountPointsVersion(status);
         }
-        catch (const Core::Client::ControlChannelOfflineException&)
+        catch (const Engine::ControlChannelOfflineException&)
         {
             MarkSessionOffline(client);
         }
@@ -244,7 +244,7 @@ namespace Vantorel::Applications::TolvanrixModel
         {
             job->Execute();
         }
-        catch (const Core::Client::ControlChannelOfflineException&)
+        catch (const Engine::ControlChannelOfflineException&)
         {
             throw;
         }

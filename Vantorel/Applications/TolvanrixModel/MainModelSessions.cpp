@@ -6,7 +6,7 @@
 #include "Pal/Logging/Logging.h"
 #include "Pal/RuntimeException.h"
 #include "Vantorel/Applications/TolvanrixModel/BackgroundAction.h"
-#include "Vantorel/Applications/TolvanrixModel/CredentialText.h"
+#include "Vantorel/Core/Common/User/UserAccountChecks.h"
 #include "Vantorel/Applications/TolvanrixModel/FileBrowserTabData.h"
 #include "Vantorel/Applications/TolvanrixModel/MainModelImpl.h"
 #include "Vantorel/Core/Types/Exceptions/UserException.h"
@@ -236,10 +236,10 @@ namespace Vantorel::Applications::TolvanrixModel
             ThrowUserException(EmptyHostError);
         if (username.empty())
             ThrowUserException(EmptyUserNameError);
-        CheckNoWhitespace(username);
+        Core::Common::User::CheckNoLoginWhitespace(username);
         if (password.empty())
             ThrowUserException(EmptyPasswordError);
-        CheckNoWhitespace(password);
+        Core::Common::User::CheckNoLoginWhitespace(password);
 
         PostBackgroundAction(WhileModelLives(weak_from_this(),
                                              [=](MainModel& model) {

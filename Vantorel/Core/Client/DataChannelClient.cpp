@@ -12,7 +12,7 @@
 #include "Pal/Network/UdtSocket.h"
 #include "Pal/RuntimeException.h"
 #include "Vantorel/Core/Common/Channel/SegmentBufferRecycler.h"
-#include "Vantorel/Core/Common/Channel/StreamTributary.h"
+#include "Vantorel/Core/Common/Channel/SocketStreamTributary.h"
 #include "Vantorel/Core/Common/Channel/TributaryHandshake.h"
 #include "Vantorel/Core/Common/Channel/UdtBufferSizes.h"
 #include "Vantorel/Core/Common/Channel/WorkUnitList.h"
@@ -31,7 +31,7 @@ namespace Vantorel::Core::Client::Detail
     using Common::Channel::DataChannel;
     using Common::Channel::HandshakeForm;
     using Common::Channel::ITributary;
-    using Common::Channel::StreamTributary;
+    using Common::Channel::MakeSocketStreamTributary;
     using Common::Channel::TributaryHandshake;
     using Common::Channel::WorkUnitList;
     using Types::Transfer::DataTransferDirection;
@@ -162,10 +162,7 @@ namespace Vantorel::Core::Client::Detail
 
             int Check(int received, Pal::Network::NetworkError* error)
             {
-                const auto kind = error->GetKind();
-                const bool waited = kind == Pal::Network::NetworkErrorTimedOut ||
-                                    kind == Pal::Network::NetworkErrorInterrupted ||
-                                    kind == Pal::Network::NetworkErrorWouldBlock;
+                const bool waited = error->IsRetryable();
                 const auto now = std::chrono::steady_clock::now();
                 if (!waited)
                 {
@@ -201,15 +198,9 @@ namespace Vantorel::Core::Client::Detail
                 channel->SetState(Types::Transfer::TransferPhase::Transferring);
             };
             const auto idle = std::make_shared<ReceiveIdleWatch>(Lock(weakImpl)->receiveIdleLimit);
-            return std::make_unique<StreamTributary>(
-                std::move(onFirstData),
-                [connection](const void* bytes, int count, Pal::Network::NetworkError* error) {
-                    return connection->Send(bytes, count, error);
-                },
-                [connection, idle](void* bytes, int count, Pal::Network::NetworkError* error) {
-                    return idle->Check(connection->Receive(bytes, count, error), error);
-                },
-                bandwidthLimit);
+            return MakeSocketStreamTributary(
+                std::move(connection), std::move(onFirstData), bandwidthLimit,
+                [idle](int received, Pal::Network::NetworkError* error) { return idle->Check(received, error); });
         }
 
         std::string HostOf(const DataChannelClient::Impl& impl)

@@ -44,13 +44,6 @@ namespace Vantorel::Core::Server
             return static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, AcceptPollTimeoutMilliseconds));
         }
 
-        bool IsRetryable(const Pal::Network::NetworkError& error)
-        {
-            const auto kind = error.GetKind();
-            return kind == Pal::Network::NetworkErrorTimedOut || kind == Pal::Network::NetworkErrorInterrupted ||
-                   kind == Pal::Network::NetworkErrorWouldBlock;
-        }
-
         void ReadTcpBeforeDeadline(Pal::Network::Socket& socket, const PendingConnections::Connection& connection,
                                    void* buffer, int length)
         {
@@ -68,7 +61,7 @@ namespace Vantorel::Core::Server
                     Pal::Throw("No data connection handshake in time");
                 if (received < 0)
                 {
-                    if (IsRetryable(error))
+                    if (error.IsRetryable())
                         continue;
                     Pal::Throw("No data connection handshake in time");
                 }

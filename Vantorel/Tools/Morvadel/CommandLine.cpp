@@ -3,6 +3,7 @@
 #include "Pal/SystemUtilities.h"
 #include "Pal/Text/Text.h"
 #include "Pal/Text/Utf8.h"
+#include "Vantorel/Tools/Morvadel/MessageText.h"
 
 #include <stdexcept>
 
@@ -10,36 +11,6 @@ namespace Morvadel
 {
     namespace
     {
-        bool IsUtf8(const std::string& text)
-        {
-            try
-            {
-                Pal::FromUtf8(text);
-                return true;
-            }
-            catch (const std::range_error&)
-            {
-                return false;
-            }
-        }
-
-        // The argument with every byte outside printable ASCII as \xNN, so that it can be shown whatever
-        // its encoding.
-        std::string Escaped(const std::string& argument)
-        {
-            static const char* const hex = "0123456789ABCDEF";
-            std::string text;
-            for (const char c : argument)
-            {
-                const auto byte = static_cast<unsigned char>(c);
-                if (byte >= 0x20 && byte < 0x7F)
-                    text += c;
-                else
-                    text += std::string("\\x") + hex[byte >> 4] + hex[byte & 0x0F];
-            }
-            return text;
-        }
-
         // Arguments arrive as bytes; one that is not UTF-8 is named rather than failing later as a bare
         // "bad conversion".
         void CheckUtf8Argument(const std::vector<std::string>& arguments, std::size_t index)

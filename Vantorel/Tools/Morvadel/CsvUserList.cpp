@@ -6,6 +6,7 @@
 #include "Pal/Time/DateTimeRange.h"
 #include "Vantorel/Core/Common/User/PasswordHash.h"
 #include "Vantorel/Core/Common/User/UserAccountChecks.h"
+#include "Vantorel/Tools/Morvadel/MessageText.h"
 #include "Vantorel/Tools/Morvadel/SourceFile.h"
 
 #include <limits>
@@ -85,7 +86,12 @@ namespace Morvadel
     {
         OpenSourceFile(sourceFile);
         // Throws when the file cannot be read, so a run never goes on with an empty list by mistake.
-        return ParseUserLines(Pal::IO::ReadAllLines(sourceFile, false));
+        return ParseUserText(Pal::IO::ReadAllText(sourceFile));
+    }
+
+    std::vector<ExternalUserRecord> ParseUserText(const std::string& content)
+    {
+        return ParseUserLines(Pal::IO::SplitLines(content, false));
     }
 
     std::vector<ExternalUserRecord> ParseUserLines(const std::vector<std::string>& lines)
@@ -112,7 +118,7 @@ namespace Morvadel
 
     void ThrowLineFormatError(const std::string& line, std::int32_t lineNumber)
     {
-        Pal::Throw("Line ", lineNumber, " is incorectly formatted: '", line, "'\n",
+        Pal::Throw("Line ", lineNumber, " is incorectly formatted: '", Escaped(line), "'\n",
                    "Please check it contains 'User, ExpiryInSecondsSince1970, IsAdministrator, IsLockedToHome, "
                    "IsReadOnly, IsDisabled, UploadLimit, DownloadLimit, HomeDirectory, PlaintextPassword'");
     }
@@ -226,6 +232,11 @@ namespace Morvadel
         const std::string password = Pal::Trim(line.substr(start));
         if (password.empty())
             Pal::Throw("Line ", lineNumber, " contains an empty password in the last field.");
+        // Stored, it would lock its user out: the login refuses such a password.
+        if (Vantorel::Core::Common::User::ContainsLoginWhitespace(password))
+            Pal::Throw("Line ", lineNumber,
+                       " contains a password with a blank, a tab or another whitespace character, which the login "
+                       "refuses.");
         return password;
     }
 }

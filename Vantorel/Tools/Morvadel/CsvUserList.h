@@ -38,6 +38,9 @@ namespace Morvadel
     // matches the file) and parses them all; the first bad line fails the whole read. One byte-order
     // mark at the start of the first line is dropped.
     std::vector<ExternalUserRecord> ReadUserLines(const std::wstring& sourceFile);
+    // The same over the file's content already read, so that a run parses exactly the bytes it keeps
+    // as its change-check copy.
+    std::vector<ExternalUserRecord> ParseUserText(const std::string& content);
     std::vector<ExternalUserRecord> ParseUserLines(const std::vector<std::string>& lines);
     // Appends at most one record: none for a skipped line.
     void ParseUserLine(const std::string& line, std::int32_t lineNumber, std::vector<ExternalUserRecord>& records);
@@ -62,7 +65,7 @@ namespace Morvadel
     Vantorel::Core::Types::Network::OptionalBandwidth ParseLimit(const std::string& kind,
                                                                  const std::string& column,
                                                                  std::int32_t lineNumber);
-    // Everything after the ninth comma of the raw line, commas and inner blanks included, trimmed only
-    // at its ends; an empty password fails.
+    // Everything after the ninth comma of the raw line, commas included, trimmed only at its ends; an
+    // empty password fails, and so does one with whitespace inside (ContainsLoginWhitespace).
     std::string ParsePassword(const std::string& line, std::int32_t lineNumber);
 }

@@ -3,10 +3,12 @@
 #include "Pal/IO/ConfinedRoot.h"
 #include "Pal/IO/FileSystem.h"
 #include "Pal/IO/Path.h"
+#include "Pal/IO/PathFailure.h"
 #include "Pal/Text/PathText.h"
 #include "Pal/RuntimeException.h"
 #include "Pal/Text/Text.h"
 #include "Vantorel/Tools/Morvadel/CsvUserList.h"
+#include "Vantorel/Tools/Morvadel/MessageText.h"
 
 #include <algorithm>
 
@@ -67,7 +69,7 @@ namespace Morvadel
             Pal::Throw("Error line: ", lineNumber, ".  Could not determine (existing) mount point.");
         if (HasControlCharacter(mountPointName) || !NormaliseFolderPart(relativePath))
             Pal::Throw("Line ", lineNumber, " contains a home directory outside its share: '",
-                       Pal::ToUtf8(homeDirectory), "'");
+                       Escaped(Pal::ToUtf8(homeDirectory)), "'");
 
         DeriveShareName();
     }
@@ -85,13 +87,13 @@ namespace Morvadel
 
         const MountPointInformation* parent = FindShareByName(shares, mountPointName);
         if (parent == nullptr)
-            Pal::Throw("Cannot locate parent share for: '", Pal::ToUtf8(homeDirectory), "', line ", lineNumber);
+            Pal::Throw("Cannot locate parent share for: '", Escaped(Pal::ToUtf8(homeDirectory)), "', line ", lineNumber);
 
         const std::wstring folder = Pal::IO::Combine(parent->physicalRootPath, relativePath);
         // Made beneath the parent share by descriptor: a link inside the share can never lead the new
         // folder (and the share made for it) outside.
-        if (Pal::IO::ConfinedRoot(parent->physicalRootPath).CreateDirectories(relativePath))
-            Pal::Throw("Make directory '", Pal::IO::QuotePath(folder), "' failed.");
+        if (const std::error_code error = Pal::IO::ConfinedRoot(parent->physicalRootPath).CreateDirectories(relativePath))
+            Pal::IO::ThrowMakeDirectoryFailed(folder, error);
         // Copy the parent's settings before the append, which may move the parent.
         MountPointInformation share(shareName, folder, parent->isBuffered, parent->type);
         shares.push_back(std::move(share));

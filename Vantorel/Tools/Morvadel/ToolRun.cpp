@@ -29,7 +29,9 @@ namespace Morvadel
         const std::unique_ptr<IServerAdministration> server = connect(userName, password);
         std::vector<MountPointInformation> shares = FetchShares(*server);
         std::vector<UserAccountData> users = FetchUsers(*server, replace);
-        const std::vector<ExternalUserRecord> records = ReadUserLines(sourceFile);
+        // The content read once for the change check is the one parsed, so the copy kept afterwards is
+        // exactly what was synced even when the file changes meanwhile.
+        const std::vector<ExternalUserRecord> records = ParseUserText(content);
         MergeAndSend(*server, shares, users, records, replace != 0, userName);
 
         // The sync itself succeeded: a copy that cannot be kept only costs the next run its shortcut.

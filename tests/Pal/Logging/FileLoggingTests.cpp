@@ -277,6 +277,38 @@ namespace
         EXPECT_FALSE(Pal::Logging::HasLogCallback());
     }
 
+    TEST_F(FileLogging, ShutdownGivesUpOnAStandardOutputNobodyReads)
+    {
+        // Standard output is a pipe whose reader never reads: the standard-output writer blocks once
+        // the pipe is full. Shutdown waits its limit, drops the rest and returns; the file still gets
+        // every record, since its writer was never held.
+        int ends[2];
+        ASSERT_EQ(0, ::pipe(ends));
+        ::fcntl(ends[1], F_SETPIPE_SZ, 4096);
+        std::fflush(stdout);
+        const int saved = ::dup(STDOUT_FILENO);
+        ::dup2(ends[1], STDOUT_FILENO);
+        ::close(ends[1]);
+
+        SetUpLogging(folder_.Path() / "vantorel.log");
+        const std::string block(1000, 'x');
+        constexpr int RecordCount = 200;
+        for (int index = 0; index < RecordCount; ++index)
+            Pal::Logging::Log(Pal::Logging::Info, std::to_string(index) + block);
+        const auto start = std::chrono::steady_clock::now();
+        ShutDown();
+        const auto waited = std::chrono::steady_clock::now() - start;
+
+        ::dup2(saved, STDOUT_FILENO);
+        ::close(saved);
+        ::close(ends[0]);
+
+        EXPECT_LT(waited, Pal::Logging::ShutdownDrainLimit + std::chrono::seconds(5));
+        const std::vector<std::string> lines = Lines(ReadFile(folder_.Path() / "vantorel.log.txt"));
+        ASSERT_EQ(static_cast<std::size_t>(RecordCount), lines.size());
+        EXPECT_NE(std::string::npos, lines.back().find("] [info] 199x"));
+    }
+
     TEST_F(FileLogging, SetUpFailsWhenTheFolderCannotBeMade)
     {
         const std::filesystem::path blocker = folder_.WriteFile("blocker", "x");

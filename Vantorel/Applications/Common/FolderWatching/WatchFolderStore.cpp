@@ -1,10 +1,12 @@
 #include "Vantorel/Applications/Common/FolderWatching/WatchFolderStore.h"
 
 #include "Pal/IO/FileSystem.h"
+#include "Pal/IO/Path.h"
 #include "Pal/Logging/Logging.h"
 #include "Vantorel/Core/Paths.h"
 
 #include <exception>
+#include <filesystem>
 #include <utility>
 
 namespace Vantorel::Applications::Common::FolderWatching
@@ -36,12 +38,44 @@ namespace Vantorel::Applications::Common::FolderWatching
     {
         try
         {
-            WriteWatchFolders(watchFolders_, GetSavePath());
+            Write();
         }
         catch (const std::exception& e)
         {
             PAL_LOG(Pal::Logging::Info, "Cannot save the watch folders: " << e.what());
         }
+    }
+
+    void WatchFolderStore::Write()
+    {
+        const std::wstring path = GetSavePath();
+        WriteWatchFolders(watchFolders_, path);
+        // A list written before by an older version may be readable by others; it holds connection
+        // identifiers. The machine-wide file keeps the access its administrator gave it.
+        if (path == userPath_)
+            std::filesystem::permissions(std::filesystem::path(Pal::IO::ToSystemPath(path)),
+                                         std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
+
+    std::vector<FolderwatcherStateItem> WatchFolderStore::ReadAll()
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return GetAll();
+    }
+
+    void WatchFolderStore::WriteAll(const std::vector<FolderwatcherStateItem>& items)
+    {
+        WatchFolderMap map;
+        for (const FolderwatcherStateItem& item : items)
+            map[item.GetVantorelId()].push_back(item);
+        const std::lock_guard<std::mutex> lock(mutex_);
+        watchFolders_.swap(map);
+        Write();
+    }
+
+    std::unique_ptr<IWatchFolderList> OpenWatchFolderList(const std::wstring& commonPath, const std::wstring& userPath)
+    {
+        return std::make_unique<WatchFolderStore>(commonPath, userPath);
     }
 
     void WatchFolderStore::ReplaceAll(WatchFolderMap& watchFolders)

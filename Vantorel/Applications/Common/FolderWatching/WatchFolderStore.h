@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Vantorel/Applications/Common/FolderWatching/FolderwatcherStateItem.h"
+#include "Vantorel/Applications/Common/FolderWatching/IWatchFolderList.h"
 #include "Vantorel/Applications/Common/FolderWatching/WatchFoldersFile.h"
 
 #include <mutex>
@@ -15,7 +16,7 @@ namespace Vantorel::Applications::Common::FolderWatching
     // file takes precedence over the per-user one.
     //
     // ReplaceAll, Remove and Find are atomic for one store; Load, Save, GetAll and GetMap take no lock.
-    class WatchFolderStore
+    class WatchFolderStore : public IWatchFolderList
     {
     public:
         // The machine-wide and the per-user "vantorel.folderwatchers"; loads at once.
@@ -29,8 +30,10 @@ namespace Vantorel::Applications::Common::FolderWatching
         // Replaces the map with the file's list; a missing file gives an empty list, and a damaged
         // one is ignored (the map stays as it was).
         void Load();
-        // Writes the map to GetSavePath; a failure is ignored.
+        // Writes the map to GetSavePath; a failure is logged and ignored.
         void Save();
+        // The same, throwing when the file cannot be written. The only place the list file is written.
+        void Write();
         // Exchanges the map with the given one (the caller gets the old one back), then saves.
         void ReplaceAll(WatchFolderMap& watchFolders);
         // Drops the server's group and saves when there was one.
@@ -40,6 +43,9 @@ namespace Vantorel::Applications::Common::FolderWatching
         // Every item, groups in server order, items in their order.
         std::vector<FolderwatcherStateItem> GetAll() const;
         const WatchFolderMap& GetMap() const { return watchFolders_; }
+
+        std::vector<FolderwatcherStateItem> ReadAll() override;
+        void WriteAll(const std::vector<FolderwatcherStateItem>& items) override;
         // A regular file exists at the machine-wide path.
         bool HasCommonFile() const;
         // The machine-wide path when a regular file exists there, else the per-user path.

@@ -10,6 +10,7 @@
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/ModelCalls.h"
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/TransferLimitUnits.h"
 #include "Vantorel/Applications/TolvanrixModel/DateTimeDisplay.h"
+#include "Vantorel/Applications/TolvanrixModel/Session/Configuration/Users/BitRateValue.h"
 #include "Vantorel/Core/Paths.h"
 
 #include <QQmlEngine>
@@ -18,7 +19,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
-#include <limits>
 
 namespace Vantorel::Applications::TolvanrixGui::ViewModels
 {
@@ -425,7 +425,11 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
     {
         try
         {
-            const auto limit = ParseBandwidthLimit(isLimited, bitrateAsString, selectedBitrateIndex);
+            // The limit the editor was opened with, when it is this transfer's, comes back exactly
+            // unless the user changed it.
+            const Core::Types::Network::OptionalBandwidth shown =
+                shownBandwidthLimit_.first == transferID ? shownBandwidthLimit_.second : std::nullopt;
+            const auto limit = ParseBandwidthLimit(shown, isLimited, bitrateAsString, selectedBitrateIndex);
             const Core::Types::Identifiers::TransferID transfer(ParseGuidText(transferID));
             const Pal::Guid client = ParseGuidText(clientID);
             model_->SetBandwithLimitsForTransferAsync(client, transfer, limit);
@@ -436,26 +440,11 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
         }
     }
 
-    Core::Types::Network::OptionalBandwidth MainViewModel::ParseBandwidthLimit(bool isLimited, const QString& bitrate,
-                                                                               int unitIndex)
+    Core::Types::Network::OptionalBandwidth MainViewModel::ParseBandwidthLimit(
+        const Core::Types::Network::OptionalBandwidth& shown, bool isLimited, const QString& bitrate, int unitIndex)
     {
-        if (!isLimited)
-            return std::nullopt;
-        if (unitIndex != MegabitsPerSecondUnit && unitIndex != GigabitsPerSecondUnit)
-            throw Pal::RuntimeException("Bad bitrate index");
-        const std::string text = bitrate.toStdString();
-        if (text.empty())
-            throw Pal::RuntimeException("Empty bitrate string supplied.");
-        // Leading blanks and a sign are accepted and reading stops at the first non-digit; text without
-        // digits, or a number beyond 64 bits, throws.
-        const long long number = std::stoll(text);
-        if (number < 0)
-            throw Pal::RuntimeException("Bitrate string");
-        const std::int64_t bitsPerUnit = unitIndex == MegabitsPerSecondUnit ? 1000000 : 1000000000;
-        if (number > std::numeric_limits<std::int64_t>::max() / bitsPerUnit)
-            throw Pal::RuntimeException("Bitrate too large");
-        // Zero is refused here: an absent limit, not zero, means unlimited.
-        return Core::Types::Network::BandwidthBitsPerSecond(static_cast<std::int64_t>(number) * bitsPerUnit);
+        // Zero is refused: an absent limit, not zero, means unlimited.
+        return TolvanrixModel::BitRateValue::FromEditor(shown, isLimited, bitrate.toStdString(), unitIndex);
     }
 
     // Model notifications
@@ -561,6 +550,7 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
     {
         Deliver(
             [&] {
+                shownBandwidthLimit_ = {ToQString(transferId.ToString()), limit};
                 emit bandwithLimitDataForCurrentTransferReady(ToQString(clientId.ToString()),
                                                               ToQString(transferId.ToString()), limit.has_value(),
                                                               ToQString(limitText), unitIndex);

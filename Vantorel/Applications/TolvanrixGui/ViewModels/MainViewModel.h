@@ -149,10 +149,11 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
         // The destination as the watch-folder dialog shows it: mount point and folder with forward
         // slashes, beginning with one.
         static QString DestinationForDisplay(const std::wstring& mountPoint, const std::wstring& relativePath);
-        // The limit the user typed: absent when not limited, else the number (read as std::stoll reads
-        // it) in megabits (index 0) or gigabits (index 1) per second. Throws on anything else.
-        static Core::Types::Network::OptionalBandwidth ParseBandwidthLimit(bool isLimited, const QString& bitrate,
-                                                                            int unitIndex);
+        // The limit the user typed: absent when not limited, the shown limit when text and unit are as
+        // shown, else the number (read as std::stoll reads it) in megabits (index 0) or gigabits
+        // (index 1) per second. Throws on anything else.
+        static Core::Types::Network::OptionalBandwidth ParseBandwidthLimit(
+            const Core::Types::Network::OptionalBandwidth& shown, bool isLimited, const QString& bitrate, int unitIndex);
 
     signals:
         void displayAddNewWatchfolderConfirmation(QString name, QString host, QString vantorelID, QString username,
@@ -196,5 +197,7 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
         // The session whose tab is active on the right side; not owned.
         Session::SessionViewModel* activeRemoteSession_ = nullptr;
         QTimer pollingTimer_;
+        // The transfer whose limit the editor was last opened with, and that limit (GUI thread only).
+        std::pair<QString, Core::Types::Network::OptionalBandwidth> shownBandwidthLimit_;
     };
 }

@@ -1,19 +1,15 @@
 #include "Vantorel/Applications/TolvanrixModel/WatchFolders/WatchFoldersModel.h"
 
-#include "Pal/IO/FileSystem.h"
 #include "Pal/Logging/Logging.h"
-#include "Vantorel/Applications/Common/FolderWatching/WatchFolderStore.h"
-#include "Vantorel/Applications/Common/FolderWatching/WatchFoldersFile.h"
+#include "Vantorel/Applications/Common/FolderWatching/IWatchFolderList.h"
 #include "Vantorel/Core/Paths.h"
 
 #include <exception>
-#include <filesystem>
 #include <utility>
 
 namespace Vantorel::Applications::TolvanrixModel::WatchFolders
 {
-    using Common::FolderWatching::WatchFolderMap;
-    using Common::FolderWatching::WatchFolderStore;
+    using Common::FolderWatching::OpenWatchFolderList;
 
     WatchFoldersModel::WatchFoldersModel()
         : WatchFoldersModel(Core::Paths::GetCommonFolderWatchersFilePath(), Core::Paths::GetUserFolderWatchersFilePath())
@@ -78,18 +74,9 @@ namespace Vantorel::Applications::TolvanrixModel::WatchFolders
 
     void WatchFoldersModel::SaveWatchFolders()
     {
-        WatchFolderMap map;
-        for (const auto& item : list_.GetItems())
-            map[item.GetVantorelId()].push_back(item);
-        const std::wstring path = Pal::IO::IsFile(commonPath_) ? commonPath_ : userPath_;
         try
         {
-            Common::FolderWatching::WriteWatchFolders(map, path);
-            // A list written before by an older version may be readable by others; it holds
-            // connection identifiers. The machine-wide file keeps the access its administrator gave it.
-            if (path == userPath_)
-                std::filesystem::permissions(std::filesystem::path(path),
-                                             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+            OpenWatchFolderList(commonPath_, userPath_)->WriteAll(list_.GetItems());
         }
         catch (const std::exception& e)
         {
@@ -100,8 +87,7 @@ namespace Vantorel::Applications::TolvanrixModel::WatchFolders
 
     void WatchFoldersModel::LoadWatchFolders()
     {
-        WatchFolderStore store(commonPath_, userPath_);
-        auto loaded = store.GetAll();
+        auto loaded = OpenWatchFolderList(commonPath_, userPath_)->ReadAll();
         list_.Clear();
         list_.Assign(loaded);
         Notify();

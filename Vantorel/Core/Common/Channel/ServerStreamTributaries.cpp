@@ -3,7 +3,7 @@
 #include "Pal/Network/Socket.h"
 #include "Pal/Network/UdtSocket.h"
 #include "Vantorel/Core/Common/Channel/DataChannel.h"
-#include "Vantorel/Core/Common/Channel/StreamTributary.h"
+#include "Vantorel/Core/Common/Channel/SocketStreamTributary.h"
 
 #include <utility>
 
@@ -15,16 +15,11 @@ namespace Vantorel::Core::Common::Channel
         std::unique_ptr<ITributary> MakeServerStreamTributary(std::shared_ptr<Connection> socket, DataChannel* channel,
                                                               const Types::Network::OptionalBandwidth& limit)
         {
-            return std::make_unique<StreamTributary>(
+            return MakeSocketStreamTributary(
+                std::move(socket),
                 [channel]() {
                     if (channel != nullptr)
                         channel->SetState(Types::Transfer::TransferPhase::Transferring);
-                },
-                [socket](const void* bytes, int count, Pal::Network::NetworkError* error) {
-                    return socket->Send(bytes, count, error);
-                },
-                [socket](void* bytes, int count, Pal::Network::NetworkError* error) {
-                    return socket->Receive(bytes, count, error);
                 },
                 limit);
         }

@@ -40,13 +40,6 @@ namespace Vantorel::Core::Common::Channel
             return window > Segments::SegmentBuffer::WidestSmallFileWindow ? WideStreamingChunk : StreamingChunk;
         }
 
-        bool IsRetryable(const Pal::Network::NetworkError& error)
-        {
-            const auto kind = error.GetKind();
-            return kind == Pal::Network::NetworkErrorTimedOut || kind == Pal::Network::NetworkErrorInterrupted ||
-                   kind == Pal::Network::NetworkErrorWouldBlock;
-        }
-
         std::int64_t LimitValue(const Types::Network::OptionalBandwidth& limit)
         {
             return limit ? limit->GetValue() : 0;
@@ -276,7 +269,7 @@ namespace Vantorel::Core::Common::Channel
                 const std::int32_t n = SendPacing::NextChunk(GetLimit(), remaining);
                 Pal::Network::NetworkError error;
                 const int written = write(data, n, &error);
-                const bool moved = !IsRetryable(error) && written > 0 && written <= n;
+                const bool moved = !error.IsRetryable() && written > 0 && written <= n;
                 if (!running.load())
                 {
                     // The run ended during the call: what it moved still counts, nothing fails.
@@ -287,7 +280,7 @@ namespace Vantorel::Core::Common::Channel
                     }
                     break;
                 }
-                if (IsRetryable(error))
+                if (error.IsRetryable())
                     continue;
                 if (written < 0 || written > n)
                     Pal::Throw(GetName(), ", write failure.");
@@ -322,14 +315,14 @@ namespace Vantorel::Core::Common::Channel
                 const int received = read(data, remaining, &error);
                 if (!running.load())
                 {
-                    if (!IsRetryable(error) && received > 0 && received <= remaining)
+                    if (!error.IsRetryable() && received > 0 && received <= remaining)
                     {
                         remaining -= received;
                         segmentByteCounter.fetch_add(received);
                     }
                     break;
                 }
-                if (IsRetryable(error))
+                if (error.IsRetryable())
                     continue;
                 if (received < 0 || received > remaining)
                     Pal::Throw(GetName(), ", read failure.");

@@ -1,6 +1,7 @@
 #include "Vantorel/Core/Common/Disk/DiskStream.h"
 
 #include "Pal/IO/Path.h"
+#include "Pal/IO/PathFailure.h"
 #include "Pal/RuntimeException.h"
 
 #include <exception>
@@ -26,7 +27,7 @@ namespace Vantorel::Core::Common::Disk
         Close();
         const std::wstring path = Pal::IO::JoinPaths(root.GetPath(), relativePath);
         if (const std::error_code error = root.OpenFile(relativePath, flags, handle_))
-            Pal::Throw("Cannot open file ", Pal::IO::QuotePath(path), ": ", error.message());
+            Pal::IO::ThrowCannotOpenFile(path, error);
         path_ = path;
         unbuffered_ = (flags & Pal::IO::OpenFlag::Direct) != 0;
     }

@@ -20,7 +20,7 @@ namespace Vantorel::Core::Common::Disk
         // Closes a file that was open, then opens; throws "Cannot open file " followed by the quoted
         // path and stays closed when that fails. The mode is not used: new files get 0644.
         void Open(const std::wstring& path, Pal::IO::OpenFlags flags, std::int32_t mode) override;
-        // As Open, beneath the root; throws "Cannot open file " followed by the quoted path and the
+        // As Open, beneath the root; throws "Cannot open file " followed by the quoted path and logs the
         // system's reason (a link that leaves the root gives "Invalid cross-device link").
         void OpenBeneath(const Pal::IO::ConfinedRoot& root, const std::wstring& relativePath,
                          Pal::IO::OpenFlags flags) override;

@@ -4,6 +4,7 @@
 #include "Pal/IO/FileCreationMask.h"
 #include "Pal/IO/FileSystem.h"
 #include "Pal/IO/Path.h"
+#include "Pal/IO/PathFailure.h"
 #include "Pal/Logging/Logging.h"
 #include "Pal/RuntimeException.h"
 #include "Vantorel/Core/Common/Channel/SegmentSize.h"
@@ -395,7 +396,7 @@ namespace Vantorel::Core::Common::Disk
         if (!relative)
             Pal::Throw("File lies outside the transfer's folder: ", Pal::IO::QuotePath(path));
         if (const std::error_code error = root->CreateDirectories(*relative))
-            Pal::Throw("Make directory '", Pal::IO::QuotePath(path), "' failed: ", error.message());
+            Pal::IO::ThrowMakeDirectoryFailed(path, error);
     }
 
     std::unique_ptr<IStream> SegmentFileIO::OpenStreamForRead(const AbsoluteFileInformation& file, std::int64_t offset,
@@ -443,7 +444,7 @@ namespace Vantorel::Core::Common::Disk
                     error = stream->CreateBeneath(*root, relative, flags);
                 }
                 if (error)
-                    Pal::Throw("Cannot open file ", Pal::IO::QuotePath(partialPath), ": ", error.message());
+                    Pal::IO::ThrowCannotOpenFile(partialPath, error);
                 createdNew = true;
                 return stream;
             }

@@ -14,13 +14,6 @@ namespace Vantorel::Core::Common::Rpc
         constexpr const char* ReplaceAllName = "replaceAll";
         constexpr const char* DataVersionName = "dataVersion";
 
-        template <typename Message>
-        OwnedMessage<Message> ReadHeaderOnly(const tinyxml2::XMLElement* element)
-        {
-            const ReceivedHeader header = ReadMessageHeader(element);
-            return MakeOwnedMessage<Message>(header.messageID, header.softwareVersion);
-        }
-
         // The answer of both "set" methods: the host's data version, then the share names.
         void WriteDataVersionAndMountPoints(std::int32_t dataVersion, const std::vector<std::wstring>& mountPoints,
                                             tinyxml2::XMLElement* element)

@@ -41,13 +41,6 @@ namespace Vantorel::Core::Common::Rpc
         constexpr const char* FromRelativeName = "fromRelative";
         constexpr const char* ToRelativeName = "toRelative";
 
-        template <typename Message>
-        OwnedMessage<Message> ReadHeaderOnly(const tinyxml2::XMLElement* element)
-        {
-            const ReceivedHeader header = ReadMessageHeader(element);
-            return MakeOwnedMessage<Message>(header.messageID, header.softwareVersion);
-        }
-
         bool ReadFlag(const char* name, const tinyxml2::XMLElement* element)
         {
             Pal::Xml::ThrowIfNullElement(element);

@@ -57,4 +57,12 @@ namespace Vantorel::Core::Common::Rpc
     // The first steps of every FromXml: an "exception" element throws the peer's message, then the
     // software version and the messageID are read.
     ReceivedHeader ReadMessageHeader(const tinyxml2::XMLElement* element);
+
+    // The whole FromXml of a message that carries nothing but its header.
+    template <typename Message>
+    OwnedMessage<Message> ReadHeaderOnly(const tinyxml2::XMLElement* element)
+    {
+        const ReceivedHeader header = ReadMessageHeader(element);
+        return MakeOwnedMessage<Message>(header.messageID, header.softwareVersion);
+    }
 }

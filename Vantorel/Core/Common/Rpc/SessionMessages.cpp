@@ -61,13 +61,6 @@ namespace Vantorel::Core::Common::Rpc
                 Pal::Throw("Invalid URL encoding in attribute ", CleartextPasswordName);
             }
         }
-
-        template <typename Message>
-        OwnedMessage<Message> ReadHeaderOnly(const tinyxml2::XMLElement* element)
-        {
-            const ReceivedHeader header = ReadMessageHeader(element);
-            return MakeOwnedMessage<Message>(header.messageID, header.softwareVersion);
-        }
     }
 
     // authentication request

@@ -32,13 +32,6 @@ namespace Vantorel::Core::Common::Rpc
             MessageHeader::ValidateProtocolVersion(version);
             return version;
         }
-
-        template <typename Message>
-        OwnedMessage<Message> ReadHeaderOnly(const tinyxml2::XMLElement* element)
-        {
-            const ReceivedHeader header = ReadMessageHeader(element);
-            return MakeOwnedMessage<Message>(header.messageID, header.softwareVersion);
-        }
     }
 
     void WriteOverallStatusXml(const Channel::OverallStatus& status, tinyxml2::XMLElement* parent)

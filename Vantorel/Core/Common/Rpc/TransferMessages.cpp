@@ -42,13 +42,6 @@ namespace Vantorel::Core::Common::Rpc
         constexpr const char* DurationName = "duration";
         constexpr const char* FaultStringName = "faultString";
 
-        template <typename Message>
-        OwnedMessage<Message> ReadHeaderOnly(const tinyxml2::XMLElement* element)
-        {
-            const ReceivedHeader header = ReadMessageHeader(element);
-            return MakeOwnedMessage<Message>(header.messageID, header.softwareVersion);
-        }
-
         bool ReadFlag(const char* name, const tinyxml2::XMLElement* element)
         {
             return Pal::Xml::GetOptionalBoolAttribute(name, element).value_or(false);

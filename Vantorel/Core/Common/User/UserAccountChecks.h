@@ -21,4 +21,12 @@ namespace Vantorel::Core::Common::User
     bool IsValidUserName(const std::string& userName);
     // The rule in words, for messages.
     constexpr const char* UserNameRuleText = "use only the letters a-z and A-Z, the digits 0-9, '_' and '-'";
+
+    // The programs' login refuses a user name or password that holds a blank, tab, line feed, vertical
+    // tab, form feed or carriage return (bytes of multi-byte UTF-8 characters never count). Every place
+    // that sets a password refuses them too, the desktop program's windows and model and the user-sync
+    // tool alike: a password the login refuses locks its user out.
+    bool ContainsLoginWhitespace(const std::string& text);
+    // Throws "Supplied string cannot contain whitespace" when ContainsLoginWhitespace.
+    void CheckNoLoginWhitespace(const std::string& text);
 }

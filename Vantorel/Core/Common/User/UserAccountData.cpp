@@ -158,10 +158,15 @@ namespace Vantorel::Core::Common::User
             Pal::Throw("Invalid user name '", cleanName, "': ", UserNameRuleText, ".");
         if (isAdministrator && !lockedToHomeMountPoint.empty())
             Pal::Throw("Cannot specify a mount point when the new user is an administrator.");
-        std::string hash = PasswordHash::ComputeSha2(cleanName, password);
+        std::string hash = HashNewPassword(cleanName, password);
         const Pal::DateTime expiry = Pal::DateTime::Now().AddSecondsExact(DaysUntilNewAccountExpires * 24LL * 60 * 60);
         return UserAccountData(std::move(cleanName), expiry, isAdministrator, false, false,
                                Types::Network::UploadDownloadLimits(), lockedToHomeMountPoint, std::move(hash));
+    }
+
+    std::string UserAccountData::HashNewPassword(const std::string& storedUserName, const std::string& password)
+    {
+        return PasswordHash::ComputeSha2(storedUserName, password);
     }
 
     const UserAccountData::Impl& UserAccountData::Get() const

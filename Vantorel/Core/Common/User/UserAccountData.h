@@ -52,6 +52,10 @@ namespace Vantorel::Core::Common::User
                                       bool isAdministrator,
                                       const std::wstring& lockedToHomeMountPoint);
 
+        // The hash an account editor stores for a new password: the "S" form over the account's own
+        // name, which is the name the server checks a password against.
+        static std::string HashNewPassword(const std::string& storedUserName, const std::string& password);
+
         bool IsEmpty() const { return impl_ == nullptr; }
 
         const std::string& GetUserName() const;

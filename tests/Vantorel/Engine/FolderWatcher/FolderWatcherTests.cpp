@@ -173,8 +173,8 @@ namespace
 
     TEST_F(FolderWatcherPassTest, LeavesFilesInPlaceWithoutADistinctCompletedTransfersFolder)
     {
-        // Empty, or the source folder itself written in other letter case.
-        for (const std::wstring& completed : {std::wstring(), root.Path().wstring() + L"/SOURCE"})
+        // Empty, or the source folder itself written with a trailing separator.
+        for (const std::wstring& completed : {std::wstring(), sourcePath.wstring() + L"/"})
         {
             SCOPED_TRACE(std::string(completed.begin(), completed.end()));
             client = std::make_shared<FakeWatchClient>();
@@ -187,8 +187,19 @@ namespace
             ASSERT_TRUE(WaitUntil([&] { return client->Uploads().size() == 1 && client->QueuedJobs() == 0; }));
             Stop();
             EXPECT_TRUE(fs::exists(file));
-            EXPECT_FALSE(fs::exists(root.Path() / "SOURCE"));
         }
+    }
+
+    TEST_F(FolderWatcherPassTest, ACompletedFolderThatDiffersOnlyInLetterCaseIsAnotherFolder)
+    {
+        // File names keep their letter case: "source" and "SOURCE" are two folders.
+        const fs::path completed = root.Path() / "SOURCE";
+        Start(completed.wstring());
+        root.WriteFile("source/moved.txt", "moved");
+
+        ASSERT_TRUE(WaitUntil([&] { return fs::exists(completed / "moved.txt"); }));
+        Stop();
+        EXPECT_FALSE(fs::exists(sourcePath / "moved.txt"));
     }
 
     TEST_F(FolderWatcherPassTest, DeletesExpiredCompletedFilesAtTheStartOfAPass)

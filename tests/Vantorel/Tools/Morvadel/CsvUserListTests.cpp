@@ -133,26 +133,45 @@ namespace
                   TestSupport::MessageOf([] { Morvadel::ParseLimit("download", "5Mbit", 2); }));
     }
 
-    // The password is the raw text after the ninth comma: its commas and inner blanks reach the hash
-    // as typed; only its two ends are trimmed.
-    TEST(CsvUserListTests, PasswordIsTheRawTextAfterTheNinthComma)
+    // The password is the raw text after the ninth comma: its commas reach the hash as typed and only
+    // its two ends are trimmed. Whitespace inside it is refused on its line, since the login refuses
+    // such a password and the user would be locked out.
+    TEST(CsvUserListTests, PasswordIsTheRawTextAfterTheNinthCommaWithoutWhitespaceInside)
     {
         const struct
         {
             std::string line;
             std::string password;
-        } cases[] = {
-            {"bob,0,0,0,0,0,,,/Data,  a , b,,c  ", "a , b,,c"},
-            {"bob,0,0,0,0,0,,,/Data,a,b , c", "a,b , c"},
-            {"bob,0,0,0,0,0,,,/Data,pass word\r", "pass word"},
+        } accepted[] = {
+            {"bob,0,0,0,0,0,,,/Data,  a,b,,c  ", "a,b,,c"},
+            {"bob,0,0,0,0,0,,,/Data,password\r", "password"},
             {"bob,0,0,0,0,0,,,/Data,,", ","},
             {"bob,0,0,0,0,0,,,/Data, ,x", ",x"},
+            {"bob,0,0,0,0,0,,,/Data,Gr\xc3\xbc\xc3\x9f\xc2\xa0", "Gr\xc3\xbc\xc3\x9f\xc2\xa0"},
         };
-        for (const auto& c : cases)
+        for (const auto& c : accepted)
         {
             EXPECT_EQ(PasswordHash::Compute("bob", c.password, PasswordHash::Sha2Algorithm), ParseOne(c.line).passwordHash)
                 << c.line;
         }
+
+        for (const std::string password : {"pass word", "a , b", "tab\there", "a\vb", "a\fb", "a\rb"})
+        {
+            std::vector<Morvadel::ExternalUserRecord> records;
+            EXPECT_EQ("Line 3 contains a password with a blank, a tab or another whitespace character, which the "
+                      "login refuses.",
+                      TestSupport::MessageOf(
+                          [&] { Morvadel::ParseUserLine("bob,0,0,0,0,0,,,/Data," + password, 3, records); }))
+                << password;
+            EXPECT_TRUE(records.empty());
+        }
+    }
+
+    // Text of the file that a message repeats cannot break the terminal's lines.
+    TEST(CsvUserListTests, MessagesRepeatingTheFileEscapeControlCharacters)
+    {
+        EXPECT_EQ(0u, TestSupport::MessageOf([] { Morvadel::ThrowLineFormatError("a\x1b[2Jb\x7f\xc3\xbc", 5); })
+                          .find("Line 5 is incorectly formatted: 'a\\x1B[2Jb\\x7F\xc3\xbc'\n"));
     }
 
     // A user name becomes part of a share name and of the server's files: the rule the desktop program's
@@ -197,7 +216,7 @@ namespace
              "DownloadLimit,HomeDirectory,PlaintextPassword",
              "Line 3 contains invalid expiry value."},
             {"bob,0,0,0,0,0,,,/Data,", "Line 3 is incorectly formatted: 'bob,0,0,0,0,0,,,/Data,'" + FormatHint},
-            {"  bob,0,0,0\r", "Line 3 is incorectly formatted: '  bob,0,0,0\r'" + FormatHint},
+            {"  bob,0,0,0\r", "Line 3 is incorectly formatted: '  bob,0,0,0\\x0D'" + FormatHint},
             {"bob,0,0,0,0,0,,,/Data, ", "Line 3 contains an empty password in the last field."},
             {"bob,0,0,0,0,0,,,/Data, \t \r", "Line 3 contains an empty password in the last field."},
             {"M\xFCller,0,0,0,0,0,,,/Data,pw", "Line 3 is not UTF-8 text."},

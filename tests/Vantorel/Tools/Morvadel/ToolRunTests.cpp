@@ -115,6 +115,24 @@ namespace
         EXPECT_EQ(content, Pal::IO::ReadAllText(Morvadel::GetChangeCheckFilePath()));
     }
 
+    TEST_F(ToolRunTests, TheFileIsReadOnceSoTheCopyKeptIsWhatWasSynced)
+    {
+        // The file changes while the run connects: the users sent and the copy kept are both the
+        // content read first, so the next run sees the change and syncs it.
+        const std::string first = "bob,0,0,0,0,0,,,/Data/Bob,pw\n";
+        const std::wstring path = WriteSource(first);
+        const Morvadel::ServerConnector connect = [&](const std::string&, const std::string&) {
+            WriteSource("eve,0,0,0,0,0,,,/Data/Eve,pw\n");
+            return std::unique_ptr<Morvadel::IServerAdministration>(std::make_unique<Proxy>(server));
+        };
+        std::vector<std::string> arguments = {"Morvadel", Pal::ToUtf8(path), "--username", "admin", "--password", "secret"};
+
+        EXPECT_EQ(0, Morvadel::RunTool(arguments, out, err, connect)) << err.str();
+        ASSERT_EQ(2u, server.users.size());
+        EXPECT_EQ("bob", server.users[1].GetUserName());
+        EXPECT_EQ(first, Pal::IO::ReadAllText(Morvadel::GetChangeCheckFilePath()));
+    }
+
     TEST_F(ToolRunTests, TheSameFileSoonAfterIsSkippedWithoutConnecting)
     {
         const std::string source = Pal::ToUtf8(WriteSource("bob,0,0,0,0,0,,,/Data,pw\n"));

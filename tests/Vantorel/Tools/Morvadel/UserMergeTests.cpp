@@ -89,9 +89,9 @@ namespace
             {L"/Data/Staff\\..", "Line 7 contains a home directory outside its share: '/Data/Staff/..'"},
             {L"/Data/./Bob", "Line 7 contains a home directory outside its share: '/Data/./Bob'"},
             {L"/Data/Bob/.", "Line 7 contains a home directory outside its share: '/Data/Bob/.'"},
-            {L"/Data/Bo\tb", "Line 7 contains a home directory outside its share: '/Data/Bo\tb'"},
-            {L"/Data/Bo\x01" L"b", "Line 7 contains a home directory outside its share: '/Data/Bo\x01" "b'"},
-            {L"/Da\x7Fta/Bob", "Line 7 contains a home directory outside its share: '/Da\x7Fta/Bob'"},
+            {L"/Data/Bo\tb", "Line 7 contains a home directory outside its share: '/Data/Bo\\x09b'"},
+            {L"/Data/Bo\x01" L"b", "Line 7 contains a home directory outside its share: '/Data/Bo\\x01b'"},
+            {L"/Da\x7Fta/Bob", "Line 7 contains a home directory outside its share: '/Da\\x7Fta/Bob'"},
         };
         for (const auto& c : cases)
         {

@@ -135,7 +135,7 @@ namespace
     const std::string Users = "# User, ExpiryInSecondsSince1970, IsAdministrator, IsLockedToHome, IsReadOnly, "
                               "IsDisabled, UploadLimit, DownloadLimit, HomeDirectory, PlaintextPassword\n"
                               "admin,0,1,0,0,0,,,,vantorel\n"
-                              "dora,4102444800,0,1,0,0,2000000,,/Share/Staff/dora,dora's pass, with comma\n"
+                              "dora,4102444800,0,1,0,0,2000000,,/Share/Staff/dora,dora's,pass,with,comma\n"
                               "eli,4102444800,0,1,1,0,,,/Share,eli\n";
 
     TEST_F(MorvadelSyncTest, AFirstSyncCreatesUsersAndHomesAndTheSameFileAgainSendsNothing)
@@ -150,7 +150,7 @@ namespace
         EXPECT_EQ((std::vector<std::wstring>{L"Share", L"Share_dora"}), ShareNames());
         EXPECT_TRUE(std::filesystem::is_directory(share_.Path() / "Staff" / "dora"));
         // The password arrives as typed, its comma and inner blank included.
-        Connect("dora", "dora's pass, with comma")->Disconnect();
+        Connect("dora", "dora's,pass,with,comma")->Disconnect();
 
         // Within the window the run is skipped; after it, the same file is merged and found unchanged,
         // the administrator's line included: nothing is stored anew either way.
@@ -206,6 +206,9 @@ namespace
             {"bob,0,0,0,0,0,,,/Share/escape/bob,pw", "Make directory"},
             {"bob,0,0,0,0,0,500000,,/Share,pw", "Line 2 contains an upload limit value below 1000000"},
             {"bob,0,0,0,0,0,,,/Share,  ", "Line 2 contains an empty password"},
+            // The login refuses these passwords: stored, they would lock bob out.
+            {"bob,0,0,0,0,0,,,/Share,pass word", "Line 2 contains a password with a blank, a tab"},
+            {"bob,0,0,0,0,0,,,/Share,pass\tword", "Line 2 contains a password with a blank, a tab"},
         };
         // A failed run leaves no copy behind, so each case runs in full.
         for (const auto& c : cases)

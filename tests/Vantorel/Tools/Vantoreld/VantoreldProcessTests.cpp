@@ -149,7 +149,7 @@ namespace
 
         // The user-sync tool adds a user with a home folder below the share.
         const std::filesystem::path users =
-            local_.WriteFile("users.csv", "dora,4102444800,0,1,0,0,,,/Share/dora,dora's password\n");
+            local_.WriteFile("users.csv", "dora,4102444800,0,1,0,0,,,/Share/dora,dora's-password\n");
         std::string output;
         EXPECT_EQ(0, TlsTests::RunProgram({MORVADEL_PROGRAM, users.string(), "--username", "admin", "--password",
                                            LocalServerAccount::DefaultAdministratorPassword},

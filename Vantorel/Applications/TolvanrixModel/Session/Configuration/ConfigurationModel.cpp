@@ -3,6 +3,7 @@
 #include "Pal/ArgumentChecks.h"
 #include "Pal/Logging/Logging.h"
 #include "Vantorel/Core/Types/Exceptions/UserException.h"
+#include "Vantorel/Core/Types/IO/ShareListRules.h"
 
 #include <exception>
 #include <utility>
@@ -14,6 +15,8 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration
         // "Cannot save configuration to remote server." and "Cannot get configuration from remote server.".
         constexpr int CannotSaveConfiguration = 39;
         constexpr int CannotGetConfiguration = 40;
+        // "Cannot save the updated list of shares to the remote server."
+        constexpr int CannotSaveShares = 22;
 
         // Runs one server exchange; a failure is logged with its cause and leaves as the user error
         // given, so that every caller shows the same text. A user error keeps its own code.
@@ -185,6 +188,11 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration
 
     void ConfigurationModel::Save()
     {
+        SaveWithUserAccountsCheckpoint({});
+    }
+
+    void ConfigurationModel::SaveWithUserAccountsCheckpoint(const std::function<void()>& userAccountsSaved)
+    {
         // The user list goes out with replace-all: sent after a failed read it would delete every
         // account the copy does not hold, the administrator's included.
         if (!loaded_)
@@ -197,14 +205,21 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration
         const auto users = users_->GetUserAccounts();
         const bool sharesChanged = shares_->IsModified();
 
+        // A share list the host would refuse is refused here, before the users go out: a save applied
+        // only in part leaves a server whose password changed but whose shares did not.
+        if (sharesChanged)
+            RunReportingAs(CannotSaveShares, "Checking the share list", [&] { Core::Types::IO::CheckShares(shares); });
+
         RunReportingAs(CannotSaveConfiguration, "Saving the configuration", [&] {
             // A server without connection preferences refuses them; it has no advanced tab either.
             if (showAdvancedTab_)
                 client_->SetAdvancedInformation(configuration.preferredChannelType);
             client_->SetUserAccountData(users, true);
-            if (sharesChanged)
-                client_->SetMountPointInformation(shares);
         });
+        if (userAccountsSaved)
+            userAccountsSaved();
+        if (sharesChanged)
+            RunReportingAs(CannotSaveShares, "Saving the share list", [&] { client_->SetMountPointInformation(shares); });
         NotifyIsDirtyChanged();
 
         // Only a save that went through is followed by a reload: after a failure the edits stay for

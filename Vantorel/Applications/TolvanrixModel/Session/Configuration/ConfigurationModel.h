@@ -54,6 +54,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration
 
         void Load(bool selectFirstRowAfterLoad) override;
         void Save() override;
+        void SaveWithUserAccountsCheckpoint(const std::function<void()>& userAccountsSaved) override;
 
     private:
         void NotifyIsDirtyChanged();

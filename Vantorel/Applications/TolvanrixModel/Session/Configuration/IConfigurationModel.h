@@ -4,6 +4,7 @@
 #include "Vantorel/Applications/TolvanrixModel/Session/Configuration/Shares/ISharesModel.h"
 #include "Vantorel/Applications/TolvanrixModel/Session/Configuration/Users/IUsersModel.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -47,8 +48,15 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration
         // On the model's worker: the advanced settings (when the server supports them), the whole user
         // list and, when a share changed, the share list go to the server, then the copy is read back.
         // Throws user error 39 ("Cannot save configuration to remote server.") when the last load
-        // failed or a send fails; nothing after the failed send is sent and the edits are kept.
+        // failed or a send fails; nothing after the failed send is sent and the edits are kept. A
+        // changed share list is checked against the host's rules before anything is sent; a list
+        // that breaks them, or that the server refuses, throws user error 22 ("Cannot save the
+        // updated list of shares to the remote server.").
         virtual void Save() = 0;
+        // Save, calling userAccountsSaved once the server has taken the user list and before the
+        // share list is sent: a caller whose new password must not be forgotten learns that it holds
+        // even when the shares fail afterwards.
+        virtual void SaveWithUserAccountsCheckpoint(const std::function<void()>& userAccountsSaved) = 0;
         virtual std::shared_ptr<Advanced::IAdvancedModel> GetAdvancedModel() = 0;
         virtual std::shared_ptr<Shares::ISharesModel> GetSharesModel() = 0;
         virtual std::shared_ptr<Users::IUsersModel> GetUsersModel() = 0;

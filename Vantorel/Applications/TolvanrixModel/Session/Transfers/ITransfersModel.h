@@ -36,7 +36,8 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Transfers
     public:
         virtual ~ITransfersParentCallbacks() = default;
         // The answer to RequestBandwidthLimitForCurrentItem: the limit of the client's running transfer
-        // and its editor form (see BandwidthLimitDisplay).
+        // and its editor form (BitRateValue::FromBandwidth; an editor gives it back through
+        // BitRateValue::FromEditor).
         virtual void BandwithLimitForCurrentTransferChanged(const Core::Types::Identifiers::TransferID& transferId,
                                                             Core::Types::Network::OptionalBandwidth limit,
                                                             const std::string& limitText, int unitIndex) = 0;

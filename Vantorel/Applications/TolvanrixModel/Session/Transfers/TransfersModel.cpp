@@ -1,7 +1,7 @@
 #include "Vantorel/Applications/TolvanrixModel/Session/Transfers/TransfersModel.h"
 
 #include "Pal/RuntimeException.h"
-#include "Vantorel/Applications/TolvanrixModel/Session/Transfers/BandwidthLimitDisplay.h"
+#include "Vantorel/Applications/TolvanrixModel/Session/Configuration/Users/BitRateValue.h"
 #include "Vantorel/Core/Types/Job/ITransfer.h"
 #include "Vantorel/Core/Types/Job/IUploadDownload.h"
 
@@ -354,9 +354,11 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Transfers
         }
         const std::shared_ptr<Core::Types::Job::ITransfer> client = job->GetClient();
         const OptionalBandwidth limit = client ? client->GetDynamicBandwidth() : std::nullopt;
-        const BandwidthLimitDisplay display = BandwidthLimitDisplay::FromLimit(limit);
+        // The same converter as the users' limits, so the editor shows what it will give back.
+        const BitRateValue display = BitRateValue::FromBandwidth(limit);
         if (parent)
-            parent->BandwithLimitForCurrentTransferChanged(transferId, limit, display.text, display.unitIndex);
+            parent->BandwithLimitForCurrentTransferChanged(transferId, limit, display.GetBitRateString(),
+                                                           display.GetSelectedUnit());
     }
 
     void TransfersModel::ApplyLimit(const TransferID& transferId, const OptionalBandwidth& limit)

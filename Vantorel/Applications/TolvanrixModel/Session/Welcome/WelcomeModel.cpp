@@ -2,12 +2,14 @@
 
 #include "Pal/IO/File.h"
 #include "Pal/IO/FileSystem.h"
-#include "Vantorel/Applications/TolvanrixModel/CredentialText.h"
+#include "Vantorel/Core/Common/User/UserAccountChecks.h"
 #include "Vantorel/Applications/TolvanrixModel/IRunTaskOnBackgroundThread.h"
 #include "Vantorel/Applications/TolvanrixModel/Session/Configuration/IConfigurationModel.h"
 #include "Vantorel/Core/Paths.h"
+#include "Vantorel/Core/Types/IO/ShareListRules.h"
 #include "Vantorel/Engine/IClientConnection.h"
 
+#include <exception>
 #include <utility>
 
 namespace Vantorel::Applications::TolvanrixModel::Session::Welcome
@@ -78,7 +80,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Welcome
     bool WelcomeModel::GetAdminPasswordsValid()
     {
         return !adminPassword_.empty() && adminPassword_ == adminPasswordConfirm_ &&
-               !ContainsWhitespace(adminPassword_);
+               !Core::Common::User::ContainsLoginWhitespace(adminPassword_);
     }
 
     std::wstring WelcomeModel::GetShareFullPath() { return shareFullPath_; }
@@ -95,7 +97,21 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Welcome
         Assign(shareName_, value, listener_, &IWelcomeChanged::ShareNameChanged);
     }
 
-    bool WelcomeModel::GetShareDetailsValid() { return !shareFullPath_.empty() && !shareName_.empty(); }
+    bool WelcomeModel::GetShareDetailsValid()
+    {
+        if (shareFullPath_.empty() || shareName_.empty())
+            return false;
+        // The host's own rule, so that the window never offers a share the server would refuse.
+        try
+        {
+            Core::Types::IO::CheckShares({Core::Types::IO::MountPointInformation(shareName_, shareFullPath_, false)});
+            return true;
+        }
+        catch (const std::exception&)
+        {
+            return false;
+        }
+    }
 
     bool WelcomeModel::GetShareScreenSkipped() { return shareScreenSkipped_; }
 
@@ -142,15 +158,41 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Welcome
         if (changePassword)
         {
             // The login refuses it, so the administrator would be locked out.
-            CheckNoWhitespace(adminPassword_);
+            Core::Common::User::CheckNoLoginWhitespace(adminPassword_);
             configuration->SetUserPassword(userName_, adminPassword_);
         }
         const bool addShare = !shareScreenSkipped_ && !shareName_.empty() && !shareFullPath_.empty();
         if (addShare)
             configuration->AddShare(shareName_, shareFullPath_);
-        // A failed save leaves no marker, so the welcome comes again at the next start.
-        if (changePassword || addShare)
-            configuration->Save();
-        Pal::IO::WriteAllText(Core::Paths::GetWelcomeCompletedFilePath(), std::string());
+
+        // Once the server holds the new password, the default one no longer logs in, so the marker
+        // must be there whatever fails after it: without it every later start would log in with the
+        // default password, be refused, and never show the welcome again. A marker that cannot be
+        // written still lets the share be sent before its failure is reported.
+        std::exception_ptr markerFailure;
+        const auto writeMarker = [&markerFailure] {
+            try
+            {
+                Pal::IO::WriteAllText(Core::Paths::GetWelcomeCompletedFilePath(), std::string());
+            }
+            catch (...)
+            {
+                markerFailure = std::current_exception();
+            }
+        };
+        if (changePassword)
+        {
+            configuration->SaveWithUserAccountsCheckpoint(writeMarker);
+        }
+        else
+        {
+            // Without a new password the default one still logs in: a failed save leaves no marker,
+            // so the welcome comes again at the next start.
+            if (addShare)
+                configuration->Save();
+            writeMarker();
+        }
+        if (markerFailure)
+            std::rethrow_exception(markerFailure);
     }
 }

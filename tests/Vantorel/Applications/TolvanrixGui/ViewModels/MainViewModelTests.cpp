@@ -166,6 +166,31 @@ namespace
         }
     }
 
+    TEST_F(MainViewModelTests, ALimitTheEditorWasOpenedWithComesBackExactlyUnlessChanged)
+    {
+        // 1.5 Mbit/s shows as "1" and 500 kbit/s as "0": confirmed as shown they stay what they were.
+        const struct
+        {
+            std::int64_t shown;
+            const char* shownText;
+            const char* confirmedText;
+            std::int64_t sent;
+        } cases[] = {{1500000, "1", "1", 1500000}, {500000, "0", "0", 500000}, {1500000, "1", "2", 2000000}};
+        for (const auto& c : cases)
+        {
+            model->limits.clear();
+            messages.clear();
+            viewModel->BandwithLimitForCurrentTransferChanged(
+                Pal::Guid::Parse(clientText), FakeMainModel::TransferID(Pal::Guid::Parse(transferText)),
+                Vantorel::Core::Types::Network::BandwidthBitsPerSecond(c.shown), c.shownText, 0);
+            viewModel->setBandwithLimitsForTransfer(clientText, transferText, true, c.confirmedText, 0);
+            ASSERT_EQ(1u, model->limits.size()) << c.shown;
+            ASSERT_TRUE(model->limits[0].limit.has_value());
+            EXPECT_EQ(c.sent, model->limits[0].limit->GetValue()) << c.shown;
+            EXPECT_TRUE(messages.empty());
+        }
+    }
+
     TEST_F(MainViewModelTests, IdsThatAreNoGuidTextShowTheOperationsMessage)
     {
         viewModel->setBandwithLimitsForTransfer("not a guid", transferText, false, "", 0);

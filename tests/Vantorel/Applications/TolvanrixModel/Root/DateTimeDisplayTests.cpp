@@ -9,6 +9,7 @@
 
 #include <ctime>
 #include <optional>
+#include <stdexcept>
 
 using Vantorel::Applications::TolvanrixModel::FormatDateTimeForDisplay;
 using Vantorel::Applications::TolvanrixModel::FormatLocalDateTime;
@@ -70,4 +71,25 @@ TEST(DateTimeDisplayTest, InstantsOutsideTheDisplayableRangeAreRefused)
     const TimeZone west("EST5");
     EXPECT_EQ(TestSupport::MessageOf([] { FormatLocalDateTime(Pal::UtcDateTime::FromSecondsSinceEpoch(60)); }),
               "Invalid state.");
+}
+
+TEST(DateTimeDisplayTest, AUtcTimeBefore1970IsARangeErrorInAnyZone)
+{
+    for (const char* zone : {"UTC0", "CET-1", "EST5"})
+    {
+        SCOPED_TRACE(zone);
+        const TimeZone local(zone);
+        for (const std::int64_t seconds : {std::int64_t{-1}, std::int64_t{-86400} * 365})
+        {
+            try
+            {
+                FormatLocalDateTime(seconds);
+                ADD_FAILURE() << seconds << " was formatted";
+            }
+            catch (const std::out_of_range& error)
+            {
+                EXPECT_STREQ("Cannot convert dates prior to Jan 1, 1970", error.what());
+            }
+        }
+    }
 }

@@ -2,7 +2,7 @@
 
 #include "Pal/RuntimeException.h"
 #include "Vantorel/Applications/TolvanrixModel/Activity/ActivityModel.h"
-#include "Vantorel/Core/Client/ControlChannelOfflineException.h"
+#include "Vantorel/Engine/ControlChannelOffline.h"
 #include "Vantorel/Core/Types/Exceptions/UserException.h"
 #include "Vantorel/Core/Types/Job/IUploadDownload.h"
 #include "Vantorel/Core/Types/Transfer/TransferStatus.h"
@@ -236,7 +236,7 @@ TEST_F(PollingTest, AnOfflineChannelClearsTheProgressAndKeepsTheSession)
     {
         const std::lock_guard<std::mutex> guard(client->lock);
         client->status = []() -> std::optional<OverallStatus> {
-            throw Vantorel::Core::Client::ControlChannelOfflineException(
+            throw Vantorel::Engine::ControlChannelOfflineException(
                 "Error, control channel lost while getting overall status.");
         };
     }

@@ -6,6 +6,8 @@
 #include "Vantorel/Core/Common/Channel/OverallStatus.h"
 #include "Vantorel/Core/Types/Identifiers/IDType.h"
 
+#include "support/QueuedRunner.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -67,21 +69,7 @@ namespace
         std::shared_ptr<std::vector<std::string>> calls_;
     };
 
-    // The root model's worker, reduced to a queue the test runs by hand.
-    class QueueRunner : public IRunTaskOnBackgroundThread
-    {
-    public:
-        bool IsBackgroundThreadAvailable() override { return true; }
-        void RunTaskOnBackgroundThread(const std::function<void()>& action, const std::string& debugName,
-                                       std::optional<int>) override
-        {
-            actions.push_back(action);
-            names.push_back(debugName);
-        }
-
-        std::vector<std::function<void()>> actions;
-        std::vector<std::string> names;
-    };
+    using QueueRunner = TestSupport::QueuedRunner;
 
     OverallStatus StatusWithMountPointsVersion(const std::optional<std::int32_t>& version)
     {

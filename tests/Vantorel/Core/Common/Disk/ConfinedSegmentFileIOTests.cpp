@@ -3,6 +3,7 @@
 #include "Pal/Guid.h"
 #include "Pal/IO/ConfinedRoot.h"
 #include "Pal/IO/Path.h"
+#include "Pal/Logging/Logging.h"
 #include "Vantorel/Core/Common/Disk/DiskStream.h"
 #include "Vantorel/Core/Types/IO/PartialFiles.h"
 #include "support/ExceptionText.h"
@@ -13,6 +14,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -355,5 +357,49 @@ namespace
         SegmentBuffer again = Buffer(bytes);
         io.WriteSegment({Unit(File("made/deep/c.bin", 10), 0, 10, 0)}, again, transferId, state);
         EXPECT_EQ(Contents(share.Share() / "made/deep/c.bin"), bytes.substr(0, 10));
+    }
+
+    TEST_F(ConfinedSegmentFileIOTest, FailuresBeneathTheRootGiveThePlainTextsAndLogTheSystemsReason)
+    {
+        // The texts are the same as for a path reached by name; the reason goes to the log only.
+        std::vector<std::string> logged;
+        Pal::Logging::SetGlobalLevel(Pal::Logging::Info);
+        Pal::Logging::SetLogCallback(
+            [](std::int32_t, void* context, const char* text) { static_cast<std::vector<std::string>*>(context)->push_back(text); },
+            &logged);
+        std::ofstream(share.Share() / "blocked") << "a file where a folder is wanted";
+
+        struct Case
+        {
+            const char* name;
+            std::function<void()> action;
+            std::string expected;
+        };
+        const Case cases[] = {
+            {"folder",
+             [&] {
+                 SegmentBuffer buffer = Buffer(Pattern(100, 'd'));
+                 io.WriteSegment({Unit(Folder("blocked/made"), 0, 0, 0)}, buffer, transferId, state);
+             },
+             "Make directory '" + Pal::IO::QuotePath((share.Share() / "blocked/made").wstring()) + "' failed."},
+            {"file to read",
+             [&] {
+                 SegmentBuffer buffer(16384);
+                 io.ReadSegment({Unit(File("missing.bin", 6), 0, 6, 0)}, buffer, transferId, state);
+             },
+             "Cannot open file " + Pal::IO::QuotePath((share.Share() / "missing.bin").wstring())},
+        };
+        for (const Case& testCase : cases)
+        {
+            SCOPED_TRACE(testCase.name);
+            logged.clear();
+            EXPECT_EQ(testCase.expected, TestSupport::MessageOf(testCase.action));
+            ASSERT_EQ(1u, logged.size());
+            EXPECT_EQ(0u, logged[0].find(testCase.expected + " Reason: ")) << logged[0];
+            EXPECT_GT(logged[0].size(), testCase.expected.size() + 9) << "the reason is named";
+            state.Reset();
+            state.root = std::make_shared<const Pal::IO::ConfinedRoot>(share.Share().wstring());
+        }
+        Pal::Logging::SetLogCallback(nullptr, nullptr);
     }
 }

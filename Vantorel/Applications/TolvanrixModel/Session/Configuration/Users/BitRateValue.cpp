@@ -49,6 +49,21 @@ namespace Vantorel::Applications::TolvanrixModel
         return result;
     }
 
+    OptionalBandwidth BitRateValue::FromEditor(const OptionalBandwidth& shown, bool limited, const std::string& text,
+                                               std::int32_t unit)
+    {
+        if (!limited)
+            return std::nullopt;
+        BitRateValue value = FromBandwidth(shown);
+        value.SetEnabled(true);
+        // Each setter drops the exact limit only when it changes something.
+        value.SetSelectedUnit(unit);
+        value.SetBitRateString(text);
+        if (!value.GetValue())
+            Pal::Throw("Empty bitrate string supplied.");
+        return value.ToBandwidth();
+    }
+
     OptionalBandwidth BitRateValue::ToBandwidth() const
     {
         if (!enabled_ || !value_)

@@ -35,6 +35,15 @@ namespace Vantorel::Applications::TolvanrixModel
         // cannot express (500 kbit/s) goes back unchanged.
         static BitRateValue FromBandwidth(const Core::Types::Network::OptionalBandwidth& bandwidth);
 
+        // What a limit editor that showed FromBandwidth(shown) gives back: no limit when not limited;
+        // the shown limit itself while the text and unit are as shown, so that 1.5 Mbit/s or 500 kbit/s
+        // survive an editor that was only confirmed; else the typed number in the chosen unit. A
+        // limited editor without a number fails with "Empty bitrate string supplied.", a text without
+        // a leading number as SetBitRateString, anything else as ToBandwidth.
+        static Core::Types::Network::OptionalBandwidth FromEditor(const Core::Types::Network::OptionalBandwidth& shown,
+                                                                  bool limited, const std::string& text,
+                                                                  std::int32_t unit);
+
         // No limit while switched off or without a number; otherwise the number times its unit, or the
         // exact limit it was made from when unedited. A unit other than the two, or a product that is
         // not above zero, fails with the bandwidth error; a product beyond 64 bits fails with

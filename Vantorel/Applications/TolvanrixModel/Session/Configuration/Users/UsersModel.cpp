@@ -2,16 +2,14 @@
 
 #include "Pal/RuntimeException.h"
 #include "Pal/Text/Text.h"
-#include "Vantorel/Applications/TolvanrixModel/CredentialText.h"
+#include "Vantorel/Core/Common/User/UserAccountChecks.h"
 #include "Vantorel/Applications/TolvanrixModel/Session/Configuration/Shares/ISharesModel.h"
-#include "Vantorel/Core/Common/User/PasswordHash.h"
 
 #include <algorithm>
 #include <utility>
 
 namespace Vantorel::Applications::TolvanrixModel::Session::Configuration::Users
 {
-    using Core::Common::User::PasswordHash;
     using Core::Common::User::UserAccountData;
 
     std::shared_ptr<UsersModel> UsersModel::Create()
@@ -60,7 +58,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration::Users
 
     int UsersModel::AddNewUser(const std::string& userName, const std::string& password)
     {
-        CheckNoWhitespace(password);
+        Core::Common::User::CheckNoLoginWhitespace(password);
         const UserAccountData account = UserAccountData::Create(userName, password, false, std::wstring());
         const auto base = items_->MakeRow(account);
         return AddRow(*base, account);
@@ -69,7 +67,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration::Users
     int UsersModel::AddNewUserBasedOnPropertiesOfCurrentlySelectedItem(const std::string& userName,
                                                                       const std::string& password)
     {
-        CheckNoWhitespace(password);
+        Core::Common::User::CheckNoLoginWhitespace(password);
         const auto base = RowAt(selectedUserIndex_);
         if (!base)
             Pal::Throw("No user selected.");
@@ -82,11 +80,11 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration::Users
 
     void UsersModel::ResetPassword(int index, const std::string& password)
     {
-        CheckNoWhitespace(password);
+        Core::Common::User::CheckNoLoginWhitespace(password);
         const auto row = RowAt(index);
         if (!row)
             Pal::Throw("Users index out of range.");
-        row->SetPasswordHash(PasswordHash::ComputeSha2(row->GetUserName(), password));
+        row->SetPasswordHash(UserAccountData::HashNewPassword(row->GetUserName(), password));
     }
 
     bool UsersModel::IsTheLastAdministrativeAccount(int index)
@@ -126,13 +124,13 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration::Users
 
     void UsersModel::SetPasswordForUser(const std::string& userName, const std::string& password)
     {
-        CheckNoWhitespace(password);
+        Core::Common::User::CheckNoLoginWhitespace(password);
         for (const auto& row : items_->GetRows(nullptr))
         {
             // Hashed over the stored name: the server checks a password against the hash of its
             // account's own name, so a hash over another spelling would lock the user out.
             if (Pal::EqualsNoCase(row->GetUserName(), userName))
-                row->SetPasswordHash(PasswordHash::ComputeSha2(row->GetUserName(), password));
+                row->SetPasswordHash(UserAccountData::HashNewPassword(row->GetUserName(), password));
         }
     }
 

@@ -2,10 +2,14 @@
 
 #include "Pal/RuntimeException.h"
 #include "Vantorel/Core/Common/User/PasswordHash.h"
+#include "Vantorel/Core/Types/Exceptions/UserException.h"
+#include "support/MockRemoteAdministration.h"
+#include "support/QueuedRunner.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,66 +35,9 @@ using testing::Return;
 
 namespace
 {
-    // Keeps the posted actions until the test runs them, as the root model's single worker would.
-    class FakeRunner : public IRunTaskOnBackgroundThread
-    {
-    public:
-        struct Posted
-        {
-            std::function<void()> action;
-            std::string name;
-            std::optional<int> errorCode;
-        };
+    using FakeRunner = TestSupport::QueuedRunner;
 
-        bool IsBackgroundThreadAvailable() override { return true; }
-        void RunTaskOnBackgroundThread(const std::function<void()>& action, const std::string& debugName,
-                                       std::optional<int> errorCode) override
-        {
-            posted.push_back({action, debugName, errorCode});
-        }
-
-        // Runs every posted action in order; returns the texts of the failures that escaped them.
-        std::vector<std::string> RunAll()
-        {
-            std::vector<std::string> failures;
-            std::vector<Posted> actions;
-            actions.swap(posted);
-            for (const Posted& p : actions)
-            {
-                try
-                {
-                    p.action();
-                }
-                catch (const std::exception& e)
-                {
-                    failures.push_back(e.what());
-                }
-            }
-            return failures;
-        }
-
-        std::vector<Posted> posted;
-    };
-
-    class MockAdministration : public Vantorel::Engine::IRemoteAdministration
-    {
-    public:
-        MOCK_METHOD(std::optional<bool>, IsAdministrator, (), (override));
-        MOCK_METHOD(std::optional<bool>, IsReadOnly, (), (override));
-        MOCK_METHOD(std::optional<bool>, IsLockedToRootMountPoint, (), (override));
-        MOCK_METHOD(std::optional<bool>, GetServerTransferCapability, (), (override));
-        MOCK_METHOD(std::optional<bool>, GetServerVersionCapability, (), (override));
-        MOCK_METHOD(std::vector<OverallStatus>, GetOverallStatusOfAllSessions, (), (override));
-        MOCK_METHOD(void, SetMountPointInformation, (const std::vector<MountPointInformation>&), (override));
-        MOCK_METHOD(std::vector<MountPointInformation>, GetMountPointInformation, (), (override));
-        MOCK_METHOD(OwnedAdvancedInformation, GetAdvancedInformation, (), (override));
-        MOCK_METHOD(void, SetAdvancedInformation, (const std::optional<ChannelType>&), (override));
-        MOCK_METHOD(void, SetUserAccountData, (const std::vector<UserAccountData>&, bool), (override));
-        MOCK_METHOD(std::vector<UserAccountData>, GetUserAccountData, (), (override));
-        MOCK_METHOD(std::vector<UserReportLogInformation>, GetUserReportLogInformation,
-                    (const Pal::LocalDateTime&, const Pal::LocalDateTime&), (override));
-        MOCK_METHOD(std::string, GetServerLogInformation, (), (override));
-    };
+    using MockAdministration = TestSupport::MockRemoteAdministration;
 
     // Keeps the configuration's and the users' notifications in one sequence.
     class Recorder : public IConfigurationChanged, public Users::IUsersChanged
@@ -140,7 +87,7 @@ namespace
         void LoadNow(bool selectFirstRows = false)
         {
             model_->LoadAsync(selectFirstRows);
-            EXPECT_TRUE(runner_->RunAll().empty());
+            EXPECT_TRUE(runner_->RunAllRecordingFailures().empty());
         }
 
         std::shared_ptr<FakeRunner> runner_ = std::make_shared<FakeRunner>();
@@ -178,9 +125,9 @@ namespace
         model_->LoadAsync(true);
         model_->SaveAsync();
         ASSERT_EQ(2u, runner_->posted.size());
-        EXPECT_EQ("LoadAsync", runner_->posted[0].name);
+        EXPECT_EQ("LoadAsync", runner_->posted[0].debugName);
         EXPECT_EQ(40, runner_->posted[0].errorCode);
-        EXPECT_EQ("SaveAsync", runner_->posted[1].name);
+        EXPECT_EQ("SaveAsync", runner_->posted[1].debugName);
         EXPECT_EQ(39, runner_->posted[1].errorCode);
     }
 
@@ -199,7 +146,7 @@ namespace
         model_.reset();
         EXPECT_CALL(*server_, GetUserAccountData()).Times(0);
         EXPECT_CALL(*server_, SetUserAccountData(_, _)).Times(0);
-        EXPECT_TRUE(runner_->RunAll().empty());
+        EXPECT_TRUE(runner_->RunAllRecordingFailures().empty());
     }
 
     TEST_F(ConfigurationModelTest, ALoadFillsEverySubModelAndLeavesEverythingClean)
@@ -278,7 +225,7 @@ namespace
             Pal::Throw("Closed, not connected or trying to reconnect.");
         });
         model_->LoadAsync(false);
-        EXPECT_EQ(std::vector<std::string>{"Cannot get configuration from remote server."}, runner_->RunAll());
+        EXPECT_EQ(std::vector<std::string>{"Cannot get configuration from remote server."}, runner_->RunAllRecordingFailures());
 
         EXPECT_TRUE(recorder_.calls.empty());
         EXPECT_EQ(ChannelType::Udt, model_->GetAdvancedModel()->GetDataChannelProtocolPreference());
@@ -296,7 +243,7 @@ namespace
 
         // Before any load.
         model_->SaveAsync();
-        EXPECT_EQ(std::vector<std::string>{"Cannot save configuration to remote server."}, runner_->RunAll());
+        EXPECT_EQ(std::vector<std::string>{"Cannot save configuration to remote server."}, runner_->RunAllRecordingFailures());
 
         // After a load whose user accounts request failed, with edits made in the empty copy.
         EXPECT_CALL(*server_, GetUserAccountData())
@@ -309,7 +256,7 @@ namespace
         model_->SaveAsync();
         EXPECT_EQ((std::vector<std::string>{"Cannot get configuration from remote server.",
                                             "Cannot save configuration to remote server."}),
-                  runner_->RunAll());
+                  runner_->RunAllRecordingFailures());
 
         // A good load followed by a failed one refuses too: the copy may no longer be the server's.
         LoadNow();
@@ -319,7 +266,7 @@ namespace
             });
         model_->LoadAsync(false);
         model_->SaveAsync();
-        EXPECT_EQ(2u, runner_->RunAll().size());
+        EXPECT_EQ(2u, runner_->RunAllRecordingFailures().size());
     }
 
     TEST_F(ConfigurationModelTest, ASaveSendsTheAdvancedSettingsThenAllUsersThenTheChangedSharesAndReadsThemBack)
@@ -340,7 +287,7 @@ namespace
             EXPECT_CALL(*server_, GetUserAccountData()).WillOnce(Return(serverUsers_));
         }
         model_->SaveAsync();
-        EXPECT_TRUE(runner_->RunAll().empty());
+        EXPECT_TRUE(runner_->RunAllRecordingFailures().empty());
 
         EXPECT_EQ("IsDirtyChanged", recorder_.calls.front());
         EXPECT_FALSE(model_->IsDirty());
@@ -356,7 +303,7 @@ namespace
         EXPECT_CALL(*server_, SetUserAccountData(_, true));
         EXPECT_CALL(*server_, SetMountPointInformation(_)).Times(0);
         model_->SaveAsync();
-        EXPECT_TRUE(runner_->RunAll().empty());
+        EXPECT_TRUE(runner_->RunAllRecordingFailures().empty());
         testing::Mock::VerifyAndClearExpectations(server_.get());
 
         // A server without connection preferences refuses them, so they are not sent to it.
@@ -368,13 +315,13 @@ namespace
         ON_CALL(*older, GetUserAccountData()).WillByDefault([this] { return serverUsers_; });
         auto model = ConfigurationModel::Create(runner_, older);
         model->LoadAsync(false);
-        EXPECT_TRUE(runner_->RunAll().empty());
+        EXPECT_TRUE(runner_->RunAllRecordingFailures().empty());
         model->AddShare(L"First", L"/srv/first");
         EXPECT_CALL(*older, SetAdvancedInformation(_)).Times(0);
         EXPECT_CALL(*older, SetUserAccountData(_, true));
         EXPECT_CALL(*older, SetMountPointInformation(testing::SizeIs(1)));
         model->SaveAsync();
-        EXPECT_TRUE(runner_->RunAll().empty());
+        EXPECT_TRUE(runner_->RunAllRecordingFailures().empty());
     }
 
     TEST_F(ConfigurationModelTest, AFailedSaveReports39SendsNothingAfterTheFailureAndKeepsTheEdits)
@@ -391,9 +338,70 @@ namespace
         EXPECT_CALL(*server_, GetUserAccountData()).Times(0);
 
         model_->SaveAsync();
-        EXPECT_EQ(std::vector<std::string>{"Cannot save configuration to remote server."}, runner_->RunAll());
+        EXPECT_EQ(std::vector<std::string>{"Cannot save configuration to remote server."}, runner_->RunAllRecordingFailures());
         EXPECT_TRUE(recorder_.calls.empty());
         EXPECT_EQ(L"Archive", model_->GetSharesModel()->GetShares(nullptr).at(0).GetName());
+        EXPECT_TRUE(model_->IsSharesDirty());
+    }
+
+    TEST_F(ConfigurationModelTest, AShareListTheHostWouldRefuseIsRefusedBeforeAnythingIsSent)
+    {
+        struct Case
+        {
+            const wchar_t* name;
+            const wchar_t* path;
+        };
+        const Case cases[] = {{L"Data2", L"relative/folder"}, {L"a/b", L"/srv/ab"}, {L"..", L"/srv/up"},
+                              {L" ", L"/srv/blank"}};
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name, c.name + std::wcslen(c.name)));
+            LoadNow();
+            model_->SetUserPassword("admin", "NewSecret");
+            model_->AddShare(c.name, c.path);
+            EXPECT_CALL(*server_, SetAdvancedInformation(_)).Times(0);
+            EXPECT_CALL(*server_, SetUserAccountData(_, _)).Times(0);
+            EXPECT_CALL(*server_, SetMountPointInformation(_)).Times(0);
+            bool checkpointReached = false;
+            try
+            {
+                model_->SaveWithUserAccountsCheckpoint([&] { checkpointReached = true; });
+                ADD_FAILURE() << "saved";
+            }
+            catch (const Vantorel::Core::Types::Exceptions::UserException& e)
+            {
+                EXPECT_EQ(Vantorel::Core::Types::Exceptions::MakeUserErrorCode(22), e.GetCode());
+            }
+            EXPECT_FALSE(checkpointReached);
+            EXPECT_TRUE(model_->IsDirty()) << "the edits stay for another try";
+            testing::Mock::VerifyAndClearExpectations(server_.get());
+        }
+    }
+
+    TEST_F(ConfigurationModelTest, ASharesFailureAfterTheUsersWentOutIsReportedAfterTheCheckpoint)
+    {
+        LoadNow();
+        model_->SetUserPassword("admin", "NewSecret");
+        model_->AddShare(L"First", L"/srv/first");
+        std::vector<std::string> steps;
+        EXPECT_CALL(*server_, SetAdvancedInformation(_)).WillOnce([&](const auto&) { steps.push_back("advanced"); });
+        EXPECT_CALL(*server_, SetUserAccountData(_, true)).WillOnce([&](const auto&, bool) { steps.push_back("users"); });
+        EXPECT_CALL(*server_, SetMountPointInformation(_)).WillOnce([&](const auto&) {
+            steps.push_back("shares");
+            Pal::Throw("the server cannot save its settings");
+        });
+        EXPECT_CALL(*server_, GetUserAccountData()).Times(0);
+
+        try
+        {
+            model_->SaveWithUserAccountsCheckpoint([&] { steps.push_back("checkpoint"); });
+            ADD_FAILURE() << "saved";
+        }
+        catch (const Vantorel::Core::Types::Exceptions::UserException& e)
+        {
+            EXPECT_EQ("Cannot save the updated list of shares to the remote server.", std::string(e.what()));
+        }
+        EXPECT_EQ((std::vector<std::string>{"advanced", "users", "checkpoint", "shares"}), steps);
         EXPECT_TRUE(model_->IsSharesDirty());
     }
 

@@ -207,11 +207,11 @@ TEST_F(OfflineFileManagerTest, OpeningRowsNeedsAMountPointAndResetsTheSort)
     // Size descending puts files first: f, d. Opening the file resets the sort to name ascending
     // (d, f) and opens nothing.
     model->OpenFolder(0);
-    EXPECT_TRUE(runner->posted.empty());
+    EXPECT_TRUE(runner->names.empty());
     EXPECT_EQ(listener.lastListing, (std::vector<std::wstring>{L"d", L"f"}));
 
     model->NavigateUpOneFolder();
-    EXPECT_EQ(runner->posted, (std::vector<std::string>{"SelectDirectoryAsync"}));
+    EXPECT_EQ(runner->names, (std::vector<std::string>{"SelectDirectoryAsync"}));
 
     // Without a runner nothing is posted and nothing fails.
     auto orphan = FileManagerModel::Create({}, nullptr, {});
@@ -265,7 +265,7 @@ TEST_F(LocalFileManagerTest, BrowsesDownAndUpThroughTheLocalClient)
     model->InitializeFromTabData(mountPoints, homeIndex == 0 ? 1 : 0, L"", {}, std::nullopt, std::nullopt, false);
     listener.directories.clear();
     model->SelectMountPoint(homeIndex);
-    runner->Drain();
+    runner->RunAllRecordingFailures();
     EXPECT_TRUE(runner->failures.empty());
     EXPECT_GT(model->GetTotalBytes(), 0);
     ASSERT_EQ(locations, (std::vector<std::wstring>{L"Home:"}));
@@ -276,20 +276,20 @@ TEST_F(LocalFileManagerTest, BrowsesDownAndUpThroughTheLocalClient)
     model->UpdateFilesFoldersSelection({0});
     EXPECT_EQ(model->GetFirstSelectedName(), L"a");
     model->OpenFolder(0);
-    runner->Drain();
+    runner->RunAllRecordingFailures();
     EXPECT_EQ(model->GetSelectedMountPointRelativeDirectory().GetRelativePath(), L"a");
     // A new directory starts without a selection.
     EXPECT_FALSE(model->AnyFilesOrFoldersCurrentlySelected());
     EXPECT_EQ(locations.back(), L"Home:a");
 
     model->OpenFolder(0);
-    runner->Drain();
+    runner->RunAllRecordingFailures();
     EXPECT_EQ(model->GetSelectedMountPointRelativeDirectory().GetRelativePath(), L"a/b");
     model->NavigateUpOneFolder();
-    runner->Drain();
+    runner->RunAllRecordingFailures();
     EXPECT_EQ(model->GetSelectedMountPointRelativeDirectory().GetRelativePath(), L"a");
     model->NavigateUpOneFolder();
-    runner->Drain();
+    runner->RunAllRecordingFailures();
     EXPECT_EQ(model->GetSelectedMountPointRelativeDirectory().GetRelativePath(), L"");
     EXPECT_FALSE(model->GetCanNavigateUpOneFolder());
     EXPECT_TRUE(runner->failures.empty());
@@ -297,7 +297,7 @@ TEST_F(LocalFileManagerTest, BrowsesDownAndUpThroughTheLocalClient)
     // An index beyond the shares changes nothing.
     const auto locationCount = locations.size();
     model->SelectMountPoint(99);
-    runner->Drain();
+    runner->RunAllRecordingFailures();
     EXPECT_EQ(locations.size(), locationCount);
     EXPECT_EQ(model->GetSelectedMountPointIndex(), homeIndex);
 }
@@ -305,22 +305,22 @@ TEST_F(LocalFileManagerTest, BrowsesDownAndUpThroughTheLocalClient)
 TEST_F(LocalFileManagerTest, CreatesRenamesAndDeletesAndReportsAFailedCreate)
 {
     model->SelectRelativeDirectory(L"a");
-    runner->Drain();
+    runner->RunAllRecordingFailures();
 
     model->CreateFolderAsync(L"made");
-    runner->Drain();
+    runner->RunAllRecordingFailures();
     EXPECT_TRUE(fs::is_directory(home / "a" / "made"));
 
     // Rows: b, made, report.txt.
     model->UpdateFilesFoldersSelection({2});
     model->RenameFileOrFolderAsync(L"renamed.txt");
-    runner->Drain();
+    runner->RunAllRecordingFailures();
     EXPECT_TRUE(fs::is_regular_file(home / "a" / "renamed.txt"));
     EXPECT_FALSE(fs::exists(home / "a" / "report.txt"));
 
     model->UpdateFilesFoldersSelection({1});
     model->DeleteSelectedFilesOrFolders();
-    runner->Drain();
+    runner->RunAllRecordingFailures();
     EXPECT_FALSE(fs::exists(home / "a" / "made"));
     EXPECT_TRUE(runner->failures.empty());
 
@@ -331,12 +331,12 @@ TEST_F(LocalFileManagerTest, CreatesRenamesAndDeletesAndReportsAFailedCreate)
 TEST_F(LocalFileManagerTest, ANewNameThatLeavesTheCurrentFolderIsRefusedAndReported)
 {
     model->SelectRelativeDirectory(L"a/b");
-    runner->Drain();
+    runner->RunAllRecordingFailures();
     ASSERT_TRUE(runner->failures.empty());
     const std::vector<std::wstring> names = {L"../x", L"..", L".", L"c/d", L"..\\x", L""};
     for (const std::wstring& name : names)
         model->CreateFolderAsync(name);
-    runner->Drain();
+    runner->RunAllRecordingFailures();
     ASSERT_EQ(runner->failures.size(), names.size());
     for (const auto& failure : runner->failures)
         EXPECT_EQ(failure.code, 36);
@@ -346,11 +346,11 @@ TEST_F(LocalFileManagerTest, ANewNameThatLeavesTheCurrentFolderIsRefusedAndRepor
     // The same holds for a rename: the file stays where it is.
     runner->failures.clear();
     model->SelectRelativeDirectory(L"a");
-    runner->Drain();
+    runner->RunAllRecordingFailures();
     model->UpdateFilesFoldersSelection({1}); // report.txt
     ASSERT_EQ(model->GetFirstSelectedName(), L"report.txt");
     model->RenameFileOrFolderAsync(L"../moved.txt");
-    runner->Drain();
+    runner->RunAllRecordingFailures();
     ASSERT_EQ(runner->failures.size(), 1u);
     EXPECT_EQ(runner->failures[0].code, 34);
     EXPECT_TRUE(fs::is_regular_file(home / "a" / "report.txt"));
@@ -370,7 +370,7 @@ TEST(FileManagerFailures, ACreateTheClientRefusesIsReportedAndLeavesTheListingAs
     listener.events.clear();
 
     model->CreateFolderAsync(L"new");
-    runner->Drain();
+    runner->RunAllRecordingFailures();
     EXPECT_EQ(client->createdFolders, (std::vector<std::wstring>{L"a/new"}));
     ASSERT_EQ(runner->failures.size(), 1u);
     EXPECT_EQ(runner->failures[0].action, "CreateFolderAsync");
@@ -386,13 +386,13 @@ TEST_F(LocalFileManagerTest, FolderBrowserListsFoldersOnly)
     RecordingFileManagerListener browserListener;
     browser->SetFileManagerChanged(&browserListener);
     browser->InitializeWhenOnlyBrowsingFoldersAsync(false);
-    runner->Drain();
+    runner->RunAllRecordingFailures();
     EXPECT_TRUE(runner->failures.empty());
     EXPECT_TRUE(browser->GetHasFolderSelected());
     ASSERT_TRUE(browser->HasSelectedMountPoint());
 
     browser->SelectDirectoryAsync(homeIndex, RelativeFileInformation(L"a", true));
-    runner->Drain();
+    runner->RunAllRecordingFailures();
     EXPECT_EQ(browserListener.lastListing, (std::vector<std::wstring>{L"b"}));
     EXPECT_FALSE(browserListener.listedAFile);
     browser->SetFileManagerChanged(nullptr);
@@ -431,7 +431,7 @@ TEST(FileManagerThreads, TheGuiThreadCanSelectWhileTheWorkerWaitsForItInANotific
     model->SetFileManagerChanged(&listener);
 
     model->SelectMountPoint(0);
-    std::thread worker([&runner] { runner->Drain(); });
+    std::thread worker([&runner] { runner->RunAllRecordingFailures(); });
     ASSERT_EQ(entered.wait_for(std::chrono::seconds(10)), std::future_status::ready);
 
     // The worker is inside the notification: the rows are in place and the model is free.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Vantorel/Applications/TolvanrixModel/IRunTaskOnBackgroundThread.h"
+#include "support/QueuedRunner.h"
 #include "Vantorel/Applications/TolvanrixModel/Session/FileManager/IFileManagerModel.h"
 #include "Vantorel/Core/Types/Exceptions/UserException.h"
 
@@ -12,60 +12,7 @@
 
 namespace FileManagerTests
 {
-    // The root model's worker in a test: actions wait in posting order until the test runs them,
-    // and failures are recorded with the code the user would see.
-    class QueueRunner : public Vantorel::Applications::TolvanrixModel::IRunTaskOnBackgroundThread
-    {
-    public:
-        struct Failure
-        {
-            std::string action;
-            std::optional<int> code;
-            std::string text;
-        };
-
-        bool IsBackgroundThreadAvailable() override { return true; }
-        void RunTaskOnBackgroundThread(const std::function<void()>& action, const std::string& debugName,
-                                       std::optional<int> errorCode) override
-        {
-            queue.push_back({action, debugName, errorCode});
-            posted.push_back(debugName);
-        }
-
-        // Runs the queued actions, and those they post, up to a bound.
-        void Drain()
-        {
-            for (int i = 0; i < 100 && !queue.empty(); ++i)
-            {
-                const Entry entry = queue.front();
-                queue.pop_front();
-                try
-                {
-                    entry.action();
-                }
-                catch (const Vantorel::Core::Types::Exceptions::UserException& e)
-                {
-                    failures.push_back({entry.name, static_cast<int>(e.GetCode()), e.what()});
-                }
-                catch (const std::exception& e)
-                {
-                    failures.push_back({entry.name, entry.code, e.what()});
-                }
-            }
-        }
-
-        std::vector<std::string> posted;
-        std::vector<Failure> failures;
-
-    private:
-        struct Entry
-        {
-            std::function<void()> action;
-            std::string name;
-            std::optional<int> code;
-        };
-        std::deque<Entry> queue;
-    };
+    using QueueRunner = TestSupport::QueuedRunner;
 
     // Records the notifications by name with the interesting values.
     class RecordingFileManagerListener : public Vantorel::Applications::TolvanrixModel::Session::FileManager::IFileManagerChanged

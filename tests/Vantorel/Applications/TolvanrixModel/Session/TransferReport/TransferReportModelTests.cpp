@@ -1,6 +1,6 @@
 #include "Vantorel/Applications/TolvanrixModel/Session/TransferReport/TransferReportModel.h"
 
-#include "Vantorel/Applications/TolvanrixModel/Session/Transfers/RecordingRunner.h"
+#include "support/QueuedRunner.h"
 #include "Vantorel/Core/Types/Exceptions/UserException.h"
 #include "Vantorel/Engine/IRemoteAdministration.h"
 #include "support/ExceptionText.h"
@@ -19,7 +19,7 @@ using namespace Vantorel::Applications::TolvanrixModel::Session::TransferReport;
 using Vantorel::Core::Common::User::UserAccountData;
 using Vantorel::Core::Types::Logging::ClientOperation;
 using TestSupport::MessageOf;
-using TestSupport::RecordingRunner;
+using TestSupport::QueuedRunner;
 using testing::_;
 using testing::ElementsAre;
 using testing::InSequence;
@@ -116,7 +116,7 @@ namespace
             testing::Mock::VerifyAndClearExpectations(&listener_);
         }
 
-        std::shared_ptr<RecordingRunner> runner_ = std::make_shared<RecordingRunner>();
+        std::shared_ptr<QueuedRunner> runner_ = std::make_shared<QueuedRunner>();
         std::shared_ptr<StrictMock<MockAdministration>> client_ = std::make_shared<StrictMock<MockAdministration>>();
         StrictMock<MockTransferReportChanged> listener_;
         std::shared_ptr<TransferReportModel> model_ =
@@ -366,7 +366,7 @@ namespace
         runner_->RunAll();
 
         // The client is strict: any request it received would fail the test.
-        auto runner = std::make_shared<RecordingRunner>();
+        auto runner = std::make_shared<QueuedRunner>();
         const auto model = TransferReportModel::Create(runner, client_, [] { return Now; });
         runner.reset();
         EXPECT_NO_THROW(model->LoadTransferReportAsync(true));

@@ -1,8 +1,7 @@
 #include "Vantorel/Applications/TolvanrixModel/Session/Transfers/TransfersModel.h"
 
-#include "Vantorel/Applications/TolvanrixModel/Session/Transfers/BandwidthLimitDisplay.h"
 
-#include "Vantorel/Applications/TolvanrixModel/Session/Transfers/RecordingRunner.h"
+#include "support/QueuedRunner.h"
 #include "Vantorel/Applications/TolvanrixModel/Session/Transfers/TestUploadDownload.h"
 #include "support/ExceptionText.h"
 
@@ -20,7 +19,7 @@ using Vantorel::Core::Types::Job::IUploadDownload;
 using Vantorel::Core::Types::Network::BandwidthBitsPerSecond;
 using Vantorel::Core::Types::Network::OptionalBandwidth;
 using TestSupport::MessageOf;
-using TestSupport::RecordingRunner;
+using TestSupport::QueuedRunner;
 using TestSupport::TestTransferClient;
 using TestSupport::TestUploadDownload;
 using testing::_;
@@ -94,7 +93,7 @@ namespace
             return counter;
         }
 
-        std::shared_ptr<RecordingRunner> runner_ = std::make_shared<RecordingRunner>();
+        std::shared_ptr<QueuedRunner> runner_ = std::make_shared<QueuedRunner>();
         std::shared_ptr<TestTransferClient> client_ = std::make_shared<TestTransferClient>();
         std::shared_ptr<StrictMock<MockTransfersParent>> parent_ = std::make_shared<StrictMock<MockTransfersParent>>();
         StrictMock<MockTransfersChanged> listener_;
@@ -376,43 +375,12 @@ namespace
         runner_->RunAll();
         EXPECT_TRUE(jobs_[0]->limitsSet.empty());
 
-        auto runner = std::make_shared<RecordingRunner>();
+        auto runner = std::make_shared<QueuedRunner>();
         const auto model = TransfersModel::Create(runner, Pal::Guid(), std::nullopt);
         model->AddTransfer(TransfersItem::Create("name", L"from", L"to", jobs_[0].get()));
         runner.reset();
         EXPECT_TRUE(model->RequestBandwidthLimitForCurrentItem());
         model->SetBandwidthLimitForItemAsync(IdOf(*jobs_[0]), std::nullopt);
-    }
-
-    TEST(BandwidthLimitDisplayTest, ALimitShowsInWholeMegabitsOrAsAWholeNumberOfGigabitsAboveAThousand)
-    {
-        struct Case
-        {
-            OptionalBandwidth limit;
-            std::string text;
-            int unitIndex;
-        };
-        const Case cases[] = {
-            {std::nullopt, "", 0},
-            {BandwidthBitsPerSecond(999999), "0", 0},
-            {BandwidthBitsPerSecond(300000000), "300", 0},
-            {BandwidthBitsPerSecond(1000000000), "1000", 0},
-            {BandwidthBitsPerSecond(1001000000), "1001", 0},
-            {BandwidthBitsPerSecond(2500000000), "2500", 0},
-            {BandwidthBitsPerSecond(3000000000), "3", 1},
-        };
-        for (const Case& c : cases)
-        {
-            const BandwidthLimitDisplay display = BandwidthLimitDisplay::FromLimit(c.limit);
-            EXPECT_EQ(c.text, display.text);
-            EXPECT_EQ(c.unitIndex, display.unitIndex) << c.text;
-            // Confirmed unchanged, a limit in whole megabits stays what it was.
-            if (c.limit && c.limit->GetValue() % 1000000 == 0)
-            {
-                EXPECT_EQ(c.limit->GetValue(),
-                          std::stoll(display.text) * (display.unitIndex == 1 ? 1000000000LL : 1000000LL));
-            }
-        }
     }
 
     TEST(TransfersItemTest, ANewRowIsScheduledAndAddedAtTheSameMoment)

@@ -1,13 +1,20 @@
 #include "Vantorel/Applications/TolvanrixModel/Session/Welcome/WelcomeModel.h"
 
 #include "Pal/IO/FileSystem.h"
+#include "Pal/RuntimeException.h"
+#include "Pal/Text/Utf8.h"
 #include "Vantorel/Applications/TolvanrixModel/IRunTaskOnBackgroundThread.h"
+#include "Vantorel/Applications/TolvanrixModel/Session/Configuration/ConfigurationModel.h"
 #include "Vantorel/Applications/TolvanrixModel/Session/Configuration/IConfigurationModel.h"
+#include "Vantorel/Core/Common/User/PasswordHash.h"
 #include "Vantorel/Core/Paths.h"
 #include "Vantorel/Core/Types/Exceptions/UserException.h"
 #include "support/EnvironmentOverride.h"
+#include "support/MockRemoteAdministration.h"
+#include "support/QueuedRunner.h"
 #include "support/TemporaryFolder.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,27 +37,7 @@ namespace
     using Vantorel::Applications::TolvanrixModel::Session::Welcome::WelcomeCompletedFileExists;
     using Vantorel::Applications::TolvanrixModel::Session::Welcome::WelcomeModel;
 
-    // Keeps the posted actions until the test runs them, as the worker would, in posting order.
-    struct QueueRunner : IRunTaskOnBackgroundThread
-    {
-        bool IsBackgroundThreadAvailable() override { return true; }
-        void RunTaskOnBackgroundThread(const std::function<void()>& action, const std::string& debugName,
-                                       std::optional<int> errorCode) override
-        {
-            actions.push_back(action);
-            names.push_back(debugName);
-            codes.push_back(errorCode);
-        }
-        void RunAll()
-        {
-            for (std::size_t i = ran; i < actions.size(); ++i, ++ran)
-                actions[i]();
-        }
-        std::vector<std::function<void()>> actions;
-        std::vector<std::string> names;
-        std::vector<std::optional<int>> codes;
-        std::size_t ran = 0;
-    };
+    using QueueRunner = TestSupport::QueuedRunner;
 
     struct RecordingConfiguration : Configuration::IConfigurationModel
     {
@@ -69,6 +56,11 @@ namespace
             calls.push_back("Save");
             if (failSaves > 0 && failSaves-- > 0)
                 Vantorel::Core::Types::Exceptions::ThrowUserException(39);
+        }
+        void SaveWithUserAccountsCheckpoint(const std::function<void()>& userAccountsSaved) override
+        {
+            Save();
+            userAccountsSaved();
         }
         std::shared_ptr<Configuration::Advanced::IAdvancedModel> GetAdvancedModel() override { return nullptr; }
         std::shared_ptr<Configuration::Shares::ISharesModel> GetSharesModel() override { return nullptr; }
@@ -199,8 +191,7 @@ TEST_F(WelcomeModelTests, AFailedLoadLeavesTheWelcomeUnloadedSoNothingIsSavedOve
     model->SetAdminPassword("Secret1");
     configuration->failLoads = 1;
     model->LoadUsersAndShares();
-    EXPECT_ANY_THROW(runner->actions.back()());
-    runner->ran = runner->actions.size();
+    EXPECT_ANY_THROW(runner->RunLast());
 
     model->DoCompleteWelcome();
     runner->RunAll();
@@ -217,7 +208,7 @@ TEST_F(WelcomeModelTests, AFailedLoadLeavesTheWelcomeUnloadedSoNothingIsSavedOve
     EXPECT_TRUE(WelcomeCompletedFileExists());
 }
 
-TEST_F(WelcomeModelTests, AFailedSaveWritesNoMarkerSoTheWelcomeComesAgain)
+TEST_F(WelcomeModelTests, ASaveThatFailsBeforeTheServerTookThePasswordWritesNoMarkerSoTheWelcomeComesAgain)
 {
     Load();
     model->SetAdminPassword("Secret1");
@@ -228,7 +219,7 @@ TEST_F(WelcomeModelTests, AFailedSaveWritesNoMarkerSoTheWelcomeComesAgain)
     model->DoCompleteWelcome();
     try
     {
-        runner->actions.back()();
+        runner->RunLast();
         ADD_FAILURE() << "the failed save must fail the action";
     }
     catch (const Vantorel::Core::Types::Exceptions::UserException& e)
@@ -326,6 +317,105 @@ TEST_F(WelcomeModelTests, AMarkerThatCannotBeWrittenFailsTheActionAfterTheSave)
     std::filesystem::create_directories(std::filesystem::path(marker) / "blocked");
 
     model->DoCompleteWelcome();
-    EXPECT_ANY_THROW(runner->actions.back()());
+    EXPECT_ANY_THROW(runner->RunLast());
     EXPECT_EQ("Save", configuration->calls.back());
+}
+
+namespace
+{
+    using Vantorel::Core::Common::User::UserAccountData;
+    using Vantorel::Core::Types::IO::MountPointInformation;
+    using testing::_;
+
+    // The welcome over the real configuration model and a scripted server, so that what reaches the
+    // server and the marker are seen together.
+    class WelcomeOverConfigurationTests : public ::testing::Test
+    {
+    protected:
+        WelcomeOverConfigurationTests()
+        {
+            using Vantorel::Core::Types::Network::AdvancedInformation;
+            using Vantorel::Core::Types::Network::ConnectionConfiguration;
+            ON_CALL(*server, GetServerVersionCapability()).WillByDefault(testing::Return(true));
+            ON_CALL(*server, GetAdvancedInformation()).WillByDefault([] {
+                return AdvancedInformation::Create(ConnectionConfiguration{});
+            });
+            ON_CALL(*server, GetMountPointInformation()).WillByDefault([] { return std::vector<MountPointInformation>{}; });
+            ON_CALL(*server, GetUserAccountData()).WillByDefault([] {
+                return std::vector<UserAccountData>{UserAccountData("admin", std::nullopt, true, false, false, {}, L"",
+                                                                    "$S$default")};
+            });
+            model->SetConfigurationModel(configuration);
+            model->LoadUsersAndShares();
+            runner->RunAll();
+            model->SetAdminPassword("NewSecret1");
+            model->SetAdminPasswordConfirm("NewSecret1");
+            model->SetShareName(L"Data");
+        }
+
+        // Completes the welcome; returns the user error the action fails with, 0 when it succeeds.
+        int Complete()
+        {
+            model->DoCompleteWelcome();
+            try
+            {
+                runner->RunAll();
+            }
+            catch (const Vantorel::Core::Types::Exceptions::UserException& e)
+            {
+                return static_cast<int>(e.GetCode());
+            }
+            return 0;
+        }
+
+        TemporaryFolder folder;
+        DataFolderOverride dataFolders{folder};
+        std::shared_ptr<QueueRunner> runner = std::make_shared<QueueRunner>();
+        std::shared_ptr<testing::NiceMock<TestSupport::MockRemoteAdministration>> server =
+            std::make_shared<testing::NiceMock<TestSupport::MockRemoteAdministration>>();
+        std::shared_ptr<Configuration::ConfigurationModel> configuration = Configuration::ConfigurationModel::Create(runner, server);
+        std::shared_ptr<WelcomeModel> model = std::make_shared<WelcomeModel>(runner, "admin");
+    };
+}
+
+TEST_F(WelcomeOverConfigurationTests, AShareListTheServerRefusesLeavesTheMarkerOnceTheServerTookThePassword)
+{
+    model->SetShareFullPath(L"/srv/data");
+    std::vector<UserAccountData> sentUsers;
+    EXPECT_CALL(*server, SetUserAccountData(_, true)).WillOnce([&](const std::vector<UserAccountData>& users, bool) {
+        sentUsers = users;
+    });
+    EXPECT_CALL(*server, SetMountPointInformation(_)).WillOnce([](const std::vector<MountPointInformation>&) {
+        EXPECT_TRUE(WelcomeCompletedFileExists()) << "the marker is there before the share list goes out";
+        Pal::Throw("Share list refused.");
+    });
+
+    // The share's failure is reported with its own text, and the program can log in next time with
+    // the password the server now has, without the welcome.
+    EXPECT_EQ(22, Complete());
+    ASSERT_EQ(1u, sentUsers.size());
+    EXPECT_TRUE(Vantorel::Core::Common::User::PasswordHash::Verify("admin", "NewSecret1", sentUsers[0].GetPasswordHash()));
+    EXPECT_TRUE(WelcomeCompletedFileExists());
+}
+
+TEST_F(WelcomeOverConfigurationTests, AShareTheHostWouldRefuseIsRefusedBeforeAnythingIsSent)
+{
+    // Free text of the welcome that the host refuses: a relative folder, a name with "/" or "..".
+    const std::pair<std::wstring, std::wstring> shares[] = {
+        {L"Data", L"srv/data"}, {L"Da/ta", L"/srv/data"}, {L"..", L"/srv/data"}};
+    for (const auto& share : shares)
+    {
+        SCOPED_TRACE(Pal::ToUtf8(share.first + L" " + share.second));
+        model->SetShareName(share.first);
+        model->SetShareFullPath(share.second);
+        EXPECT_FALSE(model->GetShareDetailsValid());
+        EXPECT_CALL(*server, SetAdvancedInformation(_)).Times(0);
+        EXPECT_CALL(*server, SetUserAccountData(_, _)).Times(0);
+        EXPECT_CALL(*server, SetMountPointInformation(_)).Times(0);
+
+        // The default password still logs in, so the welcome comes again at the next start.
+        EXPECT_EQ(22, Complete());
+        EXPECT_FALSE(WelcomeCompletedFileExists());
+        testing::Mock::VerifyAndClearExpectations(server.get());
+    }
 }

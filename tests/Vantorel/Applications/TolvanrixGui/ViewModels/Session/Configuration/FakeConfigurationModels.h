@@ -221,6 +221,12 @@ namespace ConfigurationTests
             Check();
             calls.push_back("Save");
         }
+        void SaveWithUserAccountsCheckpoint(const std::function<void()>& userAccountsSaved) override
+        {
+            Save();
+            if (userAccountsSaved)
+                userAccountsSaved();
+        }
         std::shared_ptr<Advanced::IAdvancedModel> GetAdvancedModel() override { return advanced; }
         std::shared_ptr<Shares::ISharesModel> GetSharesModel() override { return shares; }
         std::shared_ptr<Users::IUsersModel> GetUsersModel() override { return users; }

@@ -71,6 +71,46 @@ namespace
         }
     }
 
+    // The transfer-limit window shows FromBandwidth's text and unit and gives back what FromEditor
+    // makes of them: a limit the units cannot express keeps its exact value unless it is edited.
+    TEST(BitRateValueTest, ALimitEditorGivesBackTheExactLimitUnlessEdited)
+    {
+        struct Case
+        {
+            OptionalBandwidth shown;
+            bool limited;
+            const char* text; // nullptr: as shown
+            int unit;         // -1: as shown
+            OptionalBandwidth expected;
+        };
+        const Case cases[] = {
+            {Bits(1500000), true, nullptr, -1, Bits(1500000)},
+            {Bits(500000), true, nullptr, -1, Bits(500000)},
+            {Bits(2500000000), true, nullptr, -1, Bits(2500000000)},
+            {Bits(3000000000), true, nullptr, -1, Bits(3000000000)},
+            {Bits(1500000), true, "2", -1, Bits(2000000)},
+            {Bits(1500000), true, nullptr, BitRateValue::GigabitsPerSecond, Bits(1000000000)},
+            {Bits(1500000), false, nullptr, -1, std::nullopt},
+            {std::nullopt, true, "7", BitRateValue::MegabitsPerSecond, Bits(7000000)},
+            {std::nullopt, false, "", BitRateValue::MegabitsPerSecond, std::nullopt},
+        };
+        for (const Case& c : cases)
+        {
+            const BitRateValue shown = BitRateValue::FromBandwidth(c.shown);
+            const std::string text = c.text != nullptr ? c.text : shown.GetBitRateString();
+            const int unit = c.unit >= 0 ? c.unit : shown.GetSelectedUnit();
+            EXPECT_EQ(c.expected, BitRateValue::FromEditor(c.shown, c.limited, text, unit))
+                << (c.shown ? c.shown->GetValue() : -1) << " " << text << " " << unit;
+        }
+
+        // A limited editor needs a rate: none, zero, a negative one or an unknown unit fail.
+        EXPECT_EQ("Empty bitrate string supplied.",
+                  TestSupport::MessageOf([] { BitRateValue::FromEditor(std::nullopt, true, "", 0); }));
+        EXPECT_EQ(BandwidthError, TestSupport::MessageOf([] { BitRateValue::FromEditor(std::nullopt, true, "0", 0); }));
+        EXPECT_EQ(BandwidthError, TestSupport::MessageOf([] { BitRateValue::FromEditor(std::nullopt, true, "-5", 0); }));
+        EXPECT_EQ(BandwidthError, TestSupport::MessageOf([] { BitRateValue::FromEditor(Bits(500000), true, "0", 2); }));
+    }
+
     TEST(BitRateValueTest, AnEditedNumberCountsInItsUnit)
     {
         BitRateValue value = BitRateValue::FromBandwidth(Bits(3000000000));
