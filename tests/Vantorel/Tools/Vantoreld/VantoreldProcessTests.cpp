@@ -321,7 +321,7 @@ namespace
         std::filesystem::permissions(folder / "Logs", std::filesystem::perms::all);
 
         // The password set as the README says: the user-sync tool with the administrator's line.
-        const std::filesystem::path users = local_.WriteFile("admin.csv", "admin,0,1,0,0,0,,,,a better password\n");
+        const std::filesystem::path users = local_.WriteFile("admin.csv", "admin,0,1,0,0,0,,,,a-better-password\n");
         server = Start();
         ASSERT_TRUE(server);
         checkModes();
