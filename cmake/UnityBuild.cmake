@@ -8,7 +8,8 @@
 #  - files with file-local C string constants (the XML names of messages and stored files repeat the
 #    same names from file to file; found by the pattern below, so new ones are kept out as well);
 #  - generated sources (Qt's resource data);
-#  - the files listed in VANTOREL_UNITY_BUILD_ALONE (other file-local names that clash).
+#  - the files listed in VANTOREL_UNITY_BUILD_ALONE (other file-local names that clash, or a class whose
+#    member uses a file-local type, which GCC warns of once a batch holds another file).
 # A clash shows up as "redefinition of ... {anonymous}::Name" in a unity_*.cxx: add the file named in
 # the message to the list.
 option(VANTOREL_UNITY_BUILD "Compile the libraries' sources in batches (faster clean builds, as in CI)" OFF)
@@ -20,7 +21,8 @@ set(VANTOREL_UNITY_BUILD_ALONE
     Pal/IO/SpecialFolders.cpp
     Vantorel/Applications/TolvanrixModel/MainModelTransfers.cpp
     Vantorel/Applications/TolvanrixModel/Session/TransferReport/TransferReportModel.cpp
-    Vantorel/Core/Client/RemoteClientTransfers.cpp)
+    Vantorel/Core/Client/RemoteClientTransfers.cpp
+    Vantorel/Engine/SingleWatcher.cpp)
 
 function(vantorel_unity_build target root)
     if(NOT VANTOREL_UNITY_BUILD)
