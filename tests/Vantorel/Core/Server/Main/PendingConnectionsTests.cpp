@@ -130,8 +130,9 @@ namespace
     TEST_F(PendingConnectionsTest, BeyondTheCapsTheOldestOfTheBusiestAddressMakesRoomForTheNewcomer)
     {
         // 8 in total, 2 of them kept for addresses with nothing pending; 3 from one address.
-        PendingConnections pending(8, 3, std::chrono::minutes(1));
+        // Made first, so that the set's end, which waits for its tasks, comes before the tracker's.
         Tracker tracker;
+        PendingConnections pending(8, 3, std::chrono::minutes(1));
         const auto start = [&](const std::string& address, const std::string& name) {
             return pending.Start(address, nullptr, tracker.Holder(name));
         };
@@ -172,8 +173,9 @@ namespace
 
     TEST_F(PendingConnectionsTest, ConnectionsShutDownButStillRunningBoundTheTasks)
     {
-        PendingConnections pending(2, 2, std::chrono::minutes(1));
+        // Made first, so that the set's end, which waits for its tasks, comes before the tracker's.
         Tracker tracker;
+        PendingConnections pending(2, 2, std::chrono::minutes(1));
         // Work that does not notice its shutdown keeps its task: at most twice the total run.
         for (int connection = 0; connection < 4; ++connection)
             EXPECT_TRUE(pending.Start("10.0.0.1", nullptr, tracker.Holder("stuck", false)));
