@@ -87,33 +87,39 @@ namespace Vantorel::Core::Server
         }
     }
 
+    namespace
+    {
+        // bufferSize 0 leaves the socket buffers to the system.
+        std::unique_ptr<Pal::Network::Socket> ListenTcp(const std::string& listenerName,
+                                                        const Pal::Network::NetworkAdapter& networkInterface,
+                                                        std::int32_t port, std::int32_t bufferSize)
+        {
+            CheckPort(port);
+            std::unique_ptr<Pal::Network::Socket> socket = Pal::Network::Socket::CreateTcp();
+            socket->Open();
+            socket->SetNoDelay(true);
+            // Before listen, since the connections take them over: an accepted connection's buffers set
+            // later would pin its window where the handshake left it.
+            if (bufferSize > 0)
+                Pal::Network::SizeTcpBuffersBeforeConnect(*socket, bufferSize);
+            socket->BindAndListen(networkInterface.GetAddressText(), port);
+            LogListening(listenerName, networkInterface.GetAddressText(), port);
+            return socket;
+        }
+    }
+
     std::unique_ptr<Pal::Network::Socket> ListenTcpPort(const std::string& listenerName,
                                                         const Pal::Network::NetworkAdapter& networkInterface,
                                                         std::int32_t port)
     {
-        CheckPort(port);
-        std::unique_ptr<Pal::Network::Socket> socket = Pal::Network::Socket::CreateTcp();
-        socket->Open();
-        socket->SetNoDelay(true);
-        socket->BindAndListen(networkInterface.GetAddressText(), port);
-        LogListening(listenerName, networkInterface.GetAddressText(), port);
-        return socket;
+        return ListenTcp(listenerName, networkInterface, port, 0);
     }
 
     std::unique_ptr<Pal::Network::Socket> ListenTcpDataPort(const std::string& listenerName,
                                                             const Pal::Network::NetworkAdapter& networkInterface,
                                                             std::int32_t port)
     {
-        CheckPort(port);
-        std::unique_ptr<Pal::Network::Socket> socket = Pal::Network::Socket::CreateTcp();
-        socket->Open();
-        socket->SetNoDelay(true);
-        // Before listen, since the connections take them over: an accepted connection's buffers set
-        // later would pin its window where the handshake left it.
-        Pal::Network::SizeTcpBuffersBeforeConnect(*socket, TcpDataListenBufferSize);
-        socket->BindAndListen(networkInterface.GetAddressText(), port);
-        LogListening(listenerName, networkInterface.GetAddressText(), port);
-        return socket;
+        return ListenTcp(listenerName, networkInterface, port, TcpDataListenBufferSize);
     }
 
     Pal::Network::UdtSocket ListenUdpDataPort(const std::string& listenerName,
