@@ -38,43 +38,6 @@ namespace
         std::unique_ptr<Pal::Network::Socket> server;
     };
 
-    // Work that holds its connection until it is released, the deadline passes or the set closes.
-    class Gate
-    {
-    public:
-        PendingConnections::Work Holder()
-        {
-            return [this](const PendingConnections::Connection& connection) {
-                std::unique_lock<std::mutex> lock(mutex_);
-                ++running_;
-                changed_.notify_all();
-                while (!released_ && !connection.IsOver())
-                    changed_.wait_for(lock, std::chrono::milliseconds(10));
-                --running_;
-                changed_.notify_all();
-            };
-        }
-
-        void Release()
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            released_ = true;
-            changed_.notify_all();
-        }
-
-        bool WaitForRunning(int count)
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            return changed_.wait_for(lock, WaitLimit, [&]() { return running_ == count; });
-        }
-
-    private:
-        std::mutex mutex_;
-        std::condition_variable changed_;
-        int running_ = 0;
-        bool released_ = false;
-    };
-
     class PendingConnectionsTest : public ::testing::Test
     {
     protected:
@@ -219,9 +182,9 @@ namespace
             server->Receive(&byte, 1, &error);
             ++ended;
         }));
-        Gate gate;
-        ASSERT_TRUE(pending.Start("127.0.0.2", nullptr, gate.Holder()));
-        ASSERT_TRUE(gate.WaitForRunning(1));
+        Tracker tracker;
+        ASSERT_TRUE(pending.Start("127.0.0.2", nullptr, tracker.Holder("held")));
+        ASSERT_TRUE(tracker.WaitForRunning(1));
 
         const auto start = Clock::now();
         pending.Close();
