@@ -6,6 +6,7 @@
 #include "Pal/Network/NetworkError.h"
 #include "Pal/Network/UdtError.h"
 #include "Pal/Network/UdtLibrary.h"
+#include "Pal/Network/UdtRateControl.h"
 #include "Pal/RuntimeException.h"
 
 #include <netdb.h>
@@ -142,13 +143,15 @@ namespace Pal::Network
         Close();
     }
 
-    UdtSocket::UdtSocket(UdtSocket&& other) noexcept : handle(std::exchange(other.handle, InvalidHandle))
+    UdtSocket::UdtSocket(UdtSocket&& other) noexcept
+        : handle(std::exchange(other.handle, InvalidHandle)), usesRateControl(std::exchange(other.usesRateControl, false))
     {
     }
 
     UdtSocket& UdtSocket::operator=(UdtSocket&& other) noexcept
     {
         std::swap(handle, other.handle);
+        std::swap(usesRateControl, other.usesRateControl);
         return *this;
     }
 
@@ -219,6 +222,8 @@ namespace Pal::Network
 
         UdtSocket fresh;
         CopyOptions(handle, fresh.handle);
+        if (usesRateControl)
+            fresh.UseRateControl();
         // Bound before the old socket goes, the new one shares its UDP port.
         if (keepLocalAddress &&
             LoadedUdt().bind(fresh.handle, reinterpret_cast<const sockaddr*>(&local), localLength) == UdtFailure)
@@ -421,5 +426,14 @@ namespace Pal::Network
     {
         CheckOpen();
         return SetOption(handle, MillisecondsOf(seconds), UdtOptionReceiveTimeout);
+    }
+
+    bool UdtSocket::UseRateControl()
+    {
+        CheckOpen();
+        // The library keeps a copy of the factory (clone), which makes one control per connection.
+        CCCFactory<UdtRateControl> factory;
+        usesRateControl = SetOptionBytes(handle, UDT_CC, &factory, sizeof(factory));
+        return usesRateControl;
     }
 }

@@ -41,7 +41,7 @@ namespace Pal::Network
         UdtSocket& operator=(const UdtSocket&) = delete;
         // Takes the handle and leaves the other closed.
         UdtSocket(UdtSocket&& other) noexcept;
-        // Swaps the handles; the other's old socket goes when the other does.
+        // Swaps the handles (with their settings); the other's old socket goes when the other does.
         UdtSocket& operator=(UdtSocket&& other) noexcept;
 
         void CheckOpen() const;
@@ -92,6 +92,9 @@ namespace Pal::Network
         // Whole seconds; a negative time waits without limit.
         bool SetSendTimeout(int seconds);
         bool SetReceiveTimeout(int seconds);
+        // The system's congestion control (UdtRateControl) instead of the library's, for a connection
+        // yet to be made; a listening socket's connections take it over.
+        bool UseRateControl();
 
     private:
         static constexpr std::int32_t InvalidHandle = -1;
@@ -103,5 +106,7 @@ namespace Pal::Network
         void RenewForNextConnectAttempt(bool keepLocalAddress);
 
         std::int32_t handle = InvalidHandle;
+        // Whether UseRateControl was called, so that a fresh socket for another connect attempt gets it.
+        bool usesRateControl = false;
     };
 }

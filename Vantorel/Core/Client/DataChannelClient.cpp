@@ -271,6 +271,7 @@ namespace Vantorel::Core::Client::Detail
             socket.SetSendBufferSize(bufferSize);
             socket.SetUdpSendBufferSize(bufferSize);
         }
+        socket.UseRateControl();
     }
 
     DataChannelClient::DataChannelClient(bool simulated, ChannelType defaultChannelType,

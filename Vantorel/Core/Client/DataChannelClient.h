@@ -114,8 +114,8 @@ namespace Vantorel::Core::Client::Detail
         void CloseDataChannel();
 
         // The options of a UDT socket that has yet to connect: linger off, the time-outs, the segment size
-        // (DefaultUdtMaximumSegmentSize when none is given) and, unless bufferSize is 0, the buffer sizes,
-        // the library's own and the UDP socket's.
+        // (DefaultUdtMaximumSegmentSize when none is given), unless bufferSize is 0 the buffer sizes,
+        // the library's own and the UDP socket's, and the system's congestion control.
         static void ConfigureUdtSocket(Pal::Network::UdtSocket& socket,
                                        const std::optional<std::int32_t>& maximumSegmentSize, std::int32_t bufferSize);
 

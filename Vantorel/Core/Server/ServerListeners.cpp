@@ -138,6 +138,7 @@ namespace Vantorel::Core::Server
             Common::Channel::UdtBufferBytesAt(UdtListenBufferSize, UdtListenMaximumSegmentSize);
         socket.SetReceiveBufferSize(libraryBufferSize);
         socket.SetSendBufferSize(libraryBufferSize);
+        socket.UseRateControl();
         socket.Bind(networkInterface.GetAddressText(), port);
         socket.Listen(UdtListenBacklog);
         LogListening(listenerName, networkInterface.GetAddressText(), port);

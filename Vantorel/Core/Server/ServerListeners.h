@@ -76,8 +76,8 @@ namespace Vantorel::Core::Server
                                                             const Pal::Network::NetworkAdapter& networkInterface,
                                                             std::int32_t port);
 
-    // A UDT socket with lingering off, 5 s send and receive time-outs and a maximum segment size of
-    // 9000, bound to the interface's address and the port, listening.
+    // A UDT socket with lingering off, 5 s send and receive time-outs, a maximum segment size of 9000
+    // and the system's congestion control, bound to the interface's address and the port, listening.
     Pal::Network::UdtSocket ListenUdpDataPort(const std::string& listenerName,
                                               const Pal::Network::NetworkAdapter& networkInterface, std::int32_t port);
 

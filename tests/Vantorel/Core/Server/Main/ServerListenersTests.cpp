@@ -3,6 +3,7 @@
 #include "Pal/Network/NetworkAdapter.h"
 #include "Pal/Network/NetworkInitializer.h"
 #include "Pal/Network/Socket.h"
+#include "Pal/Network/UdtRateControl.h"
 #include "Pal/Network/UdtSocket.h"
 #include "Pal/Network/WakeupEvent.h"
 #include "Pal/RuntimeException.h"
@@ -286,6 +287,16 @@ namespace
     }
     constexpr int DefaultFlowWindowPackets = 25600;
 
+    // The congestion control the library runs on a connected socket, when it is the system's own.
+    const Pal::Network::UdtRateControl* RateControlOf(const Pal::Network::UdtSocket& socket)
+    {
+        CCC* control = nullptr;
+        int length = sizeof(control);
+        if (UDT::getsockopt(socket.GetHandle(), 0, UDT_CC, &control, &length) == UDT::ERROR)
+            return nullptr;
+        return dynamic_cast<const Pal::Network::UdtRateControl*>(control);
+    }
+
     // The library takes the segment size and buffer options only before bind or connect, and an
     // accepted socket only takes them over from its listening socket: read back on both ends of a real
     // connection, each option must have reached its socket.
@@ -307,6 +318,17 @@ namespace
             client.Connect("127.0.0.1", port, 10);
             Pal::Network::UdtSocket accepted = listening.Accept();
             ConfigureAcceptedUdtSocket(accepted);
+
+            // Both ends run the system's congestion control, started by the library with the flow window
+            // as the largest window (the library's own would hold a lossy path far below its rate).
+            for (const Pal::Network::UdtSocket* end : {&client, &accepted})
+            {
+                const Pal::Network::UdtRateControl* control = RateControlOf(*end);
+                ASSERT_NE(nullptr, control);
+                ASSERT_TRUE(control->Logic().has_value());
+                EXPECT_TRUE(control->Logic()->InStartUp());
+                EXPECT_EQ(Pal::Network::UdtRateLogic::InitialWindow, control->Logic()->WindowPackets());
+            }
 
             const int clientSize = test.requested.value_or(DataChannelClient::DefaultUdtMaximumSegmentSize);
             EXPECT_EQ(test.agreed, GetUdtOption(client, UDT_MSS));

@@ -1,0 +1,133 @@
+#include "Pal/Network/UdtRateControl.h"
+
+#include <chrono>
+#include <cstdlib>
+
+// The two members of the library's CCC that its header leaves to the library, as the library defines
+// them; see the header for why. Their symbols stay inside this program unless a test links the
+// library itself, where either copy does the same.
+namespace
+{
+    // The library's fixed rate control interval (its CUDT::m_iSYNInterval), in microseconds.
+    const std::int32_t LibrarySynInterval = 10000;
+}
+
+CCC::CCC()
+    : m_iSYNInterval(LibrarySynInterval), m_dPktSndPeriod(1.0), m_dCWndSize(16.0), m_iBandwidth(), m_dMaxCWndSize(),
+      m_iMSS(), m_iSndCurrSeqNo(), m_iRcvRate(), m_iRTT(), m_pcParam(nullptr), m_iPSize(0), m_UDT(), m_iACKPeriod(0),
+      m_iACKInterval(0), m_bUserDefinedRTO(false), m_iRTO(-1), m_PerfInfo()
+{
+}
+
+CCC::~CCC()
+{
+    delete[] m_pcParam;
+}
+
+namespace Pal::Network
+{
+    namespace
+    {
+        std::int64_t NowMicroseconds()
+        {
+            return std::chrono::duration_cast<std::chrono::microseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+        }
+
+        // The loss list of a report: a number with the top bit set starts a range whose last number
+        // follows; any other number is one lost packet.
+        constexpr std::int32_t RangeStartFlag = static_cast<std::int32_t>(0x80000000u);
+        constexpr std::int32_t SequenceMask = 0x7FFFFFFF;
+
+        // Packet numbers count up to 2^31 - 1 and start again at 0; two numbers less than half that
+        // apart compare directly. The library's own helpers read constants it exports as data.
+        constexpr std::int32_t HalfSequenceRange = 0x3FFFFFFF;
+
+        int CompareSequences(std::int32_t first, std::int32_t second)
+        {
+            const std::int64_t difference = static_cast<std::int64_t>(first) - second;
+            return std::abs(difference) < HalfSequenceRange ? static_cast<int>(difference) : static_cast<int>(-difference);
+        }
+
+        // How far to is ahead of from (negative when behind).
+        int SequenceOffset(std::int32_t from, std::int32_t to)
+        {
+            const std::int64_t difference = static_cast<std::int64_t>(to) - from;
+            if (std::abs(difference) < HalfSequenceRange)
+                return static_cast<int>(difference);
+            return static_cast<int>(difference < 0 ? difference + SequenceMask + 1 : difference - SequenceMask - 1);
+        }
+
+        std::int32_t NextSequence(std::int32_t sequence)
+        {
+            return sequence == SequenceMask ? 0 : sequence + 1;
+        }
+    }
+
+    void UdtRateControl::init()
+    {
+        logic.emplace(m_dMaxCWndSize);
+        lastAcknowledged = m_iSndCurrSeqNo;
+        Apply();
+    }
+
+    void UdtRateControl::onPktSent(const CPacket*)
+    {
+        if (logic)
+            logic->OnSent(1);
+    }
+
+    void UdtRateControl::onACK(std::int32_t acknowledged)
+    {
+        if (!logic)
+            return;
+        const int newlyAcknowledged = SequenceOffset(lastAcknowledged, acknowledged);
+        if (newlyAcknowledged > 0)
+            lastAcknowledged = acknowledged;
+        if (logic->OnAcknowledged(NowMicroseconds(), newlyAcknowledged, m_iRTT) == UdtRateLogic::Decision::Decreased)
+            lastSentAtDecrease = m_iSndCurrSeqNo;
+        Apply();
+    }
+
+    void UdtRateControl::onLoss(const std::int32_t* lossList, int size)
+    {
+        if (!logic || lossList == nullptr)
+            return;
+        std::int64_t lost = 0;
+        for (int index = 0; index < size; ++index)
+        {
+            std::int32_t first = lossList[index] & SequenceMask;
+            std::int32_t last = first;
+            if ((lossList[index] & RangeStartFlag) != 0 && index + 1 < size)
+                last = lossList[++index] & SequenceMask;
+            // A packet is counted once however often it is reported, and a loss of what was sent
+            // before the last decrease belongs to the event that caused it.
+            if (highestReportedLost && CompareSequences(last, *highestReportedLost) <= 0)
+                continue;
+            if (highestReportedLost && CompareSequences(first, *highestReportedLost) <= 0)
+                first = NextSequence(*highestReportedLost);
+            highestReportedLost = last;
+            if (lastSentAtDecrease && CompareSequences(last, *lastSentAtDecrease) <= 0)
+                continue;
+            if (lastSentAtDecrease && CompareSequences(first, *lastSentAtDecrease) <= 0)
+                first = NextSequence(*lastSentAtDecrease);
+            lost += SequenceOffset(first, last) + 1;
+        }
+        logic->OnLost(lost);
+    }
+
+    void UdtRateControl::onTimeout()
+    {
+        if (!logic)
+            return;
+        logic->OnTimeout(NowMicroseconds());
+        Apply();
+    }
+
+    void UdtRateControl::Apply()
+    {
+        m_dPktSndPeriod = logic->PacketPeriodMicroseconds();
+        m_dCWndSize = logic->WindowPackets();
+    }
+}

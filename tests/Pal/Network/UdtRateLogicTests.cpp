@@ -1,0 +1,181 @@
+#include "Pal/Network/UdtRateLogic.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using Pal::Network::UdtRateLogic;
+
+namespace
+{
+    constexpr double FlowWindow = 25600;
+    constexpr std::int64_t AcknowledgementPeriod = 10000; // microseconds, as the library sends them
+    constexpr int RoundTrip = 20000;
+
+    // A sender on a path: every 10 ms it sends what the rate allows (or a share of it), the receiver
+    // reports a share of that lost, and a full acknowledgement comes back.
+    class Sender
+    {
+    public:
+        UdtRateLogic logic{FlowWindow};
+        std::int64_t now = 0;
+
+        UdtRateLogic::Decision Step(int roundTrip, double lostShare, double usedShare = 1.0)
+        {
+            const auto sent = static_cast<std::int64_t>(logic.RatePacketsPerSecond() * 0.01 * usedShare);
+            const auto lost = static_cast<std::int64_t>(std::llround(static_cast<double>(sent) * lostShare));
+            logic.OnSent(sent);
+            logic.OnLost(lost);
+            now += AcknowledgementPeriod;
+            return logic.OnAcknowledged(now, sent - lost, roundTrip);
+        }
+
+        // Start-up on a path that carries 500 packets per 10 ms (50,000 per second) until its queue
+        // shows: the round trip grows from 20 to 30 ms.
+        void LeaveStartUpAtTheQueue()
+        {
+            for (int step = 0; step < 10; ++step)
+            {
+                now += AcknowledgementPeriod;
+                logic.OnAcknowledged(now, 500, RoundTrip);
+            }
+            now += AcknowledgementPeriod;
+            logic.OnAcknowledged(now, 500, RoundTrip + 10000);
+        }
+    };
+
+    double WindowFor(double rate, int minimumRoundTrip)
+    {
+        return rate * (1.5 * minimumRoundTrip + 20000) / 1e6 + 16;
+    }
+}
+
+// The start-up doubles its window per round trip; when the queue shows, what was acknowledged is what
+// the path carried, not the window per round trip, and the window then covers one and a half round
+// trips plus two acknowledgement periods at that rate.
+TEST(UdtRateLogic, StartUpEndsAtTheQueueWithTheRateThePathCarried)
+{
+    Sender sender;
+    EXPECT_TRUE(sender.logic.InStartUp());
+    EXPECT_EQ(UdtRateLogic::InitialWindow, sender.logic.WindowPackets());
+    sender.now += AcknowledgementPeriod;
+    sender.logic.OnAcknowledged(sender.now, 500, RoundTrip);
+    EXPECT_EQ(516, sender.logic.WindowPackets());
+    // Paced at twice the window per round trip.
+    EXPECT_NEAR(RoundTrip / (2.0 * 516), sender.logic.PacketPeriodMicroseconds(), 1e-9);
+
+    Sender queued;
+    queued.LeaveStartUpAtTheQueue();
+    EXPECT_FALSE(queued.logic.InStartUp());
+    EXPECT_NEAR(50000, queued.logic.RatePacketsPerSecond(), 1);
+    EXPECT_NEAR(20, queued.logic.PacketPeriodMicroseconds(), 1e-6);
+    EXPECT_NEAR(WindowFor(50000, RoundTrip), queued.logic.WindowPackets(), 1e-6);
+}
+
+// Loss in start-up ends it at half of what the path carried; the window never exceeds the flow window.
+TEST(UdtRateLogic, StartUpEndsOnLossAtHalfAndWithinTheFlowWindow)
+{
+    // The first acknowledgement starts the first interval.
+    Sender lossy;
+    lossy.now += AcknowledgementPeriod;
+    lossy.logic.OnAcknowledged(lossy.now, 0, RoundTrip);
+    lossy.logic.OnSent(500);
+    lossy.logic.OnLost(20);
+    lossy.now += AcknowledgementPeriod;
+    EXPECT_EQ(UdtRateLogic::Decision::Decreased, lossy.logic.OnAcknowledged(lossy.now, 480, RoundTrip));
+    EXPECT_FALSE(lossy.logic.InStartUp());
+    EXPECT_NEAR(0.5 * 496 / 0.02, lossy.logic.RatePacketsPerSecond(), 1e-6);
+
+    // A single random loss is not the end of it.
+    Sender random;
+    random.now += AcknowledgementPeriod;
+    random.logic.OnAcknowledged(random.now, 0, RoundTrip);
+    random.logic.OnSent(2000);
+    random.logic.OnLost(1);
+    random.now += AcknowledgementPeriod;
+    random.logic.OnAcknowledged(random.now, 1999, RoundTrip);
+    EXPECT_TRUE(random.logic.InStartUp());
+
+    UdtRateLogic small(1000);
+    small.OnAcknowledged(AcknowledgementPeriod, 5000, RoundTrip);
+    EXPECT_FALSE(small.InStartUp());
+    EXPECT_EQ(1000, small.WindowPackets());
+}
+
+// Random loss on a long path must not hold the rate down, nor must a receiver that fell behind once;
+// loss above 1 % that lasts is congestion.
+TEST(UdtRateLogic, OnlyLastingLossAboveOnePercentLowersTheRate)
+{
+    struct Case
+    {
+        std::string name;
+        std::vector<double> lostShares; // per 10 ms step
+        bool rises;
+        bool falls;
+    };
+    const std::vector<double> clean(20, 0.0);
+    std::vector<double> once(20, 0.0);
+    once[0] = once[1] = 0.05;
+    const std::vector<Case> cases = {
+        {"no loss", clean, true, false},
+        {"0.1 % loss", std::vector<double>(20, 0.001), true, false},
+        {"5 % loss in one interval", once, true, false},
+        {"5 % loss throughout", std::vector<double>(20, 0.05), false, true},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        Sender sender;
+        sender.LeaveStartUpAtTheQueue();
+        const double start = sender.logic.RatePacketsPerSecond();
+        double lowest = start;
+        for (const double share : test.lostShares)
+        {
+            sender.Step(RoundTrip, share);
+            lowest = std::min(lowest, sender.logic.RatePacketsPerSecond());
+        }
+        const double end = sender.logic.RatePacketsPerSecond();
+        EXPECT_EQ(test.rises, end > start) << end;
+        EXPECT_EQ(test.falls, lowest < start) << lowest;
+        EXPECT_NEAR(WindowFor(end, RoundTrip), sender.logic.WindowPackets(), 1e-6);
+    }
+}
+
+// A standing queue stops the increase, a long one lowers the rate by 2 %; a rate the sender does not
+// use (it has too little data) does not grow either; and no loss takes the rate below its floor.
+TEST(UdtRateLogic, QueuesUnusedRatesAndHeavyLossKeepTheRateInBounds)
+{
+    struct Case
+    {
+        std::string name;
+        int roundTrip;
+        double lostShare;
+        double usedShare;
+        double factorPerInterval;
+    };
+    for (const Case& test : {Case{"short queue", RoundTrip + 6000, 0.0, 1.0, 1.0},
+                             Case{"long queue", RoundTrip + 11000, 0.0, 1.0, 0.98},
+                             Case{"rate not used", RoundTrip, 0.0, 0.5, 1.0},
+                             Case{"rate used", RoundTrip, 0.0, 0.9, 1.0 + UdtRateLogic::Gain}})
+    {
+        SCOPED_TRACE(test.name);
+        Sender sender;
+        sender.LeaveStartUpAtTheQueue();
+        const double start = sender.logic.RatePacketsPerSecond();
+        // One decision per 20 ms interval, two steps each.
+        for (int step = 0; step < 4; ++step)
+            sender.Step(test.roundTrip, test.lostShare, test.usedShare);
+        EXPECT_NEAR(start * test.factorPerInterval * test.factorPerInterval, sender.logic.RatePacketsPerSecond(),
+                    start * 1e-9);
+    }
+
+    Sender flooded;
+    flooded.LeaveStartUpAtTheQueue();
+    for (int step = 0; step < 200; ++step)
+        flooded.Step(RoundTrip, 0.5);
+    EXPECT_EQ(UdtRateLogic::MinimumRate, flooded.logic.RatePacketsPerSecond());
+    EXPECT_NEAR(1e6 / UdtRateLogic::MinimumRate, flooded.logic.PacketPeriodMicroseconds(), 1e-9);
+}
