@@ -28,7 +28,7 @@ namespace Pal::Network
 {
     namespace
     {
-        std::int64_t NowMicroseconds()
+        std::int64_t SteadyClockMicroseconds()
         {
             return std::chrono::duration_cast<std::chrono::microseconds>(
                        std::chrono::steady_clock::now().time_since_epoch())
@@ -85,7 +85,7 @@ namespace Pal::Network
         const int newlyAcknowledged = SequenceOffset(lastAcknowledged, acknowledged);
         if (newlyAcknowledged > 0)
             lastAcknowledged = acknowledged;
-        if (logic->OnAcknowledged(NowMicroseconds(), newlyAcknowledged, m_iRTT) == UdtRateLogic::Decision::Decreased)
+        if (logic->OnAcknowledged(SteadyClockMicroseconds(), newlyAcknowledged, m_iRTT) == UdtRateLogic::Decision::Decreased)
             lastSentAtDecrease = m_iSndCurrSeqNo;
         Apply();
     }
@@ -121,7 +121,7 @@ namespace Pal::Network
     {
         if (!logic)
             return;
-        logic->OnTimeout(NowMicroseconds());
+        logic->OnTimeout(SteadyClockMicroseconds());
         Apply();
     }
 

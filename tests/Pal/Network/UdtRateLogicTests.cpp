@@ -13,11 +13,11 @@ namespace
 {
     constexpr double FlowWindow = 25600;
     constexpr std::int64_t AcknowledgementPeriod = 10000; // microseconds, as the library sends them
-    constexpr int RoundTrip = 20000;
+    constexpr int PathRoundTrip = 20000;
 
     // A sender on a path: every 10 ms it sends what the rate allows (or a share of it), the receiver
     // reports a share of that lost, and a full acknowledgement comes back.
-    class Sender
+    class RateSender
     {
     public:
         UdtRateLogic logic{FlowWindow};
@@ -40,10 +40,10 @@ namespace
             for (int step = 0; step < 10; ++step)
             {
                 now += AcknowledgementPeriod;
-                logic.OnAcknowledged(now, 500, RoundTrip);
+                logic.OnAcknowledged(now, 500, PathRoundTrip);
             }
             now += AcknowledgementPeriod;
-            logic.OnAcknowledged(now, 500, RoundTrip + 10000);
+            logic.OnAcknowledged(now, 500, PathRoundTrip + 10000);
         }
     };
 
@@ -58,49 +58,49 @@ namespace
 // trips plus two acknowledgement periods at that rate.
 TEST(UdtRateLogic, StartUpEndsAtTheQueueWithTheRateThePathCarried)
 {
-    Sender sender;
+    RateSender sender;
     EXPECT_TRUE(sender.logic.InStartUp());
     EXPECT_EQ(UdtRateLogic::InitialWindow, sender.logic.WindowPackets());
     sender.now += AcknowledgementPeriod;
-    sender.logic.OnAcknowledged(sender.now, 500, RoundTrip);
+    sender.logic.OnAcknowledged(sender.now, 500, PathRoundTrip);
     EXPECT_EQ(516, sender.logic.WindowPackets());
     // Paced at twice the window per round trip.
-    EXPECT_NEAR(RoundTrip / (2.0 * 516), sender.logic.PacketPeriodMicroseconds(), 1e-9);
+    EXPECT_NEAR(PathRoundTrip / (2.0 * 516), sender.logic.PacketPeriodMicroseconds(), 1e-9);
 
-    Sender queued;
+    RateSender queued;
     queued.LeaveStartUpAtTheQueue();
     EXPECT_FALSE(queued.logic.InStartUp());
     EXPECT_NEAR(50000, queued.logic.RatePacketsPerSecond(), 1);
     EXPECT_NEAR(20, queued.logic.PacketPeriodMicroseconds(), 1e-6);
-    EXPECT_NEAR(WindowFor(50000, RoundTrip), queued.logic.WindowPackets(), 1e-6);
+    EXPECT_NEAR(WindowFor(50000, PathRoundTrip), queued.logic.WindowPackets(), 1e-6);
 }
 
 // Loss in start-up ends it at half of what the path carried; the window never exceeds the flow window.
 TEST(UdtRateLogic, StartUpEndsOnLossAtHalfAndWithinTheFlowWindow)
 {
     // The first acknowledgement starts the first interval.
-    Sender lossy;
+    RateSender lossy;
     lossy.now += AcknowledgementPeriod;
-    lossy.logic.OnAcknowledged(lossy.now, 0, RoundTrip);
+    lossy.logic.OnAcknowledged(lossy.now, 0, PathRoundTrip);
     lossy.logic.OnSent(500);
     lossy.logic.OnLost(20);
     lossy.now += AcknowledgementPeriod;
-    EXPECT_EQ(UdtRateLogic::Decision::Decreased, lossy.logic.OnAcknowledged(lossy.now, 480, RoundTrip));
+    EXPECT_EQ(UdtRateLogic::Decision::Decreased, lossy.logic.OnAcknowledged(lossy.now, 480, PathRoundTrip));
     EXPECT_FALSE(lossy.logic.InStartUp());
     EXPECT_NEAR(0.5 * 496 / 0.02, lossy.logic.RatePacketsPerSecond(), 1e-6);
 
     // A single random loss is not the end of it.
-    Sender random;
+    RateSender random;
     random.now += AcknowledgementPeriod;
-    random.logic.OnAcknowledged(random.now, 0, RoundTrip);
+    random.logic.OnAcknowledged(random.now, 0, PathRoundTrip);
     random.logic.OnSent(2000);
     random.logic.OnLost(1);
     random.now += AcknowledgementPeriod;
-    random.logic.OnAcknowledged(random.now, 1999, RoundTrip);
+    random.logic.OnAcknowledged(random.now, 1999, PathRoundTrip);
     EXPECT_TRUE(random.logic.InStartUp());
 
     UdtRateLogic small(1000);
-    small.OnAcknowledged(AcknowledgementPeriod, 5000, RoundTrip);
+    small.OnAcknowledged(AcknowledgementPeriod, 5000, PathRoundTrip);
     EXPECT_FALSE(small.InStartUp());
     EXPECT_EQ(1000, small.WindowPackets());
 }
@@ -128,19 +128,19 @@ TEST(UdtRateLogic, OnlyLastingLossAboveOnePercentLowersTheRate)
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.name);
-        Sender sender;
+        RateSender sender;
         sender.LeaveStartUpAtTheQueue();
         const double start = sender.logic.RatePacketsPerSecond();
         double lowest = start;
         for (const double share : test.lostShares)
         {
-            sender.Step(RoundTrip, share);
+            sender.Step(PathRoundTrip, share);
             lowest = std::min(lowest, sender.logic.RatePacketsPerSecond());
         }
         const double end = sender.logic.RatePacketsPerSecond();
         EXPECT_EQ(test.rises, end > start) << end;
         EXPECT_EQ(test.falls, lowest < start) << lowest;
-        EXPECT_NEAR(WindowFor(end, RoundTrip), sender.logic.WindowPackets(), 1e-6);
+        EXPECT_NEAR(WindowFor(end, PathRoundTrip), sender.logic.WindowPackets(), 1e-6);
     }
 }
 
@@ -156,13 +156,13 @@ TEST(UdtRateLogic, QueuesUnusedRatesAndHeavyLossKeepTheRateInBounds)
         double usedShare;
         double factorPerInterval;
     };
-    for (const Case& test : {Case{"short queue", RoundTrip + 6000, 0.0, 1.0, 1.0},
-                             Case{"long queue", RoundTrip + 11000, 0.0, 1.0, 0.98},
-                             Case{"rate not used", RoundTrip, 0.0, 0.5, 1.0},
-                             Case{"rate used", RoundTrip, 0.0, 0.9, 1.0 + UdtRateLogic::Gain}})
+    for (const Case& test : {Case{"short queue", PathRoundTrip + 6000, 0.0, 1.0, 1.0},
+                             Case{"long queue", PathRoundTrip + 11000, 0.0, 1.0, 0.98},
+                             Case{"rate not used", PathRoundTrip, 0.0, 0.5, 1.0},
+                             Case{"rate used", PathRoundTrip, 0.0, 0.9, 1.0 + UdtRateLogic::Gain}})
     {
         SCOPED_TRACE(test.name);
-        Sender sender;
+        RateSender sender;
         sender.LeaveStartUpAtTheQueue();
         const double start = sender.logic.RatePacketsPerSecond();
         // One decision per 20 ms interval, two steps each.
@@ -172,10 +172,10 @@ TEST(UdtRateLogic, QueuesUnusedRatesAndHeavyLossKeepTheRateInBounds)
                     start * 1e-9);
     }
 
-    Sender flooded;
+    RateSender flooded;
     flooded.LeaveStartUpAtTheQueue();
     for (int step = 0; step < 200; ++step)
-        flooded.Step(RoundTrip, 0.5);
+        flooded.Step(PathRoundTrip, 0.5);
     EXPECT_EQ(UdtRateLogic::MinimumRate, flooded.logic.RatePacketsPerSecond());
     EXPECT_NEAR(1e6 / UdtRateLogic::MinimumRate, flooded.logic.PacketPeriodMicroseconds(), 1e-9);
 }
