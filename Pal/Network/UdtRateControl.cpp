@@ -74,14 +74,14 @@ namespace Pal::Network
 
     void UdtRateControl::onPktSent(const CPacket*)
     {
-        if (logic)
-            logic->OnSent(1);
+        packetsSent.fetch_add(1, std::memory_order_relaxed);
     }
 
     void UdtRateControl::onACK(std::int32_t acknowledged)
     {
         if (!logic)
             return;
+        logic->OnSent(packetsSent.exchange(0, std::memory_order_relaxed));
         const int newlyAcknowledged = SequenceOffset(lastAcknowledged, acknowledged);
         if (newlyAcknowledged > 0)
             lastAcknowledged = acknowledged;

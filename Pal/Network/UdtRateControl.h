@@ -4,6 +4,7 @@
 
 #include <udt/ccc.h>
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 
@@ -17,8 +18,11 @@ namespace Pal::Network
     // Processes load the UDT library on first use (UdtLibrary), so nothing here may need it at link
     // time. The library's base class CCC has two functions that its header does not define inline,
     // its constructor and destructor; UdtRateControl.cpp defines them as the library does, which
-    // also gives this program CCC's virtual table. The library calls its control from one thread at
-    // a time, so there is no lock.
+    // also gives this program CCC's virtual table.
+    //
+    // The library calls onPktSent from its sending thread and every other function from its receiving
+    // thread (after init, which runs before anything is sent): the count of packets sent is atomic and
+    // handed to the logic on each acknowledgement; the logic and the rest belong to the receiving thread.
     class UdtRateControl : public CCC
     {
     public:
@@ -36,6 +40,7 @@ namespace Pal::Network
     private:
         void Apply();
 
+        std::atomic<std::int64_t> packetsSent{0};
         std::optional<UdtRateLogic> logic;
         std::int32_t lastAcknowledged = 0;
         std::optional<std::int32_t> highestReportedLost;

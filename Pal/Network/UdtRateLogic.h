@@ -37,7 +37,7 @@ namespace Pal::Network
     //   every 10 ms, so a smaller window starves a short path.
     // - A retransmission time-out ends the start-up as a loss does; the library itself resends.
     //
-    // Not thread-safe: the library calls its control from one thread at a time.
+    // Not thread-safe: UdtRateControl calls it from the library's receiving thread only.
     class UdtRateLogic
     {
     public:
