@@ -240,6 +240,11 @@ namespace Vantorel::Host
             line += Pal::ToUtf8(item.fileInformation.GetPath());
             line += " from byte ";
             line += std::to_string(item.resumeOffset);
+            // A list's lines are alike: the first tells about how much room the whole text needs
+            // (a guess only, so a long first path does not set aside more than a large list takes).
+            if (&item == &items.front())
+                text.reserve(std::min<std::size_t>(256 * 1024 * 1024,
+                                                   text.size() + (stamp.size() + line.size() + 32) * items.size()));
             AppendReportLine(text, stamp, line);
         }
         std::lock_guard<std::mutex> lock(mutex_);
