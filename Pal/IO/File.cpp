@@ -379,12 +379,11 @@ namespace Pal::IO
 
     namespace
     {
-        int OpenForRecords(const std::wstring& path, NewFileAccess access)
+        int OpenForRecords(const std::wstring& path, const std::string& systemPath, NewFileAccess access)
         {
             const mode_t mode = access == NewFileAccess::Private ? PrivateFileMode : NewFileMode;
             // Read access as well, to see how the file ends; O_APPEND makes every write land at the end.
-            const int descriptor =
-                ::open(ToSystemPath(path).c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, mode);
+            const int descriptor = ::open(systemPath.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, mode);
             if (descriptor < 0)
                 Throw("Cannot open file ", QuotePath(path));
             return descriptor;
@@ -404,7 +403,7 @@ namespace Pal::IO
         // bytes are not copied, as a transfer's record may be large.
         void WriteRecord(int descriptor, const std::wstring& path, std::string_view record, bool endsWithLineEnd)
         {
-            static char lineEnd = '\n';
+            char lineEnd = '\n';
             iovec parts[3];
             int count = 0;
             if (!endsWithLineEnd)
@@ -443,11 +442,14 @@ namespace Pal::IO
     {
         if (record.empty())
             return;
-        Descriptor file(OpenForRecords(path, access));
+        Descriptor file(OpenForRecords(path, ToSystemPath(path), access));
         WriteRecord(file.Get(), path, record, EndsWithLineEnd(file.Get()));
     }
 
-    RecordFile::RecordFile(std::wstring path, NewFileAccess access) : path_(std::move(path)), access_(access) {}
+    RecordFile::RecordFile(std::wstring path, NewFileAccess access)
+        : path_(std::move(path)), systemPath_(ToSystemPath(path_)), access_(access)
+    {
+    }
 
     RecordFile::~RecordFile()
     {
@@ -464,7 +466,7 @@ namespace Pal::IO
         struct stat named{};
         struct stat open{};
         if (descriptor_ >= 0 &&
-            (::stat(ToSystemPath(path_).c_str(), &named) != 0 || ::fstat(descriptor_, &open) != 0 ||
+            (::lstat(systemPath_.c_str(), &named) != 0 || ::fstat(descriptor_, &open) != 0 ||
              named.st_dev != open.st_dev || named.st_ino != open.st_ino))
         {
             ::close(descriptor_);
@@ -473,7 +475,7 @@ namespace Pal::IO
         bool endsWithLineEnd = true;
         if (descriptor_ < 0)
         {
-            descriptor_ = OpenForRecords(path_, access_);
+            descriptor_ = OpenForRecords(path_, systemPath_, access_);
             endsWithLineEnd = EndsWithLineEnd(descriptor_);
         }
         try

@@ -122,6 +122,7 @@ namespace Pal::IO
 
     private:
         const std::wstring path_;
+        const std::string systemPath_;
         const NewFileAccess access_;
         int descriptor_ = -1;
     };
