@@ -38,7 +38,7 @@ namespace Vantorel::Applications::TolvanrixModel
         }
     }
 
-    void ReportFailureToUser(IMainModelNotifyErrors* sink, std::optional<int> errorCode)
+    void ReportFailureToUser(IMainModelNotifyErrors* sink, std::optional<int> errorCode, bool withReason)
     {
         const std::exception_ptr failure = std::current_exception();
         if (!failure || sink == nullptr)
@@ -51,9 +51,13 @@ namespace Vantorel::Applications::TolvanrixModel
         {
             sink->ShowUserExceptionMessageAsync(e.GetCode());
         }
-        catch (const std::exception&)
+        catch (const std::exception& e)
         {
-            if (errorCode)
+            if (!errorCode)
+                return;
+            if (withReason)
+                sink->ShowUserExceptionWithReasonAsync(MakeUserErrorCode(*errorCode), e.what());
+            else
                 sink->ShowUserExceptionMessageAsync(MakeUserErrorCode(*errorCode));
         }
         catch (...)

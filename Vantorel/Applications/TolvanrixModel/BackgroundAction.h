@@ -27,6 +27,7 @@ namespace Vantorel::Applications::TolvanrixModel
     };
 
     // Call only while a failure is being handled: a UserException reaches the sink with its own code,
-    // any other std::exception with errorCode, or not at all without one. Nothing without a sink.
-    void ReportFailureToUser(IMainModelNotifyErrors* sink, std::optional<int> errorCode);
+    // any other std::exception with errorCode (and its text as the reason when withReason), or not at
+    // all without one. Nothing without a sink.
+    void ReportFailureToUser(IMainModelNotifyErrors* sink, std::optional<int> errorCode, bool withReason = false);
 }

@@ -250,10 +250,11 @@ namespace Vantorel::Applications::TolvanrixModel
         }
         catch (const std::exception& e)
         {
-            // The server refused this one job (its items or its share went away, say): the job and
-            // its row go, the session and its other jobs stay.
+            // The server or the client refused this one job (its items or its share went away, two
+            // items would arrive at one path): the job and its row go, the session and its other jobs
+            // stay, and the user reads why.
             PAL_LOG(Pal::Logging::Info, "Starting transfer " << job->GetName() << " failed: " << e.what());
-            ReportFailureToUser(GetMainModelNotifyErrors(), TransferError);
+            ReportFailureToUser(GetMainModelNotifyErrors(), TransferError, true);
             RemoveTransferItem(*job);
             RemoveJobAndReloadView(job);
         }

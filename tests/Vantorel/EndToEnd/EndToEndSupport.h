@@ -25,20 +25,31 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <vector>
 
 // What the end-to-end tests share: file contents and checks, the log switch, and the real host with
 // one share on a temporary folder.
 namespace EndToEndTests
 {
+    // Empty when the file cannot be read. Read in one piece: a character at a time, tens of MiB
+    // take seconds under the sanitizers.
     inline std::string ReadWhole(const std::filesystem::path& path)
     {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(path, error))
+            return std::string();
+        const std::uintmax_t size = std::filesystem::file_size(path, error);
         std::ifstream stream(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+        if (error || !stream)
+            return std::string();
+        std::string bytes(static_cast<std::size_t>(size), '\0');
+        stream.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        bytes.resize(static_cast<std::size_t>(stream.gcount()));
+        return bytes;
     }
 
     // Bytes that differ from their neighbours and do not repeat with any small period.

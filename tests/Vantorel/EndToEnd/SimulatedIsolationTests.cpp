@@ -17,12 +17,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -35,7 +37,36 @@ namespace
     // The full handshake a client sends first on a data connection.
     constexpr std::size_t HandshakeBytes = 4096;
 
-    // A loopback relay in front of the server's TCP data port that keeps every byte it passes, per
+    // What went one way through the relay: its bytes, and how many of them were not zero.
+    struct Carried
+    {
+        std::uint64_t bytes = 0;
+        std::uint64_t nonZero = 0;
+
+        Carried& operator+=(const Carried& more)
+        {
+            bytes += more.bytes;
+            nonZero += more.nonZero;
+            return *this;
+        }
+    };
+
+    std::uint64_t NonZeroBytes(const char* data, std::size_t size)
+    {
+        // Compared a block at a time: a byte-wise scan of tens of MiB is slow under the sanitizers.
+        static const std::vector<char> zeros(1 << 16, '\0');
+        std::uint64_t nonZero = 0;
+        for (std::size_t offset = 0; offset < size; offset += zeros.size())
+        {
+            const std::size_t length = std::min(zeros.size(), size - offset);
+            if (std::memcmp(data + offset, zeros.data(), length) != 0)
+                nonZero += static_cast<std::uint64_t>(
+                    std::count_if(data + offset, data + offset + length, [](char byte) { return byte != '\0'; }));
+        }
+        return nonZero;
+    }
+
+    // A loopback relay in front of the server's TCP data port that looks at every byte it passes, per
     // connection and direction: what really went on the wire.
     class DataRelay
     {
@@ -74,8 +105,8 @@ namespace
         // handshakes, and the bytes the server sent.
         struct Traffic
         {
-            std::string fromClient;
-            std::string fromServer;
+            Carried fromClient;
+            Carried fromServer;
         };
         Traffic TakeNew()
         {
@@ -84,13 +115,8 @@ namespace
             for (auto& connection : connections_)
             {
                 std::lock_guard<std::mutex> bytesLock(connection->bytesMutex);
-                if (connection->fromClient.size() > connection->clientTaken)
-                {
-                    traffic.fromClient += connection->fromClient.substr(connection->clientTaken);
-                    connection->clientTaken = connection->fromClient.size();
-                }
-                traffic.fromServer += connection->fromServer.substr(connection->serverTaken);
-                connection->serverTaken = connection->fromServer.size();
+                traffic.fromClient += std::exchange(connection->fromClient, Carried());
+                traffic.fromServer += std::exchange(connection->fromServer, Carried());
             }
             return traffic;
         }
@@ -101,11 +127,9 @@ namespace
             std::unique_ptr<Pal::Network::Socket> client;
             std::unique_ptr<Pal::Network::Socket> server;
             std::mutex bytesMutex;
-            std::string fromClient;
-            std::string fromServer;
-            // What TakeNew has passed on; the client's handshake never.
-            std::size_t clientTaken = HandshakeBytes;
-            std::size_t serverTaken = 0;
+            // Not yet passed on by TakeNew.
+            Carried fromClient;
+            Carried fromServer;
             std::vector<std::thread> pumps;
         };
 
@@ -129,14 +153,18 @@ namespace
                 connection->server = Pal::Network::Socket::CreateTcp();
                 connection->server->Connect("127.0.0.1", serverPort_);
                 Connection& started = *connection;
-                started.pumps.emplace_back([&started] { Pump(*started.client, *started.server, started, started.fromClient); });
-                started.pumps.emplace_back([&started] { Pump(*started.server, *started.client, started, started.fromServer); });
+                // The client's handshake is not the transfer's.
+                started.pumps.emplace_back(
+                    [&started] { Pump(*started.client, *started.server, started, started.fromClient, HandshakeBytes); });
+                started.pumps.emplace_back(
+                    [&started] { Pump(*started.server, *started.client, started, started.fromServer, 0); });
                 std::lock_guard<std::mutex> lock(mutex_);
                 connections_.push_back(std::move(connection));
             }
         }
 
-        static void Pump(Pal::Network::Socket& from, Pal::Network::Socket& to, Connection& connection, std::string& kept)
+        static void Pump(Pal::Network::Socket& from, Pal::Network::Socket& to, Connection& connection,
+                         Carried& carried, std::size_t skipped)
         {
             std::vector<char> chunk(1 << 16);
             try
@@ -147,9 +175,14 @@ namespace
                     const int received = from.Receive(chunk.data(), static_cast<int>(chunk.size()), &error);
                     if (received <= 0)
                         break;
+                    const std::size_t size = static_cast<std::size_t>(received);
+                    const std::size_t passed = std::min(skipped, size);
+                    skipped -= passed;
+                    const std::uint64_t nonZero = NonZeroBytes(chunk.data() + passed, size - passed);
                     {
                         std::lock_guard<std::mutex> lock(connection.bytesMutex);
-                        kept.append(chunk.data(), static_cast<std::size_t>(received));
+                        carried.bytes += size - passed;
+                        carried.nonZero += nonZero;
                     }
                     to.WriteAll(chunk.data(), received);
                 }
@@ -168,11 +201,6 @@ namespace
         std::mutex mutex_;
         std::vector<std::shared_ptr<Connection>> connections_;
     };
-
-    bool AllZero(const std::string& bytes)
-    {
-        return std::all_of(bytes.begin(), bytes.end(), [](char byte) { return byte == '\0'; });
-    }
 
     // Two users of one real host. Anna's transfers of files full of 'A' bytes leave the server's and
     // the client's segment buffers full of them; bert's simulated transfers, over a relay that sees
@@ -229,7 +257,7 @@ namespace
                 const DataRelay::Traffic more = relay_->TakeNew();
                 traffic.fromClient += more.fromClient;
                 traffic.fromServer += more.fromServer;
-                return (download ? traffic.fromServer.size() : traffic.fromClient.size()) >= size;
+                return (download ? traffic.fromServer.bytes : traffic.fromClient.bytes) >= size;
             });
             return traffic;
         }
@@ -304,9 +332,9 @@ namespace
                                                       std::nullopt, true);
                 EXPECT_EQ(TransferPhase::Completed, WaitForTransferEnd(*bertSimulated_, transfer));
                 const DataRelay::Traffic traffic = TrafficOfOneTransfer(download, size);
-                EXPECT_TRUE(AllZero(traffic.fromServer)) << traffic.fromServer.size() << " bytes from the server";
-                EXPECT_TRUE(AllZero(traffic.fromClient)) << traffic.fromClient.size() << " bytes from the client";
-                const std::size_t carried = download ? traffic.fromServer.size() : traffic.fromClient.size();
+                EXPECT_EQ(0u, traffic.fromServer.nonZero) << "of " << traffic.fromServer.bytes << " bytes from the server";
+                EXPECT_EQ(0u, traffic.fromClient.nonZero) << "of " << traffic.fromClient.bytes << " bytes from the client";
+                const std::uint64_t carried = download ? traffic.fromServer.bytes : traffic.fromClient.bytes;
                 EXPECT_GE(carried, size) << "the file's bytes went on the wire";
             }
         }

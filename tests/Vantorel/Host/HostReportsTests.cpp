@@ -7,6 +7,7 @@
 #include "HostTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <chrono>
 #include <tinyxml2.h>
 
 #include <sys/stat.h>
@@ -205,7 +206,15 @@ namespace
         query.endDate = Pal::DateTime::AddSeconds(Pal::DateTime::Now(), 3600).Value();
         std::vector<UserReportLogInformation> records;
         std::int32_t total = 0;
-        restarted.GetUserReportRecords(records, query, total);
+        // The old report is indexed in the background, and an answer waits for that at most
+        // UserReport::ScanWait: on a loaded machine the first answers may hold only the records the scan
+        // has reached, so ask again (each asking waits) until it is through.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        do
+        {
+            records.clear();
+            restarted.GetUserReportRecords(records, query, total);
+        } while (total < 4 && std::chrono::steady_clock::now() < deadline);
         std::vector<ClientOperation> operations;
         for (const UserReportLogInformation& record : records)
             operations.push_back(record.clientOperation);

@@ -878,6 +878,10 @@
             <translation>Unter %1, Port %2 wartet kein Vantorel-Server auf Verbindungen.</translation>
         </message>
         <message>
+            <source>Two of the items to upload would arrive at the same path, %1. Upload them separately or rename one of them.</source>
+            <translation>Zwei der hochzuladenden Elemente würden am selben Pfad ankommen, %1. Laden Sie sie einzeln hoch oder benennen Sie eines davon um.</translation>
+        </message>
+        <message>
             <source>The watch folders have stopped. The program's log says why.</source>
             <translation>Die überwachten Ordner wurden angehalten. Der Grund steht im Protokoll des Programms.</translation>
         </message>

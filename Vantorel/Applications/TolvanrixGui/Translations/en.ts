@@ -878,6 +878,10 @@
             <translation>No Vantorel server is listening at %1, port %2.</translation>
         </message>
         <message>
+            <source>Two of the items to upload would arrive at the same path, %1. Upload them separately or rename one of them.</source>
+            <translation>Two of the items to upload would arrive at the same path, %1. Upload them separately or rename one of them.</translation>
+        </message>
+        <message>
             <source>The watch folders have stopped. The program's log says why.</source>
             <translation>The watch folders have stopped. The program's log says why.</translation>
         </message>

@@ -878,6 +878,10 @@
             <translation>Ningún servidor Vantorel escucha en %1, puerto %2.</translation>
         </message>
         <message>
+            <source>Two of the items to upload would arrive at the same path, %1. Upload them separately or rename one of them.</source>
+            <translation>Dos de los elementos que se van a subir llegarían a la misma ruta, %1. Súbalos por separado o cambie el nombre de uno de ellos.</translation>
+        </message>
+        <message>
             <source>The watch folders have stopped. The program's log says why.</source>
             <translation>Las carpetas vigiladas se han detenido. El registro del programa indica el motivo.</translation>
         </message>

@@ -878,6 +878,10 @@
             <translation>Aucun serveur Vantorel n’écoute sur %1, port %2.</translation>
         </message>
         <message>
+            <source>Two of the items to upload would arrive at the same path, %1. Upload them separately or rename one of them.</source>
+            <translation>Deux des éléments à envoyer arriveraient au même chemin, %1. Envoyez-les séparément ou renommez l’un d’eux.</translation>
+        </message>
+        <message>
             <source>The watch folders have stopped. The program's log says why.</source>
             <translation>Les dossiers surveillés se sont arrêtés. Le journal du programme en donne la raison.</translation>
         </message>

@@ -878,6 +878,10 @@
             <translation>%1 のポート %2 で待ち受けている Vantorel サーバーはありません。</translation>
         </message>
         <message>
+            <source>Two of the items to upload would arrive at the same path, %1. Upload them separately or rename one of them.</source>
+            <translation>アップロードする項目のうち 2 つが同じパス %1 に届きます。別々にアップロードするか、どちらかの名前を変更してください。</translation>
+        </message>
+        <message>
             <source>The watch folders have stopped. The program's log says why.</source>
             <translation>監視フォルダーが停止しました。理由はプログラムのログに記録されています。</translation>
         </message>

@@ -878,6 +878,10 @@
             <translation>%1의 포트 %2에서 대기 중인 Vantorel 서버가 없습니다.</translation>
         </message>
         <message>
+            <source>Two of the items to upload would arrive at the same path, %1. Upload them separately or rename one of them.</source>
+            <translation>업로드할 항목 중 두 개가 같은 경로 %1에 도착하게 됩니다. 따로 업로드하거나 둘 중 하나의 이름을 바꾸십시오.</translation>
+        </message>
+        <message>
             <source>The watch folders have stopped. The program's log says why.</source>
             <translation>감시 폴더가 중지되었습니다. 이유는 프로그램 로그에 기록되어 있습니다.</translation>
         </message>

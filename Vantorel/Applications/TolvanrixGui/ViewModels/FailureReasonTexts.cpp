@@ -44,6 +44,14 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
             return pattern;
         }
 
+        const QRegularExpression& SamePathTwice()
+        {
+            static const QRegularExpression pattern(QStringLiteral(
+                "^Two of the items to upload arrive at the same path: (.+); send them separately or rename one\\.$"),
+                QRegularExpression::DotMatchesEverythingOption);
+            return pattern;
+        }
+
         const QString WatchFoldersStopped = QStringLiteral("The watch folders have stopped: ");
     }
 
@@ -75,6 +83,18 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
         {
             return QObject::tr("No Vantorel server is listening at %1, port %2.")
                 .arg(match.captured(1).trimmed(), match.captured(2));
+        }
+        return reason;
+    }
+
+    QString TransferFailureReasonText(const QString& reason)
+    {
+        const QRegularExpressionMatch match = SamePathTwice().match(reason);
+        if (match.hasMatch())
+        {
+            return QObject::tr("Two of the items to upload would arrive at the same path, %1. Upload them "
+                               "separately or rename one of them.")
+                .arg(match.captured(1));
         }
         return reason;
     }

@@ -10,6 +10,11 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
     // reason is given back as the server or the system worded it.
     QString ConnectionFailureReasonText(const QString& reason);
 
+    // Why a queued transfer could not start, in the installed language for the reason the program knows:
+    // two items of the upload that would arrive at one path (with that path). Any other reason is given
+    // back as the server or the system worded it.
+    QString TransferFailureReasonText(const QString& reason);
+
     // A failure the model reports in its own words, as the user reads it: the watch folders stopping gets
     // a translated sentence (its cause is for the log); any other text is given back unchanged.
     QString ModelFailureText(const QString& message);

@@ -84,6 +84,20 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
                                             "MainViewModelBase::ShowUserExceptionMessageAsync");
     }
 
+    void MainViewModelBase::ShowUserExceptionWithReasonAsync(const Core::Types::Exceptions::UserErrorCode& code,
+                                                             const std::string& reason)
+    {
+        threadingHelper_.InvokeNoThrowConst(
+            [this, &code, &reason] {
+                QString text = TextOfUserError(static_cast<int>(code));
+                const QString trimmed = QString::fromStdString(reason).trimmed();
+                if (!trimmed.isEmpty())
+                    text += QStringLiteral("\n\n") + Bounded(TransferFailureReasonText(trimmed));
+                ShowMessageToUser(text);
+            },
+            "MainViewModelBase::ShowUserExceptionWithReasonAsync");
+    }
+
     QString MainViewModelBase::TextOfUserError(int code)
     {
         QString text = UserExceptionCodeToText(code);

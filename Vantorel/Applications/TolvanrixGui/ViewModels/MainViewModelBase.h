@@ -30,6 +30,9 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
         // IMainModelNotifyErrors: called on the model's worker when a background action fails; waits
         // until the message has been shown.
         void ShowUserExceptionMessageAsync(const Core::Types::Exceptions::UserErrorCode& code) override;
+        // The same, with the reason under the code's text: translated where the program knows it.
+        void ShowUserExceptionWithReasonAsync(const Core::Types::Exceptions::UserErrorCode& code,
+                                              const std::string& reason) override;
         // Called from any thread, the GUI thread included; logs the message and shows it later on the GUI
         // thread without waiting for it.
         void ShowErrorMessageAsync(const std::string& message) override;

@@ -290,3 +290,52 @@ TEST(MainViewModelBaseTests, KnownConnectionFailuresShowTheirReasonTranslatedAnd
               ModelFailureText("The watch folders have stopped: Cannot read the list.").toStdString());
     QCoreApplication::removeTranslator(&german);
 }
+
+// A queued transfer the client refuses to start: the user reads the code's sentence and, beneath it,
+// why; the path two items would share is told in the user's language and survives the translation.
+TEST(MainViewModelBaseTests, AJobThatCannotStartShowsItsReasonUnderTheTransferError)
+{
+    const std::string samePath =
+        "Two of the items to upload arrive at the same path: \"in/same.txt\"; send them separately or rename one.";
+    struct Case
+    {
+        const char* name;
+        std::string reason;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"one path named twice", samePath,
+         "Cannot transfer items.\n\nTwo of the items to upload would arrive at the same path, \"in/same.txt\". "
+         "Upload them separately or rename one of them."},
+        {"a reason the program has no sentence for", "Internal Server Error.",
+         "Cannot transfer items.\n\nInternal Server Error."},
+        {"a blank reason", " \n", "Cannot transfer items."},
+        {"a reason too long for a window", std::string(5000, 'x'),
+         "Cannot transfer items.\n\n" + std::string(1000, 'x') + "\u2026"},
+    };
+    const auto shownFor = [](const std::string& reason) {
+        MainViewModelBase viewModel;
+        MessageRecorder recorder(viewModel);
+        std::atomic<bool> returned{false};
+        std::thread worker([&] {
+            viewModel.ShowUserExceptionWithReasonAsync(MakeUserErrorCode(27), reason);
+            returned = true;
+        });
+        EXPECT_TRUE(GuiTests::ProcessEventsUntil([&] { return returned.load(); }));
+        worker.join();
+        EXPECT_EQ(1u, recorder.messages.size());
+        return recorder.messages.empty() ? std::string() : recorder.messages.front().toStdString();
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.shown, shownFor(c.reason)) << c.name;
+
+    Vantorel::Applications::TolvanrixGui::RegisterTranslationResources();
+    QTranslator german;
+    ASSERT_TRUE(german.load(QStringLiteral(":/de")));
+    QCoreApplication::installTranslator(&german);
+    const std::string shown = shownFor(samePath);
+    QCoreApplication::removeTranslator(&german);
+    EXPECT_EQ(0u, shown.find("Elemente können nicht übertragen werden.")) << shown;
+    EXPECT_NE(std::string::npos, shown.find("Zwei der hochzuladenden Elemente")) << shown;
+    EXPECT_NE(std::string::npos, shown.find("\"in/same.txt\"")) << shown;
+}

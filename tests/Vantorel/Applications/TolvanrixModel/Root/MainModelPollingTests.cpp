@@ -247,17 +247,23 @@ TEST_F(PollingTest, AnOfflineChannelClearsTheProgressAndKeepsTheSession)
     EXPECT_EQ(client->QueuedJobs().size(), 1u);
 }
 
-TEST_F(PollingTest, AJobTheServerRefusesToStartIsDroppedAloneAndReported)
+TEST_F(PollingTest, AJobThatIsRefusedAtItsStartIsDroppedAloneAndReportedWithItsReason)
 {
+    const std::string samePath = "Two of the items to upload arrive at the same path: \"in/same.txt\"; send them "
+                                 "separately or rename one.";
     struct Case
     {
         const char* name;
         std::function<void()> failure;
         std::vector<int> reported;
+        std::vector<std::string> reasons;
     };
     const Case cases[] = {
-        {"a user error keeps its code", [] { throw Vantorel::Core::Types::Exceptions::UserException(7); }, {7}},
-        {"another failure is reported as 27", [] { throw Pal::RuntimeException("Nothing to upload."); }, {27}},
+        {"a user error keeps its code", [] { throw Vantorel::Core::Types::Exceptions::UserException(7); }, {7}, {}},
+        {"another failure is reported as 27 with its words", [] { throw Pal::RuntimeException("Nothing to upload."); },
+         {27}, {"Nothing to upload."}},
+        {"the client's refusal of one path named twice names the path",
+         [samePath] { throw Pal::RuntimeException(samePath); }, {27}, {samePath}},
     };
     for (const Case& c : cases)
     {
@@ -274,10 +280,14 @@ TEST_F(PollingTest, AJobTheServerRefusesToStartIsDroppedAloneAndReported)
             };
         }
         const std::size_t errorsBefore = listener.Errors().size();
+        const std::size_t reasonsBefore = listener.Reasons().size();
         const std::size_t deadBefore = listener.Dead().size();
         Poll();
         const auto errors = listener.Errors();
         EXPECT_EQ(std::vector<int>(errors.begin() + static_cast<std::ptrdiff_t>(errorsBefore), errors.end()), c.reported);
+        const auto reasons = listener.Reasons();
+        EXPECT_EQ(std::vector<std::string>(reasons.begin() + static_cast<std::ptrdiff_t>(reasonsBefore), reasons.end()),
+                  c.reasons);
         // The session and its other job stay.
         EXPECT_EQ(listener.Dead().size(), deadBefore);
         ASSERT_EQ(client->QueuedJobs().size(), 1u);

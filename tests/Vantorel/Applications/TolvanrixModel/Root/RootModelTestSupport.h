@@ -37,6 +37,12 @@ namespace TestSupport
             const std::lock_guard<std::mutex> guard(lock_);
             return errors_;
         }
+        // The reasons that came with errors, in order; an error without one adds none.
+        std::vector<std::string> Reasons()
+        {
+            const std::lock_guard<std::mutex> guard(lock_);
+            return reasons_;
+        }
         std::vector<std::string> Messages()
         {
             const std::lock_guard<std::mutex> guard(lock_);
@@ -87,6 +93,13 @@ namespace TestSupport
         {
             const std::lock_guard<std::mutex> guard(lock_);
             errors_.push_back(static_cast<int>(code));
+        }
+        void ShowUserExceptionWithReasonAsync(const Vantorel::Core::Types::Exceptions::UserErrorCode& code,
+                                              const std::string& reason) override
+        {
+            const std::lock_guard<std::mutex> guard(lock_);
+            errors_.push_back(static_cast<int>(code));
+            reasons_.push_back(reason);
         }
         void ShowErrorMessageAsync(const std::string& message) override
         {
@@ -154,6 +167,7 @@ namespace TestSupport
     private:
         std::mutex lock_;
         std::vector<int> errors_;
+        std::vector<std::string> reasons_;
         std::vector<std::string> messages_;
         std::vector<AddedClient> added_;
         std::vector<Pal::Guid> activated_;
