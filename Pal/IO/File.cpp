@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace Pal::IO
@@ -376,37 +377,117 @@ namespace Pal::IO
         file.Write(bytes);
     }
 
-    void AppendRecord(const std::wstring& path, const std::string& record, NewFileAccess access)
+    namespace
+    {
+        int OpenForRecords(const std::wstring& path, const std::string& systemPath, NewFileAccess access)
+        {
+            const mode_t mode = access == NewFileAccess::Private ? PrivateFileMode : NewFileMode;
+            // Read access as well, to see how the file ends; O_APPEND makes every write land at the end.
+            const int descriptor = ::open(systemPath.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, mode);
+            if (descriptor < 0)
+                Throw("Cannot open file ", QuotePath(path));
+            return descriptor;
+        }
+
+        // Whether the file's last byte ends a line (an empty file does too).
+        bool EndsWithLineEnd(int descriptor)
+        {
+            struct stat status{};
+            char last = '\n';
+            return !(::fstat(descriptor, &status) == 0 && status.st_size > 0 &&
+                     ::pread(descriptor, &last, 1, status.st_size - 1) == 1 && last != '\n');
+        }
+
+        // The record in one write (more only when the system takes part of it), a line end before it
+        // when the file's last line lacks one and after it when the record lacks one; the record's
+        // bytes are not copied, as a transfer's record may be large.
+        void WriteRecord(int descriptor, const std::wstring& path, std::string_view record, bool endsWithLineEnd)
+        {
+            char lineEnd = '\n';
+            iovec parts[3];
+            int count = 0;
+            if (!endsWithLineEnd)
+                parts[count++] = iovec{&lineEnd, 1};
+            parts[count++] = iovec{const_cast<char*>(record.data()), record.size()};
+            if (record.back() != '\n')
+                parts[count++] = iovec{&lineEnd, 1};
+            iovec* next = parts;
+            while (count > 0)
+            {
+                const ssize_t n = ::writev(descriptor, next, count);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                {
+                    const int error = n < 0 ? errno : ENOSPC;
+                    Throw("Cannot write to file ", QuotePath(path), ": ", GetSystemErrorMessage(error));
+                }
+                std::size_t written = static_cast<std::size_t>(n);
+                while (count > 0 && written >= next->iov_len)
+                {
+                    written -= next->iov_len;
+                    ++next;
+                    --count;
+                }
+                if (count > 0)
+                {
+                    next->iov_base = static_cast<char*>(next->iov_base) + written;
+                    next->iov_len -= written;
+                }
+            }
+        }
+    }
+
+    void AppendRecord(const std::wstring& path, std::string_view record, NewFileAccess access)
     {
         if (record.empty())
             return;
-        const std::string systemPath = ToSystemPath(path);
-        const mode_t mode = access == NewFileAccess::Private ? 0600 : 0644;
-        // Read access as well, to see how the file ends; O_APPEND makes every write land at the end.
-        Descriptor file(::open(systemPath.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, mode));
-        if (!file.IsOpen())
-            Throw("Cannot open file ", QuotePath(path));
-        std::string text;
-        struct stat status{};
-        char last = '\n';
-        if (::fstat(file.Get(), &status) == 0 && status.st_size > 0 &&
-            ::pread(file.Get(), &last, 1, status.st_size - 1) == 1 && last != '\n')
-            text.push_back('\n');
-        text += record;
-        if (text.back() != '\n')
-            text.push_back('\n');
-        std::size_t written = 0;
-        while (written < text.size())
+        Descriptor file(OpenForRecords(path, ToSystemPath(path), access));
+        WriteRecord(file.Get(), path, record, EndsWithLineEnd(file.Get()));
+    }
+
+    RecordFile::RecordFile(std::wstring path, NewFileAccess access)
+        : path_(std::move(path)), systemPath_(ToSystemPath(path_)), access_(access)
+    {
+    }
+
+    RecordFile::~RecordFile()
+    {
+        if (descriptor_ >= 0)
+            ::close(descriptor_);
+    }
+
+    void RecordFile::Append(std::string_view record)
+    {
+        if (record.empty())
+            return;
+        // The open file is the one the name leads to, unless it was removed or replaced (a log
+        // rotated by hand): the record goes where a reader of that name looks.
+        struct stat named{};
+        struct stat open{};
+        if (descriptor_ >= 0 &&
+            (::lstat(systemPath_.c_str(), &named) != 0 || ::fstat(descriptor_, &open) != 0 ||
+             named.st_dev != open.st_dev || named.st_ino != open.st_ino))
         {
-            const ssize_t n = ::write(file.Get(), text.data() + written, text.size() - written);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-            {
-                const int error = n < 0 ? errno : ENOSPC;
-                Throw("Cannot write to file ", QuotePath(path), ": ", GetSystemErrorMessage(error));
-            }
-            written += static_cast<std::size_t>(n);
+            ::close(descriptor_);
+            descriptor_ = -1;
+        }
+        bool endsWithLineEnd = true;
+        if (descriptor_ < 0)
+        {
+            descriptor_ = OpenForRecords(path_, systemPath_, access_);
+            endsWithLineEnd = EndsWithLineEnd(descriptor_);
+        }
+        try
+        {
+            WriteRecord(descriptor_, path_, record, endsWithLineEnd);
+        }
+        catch (...)
+        {
+            // Part of the record may be in the file: the next one looks at how the file ends.
+            ::close(descriptor_);
+            descriptor_ = -1;
+            throw;
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Pal::IO
@@ -102,5 +103,27 @@ namespace Pal::IO
     // the same write, so that it never swallows the new record. A new file gets the access given.
     // Writers of one file take turns (a lock of the caller's): a record half written by another would
     // look like such a cut line.
-    void AppendRecord(const std::wstring& path, const std::string& record, NewFileAccess access);
+    void AppendRecord(const std::wstring& path, std::string_view record, NewFileAccess access);
+
+    // A log-like file that gets many records (one per file of a transfer): AppendRecord's rules,
+    // with the file kept open between records rather than opened for each. A record goes to the file
+    // the path names at the time: one removed or replaced since the last record is opened anew.
+    //
+    // No lock: its owner lets one writer at a time append. Destruction closes the file.
+    class RecordFile
+    {
+    public:
+        RecordFile(std::wstring path, NewFileAccess access);
+        ~RecordFile();
+        RecordFile(const RecordFile&) = delete;
+        RecordFile& operator=(const RecordFile&) = delete;
+
+        void Append(std::string_view record);
+
+    private:
+        const std::wstring path_;
+        const std::string systemPath_;
+        const NewFileAccess access_;
+        int descriptor_ = -1;
+    };
 }

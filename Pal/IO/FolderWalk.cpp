@@ -161,15 +161,15 @@ namespace Pal::IO
                                                                                      << error.message() << ")");
                 continue;
             }
-            for (const ConfinedEntry& entry : listed)
+            for (ConfinedEntry& entry : listed)
             {
                 WalkedEntry walked;
                 walked.relativePath = JoinRelative(current, entry.name);
-                walked.name = entry.name;
+                walked.name = std::move(entry.name);
                 walked.depth = depth;
                 walked.isLink = entry.isLink;
                 walked.dataPath = walked.relativePath;
-                const bool hidden = IsHiddenName(entry.name);
+                const bool hidden = IsHiddenName(walked.name);
                 const bool searched = options.depth == WalkDepth::Recursive && !entry.isLink && entry.status &&
                                       entry.status->kind == ConfinedStatus::Kind::Directory;
                 // A hidden folder is still searched; nothing else hidden is looked at.
@@ -203,7 +203,13 @@ namespace Pal::IO
                     entries.push_back(std::move(walked));
             }
         }
-        std::stable_sort(entries.begin(), entries.end(), [](const WalkedEntry& a, const WalkedEntry& b) {
+        // Sorted by place rather than moved about: each entry is moved once, into its place.
+        std::vector<std::size_t> order(entries.size());
+        for (std::size_t index = 0; index < order.size(); ++index)
+            order[index] = index;
+        std::stable_sort(order.begin(), order.end(), [&entries](std::size_t left, std::size_t right) {
+            const WalkedEntry& a = entries[left];
+            const WalkedEntry& b = entries[right];
             if (a.depth != b.depth)
                 return a.depth < b.depth;
             const bool aFolder = a.status.kind == ConfinedStatus::Kind::Directory;
@@ -212,6 +218,11 @@ namespace Pal::IO
                 return aFolder;
             return CompareNoCase(a.relativePath, b.relativePath) < 0;
         });
+        std::vector<WalkedEntry> sorted;
+        sorted.reserve(entries.size());
+        for (const std::size_t index : order)
+            sorted.push_back(std::move(entries[index]));
+        entries = std::move(sorted);
         return {};
     }
 

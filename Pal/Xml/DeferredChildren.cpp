@@ -3,17 +3,48 @@
 #include "Pal/ArgumentChecks.h"
 #include "Pal/RuntimeException.h"
 
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <utility>
 
 namespace Pal::Xml
 {
     namespace
     {
-        // Prints each deferred child in a scratch document just before its element ends.
+        // Prints each deferred child in a scratch document just before its element ends. The text
+        // goes straight into the string handed out at the end: a document of many entries is not
+        // copied out of the printer's own buffer once more.
         class DeferringPrinter : public tinyxml2::XMLPrinter
         {
         public:
             explicit DeferringPrinter(bool compact) : tinyxml2::XMLPrinter(nullptr, compact) {}
+
+            std::string TakeText() { return std::move(text_); }
+
+            void Write(const char* data, std::size_t size) override { text_.append(data, size); }
+
+            void Putc(char character) override { text_.push_back(character); }
+
+            void PrintSpace(int depth) override { text_.append(4 * static_cast<std::size_t>(std::max(depth, 0)), ' '); }
+
+            void Print(const char* format, ...) override
+            {
+                std::va_list arguments;
+                va_start(arguments, format);
+                std::va_list measuring;
+                va_copy(measuring, arguments);
+                const int length = std::vsnprintf(nullptr, 0, format, measuring);
+                va_end(measuring);
+                if (length > 0)
+                {
+                    const std::size_t start = text_.size();
+                    text_.resize(start + static_cast<std::size_t>(length) + 1);
+                    std::vsnprintf(&text_[start], static_cast<std::size_t>(length) + 1, format, arguments);
+                    text_.resize(start + static_cast<std::size_t>(length));
+                }
+                va_end(arguments);
+            }
 
             bool VisitExit(const tinyxml2::XMLElement& element) override
             {
@@ -32,6 +63,7 @@ namespace Pal::Xml
             }
 
         private:
+            std::string text_;
             // Deleting the holder's children gives their nodes back to the scratch document's pools,
             // where the next child's are taken from: clearing the document instead would free and
             // allocate the pools' blocks again for every child.
@@ -87,6 +119,6 @@ namespace Pal::Xml
     {
         DeferringPrinter printer(compact);
         node.Accept(&printer);
-        return std::string(printer.CStr(), static_cast<std::size_t>(printer.CStrSize() - 1));
+        return printer.TakeText();
     }
 }

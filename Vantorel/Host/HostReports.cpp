@@ -29,8 +29,9 @@ namespace Vantorel::Host
             return UserReportLogInformation(Pal::DateTime::Now(), clientEndpoint, userName, operation);
         }
 
-        // One line of text: line ends inside values are written as character references by the XML
-        // writer. The items are printed one at a time rather than held in the document.
+        // One line of text, without its line end (the file adds it): line ends inside values are
+        // written as character references by the XML writer. The items are printed one at a time
+        // rather than held in the document.
         std::string ToLine(const UserReportLogInformation& record)
         {
             tinyxml2::XMLDocument document;
@@ -40,7 +41,6 @@ namespace Vantorel::Host
             UserReportLogInformation::WriteXml(record, holder);
             std::string line = Pal::Xml::ElementToString(*holder->FirstChildElement(), true);
             line.erase(std::remove(line.begin(), line.end(), '\n'), line.end());
-            line.push_back('\n');
             return line;
         }
 
@@ -192,26 +192,27 @@ namespace Vantorel::Host
         }
     }
 
-    TransferReport::TransferReport(std::wstring path) : path_(std::move(path)) {}
+    TransferReport::TransferReport(std::wstring path) : file_(std::move(path), Pal::IO::NewFileAccess::Private) {}
+
+    namespace
+    {
+        // One line of the report: its time, then the text with any line end in it made a space.
+        void AppendReportLine(std::string& text, const std::string& stamp, const std::string& line)
+        {
+            const std::size_t start = text.size();
+            text += stamp;
+            text += line;
+            std::replace(text.begin() + static_cast<std::ptrdiff_t>(start), text.end(), '\n', ' ');
+            text += '\n';
+        }
+    }
 
     void TransferReport::Append(const std::string& line)
     {
-        AppendLines({line});
-    }
-
-    void TransferReport::AppendLines(const std::vector<std::string>& lines)
-    {
-        const std::string stamp = Timestamp() + " ";
         std::string text;
-        for (const std::string& line : lines)
-        {
-            std::string clean = stamp + line;
-            std::replace(clean.begin(), clean.end(), '\n', ' ');
-            text += clean;
-            text += '\n';
-        }
+        AppendReportLine(text, Timestamp() + " ", line);
         std::lock_guard<std::mutex> lock(mutex_);
-        Pal::IO::AppendRecord(path_, text, Pal::IO::NewFileAccess::Private);
+        file_.Append(text);
     }
 
     void TransferReport::WriteRestartBanner()
@@ -224,15 +225,30 @@ namespace Vantorel::Host
                                             const std::vector<Core::Types::IO::AbsoluteFileInformationWithResumeOffset>& items,
                                             const std::wstring& mountPoint)
     {
-        // One write for the whole list: a transfer of 200,000 files is not 200,000 openings of the file.
-        std::vector<std::string> lines;
-        lines.reserve(items.size() + 1);
-        lines.push_back(transferId.GetGuid().ToString() + (direction == 0 ? " upload into '" : " download from '") +
-                        Pal::ToUtf8(mountPoint) + "', " + std::to_string(items.size()) + " files");
+        // One write for the whole list: a transfer of 200,000 files is not 200,000 writes.
+        const std::string stamp = Timestamp() + " ";
+        const std::string transfer = transferId.GetGuid().ToString();
+        std::string text;
+        AppendReportLine(text, stamp,
+                         transfer + (direction == 0 ? " upload into '" : " download from '") + Pal::ToUtf8(mountPoint) +
+                             "', " + std::to_string(items.size()) + " files");
+        std::string line;
         for (const Core::Types::IO::AbsoluteFileInformationWithResumeOffset& item : items)
-            lines.push_back(transferId.GetGuid().ToString() + "   " + Pal::ToUtf8(item.fileInformation.GetPath()) +
-                            " from byte " + std::to_string(item.resumeOffset));
-        AppendLines(lines);
+        {
+            line.assign(transfer);
+            line += "   ";
+            line += Pal::ToUtf8(item.fileInformation.GetPath());
+            line += " from byte ";
+            line += std::to_string(item.resumeOffset);
+            // A list's lines are alike: the first tells about how much room the whole text needs
+            // (a guess only, so a long first path does not set aside more than a large list takes).
+            if (&item == &items.front())
+                text.reserve(std::min<std::size_t>(256 * 1024 * 1024,
+                                                   text.size() + (stamp.size() + line.size() + 32) * items.size()));
+            AppendReportLine(text, stamp, line);
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        file_.Append(text);
     }
 
     void TransferReport::WriteTransferEntry(const Core::Types::Identifiers::TransferID& transferId, bool anotherFile,

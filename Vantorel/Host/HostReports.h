@@ -4,6 +4,8 @@
 #include "Vantorel/Core/Server/IUserReportCallback.h"
 #include "Vantorel/Host/UserReportIndex.h"
 
+#include "Pal/IO/File.h"
+
 #include <chrono>
 #include <cstddef>
 #include <mutex>
@@ -80,9 +82,8 @@ namespace Vantorel::Host
 
     private:
         void Append(const std::string& line);
-        void AppendLines(const std::vector<std::string>& lines);
 
-        const std::wstring path_;
-        std::mutex mutex_; // the report file
+        std::mutex mutex_; // file_
+        Pal::IO::RecordFile file_;
     };
 }

@@ -36,7 +36,7 @@ namespace Vantorel::Host
         scanner_.join();
     }
 
-    std::optional<UserReportIndex::Entry> UserReportIndex::Describe(const std::string& line, std::uint64_t offset,
+    std::optional<UserReportIndex::Entry> UserReportIndex::Describe(std::string_view line, std::uint64_t offset,
                                                                     std::string& userName)
     {
         if (line.size() > std::numeric_limits<std::uint32_t>::max() || line.rfind(RecordStart, 0) != 0)
@@ -49,7 +49,7 @@ namespace Vantorel::Host
         entry.headLength = static_cast<std::uint32_t>(items == std::string::npos ? line.size() : items);
         try
         {
-            const std::string head = WithoutItems(line.substr(0, entry.headLength), entry);
+            const std::string head = WithoutItems(std::string(line.substr(0, entry.headLength)), entry);
             tinyxml2::XMLDocument document;
             if (document.Parse(head.data(), head.size()) != tinyxml2::XML_SUCCESS || document.RootElement() == nullptr)
                 return std::nullopt;
@@ -76,15 +76,20 @@ namespace Vantorel::Host
 
     void UserReportIndex::Append(const std::string& line)
     {
+        if (line.empty())
+            return;
+        // A transfer's record may be large: it is looked at and written where it lies, never copied.
+        const std::string_view record = std::string_view(line).substr(0, line.find('\n'));
         std::string userName;
-        std::optional<Entry> entry = Describe(line.substr(0, line.find('\n')), 0, userName);
+        std::optional<Entry> entry = Describe(record, 0, userName);
         std::lock_guard<std::mutex> lock(mutex_);
         // Who did what from where is for the administrator alone. A line that a crash cut short is
         // ended first, so the record is the last bytes of the file.
         Pal::IO::AppendRecord(path_, line, Pal::IO::NewFileAccess::Private);
         if (!entry)
             return;
-        entry->offset = Pal::IO::GetFileSize(path_) - line.size();
+        const std::uint64_t written = line.size() + (line.back() == '\n' ? 0 : 1);
+        entry->offset = Pal::IO::GetFileSize(path_) - written;
         // While the scan runs, its entries go first.
         AddLocked(*entry, userName, scanned_ ? entries_ : appended_);
     }

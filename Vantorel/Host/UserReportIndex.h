@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -39,7 +40,8 @@ namespace Vantorel::Host
         UserReportIndex(const UserReportIndex&) = delete;
         UserReportIndex& operator=(const UserReportIndex&) = delete;
 
-        // Appends one line (a record's XML and a line feed) to the file and indexes it.
+        // Appends one line (a record's XML, with its line feed or without, when the file adds it) to
+        // the file and indexes it.
         void Append(const std::string& line);
 
         // The records of the user (every user when empty; letter case ignored) whose time lies within
@@ -50,7 +52,7 @@ namespace Vantorel::Host
 
         // What the index keeps of a line (without its line end), or nothing for a line that does not
         // hold a whole record; the record's user goes to userName.
-        static std::optional<Entry> Describe(const std::string& line, std::uint64_t offset, std::string& userName);
+        static std::optional<Entry> Describe(std::string_view line, std::uint64_t offset, std::string& userName);
         // The text of the record's element without its item list, from the line's first headLength bytes.
         static std::string WithoutItems(const std::string& head, const Entry& entry);
 

@@ -299,6 +299,49 @@ TEST(WholeFile, RecordsAreAppendedWholeAndNeverJoinALineACrashCut)
     EXPECT_EQ(Contents(path), "first\ncut sho\nsecond\nthird\n");
 }
 
+TEST(WholeFile, AKeptRecordFileFollowsItsNameWhenTheFileIsRemovedOrReplaced)
+{
+    TestSupport::TemporaryFolder folder;
+    const auto path = folder.Path() / "report.txt";
+    std::ofstream(path, std::ios::binary) << "cut sho";
+    {
+        Pal::IO::RecordFile file(path.wstring(), Pal::IO::NewFileAccess::Private);
+        file.Append("first");
+        file.Append("second\n");
+        EXPECT_EQ(Contents(path), "cut sho\nfirst\nsecond\n");
+
+        // Rotated by hand: the old file keeps what it had, the new name gets what follows.
+        const auto rotated = folder.Path() / "report.old";
+        std::filesystem::rename(path, rotated);
+        std::ofstream(path, std::ios::binary) << "header without end";
+        file.Append("third");
+        EXPECT_EQ(Contents(rotated), "cut sho\nfirst\nsecond\n");
+        EXPECT_EQ(Contents(path), "header without end\nthird\n");
+
+        std::filesystem::remove(path);
+        file.Append("fourth");
+        EXPECT_EQ(Contents(path), "fourth\n");
+        struct stat status = {};
+        ASSERT_EQ(0, ::stat(path.c_str(), &status));
+        EXPECT_EQ(0600u, status.st_mode & 0777);
+        file.Append("");
+        EXPECT_EQ(Contents(path), "fourth\n");
+    }
+    EXPECT_EQ(Contents(path), "fourth\n");
+}
+
+TEST(WholeFile, ALargeRecordIsWrittenWhole)
+{
+    TestSupport::TemporaryFolder folder;
+    const auto path = folder.Path() / "report.txt";
+    std::string record(8 * 1024 * 1024, 'x');
+    record[12345] = 'y';
+    Pal::IO::AppendRecord(path.wstring(), record, Pal::IO::NewFileAccess::Private);
+    Pal::IO::RecordFile file(path.wstring(), Pal::IO::NewFileAccess::Private);
+    file.Append(record);
+    EXPECT_EQ(Contents(path), record + "\n" + record + "\n");
+}
+
 TEST(ScopedFile, OpensAndClosesAFilePointer)
 {
     TestSupport::TemporaryFolder folder;

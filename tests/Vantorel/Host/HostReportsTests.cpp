@@ -10,6 +10,13 @@
 #include <chrono>
 #include <tinyxml2.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
 namespace
 {
     using namespace HostTests;
@@ -217,5 +224,47 @@ namespace
         ASSERT_EQ(4u, records.size());
         EXPECT_EQ("50% done", records[3].message);
         EXPECT_EQ("bert", records[3].clientUser);
+    }
+
+    // The lines of the transfer report without their times.
+    std::vector<std::string> TransferLines(const std::filesystem::path& path)
+    {
+        std::vector<std::string> lines;
+        std::ifstream stream(path, std::ios::binary);
+        for (std::string line; std::getline(stream, line);)
+            lines.push_back(line.substr(line.find(' ') + 1));
+        return lines;
+    }
+
+    TEST(TransferReportTest, EveryEventIsOneLineAndAReportReplacedMeanwhileGetsTheLinesThatFollow)
+    {
+        TestSupport::TemporaryFolder folder;
+        const std::filesystem::path path = folder.Path() / "vantoreld.transfers.txt";
+        Vantorel::Host::TransferReport report(path.wstring());
+        const Vantorel::Core::Types::Identifiers::TransferID transfer(Pal::Guid::NewGuid());
+        const std::string id = transfer.GetGuid().ToString();
+        report.WriteRestartBanner();
+        report.WriteTransferStart(
+            transfer, 0,
+            {Vantorel::Core::Types::IO::AbsoluteFileInformationWithResumeOffset(
+                 Vantorel::Core::Types::IO::AbsoluteFileInformation(L"/share/a.txt"), 0),
+             Vantorel::Core::Types::IO::AbsoluteFileInformationWithResumeOffset(
+                 Vantorel::Core::Types::IO::AbsoluteFileInformation(L"/share/two\nlines \u00e9.txt"), 4096)},
+            L"Share");
+        report.WriteTransferEntry(transfer, false, L"/share/a.txt");
+        EXPECT_EQ(TransferLines(path),
+                  (std::vector<std::string>{"Server started", id + " upload into 'Share', 2 files",
+                                            id + "   /share/a.txt from byte 0",
+                                            id + "   /share/two lines \xc3\xa9.txt from byte 4096",
+                                            id + " received /share/a.txt"}));
+        struct stat status = {};
+        ASSERT_EQ(0, ::stat(path.c_str(), &status));
+        EXPECT_EQ(0600u, status.st_mode & 0777);
+
+        // Rotated by an administrator while the host runs.
+        std::filesystem::rename(path, folder.Path() / "old.txt");
+        report.WriteTransferEntry(transfer, true, L"/share/two\nlines \u00e9.txt");
+        EXPECT_EQ(TransferLines(path), (std::vector<std::string>{id + " finished /share/two lines \xc3\xa9.txt"}));
+        EXPECT_EQ(5u, TransferLines(folder.Path() / "old.txt").size());
     }
 }

@@ -5,6 +5,8 @@
 #include "Vantorel/Core/Common/Rpc/Envelope.h"
 #include "Vantorel/Core/Common/Rpc/MessageBudget.h"
 
+#include <utility>
+
 namespace Vantorel::Core::Common::Rpc
 {
     PackagedResult::PackagedResult() = default;
@@ -18,7 +20,7 @@ namespace Vantorel::Core::Common::Rpc
     PackagedResult::PackagedResult(PackagedResult&& other)
         : document_(std::move(other.document_))
         , response_(other.response_)
-        , text_(other.text_)
+        , text_(std::move(other.text_))
     {
         other.response_ = nullptr;
     }
@@ -30,7 +32,7 @@ namespace Vantorel::Core::Common::Rpc
             document_ = std::move(other.document_);
             response_ = other.response_;
             other.response_ = nullptr;
-            text_ = other.text_;
+            text_ = std::move(other.text_);
         }
         return *this;
     }
