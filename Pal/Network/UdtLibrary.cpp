@@ -55,6 +55,7 @@ namespace Pal::Network
         Resolve(handle, fileName, "_ZN3UDT7cleanupEv", cleanup);
         Resolve(handle, fileName, "_ZN3UDT6socketEiii", socket);
         Resolve(handle, fileName, "_ZN3UDT4bindEiPK8sockaddri", bind);
+        Resolve(handle, fileName, "_ZN3UDT5bind2Eii", bind2);
         Resolve(handle, fileName, "_ZN3UDT6listenEii", listen);
         Resolve(handle, fileName, "_ZN3UDT6acceptEiP8sockaddrPi", accept);
         Resolve(handle, fileName, "_ZN3UDT7connectEiPK8sockaddri", connect);

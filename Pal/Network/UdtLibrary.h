@@ -31,6 +31,7 @@ namespace Pal::Network
         decltype(&UDT::cleanup) cleanup = nullptr;
         decltype(&UDT::socket) socket = nullptr;
         decltype(&UDT::bind) bind = nullptr;
+        decltype(&UDT::bind2) bind2 = nullptr;
         decltype(&UDT::listen) listen = nullptr;
         decltype(&UDT::accept) accept = nullptr;
         decltype(&UDT::connect) connect = nullptr;

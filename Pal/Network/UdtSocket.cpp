@@ -1,5 +1,6 @@
 #include "Pal/Network/UdtSocket.h"
 
+#include "Pal/IO/Detail/PosixHandles.h"
 #include "Pal/Logging/Logging.h"
 #include "Pal/Network/Ipv4Address.h"
 #include "Pal/Network/NameResolution.h"
@@ -12,6 +13,8 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <chrono>
@@ -101,6 +104,35 @@ namespace Pal::Network
                 LoadedUdt().setsockopt(to, 0, UDT_LINGER, &lingerValue, sizeof(lingerValue));
         }
 
+        // The library sets its UDP buffers with SO_RCVBUF and SO_SNDBUF, which the system caps at
+        // net.core.rmem_max and wmem_max: 4 MiB on a stock kernel, granted as 8, which at 1 Gbit/s
+        // holds about 40 ms of packets. A receiving thread descheduled for longer loses packets the
+        // path delivered, and the sender resends them and slows down. A process the system allows to
+        // (CAP_NET_ADMIN, as a service started by it has) takes the size asked for past that cap; any
+        // other keeps the capped one.
+        void EnlargeUdpBuffer(int descriptor, std::int32_t handle, UDT::SOCKOPT requestOption, int option,
+                              int forcedOption, const char* name)
+        {
+            int requested = 0;
+            int length = sizeof(requested);
+            if (LoadedUdt().getsockopt(handle, 0, requestOption, &requested, &length) == UdtFailure || requested <= 0)
+                return;
+            int granted = 0;
+            socklen_t grantedLength = sizeof(granted);
+            // Linux reports twice the size it grants, half of it for its own bookkeeping.
+            if (::getsockopt(descriptor, SOL_SOCKET, option, &granted, &grantedLength) != 0 || granted / 2 >= requested)
+                return;
+            if (::setsockopt(descriptor, SOL_SOCKET, forcedOption, &requested, sizeof(requested)) != 0)
+            {
+                const int error = errno;
+                PAL_LOG(Logging::Debug, "UDP " << name << " buffer size: " << requested << " requested, "
+                                               << granted << " granted (raising it past the system's limit: errno "
+                                               << error << ")");
+                return;
+            }
+            PAL_LOG(Logging::Debug, "UDP " << name << " buffer size: " << requested << " set past the system's limit");
+        }
+
         bool IsConnectionSetUpFailure(std::int32_t code)
         {
             return code / 1000 == 1;
@@ -187,7 +219,18 @@ namespace Pal::Network
         CheckOpen();
         const AddressList addresses = ResolveAddress(host, port);
         const addrinfo* address = addresses.get();
-        const bool bound = LoadedUdt().getsockstate(handle) == OPENED;
+        if (LoadedUdt().getsockstate(handle) != OPENED)
+        {
+            // Any local address and port of the peer's family, bound here so that the UDP socket's
+            // buffers can be sized; further attempts keep it.
+            sockaddr_storage any = {};
+            any.ss_family = static_cast<sa_family_t>(address->ai_family);
+            if (!BindUdpSocket(reinterpret_cast<const sockaddr*>(&any), address->ai_addrlen))
+            {
+                LogUdtError("UDP::connect");
+                Throw("UDP::connect failed");
+            }
+        }
 
         const auto start = std::chrono::steady_clock::now();
         for (;;)
@@ -205,20 +248,19 @@ namespace Pal::Network
             const auto attemptDuration = std::chrono::steady_clock::now() - attemptStart;
             if (attemptDuration < MinimumAttemptDuration)
                 std::this_thread::sleep_for(MinimumAttemptDuration - attemptDuration);
-            RenewForNextConnectAttempt(bound);
+            RenewForNextConnectAttempt();
         }
         LogUdtError("UDP::connect");
         Throw("UDP::connect failed");
     }
 
-    void UdtSocket::RenewForNextConnectAttempt(bool keepLocalAddress)
+    void UdtSocket::RenewForNextConnectAttempt()
     {
         // The library leaves a socket whose connect failed in its connecting state for good.
         sockaddr_in local = {};
         int localLength = sizeof(local);
-        if (keepLocalAddress &&
-            LoadedUdt().getsockname(handle, reinterpret_cast<sockaddr*>(&local), &localLength) == UdtFailure)
-            keepLocalAddress = false;
+        const bool keepLocalAddress =
+            LoadedUdt().getsockname(handle, reinterpret_cast<sockaddr*>(&local), &localLength) != UdtFailure;
 
         UdtSocket fresh;
         CopyOptions(handle, fresh.handle);
@@ -239,11 +281,31 @@ namespace Pal::Network
         CheckOpen();
         const AddressList addresses = ResolveAddress(host, port);
         const addrinfo* address = addresses.get();
-        if (LoadedUdt().bind(handle, address->ai_addr, static_cast<int>(address->ai_addrlen)) == UdtFailure)
+        if (!BindUdpSocket(address->ai_addr, address->ai_addrlen))
         {
             LogUdtError("UDP::bind");
             Throw("Socket bind failed for ", host, ":", port);
         }
+    }
+
+    bool UdtSocket::BindUdpSocket(const sockaddr* address, socklen_t length)
+    {
+        // The library would make the UDP socket itself and never show it; one of ours, handed over,
+        // is one whose buffers can be sized after the library has set them.
+        IO::Detail::Descriptor udp(::socket(address->sa_family, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+        if (!udp.IsOpen() || ::bind(udp.Get(), address, length) != 0)
+        {
+            const int error = errno;
+            PAL_LOG(Logging::Debug, "UDP socket for UDT: errno " << error);
+            return false;
+        }
+        if (LoadedUdt().bind2(handle, udp.Get()) == UdtFailure)
+            return false;
+        // The library owns and closes it from here on.
+        const int descriptor = udp.Release();
+        EnlargeUdpBuffer(descriptor, handle, UDP_RCVBUF, SO_RCVBUF, SO_RCVBUFFORCE, "receive");
+        EnlargeUdpBuffer(descriptor, handle, UDP_SNDBUF, SO_SNDBUF, SO_SNDBUFFORCE, "send");
+        return true;
     }
 
     void UdtSocket::Listen(int backlog)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/socket.h>
+
 #include <cstdint>
 #include <string>
 
@@ -103,7 +105,11 @@ namespace Pal::Network
         static std::int32_t Create();
 
         bool SetBufferOption(int bytes, int option);
-        void RenewForNextConnectAttempt(bool keepLocalAddress);
+        // Binds to a UDP socket of this process's own at the address, with its buffers at the sizes
+        // asked for even past the system's usual limit where the process may do so; false when the
+        // address cannot be bound (logged).
+        bool BindUdpSocket(const sockaddr* address, socklen_t length);
+        void RenewForNextConnectAttempt();
 
         std::int32_t handle = InvalidHandle;
         // Whether UseRateControl was called, so that a fresh socket for another connect attempt gets it.

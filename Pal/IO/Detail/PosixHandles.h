@@ -27,6 +27,8 @@ namespace Pal::IO::Detail
         bool IsOpen() const { return descriptor_ >= 0; }
         // Closes now and reports whether the close succeeded (a failed close can mean lost data).
         bool Close() { return ::close(std::exchange(descriptor_, -1)) == 0; }
+        // Hands the descriptor to a new owner, which closes it from now on.
+        int Release() { return std::exchange(descriptor_, -1); }
 
     private:
         int descriptor_;

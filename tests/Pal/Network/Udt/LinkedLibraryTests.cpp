@@ -38,6 +38,7 @@ TEST_F(UdtTest, TheLoadedLibraryIsTheLinkedOneFunctionByFunction)
         {"cleanup", AddressOf(loaded.cleanup), AddressOf(&UDT::cleanup)},
         {"socket", AddressOf(loaded.socket), AddressOf(&UDT::socket)},
         {"bind", AddressOf(loaded.bind), AddressOf(&UDT::bind)},
+        {"bind2", AddressOf(loaded.bind2), AddressOf(&UDT::bind2)},
         {"listen", AddressOf(loaded.listen), AddressOf(&UDT::listen)},
         {"accept", AddressOf(loaded.accept), AddressOf(&UDT::accept)},
         {"connect", AddressOf(loaded.connect), AddressOf(&UDT::connect)},

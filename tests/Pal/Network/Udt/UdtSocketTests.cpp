@@ -11,7 +11,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <string>
@@ -65,6 +70,49 @@ namespace
         int length = sizeof(value);
         EXPECT_NE(UDT::ERROR, UDT::getsockopt(socket.GetHandle(), 0, option, &value, &length));
         return value;
+    }
+
+    // The UDP socket of this process that is bound to the local port, or -1.
+    int FindUdpDescriptor(int port)
+    {
+        DIR* folder = ::opendir("/proc/self/fd");
+        if (folder == nullptr)
+            return -1;
+        int found = -1;
+        while (const dirent* entry = ::readdir(folder))
+        {
+            const int descriptor = std::atoi(entry->d_name);
+            int type = 0;
+            socklen_t typeLength = sizeof(type);
+            sockaddr_storage address = {};
+            socklen_t addressLength = sizeof(address);
+            if (entry->d_name[0] == '.' ||
+                ::getsockopt(descriptor, SOL_SOCKET, SO_TYPE, &type, &typeLength) != 0 || type != SOCK_DGRAM ||
+                ::getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &addressLength) != 0 ||
+                address.ss_family != AF_INET)
+                continue;
+            if (ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port) == port)
+                found = descriptor;
+        }
+        ::closedir(folder);
+        return found;
+    }
+
+    // What the system grants a socket's buffer (it reports twice that, half for its bookkeeping).
+    int GrantedBuffer(int descriptor, int option)
+    {
+        int granted = 0;
+        socklen_t length = sizeof(granted);
+        EXPECT_EQ(0, ::getsockopt(descriptor, SOL_SOCKET, option, &granted, &length));
+        return granted / 2;
+    }
+
+    int SystemLimit(const char* file)
+    {
+        std::ifstream stream(file);
+        int limit = 0;
+        stream >> limit;
+        return limit;
     }
 
     linger GetLinger(const UdtSocket& socket)
@@ -192,6 +240,40 @@ TEST_F(UdtTest, OptionSettersReachTheLibrary)
     EXPECT_FALSE(socket.SetSendBufferSize(-5));
     EXPECT_FALSE(UdtSocket::SetOption(-1, 1000, Pal::Network::UdtOptionReceiveTimeout));
     EXPECT_EQ(3u, log.TextsStartingWith("UDP::SetSocketOption error: errorCode: ").size());
+}
+
+TEST_F(UdtTest, UdpBuffersGetTheSizeAskedForPastTheSystemLimitWhereTheProcessMay)
+{
+    const int systemLimit = std::max(SystemLimit("/proc/sys/net/core/rmem_max"), SystemLimit("/proc/sys/net/core/wmem_max"));
+    ASSERT_GT(systemLimit, 0);
+    const int requested = 2 * systemLimit + (1 << 20);
+    // Whether this process may go past the limit (CAP_NET_ADMIN), tried on a socket of its own.
+    const int probe = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_LE(0, probe);
+    const bool mayExceedLimit = ::setsockopt(probe, SOL_SOCKET, SO_RCVBUFFORCE, &requested, sizeof(requested)) == 0;
+    ::close(probe);
+
+    UdtSocket listening;
+    ASSERT_TRUE(listening.SetUdpBufferSizes(requested));
+    listening.Bind("127.0.0.1", 0);
+    listening.Listen(10);
+    // A connecting socket binds a local address of its own first, so it gets the same.
+    UdtSocket client;
+    ASSERT_TRUE(client.SetUdpBufferSizes(requested));
+    client.Connect("127.0.0.1", listening.GetLocalPort(), 5);
+
+    for (const UdtSocket* socket : {&listening, &client})
+    {
+        const int descriptor = FindUdpDescriptor(socket->GetLocalPort());
+        ASSERT_LE(0, descriptor);
+        for (const int option : {SO_RCVBUF, SO_SNDBUF})
+        {
+            if (mayExceedLimit)
+                EXPECT_LE(requested, GrantedBuffer(descriptor, option));
+            else
+                EXPECT_GE(systemLimit, GrantedBuffer(descriptor, option));
+        }
+    }
 }
 
 TEST_F(UdtTest, SetUpFailuresAreLoggedAndThrown)
