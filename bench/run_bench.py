@@ -490,6 +490,10 @@ class Bench:
 
     def case(self, name, tools, unit_count, unit, cold=False):
         """Runs the tools in alternating rounds; prints medians and ratios against Vantorel."""
+        if self.args.tools:
+            tools = {tool: run for tool, run in tools.items() if tool in self.args.tools}
+            if not tools:
+                return
         log(f"case {name}")
         # A fresh server, so that its peak memory is this case's.
         self.services.restart_vantoreld()
@@ -578,6 +582,8 @@ def main():
     parser.add_argument("--wan-mib", type=int, default=128, help="the large file of the wan cases")
     parser.add_argument("--wan-small-count", type=int, default=1000)
     parser.add_argument("--wan-small-size", type=int, default=16384)
+    parser.add_argument("--tools", type=lambda text: text.split(","), default=None,
+                        help="only these tools in every case (comma-separated, e.g. vantorel-udt,udt-pair)")
     parser.add_argument("--run-limit", type=float, default=150,
                         help="seconds after which a run is ended and counted as cut off")
     parser.add_argument("--bench-server", action="store_true",
