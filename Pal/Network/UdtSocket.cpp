@@ -105,9 +105,9 @@ namespace Pal::Network
         }
 
         // The library sets its UDP buffers with SO_RCVBUF and SO_SNDBUF, which the system caps at
-        // net.core.rmem_max and wmem_max: 4 MiB on a stock kernel, granted as 8, which at 1 Gbit/s
-        // holds about 40 ms of packets. A receiving thread descheduled for longer loses packets the
-        // path delivered, and the sender resends them and slows down. A process the system allows to
+        // net.core.rmem_max and wmem_max (4 MiB on the machines measured, granted as 8): at 1 Gbit/s
+        // about 40 ms of packets. A receiving thread descheduled for longer loses packets the path
+        // delivered, and the sender must send them again. A process the system allows to
         // (CAP_NET_ADMIN, as a service started by it has) takes the size asked for past that cap; any
         // other keeps the capped one.
         void EnlargeUdpBuffer(int descriptor, std::int32_t handle, UDT::SOCKOPT requestOption, int option,
