@@ -18,11 +18,12 @@ namespace Pal::Network
         constexpr double LargestLossShare = 0.25;
         constexpr double QueueStep = 0.98;
 
-        // The round trip's growth above its minimum that counts as a standing queue.
-        bool QueueAbove(int roundTrip, int minimum, int divisor, int floor)
-        {
-            return minimum > 0 && roundTrip - minimum > std::max(minimum / divisor, floor);
-        }
+    }
+
+    bool UdtRateLogic::QueueAbove(int roundTrip, int divisor, int floor) const
+    {
+        return acknowledgements >= SettledAcknowledgements && minimumRoundTrip > 0 &&
+               roundTrip - minimumRoundTrip > std::max(minimumRoundTrip / divisor, floor);
     }
 
     UdtRateLogic::UdtRateLogic(double maximumWindowPackets) : maximumWindow(std::max(maximumWindowPackets, InitialWindow))
@@ -33,6 +34,8 @@ namespace Pal::Network
                                                          int roundTripMicroseconds)
     {
         const int roundTrip = std::max(roundTripMicroseconds, 1);
+        if (acknowledgements < SettledAcknowledgements)
+            ++acknowledgements;
         if (minimumRoundTrip == 0 || roundTrip < minimumRoundTrip)
             minimumRoundTrip = roundTrip;
         if (intervalStart < 0)
@@ -54,7 +57,7 @@ namespace Pal::Network
                     return Decision::Decreased;
                 }
             }
-            if (window >= maximumWindow || QueueAbove(roundTrip, minimumRoundTrip, 4, 5000))
+            if (window >= maximumWindow || QueueAbove(roundTrip, 4, 5000))
             {
                 // The window per round trip overshoots once the queue holds part of it; what was
                 // acknowledged is what the path carried.
@@ -87,9 +90,9 @@ namespace Pal::Network
             rate = std::min(rate, std::max(sentRate, rate / 2)) * (1.0 - std::min(lossShare, LargestLossShare)) * Backoff;
             decision = Decision::Decreased;
         }
-        else if (lossy || QueueAbove(roundTrip, minimumRoundTrip, 4, 5000))
+        else if (lossy || QueueAbove(roundTrip, 4, 5000))
         {
-            if (!lossy && QueueAbove(roundTrip, minimumRoundTrip, 2, 10000))
+            if (!lossy && QueueAbove(roundTrip, 2, 10000))
             {
                 rate *= QueueStep;
                 decision = Decision::Decreased;

@@ -18,10 +18,11 @@ namespace Pal::Network
     // What this one does:
     // - Start-up: the window grows by every packet acknowledged (it doubles per round trip), paced at
     //   twice the window per round trip. It ends when a decision interval loses more than 1 % of its
-    //   packets, when the round trip has grown by a quarter of its minimum (at least 5 ms), or at the
-    //   flow window. The rate is then the window per round trip, but no more than the rate at which
-    //   packets were acknowledged over the last round trip (what the path carried); after loss, half
-    //   the larger of the two.
+    //   packets, when the round trip has grown by a quarter of its minimum (at least 5 ms; only once
+    //   the library's round trip has settled, see SettledAcknowledgements), or at the flow window.
+    //   The rate is then the window per round trip, but no more than the rate at which packets were
+    //   acknowledged over the last round trip (what the path carried); after loss, half the larger
+    //   of the two.
     // - Then one decision per interval (the minimum round trip, between 10 and 20 ms):
     //   - more than 1 % of the interval's packets lost (and at least 2), in two intervals in a row:
     //     the rate falls to the rate actually sent (at most by half) less the loss share (at most a
@@ -53,6 +54,12 @@ namespace Pal::Network
         static constexpr double Gain = 0.02;
         static constexpr double MinimumRate = 1000.0; // packets per second
         static constexpr double InitialWindow = 16.0;
+        // The library's round trip is smoothed twice, by the receiver and then by the sender (by an
+        // eighth per acknowledgement), from a start value: its default of 100 ms, or what the last
+        // connection with the same peer ended with. Until this many acknowledgements have come, it
+        // still says more about that start than about the path (after them, about 1 ms of a start
+        // 80 ms off is left), so it does not count as a queue before.
+        static constexpr int SettledAcknowledgements = 48;
 
         explicit UdtRateLogic(double maximumWindowPackets);
 
@@ -77,6 +84,8 @@ namespace Pal::Network
         void ApplyRate();
         void StartInterval(std::int64_t nowMicroseconds);
         bool IntervalWasLossy() const;
+        // The round trip's growth above its minimum that counts as a standing queue.
+        bool QueueAbove(int roundTrip, int divisor, int floor) const;
         void MeasureAcknowledgedRate(std::int64_t nowMicroseconds, std::int64_t newlyAcknowledged);
 
         double maximumWindow;
@@ -85,6 +94,7 @@ namespace Pal::Network
         double period = 1.0;
         double window = InitialWindow;
         int minimumRoundTrip = 0;
+        int acknowledgements = 0;
 
         std::int64_t intervalStart = -1;
         std::int64_t sentInInterval = 0;

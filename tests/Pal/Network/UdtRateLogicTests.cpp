@@ -33,17 +33,19 @@ namespace
             return logic.OnAcknowledged(now, sent - lost, roundTrip);
         }
 
+        void Acknowledge(std::int64_t packets, int roundTrip)
+        {
+            now += AcknowledgementPeriod;
+            logic.OnAcknowledged(now, packets, roundTrip);
+        }
+
         // Start-up on a path that carries 500 packets per 10 ms (50,000 per second) until its queue
-        // shows: the round trip grows from 20 to 30 ms.
+        // shows, once the round trip has settled: it grows from 20 to 30 ms.
         void LeaveStartUpAtTheQueue()
         {
-            for (int step = 0; step < 10; ++step)
-            {
-                now += AcknowledgementPeriod;
-                logic.OnAcknowledged(now, 500, PathRoundTrip);
-            }
-            now += AcknowledgementPeriod;
-            logic.OnAcknowledged(now, 500, PathRoundTrip + 10000);
+            for (int step = 0; step < UdtRateLogic::SettledAcknowledgements; ++step)
+                Acknowledge(500, PathRoundTrip);
+            Acknowledge(500, PathRoundTrip + 10000);
         }
     };
 
@@ -73,6 +75,25 @@ TEST(UdtRateLogic, StartUpEndsAtTheQueueWithTheRateThePathCarried)
     EXPECT_NEAR(50000, queued.logic.RatePacketsPerSecond(), 1);
     EXPECT_NEAR(20, queued.logic.PacketPeriodMicroseconds(), 1e-6);
     EXPECT_NEAR(WindowFor(50000, PathRoundTrip), queued.logic.WindowPackets(), 1e-6);
+}
+
+// The library's first round trips are its smoothing of a start value (its default, or what the last
+// connection with this peer ended with) towards the path's, and can rise without any queue: the
+// start-up goes on through them, and ends at a queue that shows once they have settled.
+TEST(UdtRateLogic, TheFirstRoundTripsDoNotEndTheStartUp)
+{
+    RateSender sender;
+    for (const int roundTrip : {28000, 35000, 42000, 47000, 44000, 38000, 31000, 26000, 22000})
+    {
+        sender.Acknowledge(10, roundTrip);
+        EXPECT_TRUE(sender.logic.InStartUp()) << roundTrip;
+    }
+    while (sender.logic.InStartUp() && sender.now < 2000000)
+        sender.Acknowledge(500, PathRoundTrip + 10000);
+    // The minimum came from the settling values (22 ms); the queue ended the start-up at the first
+    // acknowledgement after they had settled, at the rate the path carried.
+    EXPECT_EQ(UdtRateLogic::SettledAcknowledgements * AcknowledgementPeriod, sender.now);
+    EXPECT_NEAR(50000, sender.logic.RatePacketsPerSecond(), 1);
 }
 
 // Loss in start-up ends it at half of what the path carried; the window never exceeds the flow window.
