@@ -67,7 +67,7 @@ namespace Pal::Network
 
     void UdtRateControl::init()
     {
-        logic.emplace(m_dMaxCWndSize);
+        logic.emplace(m_dMaxCWndSize, m_iRTT);
         lastAcknowledged = m_iSndCurrSeqNo;
         Apply();
     }

@@ -22,11 +22,13 @@ namespace Pal::Network
 
     bool UdtRateLogic::QueueAbove(int roundTrip, int divisor, int floor) const
     {
-        return acknowledgements >= SettledAcknowledgements && minimumRoundTrip > 0 &&
+        return (!roundTripSettling || acknowledgements >= SettledAcknowledgements) && minimumRoundTrip > 0 &&
                roundTrip - minimumRoundTrip > std::max(minimumRoundTrip / divisor, floor);
     }
 
-    UdtRateLogic::UdtRateLogic(double maximumWindowPackets) : maximumWindow(std::max(maximumWindowPackets, InitialWindow))
+    UdtRateLogic::UdtRateLogic(double maximumWindowPackets, int startRoundTripMicroseconds)
+        : maximumWindow(std::max(maximumWindowPackets, InitialWindow)),
+          roundTripSettling(startRoundTripMicroseconds < LibraryStartRoundTrip)
     {
     }
 

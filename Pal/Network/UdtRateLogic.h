@@ -18,8 +18,8 @@ namespace Pal::Network
     // What this one does:
     // - Start-up: the window grows by every packet acknowledged (it doubles per round trip), paced at
     //   twice the window per round trip. It ends when a decision interval loses more than 1 % of its
-    //   packets, when the round trip has grown by a quarter of its minimum (at least 5 ms; only once
-    //   the library's round trip has settled, see SettledAcknowledgements), or at the flow window.
+    //   packets, when the round trip has grown by a quarter of its minimum (at least 5 ms; once the
+    //   library's round trip has settled, see SettledAcknowledgements), or at the flow window.
     //   The rate is then the window per round trip, but no more than the rate at which packets were
     //   acknowledged over the last round trip (what the path carried); after loss, half the larger
     //   of the two.
@@ -54,14 +54,16 @@ namespace Pal::Network
         static constexpr double Gain = 0.02;
         static constexpr double MinimumRate = 1000.0; // packets per second
         static constexpr double InitialWindow = 16.0;
-        // The library's round trip is smoothed twice, by the receiver and then by the sender (by an
-        // eighth per acknowledgement), from a start value: its default of 100 ms, or what the last
-        // connection with the same peer ended with. Until this many acknowledgements have come, it
-        // still says more about that start than about the path (after them, about 1 ms of a start
-        // 80 ms off is left), so it does not count as a queue before.
-        static constexpr int SettledAcknowledgements = 48;
+        // The library's round trip for a connection starts at 100 ms, or at what the last connection
+        // with the same peer ended with, and is smoothed twice from there (by the receiver, then by
+        // the sender, an eighth per acknowledgement). Where the sender starts lower than the
+        // receiver, its first values rise with no queue at all, for up to 20 acknowledgements; so
+        // when it starts below the default, a growth counts as a queue only after this many.
+        static constexpr int LibraryStartRoundTrip = 100000;
+        static constexpr int SettledAcknowledgements = 24;
 
-        explicit UdtRateLogic(double maximumWindowPackets);
+        // The round trip the library starts the connection with, in microseconds.
+        UdtRateLogic(double maximumWindowPackets, int startRoundTripMicroseconds);
 
         // Every packet the library sends, retransmissions included.
         void OnSent(std::int64_t packets) { sentInInterval += packets; }
@@ -94,6 +96,7 @@ namespace Pal::Network
         double period = 1.0;
         double window = InitialWindow;
         int minimumRoundTrip = 0;
+        bool roundTripSettling;
         int acknowledgements = 0;
 
         std::int64_t intervalStart = -1;

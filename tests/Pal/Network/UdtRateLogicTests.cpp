@@ -20,7 +20,8 @@ namespace
     class RateSender
     {
     public:
-        UdtRateLogic logic{FlowWindow};
+        // A connection to a peer the library has not met: its round trip starts at its default.
+        UdtRateLogic logic{FlowWindow, UdtRateLogic::LibraryStartRoundTrip};
         std::int64_t now = 0;
 
         UdtRateLogic::Decision Step(int roundTrip, double lostShare, double usedShare = 1.0)
@@ -40,10 +41,10 @@ namespace
         }
 
         // Start-up on a path that carries 500 packets per 10 ms (50,000 per second) until its queue
-        // shows, once the round trip has settled: it grows from 20 to 30 ms.
+        // shows: the round trip grows from 20 to 30 ms.
         void LeaveStartUpAtTheQueue()
         {
-            for (int step = 0; step < UdtRateLogic::SettledAcknowledgements; ++step)
+            for (int step = 0; step < 10; ++step)
                 Acknowledge(500, PathRoundTrip);
             Acknowledge(500, PathRoundTrip + 10000);
         }
@@ -77,12 +78,13 @@ TEST(UdtRateLogic, StartUpEndsAtTheQueueWithTheRateThePathCarried)
     EXPECT_NEAR(WindowFor(50000, PathRoundTrip), queued.logic.WindowPackets(), 1e-6);
 }
 
-// The library's first round trips are its smoothing of a start value (its default, or what the last
-// connection with this peer ended with) towards the path's, and can rise without any queue: the
-// start-up goes on through them, and ends at a queue that shows once they have settled.
-TEST(UdtRateLogic, TheFirstRoundTripsDoNotEndTheStartUp)
+// A connection to a peer the library met before starts from the last connection's round trip, and
+// the sender's first values rise towards the receiver's, which starts from 100 ms: the start-up goes
+// on through them, and ends at a queue that shows once they have settled.
+TEST(UdtRateLogic, TheFirstRoundTripsFromAnEarlierConnectionDoNotEndTheStartUp)
 {
     RateSender sender;
+    sender.logic = UdtRateLogic(FlowWindow, 28000);
     for (const int roundTrip : {28000, 35000, 42000, 47000, 44000, 38000, 31000, 26000, 22000})
     {
         sender.Acknowledge(10, roundTrip);
@@ -94,6 +96,14 @@ TEST(UdtRateLogic, TheFirstRoundTripsDoNotEndTheStartUp)
     // acknowledgement after they had settled, at the rate the path carried.
     EXPECT_EQ(UdtRateLogic::SettledAcknowledgements * AcknowledgementPeriod, sender.now);
     EXPECT_NEAR(50000, sender.logic.RatePacketsPerSecond(), 1);
+
+    // From the library's default the values only fall as they settle, and a queue ends the start-up
+    // as soon as it shows.
+    RateSender fresh;
+    for (const int roundTrip : {90000, 79000, 68000, 57000, 47000, 38000, 30000, 24000, 21000})
+        fresh.Acknowledge(10, roundTrip);
+    fresh.Acknowledge(500, 27000);
+    EXPECT_FALSE(fresh.logic.InStartUp());
 }
 
 // Loss in start-up ends it at half of what the path carried; the window never exceeds the flow window.
@@ -120,7 +130,7 @@ TEST(UdtRateLogic, StartUpEndsOnLossAtHalfAndWithinTheFlowWindow)
     random.logic.OnAcknowledged(random.now, 1999, PathRoundTrip);
     EXPECT_TRUE(random.logic.InStartUp());
 
-    UdtRateLogic small(1000);
+    UdtRateLogic small(1000, UdtRateLogic::LibraryStartRoundTrip);
     small.OnAcknowledged(AcknowledgementPeriod, 5000, PathRoundTrip);
     EXPECT_FALSE(small.InStartUp());
     EXPECT_EQ(1000, small.WindowPackets());
