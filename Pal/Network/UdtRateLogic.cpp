@@ -17,7 +17,6 @@ namespace Pal::Network
         constexpr double Backoff = 0.97;
         constexpr double LargestLossShare = 0.25;
         constexpr double QueueStep = 0.98;
-
     }
 
     bool UdtRateLogic::QueueAbove(int roundTrip, int divisor, int floor) const
