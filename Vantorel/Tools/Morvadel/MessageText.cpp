@@ -76,7 +76,8 @@ namespace Morvadel
             }
             for (std::size_t i = 0; i < text.size();)
             {
-                const std::size_t length = std::min(SequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
+                const auto lead = static_cast<unsigned char>(text[i]);
+                const std::size_t length = std::min(SequenceLength(lead), text.size() - i);
                 const char32_t character = DecodeSequence(text, i, length);
                 if (IsIrregularSequence(character, length))
                 {

@@ -75,7 +75,8 @@ namespace
 
     TEST(HomeShareResolverTests, RefusesHomesWithoutAShareOrLeavingTheirShare)
     {
-        const std::string controlRefusal = "Line 7 contains a home directory with a control or text-direction character: ";
+        const std::string controlRefusal =
+            "Line 7 contains a home directory with a control or text-direction character: ";
         const struct
         {
             std::wstring home;
@@ -352,12 +353,15 @@ namespace
             std::string message;
             bool needsPermissionChecks;
         } cases[] = {
-            {"/Data/Blocked/Bob", "Make directory '\"" + data + "/Blocked/Bob\"' failed. Reason: Not a directory", false},
+            {"/Data/Blocked/Bob",
+             "Make directory '\"" + data + "/Blocked/Bob\"' failed. Reason: Not a directory", false},
             {"/Gone/Bob", "Make directory '\"" + gone + "/Bob\"' failed. Reason: Cannot open root folder \"" + gone +
                               "\": No such file or directory", false},
-            {"/Data/Locked/Bob", "Make directory '\"" + data + "/Locked/Bob\"' failed. Reason: Permission denied", true},
+            {"/Data/Locked/Bob",
+             "Make directory '\"" + data + "/Locked/Bob\"' failed. Reason: Permission denied", true},
             {"/Data/" + std::string(300, 'n'),
-             "Make directory '\"" + data + "/" + std::string(300, 'n') + "\"' failed. Reason: File name too long", false},
+             "Make directory '\"" + data + "/" + std::string(300, 'n') + "\"' failed. Reason: File name too long",
+             false},
         };
         for (const auto& c : cases)
         {
