@@ -152,7 +152,7 @@ namespace Vantorel::Core::Common::Rpc
             // The parser reads attributes in a closing tag, one by one against those before them.
             {"<r></r a=\"1\">", closingTag},
             {"<r></r\na='1'>", closingTag},
-            // A quoted ">" does not end it: what follows would be counted as a text.
+            // Ending it at the quoted ">" would count the attributes after it as a mere text.
             {"<r></r a=\">\"" + Wide("", 10).substr(1), closingTag},
             // To the parser "</x/>" is an element, which would count for nothing and nest nothing.
             {"<r></x/></r>", closingTag},
