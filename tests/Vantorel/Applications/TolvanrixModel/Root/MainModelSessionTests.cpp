@@ -194,7 +194,7 @@ TEST_F(SessionsTest, AddingToTheBookmarksHappensOnceAndIsSaved)
     EXPECT_EQ(listener.Added().size(), 2u);
 }
 
-TEST_F(SessionsTest, AFailedConnectionIsReportedAndItsClientReleasedWithoutADeadSession)
+TEST_F(SessionsTest, AFailedConnectionIsReportedWithItsReasonAndItsClientReleasedWithoutADeadSession)
 {
     StartModel();
     struct Case
@@ -202,32 +202,89 @@ TEST_F(SessionsTest, AFailedConnectionIsReportedAndItsClientReleasedWithoutADead
         const char* name;
         std::function<void()> refusal;
         int reported;
-        std::string reason; // told to the listener before the error is reported
+        std::vector<FailureReason> reasons; // that came with the error
     };
     const Case cases[] = {
-        {"a user error shows its own code", [] { throw UserException(6); }, 6,
-         "The Vantorel Server is out of date, please update it."},
-        {"any other failure shows the connection's code", [] { throw Pal::RuntimeException("refused"); }, 38,
-         "refused"},
+        {"a user error shows its own code", [] { throw UserException(6); }, 6, {}},
+        {"any other failure shows the connection's code with its words", [] { throw Pal::RuntimeException("refused"); },
+         38, {{FailureKind::Unrecognised, {"refused"}, "refused"}}},
+        {"a refused login is told as such", [] { throw Pal::RuntimeException("Cannot authenticate user."); }, 38,
+         {{FailureKind::LoginRefused, {}, "Cannot authenticate user."}}},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         clients->prepare = [&](FakeClient& client) { client.connectBehaviour = c.refusal; };
         const std::size_t errorsBefore = listener.Errors().size();
+        const std::size_t reasonsBefore = listener.Reasons().size();
         model->DoConnectToVantorelAsync("server1", "bob", "secret", std::nullopt, false, false, std::nullopt,
-                                        std::nullopt, true);
+                                        std::nullopt, false);
         WaitForWorker();
         const auto errors = listener.Errors();
         ASSERT_EQ(errors.size(), errorsBefore + 1);
         EXPECT_EQ(errors.back(), c.reported);
-        EXPECT_EQ(listener.FailedConnections().back(), c.reason + " after " + std::to_string(errorsBefore) + " errors");
+        const auto reasons = listener.Reasons();
+        EXPECT_EQ(std::vector<FailureReason>(reasons.begin() + static_cast<std::ptrdiff_t>(reasonsBefore), reasons.end()),
+                  c.reasons);
         EXPECT_EQ(clients->Released().back(), clients->Created().back());
     }
-    EXPECT_EQ(listener.FailedConnections().size(), 2u);
     EXPECT_TRUE(listener.Dead().empty());
     EXPECT_TRUE(listener.Added().empty());
     EXPECT_TRUE(listener.Welcomes().empty());
+    // Only the first-start login writes the welcome marker, whatever the failure.
+    EXPECT_FALSE(std::filesystem::exists(Vantorel::Core::Paths::GetWelcomeCompletedFilePath()));
+}
+
+// Each start of the program without the welcome marker logs in to the local server with the default
+// password. Once the server refuses it (someone changed it), the tries end for good after one message;
+// a server that cannot be reached is tried again at every start.
+TEST_F(SessionsTest, TheFirstStartLoginStopsForGoodOnceTheServerRefusesTheDefaultPassword)
+{
+    struct Case
+    {
+        const char* name;
+        std::string failure;
+        std::vector<std::size_t> triesAfterEachStart; // tries and messages so far, after each start
+        bool markerWritten;
+    };
+    const Case cases[] = {
+        {"refused", "Cannot authenticate user.", {1, 1, 1}, true},
+        {"unreachable", "Connect to 'localhost :30303 ' failed: Connection refused", {1, 2, 3}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder root;
+        DataFolderOverride data(root);
+        WriteEmptyFile(Vantorel::Core::Paths::GetConfigFilePath());
+        RecordingListener startsListener;
+        std::size_t tries = 0;
+        for (std::size_t start = 0; start < c.triesAfterEachStart.size(); ++start)
+        {
+            const auto startClients = std::make_shared<FakeClientFactory>();
+            startClients->prepare = [&](FakeClient& client) {
+                client.connectBehaviour = [failure = c.failure] { throw Pal::RuntimeException(failure); };
+            };
+            MainModelParts parts;
+            parts.createSession = FakeSession::Factory(std::make_shared<FakeSession::Made>());
+            parts.remoteClientFactory = startClients;
+            const std::shared_ptr<MainModel> startModel = MainModel::Create(Pal::Guid::NewGuid(), std::move(parts));
+            startModel->SetMainModelChanged(&startsListener);
+            startModel->SetMainModelNotifyErrors(&startsListener);
+            startModel->Start();
+            startModel->DoTheInitialLoad();
+            WaitForWorkerOf(*startModel);
+            tries += startClients->Created().size();
+            EXPECT_EQ(tries, c.triesAfterEachStart[start]) << "start " << start + 1;
+            EXPECT_EQ(startsListener.Errors(), std::vector<int>(c.triesAfterEachStart[start], 38))
+                << "start " << start + 1;
+            startModel->StopBackgroundPolling();
+            startModel->Shutdown();
+            startClients->ClearQueues();
+        }
+        EXPECT_EQ(std::filesystem::exists(Vantorel::Core::Paths::GetWelcomeCompletedFilePath()), c.markerWritten);
+        EXPECT_TRUE(startsListener.Welcomes().empty());
+    }
 }
 
 TEST_F(SessionsTest, ActivatingTheActiveTabAgainSendsNothing)
