@@ -38,7 +38,33 @@ namespace
         return 0;
     }
 
-    using SessionsTest = RootModelTest;
+    class SessionsTest : public RootModelTest
+    {
+    protected:
+        // One start of the program over the data folders in force: a root model of its own with fake
+        // sessions and the given remote clients, started and its initial load run.
+        std::shared_ptr<MainModel> StartProgram(RecordingListener& startListener,
+                                                const std::shared_ptr<FakeClientFactory>& startClients,
+                                                const std::shared_ptr<FakeSession::Made>& startSessions)
+        {
+            MainModelParts parts;
+            parts.createSession = FakeSession::Factory(startSessions);
+            parts.remoteClientFactory = startClients;
+            const std::shared_ptr<MainModel> started = MainModel::Create(Pal::Guid::NewGuid(), std::move(parts));
+            started->SetMainModelChanged(&startListener);
+            started->SetMainModelNotifyErrors(&startListener);
+            started->Start();
+            started->DoTheInitialLoad();
+            WaitForWorkerOf(*started);
+            return started;
+        }
+
+        static void StopProgram(MainModel& started)
+        {
+            started.StopBackgroundPolling();
+            started.Shutdown();
+        }
+    };
 }
 
 TEST_F(SessionsTest, TheInitialLoadAddsTheLocalComputerWithItsFirstView)
@@ -87,15 +113,7 @@ TEST_F(SessionsTest, TheFirstStartLogsInToTheLocalServerOnlyWithoutTheWelcomeMar
         RecordingListener caseListener;
         const auto caseClients = std::make_shared<FakeClientFactory>();
         const auto caseSessions = std::make_shared<FakeSession::Made>();
-        MainModelParts parts;
-        parts.createSession = FakeSession::Factory(caseSessions);
-        parts.remoteClientFactory = caseClients;
-        const std::shared_ptr<MainModel> caseModel = MainModel::Create(Pal::Guid::NewGuid(), std::move(parts));
-        caseModel->SetMainModelChanged(&caseListener);
-        caseModel->SetMainModelNotifyErrors(&caseListener);
-        caseModel->Start();
-        caseModel->DoTheInitialLoad();
-        WaitForWorkerOf(*caseModel);
+        const std::shared_ptr<MainModel> caseModel = StartProgram(caseListener, caseClients, caseSessions);
 
         const auto created = caseClients->Created();
         ASSERT_EQ(created.size(), c.connects ? 1u : 0u);
@@ -116,8 +134,7 @@ TEST_F(SessionsTest, TheFirstStartLogsInToTheLocalServerOnlyWithoutTheWelcomeMar
         }
         // The local pane opens either way.
         EXPECT_NE(caseSessions->Of(Pal::Guid()), nullptr);
-        caseModel->StopBackgroundPolling();
-        caseModel->Shutdown();
+        StopProgram(*caseModel);
     }
 }
 
@@ -265,21 +282,13 @@ TEST_F(SessionsTest, TheFirstStartLoginStopsForGoodOnceTheServerRefusesTheDefaul
             startClients->prepare = [&](FakeClient& client) {
                 client.connectBehaviour = [failure = c.failure] { throw Pal::RuntimeException(failure); };
             };
-            MainModelParts parts;
-            parts.createSession = FakeSession::Factory(std::make_shared<FakeSession::Made>());
-            parts.remoteClientFactory = startClients;
-            const std::shared_ptr<MainModel> startModel = MainModel::Create(Pal::Guid::NewGuid(), std::move(parts));
-            startModel->SetMainModelChanged(&startsListener);
-            startModel->SetMainModelNotifyErrors(&startsListener);
-            startModel->Start();
-            startModel->DoTheInitialLoad();
-            WaitForWorkerOf(*startModel);
+            const std::shared_ptr<MainModel> startModel =
+                StartProgram(startsListener, startClients, std::make_shared<FakeSession::Made>());
             tries += startClients->Created().size();
             EXPECT_EQ(tries, c.triesAfterEachStart[start]) << "start " << start + 1;
             EXPECT_EQ(startsListener.Errors(), std::vector<int>(c.triesAfterEachStart[start], 38))
                 << "start " << start + 1;
-            startModel->StopBackgroundPolling();
-            startModel->Shutdown();
+            StopProgram(*startModel);
             startClients->ClearQueues();
         }
         EXPECT_EQ(std::filesystem::exists(Vantorel::Core::Paths::GetWelcomeCompletedFilePath()), c.markerWritten);
