@@ -1,6 +1,7 @@
 #include "Vantorel/Applications/TolvanrixModel/BackgroundAction.h"
 
 #include "Pal/Logging/Logging.h"
+#include "Vantorel/Applications/TolvanrixModel/FailureReason.h"
 #include "Vantorel/Applications/TolvanrixModel/IMainModelNotifyErrors.h"
 #include "Vantorel/Applications/TolvanrixModel/MainModel.h"
 #include "Vantorel/Core/Types/Exceptions/UserException.h"
@@ -51,12 +52,18 @@ namespace Vantorel::Applications::TolvanrixModel
         {
             sink->ShowUserExceptionMessageAsync(e.GetCode());
         }
+        catch (const ReasonedFailure& e)
+        {
+            const std::optional<int> code = e.GetCode() ? e.GetCode() : errorCode;
+            if (code)
+                sink->ShowUserExceptionWithReasonAsync(MakeUserErrorCode(*code), e.GetReason());
+        }
         catch (const std::exception& e)
         {
             if (!errorCode)
                 return;
             if (withReason)
-                sink->ShowUserExceptionWithReasonAsync(MakeUserErrorCode(*errorCode), e.what());
+                sink->ShowUserExceptionWithReasonAsync(MakeUserErrorCode(*errorCode), DescribeFailure(e));
             else
                 sink->ShowUserExceptionMessageAsync(MakeUserErrorCode(*errorCode));
         }

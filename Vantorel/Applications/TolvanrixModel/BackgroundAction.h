@@ -26,8 +26,8 @@ namespace Vantorel::Applications::TolvanrixModel
         void Run() const;
     };
 
-    // Call only while a failure is being handled: a UserException reaches the sink with its own code,
-    // any other std::exception with errorCode (and its text as the reason when withReason), or not at
-    // all without one. Nothing without a sink.
+    // Call only while a failure is being handled: a UserException reaches the sink with its own code; a
+    // ReasonedFailure with its code (or errorCode) and its reason; any other std::exception with
+    // errorCode (and its reason when withReason), or not at all without one. Nothing without a sink.
     void ReportFailureToUser(IMainModelNotifyErrors* sink, std::optional<int> errorCode, bool withReason = false);
 }

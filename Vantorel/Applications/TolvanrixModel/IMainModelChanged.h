@@ -22,8 +22,6 @@ namespace Vantorel::Applications::TolvanrixModel
     {
     public:
         virtual ~IMainModelChanged___Experimental() = default;
-        // A connection attempt failed; the text of its failure.
-        virtual void Experimental___FailedToConnectToRemoteVantorel(const std::string& message) = 0;
         virtual void Experimental___NotifyOnlineStatusChanged() = 0;
     };
 

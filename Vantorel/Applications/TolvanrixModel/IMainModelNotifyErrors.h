@@ -1,8 +1,7 @@
 #pragma once
 
+#include "Vantorel/Applications/TolvanrixModel/FailureReason.h"
 #include "Vantorel/Core/Types/Exceptions/UserException.h"
-
-#include <string>
 
 namespace Vantorel::Applications::TolvanrixModel
 {
@@ -13,11 +12,11 @@ namespace Vantorel::Applications::TolvanrixModel
     public:
         virtual ~IMainModelNotifyErrors() = default;
         virtual void ShowUserExceptionMessageAsync(const Core::Types::Exceptions::UserErrorCode& code) = 0;
-        // The same, with the failure's own words for the user to read under the code's sentence: why a
-        // queued transfer could not start (two items that would arrive at one path, say).
+        // The same, with why it failed for the user to read under the code's sentence: why a connection
+        // failed or a queued transfer could not start (two items that would arrive at one path, say).
         virtual void ShowUserExceptionWithReasonAsync(const Core::Types::Exceptions::UserErrorCode& code,
-                                                      const std::string& reason) = 0;
-        // A failure that has no user error code of its own, told in the model's own words.
-        virtual void ShowErrorMessageAsync(const std::string& message) = 0;
+                                                      const FailureReason& reason) = 0;
+        // A failure that has no user error code of its own (the watch folders stopping).
+        virtual void ShowErrorMessageAsync(const FailureReason& reason) = 0;
     };
 }

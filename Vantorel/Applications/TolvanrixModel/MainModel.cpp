@@ -163,7 +163,8 @@ namespace Vantorel::Applications::TolvanrixModel
             impl.supervisor = impl.parts.runWatchFolderSupervisor(
                 &impl.supervisorRunning, [state](const std::string& message) {
                     if (IMainModelNotifyErrors* sink = state->errorSink)
-                        sink->ShowErrorMessageAsync("The watch folders have stopped: " + message);
+                        sink->ShowErrorMessageAsync(
+                            FailureReason{FailureKind::WatchFoldersStopped, {message}, "The watch folders have stopped: " + message});
                 });
         }
         catch (...)

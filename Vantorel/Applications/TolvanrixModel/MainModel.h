@@ -19,6 +19,7 @@
 #include "Vantorel/Core/Types/LocalServerAccount.h"
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -162,7 +163,9 @@ namespace Vantorel::Applications::TolvanrixModel
         // Clears the supervisor's flag and waits until it has returned.
         void StopWatchFolderSupervisor();
         // The first-start test: log in to the local server as its administrator when this user has
-        // not completed the welcome and this machine has a server configuration.
+        // not completed the welcome and this machine has a server configuration. A refused login ends
+        // the tries for good (the welcome marker is written); an unreachable server is tried again at
+        // the next start.
         void ConnectLocalServerIfWelcomeNotCompleted();
         void LogInToLocalServerAsAdmin();
         // Posts the action that adds the local computer's session.
@@ -214,6 +217,9 @@ namespace Vantorel::Applications::TolvanrixModel
                                   const std::optional<ChannelType>& preferredChannelType, bool addToBookmarks);
         void AddBookmarkAndSave(const std::string& host, const std::string& username);
         void RaiseWelcomeWindow(const std::shared_ptr<IClient>& client);
+        // After a failed first-start login: once the server refused the default password, writes the
+        // welcome marker so that later starts no longer try it.
+        void StopFirstStartLoginIfRefused(const std::exception& failure);
         void ActivateSession(const Pal::Guid& clientId);
         void CloseSession(const Pal::Guid& clientId);
         void DropClient(const std::shared_ptr<IClient>& client);

@@ -3,14 +3,17 @@
 
 #include "Vantorel/Applications/TolvanrixModel/MainModel.h"
 
+#include "Pal/IO/File.h"
 #include "Pal/Logging/Logging.h"
 #include "Pal/RuntimeException.h"
 #include "Vantorel/Applications/TolvanrixModel/BackgroundAction.h"
-#include "Vantorel/Core/Common/User/UserAccountChecks.h"
+#include "Vantorel/Applications/TolvanrixModel/FailureReason.h"
 #include "Vantorel/Applications/TolvanrixModel/FileBrowserTabData.h"
 #include "Vantorel/Applications/TolvanrixModel/MainModelImpl.h"
+#include "Vantorel/Core/Paths.h"
 #include "Vantorel/Core/Types/Exceptions/UserException.h"
 #include "Vantorel/Core/Types/IO/FileFolderTypes.h"
+#include "Vantorel/Core/Types/LoginWhitespace.h"
 #include "Vantorel/Core/Types/Network/ClientType.h"
 #include "Vantorel/Engine/IClient.h"
 
@@ -236,10 +239,10 @@ namespace Vantorel::Applications::TolvanrixModel
             ThrowUserException(EmptyHostError);
         if (username.empty())
             ThrowUserException(EmptyUserNameError);
-        Core::Common::User::CheckNoLoginWhitespace(username);
+        Core::Types::CheckNoLoginWhitespace(username);
         if (password.empty())
             ThrowUserException(EmptyPasswordError);
-        Core::Common::User::CheckNoLoginWhitespace(password);
+        Core::Types::CheckNoLoginWhitespace(password);
 
         PostBackgroundAction(WhileModelLives(weak_from_this(),
                                              [=](MainModel& model) {
@@ -267,8 +270,6 @@ namespace Vantorel::Applications::TolvanrixModel
         }
         catch (const std::exception& failure)
         {
-            // The whole reason goes to the log and to the listener, which shows it with the connection
-            // error reported below (a refused server certificate says which line to remove).
             PAL_LOG(Pal::Logging::Info, "Connecting failed: " << failure.what());
             // Each step on its own, so that a failure of one still lets the user hear of the connection's.
             if (client)
@@ -282,21 +283,37 @@ namespace Vantorel::Applications::TolvanrixModel
                     PAL_LOG(Pal::Logging::Info, "Dropping a failed connection failed: " << e.what());
                 }
             }
+            if (raiseWelcome)
+                StopFirstStartLoginIfRefused(failure);
             try
             {
-                if (IMainModelChanged* listener = Listener())
-                    listener->Experimental___FailedToConnectToRemoteVantorel(failure.what());
+                // The reason goes with the connection error, so the user reads why (a refused server
+                // certificate says which line to remove).
+                ReportFailureToUser(GetMainModelNotifyErrors(), ConnectError, true);
             }
             catch (...)
             {
             }
-            try
-            {
-                ReportFailureToUser(GetMainModelNotifyErrors(), ConnectError);
-            }
-            catch (...)
-            {
-            }
+        }
+    }
+
+    void MainModel::StopFirstStartLoginIfRefused(const std::exception& failure)
+    {
+        // Only a server that answered and refused the default password has judged it: it was changed
+        // (by the welcome of another user of this machine, or with Morvadel), so trying it at every
+        // start would only count as a failed administrator login each time. Where the server could not
+        // be reached, the next start tries again.
+        if (DescribeFailure(failure).kind != FailureKind::LoginRefused)
+            return;
+        PAL_LOG(Pal::Logging::Info, "The local server refused the default administrator password, so it has been "
+                                    "changed: the welcome is not offered again");
+        try
+        {
+            Pal::IO::WriteAllText(Core::Paths::GetWelcomeCompletedFilePath(), std::string());
+        }
+        catch (const std::exception& e)
+        {
+            PAL_LOG(Pal::Logging::Warning, "Cannot write the welcome marker: " << e.what());
         }
     }
 

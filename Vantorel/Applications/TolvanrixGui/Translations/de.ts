@@ -885,6 +885,10 @@
             <source>The watch folders have stopped. The program's log says why.</source>
             <translation>Die überwachten Ordner wurden angehalten. Der Grund steht im Protokoll des Programms.</translation>
         </message>
+        <message>
+            <source>The new password is set, but the program could not note that the welcome is done: %1</source>
+            <translation>Das neue Kennwort ist gesetzt, aber das Programm konnte nicht vermerken, dass die Einrichtung abgeschlossen ist: %1</translation>
+        </message>
     </context>
     <context>
         <name>ResetPasswordWindow</name>
@@ -1418,6 +1422,29 @@
         <message>
             <source> of </source>
             <translation> von </translation>
+        </message>
+    </context>
+    <context>
+        <name>Vantorel::Applications::TolvanrixGui::ViewModels::Session::Welcome::WelcomeViewModel</name>
+        <message>
+            <source>A share name cannot be only blanks.</source>
+            <translation>Ein Freigabename darf nicht nur aus Leerzeichen bestehen.</translation>
+        </message>
+        <message>
+            <source>A share name cannot hold &quot;/&quot; or &quot;\&quot;, nor be &quot;.&quot; or &quot;..&quot;.</source>
+            <translation>Ein Freigabename darf weder „/“ noch „\“ enthalten und nicht „.“ oder „..“ sein.</translation>
+        </message>
+        <message>
+            <source>The folder must be a full path, beginning with &quot;/&quot;.</source>
+            <translation>Der Ordner muss ein vollständiger Pfad sein, der mit „/“ beginnt.</translation>
+        </message>
+        <message>
+            <source>The folder cannot hold a NUL character.</source>
+            <translation>Der Ordner darf kein NUL-Zeichen enthalten.</translation>
+        </message>
+        <message>
+            <source>Another share already has this name.</source>
+            <translation>Eine andere Freigabe hat bereits diesen Namen.</translation>
         </message>
     </context>
     <context>

@@ -885,6 +885,10 @@
             <source>The watch folders have stopped. The program's log says why.</source>
             <translation>The watch folders have stopped. The program's log says why.</translation>
         </message>
+        <message>
+            <source>The new password is set, but the program could not note that the welcome is done: %1</source>
+            <translation>The new password is set, but the program could not note that the welcome is done: %1</translation>
+        </message>
     </context>
     <context>
         <name>ResetPasswordWindow</name>
@@ -1418,6 +1422,29 @@
         <message>
             <source> of </source>
             <translation> of </translation>
+        </message>
+    </context>
+    <context>
+        <name>Vantorel::Applications::TolvanrixGui::ViewModels::Session::Welcome::WelcomeViewModel</name>
+        <message>
+            <source>A share name cannot be only blanks.</source>
+            <translation>A share name cannot be only blanks.</translation>
+        </message>
+        <message>
+            <source>A share name cannot hold &quot;/&quot; or &quot;\&quot;, nor be &quot;.&quot; or &quot;..&quot;.</source>
+            <translation>A share name cannot hold &quot;/&quot; or &quot;\&quot;, nor be &quot;.&quot; or &quot;..&quot;.</translation>
+        </message>
+        <message>
+            <source>The folder must be a full path, beginning with &quot;/&quot;.</source>
+            <translation>The folder must be a full path, beginning with &quot;/&quot;.</translation>
+        </message>
+        <message>
+            <source>The folder cannot hold a NUL character.</source>
+            <translation>The folder cannot hold a NUL character.</translation>
+        </message>
+        <message>
+            <source>Another share already has this name.</source>
+            <translation>Another share already has this name.</translation>
         </message>
     </context>
     <context>

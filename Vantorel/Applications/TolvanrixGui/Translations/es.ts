@@ -885,6 +885,10 @@
             <source>The watch folders have stopped. The program's log says why.</source>
             <translation>Las carpetas vigiladas se han detenido. El registro del programa indica el motivo.</translation>
         </message>
+        <message>
+            <source>The new password is set, but the program could not note that the welcome is done: %1</source>
+            <translation>La nueva contraseña está establecida, pero el programa no pudo anotar que la bienvenida ha terminado: %1</translation>
+        </message>
     </context>
     <context>
         <name>ResetPasswordWindow</name>
@@ -1418,6 +1422,29 @@
         <message>
             <source> of </source>
             <translation> de </translation>
+        </message>
+    </context>
+    <context>
+        <name>Vantorel::Applications::TolvanrixGui::ViewModels::Session::Welcome::WelcomeViewModel</name>
+        <message>
+            <source>A share name cannot be only blanks.</source>
+            <translation>Un nombre de recurso compartido no puede ser solo espacios.</translation>
+        </message>
+        <message>
+            <source>A share name cannot hold &quot;/&quot; or &quot;\&quot;, nor be &quot;.&quot; or &quot;..&quot;.</source>
+            <translation>Un nombre de recurso compartido no puede contener &quot;/&quot; ni &quot;\&quot;, ni ser &quot;.&quot; o &quot;..&quot;.</translation>
+        </message>
+        <message>
+            <source>The folder must be a full path, beginning with &quot;/&quot;.</source>
+            <translation>La carpeta debe ser una ruta completa que empiece por &quot;/&quot;.</translation>
+        </message>
+        <message>
+            <source>The folder cannot hold a NUL character.</source>
+            <translation>La carpeta no puede contener un carácter NUL.</translation>
+        </message>
+        <message>
+            <source>Another share already has this name.</source>
+            <translation>Otro recurso compartido ya tiene este nombre.</translation>
         </message>
     </context>
     <context>

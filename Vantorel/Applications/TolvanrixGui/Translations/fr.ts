@@ -885,6 +885,10 @@
             <source>The watch folders have stopped. The program's log says why.</source>
             <translation>Les dossiers surveillés se sont arrêtés. Le journal du programme en donne la raison.</translation>
         </message>
+        <message>
+            <source>The new password is set, but the program could not note that the welcome is done: %1</source>
+            <translation>Le nouveau mot de passe est défini, mais le programme n’a pas pu noter que l’accueil est terminé : %1</translation>
+        </message>
     </context>
     <context>
         <name>ResetPasswordWindow</name>
@@ -1418,6 +1422,29 @@
         <message>
             <source> of </source>
             <translation> sur </translation>
+        </message>
+    </context>
+    <context>
+        <name>Vantorel::Applications::TolvanrixGui::ViewModels::Session::Welcome::WelcomeViewModel</name>
+        <message>
+            <source>A share name cannot be only blanks.</source>
+            <translation>Un nom de partage ne peut pas être fait que d’espaces.</translation>
+        </message>
+        <message>
+            <source>A share name cannot hold &quot;/&quot; or &quot;\&quot;, nor be &quot;.&quot; or &quot;..&quot;.</source>
+            <translation>Un nom de partage ne peut contenir ni « / » ni « \ », ni être « . » ou « .. ».</translation>
+        </message>
+        <message>
+            <source>The folder must be a full path, beginning with &quot;/&quot;.</source>
+            <translation>Le dossier doit être un chemin complet commençant par « / ».</translation>
+        </message>
+        <message>
+            <source>The folder cannot hold a NUL character.</source>
+            <translation>Le dossier ne peut pas contenir de caractère NUL.</translation>
+        </message>
+        <message>
+            <source>Another share already has this name.</source>
+            <translation>Un autre partage porte déjà ce nom.</translation>
         </message>
     </context>
     <context>

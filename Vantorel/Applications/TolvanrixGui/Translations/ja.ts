@@ -885,6 +885,10 @@
             <source>The watch folders have stopped. The program's log says why.</source>
             <translation>監視フォルダーが停止しました。理由はプログラムのログに記録されています。</translation>
         </message>
+        <message>
+            <source>The new password is set, but the program could not note that the welcome is done: %1</source>
+            <translation>新しいパスワードは設定されましたが、初期設定の完了を記録できませんでした: %1</translation>
+        </message>
     </context>
     <context>
         <name>ResetPasswordWindow</name>
@@ -1418,6 +1422,29 @@
         <message>
             <source> of </source>
             <translation> / </translation>
+        </message>
+    </context>
+    <context>
+        <name>Vantorel::Applications::TolvanrixGui::ViewModels::Session::Welcome::WelcomeViewModel</name>
+        <message>
+            <source>A share name cannot be only blanks.</source>
+            <translation>共有名を空白だけにすることはできません。</translation>
+        </message>
+        <message>
+            <source>A share name cannot hold &quot;/&quot; or &quot;\&quot;, nor be &quot;.&quot; or &quot;..&quot;.</source>
+            <translation>共有名に「/」や「\」は使えず、「.」や「..」にもできません。</translation>
+        </message>
+        <message>
+            <source>The folder must be a full path, beginning with &quot;/&quot;.</source>
+            <translation>フォルダーは「/」で始まる完全なパスでなければなりません。</translation>
+        </message>
+        <message>
+            <source>The folder cannot hold a NUL character.</source>
+            <translation>フォルダーに NUL 文字は使えません。</translation>
+        </message>
+        <message>
+            <source>Another share already has this name.</source>
+            <translation>この名前はほかの共有ですでに使われています。</translation>
         </message>
     </context>
     <context>

@@ -885,6 +885,10 @@
             <source>The watch folders have stopped. The program's log says why.</source>
             <translation>감시 폴더가 중지되었습니다. 이유는 프로그램 로그에 기록되어 있습니다.</translation>
         </message>
+        <message>
+            <source>The new password is set, but the program could not note that the welcome is done: %1</source>
+            <translation>새 암호는 설정되었지만 프로그램이 초기 설정 완료를 기록하지 못했습니다: %1</translation>
+        </message>
     </context>
     <context>
         <name>ResetPasswordWindow</name>
@@ -1418,6 +1422,29 @@
         <message>
             <source> of </source>
             <translation> / </translation>
+        </message>
+    </context>
+    <context>
+        <name>Vantorel::Applications::TolvanrixGui::ViewModels::Session::Welcome::WelcomeViewModel</name>
+        <message>
+            <source>A share name cannot be only blanks.</source>
+            <translation>공유 이름은 공백만으로 이루어질 수 없습니다.</translation>
+        </message>
+        <message>
+            <source>A share name cannot hold &quot;/&quot; or &quot;\&quot;, nor be &quot;.&quot; or &quot;..&quot;.</source>
+            <translation>공유 이름에는 &quot;/&quot;나 &quot;\&quot;를 쓸 수 없고 &quot;.&quot;이나 &quot;..&quot;일 수도 없습니다.</translation>
+        </message>
+        <message>
+            <source>The folder must be a full path, beginning with &quot;/&quot;.</source>
+            <translation>폴더는 &quot;/&quot;로 시작하는 전체 경로여야 합니다.</translation>
+        </message>
+        <message>
+            <source>The folder cannot hold a NUL character.</source>
+            <translation>폴더에는 NUL 문자를 쓸 수 없습니다.</translation>
+        </message>
+        <message>
+            <source>Another share already has this name.</source>
+            <translation>다른 공유가 이미 이 이름을 사용합니다.</translation>
         </message>
     </context>
     <context>

@@ -449,12 +449,6 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
 
     // Model notifications
 
-    void MainViewModel::Experimental___FailedToConnectToRemoteVantorel(const std::string& message)
-    {
-        Deliver([this, reason = QString::fromStdString(message)] { SetConnectionFailureReason(reason); },
-                "Experimental___FailedToConnectToRemoteVantorel");
-    }
-
     void MainViewModel::Experimental___NotifyOnlineStatusChanged()
     {
         Deliver([] {}, "Experimental___NotifyOnlineStatusChanged");

@@ -8,7 +8,6 @@
 #include <QMetaObject>
 
 #include <exception>
-#include <utility>
 
 namespace Vantorel::Applications::TolvanrixGui::ViewModels
 {
@@ -16,7 +15,6 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
 
     namespace
     {
-        constexpr int ConnectionErrorCode = 38;
         // A reason comes from the failure's text, which a server may have sent: a window holds no more.
         constexpr int LongestReason = 1000;
 
@@ -80,45 +78,38 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
 
     void MainViewModelBase::ShowUserExceptionMessageAsync(const Core::Types::Exceptions::UserErrorCode& code)
     {
-        threadingHelper_.InvokeNoThrowConst([this, &code] { ShowMessageToUser(TextOfUserError(static_cast<int>(code))); },
-                                            "MainViewModelBase::ShowUserExceptionMessageAsync");
+        threadingHelper_.InvokeNoThrowConst(
+            [this, &code] { ShowMessageToUser(UserExceptionCodeToText(static_cast<int>(code))); },
+            "MainViewModelBase::ShowUserExceptionMessageAsync");
     }
 
     void MainViewModelBase::ShowUserExceptionWithReasonAsync(const Core::Types::Exceptions::UserErrorCode& code,
-                                                             const std::string& reason)
+                                                             const TolvanrixModel::FailureReason& reason)
     {
         threadingHelper_.InvokeNoThrowConst(
             [this, &code, &reason] {
-                QString text = TextOfUserError(static_cast<int>(code));
-                const QString trimmed = QString::fromStdString(reason).trimmed();
-                if (!trimmed.isEmpty())
-                    text += QStringLiteral("\n\n") + Bounded(TransferFailureReasonText(trimmed));
+                QString text = UserExceptionCodeToText(static_cast<int>(code));
+                const QString why = FailureReasonText(reason).trimmed();
+                // On the next line rather than after a blank one, so that the usual reasons fit the box.
+                if (!why.isEmpty())
+                    text += QLatin1Char('\n') + Bounded(why);
                 ShowMessageToUser(text);
             },
             "MainViewModelBase::ShowUserExceptionWithReasonAsync");
     }
 
-    QString MainViewModelBase::TextOfUserError(int code)
-    {
-        QString text = UserExceptionCodeToText(code);
-        const QString reason = std::exchange(connectionFailureReason_, QString()).trimmed();
-        if (code == ConnectionErrorCode && !reason.isEmpty())
-            text += QStringLiteral("\n\n") + Bounded(ConnectionFailureReasonText(reason));
-        return text;
-    }
-
-    void MainViewModelBase::ShowErrorMessageAsync(const std::string& message)
+    void MainViewModelBase::ShowErrorMessageAsync(const TolvanrixModel::FailureReason& reason)
     {
         // The model's own words, the cause among them, are kept in the log; the user reads the sentence.
-        PAL_LOG(Pal::Logging::Info, message);
+        PAL_LOG(Pal::Logging::Info, reason.text);
         // Posted without waiting: the watch-folder supervisor reports this way, and the quit waits for it,
         // so a report made in the last moments before quitting must not wait for the GUI thread in turn.
         // A report still queued when this object goes is discarded with it.
         QMetaObject::invokeMethod(
             this,
-            [this, text = QString::fromStdString(message)] {
+            [this, reason] {
                 if (!threadingHelper_.IsBlocked())
-                    ShowMessageToUser(ModelFailureText(text));
+                    ShowMessageToUser(Bounded(FailureReasonText(reason)));
             },
             Qt::QueuedConnection);
     }

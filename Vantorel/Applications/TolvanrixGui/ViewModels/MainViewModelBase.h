@@ -30,12 +30,12 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
         // IMainModelNotifyErrors: called on the model's worker when a background action fails; waits
         // until the message has been shown.
         void ShowUserExceptionMessageAsync(const Core::Types::Exceptions::UserErrorCode& code) override;
-        // The same, with the reason under the code's text: translated where the program knows it.
+        // The same, with the reason on the line under the code's text, worded from its kind.
         void ShowUserExceptionWithReasonAsync(const Core::Types::Exceptions::UserErrorCode& code,
-                                              const std::string& reason) override;
-        // Called from any thread, the GUI thread included; logs the message and shows it later on the GUI
-        // thread without waiting for it.
-        void ShowErrorMessageAsync(const std::string& message) override;
+                                              const TolvanrixModel::FailureReason& reason) override;
+        // Called from any thread, the GUI thread included; logs the failure's own words and shows its
+        // reason later on the GUI thread without waiting for it.
+        void ShowErrorMessageAsync(const TolvanrixModel::FailureReason& reason) override;
 
     signals:
         void exceptionMessage(QString message);
@@ -43,17 +43,7 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
     protected:
         QObjectThreadingHelper& GetThreadingHelper() { return threadingHelper_; }
 
-        // On the GUI thread: why the last connection failed, in the words of the failure itself. The
-        // model tells it just before it reports the failure as the connection error, which then shows
-        // it under its own sentence (a refused server certificate says how to accept the new one).
-        // The next user error the model reports clears it, so a reason never goes with a later failure.
-        void SetConnectionFailureReason(const QString& reason) { connectionFailureReason_ = reason; }
-
     private:
-        // The text of the code, with the connection failure's reason under the connection error.
-        QString TextOfUserError(int code);
-
         QObjectThreadingHelper threadingHelper_;
-        QString connectionFailureReason_; // GUI thread only
     };
 }

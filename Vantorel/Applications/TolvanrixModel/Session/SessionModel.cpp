@@ -56,7 +56,8 @@ namespace Vantorel::Applications::TolvanrixModel::Session
     {
         IClient& connection = *client_;
 
-        configuration_ = Configuration::ConfigurationModel::Create(runner, client_);
+        const Core::Types::Network::OperatingSystemType serverSystem = connection.GetRemoteOperatingSystemType();
+        configuration_ = Configuration::ConfigurationModel::Create(runner, client_, serverSystem);
         transfers_ = Transfers::TransfersModel::Create(runner, connection.GetClientId(), connection.GetChannelType());
         history_ = std::make_shared<History::HistoryModel>();
         welcome_ = Welcome::WelcomeModel::Create(runner, connection);
@@ -74,7 +75,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session
         canConfigureServer_ = isAdministrator_ && IsAboveSixZero(version);
         showTransferReport_ = canConfigureServer_;
 
-        operatingSystem_ = Core::Types::Network::GetOperatingSystemTypeText(connection.GetRemoteOperatingSystemType());
+        operatingSystem_ = Core::Types::Network::GetOperatingSystemTypeText(serverSystem);
 
         const std::optional<ChannelType> channelType = connection.GetChannelType();
         dataChannelType_ = channelType ? static_cast<std::int32_t>(*channelType) : 0;

@@ -4,7 +4,6 @@
 #include "Pal/Text/Text.h"
 #include "Vantorel/Core/Common/User/PasswordHash.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace Vantorel::Core::Common::User
@@ -29,19 +28,6 @@ namespace Vantorel::Core::Common::User
             reasons.emplace_back("Missing or invalid password.");
         text = Pal::Join(reasons, ";");
         return reasons.empty();
-    }
-
-    bool ContainsLoginWhitespace(const std::string& text)
-    {
-        return std::any_of(text.begin(), text.end(), [](char c) {
-            return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-        });
-    }
-
-    void CheckNoLoginWhitespace(const std::string& text)
-    {
-        if (ContainsLoginWhitespace(text))
-            Pal::Throw("Supplied string cannot contain whitespace");
     }
 
     bool IsValidUserName(const std::string& userName)

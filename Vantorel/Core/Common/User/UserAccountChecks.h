@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Vantorel/Core/Common/User/UserAccountData.h"
+#include "Vantorel/Core/Types/LoginWhitespace.h"
 
 #include <string>
 
@@ -22,11 +23,7 @@ namespace Vantorel::Core::Common::User
     // The rule in words, for messages.
     constexpr const char* UserNameRuleText = "use only the letters a-z and A-Z, the digits 0-9, '_' and '-'";
 
-    // The programs' login refuses a user name or password that holds a blank, tab, line feed, vertical
-    // tab, form feed or carriage return (bytes of multi-byte UTF-8 characters never count). Every place
-    // that sets a password refuses them too, the desktop program's windows and model and the user-sync
-    // tool alike: a password the login refuses locks its user out.
-    bool ContainsLoginWhitespace(const std::string& text);
-    // Throws "Supplied string cannot contain whitespace" when ContainsLoginWhitespace.
-    void CheckNoLoginWhitespace(const std::string& text);
+    // The login's whitespace rule, kept with the core types where the desktop program may use it too.
+    using Types::CheckNoLoginWhitespace;
+    using Types::ContainsLoginWhitespace;
 }

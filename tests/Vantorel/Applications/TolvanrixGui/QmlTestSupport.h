@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Vantorel/Applications/TolvanrixGui/GuiTestSupport.h"
+#include "Vantorel/Applications/TolvanrixGui/QmlTypes.h"
 #include "Vantorel/Applications/TolvanrixGui/Resources.h"
 
 #include <QByteArray>
@@ -45,6 +46,8 @@ namespace GuiTests
         {
             static const bool prepared = [] {
                 Vantorel::Applications::TolvanrixGui::RegisterUiResources();
+                // The program's own QML module, as main registers it.
+                Vantorel::Applications::TolvanrixGui::RegisterQmlTypes(QStringLiteral("Defines only"));
                 // The offscreen platform has no OpenGL; shown windows render in software. The choice holds
                 // for the process and is made before the first window.
                 QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);

@@ -104,11 +104,13 @@ Window {
         GridLayout {
             Layout.fillWidth: true
             Layout.fillHeight: true
+            // Close enough to the edges and the caption that three lines of message fit the box at its
+            // size: the usual failures, a sentence and its reason, show whole in every language.
             Layout.topMargin: 30
-            Layout.leftMargin: 30
-            Layout.rightMargin: 30
+            Layout.leftMargin: 20
+            Layout.rightMargin: 20
             columns: 2
-            rowSpacing: 20
+            rowSpacing: 10
             columnSpacing: 10
 
             // Keeps its cell even without an image, so the caption stays in the second column.

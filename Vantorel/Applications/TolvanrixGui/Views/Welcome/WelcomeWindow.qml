@@ -4,6 +4,7 @@ import QtQuick.Layouts 1.1
 import QtQuick.Window 2.2
 import "../../Controls" as OurControls
 import "../../Styles" as OurStyles
+import Vantorel.Tolvanrix 1.0
 
 // The first-start wizard over a session's welcome view model: step 1 sets a new administrator
 // password, step 2 shares a first folder (or is skipped), step 3 says what to do next. Only the last
@@ -40,9 +41,9 @@ Window {
 
     // 1, 2 or 3; there is no way back, and no key takes a step: only the buttons do.
     property int _step: 1
-    // The blanks the login refuses: space, tab, line feed, vertical tab, form feed and carriage return.
-    readonly property bool _passwordHasBlank: /[ \t\n\v\f\r]/.test(passwordField.text)
-                                              || /[ \t\n\v\f\r]/.test(passwordConfirmField.text)
+    // A password holds a blank the login refuses.
+    readonly property bool _passwordHasBlank: LoginRules.containsLoginWhitespace(passwordField.text)
+                                              || LoginRules.containsLoginWhitespace(passwordConfirmField.text)
 
     title: qsTr("Welcome") + _hack
     flags: Qt.Window | Qt.FramelessWindowHint
@@ -323,6 +324,21 @@ Window {
                         style: OurStyles.ControlStyles.textFieldStyle
                     }
                     Item { width: 1; height: 1 }
+                }
+
+                // Says why "Next" stays disabled: the server would refuse the share as typed. Its room is
+                // kept while hidden, so the step does not move when it shows.
+                OurControls.TextBlock {
+                    objectName: "shareProblemHint"
+                    Layout.fillWidth: true
+                    wrapMode: Text.WordWrap
+                    color: OurStyles.ControlStyles.theme.simulatedIO
+                    // Read again when the language changes: the view model words it.
+                    readonly property string hint: welcomeWindow._welcome
+                                                   ? welcomeWindow._welcome.shareDetailsHint + welcomeWindow._hack : ""
+                    opacity: hint !== "" ? 1 : 0
+                    // A blank stands in while hidden, so that the hint's line keeps its height.
+                    text: hint !== "" ? hint : " "
                 }
 
                 OurControls.TextBlock {

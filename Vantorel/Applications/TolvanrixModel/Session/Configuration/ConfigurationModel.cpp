@@ -40,9 +40,10 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration
     }
 
     std::shared_ptr<ConfigurationModel> ConfigurationModel::Create(std::weak_ptr<IRunTaskOnBackgroundThread> runner,
-                                                                   std::shared_ptr<Engine::IRemoteAdministration> client)
+                                                                   std::shared_ptr<Engine::IRemoteAdministration> client,
+                                                                   Core::Types::Network::OperatingSystemType serverSystem)
     {
-        auto model = std::make_shared<ConfigurationModel>(std::move(runner), std::move(client));
+        auto model = std::make_shared<ConfigurationModel>(std::move(runner), std::move(client), serverSystem);
         model->advanced_->SetParent(std::weak_ptr<Advanced::IAdvancedParentCallbacks>(model));
         model->shares_->SetParent(std::weak_ptr<Shares::ISharesParentCallbacks>(model));
         model->users_->SetParent(std::weak_ptr<Users::IUsersParentCallbacks>(model));
@@ -50,12 +51,14 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration
     }
 
     ConfigurationModel::ConfigurationModel(std::weak_ptr<IRunTaskOnBackgroundThread> runner,
-                                           std::shared_ptr<Engine::IRemoteAdministration> client)
+                                           std::shared_ptr<Engine::IRemoteAdministration> client,
+                                           Core::Types::Network::OperatingSystemType serverSystem)
         : runner_(std::move(runner))
         , client_(std::move(client))
         , advanced_(std::make_shared<Advanced::AdvancedModel>())
         , shares_(Shares::SharesModel::Create())
         , users_(Users::UsersModel::Create())
+        , checkSharesBeforeSaving_(serverSystem == Core::Types::Network::OperatingSystemType::Linux)
     {
         Pal::CheckNotNull(client_, "client");
         showAdvancedTab_ = client_->GetServerVersionCapability().value_or(false);
@@ -205,9 +208,10 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration
         const auto users = users_->GetUserAccounts();
         const bool sharesChanged = shares_->IsModified();
 
-        // A share list the host would refuse is refused here, before the users go out: a save applied
-        // only in part leaves a server whose password changed but whose shares did not.
-        if (sharesChanged)
+        // A share list a Linux host would refuse is refused here, before the users go out: a save applied
+        // only in part leaves a server whose password changed but whose shares did not. Other servers
+        // keep other folder names, and only they can tell which they take.
+        if (sharesChanged && checkSharesBeforeSaving_)
             RunReportingAs(CannotSaveShares, "Checking the share list", [&] { Core::Types::IO::CheckShares(shares); });
 
         RunReportingAs(CannotSaveConfiguration, "Saving the configuration", [&] {

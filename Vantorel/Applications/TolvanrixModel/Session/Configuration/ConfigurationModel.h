@@ -5,6 +5,7 @@
 #include "Vantorel/Applications/TolvanrixModel/Session/Configuration/IConfigurationModel.h"
 #include "Vantorel/Applications/TolvanrixModel/Session/Configuration/Shares/SharesModel.h"
 #include "Vantorel/Applications/TolvanrixModel/Session/Configuration/Users/UsersModel.h"
+#include "Vantorel/Core/Types/Network/OperatingSystemType.h"
 #include "Vantorel/Engine/IRemoteAdministration.h"
 
 #include <atomic>
@@ -22,12 +23,17 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration
     {
     public:
         // The session's engine client is passed as its administration interface, which is all the
-        // configuration uses of it.
+        // configuration uses of it. serverSystem is the server's operating system: only a Linux host's
+        // share rule is the one this program knows (every folder begins with "/"), so only there is a
+        // share list checked before it is sent; any other server judges its list itself (a drive-letter
+        // server keeps "C:/data").
         static std::shared_ptr<ConfigurationModel> Create(std::weak_ptr<IRunTaskOnBackgroundThread> runner,
-                                                          std::shared_ptr<Engine::IRemoteAdministration> client);
+                                                          std::shared_ptr<Engine::IRemoteAdministration> client,
+                                                          Core::Types::Network::OperatingSystemType serverSystem);
 
         ConfigurationModel(std::weak_ptr<IRunTaskOnBackgroundThread> runner,
-                           std::shared_ptr<Engine::IRemoteAdministration> client);
+                           std::shared_ptr<Engine::IRemoteAdministration> client,
+                           Core::Types::Network::OperatingSystemType serverSystem);
         ConfigurationModel(const ConfigurationModel&) = delete;
         ConfigurationModel& operator=(const ConfigurationModel&) = delete;
 
@@ -67,6 +73,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration
         std::shared_ptr<Shares::SharesModel> shares_;
         std::shared_ptr<Users::UsersModel> users_;
         bool showAdvancedTab_ = false;
+        const bool checkSharesBeforeSaving_;
         // The last load succeeded; read and written on the model's worker only.
         std::atomic<bool> loaded_{false};
     };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Vantorel/Core/Types/IO/ShareListRules.h"
+
 #include <string>
 
 namespace Vantorel::Applications::TolvanrixModel::Session::Welcome
@@ -43,8 +45,11 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Welcome
         virtual void SetShareFullPath(const std::wstring& value) = 0;
         virtual std::wstring GetShareName() = 0;
         virtual void SetShareName(const std::wstring& value) = 0;
-        // Neither the path nor the name is empty.
+        // Neither the path nor the name is empty, and the local host would store the share.
         virtual bool GetShareDetailsValid() = 0;
+        // Why the local host would refuse the share as typed, by its own rule; None while it would take it
+        // or while a field is still empty.
+        virtual Core::Types::IO::ShareProblem GetShareDetailsProblem() = 0;
         virtual bool GetShareScreenSkipped() = 0;
         virtual void SetShareScreenSkipped(bool value) = 0;
         // Reads the server's users and shares on the model's worker; completion waits until a read

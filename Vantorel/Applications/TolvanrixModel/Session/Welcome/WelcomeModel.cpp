@@ -2,14 +2,18 @@
 
 #include "Pal/IO/File.h"
 #include "Pal/IO/FileSystem.h"
-#include "Vantorel/Core/Common/User/UserAccountChecks.h"
+#include "Pal/Logging/Logging.h"
+#include "Vantorel/Applications/TolvanrixModel/FailureReason.h"
 #include "Vantorel/Applications/TolvanrixModel/IRunTaskOnBackgroundThread.h"
 #include "Vantorel/Applications/TolvanrixModel/Session/Configuration/IConfigurationModel.h"
 #include "Vantorel/Core/Paths.h"
+#include "Vantorel/Core/Types/Exceptions/UserException.h"
 #include "Vantorel/Core/Types/IO/ShareListRules.h"
+#include "Vantorel/Core/Types/LoginWhitespace.h"
 #include "Vantorel/Engine/IClientConnection.h"
 
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace Vantorel::Applications::TolvanrixModel::Session::Welcome
@@ -80,7 +84,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Welcome
     bool WelcomeModel::GetAdminPasswordsValid()
     {
         return !adminPassword_.empty() && adminPassword_ == adminPasswordConfirm_ &&
-               !Core::Common::User::ContainsLoginWhitespace(adminPassword_);
+               !Core::Types::ContainsLoginWhitespace(adminPassword_);
     }
 
     std::wstring WelcomeModel::GetShareFullPath() { return shareFullPath_; }
@@ -99,18 +103,17 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Welcome
 
     bool WelcomeModel::GetShareDetailsValid()
     {
+        return !shareFullPath_.empty() && !shareName_.empty() &&
+               GetShareDetailsProblem() == Core::Types::IO::ShareProblem::None;
+    }
+
+    Core::Types::IO::ShareProblem WelcomeModel::GetShareDetailsProblem()
+    {
         if (shareFullPath_.empty() || shareName_.empty())
-            return false;
+            return Core::Types::IO::ShareProblem::None;
         // The host's own rule, so that the window never offers a share the server would refuse.
-        try
-        {
-            Core::Types::IO::CheckShares({Core::Types::IO::MountPointInformation(shareName_, shareFullPath_, false)});
-            return true;
-        }
-        catch (const std::exception&)
-        {
-            return false;
-        }
+        return Core::Types::IO::FindShareProblem({Core::Types::IO::MountPointInformation(shareName_, shareFullPath_, false)})
+            .problem;
     }
 
     bool WelcomeModel::GetShareScreenSkipped() { return shareScreenSkipped_; }
@@ -158,7 +161,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Welcome
         if (changePassword)
         {
             // The login refuses it, so the administrator would be locked out.
-            Core::Common::User::CheckNoLoginWhitespace(adminPassword_);
+            Core::Types::CheckNoLoginWhitespace(adminPassword_);
             configuration->SetUserPassword(userName_, adminPassword_);
         }
         const bool addShare = !shareScreenSkipped_ && !shareName_.empty() && !shareFullPath_.empty();
@@ -167,32 +170,49 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Welcome
 
         // Once the server holds the new password, the default one no longer logs in, so the marker
         // must be there whatever fails after it: without it every later start would log in with the
-        // default password, be refused, and never show the welcome again. A marker that cannot be
-        // written still lets the share be sent before its failure is reported.
-        std::exception_ptr markerFailure;
+        // default password and be refused. A marker that cannot be written still lets the share be
+        // sent; its failure is reported then, with the code of a later failure when there is one, since
+        // the window shows one message at a time.
+        std::optional<FailureReason> markerFailure;
         const auto writeMarker = [&markerFailure] {
             try
             {
                 Pal::IO::WriteAllText(Core::Paths::GetWelcomeCompletedFilePath(), std::string());
             }
-            catch (...)
+            catch (const std::exception& e)
             {
-                markerFailure = std::current_exception();
+                PAL_LOG(Pal::Logging::Warning, "Cannot write the welcome marker: " << e.what());
+                markerFailure = FailureReason{FailureKind::WelcomeMarkerNotWritten, {e.what()}, e.what()};
             }
         };
-        if (changePassword)
+        try
         {
-            configuration->SaveWithUserAccountsCheckpoint(writeMarker);
+            if (changePassword)
+            {
+                configuration->SaveWithUserAccountsCheckpoint(writeMarker);
+            }
+            else
+            {
+                // Without a new password the default one still logs in: a failed save leaves no marker,
+                // so the welcome comes again at the next start.
+                if (addShare)
+                    configuration->Save();
+                writeMarker();
+            }
         }
-        else
+        catch (const Core::Types::Exceptions::UserException& e)
         {
-            // Without a new password the default one still logs in: a failed save leaves no marker,
-            // so the welcome comes again at the next start.
-            if (addShare)
-                configuration->Save();
-            writeMarker();
+            if (markerFailure)
+                throw ReasonedFailure(static_cast<int>(e.GetCode()), *markerFailure);
+            throw;
+        }
+        catch (const std::exception&)
+        {
+            if (markerFailure)
+                throw ReasonedFailure(std::nullopt, *markerFailure);
+            throw;
         }
         if (markerFailure)
-            std::rethrow_exception(markerFailure);
+            throw ReasonedFailure(std::nullopt, *markerFailure);
     }
 }

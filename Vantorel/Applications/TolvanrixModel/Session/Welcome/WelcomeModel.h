@@ -54,6 +54,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Welcome
         std::wstring GetShareName() override;
         void SetShareName(const std::wstring& value) override;
         bool GetShareDetailsValid() override;
+        Core::Types::IO::ShareProblem GetShareDetailsProblem() override;
         bool GetShareScreenSkipped() override;
         void SetShareScreenSkipped(bool value) override;
         void LoadUsersAndShares() override;

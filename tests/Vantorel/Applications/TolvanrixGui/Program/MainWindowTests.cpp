@@ -216,6 +216,19 @@ namespace
         EXPECT_EQ(std::vector<std::string>{}, OwnErrors());
     }
 
+    // A display name set apart from the application's name makes the platform append " — <name>" to
+    // every window's title ("Transfer Limit — Vantorel"). The display name must follow the application's
+    // name, which shows that none was set.
+    TEST_F(MainWindowTests, TheProgramSetsNoDisplayNameThatThePlatformWouldAppendToTitles)
+    {
+        Vantorel::Applications::TolvanrixGui::SetApplicationIdentity();
+        const QString name = QCoreApplication::applicationName();
+        QCoreApplication::setApplicationName(QStringLiteral("probe"));
+        const QString displayed = QGuiApplication::applicationDisplayName();
+        QCoreApplication::setApplicationName(name);
+        EXPECT_EQ("probe", displayed.toStdString());
+    }
+
     // The version of the program file, and the program icon in each of its sizes on every window.
     TEST_F(MainWindowTests, TheWindowCarriesTheProgramsIconAndTheProgramItsVersion)
     {
@@ -223,6 +236,8 @@ namespace
         QQuickWindow* window = Load();
         ASSERT_NE(nullptr, window);
 
+        EXPECT_EQ("Vantorel", QCoreApplication::applicationName().toStdString());
+        EXPECT_EQ("Vantorel", QGuiApplication::applicationDisplayName().toStdString());
         EXPECT_EQ("7.7.0.0", QCoreApplication::applicationVersion().toStdString());
         EXPECT_EQ("vantorel", QGuiApplication::desktopFileName().toStdString());
         const QList<QSize> sizes = window->icon().availableSizes();

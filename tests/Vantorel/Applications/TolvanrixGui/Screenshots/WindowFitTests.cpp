@@ -12,7 +12,10 @@
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/Internationalization/InternationalizationViewModel.h"
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/MainViewModel.h"
 #include "Vantorel/Applications/TolvanrixGui/ViewModels/Session/SessionViewModel.h"
+#include "Vantorel/Applications/TolvanrixModel/FailureReason.h"
+#include "Vantorel/Applications/TolvanrixModel/IRunTaskOnBackgroundThread.h"
 #include "Vantorel/Applications/TolvanrixModel/MainModel.h"
+#include "Vantorel/Applications/TolvanrixModel/Session/Welcome/WelcomeModel.h"
 #include "Vantorel/Core/Client/KnownServers.h"
 #include "Vantorel/Core/Types/Exceptions/UserException.h"
 #include "support/EnvironmentOverride.h"
@@ -34,6 +37,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -236,6 +240,9 @@ namespace
                 viewModel->GetInternationalizationViewModel(), *engine);
             viewModel->GetInternationalizationViewModel().changeLanguage(QString::fromLatin1(GetParam()));
 
+            // The real welcome model, so that the welcome's steps explain themselves by its rules.
+            sessionModel->welcome = std::make_shared<Vantorel::Applications::TolvanrixModel::Session::Welcome::WelcomeModel>(
+                std::weak_ptr<Vantorel::Applications::TolvanrixModel::IRunTaskOnBackgroundThread>(), "admin");
             session = std::make_unique<SessionViewModel>(sessionModel, &messages);
 
             engine->load(QUrl(QStringLiteral("qrc:///Views/MainWindow.qml")));
@@ -279,7 +286,9 @@ namespace
             if (!window)
                 return 0;
             window->show();
-            for (int round = 0; round < 5; ++round)
+            // Enough rounds that the picture shows the last layout too: a scroll bar that a message's
+            // first layout called for goes again a few rounds later.
+            for (int round = 0; round < 30; ++round)
                 QCoreApplication::processEvents();
             const QString folder = QDir::current().filePath(QStringLiteral("screenshots/") + GetParam());
             QDir().mkpath(folder);
@@ -402,10 +411,16 @@ TEST_P(WindowFitTests, EveryWindowFits)
 
     QQuickWindow* welcome = Open("qrc:///Views/Welcome/WelcomeWindow.qml", {{"session", SessionValue()}});
     ASSERT_NE(nullptr, welcome);
-    // Step 1 with a password that holds a blank, so that it shows why "Next" stays disabled.
-    QObject* password = welcome->findChild<QObject*>("passwordField");
-    ASSERT_NE(nullptr, password);
-    password->setProperty("text", "Sec ret");
+    // Step 1 with a password that holds a blank and step 2 with a relative folder, so that each shows
+    // why "Next" stays disabled.
+    const std::pair<const char*, const char*> typed[] = {
+        {"passwordField", "Sec ret"}, {"shareFullPathField", "srv/data"}, {"shareNameField", "Data"}};
+    for (const auto& field : typed)
+    {
+        QObject* item = welcome->findChild<QObject*>(field.first);
+        ASSERT_NE(nullptr, item) << field.first;
+        item->setProperty("text", field.second);
+    }
     for (int step = 1; step <= 3; ++step)
     {
         welcome->setProperty("_step", step);
@@ -449,8 +464,8 @@ TEST_P(WindowFitTests, EveryWindowFits)
         refusal = exception.what();
     }
     ASSERT_FALSE(refusal.empty());
-    viewModel->Experimental___FailedToConnectToRemoteVantorel(refusal);
-    viewModel->ShowUserExceptionMessageAsync(Vantorel::Core::Types::Exceptions::MakeUserErrorCode(38));
+    viewModel->ShowUserExceptionWithReasonAsync(Vantorel::Core::Types::Exceptions::MakeUserErrorCode(38),
+                                                Vantorel::Applications::TolvanrixModel::DescribeFailureText(refusal));
     auto* message = qobject_cast<QQuickWindow*>(mainWindow->property("messageWindow").value<QQuickWindow*>());
     Check(message, "MessageWindow-ChangedCertificate");
     ASSERT_NE(nullptr, message);
@@ -478,6 +493,39 @@ TEST_P(WindowFitTests, EveryWindowFits)
     EXPECT_GE(text.left(), view.left() - 1) << GetParam();
     Check(message, "MessageWindow-ChangedCertificate-End");
     Close(message);
+
+    // The reasons a connection fails for most often show whole in the box at its size, three lines at
+    // the most, without a scroll bar.
+    const struct
+    {
+        const char* name;
+        std::string reason;
+    } usualReasons[] = {
+        {"RefusedLogin", "Cannot authenticate user."},
+        {"NotListening", "Connect to 'fileserver.example.com :30303 ' failed: Connection refused"},
+    };
+    for (const auto& usual : usualReasons)
+    {
+        viewModel->ShowUserExceptionWithReasonAsync(
+            Vantorel::Core::Types::Exceptions::MakeUserErrorCode(38),
+            Vantorel::Applications::TolvanrixModel::DescribeFailureText(usual.reason));
+        auto* box = qobject_cast<QQuickWindow*>(mainWindow->property("messageWindow").value<QQuickWindow*>());
+        ASSERT_NE(nullptr, box) << usual.name;
+        Check(box, QStringLiteral("MessageWindow-") + usual.name);
+        EXPECT_EQ(QSize(400, 200), box->size()) << GetParam();
+        EXPECT_EQ(" ", box->title().toStdString()) << GetParam();
+        auto* boxScroll = box->findChild<QQuickItem*>("messageScroll");
+        ASSERT_NE(nullptr, boxScroll);
+        auto* boxRows = boxScroll->property("flickableItem").value<QQuickItem*>();
+        auto* boxText = boxScroll->findChild<QQuickItem*>("messageText");
+        ASSERT_NE(nullptr, boxRows);
+        ASSERT_NE(nullptr, boxText);
+        EXPECT_LE(boxText->property("lineCount").toInt(), 3)
+            << GetParam() << " " << usual.name << ": " << box->property("messageText").toString().toStdString();
+        EXPECT_LE(boxRows->property("contentHeight").toReal(), boxRows->height())
+            << GetParam() << " " << usual.name << ": the message needs a scroll bar";
+        Close(box);
+    }
 
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
 }

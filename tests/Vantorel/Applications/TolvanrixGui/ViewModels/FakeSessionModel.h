@@ -18,8 +18,9 @@
 namespace GuiTests
 {
 
-    // A session whose facts the test sets. The transfers, transfer report and welcome sub-models are
-    // absent: their view models cope with none, and the session view model only hands them over.
+    // A session whose facts the test sets. The transfers and transfer report sub-models are absent, and
+    // the welcome too unless a test gives one: their view models cope with none, and the session view
+    // model only hands them over.
     class FakeSessionModel : public Vantorel::Applications::TolvanrixModel::Session::ISessionModel
     {
     public:
@@ -60,6 +61,8 @@ namespace GuiTests
         std::shared_ptr<ConfigurationTests::FakeConfigurationModel> configuration =
             std::make_shared<ConfigurationTests::FakeConfigurationModel>();
         std::shared_ptr<Vantorel::Applications::TolvanrixModel::Session::History::HistoryModel> history = std::make_shared<Vantorel::Applications::TolvanrixModel::Session::History::HistoryModel>();
+        // None unless a test gives one.
+        std::shared_ptr<Vantorel::Applications::TolvanrixModel::Session::Welcome::IWelcomeModel> welcome;
 
         const Pal::Guid& GetClientID() override { return Answer(clientId); }
         bool IsLocal() override { return Answer(!remote); }
@@ -97,7 +100,7 @@ namespace GuiTests
         std::shared_ptr<Vantorel::Applications::TolvanrixModel::Session::History::IHistoryModel> GetHistoryModel() override { return Count("history", history); }
         std::shared_ptr<Vantorel::Applications::TolvanrixModel::Session::Welcome::IWelcomeModel> GetWelcomeModel() override
         {
-            return Count("welcome", std::shared_ptr<Vantorel::Applications::TolvanrixModel::Session::Welcome::IWelcomeModel>());
+            return Count("welcome", welcome);
         }
         std::shared_ptr<Vantorel::Applications::TolvanrixModel::Session::FileManager::IFileManagerModel> GetMainFileManagerModel() override
         {

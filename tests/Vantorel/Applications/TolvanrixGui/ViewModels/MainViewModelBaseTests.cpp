@@ -31,8 +31,10 @@
 #include <thread>
 
 using Vantorel::Applications::TolvanrixGui::ViewModels::MainViewModelBase;
-using Vantorel::Applications::TolvanrixGui::ViewModels::ConnectionFailureReasonText;
-using Vantorel::Applications::TolvanrixGui::ViewModels::ModelFailureText;
+using Vantorel::Applications::TolvanrixGui::ViewModels::FailureReasonText;
+using Vantorel::Applications::TolvanrixModel::DescribeFailureText;
+using Vantorel::Applications::TolvanrixModel::FailureKind;
+using Vantorel::Applications::TolvanrixModel::FailureReason;
 using Vantorel::Applications::TolvanrixGui::ViewModels::UserExceptionCodeToText;
 using Vantorel::Core::Types::Exceptions::GetUserErrorMessage;
 using Vantorel::Core::Types::Exceptions::MakeUserErrorCode;
@@ -149,8 +151,9 @@ TEST(MainViewModelBaseTests, AFailureWithoutCodeIsPostedWithoutWaitingAndShownLa
     MessageRecorder recorder(viewModel);
 
     std::thread supervisor([&] {
-        viewModel.ShowErrorMessageAsync("The watch folders have stopped: Cannot read the list.");
-        viewModel.ShowErrorMessageAsync("Something the program has no sentence for.");
+        viewModel.ShowErrorMessageAsync({FailureKind::WatchFoldersStopped, {"Cannot read the list."},
+                                         "The watch folders have stopped: Cannot read the list."});
+        viewModel.ShowErrorMessageAsync(DescribeFailureText("Something the program has no sentence for."));
     });
     // Joined without running the event loop, as the quit joins the supervisor. A report that waited
     // would hang here; the bound turns that into a failure.
@@ -175,7 +178,9 @@ TEST(MainViewModelBaseTests, AFailureWithoutCodeStillQueuedWhenShutdownBlocksIsD
 {
     TestableMainViewModelBase viewModel;
     MessageRecorder recorder(viewModel);
-    std::thread supervisor([&] { viewModel.ShowErrorMessageAsync("The watch folders have stopped: gone."); });
+    std::thread supervisor([&] {
+        viewModel.ShowErrorMessageAsync({FailureKind::WatchFoldersStopped, {"gone."}, "The watch folders have stopped: gone."});
+    });
     supervisor.join();
 
     viewModel.GetThreadingHelper().Block();
@@ -269,10 +274,13 @@ TEST(MainViewModelBaseTests, KnownConnectionFailuresShowTheirReasonTranslatedAnd
          "No Vantorel server is listening at 127.0.0.1, port " + port + ".", {"127.0.0.1", port}},
     };
     close(bound);
+    const auto shownFor = [](const std::string& reason) {
+        return FailureReasonText(DescribeFailureText(reason)).toStdString();
+    };
     for (const Case& c : cases)
-        EXPECT_EQ(c.english, ConnectionFailureReasonText(QString::fromStdString(c.reason)).toStdString()) << c.name;
-    const QString unknown = QStringLiteral("Unable to resolve hostname nowhere.invalid: Name or service not known");
-    EXPECT_EQ(unknown, ConnectionFailureReasonText(unknown));
+        EXPECT_EQ(c.english, shownFor(c.reason)) << c.name;
+    const std::string unknown = "Unable to resolve hostname nowhere.invalid: Name or service not known";
+    EXPECT_EQ(unknown, shownFor(unknown));
 
     Vantorel::Applications::TolvanrixGui::RegisterTranslationResources();
     QTranslator german;
@@ -280,14 +288,14 @@ TEST(MainViewModelBaseTests, KnownConnectionFailuresShowTheirReasonTranslatedAnd
     QCoreApplication::installTranslator(&german);
     for (const Case& c : cases)
     {
-        const std::string shown = ConnectionFailureReasonText(QString::fromStdString(c.reason)).toStdString();
+        const std::string shown = shownFor(c.reason);
         EXPECT_NE(c.english, shown) << c.name;
         for (const std::string& detail : c.kept)
             EXPECT_NE(std::string::npos, shown.find(detail)) << c.name << ": " << shown;
     }
-    EXPECT_EQ(unknown, ConnectionFailureReasonText(unknown));
+    EXPECT_EQ(unknown, shownFor(unknown));
     EXPECT_EQ("Die überwachten Ordner wurden angehalten. Der Grund steht im Protokoll des Programms.",
-              ModelFailureText("The watch folders have stopped: Cannot read the list.").toStdString());
+              FailureReasonText({FailureKind::WatchFoldersStopped, {"Cannot read the list."}, ""}).toStdString());
     QCoreApplication::removeTranslator(&german);
 }
 
@@ -305,20 +313,20 @@ TEST(MainViewModelBaseTests, AJobThatCannotStartShowsItsReasonUnderTheTransferEr
     };
     const Case cases[] = {
         {"one path named twice", samePath,
-         "Cannot transfer items.\n\nTwo of the items to upload would arrive at the same path, \"in/same.txt\". "
+         "Cannot transfer items.\nTwo of the items to upload would arrive at the same path, \"in/same.txt\". "
          "Upload them separately or rename one of them."},
         {"a reason the program has no sentence for", "Internal Server Error.",
-         "Cannot transfer items.\n\nInternal Server Error."},
+         "Cannot transfer items.\nInternal Server Error."},
         {"a blank reason", " \n", "Cannot transfer items."},
         {"a reason too long for a window", std::string(5000, 'x'),
-         "Cannot transfer items.\n\n" + std::string(1000, 'x') + "\u2026"},
+         "Cannot transfer items.\n" + std::string(1000, 'x') + "\u2026"},
     };
     const auto shownFor = [](const std::string& reason) {
         MainViewModelBase viewModel;
         MessageRecorder recorder(viewModel);
         std::atomic<bool> returned{false};
         std::thread worker([&] {
-            viewModel.ShowUserExceptionWithReasonAsync(MakeUserErrorCode(27), reason);
+            viewModel.ShowUserExceptionWithReasonAsync(MakeUserErrorCode(27), DescribeFailureText(reason));
             returned = true;
         });
         EXPECT_TRUE(GuiTests::ProcessEventsUntil([&] { return returned.load(); }));

@@ -298,29 +298,29 @@ namespace
         EXPECT_EQ(QStringList{clientText}, failed);
     }
 
-    TEST_F(MainViewModelTests, AFailedConnectionShowsItsReasonUnderTheConnectionErrorOnce)
+    // Each report carries its own reason: a reason goes only with the error it came with.
+    TEST_F(MainViewModelTests, AFailedConnectionShowsItsReasonOnTheLineUnderTheConnectionError)
     {
+        using Vantorel::Applications::TolvanrixModel::DescribeFailureText;
         using Vantorel::Core::Types::Exceptions::MakeUserErrorCode;
-        const std::string certificate =
-            "The certificate of server 127.0.0.1:30303 has changed since the first connection. If the server's "
-            "certificate was rightly replaced, remove the line for 127.0.0.1:30303 from "
-            "/home/anna/.config/Pemvara/Vantorel/vantorel.knownservers and connect again.";
         struct Case
         {
             const char* name;
-            std::optional<std::string> reason; // what the model tells first, if anything
-            int code;                          // then the error it reports
+            std::optional<std::string> reason; // the failure's words, when the model reports it with them
+            int code;
             std::string shown;
         };
         const Case cases[] = {
-            {"a refused certificate", certificate, 38, "Cannot connect to remote server.\n\n" + certificate},
+            {"a refused login", std::string("Cannot authenticate user."), 38,
+             "Cannot connect to remote server.\nThe server did not accept the user name and password."},
             {"the next failure without a reason", std::nullopt, 38, "Cannot connect to remote server."},
-            {"a failure with its own user error", std::string("Cannot get status"), 7,
+            {"a failure with its own user error", std::nullopt, 7,
              "Cannot get status, not currently connected to a Vantorel server."},
-            {"a connection error after it", std::nullopt, 38, "Cannot connect to remote server."},
+            {"a reason the program has no sentence for", std::string("TLS handshake failed"), 38,
+             "Cannot connect to remote server.\nTLS handshake failed"},
             {"a blank reason", std::string(" \n"), 38, "Cannot connect to remote server."},
             {"a reason too long for a window", std::string(5000, 'x'), 38,
-             "Cannot connect to remote server.\n\n" + std::string(1000, 'x') + "\u2026"},
+             "Cannot connect to remote server.\n" + std::string(1000, 'x') + "\u2026"},
         };
         for (const Case& c : cases)
         {
@@ -328,8 +328,9 @@ namespace
             messages.clear();
             OnWorker([&] {
                 if (c.reason)
-                    viewModel->Experimental___FailedToConnectToRemoteVantorel(*c.reason);
-                viewModel->ShowUserExceptionMessageAsync(MakeUserErrorCode(c.code));
+                    viewModel->ShowUserExceptionWithReasonAsync(MakeUserErrorCode(c.code), DescribeFailureText(*c.reason));
+                else
+                    viewModel->ShowUserExceptionMessageAsync(MakeUserErrorCode(c.code));
             });
             EXPECT_EQ((std::vector<std::string>{c.shown}), messages);
         }

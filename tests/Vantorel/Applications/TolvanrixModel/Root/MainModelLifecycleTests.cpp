@@ -199,7 +199,9 @@ TEST_F(LifecycleTest, ASupervisorThatStopsWithAFailureTellsTheUser)
     CreateModel(std::move(parts));
     model->Start();
     model->StopBackgroundPolling();
-    EXPECT_EQ(listener.Messages(), std::vector<std::string>{"The watch folders have stopped: Cannot read the list."});
+    const FailureReason stopped{FailureKind::WatchFoldersStopped, {"Cannot read the list."},
+                                "The watch folders have stopped: Cannot read the list."};
+    EXPECT_EQ(listener.Messages(), std::vector<FailureReason>{stopped});
 }
 
 TEST_F(LifecycleTest, AFailureOfABackgroundActionReachesTheErrorSinkWithTheRightCode)

@@ -256,14 +256,15 @@ TEST_F(PollingTest, AJobThatIsRefusedAtItsStartIsDroppedAloneAndReportedWithItsR
         const char* name;
         std::function<void()> failure;
         std::vector<int> reported;
-        std::vector<std::string> reasons;
+        std::vector<FailureReason> reasons;
     };
     const Case cases[] = {
         {"a user error keeps its code", [] { throw Vantorel::Core::Types::Exceptions::UserException(7); }, {7}, {}},
         {"another failure is reported as 27 with its words", [] { throw Pal::RuntimeException("Nothing to upload."); },
-         {27}, {"Nothing to upload."}},
+         {27}, {{FailureKind::Unrecognised, {"Nothing to upload."}, "Nothing to upload."}}},
         {"the client's refusal of one path named twice names the path",
-         [samePath] { throw Pal::RuntimeException(samePath); }, {27}, {samePath}},
+         [samePath] { throw Pal::RuntimeException(samePath); }, {27},
+         {{FailureKind::UploadPathsCollide, {"\"in/same.txt\""}, samePath}}},
     };
     for (const Case& c : cases)
     {
@@ -286,7 +287,7 @@ TEST_F(PollingTest, AJobThatIsRefusedAtItsStartIsDroppedAloneAndReportedWithItsR
         const auto errors = listener.Errors();
         EXPECT_EQ(std::vector<int>(errors.begin() + static_cast<std::ptrdiff_t>(errorsBefore), errors.end()), c.reported);
         const auto reasons = listener.Reasons();
-        EXPECT_EQ(std::vector<std::string>(reasons.begin() + static_cast<std::ptrdiff_t>(reasonsBefore), reasons.end()),
+        EXPECT_EQ(std::vector<FailureReason>(reasons.begin() + static_cast<std::ptrdiff_t>(reasonsBefore), reasons.end()),
                   c.reasons);
         // The session and its other job stay.
         EXPECT_EQ(listener.Dead().size(), deadBefore);

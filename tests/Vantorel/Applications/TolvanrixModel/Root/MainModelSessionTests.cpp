@@ -38,7 +38,33 @@ namespace
         return 0;
     }
 
-    using SessionsTest = RootModelTest;
+    class SessionsTest : public RootModelTest
+    {
+    protected:
+        // One start of the program over the data folders in force: a root model of its own with fake
+        // sessions and the given remote clients, started and its initial load run.
+        std::shared_ptr<MainModel> StartProgram(RecordingListener& startListener,
+                                                const std::shared_ptr<FakeClientFactory>& startClients,
+                                                const std::shared_ptr<FakeSession::Made>& startSessions)
+        {
+            MainModelParts parts;
+            parts.createSession = FakeSession::Factory(startSessions);
+            parts.remoteClientFactory = startClients;
+            const std::shared_ptr<MainModel> started = MainModel::Create(Pal::Guid::NewGuid(), std::move(parts));
+            started->SetMainModelChanged(&startListener);
+            started->SetMainModelNotifyErrors(&startListener);
+            started->Start();
+            started->DoTheInitialLoad();
+            WaitForWorkerOf(*started);
+            return started;
+        }
+
+        static void StopProgram(MainModel& started)
+        {
+            started.StopBackgroundPolling();
+            started.Shutdown();
+        }
+    };
 }
 
 TEST_F(SessionsTest, TheInitialLoadAddsTheLocalComputerWithItsFirstView)
@@ -87,15 +113,7 @@ TEST_F(SessionsTest, TheFirstStartLogsInToTheLocalServerOnlyWithoutTheWelcomeMar
         RecordingListener caseListener;
         const auto caseClients = std::make_shared<FakeClientFactory>();
         const auto caseSessions = std::make_shared<FakeSession::Made>();
-        MainModelParts parts;
-        parts.createSession = FakeSession::Factory(caseSessions);
-        parts.remoteClientFactory = caseClients;
-        const std::shared_ptr<MainModel> caseModel = MainModel::Create(Pal::Guid::NewGuid(), std::move(parts));
-        caseModel->SetMainModelChanged(&caseListener);
-        caseModel->SetMainModelNotifyErrors(&caseListener);
-        caseModel->Start();
-        caseModel->DoTheInitialLoad();
-        WaitForWorkerOf(*caseModel);
+        const std::shared_ptr<MainModel> caseModel = StartProgram(caseListener, caseClients, caseSessions);
 
         const auto created = caseClients->Created();
         ASSERT_EQ(created.size(), c.connects ? 1u : 0u);
@@ -116,8 +134,7 @@ TEST_F(SessionsTest, TheFirstStartLogsInToTheLocalServerOnlyWithoutTheWelcomeMar
         }
         // The local pane opens either way.
         EXPECT_NE(caseSessions->Of(Pal::Guid()), nullptr);
-        caseModel->StopBackgroundPolling();
-        caseModel->Shutdown();
+        StopProgram(*caseModel);
     }
 }
 
@@ -194,7 +211,7 @@ TEST_F(SessionsTest, AddingToTheBookmarksHappensOnceAndIsSaved)
     EXPECT_EQ(listener.Added().size(), 2u);
 }
 
-TEST_F(SessionsTest, AFailedConnectionIsReportedAndItsClientReleasedWithoutADeadSession)
+TEST_F(SessionsTest, AFailedConnectionIsReportedWithItsReasonAndItsClientReleasedWithoutADeadSession)
 {
     StartModel();
     struct Case
@@ -202,32 +219,81 @@ TEST_F(SessionsTest, AFailedConnectionIsReportedAndItsClientReleasedWithoutADead
         const char* name;
         std::function<void()> refusal;
         int reported;
-        std::string reason; // told to the listener before the error is reported
+        std::vector<FailureReason> reasons; // that came with the error
     };
     const Case cases[] = {
-        {"a user error shows its own code", [] { throw UserException(6); }, 6,
-         "The Vantorel Server is out of date, please update it."},
-        {"any other failure shows the connection's code", [] { throw Pal::RuntimeException("refused"); }, 38,
-         "refused"},
+        {"a user error shows its own code", [] { throw UserException(6); }, 6, {}},
+        {"any other failure shows the connection's code with its words", [] { throw Pal::RuntimeException("refused"); },
+         38, {{FailureKind::Unrecognised, {"refused"}, "refused"}}},
+        {"a refused login is told as such", [] { throw Pal::RuntimeException("Cannot authenticate user."); }, 38,
+         {{FailureKind::LoginRefused, {}, "Cannot authenticate user."}}},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         clients->prepare = [&](FakeClient& client) { client.connectBehaviour = c.refusal; };
         const std::size_t errorsBefore = listener.Errors().size();
+        const std::size_t reasonsBefore = listener.Reasons().size();
         model->DoConnectToVantorelAsync("server1", "bob", "secret", std::nullopt, false, false, std::nullopt,
-                                        std::nullopt, true);
+                                        std::nullopt, false);
         WaitForWorker();
         const auto errors = listener.Errors();
         ASSERT_EQ(errors.size(), errorsBefore + 1);
         EXPECT_EQ(errors.back(), c.reported);
-        EXPECT_EQ(listener.FailedConnections().back(), c.reason + " after " + std::to_string(errorsBefore) + " errors");
+        const auto reasons = listener.Reasons();
+        EXPECT_EQ(std::vector<FailureReason>(reasons.begin() + static_cast<std::ptrdiff_t>(reasonsBefore), reasons.end()),
+                  c.reasons);
         EXPECT_EQ(clients->Released().back(), clients->Created().back());
     }
-    EXPECT_EQ(listener.FailedConnections().size(), 2u);
     EXPECT_TRUE(listener.Dead().empty());
     EXPECT_TRUE(listener.Added().empty());
     EXPECT_TRUE(listener.Welcomes().empty());
+    // Only the first-start login writes the welcome marker, whatever the failure.
+    EXPECT_FALSE(std::filesystem::exists(Vantorel::Core::Paths::GetWelcomeCompletedFilePath()));
+}
+
+// Each start of the program without the welcome marker logs in to the local server with the default
+// password. Once the server refuses it (someone changed it), the tries end for good after one message;
+// a server that cannot be reached is tried again at every start.
+TEST_F(SessionsTest, TheFirstStartLoginStopsForGoodOnceTheServerRefusesTheDefaultPassword)
+{
+    struct Case
+    {
+        const char* name;
+        std::string failure;
+        std::vector<std::size_t> triesAfterEachStart; // tries and messages so far, after each start
+        bool markerWritten;
+    };
+    const Case cases[] = {
+        {"refused", "Cannot authenticate user.", {1, 1, 1}, true},
+        {"unreachable", "Connect to 'localhost :30303 ' failed: Connection refused", {1, 2, 3}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder root;
+        DataFolderOverride data(root);
+        WriteEmptyFile(Vantorel::Core::Paths::GetConfigFilePath());
+        RecordingListener startsListener;
+        std::size_t tries = 0;
+        for (std::size_t start = 0; start < c.triesAfterEachStart.size(); ++start)
+        {
+            const auto startClients = std::make_shared<FakeClientFactory>();
+            startClients->prepare = [&](FakeClient& client) {
+                client.connectBehaviour = [failure = c.failure] { throw Pal::RuntimeException(failure); };
+            };
+            const std::shared_ptr<MainModel> startModel =
+                StartProgram(startsListener, startClients, std::make_shared<FakeSession::Made>());
+            tries += startClients->Created().size();
+            EXPECT_EQ(tries, c.triesAfterEachStart[start]) << "start " << start + 1;
+            EXPECT_EQ(startsListener.Errors(), std::vector<int>(c.triesAfterEachStart[start], 38))
+                << "start " << start + 1;
+            StopProgram(*startModel);
+            startClients->ClearQueues();
+        }
+        EXPECT_EQ(std::filesystem::exists(Vantorel::Core::Paths::GetWelcomeCompletedFilePath()), c.markerWritten);
+        EXPECT_TRUE(startsListener.Welcomes().empty());
+    }
 }
 
 TEST_F(SessionsTest, ActivatingTheActiveTabAgainSendsNothing)

@@ -38,12 +38,12 @@ namespace TestSupport
             return errors_;
         }
         // The reasons that came with errors, in order; an error without one adds none.
-        std::vector<std::string> Reasons()
+        std::vector<Vantorel::Applications::TolvanrixModel::FailureReason> Reasons()
         {
             const std::lock_guard<std::mutex> guard(lock_);
             return reasons_;
         }
-        std::vector<std::string> Messages()
+        std::vector<Vantorel::Applications::TolvanrixModel::FailureReason> Messages()
         {
             const std::lock_guard<std::mutex> guard(lock_);
             return messages_;
@@ -62,11 +62,6 @@ namespace TestSupport
         {
             const std::lock_guard<std::mutex> guard(lock_);
             return dead_;
-        }
-        std::vector<std::string> FailedConnections()
-        {
-            const std::lock_guard<std::mutex> guard(lock_);
-            return failedConnections_;
         }
         std::vector<std::uint32_t> Polls()
         {
@@ -95,22 +90,16 @@ namespace TestSupport
             errors_.push_back(static_cast<int>(code));
         }
         void ShowUserExceptionWithReasonAsync(const Vantorel::Core::Types::Exceptions::UserErrorCode& code,
-                                              const std::string& reason) override
+                                              const Vantorel::Applications::TolvanrixModel::FailureReason& reason) override
         {
             const std::lock_guard<std::mutex> guard(lock_);
             errors_.push_back(static_cast<int>(code));
             reasons_.push_back(reason);
         }
-        void ShowErrorMessageAsync(const std::string& message) override
+        void ShowErrorMessageAsync(const Vantorel::Applications::TolvanrixModel::FailureReason& reason) override
         {
             const std::lock_guard<std::mutex> guard(lock_);
-            messages_.push_back(message);
-        }
-        void Experimental___FailedToConnectToRemoteVantorel(const std::string& message) override
-        {
-            const std::lock_guard<std::mutex> guard(lock_);
-            // With the errors reported before it, so a test sees which came first.
-            failedConnections_.push_back(message + " after " + std::to_string(errors_.size()) + " errors");
+            messages_.push_back(reason);
         }
         void Experimental___NotifyOnlineStatusChanged() override {}
         void DoneStatusPolling(std::uint32_t pollCounter) override
@@ -167,12 +156,11 @@ namespace TestSupport
     private:
         std::mutex lock_;
         std::vector<int> errors_;
-        std::vector<std::string> reasons_;
-        std::vector<std::string> messages_;
+        std::vector<Vantorel::Applications::TolvanrixModel::FailureReason> reasons_;
+        std::vector<Vantorel::Applications::TolvanrixModel::FailureReason> messages_;
         std::vector<AddedClient> added_;
         std::vector<Pal::Guid> activated_;
         std::vector<Pal::Guid> dead_;
-        std::vector<std::string> failedConnections_;
         std::vector<std::uint32_t> polls_;
         std::vector<Pal::Guid> welcomes_;
         std::vector<Vantorel::Applications::TolvanrixModel::WatchFolderProposal> proposals_;

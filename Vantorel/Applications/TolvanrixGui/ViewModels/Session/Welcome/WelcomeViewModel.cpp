@@ -68,6 +68,27 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::Welcome
         return ReadFromModel(model_, false, [](IWelcomeModel& m) { return m.GetShareDetailsValid(); });
     }
 
+    QString WelcomeViewModel::GetShareDetailsHint() const
+    {
+        using Core::Types::IO::ShareProblem;
+        switch (ReadFromModel(model_, ShareProblem::None, [](IWelcomeModel& m) { return m.GetShareDetailsProblem(); }))
+        {
+        case ShareProblem::NameMissing:
+            return tr("A share name cannot be only blanks.");
+        case ShareProblem::NameNotAllowed:
+            return tr("A share name cannot hold \"/\" or \"\\\", nor be \".\" or \"..\".");
+        case ShareProblem::FolderNotAbsolute:
+            return tr("The folder must be a full path, beginning with \"/\".");
+        case ShareProblem::FolderHoldsNul:
+            return tr("The folder cannot hold a NUL character.");
+        case ShareProblem::NameUsedTwice:
+            return tr("Another share already has this name.");
+        case ShareProblem::None:
+            break;
+        }
+        return QString();
+    }
+
     bool WelcomeViewModel::GetShareScreenSkipped() const
     {
         return ReadFromModel(model_, false, [](IWelcomeModel& m) { return m.GetShareScreenSkipped(); });

@@ -25,6 +25,9 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::Welcome
         Q_PROPERTY(QString shareFullPath READ GetShareFullPath WRITE SetShareFullPath NOTIFY ShareFullPathSignal)
         Q_PROPERTY(QString shareName READ GetShareName WRITE SetShareName NOTIFY ShareNameSignal)
         Q_PROPERTY(bool shareDetailsValid READ GetShareDetailsValid NOTIFY ShareDetailsValidSignal)
+        // Why "Next" of the share step stays disabled, in the installed language; empty while the share
+        // would be taken or a field is still empty.
+        Q_PROPERTY(QString shareDetailsHint READ GetShareDetailsHint NOTIFY ShareDetailsValidSignal)
         Q_PROPERTY(bool shareScreenSkipped READ GetShareScreenSkipped WRITE SetShareScreenSkipped
                        NOTIFY ShareScreenSkippedSignal)
 
@@ -47,6 +50,7 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::Welcome
         QString GetShareName() const;
         void SetShareName(const QString& value);
         bool GetShareDetailsValid() const;
+        QString GetShareDetailsHint() const;
         bool GetShareScreenSkipped() const;
         void SetShareScreenSkipped(bool value);
 

@@ -2,8 +2,8 @@
 
 #include "Pal/RuntimeException.h"
 #include "Pal/Text/Text.h"
-#include "Vantorel/Core/Common/User/UserAccountChecks.h"
 #include "Vantorel/Applications/TolvanrixModel/Session/Configuration/Shares/ISharesModel.h"
+#include "Vantorel/Core/Types/LoginWhitespace.h"
 
 #include <algorithm>
 #include <utility>
@@ -58,7 +58,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration::Users
 
     int UsersModel::AddNewUser(const std::string& userName, const std::string& password)
     {
-        Core::Common::User::CheckNoLoginWhitespace(password);
+        Core::Types::CheckNoLoginWhitespace(password);
         const UserAccountData account = UserAccountData::Create(userName, password, false, std::wstring());
         const auto base = items_->MakeRow(account);
         return AddRow(*base, account);
@@ -67,7 +67,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration::Users
     int UsersModel::AddNewUserBasedOnPropertiesOfCurrentlySelectedItem(const std::string& userName,
                                                                       const std::string& password)
     {
-        Core::Common::User::CheckNoLoginWhitespace(password);
+        Core::Types::CheckNoLoginWhitespace(password);
         const auto base = RowAt(selectedUserIndex_);
         if (!base)
             Pal::Throw("No user selected.");
@@ -80,7 +80,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration::Users
 
     void UsersModel::ResetPassword(int index, const std::string& password)
     {
-        Core::Common::User::CheckNoLoginWhitespace(password);
+        Core::Types::CheckNoLoginWhitespace(password);
         const auto row = RowAt(index);
         if (!row)
             Pal::Throw("Users index out of range.");
@@ -124,7 +124,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Configuration::Users
 
     void UsersModel::SetPasswordForUser(const std::string& userName, const std::string& password)
     {
-        Core::Common::User::CheckNoLoginWhitespace(password);
+        Core::Types::CheckNoLoginWhitespace(password);
         for (const auto& row : items_->GetRows(nullptr))
         {
             // Hashed over the stored name: the server checks a password against the hash of its

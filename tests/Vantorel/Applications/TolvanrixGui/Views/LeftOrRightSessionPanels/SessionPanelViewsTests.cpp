@@ -554,10 +554,14 @@ TEST_F(SessionPanelViewsTest, SmallWindowsOfferOkOnlyForCompleteInput)
         EXPECT_FALSE(IsActionEnabled(window, "OK")) << view;
         verify->setProperty("text", "secret");
         EXPECT_TRUE(IsActionEnabled(window, "OK")) << view;
-        // The login would refuse it.
-        password->setProperty("text", "sec ret");
-        verify->setProperty("text", "sec ret");
-        EXPECT_FALSE(IsActionEnabled(window, "OK")) << view;
+        // The login's own rule: its six blanks are refused, a no-break space is not.
+        for (const PathCase& passwordCase : {PathCase{"sec ret", false}, PathCase{"secret\t", false},
+                                             PathCase{"sec\rret", false}, PathCase{"sec\u00a0ret", true}})
+        {
+            password->setProperty("text", QString::fromUtf8(passwordCase.text));
+            verify->setProperty("text", QString::fromUtf8(passwordCase.text));
+            EXPECT_EQ(passwordCase.acceptable, IsActionEnabled(window, "OK")) << view << " " << passwordCase.text;
+        }
     }
     EXPECT_TRUE(Warnings().isEmpty()) << Warnings().join("\n").toStdString();
 }

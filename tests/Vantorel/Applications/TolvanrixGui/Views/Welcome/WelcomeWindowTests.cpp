@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 using Vantorel::Applications::TolvanrixGui::ViewModels::Session::Welcome::WelcomeViewModel;
 using Vantorel::Applications::TolvanrixModel::IRunTaskOnBackgroundThread;
@@ -291,6 +292,49 @@ TEST_F(WelcomeWindowTests, StepOneSaysWhyNextStaysDisabledForAPasswordWithABlank
         EXPECT_EQ(c.nextEnabled, IsEnabled(window, "step1NextButton")) << c.password << "/" << c.confirmation;
     }
     EXPECT_EQ("A password cannot contain blanks.", hint->property("text").toString().toStdString());
+    EXPECT_EQ(QStringList(), Warnings());
+}
+
+// The share step explains a disabled "Next" as step one does, by the server's own rule for shares.
+TEST_F(WelcomeWindowTests, StepTwoSaysWhyNextStaysDisabledForAShareTheServerWouldRefuse)
+{
+    QQuickWindow* window = CreateWindow();
+    ASSERT_NE(nullptr, window);
+    window->setProperty("_step", 2);
+    QObject* hint = window->findChild<QObject*>("shareProblemHint");
+    ASSERT_NE(nullptr, hint);
+    const int height = window->height();
+
+    const std::string relative = "The folder must be a full path, beginning with \"/\".";
+    const std::string badName = "A share name cannot hold \"/\" or \"\\\", nor be \".\" or \"..\".";
+    struct Case
+    {
+        const char* folder;
+        const char* name;
+        std::string hint; // empty: none shown
+        bool nextEnabled;
+    };
+    const Case cases[] = {
+        {"srv/data", "Data", relative, false}, {"C:/data", "Data", relative, false},
+        {"/srv/data", "Da/ta", badName, false}, {"/srv/data", "Da\\ta", badName, false},
+        {"/srv/data", "..", badName, false},    {"/srv/data", ".", badName, false},
+        {"/srv/data", "  ", "A share name cannot be only blanks.", false},
+        {"/srv/data", "Data", "", true},        {"", "Data", "", false},
+        {"srv/data", "", "", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.folder) + " " + c.name);
+        SetText(window, "shareFullPathField", c.folder);
+        SetText(window, "shareNameField", c.name);
+        EXPECT_EQ(c.hint.empty() ? 0.0 : 1.0, hint->property("opacity").toReal());
+        if (!c.hint.empty())
+        {
+            EXPECT_EQ(c.hint, hint->property("text").toString().toStdString());
+        }
+        EXPECT_EQ(c.nextEnabled, IsEnabled(window, "step2NextButton"));
+    }
+    EXPECT_EQ(height, window->height()) << "the hint's room is kept while it is hidden";
     EXPECT_EQ(QStringList(), Warnings());
 }
 

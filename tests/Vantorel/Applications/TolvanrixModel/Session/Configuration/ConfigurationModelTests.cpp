@@ -26,6 +26,7 @@ using Vantorel::Core::Types::IO::MountPointInformation;
 using Vantorel::Core::Types::Logging::UserReportLogInformation;
 using Vantorel::Core::Types::Network::AdvancedInformation;
 using Vantorel::Core::Types::Network::ConnectionConfiguration;
+using Vantorel::Core::Types::Network::OperatingSystemType;
 using Vantorel::Core::Types::Network::OwnedAdvancedInformation;
 using Vantorel::Core::Types::Network::UploadDownloadLimits;
 using testing::_;
@@ -79,7 +80,7 @@ namespace
             });
             ON_CALL(*server_, GetMountPointInformation()).WillByDefault([this] { return serverShares_; });
             ON_CALL(*server_, GetUserAccountData()).WillByDefault([this] { return serverUsers_; });
-            model_ = ConfigurationModel::Create(runner_, server_);
+            model_ = ConfigurationModel::Create(runner_, server_, OperatingSystemType::Linux);
             model_->SetConfigurationChanged(&recorder_);
             model_->GetUsersModel()->SetUsersChanged(&recorder_);
         }
@@ -116,7 +117,7 @@ namespace
         {
             auto server = std::make_shared<NiceMock<MockAdministration>>();
             EXPECT_CALL(*server, GetServerVersionCapability()).WillOnce(Return(answer));
-            EXPECT_EQ(answer.value_or(false), ConfigurationModel::Create(runner_, server)->GetShowAdvancedTab());
+            EXPECT_EQ(answer.value_or(false), ConfigurationModel::Create(runner_, server, OperatingSystemType::Linux)->GetShowAdvancedTab());
         }
     }
 
@@ -313,7 +314,7 @@ namespace
             return AdvancedInformation::Create(ConnectionConfiguration{});
         });
         ON_CALL(*older, GetUserAccountData()).WillByDefault([this] { return serverUsers_; });
-        auto model = ConfigurationModel::Create(runner_, older);
+        auto model = ConfigurationModel::Create(runner_, older, OperatingSystemType::Linux);
         model->LoadAsync(false);
         EXPECT_TRUE(runner_->RunAllRecordingFailures().empty());
         model->AddShare(L"First", L"/srv/first");
@@ -374,6 +375,32 @@ namespace
             }
             EXPECT_FALSE(checkpointReached);
             EXPECT_TRUE(model_->IsDirty()) << "the edits stay for another try";
+            testing::Mock::VerifyAndClearExpectations(server_.get());
+        }
+    }
+
+    // A server on another system keeps other folder names ("C:/data" on a drive-letter server): its
+    // own check judges the list, so the edit and the user edits of the same save all go out.
+    TEST_F(ConfigurationModelTest, AServerOnAnotherSystemJudgesItsShareListItself)
+    {
+        for (const OperatingSystemType system : {OperatingSystemType::Windows, OperatingSystemType::Darwin})
+        {
+            SCOPED_TRACE(static_cast<int>(system));
+            serverShares_ = {MountPointInformation(L"Data", L"C:/data", false),
+                             MountPointInformation(L"Home", L"D:/home", false)};
+            auto model = ConfigurationModel::Create(runner_, server_, system);
+            model->LoadAsync(false);
+            ASSERT_TRUE(runner_->RunAllRecordingFailures().empty());
+            model->SetUserPassword("admin", "NewSecret");
+            model->AddShare(L"Archive", L"E:\\archive");
+
+            // The program writes the folder with forward slashes, as the server's own list has them.
+            std::vector<MountPointInformation> expectedShares = serverShares_;
+            expectedShares.emplace_back(L"Archive", L"E:/archive", false);
+            EXPECT_CALL(*server_, SetUserAccountData(testing::SizeIs(serverUsers_.size()), true));
+            EXPECT_CALL(*server_, SetMountPointInformation(expectedShares));
+            model->SaveAsync();
+            EXPECT_TRUE(runner_->RunAllRecordingFailures().empty());
             testing::Mock::VerifyAndClearExpectations(server_.get());
         }
     }

@@ -3,6 +3,7 @@
 #include "Pal/IO/FileSystem.h"
 #include "Pal/RuntimeException.h"
 #include "Pal/Text/Utf8.h"
+#include "Vantorel/Applications/TolvanrixModel/FailureReason.h"
 #include "Vantorel/Applications/TolvanrixModel/IRunTaskOnBackgroundThread.h"
 #include "Vantorel/Applications/TolvanrixModel/Session/Configuration/ConfigurationModel.h"
 #include "Vantorel/Applications/TolvanrixModel/Session/Configuration/IConfigurationModel.h"
@@ -31,7 +32,9 @@ using TestSupport::TemporaryFolder;
 namespace
 {
     namespace Configuration = Vantorel::Applications::TolvanrixModel::Session::Configuration;
+    using Vantorel::Applications::TolvanrixModel::FailureKind;
     using Vantorel::Applications::TolvanrixModel::IRunTaskOnBackgroundThread;
+    using Vantorel::Applications::TolvanrixModel::ReasonedFailure;
     using Vantorel::Applications::TolvanrixModel::Session::Welcome::IWelcomeChanged;
     using Vantorel::Applications::TolvanrixModel::Session::Welcome::IWelcomeParentCallbacks;
     using Vantorel::Applications::TolvanrixModel::Session::Welcome::WelcomeCompletedFileExists;
@@ -309,7 +312,7 @@ TEST_F(WelcomeModelTests, GoneRunnerModelOrConfigurationDoNothing)
     EXPECT_EQ(finished, parent->finished);
 }
 
-TEST_F(WelcomeModelTests, AMarkerThatCannotBeWrittenFailsTheActionAfterTheSave)
+TEST_F(WelcomeModelTests, AMarkerThatCannotBeWrittenFailsTheActionAfterTheSaveWithItsReason)
 {
     Load();
     model->SetAdminPassword("Secret1");
@@ -317,7 +320,16 @@ TEST_F(WelcomeModelTests, AMarkerThatCannotBeWrittenFailsTheActionAfterTheSave)
     std::filesystem::create_directories(std::filesystem::path(marker) / "blocked");
 
     model->DoCompleteWelcome();
-    EXPECT_ANY_THROW(runner->RunLast());
+    try
+    {
+        runner->RunLast();
+        ADD_FAILURE() << "the marker's failure was not reported";
+    }
+    catch (const ReasonedFailure& e)
+    {
+        EXPECT_FALSE(e.GetCode().has_value()) << "the action's own code stands";
+        EXPECT_EQ(FailureKind::WelcomeMarkerNotWritten, e.GetReason().kind);
+    }
     EXPECT_EQ("Save", configuration->calls.back());
 }
 
@@ -373,7 +385,8 @@ namespace
         std::shared_ptr<QueueRunner> runner = std::make_shared<QueueRunner>();
         std::shared_ptr<testing::NiceMock<TestSupport::MockRemoteAdministration>> server =
             std::make_shared<testing::NiceMock<TestSupport::MockRemoteAdministration>>();
-        std::shared_ptr<Configuration::ConfigurationModel> configuration = Configuration::ConfigurationModel::Create(runner, server);
+        std::shared_ptr<Configuration::ConfigurationModel> configuration = Configuration::ConfigurationModel::Create(
+            runner, server, Vantorel::Core::Types::Network::OperatingSystemType::Linux);
         std::shared_ptr<WelcomeModel> model = std::make_shared<WelcomeModel>(runner, "admin");
     };
 }
@@ -396,6 +409,33 @@ TEST_F(WelcomeOverConfigurationTests, AShareListTheServerRefusesLeavesTheMarkerO
     ASSERT_EQ(1u, sentUsers.size());
     EXPECT_TRUE(Vantorel::Core::Common::User::PasswordHash::Verify("admin", "NewSecret1", sentUsers[0].GetPasswordHash()));
     EXPECT_TRUE(WelcomeCompletedFileExists());
+}
+
+// The password went out but neither the marker nor the share list could be stored: the message names
+// the share list's failure and says that the marker is missing, since the window shows one at a time.
+TEST_F(WelcomeOverConfigurationTests, AMarkerThatCannotBeWrittenIsReportedEvenWhenTheShareListFailsToo)
+{
+    model->SetShareFullPath(L"/srv/data");
+    std::filesystem::create_directories(std::filesystem::path(Vantorel::Core::Paths::GetWelcomeCompletedFilePath()) /
+                                        "blocked");
+    EXPECT_CALL(*server, SetUserAccountData(_, true));
+    EXPECT_CALL(*server, SetMountPointInformation(_)).WillOnce([](const std::vector<MountPointInformation>&) {
+        Pal::Throw("Share list refused.");
+    });
+
+    model->DoCompleteWelcome();
+    try
+    {
+        runner->RunAll();
+        ADD_FAILURE() << "completed";
+    }
+    catch (const ReasonedFailure& e)
+    {
+        EXPECT_EQ(std::optional<int>(22), e.GetCode());
+        EXPECT_EQ(FailureKind::WelcomeMarkerNotWritten, e.GetReason().kind);
+        ASSERT_EQ(1u, e.GetReason().fields.size());
+        EXPECT_FALSE(e.GetReason().fields[0].empty());
+    }
 }
 
 TEST_F(WelcomeOverConfigurationTests, AShareTheHostWouldRefuseIsRefusedBeforeAnythingIsSent)

@@ -4,6 +4,7 @@ import QtQuick.Layouts 1.1
 import QtQuick.Window 2.2
 import "../../../../Controls" as OurControls
 import "../../../../Styles" as OurStyles
+import Vantorel.Tolvanrix 1.0
 
 // A user's new password, typed twice. Destroys itself once closed.
 Window {
@@ -33,7 +34,7 @@ Window {
         text: qsTr("OK") + OurStyles.ControlStyles.hack
         // The login refuses whitespace in a password, so such a password would lock the user out.
         enabled: passwordField.text.length > 0 && passwordField.text === verifyField.text
-                 && !/[ \t\n\v\f\r]/.test(passwordField.text)
+                 && !LoginRules.containsLoginWhitespace(passwordField.text)
         onTriggered: {
             resetPasswordWindow.okButtonClicked(passwordField.text);
             resetPasswordWindow.close();

@@ -80,6 +80,11 @@ namespace
             Check();
             return !shareFullPath.empty() && !shareName.empty();
         }
+        Vantorel::Core::Types::IO::ShareProblem GetShareDetailsProblem() override
+        {
+            Check();
+            return shareProblem;
+        }
         bool GetShareScreenSkipped() override { Check(); return shareScreenSkipped; }
         void SetShareScreenSkipped(bool value) override
         {
@@ -99,6 +104,7 @@ namespace
         std::string adminPasswordConfirm;
         std::wstring shareFullPath;
         std::wstring shareName;
+        Vantorel::Core::Types::IO::ShareProblem shareProblem = Vantorel::Core::Types::IO::ShareProblem::None;
         bool shareScreenSkipped = false;
         int loads = 0;
         int completions = 0;

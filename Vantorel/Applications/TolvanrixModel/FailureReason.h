@@ -1,0 +1,59 @@
+#pragma once
+
+#include <exception>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace Vantorel::Applications::TolvanrixModel
+{
+    // The failures whose reason the program words in the user's language. The fields each kind carries,
+    // in order, are listed with it.
+    enum class FailureKind
+    {
+        Unrecognised,             // the failure's own words
+        LoginRefused,             // none
+        ServerCertificateChanged, // server, SHA-256 now, SHA-256 pinned, the line's server, the file
+        UserSessionLimit,         // user, sessions
+        ServerSessionLimit,       // sessions
+        ServerNotListening,       // host, port
+        UploadPathsCollide,       // the path both items would arrive at
+        WelcomeMarkerNotWritten,  // the failure's own words
+        WatchFoldersStopped,      // the failure's own words
+    };
+
+    // Why something failed: its kind and the fields the window puts into its sentence. The failure's
+    // own words go with it for the log.
+    struct FailureReason
+    {
+        FailureKind kind = FailureKind::Unrecognised;
+        std::vector<std::string> fields;
+        std::string text;
+
+        bool operator==(const FailureReason& other) const
+        {
+            return kind == other.kind && fields == other.fields && text == other.text;
+        }
+    };
+
+    // A failure of the model's own whose reason it already knows; reported with its code when it has
+    // one (else the action's) and the reason under the code's sentence.
+    class ReasonedFailure : public std::runtime_error
+    {
+    public:
+        ReasonedFailure(std::optional<int> code, FailureReason reason);
+        const std::optional<int>& GetCode() const { return code_; }
+        const FailureReason& GetReason() const { return reason_; }
+
+    private:
+        std::optional<int> code_;
+        FailureReason reason_;
+    };
+
+    // The one place that tells a failure's kind from what the server, the client and the system throw:
+    // the words below are theirs, and the tests of this function run the code that makes them, so that a
+    // rewording fails a test instead of turning a translation off.
+    FailureReason DescribeFailure(const std::exception& failure);
+    FailureReason DescribeFailureText(const std::string& text);
+}

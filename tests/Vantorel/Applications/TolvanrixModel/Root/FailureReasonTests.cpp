@@ -1,0 +1,169 @@
+#include "Vantorel/Applications/TolvanrixModel/FailureReason.h"
+
+#include "Pal/Network/Socket.h"
+#include "Pal/RuntimeException.h"
+#include "Pal/Text/Utf8.h"
+#include "Vantorel/Applications/TolvanrixModel/BackgroundAction.h"
+#include "Vantorel/Applications/TolvanrixModel/IMainModelNotifyErrors.h"
+#include "Vantorel/Core/Client/KnownServers.h"
+#include "Vantorel/Core/Server/Session/SessionSlots.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace Vantorel::Applications::TolvanrixModel;
+
+namespace
+{
+    // What the code that makes a failure throws: the classification is pinned to the real words, so
+    // that a rewording there fails here.
+    std::string TextOf(const std::function<void()>& failing)
+    {
+        try
+        {
+            failing();
+        }
+        catch (const std::exception& e)
+        {
+            return e.what();
+        }
+        ADD_FAILURE() << "nothing was thrown";
+        return {};
+    }
+
+    using Vantorel::Core::Server::Session::SessionSlots;
+
+    std::string SessionLimitText(std::int32_t perUser, std::int32_t total, int taken, const std::string& user)
+    {
+        SessionSlots slots;
+        slots.SetLimits({perUser, total});
+        std::vector<SessionSlots::Slot> held;
+        for (int i = 0; i < taken; ++i)
+            held.push_back(slots.Take("someone" + std::to_string(i % 2)));
+        return TextOf([&] { slots.Take(user); });
+    }
+}
+
+TEST(FailureReasonTests, TheFailuresTheProgramWordsAreToldByKindWithTheirFields)
+{
+    TestSupport::TemporaryFolder folder;
+    const std::wstring knownServersFile = folder.WidePath() + L"/known";
+    const Vantorel::Core::Client::KnownServers knownServers(knownServersFile);
+    knownServers.Check("Host.example", 30303, "ab12");
+    const std::string changedCertificate = TextOf([&] { knownServers.Check("Host.example", 30303, "cd34"); });
+
+    int closedPort = 0;
+    {
+        const auto listener = Pal::Network::Socket::CreateTcp();
+        listener->BindAndListenOnAnyPort("127.0.0.1");
+        closedPort = listener->GetLocalEndpoint().GetPort();
+    }
+    const std::string notListening = TextOf([&] { Pal::Network::Socket::CreateTcp()->Connect("127.0.0.1", closedPort); });
+
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        FailureKind kind;
+        std::vector<std::string> fields;
+    };
+    const Case cases[] = {
+        {"refused login", "Cannot authenticate user.", FailureKind::LoginRefused, {}},
+        {"changed certificate", changedCertificate, FailureKind::ServerCertificateChanged,
+         {"Host.example:30303", "CD34", "AB12", "host.example:30303", Pal::ToUtf8(knownServersFile)}},
+        {"one user's sessions", SessionLimitText(2, 10, 4, "someone1"), FailureKind::UserSessionLimit,
+         {"someone1", "2"}},
+        {"one user's single session", SessionLimitText(1, 10, 1, "someone0"), FailureKind::UserSessionLimit,
+         {"someone0", "1"}},
+        {"the server's sessions", SessionLimitText(5, 3, 3, "other"), FailureKind::ServerSessionLimit, {"3"}},
+        {"nothing listening", notListening, FailureKind::ServerNotListening, {"127.0.0.1", std::to_string(closedPort)}},
+        {"two items at one path",
+         "Two of the items to upload arrive at the same path: \"in/a b.txt\"; send them separately or rename one.",
+         FailureKind::UploadPathsCollide, {"\"in/a b.txt\""}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const FailureReason reason = DescribeFailure(Pal::RuntimeException(c.text));
+        EXPECT_EQ(c.kind, reason.kind) << c.text;
+        EXPECT_EQ(c.fields, reason.fields);
+        EXPECT_EQ(c.text, reason.text);
+    }
+}
+
+TEST(FailureReasonTests, WordsThatOnlyLookAlikeStayUnrecognisedWithTheirOwnText)
+{
+    const std::string texts[] = {
+        "",
+        "Cannot authenticate user",
+        "Cannot authenticate user. Try again.",
+        "Connect to 'host :http ' failed: Connection refused",
+        "Connect to 'host :30303 ' failed: Connection timed out",
+        "User bob already has many sessions, the most the server allows for one user. Close one of them and try again.",
+        "The server already has 3 sessions, the most it allows. Try again later. Or not.",
+        "Two of the items to upload arrive at the same path: ; send them separately or rename one.",
+        "The certificate of server x has changed",
+    };
+    for (const std::string& text : texts)
+    {
+        SCOPED_TRACE(text);
+        const FailureReason reason = DescribeFailureText(text);
+        EXPECT_EQ(FailureKind::Unrecognised, reason.kind);
+        EXPECT_EQ(std::vector<std::string>{text}, reason.fields);
+    }
+}
+
+namespace
+{
+    struct RecordingSink : IMainModelNotifyErrors
+    {
+        void ShowUserExceptionMessageAsync(const Vantorel::Core::Types::Exceptions::UserErrorCode& code) override
+        {
+            shown.push_back({static_cast<int>(code), std::nullopt});
+        }
+        void ShowUserExceptionWithReasonAsync(const Vantorel::Core::Types::Exceptions::UserErrorCode& code,
+                                              const FailureReason& reason) override
+        {
+            shown.push_back({static_cast<int>(code), reason.kind});
+        }
+        void ShowErrorMessageAsync(const FailureReason&) override {}
+
+        std::vector<std::pair<int, std::optional<FailureKind>>> shown;
+    };
+
+    std::vector<std::pair<int, std::optional<FailureKind>>> Reported(const std::function<void()>& failing,
+                                                                     std::optional<int> actionCode, bool withReason)
+    {
+        RecordingSink sink;
+        try
+        {
+            failing();
+        }
+        catch (...)
+        {
+            ReportFailureToUser(&sink, actionCode, withReason);
+        }
+        return sink.shown;
+    }
+}
+
+TEST(FailureReasonTests, AFailureIsReportedWithTheCodeAndTheReasonItCarries)
+{
+    const FailureReason marker{FailureKind::WelcomeMarkerNotWritten, {"disk full"}, "disk full"};
+    using Shown = std::vector<std::pair<int, std::optional<FailureKind>>>;
+    // A reasoned failure keeps its reason, with its own code or else the action's.
+    EXPECT_EQ((Shown{{22, FailureKind::WelcomeMarkerNotWritten}}),
+              Reported([&] { throw ReasonedFailure(22, marker); }, 0, false));
+    EXPECT_EQ((Shown{{0, FailureKind::WelcomeMarkerNotWritten}}),
+              Reported([&] { throw ReasonedFailure(std::nullopt, marker); }, 0, false));
+    EXPECT_EQ(Shown{}, Reported([&] { throw ReasonedFailure(std::nullopt, marker); }, std::nullopt, false));
+    // Any other failure carries its reason where the action asks for one.
+    EXPECT_EQ((Shown{{38, FailureKind::LoginRefused}}),
+              Reported([] { throw Pal::RuntimeException("Cannot authenticate user."); }, 38, true));
+    EXPECT_EQ((Shown{{38, std::nullopt}}),
+              Reported([] { throw Pal::RuntimeException("Cannot authenticate user."); }, 38, false));
+}
