@@ -42,9 +42,9 @@ namespace Vantorel::Core::Common::Segments
         // at what it really read (a read) or its drain (a write), calls done and fails with "Data
         // channel stopped.": it never passes for a segment read or written whole. A write whose
         // buffer's fill ended failed writes what arrived (whole pages, under partial names) and then
-        // fails with "Received segment was cut short.", done called. A disk failure ends the request before done is called; it,
-        // or a failure of done, is stored in the future. A null buffer, state or flag throws at once
-        // ("Null pointer: ...").
+        // fails with "Received segment was cut short.", done called. A disk failure ends the request
+        // before done is called; it, or a failure of done, is stored in the future. A null buffer,
+        // state or flag throws at once ("Null pointer: ...").
 
         // Both may start while the other step still fills or drains the buffer: a write takes the
         // received bytes as the buffer's fill marks announce them and ends the buffer's drain when it
