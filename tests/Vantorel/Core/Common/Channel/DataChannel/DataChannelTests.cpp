@@ -10,6 +10,7 @@
 #include "Pal/AlignedBuffer.h"
 #include "Pal/Network/NetworkTestSupport.h"
 #include "Pal/Network/SocketBuffers.h"
+#include "Vantorel/Core/Common/Channel/SegmentBufferRecycler.h"
 #include "Vantorel/Core/Common/Channel/StreamTributary.h"
 #include "support/ExceptionText.h"
 #include "support/TemporaryFolder.h"
@@ -590,12 +591,15 @@ namespace
     class ChannelOverLoopback
     {
     public:
-        explicit ChannelOverLoopback(const std::shared_ptr<DiskSegmentProcessor>& processor)
+        // The recycler keeps the buffers from one channel to the next, as a client's or a server's does.
+        ChannelOverLoopback(const std::shared_ptr<DiskSegmentProcessor>& processor,
+                            const std::shared_ptr<Vantorel::Core::Common::Channel::SegmentBufferRecycler>& recycler)
             : pair(NetworkTests::MakeConnectedPair())
         {
             pair.server->SetReceiveTimeout(1000);
             pair.client->SetReceiveTimeout(20);
             channel = DataChannel::Create(std::nullopt, processor, std::nullopt);
+            channel->UseBufferRecycler(recycler);
             Pal::Network::Socket* socket = pair.server.get();
             // As the client and the server do: ending the connection wakes a blocked call.
             channel->SetInterruptHandler([socket] { socket->Shutdown(); });
@@ -635,6 +639,7 @@ namespace
     TEST_F(DataChannelTest, AReceivingChannelClosedDuringItsLastSegmentNeverReportsCompleted)
     {
         processor = DiskSegmentProcessor::Create(false, nullptr);
+        const auto recycler = std::make_shared<Vantorel::Core::Common::Channel::SegmentBufferRecycler>();
         const std::vector<std::int64_t> sizes = {3000, 5000, 7000};
         std::mt19937 random(46);
         for (int round = 0; round < CloseRounds; ++round)
@@ -653,7 +658,7 @@ namespace
             for (std::size_t index = 0; index < wire; ++index)
                 segment[index] = PatternByte(0, static_cast<std::int64_t>(index));
 
-            ChannelOverLoopback loopback(processor);
+            ChannelOverLoopback loopback(processor, recycler);
             StartReceivingOver(*loopback.channel, files);
             // Everything but a tail of the last file, in small pieces, while the channel closes.
             const auto pastEnd = static_cast<std::size_t>(layout.GetPastEndOffset(0));
@@ -700,6 +705,7 @@ namespace
     TEST_F(DataChannelTest, ASendingChannelClosedDuringItsLastSegmentNeverReportsCompleted)
     {
         processor = DiskSegmentProcessor::Create(false, nullptr);
+        const auto recycler = std::make_shared<Vantorel::Core::Common::Channel::SegmentBufferRecycler>();
         WorkUnitList::Files files;
         for (const std::size_t size : {100000u, 150000u, 120000u})
         {
@@ -716,7 +722,7 @@ namespace
         for (int round = 0; round < CloseRounds; ++round)
         {
             SCOPED_TRACE("round " + std::to_string(round));
-            ChannelOverLoopback loopback(processor);
+            ChannelOverLoopback loopback(processor, recycler);
             ASSERT_TRUE(Pal::Network::SetSocketBufferOption(*loopback.pair.server, Pal::Network::SocketBuffer::Send, 8192));
             ASSERT_TRUE(Pal::Network::SetSocketBufferOption(*loopback.pair.client, Pal::Network::SocketBuffer::Receive, 8192));
             StartSending(*loopback.channel, files);
