@@ -141,13 +141,6 @@ namespace
                           WorkUnitList("transfer name", files));
         }
 
-        // A real upload's receiving end: the files named by their full paths.
-        void StartReceivingOver(DataChannel& channel, const WorkUnitList::Files& files)
-        {
-            channel.Start(Session, "alice", L"source", L"destination", "report", false, DataTransferDirection::Upload,
-                          NetworkDirection::Receive, Transfer, WorkUnitList("transfer name", files));
-        }
-
         void StartSending(DataChannel& channel, const WorkUnitList::Files& files)
         {
             channel.Start(Session, "alice", L"source", L"destination", "report", false,
@@ -587,7 +580,7 @@ namespace
     }
 
     // A real channel over one end of a loopback connection, with a real disk side; the test plays
-    // the peer on the other end, byte by byte.
+    // the peer on the other end.
     class ChannelOverLoopback
     {
     public:
@@ -659,7 +652,7 @@ namespace
                 segment[index] = PatternByte(0, static_cast<std::int64_t>(index));
 
             ChannelOverLoopback loopback(processor, recycler);
-            StartReceivingOver(*loopback.channel, files);
+            StartReceiving(*loopback.channel, files);
             // Everything but a tail of the last file, in small pieces, while the channel closes.
             const auto pastEnd = static_cast<std::size_t>(layout.GetPastEndOffset(0));
             const std::size_t sent = pastEnd / 2 + random() % (pastEnd / 2);
