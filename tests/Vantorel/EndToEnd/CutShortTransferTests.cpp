@@ -166,7 +166,7 @@ namespace
         }
 
         // The one transfer record the user report got: cut short, naming only files whole under
-        // their final names (below folder), never the large one.
+        // their final names (below folder), never the last one.
         void ExpectReportedCutShort(DataTransferDirection direction, const std::filesystem::path& folder)
         {
             ASSERT_TRUE(ServerMainTests::WaitUntil([&]() { return !report_.Transfers().empty(); }))
