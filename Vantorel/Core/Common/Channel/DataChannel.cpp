@@ -298,7 +298,9 @@ namespace Vantorel::Core::Common::Channel
         // The sender stops before anything learns that the channel stops: a disk request that finds
         // the channel stopped ends its segment where its reading ended, and a sender still running
         // could otherwise put what lies beyond on the wire. The tributary learns first that the run
-        // ends, so that a call the handler cuts short counts as an end rather than a failure.
+        // ends, so that a call the handler cuts short ends as a stop. Either way the segment in hand
+        // fails, and so does every step that finds the channel stopped: a closed run never counts
+        // a segment it did not finish, and ends AbortedOrCancelled.
         impl->tributary->Interrupt();
         if (impl->interruptHandler)
         {

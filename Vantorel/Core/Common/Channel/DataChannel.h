@@ -97,8 +97,9 @@ namespace Vantorel::Core::Common::Channel
                    WorkUnitList&& workUnits);
 
         // Stops a started channel: the tributary first, so that nothing more goes on the wire or into a
-        // buffer, then the run, whose pending disk requests end as failed; the thread is joined, open
-        // files are closed (received files keep their partial names). Nothing otherwise.
+        // buffer, then the run, whose segment steps in hand end as failed; the thread is joined, open
+        // files are closed (received files keep their partial names). A run that had not finished
+        // every segment ends AbortedOrCancelled (a receiving one reports so). Nothing otherwise.
         void Close();
 
         // Fills the status: live figures on the receiving side, the stored status on the sending side.

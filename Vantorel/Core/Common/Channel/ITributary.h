@@ -19,7 +19,8 @@ namespace Vantorel::Core::Common::Channel
     // The outcome of one segment operation.
     struct TributaryResult
     {
-        // Set when a receive failed; a failed send throws instead.
+        // Set when a receive failed, also when the end of the run cut it short; a failed send throws
+        // instead. Only a whole segment is a success.
         bool failed = false;
         // Where the last chunk moved starts in the segment, and its byte count.
         std::int64_t offset = 0;
@@ -38,9 +39,11 @@ namespace Vantorel::Core::Common::Channel
         // the caller and must outlive the run. Never called on the worker.
         virtual void Start(const Pal::Guid& transferID, const Types::Network::OptionalBandwidth& limit,
                            const WorkUnitList* workUnits) = 0;
-        // Ends the run and joins the worker; nothing when not started. Never called on the worker.
+        // Ends the run and joins the worker; an operation it had not begun is dropped (its future
+        // reports a broken promise). Nothing when not started. Never called on the worker.
         virtual void Stop() = 0;
-        // Ends the run without waiting: an operation under way stops at its next check.
+        // Ends the run without waiting: an operation under way stops at its next check, and fails
+        // unless its segment had moved whole.
         virtual void Interrupt() = 0;
 
         // Writes the segment's bytes (its page-rounded past-end offset) to the connection.

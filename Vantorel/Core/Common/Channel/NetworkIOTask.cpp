@@ -76,47 +76,58 @@ namespace Vantorel::Core::Common::Channel
             bool failed_ = false;
         };
 
+        // Waits for the tributary's result while the channel runs. Close stops the tributary before
+        // it clears the channel's flag, so a step that stopped waiting because of a close finds the
+        // result there (a broken promise for an operation the tributary never began).
+        bool AwaitResult(const DataChannel::Impl& impl, std::future<TributaryResult>& pending)
+        {
+            while (impl.running && pending.wait_for(NetworkWaitSlice) != std::future_status::ready)
+            {
+            }
+            return pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        }
+
         BufferPointer ReceiveTask(const WeakImpl& weakImpl, const BufferPointer& buffer, const std::function<void()>& done)
         {
             buffer->SetValidBytes(0);
             FillEnd fillEnd(*buffer);
             const std::shared_ptr<DataChannel::Impl> impl = Lock(weakImpl);
-            if (impl->running)
+            if (!impl->running)
             {
-                impl->segmentIO.SetReceivingSequence(buffer->GetSequenceNumber());
-                std::future<TributaryResult> pending = impl->tributary->ReceiveSegment(buffer);
-                TributaryResult result;
-                bool failed = false;
-                while (impl->running)
+                fillEnd.Fail();
+                Pal::Throw("Data channel stopped.");
+            }
+            impl->segmentIO.SetReceivingSequence(buffer->GetSequenceNumber());
+            std::future<TributaryResult> pending = impl->tributary->ReceiveSegment(buffer);
+            TributaryResult result;
+            bool failed = true;
+            if (AwaitResult(*impl, pending))
+            {
+                try
                 {
-                    if (pending.wait_for(NetworkWaitSlice) != std::future_status::ready)
-                        continue;
-                    try
-                    {
-                        result = pending.get();
-                        failed = result.failed;
-                    }
-                    catch (const std::exception& e)
-                    {
-                        PAL_LOG(Pal::Logging::Error, "Retrieval of currentStripe for tributary failed:" << e.what());
-                        result = TributaryResult();
-                        failed = true;
-                    }
-                    break;
+                    result = pending.get();
+                    failed = result.failed;
                 }
-                // A channel that stopped before the segment arrived counts it as received empty.
-                const std::int64_t received = result.offset + result.size;
-                // After a failure only whole pages of what arrived are worth anything.
-                buffer->SetValidBytes(failed ? RoundDownToSegmentPage(received) : received);
-                if (failed)
+                catch (const std::exception& e)
                 {
-                    fillEnd.Fail();
-                    Pal::Throw("Problem writing segment");
+                    // A close abandons an operation the tributary had not begun: no failure of the peer.
+                    const Pal::Logging::LogLevel level = impl->running ? Pal::Logging::Error : Pal::Logging::Debug;
+                    PAL_LOG(level, "Retrieval of currentStripe for tributary failed:" << e.what());
+                    result = TributaryResult();
                 }
             }
-            else
+            const std::int64_t received = result.offset + result.size;
+            // A segment counts as received only when it arrived whole while the channel ran: one that
+            // a close cut short, or that the channel stopped under, fails, whatever the tributary said.
+            const bool stopped = !impl->running;
+            if (!failed && (stopped || received < impl->workUnits.GetPastEndOffset(buffer->GetSequenceNumber())))
+                failed = true;
+            // After a failure only whole pages of what arrived are worth anything.
+            buffer->SetValidBytes(failed ? RoundDownToSegmentPage(received) : received);
+            if (failed)
             {
-                buffer->SetValidBytes(0);
+                fillEnd.Fail();
+                Pal::Throw(stopped ? "Data channel stopped." : "Problem writing segment");
             }
             if (done)
                 done();
@@ -140,18 +151,15 @@ namespace Vantorel::Core::Common::Channel
         {
             const DrainEnd drainEnd(*buffer);
             const std::shared_ptr<DataChannel::Impl> impl = Lock(weakImpl);
-            if (impl->running)
-            {
-                std::future<TributaryResult> pending = impl->tributary->SendSegment(buffer);
-                while (impl->running)
-                {
-                    if (pending.wait_for(NetworkWaitSlice) != std::future_status::ready)
-                        continue;
-                    // A failed send throws here.
-                    pending.get();
-                    break;
-                }
-            }
+            if (!impl->running)
+                Pal::Throw("Data channel stopped.");
+            std::future<TributaryResult> pending = impl->tributary->SendSegment(buffer);
+            // A failed send, also one a close cut short, throws here.
+            if (AwaitResult(*impl, pending))
+                pending.get();
+            // Only a segment sent whole while the channel ran counts as sent.
+            if (!impl->running)
+                Pal::Throw("Data channel stopped.");
             if (done)
                 done();
             return buffer;

@@ -90,9 +90,12 @@ namespace Vantorel::Core::Common::Channel
                 progressed = true;
             }
             // A drain counts only once its segment's fill has succeeded: a drain that took what a
-            // failed fill left (a cut-short receive) does not make the segment complete.
+            // failed fill left (a cut-short receive) does not make the segment complete. Nor does
+            // one collected after the channel stopped: the run then ends unfinished.
             if (IsReady(pendingWrite) && readsCompleted > writesCompleted)
             {
+                if (!isRunning())
+                    break;
                 CompleteWrite(pendingWrite);
                 progressed = true;
             }

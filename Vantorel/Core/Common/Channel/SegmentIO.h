@@ -40,7 +40,8 @@ namespace Vantorel::Core::Common::Channel
 
         void Bind(RunningFunction isRunning, SegmentFunction readSegment, SegmentFunction writeSegment);
 
-        // Runs the pipeline to its end on the calling thread: every segment drained, or isRunning false.
+        // Runs the pipeline to its end on the calling thread: every segment drained, or isRunning false
+        // (a drain is counted only while isRunning holds, so a stopped run never looks complete).
         // Throws "Not enough segments to run the send/receive logic, 2 is preferred." for fewer than two
         // buffers, and passes on the failure of a step. A failed fill's segment is drained first (what
         // arrived is kept); other pending steps are left behind without waiting. Lets go of the

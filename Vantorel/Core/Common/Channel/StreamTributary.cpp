@@ -147,10 +147,12 @@ namespace Vantorel::Core::Common::Channel
         // Moves the segment chunk by chunk; the result names the last chunk and the bytes it really moved.
         // The disk side may still be filling (sending) or draining (receiving) the segment: each chunk
         // waits for its bytes or its room, and is announced to the other step once moved. A segment
-        // with a window moves in chunks, so the disk side can follow closely.
+        // with a window moves in chunks, so the disk side can follow closely. A segment the end of
+        // the run cuts short fails (shortMessage and the bytes left), also when the call in hand
+        // still moved some: only a whole segment counts as moved.
         template <typename Prepare, typename MoveChunk, typename Moved>
         void MoveSegment(Segments::SegmentBuffer& segment, std::int64_t total, Prepare&& prepare, MoveChunk&& moveChunk,
-                         Moved&& moved, TributaryResult& result)
+                         Moved&& moved, const char* shortMessage, TributaryResult& result)
         {
             const std::int64_t chunk = ChunkFor(segment);
             for (std::int64_t offset = 0; offset < total; offset += chunk)
@@ -162,7 +164,7 @@ namespace Vantorel::Core::Common::Channel
                 result = TributaryResult{false, offset, done};
                 moved(offset + done);
                 if (done < count)
-                    break;
+                    Pal::Throw(GetName(), shortMessage, total - offset - done);
             }
         }
 
@@ -210,7 +212,7 @@ namespace Vantorel::Core::Common::Channel
                 MoveSegment(
                     segment, total, [&](std::int64_t end) { return WaitFilled(segment, end); },
                     [this](std::uint8_t* data, std::int32_t count) { return Send(data, count); },
-                    [&](std::int64_t end) { segment.AddDrained(end); }, result);
+                    [&](std::int64_t end) { segment.AddDrained(end); }, " did not send all data, remaining bytes: ", result);
             }
             catch (const std::exception& exception)
             {
@@ -235,7 +237,8 @@ namespace Vantorel::Core::Common::Channel
                 MoveSegment(
                     segment, total, [&](std::int64_t end) { return WaitForRoom(segment, end); },
                     [this](std::uint8_t* data, std::int32_t count) { return Receive(data, count); },
-                    [&](std::int64_t end) { segment.AddFilled(end); }, result);
+                    [&](std::int64_t end) { segment.AddFilled(end); }, " did not receive all data, remaining bytes: ",
+                    result);
             }
             catch (const std::exception& exception)
             {
@@ -245,7 +248,8 @@ namespace Vantorel::Core::Common::Channel
             return result;
         }
 
-        // Returns the bytes written: fewer than count only when the run ended during a write call.
+        // Returns the bytes written: fewer than count only when the run ended during a write call (the
+        // segment then fails, see MoveSegment).
         std::int32_t Send(const std::uint8_t* data, std::int32_t count)
         {
             const SendPacing::Query query = [this] {
@@ -272,7 +276,8 @@ namespace Vantorel::Core::Common::Channel
                 const bool moved = !error.IsRetryable() && written > 0 && written <= n;
                 if (!running.load())
                 {
-                    // The run ended during the call: what it moved still counts, nothing fails.
+                    // The run ended during the call: what it moved is counted, and the segment
+                    // fails if bytes remain.
                     if (moved)
                     {
                         remaining -= written;
@@ -297,7 +302,8 @@ namespace Vantorel::Core::Common::Channel
             return count - remaining;
         }
 
-        // Returns the bytes read: fewer than count only when the run ended during a read call.
+        // Returns the bytes read: fewer than count only when the run ended during a read call (the
+        // segment then fails, see MoveSegment).
         std::int32_t Receive(std::uint8_t* data, std::int32_t count)
         {
             std::int32_t remaining = count;
@@ -395,6 +401,13 @@ namespace Vantorel::Core::Common::Channel
             worker = std::thread();
         }
         impl->threadStarted = false;
+        // An operation the worker never took will not run: its future reports a broken promise now,
+        // so that nobody waits for it.
+        std::packaged_task<TributaryResult()> abandoned;
+        {
+            std::lock_guard<std::mutex> lock(impl->mutex);
+            abandoned = std::move(impl->pendingOperation);
+        }
     }
 
     void StreamTributary::Interrupt()

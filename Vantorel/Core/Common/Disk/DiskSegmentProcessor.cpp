@@ -84,6 +84,7 @@ namespace Vantorel::Core::Common::Disk
         {
             bool finished = true;
             bool stopped = false;
+            bool cutShort = false;
             std::exception_ptr failure;
             try
             {
@@ -103,6 +104,14 @@ namespace Vantorel::Core::Common::Disk
                                               : fileIO->ReadSegmentTurn(request->units, *request->buffer,
                                                                         request->transferId, *request->state,
                                                                         request->progress, until);
+                    // The segment's disk work counts only if the channel still ran when it was over,
+                    // and a write only if the segment arrived whole: what a failed or stopped
+                    // receive left is kept on disk for a resume, but the segment is not done.
+                    if (finished)
+                    {
+                        stopped = !request->running->load();
+                        cutShort = request->write && request->buffer->GetFill().failed;
+                    }
                 }
             }
             catch (...)
@@ -123,12 +132,15 @@ namespace Vantorel::Core::Common::Disk
                     failure = std::current_exception();
                 }
             }
-            // A request whose channel stopped or was reset did not do its work: its buffer ends
-            // failed at what was really read, so that no sender still at work takes the rest of it
-            // (old memory) for the segment, and the pipeline never counts the segment as done.
+            // A request whose channel stopped or was reset did not do its work (or not while the
+            // channel ran): its buffer ends failed at what was really read, so that no sender still
+            // at work takes the rest of it (old memory) for the segment, and the pipeline never
+            // counts the segment as done.
             const bool diskFailure = failure != nullptr;
             if (stopped && !failure)
                 failure = std::make_exception_ptr(Pal::RuntimeException("Data channel stopped."));
+            if (cutShort && !failure)
+                failure = std::make_exception_ptr(Pal::RuntimeException("Received segment was cut short."));
             request->EndBuffer(failure != nullptr);
             if (!diskFailure && request->done)
             {

@@ -474,13 +474,16 @@ namespace Vantorel::Core::Common::Disk
         // Whole-page writes leave a received file longer than its data until it is cut: count only
         // the file's own bytes. A file read to its end, or one that gets its final name, holds all of them.
         const bool whole = (entry.finalizeWhenFinished || !entry.forWrite) && !stream.IsSimulated() && !simulated_;
-        state.bytesCompleted += whole ? entry.fileSize : std::min(stream.GetSize(), entry.fileSize);
+        const std::int64_t bytes = whole ? entry.fileSize : std::min(stream.GetSize(), entry.fileSize);
         if (entry.finalizeWhenFinished)
         {
+            // Counted once it has its final name: one that failed to get it is not received.
             FinalizeFile(entry, transferId, owner, state, folders);
+            state.bytesCompleted += bytes;
         }
         else
         {
+            state.bytesCompleted += bytes;
             const std::wstring path = stream.GetPath();
             stream.Close();
             NotifyFile(transferId, true, path);

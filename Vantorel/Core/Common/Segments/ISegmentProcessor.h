@@ -38,11 +38,13 @@ namespace Vantorel::Core::Common::Segments
         // - a function called when the disk work of the request is over (may be empty).
         // Each returns at once with the future of the request, which yields the same buffer. A
         // request that finds its channel no longer running, or its state reset, at any of its turns
-        // does no more disk work, ends the buffer's fill as failed at what it really read (a read) or
-        // its drain (a write), calls done and fails with "Data channel stopped.": it never passes for
-        // a segment read or written whole. A disk failure ends the request before done is called; it,
-        // or a failure of done, is stored in the future. A null buffer, state or flag throws at once
-        // ("Null pointer: ...").
+        // (also once its last turn is over) does no more disk work, ends the buffer's fill as failed
+        // at what it really read (a read) or its drain (a write), calls done and fails with "Data
+        // channel stopped.": it never passes for a segment read or written whole. A write whose
+        // buffer's fill ended failed writes what arrived (whole pages, under partial names) and then
+        // fails with "Received segment was cut short.", done called. A disk failure ends the request
+        // before done is called; it, or a failure of done, is stored in the future. A null buffer,
+        // state or flag throws at once ("Null pointer: ...").
 
         // Both may start while the other step still fills or drains the buffer: a write takes the
         // received bytes as the buffer's fill marks announce them and ends the buffer's drain when it

@@ -313,31 +313,51 @@ namespace
         EXPECT_TRUE(connection.countersAtRead.empty());
     }
 
-    TEST(StreamTributaryTests, InterruptDuringAReadEndsTheReceiveWithoutFailure)
+    // A segment the end of the run cuts short is no segment moved, on either side, even when the call
+    // in hand still moved bytes; what a receive got is counted, so its whole pages can be kept.
+    TEST(StreamTributaryTests, InterruptDuringACallFailsTheSegmentThoughTheCallMovedBytes)
     {
-        FakeConnection connection;
-        std::promise<void> entered;
-        std::promise<void> release;
-        std::shared_future<void> released = release.get_future().share();
-        connection.onRead = [&entered, released](void*, int count, NetworkError*) {
-            entered.set_value();
-            released.wait();
-            return count - 1000;
-        };
-        auto tributary = connection.Make();
+        NetworkTests::LogCapture log;
         const WorkUnitList list = ListOfFiles({4096});
-        tributary->Start(TransferID, std::nullopt, &list);
+        for (const bool send : {false, true})
+        {
+            SCOPED_TRACE(send ? "send" : "receive");
+            FakeConnection connection;
+            std::promise<void> entered;
+            std::promise<void> release;
+            std::shared_future<void> released = release.get_future().share();
+            const auto cutShort = [&entered, released](int count) {
+                entered.set_value();
+                released.wait();
+                return count - 1000;
+            };
+            connection.onRead = [cutShort](void*, int count, NetworkError*) { return cutShort(count); };
+            connection.onWrite = [cutShort](int count, NetworkError*) { return cutShort(count); };
+            auto tributary = connection.Make();
+            tributary->Start(TransferID, std::nullopt, &list);
 
-        auto received = tributary->ReceiveSegment(Buffer(4096));
-        ASSERT_EQ(std::future_status::ready, entered.get_future().wait_for(Patience));
-        tributary->Interrupt();
-        release.set_value();
+            auto moved = send ? tributary->SendSegment(Buffer(4096)) : tributary->ReceiveSegment(Buffer(4096));
+            ASSERT_EQ(std::future_status::ready, entered.get_future().wait_for(Patience));
+            tributary->Interrupt();
+            release.set_value();
 
-        const TributaryResult result = Take(received);
-        EXPECT_FALSE(result.failed);
-        EXPECT_EQ(3096, result.size) << "the bytes that really arrived";
-        EXPECT_EQ(3096, tributary->GetCounter());
-        tributary->Stop();
+            ASSERT_EQ(std::future_status::ready, moved.wait_for(Patience));
+            if (send)
+            {
+                EXPECT_EQ(Name + " did not send all data, remaining bytes: 1000", NetworkTests::FailureText([&] { moved.get(); }));
+            }
+            else
+            {
+                const TributaryResult result = moved.get();
+                EXPECT_TRUE(result.failed);
+                EXPECT_EQ(0, result.offset);
+                EXPECT_EQ(3096, result.size) << "the bytes that really arrived";
+                EXPECT_TRUE(log.Contains(Pal::Logging::Debug, "Exception receiving data in tributary: " + Name +
+                                                                  " did not receive all data, remaining bytes: 1000"));
+            }
+            EXPECT_EQ(3096, tributary->GetCounter());
+            tributary->Stop();
+        }
     }
 
     TEST(StreamTributaryTests, ReceiveThatFindsTheRunEndedWithBytesLeftFails)
@@ -379,9 +399,11 @@ namespace
         ASSERT_GE(timeouts.load(), 5);
         EXPECT_EQ(std::future_status::timeout, received.wait_for(std::chrono::milliseconds(0)));
 
+        // Stopped before anything arrived: the segment did not arrive.
         tributary->Stop();
         const TributaryResult result = Take(received);
-        EXPECT_FALSE(result.failed);
+        EXPECT_TRUE(result.failed);
+        EXPECT_EQ(0, result.offset + result.size);
     }
 
     TEST(StreamTributaryTests, PacedSendWritesChunksOfTheLimitsHundredMilliseconds)

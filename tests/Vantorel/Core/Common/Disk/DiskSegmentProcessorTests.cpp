@@ -257,6 +257,37 @@ TEST_F(DiskSegmentProcessorTest, AReadStoppedOrResetInTheMiddleOfItsSegmentEndsI
   }
 }
 
+// A receive that failed or was stopped leaves what arrived to be written for a resume; the write
+// keeps it (whole files under their names, the cut one under its partial name) but never passes
+// for the segment written whole.
+TEST_F(DiskSegmentProcessorTest, AWriteOfASegmentWhoseReceiveFailedKeepsWhatArrivedAndFails)
+{
+    const std::string first = Pattern(3000, 'f');
+    const std::string last = Pattern(7000, 'l');
+    const Channel::WorkUnitList list(
+        "cut", {AbsoluteFileInformationWithResumeOffset(AbsoluteFileInformation(Path("first.bin"), 3000, 0644, Pal::UtcDateTime(), false), 0),
+                AbsoluteFileInformationWithResumeOffset(AbsoluteFileInformation(Path("last.bin"), 7000, 0644, Pal::UtcDateTime(), false), 0)});
+    auto buffer = std::make_shared<SegmentBuffer>(16384);
+    std::memcpy(buffer->GetData(), first.data(), first.size());
+    std::memcpy(buffer->GetData() + 4096, last.data(), last.size());
+    // The receive got the first file and one page of the second, then failed.
+    buffer->BeginStreaming(0);
+    buffer->SetValidBytes(8192);
+    buffer->EndFilling(8192, true);
+    auto state = std::make_shared<DiskTransferState>();
+    bool done = false;
+    auto processor = DiskSegmentProcessor::Create(false, nullptr);
+    auto future = processor->WriteSegmentToDisk(list.GetSegmentWorkUnits(0), buffer, transferId, state, running,
+                                                [&] { done = true; });
+
+    EXPECT_EQ("Received segment was cut short.", MessageOf([&] { future.get(); }));
+    EXPECT_TRUE(done) << "the pipeline is woken";
+    EXPECT_EQ(first, ReadAll(Path("first.bin")));
+    EXPECT_EQ(std::vector<std::int32_t>{0}, state->GetFinishedFiles());
+    EXPECT_FALSE(Pal::IO::Exists(Path("last.bin")));
+    EXPECT_EQ(last.substr(0, 4096), ReadAll(Vantorel::Core::Types::IO::ToPartialFilePath(Path("last.bin"))));
+}
+
 TEST_F(DiskSegmentProcessorTest, ADiskFailureReachesTheFutureAndSkipsDone)
 {
     auto processor = DiskSegmentProcessor::Create(false, nullptr);

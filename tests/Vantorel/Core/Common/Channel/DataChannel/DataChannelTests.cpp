@@ -9,17 +9,22 @@
 #include "FakeTributary.h"
 #include "Pal/AlignedBuffer.h"
 #include "Pal/Network/NetworkTestSupport.h"
+#include "Pal/Network/SocketBuffers.h"
+#include "Vantorel/Core/Common/Channel/SegmentBufferRecycler.h"
+#include "Vantorel/Core/Common/Channel/StreamTributary.h"
 #include "support/ExceptionText.h"
 #include "support/TemporaryFolder.h"
 #include "Vantorel/Core/Common/Segments/ResidentBufferSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <thread>
 
 namespace
@@ -380,6 +385,21 @@ namespace
         EXPECT_EQ(12288u, std::filesystem::file_size(partial));
     }
 
+    TEST_F(DataChannelTest, AReceiveThatEndsShortOfItsSegmentFailsWhateverTheTributarySays)
+    {
+        tributary->receiveMode = FakeTributaryState::ReceiveMode::Short;
+        auto channel = MakeChannel();
+        StartReceiving(*channel, {File(folder.Path() / "first.bin", 3000), File(folder.Path() / "last.bin", 7000)});
+        ASSERT_TRUE(completion.WaitForCall());
+        ASSERT_TRUE(WaitUntil([&] { return !channel->IsRunning(); }));
+
+        EXPECT_EQ(TransferPhase::AbortedOrCancelled, completion.lastRecord.transferState);
+        EXPECT_EQ(TransferPhase::AbortedOrCancelled, channel->GetState());
+        // Only what is whole under its final name counts; the rest waits under its partial name.
+        EXPECT_EQ(std::vector<std::wstring>{(folder.Path() / "first.bin").wstring()}, PathsOf(completion.lastFiles));
+        EXPECT_FALSE(std::filesystem::exists(folder.Path() / "last.bin"));
+    }
+
     TEST_F(DataChannelTest, ASendingChannelSendsEverySegmentInOrderAndReportsOnlyAStoredStatus)
     {
         // Simulated disk: the sizes make three segments without any file behind them.
@@ -557,5 +577,170 @@ namespace
         ASSERT_EQ(std::future_status::ready, closed.get_future().wait_for(Patience));
         EXPECT_FALSE(channel->IsStarted());
         channel.reset();
+    }
+
+    // A real channel over one end of a loopback connection, with a real disk side; the test plays
+    // the peer on the other end.
+    class ChannelOverLoopback
+    {
+    public:
+        // The recycler keeps the buffers from one channel to the next, as a client's or a server's does.
+        ChannelOverLoopback(const std::shared_ptr<DiskSegmentProcessor>& processor,
+                            const std::shared_ptr<Vantorel::Core::Common::Channel::SegmentBufferRecycler>& recycler)
+            : pair(NetworkTests::MakeConnectedPair())
+        {
+            pair.server->SetReceiveTimeout(1000);
+            pair.client->SetReceiveTimeout(20);
+            channel = DataChannel::Create(std::nullopt, processor, std::nullopt);
+            channel->UseBufferRecycler(recycler);
+            Pal::Network::Socket* socket = pair.server.get();
+            // As the client and the server do: ending the connection wakes a blocked call.
+            channel->SetInterruptHandler([socket] { socket->Shutdown(); });
+            channel->AttachTributary(
+                std::make_unique<Vantorel::Core::Common::Channel::StreamTributary>(
+                    nullptr,
+                    [socket](const void* bytes, int count, Pal::Network::NetworkError* error) {
+                        return socket->Send(bytes, count, error);
+                    },
+                    [socket](void* bytes, int count, Pal::Network::NetworkError* error) {
+                        return socket->Receive(bytes, count, error);
+                    },
+                    std::nullopt),
+                completion.Callback());
+        }
+
+        ~ChannelOverLoopback()
+        {
+            // The channel first: its tributary uses the connection.
+            channel.reset();
+        }
+
+        ChannelOverLoopback(const ChannelOverLoopback&) = delete;
+        ChannelOverLoopback& operator=(const ChannelOverLoopback&) = delete;
+
+        NetworkTests::ConnectedPair pair;
+        Completion completion;
+        std::unique_ptr<DataChannel> channel;
+    };
+
+    // Closing a channel during the last segment of a small transfer of several files (all of it is
+    // the last segment), at varied moments while its bytes move. The peer never moves the whole
+    // segment, so no round may end Completed, and a file counts as received only whole under its
+    // final name.
+    constexpr int CloseRounds = 40;
+
+    TEST_F(DataChannelTest, AReceivingChannelClosedDuringItsLastSegmentNeverReportsCompleted)
+    {
+        processor = DiskSegmentProcessor::Create(false, nullptr);
+        const auto recycler = std::make_shared<Vantorel::Core::Common::Channel::SegmentBufferRecycler>();
+        const std::vector<std::int64_t> sizes = {3000, 5000, 7000};
+        std::mt19937 random(46);
+        for (int round = 0; round < CloseRounds; ++round)
+        {
+            SCOPED_TRACE("round " + std::to_string(round));
+            const std::filesystem::path into = folder.Path() / ("round" + std::to_string(round));
+            std::filesystem::create_directories(into);
+            WorkUnitList::Files files;
+            for (std::size_t index = 0; index < sizes.size(); ++index)
+                files.push_back(File(into / ("file" + std::to_string(index) + ".bin"), sizes[index]));
+            const WorkUnitList layout("layout", files);
+            ASSERT_EQ(1, layout.GetSegmentCount());
+            const auto wire = static_cast<std::size_t>(
+                Vantorel::Core::Common::Channel::RoundUpToSegmentPage(layout.GetPastEndOffset(0)));
+            std::vector<std::uint8_t> segment(wire);
+            for (std::size_t index = 0; index < wire; ++index)
+                segment[index] = PatternByte(0, static_cast<std::int64_t>(index));
+
+            ChannelOverLoopback loopback(processor, recycler);
+            StartReceiving(*loopback.channel, files);
+            // Everything but a tail of the last file, in small pieces, while the channel closes.
+            const auto pastEnd = static_cast<std::size_t>(layout.GetPastEndOffset(0));
+            const std::size_t sent = pastEnd / 2 + random() % (pastEnd / 2);
+            const auto delay = std::chrono::microseconds(random() % 3000);
+            std::thread peer([&] {
+                for (std::size_t at = 0; at < sent;)
+                {
+                    Pal::Network::NetworkError error;
+                    const int count = loopback.pair.client->Send(segment.data() + at,
+                                                                 static_cast<int>(std::min<std::size_t>(1024, sent - at)), &error);
+                    if (count <= 0)
+                        break;
+                    at += static_cast<std::size_t>(count);
+                    std::this_thread::yield();
+                }
+            });
+            std::this_thread::sleep_for(delay);
+            loopback.channel->Close();
+            peer.join();
+
+            EXPECT_NE(TransferPhase::Completed, loopback.channel->GetState());
+            ASSERT_EQ(1, loopback.completion.Calls());
+            EXPECT_EQ(TransferPhase::AbortedOrCancelled, loopback.completion.lastRecord.transferState);
+            // What the record names is whole under its final name, and so is every file there.
+            for (const auto& counted : loopback.completion.lastFiles)
+                EXPECT_TRUE(std::filesystem::exists(counted.fileInformation.GetPath())) << counted.fileInformation.GetPath();
+            EXPECT_LT(loopback.completion.lastFiles.size(), files.size());
+            for (const auto& unit : layout.GetSegmentWorkUnits(0))
+            {
+                const std::filesystem::path path(unit.fileInformation.fileInformation.GetPath());
+                if (!std::filesystem::exists(path))
+                    continue;
+                std::ifstream stream(path, std::ios::binary);
+                const std::string content((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+                const auto begin = segment.begin() + unit.segmentOffset;
+                EXPECT_TRUE(std::equal(begin, begin + unit.length, content.begin(), content.end(),
+                                       [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); }))
+                    << path << " is not whole under its final name";
+            }
+        }
+    }
+
+    TEST_F(DataChannelTest, ASendingChannelClosedDuringItsLastSegmentNeverReportsCompleted)
+    {
+        processor = DiskSegmentProcessor::Create(false, nullptr);
+        const auto recycler = std::make_shared<Vantorel::Core::Common::Channel::SegmentBufferRecycler>();
+        WorkUnitList::Files files;
+        for (const std::size_t size : {100000u, 150000u, 120000u})
+        {
+            const auto path = folder.WriteFile("source" + std::to_string(size) + ".bin", std::string(size, 's'));
+            files.push_back(File(path, static_cast<std::int64_t>(size)));
+        }
+        const WorkUnitList layout("layout", files);
+        ASSERT_EQ(1, layout.GetSegmentCount());
+        const std::int64_t wire = Vantorel::Core::Common::Channel::RoundUpToSegmentPage(layout.GetPastEndOffset(0));
+        // Far more than the connection's small buffers hold: a sender cannot finish before the peer
+        // has read all but this.
+        constexpr std::int64_t Unread = 128 * 1024;
+        std::mt19937 random(47);
+        for (int round = 0; round < CloseRounds; ++round)
+        {
+            SCOPED_TRACE("round " + std::to_string(round));
+            ChannelOverLoopback loopback(processor, recycler);
+            ASSERT_TRUE(Pal::Network::SetSocketBufferOption(*loopback.pair.server, Pal::Network::SocketBuffer::Send, 8192));
+            ASSERT_TRUE(Pal::Network::SetSocketBufferOption(*loopback.pair.client, Pal::Network::SocketBuffer::Receive, 8192));
+            StartSending(*loopback.channel, files);
+            const std::int64_t toRead = static_cast<std::int64_t>(random() % static_cast<std::uint32_t>(wire - Unread));
+            const auto delay = std::chrono::microseconds(random() % 3000);
+            std::atomic<bool> closed{false};
+            std::thread peer([&] {
+                std::vector<std::uint8_t> chunk(4096);
+                for (std::int64_t read = 0; read < toRead && !closed;)
+                {
+                    Pal::Network::NetworkError error;
+                    const int count = loopback.pair.client->Receive(
+                        chunk.data(), static_cast<int>(std::min<std::int64_t>(4096, toRead - read)), &error);
+                    if (error.GetKind() == Pal::Network::NetworkErrorTimedOut)
+                        continue;
+                    if (count <= 0)
+                        break;
+                    read += count;
+                }
+            });
+            std::this_thread::sleep_for(delay);
+            loopback.channel->Close();
+            closed = true;
+            peer.join();
+            EXPECT_EQ(TransferPhase::AbortedOrCancelled, loopback.channel->GetState());
+        }
     }
 }

@@ -33,7 +33,8 @@ namespace DataChannelTests
         {
             Fill, // the segment arrives at once, filled with the pattern
             Hold, // the segment never arrives
-            Fail, // the receive fails after 8192 + 5000 bytes
+            Fail,  // the receive fails after 8192 + 5000 bytes
+            Short, // the receive ends without failure, 4096 bytes short of the segment
         };
 
         std::mutex mutex;
@@ -111,9 +112,12 @@ namespace DataChannelTests
             switch (state->receiveMode)
             {
             case FakeTributaryState::ReceiveMode::Fill:
+            case FakeTributaryState::ReceiveMode::Short:
             {
-                const std::int64_t count = Vantorel::Core::Common::Channel::RoundUpToSegmentPage(
+                std::int64_t count = Vantorel::Core::Common::Channel::RoundUpToSegmentPage(
                     workUnits->GetPastEndOffset(sequenceNumber));
+                if (state->receiveMode == FakeTributaryState::ReceiveMode::Short)
+                    count -= Vantorel::Core::Common::Channel::SegmentPageSize;
                 for (std::int64_t index = 0; index < count; ++index)
                     segment->GetData()[index] = PatternByte(sequenceNumber, index);
                 promise.set_value(TributaryResult{false, 0, static_cast<std::int32_t>(count)});
