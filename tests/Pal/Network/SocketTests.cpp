@@ -698,7 +698,8 @@ TEST_F(SocketTest, BufferSizeFailuresPropagateWithTheSettersTexts)
     };
     const Operation operations[] = {
         {"SetTcpBufferSizes", [](Socket& socket) { Pal::Network::SetTcpBufferSizes(socket, 4096); }},
-        {"SetTcpBufferSizesAndTimeout", [](Socket& socket) { Pal::Network::SetTcpBufferSizesAndTimeout(socket, 4096, 1); }},
+        {"SetTcpBufferSizesAndTimeout",
+         [](Socket& socket) { Pal::Network::SetTcpBufferSizesAndTimeout(socket, 4096, 1); }},
         // 4096 is granted in full, so it is set before the connect.
         {"SizeTcpBuffersBeforeConnect", [](Socket& socket) { Pal::Network::SizeTcpBuffersBeforeConnect(socket, 4096); }},
     };

@@ -178,12 +178,15 @@ namespace
             // The other file goes first and shows that the pass sends.
             local_.WriteFile("watched/keep.txt", "kept");
             local_.WriteFile("watched/" + swap.victim, "judged");
-            client_->AfterResolving(std::wstring(swap.victim.begin(), swap.victim.end()), [&] { swap.apply(watched); });
+            client_->AfterResolving(std::wstring(swap.victim.begin(), swap.victim.end()),
+                                    [&] { swap.apply(watched); });
 
             const fs::path share = host_.share.Path();
             // Until the other file has arrived and no job is left; the swapped file's job, which finds
             // nothing it may send, ends the pass with that failure.
-            RunPass(watched, [&] { return Arrived(share / "in" / "keep.txt", "kept") && client_->GetTransferCount() == 0; });
+            RunPass(watched, [&] {
+                return Arrived(share / "in" / "keep.txt", "kept") && client_->GetTransferCount() == 0;
+            });
 
             EXPECT_TRUE(Arrived(share / "in" / "keep.txt", "kept"));
             EXPECT_TRUE(FilesHolding(share, "secret").empty()) << "nothing from outside the watched folder arrives";
