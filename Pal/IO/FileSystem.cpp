@@ -11,6 +11,7 @@
 #include "Pal/Text/PathText.h"
 #include "Pal/Text/Text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <filesystem>
@@ -230,13 +231,42 @@ namespace Pal::IO
         return status && !S_ISREG(status->st_mode) && !S_ISDIR(status->st_mode) && !S_ISLNK(status->st_mode);
     }
 
+    namespace
+    {
+        const wchar_t* const RecycleBinName = L"$RECYCLE.BIN";
+
+        // Where the last component begins: after the last "/", "\" or ":".
+        std::size_t LastComponentStart(const std::wstring& name)
+        {
+            const std::size_t separator = name.find_last_of(L"/\\:");
+            return separator == std::wstring::npos ? 0 : separator + 1;
+        }
+    }
+
     bool IsHiddenName(const std::wstring& name)
     {
         if (!name.empty() && name.back() == L'\r')
             return true;
-        const std::size_t separator = name.find_last_of(L"/\\:");
-        const std::size_t start = separator == std::wstring::npos ? 0 : separator + 1;
-        return (start < name.size() && name[start] == L'.') || name.compare(start, std::wstring::npos, L"$RECYCLE.BIN") == 0;
+        const std::size_t start = LastComponentStart(name);
+        return (start < name.size() && name[start] == L'.') || IsRecycleBinName(name);
+    }
+
+    bool IsRecycleBinName(const std::wstring& name)
+    {
+        return name.compare(LastComponentStart(name), std::wstring::npos, RecycleBinName) == 0;
+    }
+
+    bool LiesInRecycleBin(const std::wstring& path)
+    {
+        std::size_t start = 0;
+        while (start <= path.size())
+        {
+            const std::size_t end = std::min(path.find_first_of(L"/\\", start), path.size());
+            if (path.compare(start, end - start, RecycleBinName) == 0)
+                return true;
+            start = end + 1;
+        }
+        return false;
     }
 
     bool IsHiddenEntry(const std::wstring& path)

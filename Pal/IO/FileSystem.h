@@ -26,6 +26,11 @@ namespace Pal::IO
     // carriage return, or its last component (the text after the last "/", "\" or ":") begins with
     // "." or is "$RECYCLE.BIN" (letter case counts).
     bool IsHiddenName(const std::wstring& name);
+    // The last component (as in IsHiddenName) is "$RECYCLE.BIN": a folder of deleted files, which no
+    // listing or upload searches although other hidden folders are searched.
+    bool IsRecycleBinName(const std::wstring& name);
+    // Some component of the path (separated by "/" or "\") is IsRecycleBinName.
+    bool LiesInRecycleBin(const std::wstring& path);
     // True when the entry itself cannot be found or its name is hidden (IsHiddenName).
     // Throws "Path has invalid characters".
     bool IsHiddenEntry(const std::wstring& path);

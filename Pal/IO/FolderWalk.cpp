@@ -171,8 +171,10 @@ namespace Pal::IO
                 walked.dataPath = walked.relativePath;
                 const bool hidden = IsHiddenName(walked.name);
                 const bool searched = options.depth == WalkDepth::Recursive && !entry.isLink && entry.status &&
-                                      entry.status->kind == ConfinedStatus::Kind::Directory;
-                // A hidden folder is still searched; nothing else hidden is looked at.
+                                      entry.status->kind == ConfinedStatus::Kind::Directory &&
+                                      !IsRecycleBinName(walked.name);
+                // A hidden folder is still searched, but for the recycle bin, whose files were deleted;
+                // nothing else hidden is looked at.
                 if (hidden && !searched)
                     continue;
                 if (entry.isLink)

@@ -50,7 +50,8 @@ namespace Pal::IO
     {
         // The folder's own entries.
         Direct,
-        // Every entry below the folder; hidden folders are searched, links to folders never.
+        // Every entry below the folder; hidden folders are searched, links to folders never, and a
+        // recycle bin (IsRecycleBinName) never, since what lies in it was deleted.
         Recursive
     };
 

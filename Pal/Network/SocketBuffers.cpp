@@ -45,19 +45,26 @@ namespace Pal::Network
             return which == SocketBuffer::Receive ? "receive" : "send";
         }
 
-        // Linux grants twice the size asked for (half of it for its own bookkeeping) up to its
-        // maximum, and caps a larger request there without complaint. A grant is information for
+        // Through the socket's own setter, so that an invalid socket and a refused option fail with
+        // its texts. Linux grants twice the size asked for (half of it for its own bookkeeping) up to
+        // its maximum, and caps a larger request there without complaint. A grant is information for
         // whoever tunes the system, not a fault: a TCP buffer that is not set grows by itself.
         void SetAndLog(Socket& socket, SocketBuffer which, int size)
         {
             int granted = 0;
-            if (!ResizeSocketBuffer(socket, which, size, granted))
-            {
-                PAL_LOG(Logging::Warning, "Cannot set TCP " << NameOf(which) << " buffer size: " << size);
-                return;
-            }
+            if (which == SocketBuffer::Send)
+                socket.SetSendBufferSize(size, granted);
+            else
+                socket.SetReceiveBufferSize(size, granted);
             PAL_LOG(Logging::Debug,
                     "Requested TCP " << NameOf(which) << " buffer size: " << size << ", allocated buffer size: " << granted);
+        }
+
+        // The setters' own check, with their text for an invalid socket (the send buffer comes first).
+        void CheckSettable(Socket& socket)
+        {
+            int unused = 0;
+            socket.SetSendBufferSize(0, unused);
         }
     }
 
@@ -65,7 +72,6 @@ namespace Pal::Network
     {
         if (size <= 0)
             return;
-        socket.CheckValid();
         SetAndLog(socket, SocketBuffer::Send, size);
         SetAndLog(socket, SocketBuffer::Receive, size);
     }
@@ -96,7 +102,7 @@ namespace Pal::Network
     {
         if (size <= 0)
             return;
-        socket.CheckValid();
+        CheckSettable(socket);
         for (const SocketBuffer which : {SocketBuffer::Send, SocketBuffer::Receive})
         {
             const int grant = GrantedTcpBufferSize(which, size);

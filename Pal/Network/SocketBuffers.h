@@ -19,9 +19,11 @@ namespace Pal::Network
     // grant below the request is no failure; false only when the system refuses the option.
     bool ResizeSocketBuffer(Socket& socket, SocketBuffer which, int request, int& granted);
 
-    // Sets both buffers of a TCP socket to the size (nothing for 0 or less) and logs each grant at
-    // debug level; a refused option is a warning. Set on a connected socket, a buffer is pinned with
-    // the window the handshake left: see SizeTcpBuffersBeforeConnect.
+    // Sets both buffers of a TCP socket to the size (nothing for 0 or less), the send buffer first,
+    // through Socket::SetSendBufferSize and Socket::SetReceiveBufferSize, whose failures (an invalid
+    // socket, a refused option) propagate with their texts; each grant is logged at debug level. Set
+    // on a connected socket, a buffer is pinned with the window the handshake left: see
+    // SizeTcpBuffersBeforeConnect.
     void SetTcpBufferSizes(Socket& socket, int size);
 
     // The size the system grants a TCP socket's buffer asked for the request (read back from a socket
@@ -38,7 +40,8 @@ namespace Pal::Network
     // which grows it with the path up to its autotuning ceiling, where setting it would pin it below
     // the request and switch that growth off for the life of the connection; only where the grant
     // lies above that ceiling (a stock kernel grows a send buffer to 4 MiB but grants 8) is the
-    // buffer set to the grant. Either way is logged at debug level.
+    // buffer set to the grant. Either way is logged at debug level. Failures propagate as in
+    // SetTcpBufferSizes, an invalid socket's also where nothing is set.
     void SizeTcpBuffersBeforeConnect(Socket& socket, int size);
     // A receive time-out of 5000 ms when the number is below 2.
     void SetDefaultReceiveTimeout(Socket& socket, int number);

@@ -392,6 +392,19 @@ namespace Vantorel::Engine
             };
             return StartTransfer(start);
         }
+        Core::Types::Job::TransferAndSessionIDs UploadBeneath(
+            const std::string& name, const std::wstring& sourceLabel, const std::wstring& destinationLabel,
+            const std::wstring& sourceFolder, const std::vector<std::wstring>& relativeItems,
+            const std::wstring& destinationMountPoint, const std::wstring& target,
+            const Core::Types::Network::OptionalBandwidth& proposedBandwidthLimit, bool isRecursive) override
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            auto start = [&]() {
+                return client_.UploadBeneath(name, sourceLabel, destinationLabel, sourceFolder, relativeItems,
+                                             destinationMountPoint, target, proposedBandwidthLimit, isRecursive);
+            };
+            return StartTransfer(start);
+        }
         Core::Types::Job::TransferAndSessionIDs Download(const std::string& name, const std::wstring& sourceLabel,
                                                          const std::wstring& destinationLabel,
                                                          const std::wstring& sourceMountPoint,

@@ -36,25 +36,6 @@ namespace Vantorel::Engine
             return Pal::IO::WithoutTrailingSlashes(Pal::IO::WithForwardSlashes(path));
         }
 
-        // The entry, and every link on its way, lies inside the folder (a missing entry counts: there is
-        // nothing to send). Resolved beneath the folder by descriptor.
-        bool StaysInFolder(const std::wstring& folder, const std::wstring& relativePath)
-        {
-            try
-            {
-                const Pal::IO::ConfinedRoot root(WithoutTrailingSeparators(folder));
-                Pal::IO::ConfinedStatus status;
-                std::wstring dataPath;
-                const std::error_code error = Pal::IO::ResolveBeneath(
-                    root, relativePath, Pal::IO::WalkLinks::BeneathRootByAnyTarget, status, dataPath);
-                return error != std::errc::cross_device_link && error != std::errc::too_many_symbolic_link_levels;
-            }
-            catch (const std::exception&)
-            {
-                return true;
-            }
-        }
-
         // The path lies strictly below the folder (both compared as texts with "/" separators).
         bool IsBelow(const std::wstring& path, const std::wstring& folder)
         {
@@ -77,6 +58,38 @@ namespace Vantorel::Engine
             const std::optional<Pal::Guid> transferId = job.GetTransferID();
             return transferId && *transferId == status.guidId.GetGuid();
         }
+    }
+
+    bool IsSendableFromWatchedFolder(const std::wstring& folder, const std::wstring& relativePath)
+    {
+        const std::string shown = Pal::IO::QuotePath(Pal::IO::Combine(folder, relativePath));
+        std::error_code error;
+        try
+        {
+            const Pal::IO::ConfinedRoot root(WithoutTrailingSeparators(folder));
+            Pal::IO::ConfinedStatus status;
+            std::wstring dataPath;
+            error = Pal::IO::ResolveBeneath(root, relativePath, Pal::IO::WalkLinks::BeneathRootByAnyTarget, status,
+                                            dataPath);
+            if (!error && status.kind == Pal::IO::ConfinedStatus::Kind::File)
+                return true;
+        }
+        catch (const std::exception& e)
+        {
+            PAL_LOG(Pal::Logging::Warning, "Skipping a file of the watched folder: " << shown << " (" << e.what() << ")");
+            return false;
+        }
+        // A file that has gone since it settled leaves nothing to send or to say.
+        if (error == std::errc::no_such_file_or_directory)
+            return false;
+        if (error == std::errc::cross_device_link)
+            PAL_LOG(Pal::Logging::Warning, "Skipping a link that leads out of the watched folder: " << shown);
+        else if (error)
+            PAL_LOG(Pal::Logging::Warning,
+                    "Skipping a file of the watched folder: " << shown << " (" << error.message() << ")");
+        else
+            PAL_LOG(Pal::Logging::Warning, "Skipping what is no regular file in the watched folder: " << shown);
+        return false;
     }
 
     FolderWatcher::FolderWatcher(std::shared_ptr<IClient> client, const std::wstring& sourceFolder,
@@ -150,14 +163,12 @@ namespace Vantorel::Engine
             IsBelow(Pal::IO::Combine(sourceFolder_, relativePath), completedTransfersFolder_))
             return;
 
-        // Every file of a pass is sent as if selected, and a selected link is followed wherever it
-        // leads; what lies in the watched folder must therefore stay in it, as in any folder sent.
-        if (!StaysInFolder(sourceFolder_, relativePath))
-        {
-            PAL_LOG(Pal::Logging::Warning, "Skipping a link that leads out of the watched folder: "
-                                               << Pal::IO::QuotePath(Pal::IO::Combine(sourceFolder_, relativePath)));
+        // What lies in the watched folder stays in it, as in any folder sent. Others may write into
+        // the folder, so this look only spares the server a file that cannot be sent: the upload
+        // reads it again beneath the folder by descriptor, where a link swapped in since leads
+        // nowhere outside.
+        if (!IsSendableFromWatchedFolder(sourceFolder_, relativePath))
             return;
-        }
 
         Core::Types::IO::AbsoluteFileInformation information;
         if (NeedsTransfer(relativePath, information))
@@ -187,12 +198,14 @@ namespace Vantorel::Engine
             const std::wstring fileName = Pal::IO::GetFileName(relativePath);
             const std::wstring destinationPath =
                 Pal::IO::Combine(destinationRelativePath_, Pal::IO::GetParentDirectory(relativePath));
-            std::unique_ptr<IUploadDownload> job = std::make_unique<Core::Types::Job::UploadData>(
+            auto upload = std::make_unique<Core::Types::Job::UploadData>(
                 client_->GetVantorelId().value_or(Pal::Guid::Empty), client_->GetClientId(), Pal::ToUtf8(sourceFolder_),
                 fileName, Pal::IO::JoinPaths(destinationMountPoint_, fileName), LocalMountPoint, destinationMountPoint_, 1,
                 std::static_pointer_cast<Core::Types::Job::ITransfer>(client_),
                 std::vector<std::wstring>{information.GetPath()}, destinationPath, proposedBandwidthLimit_, false);
-
+            // The file is read where it was judged, beneath the watched folder, never by its path again.
+            upload->ReadBeneath(sourceFolder_, std::vector<std::wstring>{relativePath});
+            std::unique_ptr<IUploadDownload> job = std::move(upload);
             entered = job.get();
             jobs_[entered] = relativePath;
             client_->AddTransfer(job);

@@ -32,10 +32,18 @@ namespace Vantorel::Engine
         std::chrono::milliseconds settleTime = SingleWatcher::DefaultSettleTime;
     };
 
+    // Whether the file at the path relative to the watched folder may be sent: a regular file reached
+    // beneath the folder by descriptor, every link on its way staying inside (an absolute one by
+    // naming a place inside: the folder is the user's own). Every other answer, a failure to look
+    // included, is no; why is logged at warning level, but for a file that has gone meanwhile.
+    bool IsSendableFromWatchedFolder(const std::wstring& folder, const std::wstring& relativePath);
+
     // Sends the files of one local folder, one upload job per file, through one remote client to a
     // folder on a server, mirroring the folder tree below it; afterwards each file is moved into the
-    // completed-transfers folder when one is configured. Made and owned by the engine, used by the
-    // thread of one watch-folder pass at a time; it takes no lock.
+    // completed-transfers folder when one is configured. Others may write into the folder: each
+    // upload reads its file beneath the folder by descriptor (ITransfer::UploadBeneath), so a link
+    // put in a file's place after it was judged leads nowhere outside. Made and owned by the engine,
+    // used by the thread of one watch-folder pass at a time; it takes no lock.
     class FolderWatcher : public IFolderWatcher
     {
     public:

@@ -99,8 +99,9 @@ namespace Vantorel::Engine
         void QueuePath(const std::wstring& name)
         {
             // Temporary and hidden files are not the user's files (the listings' rule); a tool that
-            // writes one and renames it into place is reported again under the final name.
-            if (name.empty() || Pal::IO::IsHiddenName(name))
+            // writes one and renames it into place is reported again under the final name. What is
+            // moved into a recycle bin was deleted, as the listings leave it out too.
+            if (name.empty() || Pal::IO::IsHiddenName(name) || Pal::IO::LiesInRecycleBin(name))
                 return;
             const std::lock_guard<std::mutex> lock(mutex);
             pending[name] = Clock::now();

@@ -318,7 +318,8 @@ namespace Vantorel::Core::Client::Detail
                                         ChannelType channelType, AbsoluteFiles files,
                                         const Types::Network::OptionalBandwidth& bandwidthLimit, std::int32_t tcpDataPort,
                                         std::int32_t udpDataPort, const std::optional<std::int32_t>& maximumUdpSegmentSize,
-                                        bool bareHandshake, bool networkByteOrder, CompletionCallback completionCallback)
+                                        bool bareHandshake, bool networkByteOrder, CompletionCallback completionCallback,
+                                        std::shared_ptr<const Pal::IO::ConfinedRoot> root)
     {
         Pal::CheckNotEmpty(transferName, "transferName");
         Pal::CheckNotEmpty(files, "absoluteSourceFiles");
@@ -327,7 +328,7 @@ namespace Vantorel::Core::Client::Detail
             impl->useBareHandshake = bareHandshake;
             impl->useNetworkByteOrder = networkByteOrder;
         }
-        WorkUnitList workUnits(transferName, files);
+        WorkUnitList workUnits(transferName, files, std::move(root));
         OpenDataChannel(transferID, sessionID, sourceLabel, destinationLabel, channelType, DataTransferDirection::Upload,
                         NetworkDirection::Send, tcpDataPort, udpDataPort, maximumUdpSegmentSize, bandwidthLimit,
                         std::move(workUnits), std::move(completionCallback));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Pal/IO/ConfinedRoot.h"
 #include "Vantorel/Core/Common/Channel/ChannelType.h"
 #include "Vantorel/Core/Common/Channel/DataChannel.h"
 #include "Vantorel/Core/Common/Channel/NetworkDirection.h"
@@ -83,13 +84,15 @@ namespace Vantorel::Core::Client::Detail
         void SetConnectionSettings(const std::string& host, const std::string& userName,
                                    const std::optional<ChannelType>& channelType);
 
-        // The client sends the files (each from its resume offset) to the server.
+        // The client sends the files (each from its resume offset) to the server; with a root, they lie
+        // beneath it and are opened beneath it by descriptor.
         void StartUpload(const Types::Identifiers::TransferID& transferID, const Types::Identifiers::SessionID& sessionID,
                          const std::string& transferName, const std::wstring& sourceLabel,
                          const std::wstring& destinationLabel, ChannelType channelType, AbsoluteFiles files,
                          const Types::Network::OptionalBandwidth& bandwidthLimit, std::int32_t tcpDataPort,
                          std::int32_t udpDataPort, const std::optional<std::int32_t>& maximumUdpSegmentSize,
-                         bool bareHandshake, bool networkByteOrder, CompletionCallback completionCallback);
+                         bool bareHandshake, bool networkByteOrder, CompletionCallback completionCallback,
+                         std::shared_ptr<const Pal::IO::ConfinedRoot> root = nullptr);
 
         // The client receives the files into the destination folder (their relative paths below it).
         void StartDownload(const Types::Identifiers::TransferID& transferID, const Types::Identifiers::SessionID& sessionID,

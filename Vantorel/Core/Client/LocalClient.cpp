@@ -387,6 +387,15 @@ namespace Vantorel::Core::Client
         return {Pal::Guid(), Pal::Guid()};
     }
 
+    Types::Job::TransferAndSessionIDs LocalClient::UploadBeneath(const std::string&, const std::wstring&,
+                                                                 const std::wstring&, const std::wstring&,
+                                                                 const std::vector<std::wstring>&, const std::wstring&,
+                                                                 const std::wstring&,
+                                                                 const Types::Network::OptionalBandwidth&, bool)
+    {
+        return {Pal::Guid(), Pal::Guid()};
+    }
+
     Types::Job::TransferAndSessionIDs LocalClient::Download(const std::string&, const std::wstring&,
                                                             const std::wstring&, const std::wstring&,
                                                             const std::vector<std::wstring>&, const std::wstring&,

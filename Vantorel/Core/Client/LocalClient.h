@@ -155,6 +155,14 @@ namespace Vantorel::Core::Client
                                                  const std::wstring& target,
                                                  const Types::Network::OptionalBandwidth& proposedBandwidthLimit,
                                                  bool isRecursive);
+        Types::Job::TransferAndSessionIDs UploadBeneath(const std::string& name, const std::wstring& sourceLabel,
+                                                        const std::wstring& destinationLabel,
+                                                        const std::wstring& sourceFolder,
+                                                        const std::vector<std::wstring>& relativeItems,
+                                                        const std::wstring& destinationMountPoint,
+                                                        const std::wstring& target,
+                                                        const Types::Network::OptionalBandwidth& proposedBandwidthLimit,
+                                                        bool isRecursive);
         Types::Job::TransferAndSessionIDs Download(const std::string& name, const std::wstring& sourceLabel,
                                                    const std::wstring& destinationLabel,
                                                    const std::wstring& sourceMountPoint,

@@ -229,6 +229,18 @@ namespace Vantorel::Core::Client
                                                  const std::wstring& destinationFolder,
                                                  const Types::Network::OptionalBandwidth& proposedBandwidthLimit,
                                                  bool isRecursive);
+        // The same for items named relative to a local folder (see ITransfer::UploadBeneath): the
+        // items are found beneath the folder as EnumerateSourceFilesBeneath finds them in a user's own
+        // folder (an absolute link that names a place inside it is followed there), and the data
+        // channel opens every file beneath the folder by descriptor when it reads it.
+        Types::Job::TransferAndSessionIDs UploadBeneath(const std::string& transferName, const std::wstring& sourceLabel,
+                                                        const std::wstring& destinationLabel,
+                                                        const std::wstring& sourceFolder,
+                                                        const std::vector<std::wstring>& relativeItems,
+                                                        const std::wstring& destinationMountPoint,
+                                                        const std::wstring& destinationFolder,
+                                                        const Types::Network::OptionalBandwidth& proposedBandwidthLimit,
+                                                        bool isRecursive);
         // Receives the share's paths (relative: no path, user error 2; one beginning with "/", user
         // error 3) into the local destination folder, resuming files whose partial files are there.
         // The paths the server expands them to are checked before anything is written locally.

@@ -97,6 +97,53 @@ namespace Vantorel::Core::Client
         }
     }
 
+    namespace
+    {
+        // The files to send, found by the caller, settled with the server; their data channel reads
+        // them beneath the root when there is one, by their paths otherwise.
+        Types::Job::TransferAndSessionIDs StartUpload(const std::shared_ptr<RemoteClient::Impl>& implPointer,
+                                                      const std::string& transferName,
+                                                      const std::wstring& sourceLabel,
+                                                      const std::wstring& destinationLabel,
+                                                      const std::vector<Types::IO::AbsoluteFileInformation>& files,
+                                                      std::vector<Types::IO::RelativeFileInformation> arrivals,
+                                                      std::shared_ptr<const Pal::IO::ConfinedRoot> root,
+                                                      const std::wstring& destinationMountPoint,
+                                                      const Types::Network::OptionalBandwidth& proposedBandwidthLimit,
+                                                      bool isRecursive)
+        {
+            RemoteClient::Impl& impl = *implPointer;
+            ControlChannel& channel = *impl.controlChannel;
+            if (files.empty())
+                Types::Exceptions::ThrowUserException(NothingToTransfer);
+            // The server refuses a list that names one path twice; refused here, the user learns which.
+            CheckDistinctArrivals(arrivals);
+            // The data channel refuses a transfer without a name; refused here, the server holds no transfer for it.
+            Pal::CheckNotEmpty(transferName, "transferName");
+
+            const RemoteClient::Impl::Session session = impl.Snapshot();
+            Detail::DataChannelClient& dataChannelClient = *impl.dataChannelClient;
+            const Common::Channel::ChannelType channelType = dataChannelClient.GetChannelType();
+            const auto answer = Detail::Exchange<Rpc::UploadResponse>(
+                channel, Detail::MakeRequestText<Rpc::UploadRequest>(
+                             transferName, sourceLabel, destinationLabel, destinationMountPoint, std::move(arrivals),
+                             channelType, proposedBandwidthLimit, isRecursive, dataChannelClient.GetSocketBufferSize(),
+                             dataChannelClient.IsSimulated()));
+
+            // Each file starts where the server already holds its data, every other one at 0.
+            Files sent = Types::IO::AttachResumeOffsets(files, answer->resumeDataList);
+            const Types::Identifiers::SessionID sessionId = SessionOf(channel);
+            dataChannelClient.StartUpload(answer->transferID, sessionId, transferName, sourceLabel, destinationLabel,
+                                          channelType, std::move(sent), answer->negotiatedBandwidthLimit,
+                                          session.tcpDataPort.value_or(RemoteClient::TcpDataPort),
+                                          session.udpDataPort.value_or(RemoteClient::DefaultUdpDataPort),
+                                          session.sessionState.maximumUdpSegmentSize,
+                                          session.capabilities.serverBelow5_3, UsesNetworkByteOrder(session.serverVersion),
+                                          MakeCompletion(implPointer), std::move(root));
+            return Types::Job::TransferAndSessionIDs(answer->transferID.GetGuid(), sessionId.GetGuid());
+        }
+    }
+
     Types::Job::TransferAndSessionIDs RemoteClient::Upload(const std::string& transferName,
                                                            const std::wstring& sourceLabel,
                                                            const std::wstring& destinationLabel,
@@ -106,40 +153,34 @@ namespace Vantorel::Core::Client
                                                            const Types::Network::OptionalBandwidth& proposedBandwidthLimit,
                                                            bool isRecursive)
     {
-        Impl& impl = *impl_;
-        ControlChannel& channel = *impl.controlChannel;
-        channel.ThrowIfClosed();
-        const Impl::Session session = impl.Snapshot();
-        session.CheckMountPointName(destinationMountPoint, false);
+        impl_->controlChannel->ThrowIfClosed();
+        impl_->Snapshot().CheckMountPointName(destinationMountPoint, false);
 
         std::vector<Types::IO::AbsoluteFileInformation> files;
         std::vector<Types::IO::RelativeFileInformation> arrivals;
         Types::IO::EnumerateSourceFiles(sourceItems, destinationFolder, isRecursive, files, arrivals);
-        if (files.empty())
-            Types::Exceptions::ThrowUserException(NothingToTransfer);
-        // The server refuses a list that names one path twice; refused here, the user learns which.
-        CheckDistinctArrivals(arrivals);
-        // The data channel refuses a transfer without a name; refused here, the server holds no transfer for it.
-        Pal::CheckNotEmpty(transferName, "transferName");
+        return StartUpload(impl_, transferName, sourceLabel, destinationLabel, files, std::move(arrivals), nullptr,
+                           destinationMountPoint, proposedBandwidthLimit, isRecursive);
+    }
 
-        Detail::DataChannelClient& dataChannelClient = *impl.dataChannelClient;
-        const Common::Channel::ChannelType channelType = dataChannelClient.GetChannelType();
-        const auto answer = Detail::Exchange<Rpc::UploadResponse>(
-            channel, Detail::MakeRequestText<Rpc::UploadRequest>(
-                         transferName, sourceLabel, destinationLabel, destinationMountPoint, std::move(arrivals),
-                         channelType, proposedBandwidthLimit, isRecursive, dataChannelClient.GetSocketBufferSize(),
-                         dataChannelClient.IsSimulated()));
+    Types::Job::TransferAndSessionIDs RemoteClient::UploadBeneath(
+        const std::string& transferName, const std::wstring& sourceLabel, const std::wstring& destinationLabel,
+        const std::wstring& sourceFolder, const std::vector<std::wstring>& relativeItems,
+        const std::wstring& destinationMountPoint, const std::wstring& destinationFolder,
+        const Types::Network::OptionalBandwidth& proposedBandwidthLimit, bool isRecursive)
+    {
+        impl_->controlChannel->ThrowIfClosed();
+        impl_->Snapshot().CheckMountPointName(destinationMountPoint, false);
 
-        // Each file starts where the server already holds its data, every other one at 0.
-        Files sent = Types::IO::AttachResumeOffsets(files, answer->resumeDataList);
-        const Types::Identifiers::SessionID sessionId = SessionOf(channel);
-        dataChannelClient.StartUpload(answer->transferID, sessionId, transferName, sourceLabel, destinationLabel,
-                                      channelType, std::move(sent), answer->negotiatedBandwidthLimit,
-                                      session.tcpDataPort.value_or(TcpDataPort),
-                                      session.udpDataPort.value_or(DefaultUdpDataPort),
-                                      session.sessionState.maximumUdpSegmentSize, session.capabilities.serverBelow5_3,
-                                      UsesNetworkByteOrder(session.serverVersion), MakeCompletion(impl_));
-        return Types::Job::TransferAndSessionIDs(answer->transferID.GetGuid(), sessionId.GetGuid());
+        // The folder is the user's own: an absolute link that names a place inside it is followed there.
+        const auto root = std::make_shared<const Pal::IO::ConfinedRoot>(
+            Pal::IO::WithoutTrailingSlashes(Pal::IO::WithForwardSlashes(sourceFolder)));
+        std::vector<Types::IO::AbsoluteFileInformation> files;
+        std::vector<Types::IO::RelativeFileInformation> arrivals;
+        Types::IO::EnumerateSourceFilesBeneath(*root, relativeItems, destinationFolder, isRecursive, files, arrivals,
+                                               Pal::IO::WalkLinks::BeneathRootByAnyTarget);
+        return StartUpload(impl_, transferName, sourceLabel, destinationLabel, files, std::move(arrivals), root,
+                           destinationMountPoint, proposedBandwidthLimit, isRecursive);
     }
 
     Types::Job::TransferAndSessionIDs RemoteClient::Download(const std::string& transferName,

@@ -65,6 +65,24 @@ TEST(WalkFolderTests, OneRuleHidesNames)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Pal::IO::IsHiddenName(c.name), c.hidden) << std::string(c.name, c.name + std::wcslen(c.name));
+
+    // The recycle bin by its exact name, as the last component or anywhere on a path.
+    const struct
+    {
+        const wchar_t* path;
+        bool isBin;
+        bool inBin;
+    } bins[] = {
+        {L"$RECYCLE.BIN", true, true},       {L"a/$RECYCLE.BIN", true, true},     {L"$RECYCLE.BIN/x.txt", false, true},
+        {L"a\\$RECYCLE.BIN\\x", false, true}, {L"$Recycle.Bin/x", false, false},   {L"x$RECYCLE.BIN/y", false, false},
+        {L"$RECYCLE.BIN2/y", false, false},  {L"a/$RECYCLE.BIN.txt", false, false}, {L"", false, false},
+    };
+    for (const auto& c : bins)
+    {
+        const std::string shown(c.path, c.path + std::wcslen(c.path));
+        EXPECT_EQ(Pal::IO::IsRecycleBinName(c.path), c.isBin) << shown;
+        EXPECT_EQ(Pal::IO::LiesInRecycleBin(c.path), c.inBin) << shown;
+    }
 }
 
 TEST(WalkFolderTests, HiddenFoldersAreSearchedAndLinksFollowedOnlyInside)
@@ -72,7 +90,10 @@ TEST(WalkFolderTests, HiddenFoldersAreSearchedAndLinksFollowedOnlyInside)
     const TestSupport::TemporaryFolder folder;
     const fs::path top = folder.Path() / "top";
     folder.WriteFile("top/a.txt", "a");
+    // What lies in a recycle bin was deleted: that hidden folder alone is not searched.
     folder.WriteFile("top/$RECYCLE.BIN/deleted.txt", "d");
+    folder.WriteFile("top/sub/$RECYCLE.BIN/deeper.txt", "d");
+    folder.WriteFile("top/.config/kept.txt", "k");
     folder.WriteFile("top/sub/b.txt", "b");
     folder.WriteFile("outside.txt", "secret");
     fs::create_symlink("a.txt", top / "relative.txt");
@@ -87,7 +108,7 @@ TEST(WalkFolderTests, HiddenFoldersAreSearchedAndLinksFollowedOnlyInside)
                   {L"sub", Folder, false, L"sub"},
                   {L"a.txt", File, false, L"a.txt"},
                   {L"relative.txt", File, true, L"relative.txt"},
-                  {L"$RECYCLE.BIN/deleted.txt", File, false, L"$RECYCLE.BIN/deleted.txt"},
+                  {L".config/kept.txt", File, false, L".config/kept.txt"},
                   {L"sub/b.txt", File, false, L"sub/b.txt"},
               }));
     // A user's own folder: an absolute target inside it is followed there, also through the root's
@@ -98,7 +119,7 @@ TEST(WalkFolderTests, HiddenFoldersAreSearchedAndLinksFollowedOnlyInside)
         {L"a.txt", File, false, L"a.txt"},
         {L"absolute.txt", File, true, L"a.txt"},
         {L"relative.txt", File, true, L"relative.txt"},
-        {L"$RECYCLE.BIN/deleted.txt", File, false, L"$RECYCLE.BIN/deleted.txt"},
+        {L".config/kept.txt", File, false, L".config/kept.txt"},
         {L"sub/b.txt", File, false, L"sub/b.txt"},
     };
     EXPECT_EQ(Walk(top, Pal::IO::WalkLinks::BeneathRootByAnyTarget), own);

@@ -678,6 +678,46 @@ TEST_F(SocketTest, BuffersSizedBeforeConnectAreSetWhenGrantedInFullAndOtherwiseL
     EXPECT_FALSE(FailureText([&] { Pal::Network::SizeTcpBuffersBeforeConnect(*closed, 4096); }).empty());
 }
 
+TEST_F(SocketTest, BufferSizeFailuresPropagateWithTheSettersTexts)
+{
+    // A socket whose descriptor number now names a pipe: the system refuses every socket option.
+    const auto refusing = [] {
+        auto socket = Socket::CreateTcp();
+        socket->Open();
+        int ends[2] = {-1, -1};
+        EXPECT_EQ(0, pipe2(ends, O_CLOEXEC));
+        EXPECT_EQ(socket->GetDescriptor(), dup3(ends[0], socket->GetDescriptor(), O_CLOEXEC));
+        close(ends[0]);
+        close(ends[1]);
+        return socket;
+    };
+    struct Operation
+    {
+        const char* name;
+        void (*apply)(Socket&);
+    };
+    const Operation operations[] = {
+        {"SetTcpBufferSizes", [](Socket& socket) { Pal::Network::SetTcpBufferSizes(socket, 4096); }},
+        {"SetTcpBufferSizesAndTimeout",
+         [](Socket& socket) { Pal::Network::SetTcpBufferSizesAndTimeout(socket, 4096, 1); }},
+        // 4096 is granted in full, so it is set before the connect.
+        {"SizeTcpBuffersBeforeConnect", [](Socket& socket) { Pal::Network::SizeTcpBuffersBeforeConnect(socket, 4096); }},
+    };
+    for (const Operation& operation : operations)
+    {
+        SCOPED_TRACE(operation.name);
+        NetworkTests::LogCapture log;
+        const std::unique_ptr<Socket> closed = Socket::CreateTcp();
+        EXPECT_EQ(FailureText([&] { operation.apply(*closed); }), "Set send buffers size on invalid socket");
+        const std::unique_ptr<Socket> refused = refusing();
+        EXPECT_EQ(FailureText([&] { operation.apply(*refused); }), "Set send buffer size failed, size: 4096");
+        EXPECT_TRUE(log.TextsStartingWith("Requested TCP").empty()) << "no grant is claimed for a failed option";
+    }
+    // Nothing is asked for 0, not even of an invalid socket.
+    const std::unique_ptr<Socket> closed = Socket::CreateTcp();
+    Pal::Network::SetTcpBufferSizes(*closed, 0);
+}
+
 namespace
 {
     // Raises the soft limit on open descriptors for one test and puts it back afterwards.

@@ -170,15 +170,17 @@ namespace Vantorel::Core::Types::IO
     void EnumerateSourceFilesBeneath(const ConfinedRoot& root, const std::vector<std::wstring>& items,
                                      const std::wstring& destinationPrefix, bool recursive,
                                      std::vector<AbsoluteFileInformation>& absoluteFiles,
-                                     std::vector<RelativeFileInformation>& relativeFiles)
+                                     std::vector<RelativeFileInformation>& relativeFiles, Pal::IO::WalkLinks links)
     {
         absoluteFiles.clear();
         relativeFiles.clear();
+        // Links may never lead anywhere beneath a root.
+        if (links == Pal::IO::WalkLinks::Anywhere)
+            links = Pal::IO::WalkLinks::BeneathRoot;
 
         SourceLists lists;
         for (const std::wstring& item : items)
-            AddItem(root, Pal::IO::WalkLinks::BeneathRoot, Pal::IO::ToForwardSlashes(item), destinationPrefix,
-                    recursive, lists);
+            AddItem(root, links, Pal::IO::ToForwardSlashes(item), destinationPrefix, recursive, lists);
         lists.MoveTo(absoluteFiles, relativeFiles);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Pal/IO/ConfinedRoot.h"
+#include "Pal/IO/FolderWalk.h"
 #include "Vantorel/Core/Types/IO/AbsoluteFileInformation.h"
 #include "Vantorel/Core/Types/IO/RelativeFileInformation.h"
 
@@ -13,10 +14,10 @@ namespace Vantorel::Core::Types::IO
     // to send, each with the relative path under which it arrives: the destination prefix, the item's
     // name and the path below the item. Missing items are skipped; folders are taken only with the
     // recursive flag, and then contribute everything below them as Pal::IO::WalkFolder finds it
-    // (hidden entries left out, hidden folders searched; ordered by depth, folders first, then by path
-    // without case), or themselves when nothing below them is sent. Partial files are never sent,
-    // whether selected or found in a folder. The two lists are replaced, have the same length and
-    // correspond entry for entry.
+    // (hidden entries left out, hidden folders searched but for "$RECYCLE.BIN"; ordered by depth,
+    // folders first, then by path without case), or themselves when nothing below them is sent.
+    // Partial files are never sent, whether selected or found in a folder. The two lists are
+    // replaced, have the same length and correspond entry for entry.
     //
     // A selected item is taken as the user chose it: a selected link is followed wherever it leads
     // and arrives under its own name. Below a selected folder, everything is read beneath that folder:
@@ -28,12 +29,21 @@ namespace Vantorel::Core::Types::IO
                               bool recursive, std::vector<AbsoluteFileInformation>& absoluteFiles,
                               std::vector<RelativeFileInformation>& relativeFiles);
 
-    // The same for items named relative to a root (a share): everything, the items themselves
-    // included, is read beneath the root, and an item or entry behind a link that leaves the root is
-    // left out with a warning. The absolute paths are the root's path joined with the relative paths
-    // (for a link whose absolute target lies inside the root, the path of that target).
+    // The same for items named relative to a root: everything, the items themselves included, is
+    // read beneath the root, and an item or entry behind a link that leaves the root, loops or
+    // dangles is left out with a warning. The absolute paths are the root's path joined with the
+    // relative paths.
+    //
+    // Links follow the kernel's rule for paths opened beneath a root (Pal::IO::WalkLinks::BeneathRoot):
+    // a relative target that stays inside is followed, an absolute target counts as leaving the root
+    // even where it names a place inside. That is the rule for a share, whose paths from a peer are
+    // opened the same way and whose listings show no such link. A local folder of the user's own
+    // (a watched folder) may ask for WalkLinks::BeneathRootByAnyTarget instead: an absolute target
+    // that names a place inside the root is then followed there, and the absolute path is that of
+    // the target.
     void EnumerateSourceFilesBeneath(const Pal::IO::ConfinedRoot& root, const std::vector<std::wstring>& items,
                                      const std::wstring& destinationPrefix, bool recursive,
                                      std::vector<AbsoluteFileInformation>& absoluteFiles,
-                                     std::vector<RelativeFileInformation>& relativeFiles);
+                                     std::vector<RelativeFileInformation>& relativeFiles,
+                                     Pal::IO::WalkLinks links = Pal::IO::WalkLinks::BeneathRoot);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Pal/Guid.h"
+#include "Pal/RuntimeException.h"
 #include "Vantorel/Core/Types/Network/BandwidthBitsPerSecond.h"
 
 #include <cstdint>
@@ -30,6 +31,21 @@ namespace Vantorel::Core::Types::Job
                                              const std::wstring& destinationMountPoint, const std::wstring& target,
                                              const Network::OptionalBandwidth& proposedBandwidthLimit,
                                              bool isRecursive) = 0;
+        // The same for items named relative to a local folder, all of them and all the data sent read
+        // beneath that folder by descriptor: nothing reached through a link that leads out of it is
+        // sent, also where a link takes an item's place after it was chosen. A client that cannot
+        // read beneath a folder refuses, rather than reading the items by name.
+        virtual TransferAndSessionIDs UploadBeneath(const std::string& /*name*/, const std::wstring& /*sourceLabel*/,
+                                                    const std::wstring& /*destinationLabel*/,
+                                                    const std::wstring& /*sourceFolder*/,
+                                                    const std::vector<std::wstring>& /*relativeItems*/,
+                                                    const std::wstring& /*destinationMountPoint*/,
+                                                    const std::wstring& /*target*/,
+                                                    const Network::OptionalBandwidth& /*proposedBandwidthLimit*/,
+                                                    bool /*isRecursive*/)
+        {
+            Pal::Throw("This client cannot read an upload beneath a folder.");
+        }
         virtual TransferAndSessionIDs Download(const std::string& name, const std::wstring& sourceLabel,
                                                const std::wstring& destinationLabel,
                                                const std::wstring& sourceMountPoint,

@@ -1,5 +1,7 @@
 #include "Vantorel/Core/Types/Job/UploadData.h"
 
+#include "Pal/ArgumentChecks.h"
+
 namespace Vantorel::Core::Types::Job
 {
     UploadData::UploadData(const Pal::Guid& serverApplicationID, const Pal::Guid& clientID, const std::string& name,
@@ -15,9 +17,20 @@ namespace Vantorel::Core::Types::Job
     {
     }
 
+    void UploadData::ReadBeneath(const std::wstring& folder, const std::vector<std::wstring>& relativeItems)
+    {
+        Pal::CheckNotEmpty(folder, "folder");
+        sourceFolder_ = folder;
+        relativeItems_ = relativeItems;
+    }
+
     bool UploadData::Execute()
     {
         return ExecuteWith([this](ITransfer& client) {
+            if (!sourceFolder_.empty())
+                return client.UploadBeneath(GetName(), GetSourceLabel(), GetDestinationLabel(), sourceFolder_,
+                                            relativeItems_, GetDestinationMountPoint(), target_,
+                                            GetProposedBandwidthLimit(), IsRecursive());
             return client.Upload(GetName(), GetSourceLabel(), GetDestinationLabel(), items_,
                                  GetDestinationMountPoint(), target_, GetProposedBandwidthLimit(), IsRecursive());
         });

@@ -27,6 +27,8 @@ namespace FolderWatcherTests
         std::string name;
         std::wstring sourceLabel;
         std::wstring destinationLabel;
+        // Where the items are read beneath (UploadBeneath), empty when they are read by their paths.
+        std::wstring sourceFolder;
         std::vector<std::wstring> items;
         std::wstring destinationMountPoint;
         std::wstring target;
@@ -73,6 +75,12 @@ namespace FolderWatcherTests
         {
             const std::lock_guard<std::mutex> lock(mutex_);
             stalePolls_ = polls;
+        }
+        // Runs after the client has looked at the items the watcher asks about.
+        void AfterResolving(std::function<void(const std::wstring& item)> action)
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            afterResolving_ = std::move(action);
         }
         void LoseStatus()
         {
@@ -239,6 +247,8 @@ namespace FolderWatcherTests
                 resolved_.push_back(item);
                 if (unchanged_.count(item) == 0)
                     different.emplace_back(Pal::IO::Combine(localFolder, item));
+                if (afterResolving_)
+                    afterResolving_(item);
             }
             return different;
         }
@@ -300,8 +310,20 @@ namespace FolderWatcherTests
                                      const Bandwidth& proposedBandwidthLimit, bool isRecursive) override
         {
             const std::lock_guard<std::mutex> lock(mutex_);
-            uploads_.push_back(UploadCall{name, sourceLabel, destinationLabel, items, destinationMountPoint, target,
-                                          proposedBandwidthLimit, isRecursive});
+            uploads_.push_back(UploadCall{name, sourceLabel, destinationLabel, std::wstring(), items,
+                                          destinationMountPoint, target, proposedBandwidthLimit, isRecursive});
+            runningTransfer_ = Pal::Guid::NewGuid();
+            return {runningTransfer_, sessionId};
+        }
+        TransferAndSessionIDs UploadBeneath(const std::string& name, const std::wstring& sourceLabel,
+                                            const std::wstring& destinationLabel, const std::wstring& sourceFolder,
+                                            const std::vector<std::wstring>& relativeItems,
+                                            const std::wstring& destinationMountPoint, const std::wstring& target,
+                                            const Bandwidth& proposedBandwidthLimit, bool isRecursive) override
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            uploads_.push_back(UploadCall{name, sourceLabel, destinationLabel, sourceFolder, relativeItems,
+                                          destinationMountPoint, target, proposedBandwidthLimit, isRecursive});
             runningTransfer_ = Pal::Guid::NewGuid();
             return {runningTransfer_, sessionId};
         }
@@ -328,6 +350,7 @@ namespace FolderWatcherTests
         bool statusLost_ = false;
         int statusPolls_ = 0;
         std::vector<std::wstring> resolved_;
+        std::function<void(const std::wstring&)> afterResolving_;
         std::vector<UploadCall> uploads_;
         std::vector<std::unique_ptr<IUploadDownload>> queue_;
         Pal::Guid runningTransfer_;

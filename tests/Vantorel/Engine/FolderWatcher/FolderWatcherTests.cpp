@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <string>
 #include <vector>
@@ -23,6 +26,11 @@ namespace
     namespace fs = std::filesystem;
 
     constexpr std::int64_t DaySeconds = 24 * 3600;
+
+    std::wstring Wide(const std::string& text)
+    {
+        return std::wstring(text.begin(), text.end());
+    }
 
     void SetAge(const fs::path& path, std::int64_t seconds)
     {
@@ -82,8 +90,6 @@ namespace
             return pass.get();
         }
 
-        std::wstring Source(const std::string& relative) const { return (sourcePath / relative).wstring(); }
-
         TestSupport::TemporaryFolder root;
         const fs::path sourcePath = root.Path() / "source";
         const fs::path completedPath = root.Path() / "completed";
@@ -111,7 +117,11 @@ namespace
         EXPECT_EQ(sourcePath.string(), nested.name);
         EXPECT_EQ(L"b.txt", nested.sourceLabel);
         EXPECT_EQ(L"Share/b.txt", nested.destinationLabel);
-        EXPECT_EQ(std::vector<std::wstring>{Source("a/b.txt")}, nested.items);
+        // Read beneath the watched folder, never by its path again.
+        EXPECT_EQ(sourcePath.wstring(), nested.sourceFolder);
+        EXPECT_EQ(std::vector<std::wstring>{L"a/b.txt"}, nested.items);
+        EXPECT_EQ(sourcePath.wstring(), uploads[1].sourceFolder);
+        EXPECT_EQ(std::vector<std::wstring>{L"top.txt"}, uploads[1].items);
         EXPECT_EQ(L"Share", nested.destinationMountPoint);
         EXPECT_EQ(L"incoming/a", nested.target);
         EXPECT_EQ(Vantorel::Core::Types::Network::OptionalBandwidth(123000), nested.proposedBandwidthLimit);
@@ -145,6 +155,57 @@ namespace
         EXPECT_EQ(std::count(resolved.begin(), resolved.end(), L"relative.txt"), 0);
         EXPECT_TRUE(fs::is_symlink(sourcePath / "absolute.txt"));
         EXPECT_TRUE(fs::exists(root.Path() / "outside" / "secret.txt"));
+    }
+
+    TEST_F(FolderWatcherPassTest, AFileSwappedForALinkOutAfterTheCheckIsStillReadBeneathTheFolder)
+    {
+        SetAge(root.WriteFile("outside/secret.txt", "secret"), 60);
+        SetAge(root.WriteFile("outside/b.txt", "secret"), 60);
+        struct Swap
+        {
+            const char* what;
+            std::string item;
+            std::function<void()> apply;
+        };
+        const fs::path outside = root.Path() / "outside";
+        const Swap swaps[] = {
+            {"the file for an absolute link", "a.txt",
+             [&] {
+                 fs::remove(sourcePath / "a.txt");
+                 fs::create_symlink(outside / "secret.txt", sourcePath / "a.txt");
+             }},
+            {"the file for a relative link", "a.txt",
+             [&] {
+                 fs::remove(sourcePath / "a.txt");
+                 fs::create_symlink("../outside/secret.txt", sourcePath / "a.txt");
+             }},
+            {"its folder for a link", "sub/b.txt",
+             [&] {
+                 fs::remove_all(sourcePath / "sub");
+                 fs::create_directory_symlink(outside, sourcePath / "sub");
+             }},
+        };
+        for (const Swap& swap : swaps)
+        {
+            SCOPED_TRACE(swap.what);
+            client = std::make_shared<FakeWatchClient>();
+            SetAge(root.WriteFile("source/" + swap.item, "judged"), 60);
+            // The watcher has judged the file when it asks the server about it.
+            client->AfterResolving([&](const std::wstring&) { swap.apply(); });
+            watcher = MakeWatcher(std::wstring());
+            running = true;
+            pass = std::async(std::launch::async, [this] { return watcher->SyncItems(&running, 3600); });
+
+            ASSERT_TRUE(WaitUntil([&] { return client->Uploads().size() == 1 && client->QueuedJobs() == 0; }));
+            Stop();
+            const UploadCall upload = client->Uploads().front();
+            EXPECT_EQ(sourcePath.wstring(), upload.sourceFolder) << "the upload is read beneath the watched folder";
+            EXPECT_EQ(std::vector<std::wstring>{Wide(swap.item)}, upload.items);
+            watcher.reset();
+            client->DropQueue();
+            fs::remove_all(sourcePath);
+            fs::create_directories(sourcePath);
+        }
     }
 
     TEST_F(FolderWatcherPassTest, SendsAFileCreatedDuringThePass)
@@ -263,7 +324,7 @@ namespace
         std::this_thread::sleep_for(std::chrono::milliseconds(600));
         Stop();
         ASSERT_EQ(1u, client->Uploads().size());
-        EXPECT_EQ(std::vector<std::wstring>{Source("fresh.txt")}, client->Uploads()[0].items);
+        EXPECT_EQ(std::vector<std::wstring>{L"fresh.txt"}, client->Uploads()[0].items);
         EXPECT_FALSE(fs::exists(sourcePath / "done" / "done"));
     }
 
@@ -359,5 +420,45 @@ namespace
 
         // A watcher still held when the engine goes is destroyed with it.
         engine.CreateFolderWatcher(client, L"/source", L"Share", L"", std::nullopt, L"", std::nullopt);
+    }
+}
+
+namespace
+{
+    namespace fs = std::filesystem;
+
+    TEST(FolderWatcherCheckTest, OnlyARegularFileReachedInsideTheWatchedFolderMaySend)
+    {
+        const TestSupport::TemporaryFolder root;
+        const fs::path source = root.Path() / "source";
+        root.WriteFile("source/file.txt", "file");
+        root.WriteFile("source/sub/b.txt", "b");
+        root.WriteFile("outside/secret.txt", "secret");
+        fs::create_symlink("file.txt", source / "relative.txt");
+        fs::create_symlink(source / "file.txt", source / "absolute.txt");
+        fs::create_symlink(root.Path() / "outside" / "secret.txt", source / "outAbsolute.txt");
+        fs::create_symlink("../outside/secret.txt", source / "outRelative.txt");
+        fs::create_directory_symlink(root.Path() / "outside", source / "outFolder");
+        fs::create_symlink("loop", source / "loop");
+        fs::create_symlink("nothing", source / "dangling");
+        ASSERT_EQ(0, mkfifo((source / "fifo").c_str(), 0600));
+
+        const struct
+        {
+            const char* path;
+            bool sendable;
+        } cases[] = {
+            {"file.txt", true},       {"sub/b.txt", true},           {"relative.txt", true},
+            {"absolute.txt", true},   {"outAbsolute.txt", false},    {"outRelative.txt", false},
+            {"outFolder/secret.txt", false}, {"loop", false},        {"dangling", false},
+            {"fifo", false},          {"sub", false},                {"", false},
+            {"missing.txt", false},   {"../outside/secret.txt", false},
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ(Vantorel::Engine::IsSendableFromWatchedFolder(source.wstring(), Wide(c.path)), c.sendable)
+                << c.path;
+        // A watched folder that cannot be opened sends nothing either.
+        EXPECT_FALSE(Vantorel::Engine::IsSendableFromWatchedFolder((root.Path() / "gone").wstring(), L"file.txt"));
+        EXPECT_FALSE(Vantorel::Engine::IsSendableFromWatchedFolder(L"relative/folder", L"file.txt"));
     }
 }

@@ -123,13 +123,16 @@ namespace Vantorel::Core::Types::IO
         MakeFile("d/keep.txt");
         MakeFile("d/keep.txt.vantorel_part");
         MakeFile("d/.hidden");
-        MakeFolder("d/$RECYCLE.BIN");
+        MakeFile("d/$RECYCLE.BIN/deleted.txt");
+        MakeFile("d/sub/$RECYCLE.BIN/S-1-5-21/deleted.txt");
         MakeFolder("d/.git");
         MakeFile("d/back\\slash.txt");
         MakeFile("only-partial/x.vantorel_part");
         MakeFile(".selected-hidden");
 
-        ExpectExpansion({Path("d")}, true, {{Path("d/keep.txt"), L"in/d/keep.txt", false}});
+        // A recycle bin, at any depth, is never searched: what lies in it was deleted.
+        ExpectExpansion({Path("d")}, true,
+                        {{Path("d/sub"), L"in/d/sub", true}, {Path("d/keep.txt"), L"in/d/keep.txt", false}});
         // A folder with nothing to send arrives empty.
         ExpectExpansion({Path("only-partial")}, true, {{Path("only-partial"), L"in/only-partial", true}});
         // What the user selected explicitly is sent even when hidden.
@@ -227,5 +230,53 @@ namespace Vantorel::Core::Types::IO
         // A link to a folder inside arrives as a folder, without what lies in it.
         EXPECT_EQ(arriving, (std::vector<std::wstring>{L"share/insideDir", L"share/sub", L"share/inside.txt",
                                                        L"share/insideFile", L"share/sub/back", L"share/sub/file.txt"}));
+    }
+
+    TEST_F(SourceEnumerationTests, AnAbsoluteLinkInsideAShareIsLeftOutUnlessTheFolderIsTheUsersOwn)
+    {
+        MakeFile("share/a.txt", "inside");
+        MakeFile("share/sub/b.txt", "deeper");
+        std::filesystem::create_symlink(folder_.Path() / "share/a.txt", folder_.Path() / "share/absolute.txt");
+        std::filesystem::create_directory_symlink(folder_.Path() / "share/sub", folder_.Path() / "share/absoluteDir");
+        MakeFolder("share/d");
+        std::filesystem::create_symlink(folder_.Path() / "share/a.txt", folder_.Path() / "share/d/absolute.txt");
+        const Pal::IO::ConfinedRoot root(Path("share"));
+
+        struct Case
+        {
+            const char* rule;
+            Pal::IO::WalkLinks links;
+            std::vector<std::wstring> absolute;
+            std::vector<std::wstring> relative;
+        };
+        const Case cases[] = {
+            // A share's paths from a peer are opened beneath it, where an absolute link leads out.
+            {"the share's rule", Pal::IO::WalkLinks::BeneathRoot, {Path("share/d")}, {L"in/d"}},
+            {"a user's own folder",
+             Pal::IO::WalkLinks::BeneathRootByAnyTarget,
+             {Path("share/a.txt"), Path("share/sub/b.txt"), Path("share/a.txt")},
+             {L"in/absolute.txt", L"in/absoluteDir/b.txt", L"in/d/absolute.txt"}},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.rule);
+            std::vector<AbsoluteFileInformation> absolute;
+            std::vector<RelativeFileInformation> relative;
+            EnumerateSourceFilesBeneath(root, {L"absolute.txt", L"absoluteDir", L"d"}, L"in", true, absolute, relative,
+                                        c.links);
+            std::vector<std::wstring> paths;
+            for (const AbsoluteFileInformation& file : absolute)
+                paths.push_back(file.GetPath());
+            std::vector<std::wstring> arriving;
+            for (const RelativeFileInformation& file : relative)
+                arriving.push_back(file.GetRelativePath());
+            EXPECT_EQ(paths, c.absolute);
+            EXPECT_EQ(arriving, c.relative);
+        }
+        // The share's rule is the default.
+        std::vector<AbsoluteFileInformation> absolute;
+        std::vector<RelativeFileInformation> relative;
+        EnumerateSourceFilesBeneath(root, {L"absolute.txt"}, L"in", true, absolute, relative);
+        EXPECT_TRUE(absolute.empty());
     }
 }

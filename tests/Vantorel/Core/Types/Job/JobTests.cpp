@@ -31,6 +31,11 @@ namespace Vantorel::Core::Types::Job
                         (const std::string&, const std::wstring&, const std::wstring&, const std::vector<std::wstring>&,
                          const std::wstring&, const std::wstring&, const OptionalBandwidth&, bool),
                         (override));
+            MOCK_METHOD(TransferAndSessionIDs, UploadBeneath,
+                        (const std::string&, const std::wstring&, const std::wstring&, const std::wstring&,
+                         const std::vector<std::wstring>&, const std::wstring&, const std::wstring&,
+                         const OptionalBandwidth&, bool),
+                        (override));
             MOCK_METHOD(TransferAndSessionIDs, Download,
                         (const std::string&, const std::wstring&, const std::wstring&, const std::wstring&,
                          const std::vector<std::wstring>&, const std::wstring&, const OptionalBandwidth&, bool),
@@ -138,6 +143,50 @@ namespace Vantorel::Core::Types::Job
         EXPECT_EQ(job->GetTransferID(), Transfer2);
         EXPECT_EQ(job->GetSessionID(), Session2);
         EXPECT_TRUE(job->IsInCurrentSession());
+    }
+
+    TEST_F(JobTests, AnUploadReadBeneathAFolderStartsOnlyThatWay)
+    {
+        const auto job = MakeUpload();
+        static_cast<UploadData&>(*job).ReadBeneath(L"/home/u", {L"a.txt", L"d"});
+        EXPECT_CALL(*client_, UploadBeneath("Holiday photos", std::wstring(L"Left"), std::wstring(L"Right"),
+                                            std::wstring(L"/home/u"), std::vector<std::wstring>{L"a.txt", L"d"},
+                                            std::wstring(L"Share"), std::wstring(L"in/photos"), Proposed, true))
+            .WillOnce(Return(TransferAndSessionIDs(Transfer1, Session1)));
+        // Never by the items' paths, which others could have changed since.
+        EXPECT_CALL(*client_, Upload(_, _, _, _, _, _, _, _)).Times(0);
+        EXPECT_TRUE(job->Execute());
+        EXPECT_EQ(job->GetTransferID(), Transfer1);
+        EXPECT_EQ(static_cast<UploadData&>(*job).GetItems(), Items);
+
+        // A client that cannot read beneath a folder refuses instead of reading by path.
+        class ByPathOnly : public ITransfer
+        {
+        public:
+            TransferAndSessionIDs Upload(const std::string&, const std::wstring&, const std::wstring&,
+                                         const std::vector<std::wstring>&, const std::wstring&, const std::wstring&,
+                                         const OptionalBandwidth&, bool) override
+            {
+                ADD_FAILURE() << "read by path";
+                return {};
+            }
+            TransferAndSessionIDs Download(const std::string&, const std::wstring&, const std::wstring&,
+                                           const std::wstring&, const std::vector<std::wstring>&, const std::wstring&,
+                                           const OptionalBandwidth&, bool) override
+            {
+                return {};
+            }
+            bool CancelTransfer(const Pal::Guid&) override { return false; }
+            bool MatchesSessionId(const Pal::Guid&) override { return false; }
+            void SetDynamicBandwidth(const OptionalBandwidth&) override {}
+            OptionalBandwidth GetDynamicBandwidth() override { return std::nullopt; }
+            std::optional<std::int32_t> GetMaximumUdpSegmentSize() override { return std::nullopt; }
+            void SetMaximumUdpSegmentSize(std::int32_t) override {}
+        };
+        UploadData refused(ServerID, ClientID, "n", L"", L"", L"", L"Share", 1, std::make_shared<ByPathOnly>(), Items,
+                           L"", std::nullopt, false);
+        refused.ReadBeneath(L"/home/u", {L"a.txt"});
+        EXPECT_THROW(refused.Execute(), Pal::RuntimeException);
     }
 
     TEST_F(JobTests, DownloadsStartWithTheSourceShare)
