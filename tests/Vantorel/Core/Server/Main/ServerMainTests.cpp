@@ -1,6 +1,7 @@
 #include "Vantorel/Core/Server/ServerMain.h"
 
 #include "Vantorel/Core/Server/ServerListeners.h"
+#include "Vantorel/Core/Server/Session/LoginThrottle.h"
 
 #include "Pal/Network/Socket.h"
 #include "Pal/Network/UdtSocket.h"
@@ -557,12 +558,129 @@ namespace
 
         // A login from elsewhere gets in at once, long before the silent ones time out.
         const auto start = std::chrono::steady_clock::now();
-        std::unique_ptr<ControlClient> bert = ControlClient::Connect(controlPort_);
+        std::unique_ptr<ControlClient> bert = ControlClient::ConnectFrom("127.0.0.100", controlPort_);
+        ASSERT_NE(nullptr, bert);
         const auto login = ReadResponse<AuthenticationResponse>(bert->Exchange(AuthenticationText("bert", "secret")));
         EXPECT_FALSE(login->sessionID.IsEmpty());
         EXPECT_LT(std::chrono::steady_clock::now() - start, Server::ControlLoginTimeLimit / 2);
         for (const int descriptor : silent)
             ::close(descriptor);
+        server_->Close();
+    }
+
+    // Whether the connection has ended: its next read finds the end or fails.
+    bool HasEnded(ControlClient& client)
+    {
+        try
+        {
+            return client.Stream().Read().empty();
+        }
+        catch (const std::exception&)
+        {
+            return true;
+        }
+    }
+
+    TEST_F(ServerMainTest, ALoginFromAFreshAddressGetsInWhileSixtyFourAddressesThrottleAndChurn)
+    {
+        SetCallbacks();
+        std::future<void> run = server_->Open(serverId_);
+        ASSERT_NE(nullptr, ConnectWhenListening(controlPort_));
+
+        std::atomic<bool> stop{false};
+        std::vector<std::future<void>> attackers;
+        for (int host = 2; host < 66; ++host)
+        {
+            const std::string address = "127.0.0." + std::to_string(host);
+            // Failed logins of one name: after the first few each waits for its turn.
+            attackers.push_back(std::async(std::launch::async, [this, &stop, address]() {
+                for (int round = 0; round < 40 && !stop; ++round)
+                {
+                    std::unique_ptr<ControlClient> client = ControlClient::ConnectFrom(address, controlPort_);
+                    try
+                    {
+                        if (client != nullptr)
+                            client->Exchange(AuthenticationText("mallory", "guess"));
+                    }
+                    catch (const std::exception&)
+                    {
+                        // Let go by the server for a newcomer.
+                    }
+                }
+            }));
+            // Silent connections that come and go.
+            attackers.push_back(std::async(std::launch::async, [this, &stop, address]() {
+                for (int round = 0; round < 100 && !stop; ++round)
+                {
+                    const int descriptor = SilentConnection(address, controlPort_);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    if (descriptor >= 0)
+                        ::close(descriptor);
+                }
+            }));
+        }
+        // Long enough for every name to be throttled from its address.
+        ASSERT_TRUE(WaitUntil([&]() {
+            return log_.Contains(Pal::Logging::Warning, "Repeated failed logins for user name 'mallory' from "
+                                                        "127.0.0.65: further logins are delayed");
+        }));
+
+        std::unique_ptr<ControlClient> bert = ControlClient::ConnectFrom("127.0.0.200", controlPort_);
+        ASSERT_NE(nullptr, bert);
+        std::string answer;
+        EXPECT_NO_THROW(answer = bert->Exchange(AuthenticationText("bert", "secret")));
+        EXPECT_EQ("", ExceptionMessage(answer));
+        // Closing refuses the waiting logins at once.
+        stop = true;
+        server_->Close();
+        for (std::future<void>& attacker : attackers)
+            attacker.wait();
+    }
+
+    TEST_F(ServerMainTest, AUserWhoseLoginsAreLetGoWhileTheyWaitIsNotLockedOut)
+    {
+        SetCallbacks();
+        EXPECT_CALL(userReport_, ReportLoginFailure(_, _, _)).Times(::testing::AnyNumber());
+        EXPECT_CALL(userReport_, ReportLoginFailure("anna", _, _)).Times(0);
+        std::future<void> run = server_->Open(serverId_);
+        ASSERT_NE(nullptr, ConnectWhenListening(controlPort_));
+        const std::string address = "127.0.0.7";
+
+        // Failures of other names from her address make every login from there wait for its turn.
+        for (int failure = 0; failure < Server::Session::LoginThrottle::FreeFailuresPerAddress + 2; ++failure)
+        {
+            std::unique_ptr<ControlClient> client = ControlClient::ConnectFrom(address, controlPort_);
+            ASSERT_NE(nullptr, client);
+            EXPECT_EQ("Cannot authenticate user.",
+                      ExceptionMessage(client->Exchange(AuthenticationText("guess" + std::to_string(failure), "no"))));
+        }
+
+        // More times than her name may fail for free, her waiting login is let go for newcomers from
+        // her address.
+        for (int round = 0; round <= Server::Session::LoginThrottle::FreeFailuresPerName; ++round)
+        {
+            std::unique_ptr<ControlClient> anna = ControlClient::ConnectFrom(address, controlPort_);
+            ASSERT_NE(nullptr, anna);
+            anna->Send(AuthenticationText("anna", "secret"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            std::vector<int> silent;
+            for (std::size_t connection = 0; connection < Server::PendingConnectionsPerAddressLimit; ++connection)
+                silent.push_back(SilentConnection(address, controlPort_));
+            EXPECT_TRUE(HasEnded(*anna));
+            for (const int descriptor : silent)
+            {
+                if (descriptor >= 0)
+                    ::close(descriptor);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+
+        // Her next login waits for its turn and gets in; her name never counted a failure.
+        std::unique_ptr<ControlClient> anna = ControlClient::ConnectFrom(address, controlPort_);
+        ASSERT_NE(nullptr, anna);
+        EXPECT_EQ("", ExceptionMessage(anna->Exchange(AuthenticationText("anna", "secret"))));
+        EXPECT_FALSE(log_.Contains(Pal::Logging::Warning, "Repeated failed logins for user name 'anna' from "
+                                                          "127.0.0.7: further logins are delayed"));
         server_->Close();
     }
 }
