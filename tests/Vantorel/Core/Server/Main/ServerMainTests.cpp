@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -581,60 +582,80 @@ namespace
         }
     }
 
+    // Tasks that stop when told to, or once the test ends however it ends.
+    struct Attackers
+    {
+        std::atomic<bool> stop{false};
+        std::vector<std::future<void>> tasks;
+
+        ~Attackers()
+        {
+            stop = true;
+            for (std::future<void>& task : tasks)
+                task.wait();
+        }
+    };
+
     TEST_F(ServerMainTest, ALoginFromAFreshAddressGetsInWhileSixtyFourAddressesThrottleAndChurn)
     {
         SetCallbacks();
         std::future<void> run = server_->Open(serverId_);
         ASSERT_NE(nullptr, ConnectWhenListening(controlPort_));
 
-        std::atomic<bool> stop{false};
-        std::vector<std::future<void>> attackers;
-        for (int host = 2; host < 66; ++host)
-        {
-            const std::string address = "127.0.0." + std::to_string(host);
-            // Failed logins of one name: after the first few each waits for its turn.
-            attackers.push_back(std::async(std::launch::async, [this, &stop, address]() {
-                for (int round = 0; round < 40 && !stop; ++round)
+        // Each address fails as mallory often enough that its next login waits for its turn, leaves
+        // such a login waiting (together they fill every place) and then keeps starting silent
+        // connections that take places from others.
+        constexpr int AddressCount = 64;
+        std::mutex mutex;
+        std::condition_variable changed;
+        int waiting = 0;
+        Attackers attackers;
+        for (int host = 2; host < 2 + AddressCount; ++host)
+            attackers.tasks.push_back(std::async(std::launch::async, [&, host]() {
+                const std::string address = "127.0.0." + std::to_string(host);
+                std::unique_ptr<ControlClient> throttled;
+                try
                 {
-                    std::unique_ptr<ControlClient> client = ControlClient::ConnectFrom(address, controlPort_);
-                    try
+                    for (int failure = 0; failure <= Server::Session::LoginThrottle::FreeFailuresPerName; ++failure)
                     {
+                        std::unique_ptr<ControlClient> client = ControlClient::ConnectFrom(address, controlPort_);
                         if (client != nullptr)
                             client->Exchange(AuthenticationText("mallory", "guess"));
                     }
-                    catch (const std::exception&)
-                    {
-                        // Let go by the server for a newcomer.
-                    }
+                    throttled = ControlClient::ConnectFrom(address, controlPort_);
+                    if (throttled != nullptr)
+                        throttled->Send(AuthenticationText("mallory", "guess"));
                 }
-            }));
-            // Silent connections that come and go.
-            attackers.push_back(std::async(std::launch::async, [this, &stop, address]() {
-                for (int round = 0; round < 100 && !stop; ++round)
+                catch (const std::exception&)
                 {
+                    // Let go by the server for a newcomer: the attack goes on.
+                }
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    ++waiting;
+                    changed.notify_all();
+                }
+                for (int round = 0; round < 4 && !attackers.stop; ++round)
+                {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(250));
                     const int descriptor = SilentConnection(address, controlPort_);
-                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
                     if (descriptor >= 0)
                         ::close(descriptor);
                 }
             }));
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            ASSERT_TRUE(changed.wait_for(lock, WaitLimit, [&]() { return waiting == AddressCount; }));
         }
-        // Long enough for every name to be throttled from its address.
-        ASSERT_TRUE(WaitUntil([&]() {
-            return log_.Contains(Pal::Logging::Warning, "Repeated failed logins for user name 'mallory' from "
-                                                        "127.0.0.65: further logins are delayed");
-        }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
 
         std::unique_ptr<ControlClient> bert = ControlClient::ConnectFrom("127.0.0.200", controlPort_);
         ASSERT_NE(nullptr, bert);
         std::string answer;
         EXPECT_NO_THROW(answer = bert->Exchange(AuthenticationText("bert", "secret")));
         EXPECT_EQ("", ExceptionMessage(answer));
-        // Closing refuses the waiting logins at once.
-        stop = true;
+        attackers.stop = true;
         server_->Close();
-        for (std::future<void>& attacker : attackers)
-            attacker.wait();
     }
 
     TEST_F(ServerMainTest, AUserWhoseLoginsAreLetGoWhileTheyWaitIsNotLockedOut)
