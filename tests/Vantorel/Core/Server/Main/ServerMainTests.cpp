@@ -602,52 +602,69 @@ namespace
         std::future<void> run = server_->Open(serverId_);
         ASSERT_NE(nullptr, ConnectWhenListening(controlPort_));
 
-        // Each address fails as mallory often enough that its next login waits for its turn, leaves
-        // such a login waiting (together they fill every place) and then keeps starting silent
-        // connections that take places from others.
+        // A quarter of the addresses fail as mallory often enough that their next logins wait for
+        // their turns, and leave four such logins waiting each (one to four seconds): together as
+        // many as there are places. Then every address starts silent connections that take places
+        // from the others.
         constexpr int AddressCount = 64;
+        constexpr int ThrottledAddressCount = 16;
+        constexpr int WaitingPerAddress = 4;
         std::mutex mutex;
         std::condition_variable changed;
-        int waiting = 0;
+        int ready = 0;
         Attackers attackers;
         for (int host = 2; host < 2 + AddressCount; ++host)
             attackers.tasks.push_back(std::async(std::launch::async, [&, host]() {
                 const std::string address = "127.0.0." + std::to_string(host);
-                std::unique_ptr<ControlClient> throttled;
+                std::vector<std::unique_ptr<ControlClient>> throttled;
                 try
                 {
-                    for (int failure = 0; failure <= Server::Session::LoginThrottle::FreeFailuresPerName; ++failure)
+                    for (int failure = 0; host < 2 + ThrottledAddressCount &&
+                                          failure <= Server::Session::LoginThrottle::FreeFailuresPerName;
+                         ++failure)
                     {
                         std::unique_ptr<ControlClient> client = ControlClient::ConnectFrom(address, controlPort_);
                         if (client != nullptr)
                             client->Exchange(AuthenticationText("mallory", "guess"));
                     }
-                    throttled = ControlClient::ConnectFrom(address, controlPort_);
-                    if (throttled != nullptr)
-                        throttled->Send(AuthenticationText("mallory", "guess"));
+                    for (int login = 0; host < 2 + ThrottledAddressCount && login < WaitingPerAddress; ++login)
+                    {
+                        throttled.push_back(ControlClient::ConnectFrom(address, controlPort_));
+                        if (throttled.back() != nullptr)
+                            throttled.back()->Send(AuthenticationText("mallory", "guess"));
+                    }
                 }
                 catch (const std::exception&)
                 {
                     // Let go by the server for a newcomer: the attack goes on.
                 }
                 {
-                    std::lock_guard<std::mutex> lock(mutex);
-                    ++waiting;
+                    // The silent connections start together, once all logins wait.
+                    std::unique_lock<std::mutex> lock(mutex);
+                    ++ready;
                     changed.notify_all();
+                    changed.wait_for(lock, WaitLimit, [&]() { return ready == AddressCount || attackers.stop; });
                 }
-                for (int round = 0; round < 4 && !attackers.stop; ++round)
+                // Each silent connection gives way to the next; the last stays until the end.
+                int held = -1;
+                for (int round = 0; round < 3 && !attackers.stop; ++round)
                 {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-                    const int descriptor = SilentConnection(address, controlPort_);
-                    if (descriptor >= 0)
-                        ::close(descriptor);
+                    const int next = SilentConnection(address, controlPort_);
+                    if (held >= 0)
+                        ::close(held);
+                    held = next;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
                 }
+                for (int tick = 0; tick < 400 && !attackers.stop; ++tick)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                if (held >= 0)
+                    ::close(held);
             }));
         {
             std::unique_lock<std::mutex> lock(mutex);
-            ASSERT_TRUE(changed.wait_for(lock, WaitLimit, [&]() { return waiting == AddressCount; }));
+            ASSERT_TRUE(changed.wait_for(lock, WaitLimit, [&]() { return ready == AddressCount; }));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
         std::unique_ptr<ControlClient> bert = ControlClient::ConnectFrom("127.0.0.200", controlPort_);
         ASSERT_NE(nullptr, bert);
