@@ -271,6 +271,8 @@ namespace Vantorel::Core::Server
                     if (running)
                         PAL_LOG(Pal::Logging::Info, DataAcceptFailurePrefix << exception.what());
                 }
+                // A refused connection ends now, not when its finished task is cleared away.
+                accepted->reset();
             });
         if (!started)
             PAL_LOG(Pal::Logging::Debug, "Too many data connections without handshake; refused one from " << source);
@@ -292,6 +294,8 @@ namespace Vantorel::Core::Server
                     if (running)
                         PAL_LOG(Pal::Logging::Info, DataAcceptFailurePrefix << exception.what());
                 }
+                if (accepted->IsOpen())
+                    accepted->Close();
             });
         if (!started)
             PAL_LOG(Pal::Logging::Debug, "Too many data connections without handshake; refused one from " << source);

@@ -268,8 +268,8 @@ namespace
         for (const UserReportLogInformation& record : records)
         {
             EXPECT_EQ(record.clientOperation, ClientOperation::LoginError);
-            summed = summed || (record.clientEndpoint == "10.0.0.1" && record.message.rfind("999 more refused logins", 0) == 0);
-            othersSummed = othersSummed || (record.clientEndpoint.empty() && record.message.rfind("179 more", 0) == 0);
+            summed = summed || (record.clientHost == "10.0.0.1" && record.message.rfind("999 more refused logins", 0) == 0);
+            othersSummed = othersSummed || (record.clientHost.empty() && record.message.rfind("179 more", 0) == 0);
         }
         EXPECT_TRUE(summed);
         EXPECT_TRUE(othersSummed);
