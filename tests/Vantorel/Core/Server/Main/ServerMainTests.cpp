@@ -667,7 +667,6 @@ namespace
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
         std::unique_ptr<ControlClient> bert = ControlClient::ConnectFrom("127.0.0.200", controlPort_);
-        if (!bert) for (const auto& line : log_.Lines()) if (line.second.find("127.0.0.200") != std::string::npos || line.second.find("none of them") != std::string::npos) fprintf(stderr, "DBG %s\n", line.second.c_str());
         ASSERT_NE(nullptr, bert);
         std::string answer;
         EXPECT_NO_THROW(answer = bert->Exchange(AuthenticationText("bert", "secret")));
