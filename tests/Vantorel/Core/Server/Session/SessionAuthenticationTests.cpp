@@ -319,23 +319,33 @@ namespace Vantorel::Core::Server::Session
                 for (int attempt = 0; attempt <= LoginThrottle::FreeFailuresPerName; ++attempt)
                 {
                     if (c.failure == Failure::Password)
+                    {
                         EXPECT_CALL(authentication_, AuthenticateUser(_, _, "anna", _, _, _, _, _))
                             .WillOnce(Throw(Pal::RuntimeException("Cannot validate user.")));
+                    }
                     else
+                    {
                         AcceptPassword("anna", MakeAccount("anna"));
+                    }
                     if (c.failure != Failure::AdministratorRight)
+                    {
                         EXPECT_CALL(loginReport_, LogLoginFailure("anna", Client, _)).Times(::testing::AtMost(1));
+                    }
                     const auto request =
                         MakeRequest("anna",
                                     c.failure == Failure::AdministratorRight ? ClientType::Administrative
                                                                              : ClientType::Desktop,
                                     Application, std::nullopt, c.failure == Failure::Version ? "seven" : "7.7.0");
                     if (c.failure == Failure::UnwritableAnswer)
+                    {
                         EXPECT_THROW(HandleAuthentication(request, settings_, authentication_, loginReport_,
                                                           [](const std::string&) { Pal::Throw("Connection reset"); }),
                                      std::exception);
+                    }
                     else
+                    {
                         EXPECT_FALSE(Authenticate(request));
+                    }
                 }
                 EXPECT_EQ(throttle.GetWait("anna", "192.168.1.20") > LoginThrottle::Clock::duration::zero(), c.counts);
                 ::testing::Mock::VerifyAndClearExpectations(&authentication_);
@@ -377,13 +387,19 @@ namespace Vantorel::Core::Server::Session
                 settings_.fromServerMachine = c.fromServerMachine;
                 AcceptPassword(c.user, MakeAccount(c.user, c.administrator));
                 if (c.admitted)
+                {
                     EXPECT_CALL(loginReport_, LogLoginSuccess(c.user, _, Client));
+                }
                 else
+                {
                     EXPECT_CALL(loginReport_, LogLoginFailure(c.user, Client, _));
+                }
                 const std::optional<SessionLogin> login = Authenticate(MakeRequest(c.user));
                 EXPECT_EQ(login.has_value(), c.admitted);
                 if (!c.admitted)
+                {
                     EXPECT_EQ(Refusal(), "The server already has 1 session, the most it allows. Try again later.");
+                }
             }
         }
 
