@@ -72,11 +72,53 @@ namespace Vantorel::Host
         Append(Record(clientEndpoint, userName, ClientOperation::Logout));
     }
 
+    UserReport::~UserReport()
+    {
+        try
+        {
+            std::vector<RefusedLogins::Sum> sums;
+            {
+                std::lock_guard<std::mutex> lock(refusedMutex_);
+                sums = refused_.TakeEnded(RefusedLogins::Clock::now(), true);
+            }
+            AppendSums(sums);
+        }
+        catch (const std::exception& exception)
+        {
+            PAL_LOG(Pal::Logging::Warning, "Cannot write the refused logins to the user report: " << exception.what());
+        }
+    }
+
+    void UserReport::AppendSums(const std::vector<RefusedLogins::Sum>& sums)
+    {
+        for (const RefusedLogins::Sum& sum : sums)
+        {
+            UserReportLogInformation record = Record(sum.address, sum.lastUserName, ClientOperation::LoginError);
+            record.message = std::to_string(sum.count) + (sum.count == 1 ? " more refused login" : " more refused logins") +
+                             (sum.address.empty() ? " from other addresses" : " from this address") +
+                             " within a minute, the last one for this user name";
+            Append(record);
+        }
+    }
+
     void UserReport::ReportLoginFailure(const std::string& userName, const std::string& clientEndpoint,
                                         const std::string& failureText)
     {
-        UserReportLogInformation record = Record(clientEndpoint, userName, ClientOperation::LoginError);
-        record.message = failureText;
+        const RefusedLogins::Clock::time_point now = RefusedLogins::Clock::now();
+        std::vector<RefusedLogins::Sum> sums;
+        bool inFull = false;
+        {
+            std::lock_guard<std::mutex> lock(refusedMutex_);
+            sums = refused_.TakeEnded(now);
+            inFull = refused_.Admit(RefusedLogins::AddressOf(clientEndpoint), userName, now);
+        }
+        AppendSums(sums);
+        if (!inFull)
+            return;
+        UserReportLogInformation record = Record(RefusedLogins::Cut(clientEndpoint, RefusedLogins::MaximumNameBytes),
+                                                 RefusedLogins::Cut(userName, RefusedLogins::MaximumNameBytes),
+                                                 ClientOperation::LoginError);
+        record.message = RefusedLogins::Cut(failureText, RefusedLogins::MaximumTextBytes);
         Append(record);
     }
 

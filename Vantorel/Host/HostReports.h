@@ -2,6 +2,7 @@
 
 #include "Vantorel/Core/Server/ITransferReportCallback.h"
 #include "Vantorel/Core/Server/IUserReportCallback.h"
+#include "Vantorel/Host/RefusedLogins.h"
 #include "Vantorel/Host/UserReportIndex.h"
 
 #include "Pal/IO/File.h"
@@ -15,7 +16,10 @@
 namespace Vantorel::Host
 {
     // The user report: one record per line appended to its file, never rewritten, and the server's own
-    // log file, whose last part administrators read. A query reads only the records it returns, found
+    // log file, whose last part administrators read. Refused logins, which anyone who can reach the
+    // server may cause, are recorded within bounds (RefusedLogins): names and texts cut, repeated
+    // refusals summed in a record per address and minute, written with the next refusal after the
+    // minute or when the report goes. A query reads only the records it returns, found
     // through the report's index, and its answer is bounded: at most MaximumRecords records and
     // MaximumAnswerBytes of their text, and a record whose item list is longer than
     // MaximumItemListBytes (a transfer of thousands of files) comes without the list.
@@ -32,6 +36,10 @@ namespace Vantorel::Host
         static constexpr std::chrono::milliseconds ScanWait{2000};
 
         UserReport(std::wstring reportPath, std::wstring serverLogPath);
+        // Writes the sums of refused logins not yet written.
+        ~UserReport() override;
+        UserReport(const UserReport&) = delete;
+        UserReport& operator=(const UserReport&) = delete;
 
         void ReportLoginSuccess(const std::string& userName, const Core::Types::Identifiers::SessionID& sessionId,
                                 const std::string& clientEndpoint) override;
@@ -61,10 +69,13 @@ namespace Vantorel::Host
 
     private:
         void Append(const Core::Types::Logging::UserReportLogInformation& record);
+        void AppendSums(const std::vector<RefusedLogins::Sum>& sums);
 
         const std::wstring reportPath_;
         const std::wstring serverLogPath_;
         UserReportIndex index_; // and the appends to the report file
+        std::mutex refusedMutex_; // refused_
+        RefusedLogins refused_;
     };
 
     // The transfer report: one line per event appended to its file.

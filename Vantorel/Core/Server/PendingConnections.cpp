@@ -11,9 +11,16 @@
 
 namespace Vantorel::Core::Server
 {
+    namespace
+    {
+        // Addresses whose recent starts are remembered, per allowed pending connection.
+        constexpr std::size_t RecentAddressesPerPlace = 8;
+    }
+
     struct PendingConnections::Entry
     {
         std::string sourceAddress;
+        PendingConnections::Clock::time_point started;
         std::shared_ptr<Connection> connection;
         std::unique_ptr<Pal::Network::SocketShutdownHandle> shutdown;
         bool shutDown = false;
@@ -45,9 +52,11 @@ namespace Vantorel::Core::Server
 
     bool PendingConnections::Start(const std::string& sourceAddress, const Pal::Network::Socket* tcpSocket, Work work)
     {
+        const Clock::time_point now = Clock::now();
         auto entry = std::make_unique<Entry>();
         entry->sourceAddress = sourceAddress;
-        entry->connection = std::make_shared<Connection>(Clock::now() + timeLimit_);
+        entry->started = now;
+        entry->connection = std::make_shared<Connection>(now + timeLimit_);
         if (tcpSocket != nullptr)
             entry->shutdown = std::make_unique<Pal::Network::SocketShutdownHandle>(*tcpSocket);
         const std::shared_ptr<Connection> connection = entry->connection;
@@ -57,7 +66,9 @@ namespace Vantorel::Core::Server
         // Connections being shut down still hold their tasks until they notice.
         if (closed_ || totalLimit_ == 0 || perAddressLimit_ == 0 || entries_.size() >= 2 * totalLimit_)
             return false;
-        MakeRoomLocked(sourceAddress);
+        NoteStartLocked(sourceAddress, now);
+        if (!MakeRoomLocked(sourceAddress, now))
+            return false;
         std::size_t& fromAddress = perAddress_[sourceAddress];
         if (!watching_)
         {
@@ -128,16 +139,22 @@ namespace Vantorel::Core::Server
         {
             Clock::time_point next = Clock::time_point::max();
             const Clock::time_point now = Clock::now();
+            bool retired = false;
             for (auto& item : entries_)
             {
                 Entry& entry = *item.second;
                 if (entry.shutDown)
                     continue;
                 if (entry.connection->Deadline() <= now)
+                {
                     RetireLocked(entry);
+                    retired = true;
+                }
                 else
                     next = std::min(next, entry.connection->Deadline());
             }
+            if (retired && letGo_)
+                letGo_();
             if (next == Clock::time_point::max())
                 changed_.wait(lock);
             else
@@ -158,23 +175,29 @@ namespace Vantorel::Core::Server
         entry.ShutDown();
     }
 
-    void PendingConnections::MakeRoomLocked(const std::string& sourceAddress)
+    bool PendingConnections::MakeRoomLocked(const std::string& sourceAddress, Clock::time_point now)
     {
         const auto found = perAddress_.find(sourceAddress);
         const std::size_t fromAddress = found == perAddress_.end() ? 0 : found->second;
-        std::string victimAddress;
+        Entry* victim = nullptr;
         if (fromAddress >= perAddressLimit_)
-            victimAddress = sourceAddress;
+            victim = OldestOfLocked(sourceAddress);
         else if (counted_ >= totalLimit_ || (fromAddress > 0 && counted_ + reserve_ >= totalLimit_))
-            victimAddress = BusiestAddressLocked();
+            victim = BusiestVictimLocked(now);
         else
-            return;
-        if (Entry* const victim = OldestOfLocked(victimAddress))
+            return true;
+        if (victim == nullptr)
         {
-            PAL_LOG(Pal::Logging::Debug, "Too many connections waiting; closed the oldest from "
-                                             << victimAddress << " for a new one from " << sourceAddress);
-            RetireLocked(*victim);
+            PAL_LOG(Pal::Logging::Debug, "Too many connections waiting, none of them to close; refused one from "
+                                             << sourceAddress);
+            return false;
         }
+        PAL_LOG(Pal::Logging::Debug, "Too many connections waiting; closed the oldest from "
+                                         << victim->sourceAddress << " for a new one from " << sourceAddress);
+        RetireLocked(*victim);
+        if (letGo_)
+            letGo_();
+        return true;
     }
 
     PendingConnections::Entry* PendingConnections::OldestOfLocked(const std::string& sourceAddress)
@@ -188,23 +211,68 @@ namespace Vantorel::Core::Server
         return nullptr;
     }
 
-    std::string PendingConnections::BusiestAddressLocked()
+    PendingConnections::Entry* PendingConnections::BusiestVictimLocked(Clock::time_point now)
     {
-        // Of equally busy addresses, the one whose oldest connection waits longest.
-        std::string busiest;
+        // Of equally busy addresses, the one whose oldest connection waits longest: the entries go
+        // from oldest to newest, so the first address found of a business wins.
+        Entry* victim = nullptr;
         std::size_t most = 0;
-        for (const auto& item : entries_)
+        for (auto& item : entries_)
         {
-            if (!item.second->counted)
+            Entry& entry = *item.second;
+            if (!entry.counted)
                 continue;
-            const std::size_t count = perAddress_[item.second->sourceAddress];
-            if (count > most)
+            const std::size_t business =
+                std::max(perAddress_[entry.sourceAddress], RecentStartsLocked(entry.sourceAddress, now));
+            if (business > most)
             {
-                most = count;
-                busiest = item.second->sourceAddress;
+                most = business;
+                victim = &entry;
             }
         }
-        return busiest;
+        if (victim != nullptr && most <= 1 && now - victim->started < LoneGrace)
+            return nullptr;
+        return victim;
+    }
+
+    void PendingConnections::NoteStartLocked(const std::string& sourceAddress, Clock::time_point now)
+    {
+        auto found = recentStarts_.find(sourceAddress);
+        if (found == recentStarts_.end())
+        {
+            const std::size_t limit = RecentAddressesPerPlace * totalLimit_;
+            if (recentStarts_.size() >= limit)
+            {
+                for (auto item = recentStarts_.begin(); item != recentStarts_.end();)
+                {
+                    if (now - item->second.windowStart >= timeLimit_)
+                        item = recentStarts_.erase(item);
+                    else
+                        ++item;
+                }
+            }
+            if (recentStarts_.size() >= limit)
+            {
+                const auto stalest = std::min_element(recentStarts_.begin(), recentStarts_.end(),
+                                                      [](const auto& left, const auto& right) {
+                                                          return left.second.windowStart < right.second.windowStart;
+                                                      });
+                recentStarts_.erase(stalest);
+            }
+            found = recentStarts_.emplace(sourceAddress, RecentStarts{0, now}).first;
+        }
+        RecentStarts& recent = found->second;
+        if (now - recent.windowStart >= timeLimit_)
+            recent = RecentStarts{0, now};
+        ++recent.count;
+    }
+
+    std::size_t PendingConnections::RecentStartsLocked(const std::string& sourceAddress, Clock::time_point now) const
+    {
+        const auto found = recentStarts_.find(sourceAddress);
+        if (found == recentStarts_.end() || now - found->second.windowStart >= timeLimit_)
+            return 0;
+        return found->second.count;
     }
 
     void PendingConnections::ReapFinishedTasksLocked()
@@ -234,6 +302,12 @@ namespace Vantorel::Core::Server
             task.wait();
         if (watcher.joinable())
             watcher.join();
+    }
+
+    void PendingConnections::SetLetGoHandler(std::function<void()> handler)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        letGo_ = std::move(handler);
     }
 
     void PendingConnections::Open()

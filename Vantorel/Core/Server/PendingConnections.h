@@ -29,17 +29,22 @@ namespace Vantorel::Core::Server
     // give up by itself.
     //
     // At most so many are pending at once in total and from one source address. A newcomer beyond
-    // those caps is not refused: silent connections that reconnect would then keep everybody else
-    // out. Instead the oldest pending connection of its own address (at the per-address cap), or of
-    // the address with the most pending (at the total cap), is shut down for it. A quarter of the
-    // total is kept for addresses with nothing pending: an address that has some already takes its
-    // place from the busiest address once only that reserve is left. Connections shut down this way
-    // or at their deadline no longer count; their tasks still do, up to twice the total, beyond
-    // which a newcomer is refused.
+    // those caps is not simply refused: silent connections that reconnect would then keep everybody
+    // else out. Instead a pending connection is shut down for it: at the per-address cap, the oldest
+    // of its own address; at the total cap, the oldest of the busiest address. An address is as busy
+    // as the larger of its pending connections and the connections it started within the time
+    // limit, so that an address that churns (its connections shut down or closed, and started again)
+    // stays busy while it has only one pending. A quarter of the total is kept for addresses with
+    // nothing pending: an address that has some already takes its place from the busiest address
+    // once only that reserve is left. A lone newcomer (the only connection of an address that started
+    // no other lately, younger than LoneGrace) is never shut down for another: when only such are
+    // left, the newcomer is refused. Connections shut down this way or at their deadline no longer
+    // count; their tasks still do, up to twice the total, beyond which a newcomer is refused.
     //
     // The accept loop starts work; the tasks end it; Close (the closing thread) shuts every pending
     // connection down and waits for the tasks. All state is under the mutex; the watch thread, which
-    // shuts connections down at their deadline, runs from the first start to Close.
+    // shuts connections down at their deadline, runs from the first start to Close. The let-go
+    // handler runs under the mutex and must not call back.
     class PendingConnections
     {
     public:
@@ -63,6 +68,10 @@ namespace Vantorel::Core::Server
 
         using Work = std::function<void(const Connection& connection)>;
 
+        // How long a lone newcomer is safe from being shut down for another connection: long enough
+        // for a client's TLS handshake and login.
+        static constexpr std::chrono::milliseconds LoneGrace{2000};
+
         PendingConnections(std::size_t totalLimit, std::size_t perAddressLimit, std::chrono::milliseconds timeLimit);
         // Closes.
         ~PendingConnections();
@@ -76,6 +85,10 @@ namespace Vantorel::Core::Server
         // tasks are at their bound or the set is closed: the caller then drops the connection. The work's failures are its own to report;
         // one that escapes is swallowed.
         bool Start(const std::string& sourceAddress, const Pal::Network::Socket* tcpSocket, Work work);
+
+        // Before the first Start: called whenever connections were shut down for a newcomer or at
+        // their deadline, so that work waiting elsewhere can look whether it was let go.
+        void SetLetGoHandler(std::function<void()> handler);
 
         // Shuts every pending connection down, cancels its work and waits for every task. No work
         // starts until Open.
@@ -94,10 +107,15 @@ namespace Vantorel::Core::Server
         void ReapFinishedTasksLocked();
         // Shuts the entry down and takes it off the counts.
         void RetireLocked(Entry& entry);
-        // Makes room for a newcomer from the address as the caps say.
-        void MakeRoomLocked(const std::string& sourceAddress);
+        // Makes room for a newcomer from the address as the caps say; false when the newcomer must
+        // be refused.
+        bool MakeRoomLocked(const std::string& sourceAddress, Clock::time_point now);
         Entry* OldestOfLocked(const std::string& sourceAddress);
-        std::string BusiestAddressLocked();
+        // The oldest connection of the busiest address, or null when that is a lone newcomer.
+        Entry* BusiestVictimLocked(Clock::time_point now);
+        // Counts a newcomer of the address among its recent starts.
+        void NoteStartLocked(const std::string& sourceAddress, Clock::time_point now);
+        std::size_t RecentStartsLocked(const std::string& sourceAddress, Clock::time_point now) const;
 
         const std::size_t totalLimit_;
         const std::size_t perAddressLimit_;
@@ -108,6 +126,15 @@ namespace Vantorel::Core::Server
         std::condition_variable changed_;
         std::map<std::uint64_t, std::unique_ptr<Entry>> entries_;
         std::map<std::string, std::size_t> perAddress_; // counted entries per address
+        // Connections started per address since the window's start, for at most RecentAddressLimit
+        // addresses (the staleest go first).
+        struct RecentStarts
+        {
+            std::size_t count = 0;
+            Clock::time_point windowStart;
+        };
+        std::map<std::string, RecentStarts> recentStarts_;
+        std::function<void()> letGo_;
         std::size_t counted_ = 0;
         std::vector<std::future<void>> tasks_;
         std::uint64_t nextId_ = 0;

@@ -41,6 +41,8 @@ namespace Vantorel::Core::Server
     // Connections in that phase at once, in total and from one source address, per kind.
     constexpr std::size_t PendingConnectionLimit = 64;
     constexpr std::size_t PendingConnectionsPerAddressLimit = 8;
+    // And besides those, the places kept for connections from the server's own machine.
+    constexpr std::size_t PendingConnectionsOfServerMachineLimit = 8;
     constexpr int UdtDataTimeoutSeconds = 5;
     // Large enough for jumbo frames; the peers agree on the smaller of their sizes. It is also the size
     // of every receive slot of the port's shared UDP queue, so a default client's packets cost the

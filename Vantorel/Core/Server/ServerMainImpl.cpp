@@ -103,8 +103,13 @@ namespace Vantorel::Core::Server
     {
         acceptWakeup.Clear();
         loginThrottle.Resume();
+        // A login that waits for its turn looks whether its connection was let go.
+        pendingControl.SetLetGoHandler([this]() { loginThrottle.Wake(); });
+        pendingOwnControl.SetLetGoHandler([this]() { loginThrottle.Wake(); });
         pendingControl.Open();
         pendingData.Open();
+        pendingOwnControl.Open();
+        pendingOwnData.Open();
         running = true;
         open = true;
         runPromise = std::promise<void>();
@@ -116,6 +121,7 @@ namespace Vantorel::Core::Server
         std::vector<std::unique_ptr<Pal::Network::Socket>> controlSockets;
         std::vector<std::unique_ptr<Pal::Network::Socket>> tcpDataSockets;
         std::vector<Pal::Network::UdtSocket> udtDataSockets;
+        std::vector<std::string> udtDataAddresses;
         for (const Pal::Network::NetworkAdapter& networkInterface : interfaces)
         {
             const std::int32_t port = ControlPortOrDefault(configuration, networkInterface);
@@ -136,6 +142,7 @@ namespace Vantorel::Core::Server
             udtDataSockets.push_back(ListenOrFail(UdtDataListenerName, networkInterface, port, [&]() {
                 return ListenUdpDataPortWhenFree(UdtDataListenerName, networkInterface, port, running);
             }));
+            udtDataAddresses.push_back(networkInterface.GetAddressText());
         }
 
         const std::shared_ptr<Impl> self = shared_from_this();
@@ -147,9 +154,10 @@ namespace Vantorel::Core::Server
             listenerTasks.push_back(std::async(std::launch::async, [self, listening = std::move(socket)]() mutable {
                 self->RunTcpDataListener(std::move(listening));
             }));
-        for (Pal::Network::UdtSocket& socket : udtDataSockets)
-            listenerTasks.push_back(std::async(std::launch::async, [self, listening = std::move(socket)]() mutable {
-                self->RunUdtDataListener(std::move(listening));
+        for (std::size_t index = 0; index < udtDataSockets.size(); ++index)
+            listenerTasks.push_back(std::async(std::launch::async, [self, listening = std::move(udtDataSockets[index]),
+                                                                    address = udtDataAddresses[index]]() mutable {
+                self->RunUdtDataListener(std::move(listening), address);
             }));
     }
 
@@ -173,6 +181,8 @@ namespace Vantorel::Core::Server
         // Every connection that has not logged in or named its transfer yet is shut down.
         pendingControl.Close();
         pendingData.Close();
+        pendingOwnControl.Close();
+        pendingOwnData.Close();
     }
 
     void ServerMain::Impl::AbandonRun()
@@ -214,10 +224,11 @@ namespace Vantorel::Core::Server
         listening->Close();
     }
 
-    void ServerMain::Impl::RunUdtDataListener(Pal::Network::UdtSocket listening)
+    void ServerMain::Impl::RunUdtDataListener(Pal::Network::UdtSocket listening, const std::string& localAddress)
     {
-        RunUdtAcceptLoop(std::move(listening), running,
-                         [this](Pal::Network::UdtSocket&& accepted) { AcceptUdtDataSocket(std::move(accepted)); });
+        RunUdtAcceptLoop(std::move(listening), running, [this, localAddress](Pal::Network::UdtSocket&& accepted) {
+            AcceptUdtDataSocket(std::move(accepted), localAddress);
+        });
     }
 
     void ServerMain::Impl::AcceptControlConnection(Pal::Network::Socket& listening)
@@ -226,11 +237,13 @@ namespace Vantorel::Core::Server
             callbacks.Configuration().GetPreferredChannelType();
         auto accepted = std::make_shared<std::unique_ptr<Pal::Network::Socket>>(listening.Accept(AcceptWaitSeconds));
         const std::string source = (*accepted)->GetRemoteEndpoint().GetHost();
-        const bool started = pendingControl.Start(
-            source, accepted->get(), [this, accepted, preferredChannelType](const PendingConnections::Connection&) {
+        PendingConnections& pending = PendingControlOf(source, (*accepted)->GetLocalEndpoint().GetHost());
+        const bool started = pending.Start(
+            source, accepted->get(),
+            [this, accepted, preferredChannelType](const PendingConnections::Connection& connection) {
                 try
                 {
-                    CreateSession(*accepted, preferredChannelType);
+                    CreateSession(*accepted, preferredChannelType, connection);
                 }
                 catch (const std::exception& exception)
                 {
@@ -246,8 +259,9 @@ namespace Vantorel::Core::Server
     {
         auto accepted = std::make_shared<std::unique_ptr<Pal::Network::Socket>>(listening.Accept(AcceptWaitSeconds));
         const std::string source = (*accepted)->GetRemoteEndpoint().GetHost();
+        PendingConnections& pending = PendingDataOf(source, (*accepted)->GetLocalEndpoint().GetHost());
         const bool started =
-            pendingData.Start(source, accepted->get(), [this, accepted](const PendingConnections::Connection& connection) {
+            pending.Start(source, accepted->get(), [this, accepted](const PendingConnections::Connection& connection) {
                 try
                 {
                     AcceptTcpDataConnection(*accepted, connection);
@@ -257,17 +271,20 @@ namespace Vantorel::Core::Server
                     if (running)
                         PAL_LOG(Pal::Logging::Info, DataAcceptFailurePrefix << exception.what());
                 }
+                // A refused connection ends now, not when its finished task is cleared away.
+                accepted->reset();
             });
         if (!started)
             PAL_LOG(Pal::Logging::Debug, "Too many data connections without handshake; refused one from " << source);
     }
 
-    void ServerMain::Impl::AcceptUdtDataSocket(Pal::Network::UdtSocket&& socket)
+    void ServerMain::Impl::AcceptUdtDataSocket(Pal::Network::UdtSocket&& socket, const std::string& localAddress)
     {
         auto accepted = std::make_shared<Pal::Network::UdtSocket>(std::move(socket));
         const std::string source = accepted->GetPeerHost();
+        PendingConnections& pending = PendingDataOf(source, localAddress);
         const bool started =
-            pendingData.Start(source, nullptr, [this, accepted](const PendingConnections::Connection& connection) {
+            pending.Start(source, nullptr, [this, accepted](const PendingConnections::Connection& connection) {
                 try
                 {
                     AcceptUdtDataConnection(*accepted, connection);
@@ -277,13 +294,26 @@ namespace Vantorel::Core::Server
                     if (running)
                         PAL_LOG(Pal::Logging::Info, DataAcceptFailurePrefix << exception.what());
                 }
+                if (accepted->IsOpen())
+                    accepted->Close();
             });
         if (!started)
             PAL_LOG(Pal::Logging::Debug, "Too many data connections without handshake; refused one from " << source);
     }
 
+    PendingConnections& ServerMain::Impl::PendingControlOf(const std::string& source, const std::string& local)
+    {
+        return !source.empty() && source == local ? pendingOwnControl : pendingControl;
+    }
+
+    PendingConnections& ServerMain::Impl::PendingDataOf(const std::string& source, const std::string& local)
+    {
+        return !source.empty() && source == local ? pendingOwnData : pendingData;
+    }
+
     void ServerMain::Impl::CreateSession(std::unique_ptr<Pal::Network::Socket>& socket,
-                                         const std::optional<Common::Channel::ChannelType>& preferredChannelType)
+                                         const std::optional<Common::Channel::ChannelType>& preferredChannelType,
+                                         const PendingConnections::Connection& connection)
     {
         Pal::CheckNotNull(socket, "socket");
         const Types::Network::UploadDownloadLimits serverLimits = callbacks.GetServerLimits();
@@ -296,13 +326,18 @@ namespace Vantorel::Core::Server
                                                                     UdtDataPortOfAllotted(settings.udpPort), serverLimits,
                                                                     preferredChannelType);
             session->SetLoginThrottle(&loginThrottle);
+            // Only while it logs in, on this connection's task.
+            session->SetLoginAbandoned([&connection]() { return connection.IsOver(); });
             session->SetSessionSlots(&sessionSlots);
             // A dropped session is destroyed as soon as its thread is done.
             session->SetEndedHandler([state]() {
                 if (const std::shared_ptr<Impl> impl = state.lock())
                     impl->PostReapRetiredSessions();
             });
-            if (!session->Start(socket, tlsIdentity, *settings.authentication, *settings.loginReport))
+            const bool authenticated =
+                session->Start(socket, tlsIdentity, *settings.authentication, *settings.loginReport);
+            session->SetLoginAbandoned(nullptr);
+            if (!authenticated)
                 return SessionPointer();
             started = session;
             return session;
@@ -320,16 +355,27 @@ namespace Vantorel::Core::Server
         }
     }
 
+    ServerMain::Impl::SessionPointer ServerMain::Impl::FindTransferOfHandshake(
+        const Common::Channel::TributaryHandshake& handshake, const std::string& peerAddress)
+    {
+        // The session stays alive while it is held, outside the table's lock.
+        const SessionPointer session = sessions.GetSession(Types::Identifiers::SessionID(handshake.GetSessionID()));
+        // The handshake travels in clear: whoever saw it could send it again. Only the address the
+        // session logged in from may join its transfer.
+        if (peerAddress.empty() || peerAddress != session->GetRemoteAddress())
+            Pal::Throw("Data connection from ", peerAddress.empty() ? std::string("an unknown address") : peerAddress,
+                       " for a session of ", session->GetRemoteAddress(), " refused");
+        session->GetTransfer().CheckTransferId(handshake);
+        return session;
+    }
+
     void ServerMain::Impl::AcceptTcpDataConnection(std::unique_ptr<Pal::Network::Socket>& socket,
                                                    const PendingConnections::Connection& connection)
     {
         Pal::CheckNotNull(socket, "socket");
         const Common::Channel::TributaryHandshake handshake = ReadTcpHandshake(*socket, connection);
-        // The session stays alive while it is held here, outside the table's lock.
-        const SessionPointer session = sessions.GetSession(Types::Identifiers::SessionID(handshake.GetSessionID()));
-        ServerTransfer& transfer = session->GetTransfer();
-        transfer.CheckTransferId(handshake);
-        transfer.AttachTcpDataChannel(handshake, std::move(socket), MakeTransferCompletion());
+        const SessionPointer session = FindTransferOfHandshake(handshake, socket->GetRemoteEndpoint().GetHost());
+        session->GetTransfer().AttachTcpDataChannel(handshake, std::move(socket), MakeTransferCompletion());
     }
 
     void ServerMain::Impl::AcceptUdtDataConnection(Pal::Network::UdtSocket& socket,
@@ -337,10 +383,9 @@ namespace Vantorel::Core::Server
     {
         ConfigureAcceptedUdtSocket(socket);
         const Common::Channel::TributaryHandshake handshake = ReadUdtHandshake(socket, connection);
-        const SessionPointer session = sessions.GetSession(Types::Identifiers::SessionID(handshake.GetSessionID()));
-        ServerTransfer& transfer = session->GetTransfer();
-        transfer.CheckTransferId(handshake);
-        transfer.AttachUdtDataChannel(handshake, std::move(socket), MakeTransferCompletion());
+        const SessionPointer session = FindTransferOfHandshake(handshake, socket.GetPeerHost());
+        // From here on the connection belongs to a live transfer of an authenticated session.
+        session->GetTransfer().AttachUdtDataChannel(handshake, std::move(socket), MakeTransferCompletion());
     }
 
     ServerTransfer::CompletionCallback ServerMain::Impl::MakeTransferCompletion()

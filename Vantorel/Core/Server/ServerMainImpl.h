@@ -88,7 +88,8 @@ namespace Vantorel::Core::Server
         // A session for an accepted control connection, made and started (TLS, first request) on the
         // connection's own pending task, and kept when it authenticated.
         void CreateSession(std::unique_ptr<Pal::Network::Socket>& socket,
-                           const std::optional<Common::Channel::ChannelType>& preferredChannelType);
+                           const std::optional<Common::Channel::ChannelType>& preferredChannelType,
+                           const PendingConnections::Connection& connection);
 
         // Data connections, on their own pending task: the handshake, read by the connection's
         // deadline, names the session and its transfer, which takes the connection over. Failures
@@ -96,6 +97,11 @@ namespace Vantorel::Core::Server
         void AcceptTcpDataConnection(std::unique_ptr<Pal::Network::Socket>& socket,
                                      const PendingConnections::Connection& connection);
         void AcceptUdtDataConnection(Pal::Network::UdtSocket& socket, const PendingConnections::Connection& connection);
+        // The session named by a data connection's handshake, once the connection came from the
+        // session's own address and the handshake names its prepared, unclaimed transfer; throws
+        // otherwise ("Session not found: ", "Open data channel invalid transfer identifier: ").
+        SessionPointer FindTransferOfHandshake(const Common::Channel::TributaryHandshake& handshake,
+                                               const std::string& peerAddress);
         // Writes the user report of a transfer the server received; failures are logged.
         ServerTransfer::CompletionCallback MakeTransferCompletion();
 
@@ -150,19 +156,29 @@ namespace Vantorel::Core::Server
         Session::LoginThrottle loginThrottle;
         // Counts the live sessions against the configuration's limits; logins take their slots here.
         Session::SessionSlots sessionSlots;
-        // Last, so that their tasks, which use the state above, end first.
+        // Last, so that their tasks, which use the state above, end first. The connections from the
+        // server's own machine have places of their own, which no other address can take.
         PendingConnections pendingControl{PendingConnectionLimit, PendingConnectionsPerAddressLimit,
                                           ControlLoginTimeLimit};
         PendingConnections pendingData{PendingConnectionLimit, PendingConnectionsPerAddressLimit,
                                        DataHandshakeTimeLimit};
+        PendingConnections pendingOwnControl{PendingConnectionsOfServerMachineLimit,
+                                             PendingConnectionsOfServerMachineLimit, ControlLoginTimeLimit};
+        PendingConnections pendingOwnData{PendingConnectionsOfServerMachineLimit,
+                                          PendingConnectionsOfServerMachineLimit, DataHandshakeTimeLimit};
 
     private:
         void RunControlListener(std::unique_ptr<Pal::Network::Socket> listening);
         void RunTcpDataListener(std::unique_ptr<Pal::Network::Socket> listening);
-        void RunUdtDataListener(Pal::Network::UdtSocket listening);
+        // The address is the interface's the listener is bound to.
+        void RunUdtDataListener(Pal::Network::UdtSocket listening, const std::string& localAddress);
         void AcceptControlConnection(Pal::Network::Socket& listening);
         void AcceptTcpDataSocket(Pal::Network::Socket& listening);
-        void AcceptUdtDataSocket(Pal::Network::UdtSocket&& accepted);
+        void AcceptUdtDataSocket(Pal::Network::UdtSocket&& accepted, const std::string& localAddress);
+        // The places of the server's own machine when the connection comes from the address it
+        // reached, the others' otherwise.
+        PendingConnections& PendingControlOf(const std::string& source, const std::string& local);
+        PendingConnections& PendingDataOf(const std::string& source, const std::string& local);
         // Ends the listener tasks and the pending connections, and wakes every waiting login.
         void StopListeners();
         // Resets the session's transfer at once and ends its loop; the session is destroyed once its

@@ -140,6 +140,7 @@ namespace Vantorel::Core::Server
         userName_ = userName;
         reportText_ = reportText;
         active_ = true;
+        claimed_ = false;
         return retired;
     }
 
@@ -162,6 +163,7 @@ namespace Vantorel::Core::Server
         userName_.clear();
         reportText_.clear();
         active_ = false;
+        claimed_ = false;
         return retired;
     }
 
@@ -228,6 +230,14 @@ namespace Vantorel::Core::Server
     {
         std::lock_guard<std::mutex> lock(mutex_);
         CheckTransferIdLocked(handshake);
+        CheckUnclaimedLocked(handshake);
+    }
+
+    void ServerTransfer::CheckUnclaimedLocked(const Common::Channel::TributaryHandshake& handshake) const
+    {
+        // Answered like a wrong identifier: the peer learns nothing about the transfer.
+        if (claimed_)
+            Pal::Throw("Open data channel invalid transfer identifier: ", handshake.GetTransferID().ToString());
     }
 
     void ServerTransfer::CheckTransferIdLocked(const Common::Channel::TributaryHandshake& handshake) const
@@ -256,6 +266,7 @@ namespace Vantorel::Core::Server
         {
             std::lock_guard<std::mutex> lock(mutex_);
             CheckTransferIdLocked(handshake);
+            CheckUnclaimedLocked(handshake);
         }
         // The client's buffer size is not applied here: on an accepted connection it would pin the
         // buffers and hold the window where the handshake left it. The connection keeps the sizes
@@ -275,6 +286,7 @@ namespace Vantorel::Core::Server
         {
             std::lock_guard<std::mutex> lock(mutex_);
             CheckTransferIdLocked(handshake);
+            CheckUnclaimedLocked(handshake);
         }
         // The buffer sizes came with the listening socket: the library refuses them on an accepted one.
         auto connection = std::make_shared<Connection>();
@@ -286,10 +298,14 @@ namespace Vantorel::Core::Server
                                 std::shared_ptr<Connection> connection, CompletionCallback completion)
     {
         const std::lock_guard<std::mutex> attach(attachMutex_);
-        // The earlier connection and its channel end before the new channel starts, without the lock.
+        // The earlier connection and its channel (of a transfer before this one) end before the new
+        // channel starts, without the lock. The first connection claims the transfer for good.
         RetiredChannel earlier;
         {
             std::lock_guard<std::mutex> lock(mutex_);
+            CheckTransferIdLocked(handshake);
+            CheckUnclaimedLocked(handshake);
+            claimed_ = true;
             earlier = RetireConnectionLocked();
         }
         earlier.Close();

@@ -58,8 +58,9 @@ namespace Vantorel::Core::Server
     };
 
     // The server's side of a session's transfer: the record a handler prepared, the data connection
-    // the client opened for it and the data channel that runs over that connection. A later
-    // connection for the same transfer replaces the earlier one and its channel.
+    // the client opened for it and the data channel that runs over that connection. The first
+    // connection that names the transfer claims it: a later one is refused, so that a handshake
+    // replayed by someone else can neither take the running transfer over nor run it again.
     //
     // Request handlers (on the serializer) and data listeners (on their own tasks) use the same
     // transfer, so its state is kept under a mutex of its own; the channel's thread never takes it.
@@ -127,13 +128,13 @@ namespace Vantorel::Core::Server
         bool HasChannel() const;
 
         // "Open data channel invalid transfer identifier: " and the handshake's identifier unless it
-        // names this transfer (in either byte order of the identifier), a transfer is prepared and it
-        // has not completed.
+        // names this transfer (in either byte order of the identifier), a transfer is prepared, no
+        // connection has claimed it yet and it has not completed.
         void CheckTransferId(const Common::Channel::TributaryHandshake& handshake) const;
 
-        // The transfer takes the connection over (closing the one it had), applies the record's
-        // buffer size, and starts a new data channel over it. Checks the identifier again under the
-        // transfer's lock, since a request may have replaced the transfer meanwhile.
+        // The connection claims the transfer (closing the channel of an earlier transfer) and starts
+        // a new data channel over it. Checks the identifier and the claim again under the transfer's
+        // lock, since a request or another connection may have come first meanwhile.
         void AttachTcpDataChannel(const Common::Channel::TributaryHandshake& handshake,
                                   std::unique_ptr<Pal::Network::Socket> socket, CompletionCallback completion);
         void AttachUdtDataChannel(const Common::Channel::TributaryHandshake& handshake,
@@ -141,6 +142,8 @@ namespace Vantorel::Core::Server
 
     private:
         void CheckTransferIdLocked(const Common::Channel::TributaryHandshake& handshake) const;
+        // The same refusal once a connection has claimed the prepared transfer.
+        void CheckUnclaimedLocked(const Common::Channel::TributaryHandshake& handshake) const;
         bool HasCompletedLocked() const;
         RetiredChannel ResetLocked();
         // Takes the connection out, with a share of the channel that used it; the channel stays
@@ -162,5 +165,7 @@ namespace Vantorel::Core::Server
         std::shared_ptr<Connection> connection_;
         std::shared_ptr<Common::Channel::DataChannel> channel_;
         bool active_ = false;
+        // A data connection has claimed the prepared transfer; until the next Prepare or Reset.
+        bool claimed_ = false;
     };
 }

@@ -218,6 +218,100 @@ namespace
         }));
     }
 
+    // The bytes a connection receives until its peer closes it (or the wait limit passes).
+    std::size_t BytesUntilClosed(Pal::Network::Socket& socket)
+    {
+        std::size_t total = 0;
+        const auto deadline = Clock::now() + ServerMainTests::WaitLimit;
+        while (Clock::now() < deadline)
+        {
+            if (!socket.Poll(100, Pal::Network::PollRead))
+                continue;
+            char buffer[65536];
+            Pal::Network::NetworkError error;
+            const int received = socket.Receive(buffer, sizeof(buffer), &error);
+            if (received == 0 || (received < 0 && !error.IsRetryable()))
+                return total;
+            if (received > 0)
+                total += static_cast<std::size_t>(received);
+        }
+        ADD_FAILURE() << "the server kept the connection open";
+        return total;
+    }
+
+    // Someone who saw a user's data handshake sends it again while her transfer runs: from another
+    // address, or from hers (behind the same router).
+    struct ReplayCase
+    {
+        const char* name;
+        bool upload;
+        const char* from;
+    };
+
+    class ReplayedHandshakeTest : public HostilePeerTest, public ::testing::WithParamInterface<ReplayCase>
+    {
+    };
+
+    TEST_P(ReplayedHandshakeTest, GetsNothingAndChangesNothing)
+    {
+        const ReplayCase& replay = GetParam();
+        // About two seconds at the limit.
+        const std::string content = Pattern(4 * 1024 * 1024 + 5);
+        Open();
+        auto client = MakeClient(ChannelType::Tcp);
+        ASSERT_TRUE(ConnectWhenReady(*client, ChannelType::Tcp));
+        Types::Job::TransferAndSessionIDs transfer;
+        std::filesystem::path arrived;
+        if (replay.upload)
+        {
+            local_.WriteFile("out/Folder/file.bin", content);
+            transfer = client->Upload("upload", L"here", L"there", {(local_.Path() / "out" / "Folder").wstring()},
+                                      L"Share", L"", Bits(16 * 1000 * 1000), true);
+            arrived = host_.share.Path() / "Folder" / "file.bin";
+        }
+        else
+        {
+            host_.share.WriteFile("Folder/file.bin", content);
+            const std::filesystem::path back = local_.Path() / "back";
+            std::filesystem::create_directories(back);
+            transfer = client->Download("download", L"there", L"here", L"Share", {L"Folder"}, back.wstring(),
+                                        Bits(16 * 1000 * 1000), true);
+            arrived = back / "Folder" / "file.bin";
+        }
+        ASSERT_FALSE(transfer.first.IsEmpty());
+        // The client's own connection runs the transfer.
+        ASSERT_TRUE(ServerMainTests::WaitUntil([&]() {
+            const auto status = client->GetOverallStatus();
+            return status && status->TransferStatus() != nullptr &&
+                   status->TransferStatus()->transferState == TransferPhase::Transferring;
+        }));
+
+        std::unique_ptr<Pal::Network::Socket> replayed = ServerMainTests::ConnectFrom(replay.from, host_.tcpDataPort);
+        ASSERT_NE(nullptr, replayed);
+        Common::Channel::TributaryHandshake(transfer.second, transfer.first)
+            .WriteTo(*replayed, Common::Channel::HandshakeForm());
+        if (replay.upload)
+        {
+            // Bytes of its own for the file, as far as the server takes them.
+            const std::string forged(256 * 1024, 'X');
+            Pal::Network::NetworkError error;
+            replayed->Send(forged.data(), static_cast<int>(forged.size()), &error);
+        }
+        EXPECT_EQ(0u, BytesUntilClosed(*replayed)) << "the replayed connection got part of the file";
+
+        EXPECT_EQ(TransferPhase::Completed, WaitForTransferEnd(*client, transfer));
+        EXPECT_TRUE(ServerMainTests::WaitUntil([&]() { return Arrived(arrived, content); }))
+            << "the user's transfer was changed";
+    }
+
+    INSTANTIATE_TEST_SUITE_P(
+        EachDirectionAndSource, ReplayedHandshakeTest,
+        ::testing::Values(ReplayCase{"DownloadFromAnotherAddress", false, "127.0.0.2"},
+                          ReplayCase{"DownloadFromTheUsersAddress", false, "127.0.0.1"},
+                          ReplayCase{"UploadFromAnotherAddress", true, "127.0.0.2"},
+                          ReplayCase{"UploadFromTheUsersAddress", true, "127.0.0.1"}),
+        [](const ::testing::TestParamInfo<ReplayCase>& info) { return std::string(info.param.name); });
+
     class BlockedUserTest : public HostilePeerTest, public ::testing::WithParamInterface<ChannelType>
     {
     };

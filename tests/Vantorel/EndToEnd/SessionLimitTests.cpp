@@ -35,14 +35,14 @@ namespace
         "User anna already has 2 sessions, the most the server allows for one user. Close one of them and try again.";
     const char* const TotalRefusal = "The server already has 3 sessions, the most it allows. Try again later.";
 
-    // What the host's accounts hold: three users with the password "secret".
+    // What the host's accounts hold: three users and the administrator root, with the password "secret".
     std::vector<UserAccountData> Accounts(const std::string& leftOut = std::string())
     {
         std::vector<UserAccountData> accounts;
-        for (const char* user : {"anna", "bob", "carl"})
+        for (const char* user : {"anna", "bob", "carl", "root"})
         {
             if (user != leftOut)
-                accounts.push_back(UserAccountData::Create(user, "secret", false, L""));
+                accounts.push_back(UserAccountData::Create(user, "secret", std::string(user) == "root", L""));
         }
         return accounts;
     }
@@ -199,5 +199,28 @@ namespace
             next->Disconnect();
         }
         EXPECT_EQ(anna->GetMountPoints().size(), 1u);
+    }
+
+    TEST_F(SessionLimitTest, TheAdministratorLogsInWithEveryOrdinarySlotTaken)
+    {
+        // Logins from other machines (other loopback addresses than the server's).
+        std::vector<std::unique_ptr<ServerMainTests::ControlClient>> sessions;
+        const auto logIn = [&](const std::string& source, const std::string& user) {
+            auto client = ServerMainTests::ControlClient::ConnectFrom(source, host_.controlPort);
+            if (client == nullptr)
+                return std::string("no connection");
+            const std::string refusal =
+                ServerMainTests::ExceptionMessage(client->Exchange(ServerMainTests::AuthenticationText(user, "secret")));
+            if (refusal.empty())
+                sessions.push_back(std::move(client));
+            return refusal;
+        };
+        // Of the 3 slots, one is kept from ordinary users.
+        EXPECT_EQ("", logIn("127.0.0.2", "anna"));
+        EXPECT_EQ("", logIn("127.0.0.3", "bob"));
+        EXPECT_EQ("The server already has 2 sessions, the most it allows. Try again later.", logIn("127.0.0.4", "carl"));
+        EXPECT_EQ("", logIn("127.0.0.5", "root"));
+        EXPECT_EQ(TotalRefusal, logIn("127.0.0.5", "root"));
+        EXPECT_EQ(server_.GetSessionCount(), 3u);
     }
 }

@@ -236,6 +236,84 @@ namespace
         return lines;
     }
 
+    TEST_F(UserReportTest, RefusedLoginsFromPeersGrowTheReportOnlyByABoundedAmount)
+    {
+        const std::filesystem::path path = folder_.Path() / "refused.userreport";
+        const std::string hugeName(64 * 1024, 'm');
+        {
+            UserReport report(path.wstring(), logPath_.wstring());
+            // One address that tries a thousand times with a huge name, and many addresses once each.
+            for (int attempt = 0; attempt < 1000; ++attempt)
+                report.ReportLoginFailure(hugeName, "10.0.0.1:" + std::to_string(1000 + attempt),
+                                          "Too many failed logins: " + hugeName);
+            for (int address = 2; address < 200; ++address)
+                report.ReportLoginFailure("guess", "10.0.1." + std::to_string(address) + ":5000", "Cannot validate user.");
+        }
+        EXPECT_LT(std::filesystem::file_size(path), 32u * 1024u);
+
+        UserReport reread(path.wstring(), logPath_.wstring());
+        UserReportLogQuery query;
+        query.username = "";
+        query.startDate = Pal::DateTime::AddSeconds(Pal::DateTime::Now(), -3600).Value();
+        query.endDate = Pal::DateTime::AddSeconds(Pal::DateTime::Now(), 3600).Value();
+        std::vector<UserReportLogInformation> records;
+        std::int32_t total = 0;
+        reread.GetUserReportRecords(records, query, total);
+        // The refusals recorded in full, the sum of the address that came again, the sum of all others.
+        ASSERT_EQ(records.size(), Vantorel::Host::RefusedLogins::FullRecordsPerWindow + 2);
+        EXPECT_EQ(records[0].clientUser, hugeName.substr(0, Vantorel::Host::RefusedLogins::MaximumNameBytes));
+        EXPECT_LE(records[0].message.size(), Vantorel::Host::RefusedLogins::MaximumTextBytes);
+        bool summed = false;
+        bool othersSummed = false;
+        for (const UserReportLogInformation& record : records)
+        {
+            EXPECT_EQ(record.clientOperation, ClientOperation::LoginError);
+            summed = summed || (record.clientHost == "10.0.0.1" && record.message.rfind("999 more refused logins", 0) == 0);
+            othersSummed = othersSummed || (record.clientHost.empty() && record.message.rfind("179 more", 0) == 0);
+        }
+        EXPECT_TRUE(summed);
+        EXPECT_TRUE(othersSummed);
+    }
+
+    TEST(RefusedLoginsTest, EachAddressGetsOneFullRecordPerWindowAndTheRestIsSummed)
+    {
+        using Vantorel::Host::RefusedLogins;
+        RefusedLogins refused;
+        const RefusedLogins::Clock::time_point start = RefusedLogins::Clock::now();
+        EXPECT_TRUE(refused.Admit("10.0.0.1", "anna", start));
+        EXPECT_FALSE(refused.Admit("10.0.0.1", "bert", start));
+        EXPECT_FALSE(refused.Admit("10.0.0.1", "carl", start));
+        for (std::size_t address = 2; address <= RefusedLogins::FullRecordsPerWindow; ++address)
+            EXPECT_TRUE(refused.Admit("10.0.0." + std::to_string(address), "dora", start));
+        EXPECT_FALSE(refused.Admit("10.0.9.9", "eve", start)) << "beyond the full records of the window";
+        EXPECT_TRUE(refused.TakeEnded(start + RefusedLogins::Window / 2).empty());
+
+        const std::vector<RefusedLogins::Sum> sums = refused.TakeEnded(start + RefusedLogins::Window);
+        ASSERT_EQ(sums.size(), 2u);
+        EXPECT_EQ(sums[0].address, "10.0.0.1");
+        EXPECT_EQ(sums[0].count, 2u);
+        EXPECT_EQ(sums[0].lastUserName, "carl");
+        EXPECT_EQ(sums[1].address, "");
+        EXPECT_EQ(sums[1].count, 1u);
+        // A new window starts over.
+        EXPECT_TRUE(refused.Admit("10.0.0.1", "anna", start + RefusedLogins::Window));
+        EXPECT_TRUE(refused.TakeEnded(start + RefusedLogins::Window, true).empty());
+    }
+
+    TEST(RefusedLoginsTest, TextsAreCutAtWholeCharactersAndEndpointsGiveTheirAddress)
+    {
+        using Vantorel::Host::RefusedLogins;
+        EXPECT_EQ(RefusedLogins::Cut("abcdef", 4), "abcd");
+        EXPECT_EQ(RefusedLogins::Cut("ab", 4), "ab");
+        // An e with acute accent takes two bytes: never half of it.
+        EXPECT_EQ(RefusedLogins::Cut("abc\xc3\xa9", 4), "abc");
+        EXPECT_EQ(RefusedLogins::Cut("abc\xc3\xa9", 5), "abc\xc3\xa9");
+        EXPECT_EQ(RefusedLogins::AddressOf("10.0.0.1:5000"), "10.0.0.1");
+        EXPECT_EQ(RefusedLogins::AddressOf("[::1]:5000"), "::1");
+        EXPECT_EQ(RefusedLogins::AddressOf("::1"), "::1");
+        EXPECT_EQ(RefusedLogins::AddressOf("10.0.0.1"), "10.0.0.1");
+    }
+
     TEST(TransferReportTest, EveryEventIsOneLineAndAReportReplacedMeanwhileGetsTheLinesThatFollow)
     {
         TestSupport::TemporaryFolder folder;

@@ -70,6 +70,7 @@ namespace Vantorel::Core::Server::Session
         if (running_)
             Close();
 
+        localAddress_ = socket->GetLocalEndpoint().GetHost();
         localEndpoint_ = socket->GetLocalEndpoint().ToString();
         remoteEndpoint_ = socket->GetRemoteEndpoint().ToString();
         remoteAddress_ = socket->GetRemoteEndpoint().GetHost();
@@ -160,7 +161,9 @@ namespace Vantorel::Core::Server::Session
         settings.remoteEndpoint = remoteEndpoint_;
         settings.remoteAddress = remoteAddress_;
         settings.throttle = loginThrottle_;
+        settings.abandoned = loginAbandoned_;
         settings.sessionSlots = sessionSlots_;
+        settings.fromServerMachine = IsFromServerMachine();
         std::optional<SessionLogin> login =
             HandleAuthentication(*request, settings, authentication, loginReport,
                                  [this](const std::string& document) { rpc_->WriteResponse(document); });

@@ -83,6 +83,8 @@ namespace Vantorel::Core::Server::Session
 
         // Before Start: the throttle that the login waits on and reports to; none by default.
         void SetLoginThrottle(LoginThrottle* throttle) { loginThrottle_ = throttle; }
+        // Before Start: tells a login waiting for its turn that the server has let the connection go.
+        void SetLoginAbandoned(std::function<bool()> abandoned) { loginAbandoned_ = std::move(abandoned); }
         // Before Start: the slots a login must take one of; none (no limit) by default. The session
         // holds its slot until its connection is over: its loop ends, it is closed or destroyed.
         void SetSessionSlots(SessionSlots* sessionSlots) { sessionSlots_ = sessionSlots; }
@@ -121,6 +123,11 @@ namespace Vantorel::Core::Server::Session
         // Address ":" port of the server's end (the listener's address and port) and of the client's.
         const std::string& GetLocalEndpoint() const { return localEndpoint_; }
         const std::string& GetRemoteEndpoint() const { return remoteEndpoint_; }
+        // The client's address alone: the session's data connections must come from it.
+        const std::string& GetRemoteAddress() const { return remoteAddress_; }
+        // A client on the server's own machine reaches an interface's address from that same
+        // address (from 127.0.0.1 to 127.0.0.1 over loopback).
+        bool IsFromServerMachine() const { return !remoteAddress_.empty() && remoteAddress_ == localAddress_; }
         std::int32_t GetUdpPort() const { return udpPort_; }
         const Types::Network::UploadDownloadLimits& GetServerLimits() const { return serverLimits_; }
         const std::optional<Common::Channel::ChannelType>& GetPreferredChannelType() const
@@ -186,10 +193,12 @@ namespace Vantorel::Core::Server::Session
         std::string localEndpoint_;
         std::string remoteEndpoint_;
         std::string remoteAddress_;
+        std::string localAddress_;
         Common::Rpc::ForwardToProcessRequest requestProcessor_;
         SessionClosedFunction onClosed_;
         std::function<void()> onEnded_;
         LoginThrottle* loginThrottle_ = nullptr;
+        std::function<bool()> loginAbandoned_;
         SessionSlots* sessionSlots_ = nullptr;
         Types::IO::PackedFileList pendingDownload_;
         Snapshots clientJobs_;

@@ -34,7 +34,7 @@ namespace Vantorel::Core::Server::Session
     std::string LoginThrottle::NameKey(const std::string& userName, const std::string& sourceAddress)
     {
         // An address holds no NUL, so the pair is told apart from any other.
-        return Folded(userName) + '\0' + sourceAddress;
+        return Folded(userName.substr(0, MaximumNameBytes)) + '\0' + sourceAddress;
     }
 
     LoginThrottle::Clock::time_point LoginThrottle::NextTurnLocked(const std::string& nameKey,
@@ -59,13 +59,14 @@ namespace Vantorel::Core::Server::Session
         found->second.nextTurn = now + DelayAfter(found->second.failures, freeFailures);
     }
 
-    bool LoginThrottle::WaitForTurn(const std::string& userName, const std::string& sourceAddress)
+    bool LoginThrottle::WaitForTurn(const std::string& userName, const std::string& sourceAddress,
+                                    const Abandoned& abandoned)
     {
         const std::string nameKey = NameKey(userName, sourceAddress);
         std::unique_lock<std::mutex> lock(mutex_);
         while (true)
         {
-            if (stopping_)
+            if (stopping_ || (abandoned && abandoned()))
                 return false;
             const Clock::time_point now = Clock::now();
             const Clock::time_point turn = NextTurnLocked(nameKey, sourceAddress);
@@ -86,7 +87,8 @@ namespace Vantorel::Core::Server::Session
         const Clock::time_point now = Clock::now();
         std::lock_guard<std::mutex> lock(mutex_);
         RecordFailureLocked(names_, NameKey(userName, sourceAddress), FreeFailuresPerName,
-                            "user name '" + Folded(userName) + "' from " + sourceAddress, now);
+                            "user name '" + Folded(userName.substr(0, MaximumNameBytes)) + "' from " + sourceAddress,
+                            now);
         RecordFailureLocked(addresses_, sourceAddress, FreeFailuresPerAddress, "source address " + sourceAddress,
                             now);
     }
@@ -144,6 +146,13 @@ namespace Vantorel::Core::Server::Session
             std::lock_guard<std::mutex> lock(mutex_);
             stopping_ = true;
         }
+        stopped_.notify_all();
+    }
+
+    void LoginThrottle::Wake()
+    {
+        // Under the mutex, so that a login between its check and its wait cannot miss it.
+        std::lock_guard<std::mutex> lock(mutex_);
         stopped_.notify_all();
     }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -19,8 +20,9 @@ namespace Vantorel::Core::Server::Session
     // record of its name from its address; a record without failures for a while is forgotten, and
     // the first delay of a record is logged once.
     //
-    // Each login waits on its own connection's task, never on a thread that other logins need. All
-    // state is under the mutex; Stop (a closing server) wakes and refuses every waiting login.
+    // Each login waits on its own connection's task, never on a thread that other logins need, and
+    // gives up as soon as its connection is let go. All state is under the mutex; Stop (a closing
+    // server) wakes and refuses every waiting login.
     class LoginThrottle
     {
     public:
@@ -38,8 +40,18 @@ namespace Vantorel::Core::Server::Session
         // The delay between turns after the given failures.
         static Clock::duration DelayAfter(int failures, int freeFailures);
 
-        // Waits for the login's turn and takes it. False when the login must be refused unchecked.
-        bool WaitForTurn(const std::string& userName, const std::string& sourceAddress);
+        // A record keeps at most this much of a name: a peer cannot make it hold more.
+        static constexpr std::size_t MaximumNameBytes = 256;
+
+        // Tells a waiting login that its connection is over; checked whenever the throttle is woken.
+        using Abandoned = std::function<bool()>;
+
+        // Waits for the login's turn and takes it. False when the login must be refused unchecked,
+        // and when it was abandoned while it waited (Wake tells it to look).
+        bool WaitForTurn(const std::string& userName, const std::string& sourceAddress,
+                         const Abandoned& abandoned = Abandoned());
+        // Lets every waiting login look whether it was abandoned.
+        void Wake();
         void RecordFailure(const std::string& userName, const std::string& sourceAddress);
         void RecordSuccess(const std::string& userName, const std::string& sourceAddress);
 

@@ -42,45 +42,65 @@ namespace Vantorel::Core::Server::Session
             return connectionId->GetGuid();
         }
 
-        SessionLogin LogIn(const Common::Rpc::AuthenticationRequest& request, const LoginSettings& settings,
-                           IInitialAuthenticationCallbacksForRpc& authentication, const ResponseWriter& writeResponse)
+        // What the credentials proved: the account and its share list.
+        struct CheckedCredentials
         {
             UserAccountData account;
             std::vector<std::wstring> mountPoints;
-            SessionLogin login;
+            std::optional<Types::Identifiers::ConnectionID> connectionId;
+        };
+
+        // Throws when the password, the connection identifier or the administrator right is refused:
+        // the only failures that count against the name and the address.
+        CheckedCredentials CheckCredentials(const Common::Rpc::AuthenticationRequest& request,
+                                            const LoginSettings& settings,
+                                            IInitialAuthenticationCallbacksForRpc& authentication)
+        {
+            CheckedCredentials checked;
             if (request.clientApplicationID && request.connectionID)
             {
                 const Types::Identifiers::ConnectionID connectionId(*request.connectionID);
                 authentication.AuthenticateUserDirect(settings.serverId, *request.clientApplicationID,
-                                                      request.username, connectionId, account, mountPoints);
-                login.connectionId = connectionId;
+                                                      request.username, connectionId, checked.account,
+                                                      checked.mountPoints);
+                checked.connectionId = connectionId;
             }
             else
             {
                 authentication.AuthenticateUser(settings.serverId, request.clientApplicationID, request.username,
-                                                request.cleartextPassword, settings.remoteEndpoint, account,
-                                                login.connectionId, mountPoints);
+                                                request.cleartextPassword, settings.remoteEndpoint, checked.account,
+                                                checked.connectionId, checked.mountPoints);
             }
 
-            if (request.clientType == ClientType::Administrative && !account.IsAdministrator())
+            if (request.clientType == ClientType::Administrative && !checked.account.IsAdministrator())
                 Pal::Throw("User does not have administrative privilege: ", request.username);
+            return checked;
+        }
 
+        SessionLogin LogIn(const Common::Rpc::AuthenticationRequest& request, const LoginSettings& settings,
+                           CheckedCredentials checked, const ResponseWriter& writeResponse)
+        {
+            SessionLogin login;
+            login.connectionId = checked.connectionId;
             login.userName = request.username;
             login.sessionId = Types::Identifiers::SessionID(Pal::Guid::NewGuid());
             login.clientVersion = Types::SoftwareVersion::Parse(request.softwareVersionText);
             login.clientType = request.clientType;
-            login.isAdministrator = account.IsAdministrator();
-            login.isReadOnly = account.IsReadOnly();
+            login.isAdministrator = checked.account.IsAdministrator();
+            login.isReadOnly = checked.account.IsReadOnly();
             // Last of the checks, so that a refused password never costs a slot.
             if (settings.sessionSlots != nullptr)
-                login.slot = settings.sessionSlots->Take(request.username);
+                login.slot = settings.sessionSlots->Take(
+                    request.username, login.isAdministrator || settings.fromServerMachine ? SessionSlots::Reserve::MayUse
+                                                                                         : SessionSlots::Reserve::Kept);
 
             const Common::Rpc::AuthenticationResponse response(
                 request.messageID, Types::SenderSoftwareVersion, settings.serverId.GetGuid(),
                 true, // downloads always need the client's confirmation
                 GetServerOperatingSystem(), settings.preferredChannelType, Types::GetSoftwareVersionString(),
-                settings.udpPort, CombineLimits(settings.serverLimits, account.GetLimits()), ToGuid(login.connectionId),
-                login.isAdministrator, login.isReadOnly, std::move(mountPoints), login.sessionId.GetGuid());
+                settings.udpPort, CombineLimits(settings.serverLimits, checked.account.GetLimits()),
+                ToGuid(login.connectionId), login.isAdministrator, login.isReadOnly, std::move(checked.mountPoints),
+                login.sessionId.GetGuid());
             writeResponse(Common::Rpc::AuthenticationResponse::ToXml(response));
             return login;
         }
@@ -100,13 +120,34 @@ namespace Vantorel::Core::Server::Session
             writeResponse(Common::Rpc::MakeExceptionResponse("Cannot authenticate user."));
             return std::optional<SessionLogin>();
         };
-        if (settings.throttle != nullptr && !settings.throttle->WaitForTurn(request.username, settings.remoteAddress))
+        if (settings.throttle != nullptr &&
+            !settings.throttle->WaitForTurn(request.username, settings.remoteAddress, settings.abandoned))
+        {
+            // A connection the server let go while it waited is over: nothing to answer or report.
+            if (settings.abandoned && settings.abandoned())
+                Pal::Throw("A login from ", settings.remoteEndpoint, " was let go while it waited for its turn");
             return refuse("Too many failed logins: " + request.username);
+        }
+
+        std::optional<CheckedCredentials> checked;
+        try
+        {
+            checked = CheckCredentials(request, settings, authentication);
+        }
+        catch (const std::exception& exception)
+        {
+            if (settings.throttle != nullptr)
+                settings.throttle->RecordFailure(request.username, settings.remoteAddress);
+            return refuse(exception.what());
+        }
+        // The client proved who it is: whatever fails after this is no guess at a password.
+        if (settings.throttle != nullptr)
+            settings.throttle->RecordSuccess(request.username, settings.remoteAddress);
 
         std::optional<SessionLogin> login;
         try
         {
-            login = LogIn(request, settings, authentication, writeResponse);
+            login = LogIn(request, settings, std::move(*checked), writeResponse);
         }
         catch (const SessionLimitReached& limitReached)
         {
@@ -119,12 +160,8 @@ namespace Vantorel::Core::Server::Session
         }
         catch (const std::exception& exception)
         {
-            if (settings.throttle != nullptr)
-                settings.throttle->RecordFailure(request.username, settings.remoteAddress);
             return refuse(exception.what());
         }
-        if (settings.throttle != nullptr)
-            settings.throttle->RecordSuccess(login->userName, settings.remoteAddress);
 
         // After the answer is out: a report can no longer change the login.
         if (IsReported(login->clientType))

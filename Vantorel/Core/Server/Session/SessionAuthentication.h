@@ -33,7 +33,13 @@ namespace Vantorel::Core::Server::Session
         std::string remoteEndpoint; // address ":" port of the client's end
         std::string remoteAddress;  // the address alone
         LoginThrottle* throttle = nullptr; // slows repeated failures down when given
+        // True once the server has let the connection go (a newcomer took its place, its time ran
+        // out, the server closes): a login waiting for its turn then gives up. Optional.
+        std::function<bool()> abandoned;
         SessionSlots* sessionSlots = nullptr; // limits the sessions when given
+        // The client runs on the server's own machine: its login may use the reserved session slots,
+        // as an administrator's may.
+        bool fromServerMachine = false;
     };
 
     // What the session takes over from a successful login.
@@ -61,10 +67,14 @@ namespace Vantorel::Core::Server::Session
     // reported as "login failure", logged at info level as "Authentication failure: " with its text,
     // and answered "Cannot authenticate user." without the reason; then nothing is returned. A stream
     // that cannot take even that answer fails the call. With a throttle the login first waits its
-    // turn, and is refused like a failure, unchecked, when the throttle says so. With session slots an
-    // accepted login takes one before it is answered; when none is left the login is reported as a
-    // failure, logged as a warning and answered with the reason, which names the limit reached (the
-    // client proved its password, so it may know), and it does not count as a failed password.
+    // turn, and is refused like a failure, unchecked, when the throttle says so; a login whose
+    // connection is abandoned meanwhile fails the call without an answer or a report. Only refused
+    // credentials (password, connection identifier, administrator right) count as a failure with the
+    // throttle: a login that fails after them (its answer could not be written, no slot was left)
+    // does not. With session slots an accepted login takes one before it is answered (a reserved one
+    // only for an administrator or a client on the server's machine); when none is left the login is
+    // reported as a failure, logged as a warning and answered with the reason, which names the limit
+    // reached (the client proved its password, so it may know).
     std::optional<SessionLogin> HandleAuthentication(const Common::Rpc::AuthenticationRequest& request,
                                                      const LoginSettings& settings,
                                                      IInitialAuthenticationCallbacksForRpc& authentication,

@@ -3,6 +3,7 @@
 #include "Pal/RuntimeException.h"
 #include "Pal/Text/Text.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -87,7 +88,14 @@ namespace Vantorel::Core::Server::Session
         return state_->limits;
     }
 
-    SessionSlots::Slot SessionSlots::Take(const std::string& userName)
+    std::int32_t SessionSlots::ReservedOf(std::int32_t total)
+    {
+        if (total < 2)
+            return 0;
+        return std::max<std::int32_t>(1, total / 16);
+    }
+
+    SessionSlots::Slot SessionSlots::Take(const std::string& userName, Reserve reserve)
     {
         std::string key = UserKey(userName);
         std::lock_guard<std::mutex> lock(state_->mutex);
@@ -101,7 +109,8 @@ namespace Vantorel::Core::Server::Session
                  << ", the most the server allows for one user. Close one of them and try again.";
             throw SessionLimitReached(text.str());
         }
-        if (state_->total >= limits.total)
+        const std::int32_t allowed = reserve == Reserve::MayUse ? limits.total : limits.total - ReservedOf(limits.total);
+        if (state_->total >= allowed)
         {
             std::ostringstream text;
             text << "The server already has " << Sessions(state_->total) << ", the most it allows. Try again later.";

@@ -57,9 +57,24 @@ namespace Vantorel::Core::Server::Session
         void SetLimits(const SessionLimits& limits);
         SessionLimits GetLimits() const;
 
+        // Whether a login may take one of the slots kept back from ordinary logins.
+        enum class Reserve
+        {
+            Kept,  // an ordinary login: the reserved slots are not for it
+            MayUse // an administrator, or a client on the server's own machine
+        };
+
+        // The slots of the total kept for logins that may use the reserve: a sixteenth of the total,
+        // at least one once the total is 2 or more, so that ordinary accounts can never keep an
+        // administrator out.
+        static std::int32_t ReservedOf(std::int32_t total);
+
         // A slot for a new session of the user, or SessionLimitReached with a text for the client
-        // when the user, or the server, already holds as many sessions as allowed.
-        Slot Take(const std::string& userName);
+        // when the user, or the server (for an ordinary login: all but the reserved slots), already
+        // holds as many sessions as allowed.
+        Slot Take(const std::string& userName, Reserve reserve);
+        // Any slot of the total.
+        Slot Take(const std::string& userName) { return Take(userName, Reserve::MayUse); }
 
         std::int32_t CountOf(const std::string& userName) const;
         std::int32_t Total() const;

@@ -97,6 +97,28 @@ namespace ServerMainTests
                                      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     }
 
+    // A TCP connection to the loopback port from the source address (any of 127.0.0.0/8, to act as
+    // another machine), or null when it could not be made.
+    inline std::unique_ptr<Pal::Network::Socket> ConnectFrom(const std::string& source, int port)
+    {
+        try
+        {
+            auto socket = Pal::Network::Socket::CreateTcp();
+            socket->Open();
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            if (::inet_pton(AF_INET, source.c_str(), &address.sin_addr) != 1 ||
+                ::bind(socket->GetDescriptor(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
+                return nullptr;
+            socket->Connect("127.0.0.1", port);
+            return socket;
+        }
+        catch (const std::exception&)
+        {
+            return nullptr;
+        }
+    }
+
     // The client's end of one control connection.
     class ControlClient
     {
@@ -110,6 +132,23 @@ namespace ServerMainTests
         {
             return std::make_unique<ControlClient>(
                 Pal::Network::ConnectTls("127.0.0.1", port, TlsTests::PeerTimeoutMilliseconds));
+        }
+
+        // From the source address (ConnectFrom); null when the connection or its handshake failed.
+        static std::unique_ptr<ControlClient> ConnectFrom(const std::string& source, int port)
+        {
+            std::unique_ptr<Pal::Network::Socket> socket = ServerMainTests::ConnectFrom(source, port);
+            if (socket == nullptr)
+                return nullptr;
+            try
+            {
+                socket->SetReceiveTimeout(TlsTests::PeerTimeoutMilliseconds);
+                return std::make_unique<ControlClient>(Pal::Network::SslStream::CreateClient(socket));
+            }
+            catch (const std::exception&)
+            {
+                return nullptr;
+            }
         }
 
         void Send(const std::string& text) { stream_->Write(text); }

@@ -134,6 +134,35 @@ namespace
         EXPECT_TRUE(pending.Start("10.0.0.1", nullptr, [](const PendingConnections::Connection&) {}));
     }
 
+    TEST_F(PendingConnectionsTest, AnAddressThatChurnsGivesWayButALoneNewcomerIsNeverShutDown)
+    {
+        Tracker tracker;
+        PendingConnections pending(3, 3, std::chrono::minutes(1));
+        const auto start = [&](const std::string& address, const std::string& name) {
+            return pending.Start(address, nullptr, tracker.Holder(name));
+        };
+        ASSERT_TRUE(start("10.0.0.1", "a1"));
+        ASSERT_TRUE(start("10.0.0.2", "b1"));
+        ASSERT_TRUE(start("10.0.0.3", "c1"));
+        ASSERT_TRUE(tracker.WaitForRunning(3));
+        // Only lone newcomers wait: a fourth address is refused rather than put one of them out.
+        EXPECT_FALSE(start("10.0.0.4", "d1"));
+
+        // An address that starts again and again is the busiest even with one pending: it gives way
+        // to itself...
+        EXPECT_TRUE(start("10.0.0.1", "a2"));
+        EXPECT_TRUE(tracker.WaitForShutDown({"a1"}));
+        EXPECT_TRUE(start("10.0.0.1", "a3"));
+        EXPECT_TRUE(tracker.WaitForShutDown({"a1", "a2"}));
+        // ... and to a newcomer from elsewhere...
+        EXPECT_TRUE(start("10.0.0.5", "e1"));
+        EXPECT_TRUE(tracker.WaitForShutDown({"a1", "a2", "a3"}));
+        // ... but takes no place from the lone newcomers that are left.
+        EXPECT_FALSE(start("10.0.0.1", "a4"));
+        EXPECT_EQ(3u, pending.GetCount());
+        tracker.Release();
+    }
+
     TEST_F(PendingConnectionsTest, ConnectionsShutDownButStillRunningBoundTheTasks)
     {
         // Made first, so that the set's end, which waits for its tasks, comes before the tracker's.

@@ -1,6 +1,7 @@
 #include "Vantorel/Core/Server/ServerMain.h"
 
 #include "Vantorel/Core/Server/ServerListeners.h"
+#include "Vantorel/Core/Server/Session/LoginThrottle.h"
 
 #include "Pal/Network/Socket.h"
 #include "Pal/Network/UdtSocket.h"
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -557,12 +559,166 @@ namespace
 
         // A login from elsewhere gets in at once, long before the silent ones time out.
         const auto start = std::chrono::steady_clock::now();
-        std::unique_ptr<ControlClient> bert = ControlClient::Connect(controlPort_);
+        std::unique_ptr<ControlClient> bert = ControlClient::ConnectFrom("127.0.0.100", controlPort_);
+        ASSERT_NE(nullptr, bert);
         const auto login = ReadResponse<AuthenticationResponse>(bert->Exchange(AuthenticationText("bert", "secret")));
         EXPECT_FALSE(login->sessionID.IsEmpty());
         EXPECT_LT(std::chrono::steady_clock::now() - start, Server::ControlLoginTimeLimit / 2);
         for (const int descriptor : silent)
             ::close(descriptor);
+        server_->Close();
+    }
+
+    // Whether the connection has ended: its next read finds the end or fails.
+    bool HasEnded(ControlClient& client)
+    {
+        try
+        {
+            return client.Stream().Read().empty();
+        }
+        catch (const std::exception&)
+        {
+            return true;
+        }
+    }
+
+    // Tasks that stop when told to, or once the test ends however it ends.
+    struct Attackers
+    {
+        std::atomic<bool> stop{false};
+        std::vector<std::future<void>> tasks;
+
+        ~Attackers()
+        {
+            stop = true;
+            for (std::future<void>& task : tasks)
+                task.wait();
+        }
+    };
+
+    TEST_F(ServerMainTest, ALoginFromAFreshAddressGetsInWhileSixtyFourAddressesThrottleAndChurn)
+    {
+        SetCallbacks();
+        std::future<void> run = server_->Open(serverId_);
+        ASSERT_NE(nullptr, ConnectWhenListening(controlPort_));
+
+        // A quarter of the addresses fail as mallory often enough that their next logins wait for
+        // their turns, and leave four such logins waiting each (one to four seconds): together as
+        // many as there are places. Then every address starts silent connections that take places
+        // from the others.
+        constexpr int AddressCount = 64;
+        constexpr int ThrottledAddressCount = 16;
+        constexpr int WaitingPerAddress = 4;
+        std::mutex mutex;
+        std::condition_variable changed;
+        int ready = 0;
+        Attackers attackers;
+        for (int host = 2; host < 2 + AddressCount; ++host)
+            attackers.tasks.push_back(std::async(std::launch::async, [&, host]() {
+                const std::string address = "127.0.0." + std::to_string(host);
+                std::vector<std::unique_ptr<ControlClient>> throttled;
+                try
+                {
+                    for (int failure = 0; host < 2 + ThrottledAddressCount &&
+                                          failure <= Server::Session::LoginThrottle::FreeFailuresPerName;
+                         ++failure)
+                    {
+                        std::unique_ptr<ControlClient> client = ControlClient::ConnectFrom(address, controlPort_);
+                        if (client != nullptr)
+                            client->Exchange(AuthenticationText("mallory", "guess"));
+                    }
+                    for (int login = 0; host < 2 + ThrottledAddressCount && login < WaitingPerAddress; ++login)
+                    {
+                        throttled.push_back(ControlClient::ConnectFrom(address, controlPort_));
+                        if (throttled.back() != nullptr)
+                            throttled.back()->Send(AuthenticationText("mallory", "guess"));
+                    }
+                }
+                catch (const std::exception&)
+                {
+                    // Let go by the server for a newcomer: the attack goes on.
+                }
+                {
+                    // The silent connections start together, once all logins wait.
+                    std::unique_lock<std::mutex> lock(mutex);
+                    ++ready;
+                    changed.notify_all();
+                    changed.wait_for(lock, WaitLimit, [&]() { return ready == AddressCount || attackers.stop; });
+                }
+                // Each silent connection gives way to the next; the last stays until the end.
+                int held = -1;
+                for (int round = 0; round < 3 && !attackers.stop; ++round)
+                {
+                    const int next = SilentConnection(address, controlPort_);
+                    if (held >= 0)
+                        ::close(held);
+                    held = next;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                }
+                for (int tick = 0; tick < 400 && !attackers.stop; ++tick)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                if (held >= 0)
+                    ::close(held);
+            }));
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            ASSERT_TRUE(changed.wait_for(lock, WaitLimit, [&]() { return ready == AddressCount; }));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+        std::unique_ptr<ControlClient> bert = ControlClient::ConnectFrom("127.0.0.200", controlPort_);
+        ASSERT_NE(nullptr, bert);
+        std::string answer;
+        EXPECT_NO_THROW(answer = bert->Exchange(AuthenticationText("bert", "secret")));
+        EXPECT_EQ("", ExceptionMessage(answer));
+        attackers.stop = true;
+        server_->Close();
+    }
+
+    TEST_F(ServerMainTest, AUserWhoseLoginsAreLetGoWhileTheyWaitIsNotLockedOut)
+    {
+        SetCallbacks();
+        EXPECT_CALL(userReport_, ReportLoginFailure(_, _, _)).Times(::testing::AnyNumber());
+        EXPECT_CALL(userReport_, ReportLoginFailure("anna", _, _)).Times(0);
+        std::future<void> run = server_->Open(serverId_);
+        ASSERT_NE(nullptr, ConnectWhenListening(controlPort_));
+        const std::string address = "127.0.0.7";
+
+        // Failures of other names from her address make every login from there wait for its turn.
+        for (int failure = 0; failure < Server::Session::LoginThrottle::FreeFailuresPerAddress + 2; ++failure)
+        {
+            std::unique_ptr<ControlClient> client = ControlClient::ConnectFrom(address, controlPort_);
+            ASSERT_NE(nullptr, client);
+            EXPECT_EQ("Cannot authenticate user.",
+                      ExceptionMessage(client->Exchange(AuthenticationText("guess" + std::to_string(failure), "no"))));
+        }
+
+        // More times than her name may fail for free, her waiting login is let go for newcomers from
+        // her address.
+        for (int round = 0; round <= Server::Session::LoginThrottle::FreeFailuresPerName; ++round)
+        {
+            std::unique_ptr<ControlClient> anna = ControlClient::ConnectFrom(address, controlPort_);
+            ASSERT_NE(nullptr, anna);
+            anna->Send(AuthenticationText("anna", "secret"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            std::vector<int> silent;
+            for (std::size_t connection = 0; connection < Server::PendingConnectionsPerAddressLimit; ++connection)
+                silent.push_back(SilentConnection(address, controlPort_));
+            EXPECT_TRUE(HasEnded(*anna));
+            for (const int descriptor : silent)
+            {
+                if (descriptor >= 0)
+                    ::close(descriptor);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+
+        // Her next login waits for its turn and gets in; her name never counted a failure.
+        std::unique_ptr<ControlClient> anna = ControlClient::ConnectFrom(address, controlPort_);
+        ASSERT_NE(nullptr, anna);
+        EXPECT_EQ("", ExceptionMessage(anna->Exchange(AuthenticationText("anna", "secret"))));
+        EXPECT_FALSE(log_.Contains(Pal::Logging::Warning, "Repeated failed logins for user name 'anna' from "
+                                                          "127.0.0.7: further logins are delayed"));
         server_->Close();
     }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -99,5 +100,38 @@ namespace
         EXPECT_FALSE(throttle.WaitForTurn("anna", "10.0.0.2"));
         throttle.Resume();
         EXPECT_TRUE(throttle.WaitForTurn("anna", "10.0.0.2"));
+    }
+
+    TEST(LoginThrottle, AnAbandonedLoginStopsWaitingWhenWokenAndTakesNoTurn)
+    {
+        LoginThrottle throttle;
+        for (int failure = 0; failure <= LoginThrottle::FreeFailuresPerName + 3; ++failure)
+            throttle.RecordFailure("anna", "10.0.0.1");
+        const auto waitBefore = throttle.GetWait("anna", "10.0.0.1");
+        ASSERT_GT(waitBefore, milliseconds(4500));
+
+        std::atomic<bool> abandoned{false};
+        auto waiting = std::async(std::launch::async, [&]() {
+            return throttle.WaitForTurn("anna", "10.0.0.1", [&]() { return abandoned.load(); });
+        });
+        std::this_thread::sleep_for(milliseconds(100));
+        abandoned = true;
+        throttle.Wake();
+        // Before its turn would have come.
+        ASSERT_EQ(std::future_status::ready, waiting.wait_for(milliseconds(4000)));
+        EXPECT_FALSE(waiting.get());
+        // It took no turn: the next login's turn did not move.
+        EXPECT_LE(throttle.GetWait("anna", "10.0.0.1"), waitBefore);
+    }
+
+    TEST(LoginThrottle, AHugeNameCostsNoMoreThanItsFirstBytes)
+    {
+        LoginThrottle throttle;
+        const std::string prefix(LoginThrottle::MaximumNameBytes, 'n');
+        for (int failure = 0; failure <= LoginThrottle::FreeFailuresPerName; ++failure)
+            throttle.RecordFailure(prefix + std::string(64 * 1024, static_cast<char>('a' + failure)), "10.0.0.1");
+        // Names alike in their first bytes share one record.
+        EXPECT_GT(throttle.GetWait(prefix + "zzz", "10.0.0.1"), milliseconds(500));
+        EXPECT_EQ(LoginThrottle::Clock::duration::zero(), throttle.GetWait(prefix.substr(1), "10.0.0.1"));
     }
 }

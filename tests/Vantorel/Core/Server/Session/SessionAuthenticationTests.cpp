@@ -289,6 +289,120 @@ namespace Vantorel::Core::Server::Session
             EXPECT_EQ(slots.Total(), 1);
         }
 
+        TEST_F(SessionAuthenticationTests, OnlyRefusedCredentialsCountAsFailedLogins)
+        {
+            enum class Failure
+            {
+                Password,
+                AdministratorRight,
+                UnwritableAnswer, // the connection was let go
+                Version,
+            };
+            struct Case
+            {
+                const char* name;
+                Failure failure;
+                bool counts;
+            };
+            const Case cases[] = {
+                {"a refused password", Failure::Password, true},
+                {"no administrator for an administrative client", Failure::AdministratorRight, true},
+                {"an answer that cannot be written", Failure::UnwritableAnswer, false},
+                {"a version text that is no version", Failure::Version, false},
+            };
+            for (const Case& c : cases)
+            {
+                SCOPED_TRACE(c.name);
+                LoginThrottle throttle;
+                settings_.throttle = &throttle;
+                settings_.remoteAddress = "192.168.1.20";
+                for (int attempt = 0; attempt <= LoginThrottle::FreeFailuresPerName; ++attempt)
+                {
+                    if (c.failure == Failure::Password)
+                    {
+                        EXPECT_CALL(authentication_, AuthenticateUser(_, _, "anna", _, _, _, _, _))
+                            .WillOnce(Throw(Pal::RuntimeException("Cannot validate user.")));
+                    }
+                    else
+                    {
+                        AcceptPassword("anna", MakeAccount("anna"));
+                    }
+                    if (c.failure != Failure::AdministratorRight)
+                    {
+                        EXPECT_CALL(loginReport_, LogLoginFailure("anna", Client, _)).Times(::testing::AtMost(1));
+                    }
+                    const auto request =
+                        MakeRequest("anna",
+                                    c.failure == Failure::AdministratorRight ? ClientType::Administrative
+                                                                             : ClientType::Desktop,
+                                    Application, std::nullopt, c.failure == Failure::Version ? "seven" : "7.7.0");
+                    if (c.failure == Failure::UnwritableAnswer)
+                    {
+                        EXPECT_THROW(HandleAuthentication(request, settings_, authentication_, loginReport_,
+                                                          [](const std::string&) { Pal::Throw("Connection reset"); }),
+                                     std::exception);
+                    }
+                    else
+                    {
+                        EXPECT_FALSE(Authenticate(request));
+                    }
+                }
+                EXPECT_EQ(throttle.GetWait("anna", "192.168.1.20") > LoginThrottle::Clock::duration::zero(), c.counts);
+                ::testing::Mock::VerifyAndClearExpectations(&authentication_);
+                ::testing::Mock::VerifyAndClearExpectations(&loginReport_);
+            }
+        }
+
+        TEST_F(SessionAuthenticationTests, ALoginLetGoWhileItWaitsIsNeitherCheckedAnsweredNorReported)
+        {
+            LoginThrottle throttle;
+            for (int failure = 0; failure <= LoginThrottle::FreeFailuresPerName; ++failure)
+                throttle.RecordFailure("anna", "192.168.1.20");
+            settings_.throttle = &throttle;
+            settings_.remoteAddress = "192.168.1.20";
+            settings_.abandoned = []() { return true; };
+            // The strict mocks take no check and no report.
+            EXPECT_THROW(Authenticate(MakeRequest("anna")), std::exception);
+            EXPECT_TRUE(written_.empty());
+        }
+
+        TEST_F(SessionAuthenticationTests, TheReservedSessionSlotsAreForAdministratorsAndTheServersOwnMachine)
+        {
+            SessionSlots slots;
+            slots.SetLimits(SessionLimits{5, 2});
+            settings_.sessionSlots = &slots;
+            const SessionSlots::Slot held = slots.Take("carl");
+            struct Case
+            {
+                const char* user;
+                bool administrator;
+                bool fromServerMachine;
+                bool admitted;
+            };
+            for (const Case& c : {Case{"anna", false, false, false}, Case{"anna", false, true, true},
+                                  Case{"root", true, false, true}})
+            {
+                SCOPED_TRACE(c.user + std::string(c.fromServerMachine ? " from the server's machine" : ""));
+                written_.clear();
+                settings_.fromServerMachine = c.fromServerMachine;
+                AcceptPassword(c.user, MakeAccount(c.user, c.administrator));
+                if (c.admitted)
+                {
+                    EXPECT_CALL(loginReport_, LogLoginSuccess(c.user, _, Client));
+                }
+                else
+                {
+                    EXPECT_CALL(loginReport_, LogLoginFailure(c.user, Client, _));
+                }
+                const std::optional<SessionLogin> login = Authenticate(MakeRequest(c.user));
+                EXPECT_EQ(login.has_value(), c.admitted);
+                if (!c.admitted)
+                {
+                    EXPECT_EQ(Refusal(), "The server already has 1 session, the most it allows. Try again later.");
+                }
+            }
+        }
+
         TEST_F(SessionAuthenticationTests, TheClientVersionIsReadFromItsText)
         {
             EXPECT_CALL(loginReport_, LogLoginSuccess(_, _, _)).Times(2);

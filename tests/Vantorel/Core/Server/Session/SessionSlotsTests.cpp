@@ -66,6 +66,34 @@ namespace
         }
     }
 
+    TEST(SessionSlots, ASixteenthOfTheTotalIsKeptForLoginsThatMayUseTheReserve)
+    {
+        struct Case
+        {
+            std::int32_t total;
+            std::int32_t reserved;
+        };
+        for (const Case& c : {Case{1, 0}, Case{2, 1}, Case{3, 1}, Case{16, 1}, Case{32, 2}, Case{128, 8}})
+        {
+            SCOPED_TRACE(c.total);
+            EXPECT_EQ(SessionSlots::ReservedOf(c.total), c.reserved);
+            SessionSlots slots;
+            slots.SetLimits(SessionLimits{c.total, c.total});
+            std::vector<SessionSlots::Slot> held;
+            // Ordinary logins stop short of the reserve...
+            for (std::int32_t session = 0; session < c.total - c.reserved; ++session)
+                held.push_back(slots.Take("user" + std::to_string(session % 8), SessionSlots::Reserve::Kept));
+            EXPECT_EQ(FailureText([&]() { slots.Take("anna", SessionSlots::Reserve::Kept); }),
+                      "The server already has " + std::to_string(c.total - c.reserved) +
+                          (c.total - c.reserved == 1 ? " session" : " sessions") + ", the most it allows. Try again later.");
+            // ... which the others fill up to the total.
+            for (std::int32_t session = 0; session < c.reserved; ++session)
+                held.push_back(slots.Take("admin", SessionSlots::Reserve::MayUse));
+            EXPECT_THROW(slots.Take("admin", SessionSlots::Reserve::MayUse), SessionLimitReached);
+            EXPECT_EQ(slots.Total(), c.total);
+        }
+    }
+
     TEST(SessionSlots, AGivenBackSlotLetsTheNextLoginInOnceWhetherReleasedMovedOrDestroyed)
     {
         SessionSlots slots;

@@ -1,0 +1,76 @@
+#include "Vantorel/Host/RefusedLogins.h"
+
+#include <utility>
+
+namespace Vantorel::Host
+{
+    bool RefusedLogins::Admit(const std::string& address, const std::string& userName, Clock::time_point now)
+    {
+        if (!windowOpen_)
+        {
+            windowOpen_ = true;
+            windowStart_ = now;
+        }
+        const auto found = perAddress_.find(address);
+        if (found != perAddress_.end())
+        {
+            ++found->second.count;
+            found->second.lastUserName = Cut(userName, MaximumNameBytes);
+            return false;
+        }
+        if (fullRecords_ >= FullRecordsPerWindow)
+        {
+            ++others_.count;
+            others_.lastUserName = Cut(userName, MaximumNameBytes);
+            return false;
+        }
+        ++fullRecords_;
+        Sum& sum = perAddress_[address];
+        sum.address = address;
+        return true;
+    }
+
+    std::vector<RefusedLogins::Sum> RefusedLogins::TakeEnded(Clock::time_point now, bool finishing)
+    {
+        std::vector<Sum> ended;
+        if (!windowOpen_ || (!finishing && now - windowStart_ < Window))
+            return ended;
+        for (auto& item : perAddress_)
+        {
+            if (item.second.count > 0)
+                ended.push_back(std::move(item.second));
+        }
+        if (others_.count > 0)
+            ended.push_back(std::move(others_));
+        perAddress_.clear();
+        others_ = Sum();
+        fullRecords_ = 0;
+        windowOpen_ = false;
+        return ended;
+    }
+
+    std::string RefusedLogins::Cut(const std::string& text, std::size_t bytes)
+    {
+        if (text.size() <= bytes)
+            return text;
+        std::size_t end = bytes;
+        // Back to the first byte of the character the cut would split.
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            --end;
+        return text.substr(0, end);
+    }
+
+    std::string RefusedLogins::AddressOf(const std::string& endpoint)
+    {
+        if (!endpoint.empty() && endpoint.front() == '[')
+        {
+            const std::size_t close = endpoint.find(']');
+            return endpoint.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+        }
+        const std::size_t colon = endpoint.find(':');
+        // More than one colon: an IPv6 address without a port.
+        if (colon == std::string::npos || endpoint.find(':', colon + 1) != std::string::npos)
+            return endpoint;
+        return endpoint.substr(0, colon);
+    }
+}
