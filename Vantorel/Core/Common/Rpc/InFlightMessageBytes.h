@@ -21,9 +21,11 @@ namespace Vantorel::Core::Common::Rpc
     class InFlightMessageBytes
     {
     public:
-        // The bound of one server: the largest message (MessageLimit) and as much again, so that one
-        // of the largest legitimate messages never waits for a few smaller ones.
-        static constexpr std::size_t DefaultCapacity = std::size_t{1024} * 1024 * 1024;
+        // The bound of one server: one message of the largest size (MessageLimit), or several smaller
+        // ones. Reading a message costs several times its size on top (its parsed document and the
+        // wide strings of its paths), so this bounds the server's memory to a few GiB whatever the
+        // peers do, while the largest legitimate job still fits.
+        static constexpr std::size_t DefaultCapacity = std::size_t{512} * 1024 * 1024;
 
         explicit InFlightMessageBytes(std::size_t capacity = DefaultCapacity);
 
