@@ -243,6 +243,8 @@ namespace
         std::atomic<int> answered{0};
         std::atomic<int> busy{0};
         std::atomic<int> failed{0};
+        std::mutex mutex;
+        std::string lastFailure;
     };
 
     void SendLargest(const std::vector<std::string>& users, const LargestRequest& request, RssSampler& rss,
@@ -268,9 +270,11 @@ namespace
                     else
                         ++outcome.answered;
                 }
-                catch (const std::exception&)
+                catch (const std::exception& exception)
                 {
                     ++outcome.failed;
+                    std::lock_guard<std::mutex> lock(outcome.mutex);
+                    outcome.lastFailure = exception.what();
                 }
             });
         }
@@ -279,8 +283,8 @@ namespace
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         std::cout << "| " << name << " | " << rss.PeakMib() << " MiB (" << rss.PeakMib() - baselineMib
                   << " over idle) | " << outcome.answered << " answered, " << outcome.busy << " refused as busy, "
-                  << outcome.failed << " failed, " << static_cast<int>(seconds) << " s | " << probe.Summary() << " |"
-                  << std::endl;
+                  << outcome.failed << " failed" << (outcome.lastFailure.empty() ? "" : " (" + outcome.lastFailure + ")")
+                  << ", " << static_cast<int>(seconds) << " s | " << probe.Summary() << " |" << std::endl;
         for (auto& session : sessions)
         {
             try
@@ -300,6 +304,8 @@ namespace
         std::vector<Types::Transfer::PendingJobsSnapshot> snapshots(Types::Transfer::PendingJobsSnapshot::MaximumListSize);
         for (auto& snapshot : snapshots)
         {
+            snapshot.vantorelID = Types::Identifiers::ServerApplicationID(Pal::Guid::NewGuid());
+            snapshot.clientID = Types::Identifiers::SessionID(Pal::Guid::NewGuid());
             snapshot.name = std::string(Common::Rpc::PathAttributeLimit, 'n');
             snapshot.sourceLabel = std::wstring(Common::Rpc::PathAttributeLimit, L's');
             snapshot.destinationLabel = std::wstring(Common::Rpc::PathAttributeLimit, L'd');
@@ -377,13 +383,13 @@ int main(int argc, char* argv[])
         std::cout << "Largest request: " << request.Size() << " bytes; idle server: " << baselineMib << " MiB\n";
         std::cout << "| case | server's peak resident memory | requests | logins from 127.0.0.2 meanwhile |\n"
                   << "|---|---|---|---|\n";
+        HoldLargestSnapshots(rss, baselineMib);
         SendLargest(std::vector<std::string>(16, "bench0"), request, rss, baselineMib,
                     "16 sessions of one user, each the largest request");
         std::vector<std::string> several;
         for (int index = 0; index < 50; ++index)
             several.push_back("bench" + std::to_string(1 + index % 4));
         SendLargest(several, request, rss, baselineMib, "50 sessions of four users, each the largest request");
-        HoldLargestSnapshots(rss, baselineMib);
         std::cout << "Server's high-water mark: " << ReadStatusKib("VmHWM:") / 1024 << " MiB" << std::endl;
     }
     catch (const std::exception& exception)

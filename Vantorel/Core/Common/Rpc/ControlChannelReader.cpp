@@ -153,6 +153,7 @@ namespace Vantorel::Core::Common::Rpc
         searchFrom_ = 0;
         firstByteSeen_ = false;
         methodLimit_.reset();
+        waited_ = std::chrono::milliseconds(0);
         discarding_ = false;
         discarded_ = 0;
     }
@@ -263,6 +264,7 @@ namespace Vantorel::Core::Common::Rpc
         searchFrom_ = 0;
         firstByteSeen_ = false;
         methodLimit_.reset();
+        waited_ = std::chrono::milliseconds(0);
         return message;
     }
 
@@ -328,7 +330,11 @@ namespace Vantorel::Core::Common::Rpc
                 // No room to double: just what the message needs, in steps, waiting for others to give
                 // some back.
                 capacity = std::min(ceiling, (needed + GrowthStep - 1) / GrowthStep * GrowthStep);
-                if (!Charge(capacity, now + InFlightWaitLimit))
+                // One wait for the whole message, however many times it grows.
+                const bool charged = Charge(capacity, now + (InFlightWaitLimit - waited_));
+                waited_ += std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - now);
+                waited_ = std::min<std::chrono::milliseconds>(waited_, InFlightWaitLimit);
+                if (!charged)
                     return false;
             }
         }
@@ -381,6 +387,7 @@ namespace Vantorel::Core::Common::Rpc
         searchFrom_ = 0;
         firstByteSeen_ = false;
         methodLimit_.reset();
+        waited_ = std::chrono::milliseconds(0);
         throw MessageRefusedException(
             "The server is busy with other large requests and did not read this one. Try again later.");
     }

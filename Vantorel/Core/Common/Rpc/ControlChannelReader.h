@@ -35,7 +35,8 @@ namespace Vantorel::Core::Common::Rpc
     // message held for longer than a slow link would take.
     constexpr std::chrono::seconds MessageArrivalAllowance{60};
     constexpr std::size_t MessageArrivalBytesPerSecond = 512 * 1024;
-    // How long a message waits for room in the server's InFlightMessageBytes before it is refused.
+    // How long a message waits, in all, for room in the server's InFlightMessageBytes before it is
+    // refused.
     constexpr std::chrono::seconds InFlightWaitLimit{20};
 
     class InFlightMessageBytes;
@@ -152,6 +153,8 @@ namespace Vantorel::Core::Common::Rpc
         bool discarding_ = false;
         std::size_t discarded_ = 0;
         InFlightMessageBytes* budget_ = nullptr;
+        // How long the message has waited for room in the budget.
+        std::chrono::milliseconds waited_{0};
         std::size_t charged_ = 0;
         MethodLimits methodLimits_;
         Clock clock_;
