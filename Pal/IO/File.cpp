@@ -9,7 +9,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <memory>
+#include <string>
 #include <utility>
+
+#include <dirent.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -78,6 +82,38 @@ namespace Pal::IO
             if (::realpath(systemPath.c_str(), resolved) == nullptr)
                 return systemPath;
             return resolved;
+        }
+
+        // A whole-file write's temporary file: "." + the name + "." + six letters or digits that
+        // mkostemp puts in place of the X's.
+        constexpr const char* TemporaryNameEnd = ".XXXXXX";
+        constexpr std::size_t TemporaryUniquePartLength = std::char_traits<char>::length(TemporaryNameEnd) - 1;
+
+        std::string FolderPartOf(const std::string& systemPath)
+        {
+            const auto slash = systemPath.rfind('/');
+            return slash == std::string::npos ? "." : (slash == 0 ? "/" : systemPath.substr(0, slash));
+        }
+
+        std::string NamePartOf(const std::string& systemPath)
+        {
+            const auto slash = systemPath.rfind('/');
+            return slash == std::string::npos ? systemPath : systemPath.substr(slash + 1);
+        }
+
+        bool IsTemporaryNameOf(const std::string& entry, const std::string& name)
+        {
+            const std::size_t uniqueStart = name.size() + 2;
+            if (entry.size() != uniqueStart + TemporaryUniquePartLength || entry[0] != '.' ||
+                entry.compare(1, name.size(), name) != 0 || entry[uniqueStart - 1] != '.')
+                return false;
+            for (std::size_t i = uniqueStart; i < entry.size(); ++i)
+            {
+                const char c = entry[i];
+                if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+                    return false;
+            }
+            return true;
         }
 
         void SyncFolder(const std::string& folder)
@@ -305,12 +341,10 @@ namespace Pal::IO
                 Throw("Invalid write buffer");
 
             const std::string target = ResolveTarget(ToSystemPath(path));
-            const auto slash = target.rfind('/');
-            const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-            const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+            const std::string folder = FolderPartOf(target);
 
             // The temporary name begins with a dot, so listings and folder scans pass over it.
-            std::string temporary = folder + "/." + name + ".XXXXXX";
+            std::string temporary = folder + "/." + NamePartOf(target) + TemporaryNameEnd;
             Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
             if (!file.IsOpen())
                 throw FileCreationError("Cannot open file " + QuotePath(path));
@@ -357,6 +391,30 @@ namespace Pal::IO
     void WriteAllText(const std::wstring& path, const std::string& bytes, NewFileAccess access)
     {
         WriteWholeFile(path, bytes.data(), bytes.size(), access == NewFileAccess::Private ? PrivateFileMode : NewFileMode);
+    }
+
+    std::size_t RemoveInterruptedWrites(const std::wstring& path)
+    {
+        const std::string systemPath = ToSystemPath(path);
+        const std::string name = NamePartOf(systemPath);
+        if (name.empty())
+            return 0;
+        std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(FolderPartOf(systemPath).c_str()), ::closedir);
+        if (folder == nullptr)
+            return 0;
+        // Looked at and removed by name within the open folder: a link is never followed, and an
+        // entry that is not a regular file (a link or a folder with such a name) stays.
+        std::size_t removed = 0;
+        while (const dirent* entry = ::readdir(folder.get()))
+        {
+            if (!IsTemporaryNameOf(entry->d_name, name))
+                continue;
+            struct stat status{};
+            if (::fstatat(::dirfd(folder.get()), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISREG(status.st_mode) && ::unlinkat(::dirfd(folder.get()), entry->d_name, 0) == 0)
+                ++removed;
+        }
+        return removed;
     }
 
     void WriteAllText(const std::wstring& path, const std::string& bytes)

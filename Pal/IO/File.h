@@ -95,6 +95,11 @@ namespace Pal::IO
         Private  // 0600: for files holding secrets, such as password hashes
     };
     void WriteAllText(const std::wstring& path, const std::string& bytes, NewFileAccess access);
+    // Removes what whole-file writes of this path left when they were killed before their rename: the
+    // regular files in the path's folder named "." + its name + "." + six letters or digits. Nothing
+    // else is touched and no link is followed (a link with such a name stays). Returns how many went.
+    // For the start of the file's only writer: a write of it running meanwhile would fail.
+    std::size_t RemoveInterruptedWrites(const std::wstring& path);
     // Adds the bytes at the end, creating the file when missing; an empty text does nothing.
     void AppendAllText(const std::wstring& path, const std::string& bytes);
     // Adds one record (a line with its end) to a log-like file in a single write on an append-only

@@ -12,6 +12,11 @@ namespace Pal::Xml
 {
     namespace
     {
+        DeferredChildren* InstalledIn(const tinyxml2::XMLDocument* document)
+        {
+            return document == nullptr ? nullptr : static_cast<DeferredChildren*>(document->GetUserData());
+        }
+
         // Prints each deferred child in a scratch document just before its element ends. The text
         // goes straight into the string handed out at the end: a document of many entries is not
         // copied out of the printer's own buffer once more.
@@ -48,7 +53,7 @@ namespace Pal::Xml
 
             bool VisitExit(const tinyxml2::XMLElement& element) override
             {
-                if (const auto* source = static_cast<const DeferredChildren::Source*>(element.GetUserData()))
+                if (const DeferredChildren::Source* source = DeferredSourceOf(element))
                 {
                     for (std::size_t index = 0; index < source->count; ++index)
                     {
@@ -78,14 +83,18 @@ namespace Pal::Xml
                 return holder_;
             }
 
+            // Only an element with user data is looked up: of a document's elements, few are deferred.
+            static const DeferredChildren::Source* DeferredSourceOf(const tinyxml2::XMLElement& element)
+            {
+                if (element.GetUserData() == nullptr)
+                    return nullptr;
+                const DeferredChildren* installed = InstalledIn(element.GetDocument());
+                return installed == nullptr ? nullptr : installed->SourceOf(element);
+            }
+
             tinyxml2::XMLDocument scratch_;
             tinyxml2::XMLElement* holder_ = nullptr;
         };
-
-        DeferredChildren* InstalledIn(const tinyxml2::XMLDocument* document)
-        {
-            return document == nullptr ? nullptr : static_cast<DeferredChildren*>(document->GetUserData());
-        }
     }
 
     DeferredChildren::DeferredChildren(tinyxml2::XMLDocument& document) : document_(document)
@@ -109,10 +118,19 @@ namespace Pal::Xml
                 writeChild(index, element);
             return;
         }
-        if (element->GetUserData() != nullptr)
+        if (installed->SourceOf(*element) != nullptr)
             Pal::Throw("Element already has deferred children");
-        installed->sources_.push_back(std::make_unique<Source>(Source{count, std::move(writeChild)}));
-        element->SetUserData(installed->sources_.back().get());
+        Source& source = installed->sources_[element];
+        source = Source{count, std::move(writeChild)};
+        element->SetUserData(&source);
+    }
+
+    const DeferredChildren::Source* DeferredChildren::SourceOf(const tinyxml2::XMLElement& element) const
+    {
+        const auto found = sources_.find(&element);
+        if (found == sources_.end() || element.GetUserData() != &found->second)
+            return nullptr;
+        return &found->second;
     }
 
     std::string DeferredChildren::Print(const tinyxml2::XMLNode& node, bool compact)

@@ -4,16 +4,16 @@
 
 #include <cstddef>
 #include <functional>
-#include <memory>
 #include <string>
-#include <vector>
+#include <unordered_map>
 
 namespace Pal::Xml
 {
     // Children that an element gets only while its document is printed, made and printed one at a
     // time where the element ends, so that a document of many like entries (a transfer's file list)
     // never holds all of them at once. The printed text is the same as with the children in the
-    // document. Install one in a document before it is built; it must outlive the printing.
+    // document. Install one in a document before it is built; it must outlive the printing. Once it is
+    // gone, the document prints as it stands, without the deferred children.
     class DeferredChildren
     {
     public:
@@ -40,9 +40,14 @@ namespace Pal::Xml
             WriteChild writeChild;
         };
 
+        // The source of the element's deferred children when this one holds it, else null.
+        const Source* SourceOf(const tinyxml2::XMLElement& element) const;
+
     private:
         tinyxml2::XMLDocument& document_;
-        // Each deferred element's user data points to its source here.
-        std::vector<std::unique_ptr<Source>> sources_;
+        // Each deferred element's source. The element's user data holds the source's address as a mark
+        // that is compared, never followed: it outlives this object in the document, and an element
+        // made where a deleted one was has another mark.
+        std::unordered_map<const tinyxml2::XMLElement*, Source> sources_;
     };
 }

@@ -59,6 +59,14 @@ namespace Vantorel::Host
     HostAccounts::HostAccounts(std::wstring accountsPath, std::wstring sessionsPath)
         : accountsPath_(std::move(accountsPath)), sessionsPath_(std::move(sessionsPath))
     {
+        // A write killed before its rename leaves its temporary copy, with every password hash or
+        // connection identifier, beside the file; nothing else would ever remove it.
+        for (const std::wstring* path : {&accountsPath_, &sessionsPath_})
+        {
+            if (const std::size_t removed = Pal::IO::RemoveInterruptedWrites(*path))
+                PAL_LOG(Pal::Logging::Info, "Removed " << removed << " temporary file(s) of interrupted writes of "
+                                                       << Pal::ToUtf8(*path));
+        }
         accounts_ = LoadAccounts(accountsPath_);
         LoadConnections();
     }

@@ -31,7 +31,8 @@ namespace Vantorel::Host
         // At most this many connection identifiers are kept per user; the one used longest ago goes first.
         static constexpr std::size_t MaximumConnectionsPerUser = 64;
 
-        // Loads both files; a missing sessions file is an empty one. A broken accounts file throws one
+        // Removes the temporary files that writes of either file killed before their rename left, and
+        // loads both files; a missing sessions file is an empty one. A broken accounts file throws one
         // line naming the file, the line and the reason, and is left as it is.
         HostAccounts(std::wstring accountsPath, std::wstring sessionsPath);
 

@@ -60,7 +60,7 @@ namespace Morvadel
             else if (EqualsIgnoreCase(argument, "--replace"))
                 parsed.replace = 1;
             else if (Pal::StartsWith(argument, "--"))
-                throw std::invalid_argument("Unknown option: " + argument);
+                throw std::invalid_argument("Unknown option: " + Escaped(argument));
             else
                 parsed.sourceFile = Pal::FromUtf8(argument);
         }

@@ -10,7 +10,9 @@
 #include "Vantorel/Tools/Morvadel/CsvUserList.h"
 #include "Vantorel/Tools/Morvadel/MessageText.h"
 
-#include <algorithm>
+#include <exception>
+#include <optional>
+#include <system_error>
 
 namespace Morvadel
 {
@@ -18,6 +20,21 @@ namespace Morvadel
 
     namespace
     {
+        // The tool has no log: the reason goes into the message, after the usual text.
+        [[noreturn]] void ThrowHomeFolderNotMade(const std::wstring& folder, const std::string& reason)
+        {
+            Pal::Throw(Escaped(Pal::IO::MakeDirectoryFailedText(folder) + " Reason: " + reason));
+        }
+
+        std::string ReasonOf(const std::error_code& error)
+        {
+            // The confined creation reports a link leading out of the share as EXDEV, whose system text
+            // ("Invalid cross-device link") would only puzzle.
+            if (error == std::errc::cross_device_link)
+                return "a symbolic link on the way leads outside the share";
+            return error.message();
+        }
+
         void RemoveLeadingSlashes(std::wstring& text)
         {
             text.erase(0, text.find_first_not_of(L'/'));
@@ -29,14 +46,9 @@ namespace Morvadel
             text.erase(last == std::wstring::npos ? 0 : last + 1);
         }
 
-        bool HasControlCharacter(const std::wstring& text)
-        {
-            return std::any_of(text.begin(), text.end(), [](wchar_t c) { return c < 0x20 || c == 0x7F; });
-        }
-
         // The home folder is made and shared on this machine, so every component must name a folder
-        // below its parent share: no ".", no "..", no control character. Empty components ("a//b") are
-        // dropped, as the file system would.
+        // below its parent share: no ".", no "..". Empty components ("a//b") are dropped, as the file
+        // system would.
         bool NormaliseFolderPart(std::wstring& relativePath)
         {
             std::vector<std::wstring> kept;
@@ -44,7 +56,7 @@ namespace Morvadel
             {
                 if (component.empty())
                     continue;
-                if (component == L"." || component == L".." || HasControlCharacter(component))
+                if (component == L"." || component == L"..")
                     return false;
                 kept.push_back(component);
             }
@@ -67,7 +79,12 @@ namespace Morvadel
 
         if (mountPointName.empty())
             Pal::Throw("Error line: ", lineNumber, ".  Could not determine (existing) mount point.");
-        if (HasControlCharacter(mountPointName) || !NormaliseFolderPart(relativePath))
+        // The names become a folder on disk and a share name that every client lists: a control or
+        // direction mark in them could hide or disguise what they are wherever they are shown.
+        if (ContainsDisplayControl(mountPointName) || ContainsDisplayControl(relativePath))
+            Pal::Throw("Line ", lineNumber, " contains a home directory with a control or text-direction character: '",
+                       Escaped(Pal::ToUtf8(homeDirectory)), "'");
+        if (!NormaliseFolderPart(relativePath))
             Pal::Throw("Line ", lineNumber, " contains a home directory outside its share: '",
                        Escaped(Pal::ToUtf8(homeDirectory)), "'");
 
@@ -92,8 +109,17 @@ namespace Morvadel
         const std::wstring folder = Pal::IO::Combine(parent->physicalRootPath, relativePath);
         // Made beneath the parent share by descriptor: a link inside the share can never lead the new
         // folder (and the share made for it) outside.
-        if (const std::error_code error = Pal::IO::ConfinedRoot(parent->physicalRootPath).CreateDirectories(relativePath))
-            Pal::IO::ThrowMakeDirectoryFailed(folder, error);
+        std::optional<Pal::IO::ConfinedRoot> parentRoot;
+        try
+        {
+            parentRoot.emplace(parent->physicalRootPath);
+        }
+        catch (const std::exception& e)
+        {
+            ThrowHomeFolderNotMade(folder, e.what());
+        }
+        if (const std::error_code error = parentRoot->CreateDirectories(relativePath))
+            ThrowHomeFolderNotMade(folder, ReasonOf(error));
         // Copy the parent's settings before the append, which may move the parent.
         MountPointInformation share(shareName, folder, parent->isBuffered, parent->type);
         shares.push_back(std::move(share));

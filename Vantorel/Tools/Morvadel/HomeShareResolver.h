@@ -15,9 +15,11 @@ namespace Morvadel
     struct HomeShareResolver
     {
         // Splits and checks the home: "Full path is not absolute: ", "Invalid path root: ", "Error line: "
-        // N ".  Could not determine (existing) mount point." and, for a folder part with a ".", ".." or
-        // control character component (one that could name anything but a folder below its share),
-        // "Line " N " contains a home directory outside its share: '" home "'".
+        // N ".  Could not determine (existing) mount point.", for a share or folder part holding a
+        // display control (IsDisplayControl) "Line " N " contains a home directory with a control or
+        // text-direction character: '" home "'", and for a folder part with a "." or ".." component (one
+        // that could name anything but a folder below its share) "Line " N " contains a home directory
+        // outside its share: '" home "'". The home in these texts is escaped.
         HomeShareResolver(const std::string& userName, const std::wstring& homeDirectory, std::int32_t lineNumber);
 
         // Sets shareName from mountPointName, relativePath and userName.
@@ -25,7 +27,9 @@ namespace Morvadel
 
         // Appends a share for the home folder, creating that folder below its parent share, unless a
         // share named shareName exists already (names compare ignoring letter case). True when it
-        // appended one. Throws "Cannot locate parent share for: '" home "', line " N without a parent.
+        // appended one. Throws "Cannot locate parent share for: '" home "', line " N without a parent,
+        // and "Make directory '" folder "' failed. Reason: " and why, when the folder cannot be made
+        // (the parent share's own folder gone included).
         bool EnsureHomeShare(std::vector<Vantorel::Core::Types::IO::MountPointInformation>& shares) const;
 
         std::string userName;

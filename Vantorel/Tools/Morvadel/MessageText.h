@@ -6,8 +6,18 @@ namespace Morvadel
 {
     bool IsUtf8(const std::string& text);
 
-    // Text from the command line or the CSV file as a message may repeat it: every control character
-    // as \xNN, and every byte outside ASCII as well when the text is not UTF-8, so that a message can
-    // neither break a terminal's lines nor carry bytes of an unknown encoding.
+    // Characters that change how a terminal or a text view shows the text around them: the C0 and C1
+    // controls (the 8-bit CSI among them) and DEL, the line and paragraph separators U+2028 and U+2029,
+    // and the marks that set or override the direction of text, which can make a name read as another
+    // (U+061C, U+200E, U+200F, U+202A-U+202E, U+2066-U+2069).
+    bool IsDisplayControl(char32_t character);
+    bool ContainsDisplayControl(const std::wstring& text);
+
+    // Text from the command line, the CSV file or the server as a message may repeat it: C0 controls
+    // and DEL as \xNN, the other display controls as \uNNNN, and, when the text is not UTF-8, every
+    // byte outside ASCII as \xNN, so that a message can neither break or reorder a terminal's lines nor
+    // carry bytes of an unknown encoding.
     std::string Escaped(const std::string& text);
+    // The same for a whole message, whose own line breaks stay: the last guard before a terminal.
+    std::string EscapedMessage(const std::string& text);
 }

@@ -4,6 +4,7 @@
 #include "Vantorel/Tools/Morvadel/CommandLine.h"
 #include "Vantorel/Tools/Morvadel/CsvUserList.h"
 #include "Vantorel/Tools/Morvadel/IServerAdministration.h"
+#include "Vantorel/Tools/Morvadel/MessageText.h"
 #include "Vantorel/Tools/Morvadel/UserMerge.h"
 
 #include <exception>
@@ -43,7 +44,7 @@ namespace Morvadel
         {
             warnings << "Warning: the users were synced, but the copy for the change check could not be "
                         "written: "
-                     << e.what() << std::endl;
+                     << EscapedMessage(e.what()) << std::endl;
         }
     }
 
@@ -76,7 +77,9 @@ namespace Morvadel
         }
         catch (const std::exception& e)
         {
-            err << "Exception: " << e.what() << std::endl;
+            // Messages repeat text from the file, the command line and the server: escaped here once
+            // more, whatever their pieces did, before they reach a terminal.
+            err << "Exception: " << EscapedMessage(e.what()) << std::endl;
             return 1;
         }
     }

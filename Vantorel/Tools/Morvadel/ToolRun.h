@@ -39,7 +39,7 @@ namespace Morvadel
     // The whole program after start-up: parses the arguments (index 0 is the program's name), prints
     // the usage text to out when asked or when something is missing, and runs the sync. Returns the
     // exit code: 0 after a sync, a skipped run or the usage text; 1 after a failure, whose text is
-    // written to err after "Exception: ".
+    // written to err after "Exception: ", escaped (EscapedMessage) like every message of the run.
     int RunTool(const std::vector<std::string>& arguments,
                 std::ostream& out,
                 std::ostream& err,

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using TestSupport::MessageOf;
 
@@ -271,6 +272,49 @@ TEST(WholeFile, ReplacementIsWrittenBesideAndRenamedIntoPlace)
     EXPECT_EQ(Contents(path), "new");
     EXPECT_EQ(Contents(oldName), "old content");
     EXPECT_EQ(std::filesystem::hard_link_count(path), 1u);
+}
+
+// A whole-file write killed before its rename leaves its temporary file; the next start of the file's
+// writer removes exactly those, and nothing that only looks like one.
+TEST(WholeFile, TemporaryFilesOfInterruptedWritesAreRemovedAndNothingElse)
+{
+    TestSupport::TemporaryFolder folder;
+    const auto path = folder.Path() / "accounts";
+    Pal::IO::WriteAllText(path.wstring(), std::string("kept"));
+    // Made the way a write makes its temporary file.
+    std::string interrupted = (folder.Path() / ".accounts.XXXXXX").string();
+    const int descriptor = ::mkostemp(interrupted.data(), 0);
+    ASSERT_GE(descriptor, 0);
+    ::close(descriptor);
+    const std::vector<std::string> leftovers = {".accounts.aZ09xY", ".accounts.000000"};
+    const std::vector<std::string> others = {
+        ".accounts.abc12",   ".accounts.abc1234", ".accounts.abc-12", "accounts.abc123", ".accounts_abc123",
+        ".accounts2.abc123", ".account.abc123",   ".other.abc123",    "accounts.bak",    ".accounts.abc12\xC3\xA9"};
+    for (const auto& name : leftovers)
+        folder.WriteFile(name, "hashes");
+    for (const auto& name : others)
+        folder.WriteFile(name, "not ours");
+    // Links and folders with such names are not what a write leaves: they stay, and so does what a
+    // link leads to.
+    const auto outside = folder.Path() / "sub" / ".accounts.Target";
+    folder.WriteFile("sub/.accounts.Target", "elsewhere");
+    std::filesystem::create_symlink(outside, folder.Path() / ".accounts.Linked");
+    std::filesystem::create_directory(folder.Path() / ".accounts.Folder");
+
+    EXPECT_EQ(3u, Pal::IO::RemoveInterruptedWrites(path.wstring()));
+
+    EXPECT_FALSE(std::filesystem::exists(interrupted));
+    for (const auto& name : leftovers)
+        EXPECT_FALSE(std::filesystem::exists(folder.Path() / name)) << name;
+    for (const auto& name : others)
+        EXPECT_EQ("not ours", Contents(folder.Path() / name)) << name;
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.Path() / ".accounts.Linked"));
+    EXPECT_EQ("elsewhere", Contents(outside));
+    EXPECT_TRUE(std::filesystem::is_directory(folder.Path() / ".accounts.Folder"));
+    EXPECT_EQ("kept", Contents(path));
+
+    EXPECT_EQ(0u, Pal::IO::RemoveInterruptedWrites(path.wstring()));
+    EXPECT_EQ(0u, Pal::IO::RemoveInterruptedWrites((folder.Path() / "missing" / "accounts").wstring()));
 }
 
 TEST(WholeFile, AppendCreatesOnlyForNonEmptyText)

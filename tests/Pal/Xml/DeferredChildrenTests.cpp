@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,8 +29,26 @@ namespace
         }
     }
 
+    using Print = std::function<std::string(const tinyxml2::XMLDocument&, bool compact)>;
+
+    // The document as tinyxml2's own printer prints it: compact prints the root element alone.
+    std::string PrintedByTinyXml(const tinyxml2::XMLDocument& document, bool compact)
+    {
+        tinyxml2::XMLPrinter printer(nullptr, compact);
+        if (compact)
+            document.RootElement()->Accept(&printer);
+        else
+            document.Print(&printer);
+        return printer.CStr();
+    }
+
+    std::string PrintedByPal(const tinyxml2::XMLDocument& document, bool compact)
+    {
+        return compact ? Pal::Xml::ElementToString(*document.RootElement(), true) : Pal::Xml::ToString(document);
+    }
+
     // A document with a header element, a list of count entries (deferred when asked) and a trailer.
-    std::string Build(std::size_t count, bool defer, bool compact)
+    std::string Build(std::size_t count, bool defer, bool compact, const Print& print)
     {
         tinyxml2::XMLDocument document;
         std::unique_ptr<DeferredChildren> deferred;
@@ -46,20 +66,76 @@ namespace
             }
             NewChildElement trailer(root.Element(), "trailer");
         }
-        return compact ? Pal::Xml::ElementToString(*document.RootElement(), true) : Pal::Xml::ToString(document);
+        return print(document, compact);
     }
 
-    TEST(DeferredChildrenTest, PrintsTheSameTextAsChildrenInTheDocument)
+    TEST(DeferredChildrenTest, PrintsTheSameTextAsTinyXmlWithTheChildrenInTheDocument)
     {
         for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{1000}})
         {
             for (const bool compact : {false, true})
             {
-                const std::string immediate = Build(count, false, compact);
-                EXPECT_EQ(Build(count, true, compact), immediate) << count << " entries, compact " << compact;
-                EXPECT_NE(immediate.find(count > 0 ? "<entry" : "<list/>"), std::string::npos) << immediate;
+                const std::string expected = Build(count, false, compact, PrintedByTinyXml);
+                EXPECT_EQ(expected, Build(count, true, compact, PrintedByPal)) << count << " entries, compact " << compact;
+                EXPECT_EQ(expected, Build(count, false, compact, PrintedByPal)) << count << " entries, compact " << compact;
+                EXPECT_NE(expected.find(count > 0 ? "<entry" : "<list/>"), std::string::npos) << expected;
             }
         }
+    }
+
+    TEST(DeferredChildrenTest, PrintsEveryKindOfNodeAsTinyXmlDoes)
+    {
+        const std::string longText(100000, 'x');
+        const std::string documents[] = {
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE r><!-- a comment --><r a=\"1\" b='x &amp; &lt;y&gt; "
+            "&quot;q&quot; &apos;'>text &amp; more<![CDATA[<raw> & ]]><e/><f g=\"\xC3\xA9\">\xC3\xA9t\xC3\xA9</f>"
+            "<!-- inner --></r>",
+            "\xEF\xBB\xBF<r/>",
+            "<r><a><b><c><d/></c></b></a>tail<a>mixed<b/>content</a></r>",
+            "<r>  spaced  <a/>  </r>",
+            "<r a=\"line&#10;end&#x9;tab&#13;\">&#x1F600;&#1;</r>",
+            "<r a=\"" + longText + "\"><!--" + longText + "--><![CDATA[" + longText + "]]>" + longText + "</r>",
+            "<r/><!-- after the root --><s>second root</s>",
+        };
+        for (const std::string& text : documents)
+        {
+            tinyxml2::XMLDocument document;
+            ASSERT_EQ(tinyxml2::XML_SUCCESS, document.Parse(text.c_str(), text.size())) << text;
+            for (const bool compact : {false, true})
+            {
+                tinyxml2::XMLPrinter printer(nullptr, compact);
+                document.Print(&printer);
+                EXPECT_EQ(std::string(printer.CStr()), Pal::Xml::ElementToString(document, compact)) << text;
+                // A node below the document, printed on its own.
+                const tinyxml2::XMLNode* inner = document.RootElement()->FirstChild();
+                if (inner == nullptr)
+                    continue;
+                tinyxml2::XMLPrinter innerPrinter(nullptr, compact);
+                inner->Accept(&innerPrinter);
+                EXPECT_EQ(std::string(innerPrinter.CStr()), Pal::Xml::ElementToString(*inner, compact)) << text;
+            }
+        }
+    }
+
+    TEST(DeferredChildrenTest, ADocumentOutlivingItsDeferredChildrenPrintsAsItStands)
+    {
+        tinyxml2::XMLDocument document;
+        tinyxml2::XMLElement* list = nullptr;
+        {
+            DeferredChildren deferred(document);
+            NewChildElement root = NewChildElement::NewRootElement(&document, "root");
+            NewChildElement listBuilder(root.Element(), "list");
+            list = listBuilder.Element();
+            DeferredChildren::Add(list, 3, WriteEntry);
+        }
+        EXPECT_EQ("<root>\n    <list/>\n</root>\n", Pal::Xml::ToString(document));
+
+        // One installed later gives the element children of its own, not those of the one gone.
+        DeferredChildren again(document);
+        EXPECT_EQ("<root>\n    <list/>\n</root>\n", Pal::Xml::ToString(document));
+        DeferredChildren::Add(list, 1, WriteEntry);
+        EXPECT_EQ("<root><list><entry name=\"plain\" index=\"0\"><inner value=\"0\"/></entry></list></root>",
+                  Pal::Xml::ElementToString(*document.RootElement(), true));
     }
 
     TEST(DeferredChildrenTest, WithoutAnInstalledOneTheChildrenAreInTheDocument)

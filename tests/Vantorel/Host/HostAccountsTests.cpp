@@ -215,6 +215,28 @@ namespace
         EXPECT_TRUE(LogInDirect(reloaded, "anna", application, *connection_));
     }
 
+    // A server killed while writing either file leaves a temporary copy full of password hashes or
+    // connection identifiers; the next start removes it and leaves every other file alone.
+    TEST_F(HostAccountsTest, TemporaryCopiesOfInterruptedWritesAreRemovedAtStart)
+    {
+        const std::string hashes = ReadWhole(AccountsPath());
+        const std::vector<std::string> leftovers = {".vantorel.passwd.Ab12Cd", ".vantorel.sessions.x9Y8z7"};
+        const std::vector<std::string> others = {".vantorel.passwd.Ab12C", "vantorel.passwd.Ab12Cd",
+                                                 ".vantorel.config.Ab12Cd", ".vantorel.key.Ab12Cd"};
+        for (const std::string& name : leftovers)
+            folder_.WriteFile(name, hashes);
+        for (const std::string& name : others)
+            folder_.WriteFile(name, "not a leftover");
+
+        HostAccounts accounts(AccountsPath(), SessionsPath());
+
+        for (const std::string& name : leftovers)
+            EXPECT_FALSE(std::filesystem::exists(folder_.Path() / name)) << name;
+        for (const std::string& name : others)
+            EXPECT_EQ(ReadWhole(folder_.Path() / name), "not a leftover") << name;
+        EXPECT_TRUE(LogIn(accounts, "anna", "secret", "192.168.1.5:1"));
+    }
+
     TEST_F(HostAccountsTest, ChangesAreWrittenAtOnceAndAListWithoutAdministratorIsRefused)
     {
         HostAccounts accounts(AccountsPath(), SessionsPath());

@@ -219,6 +219,48 @@ namespace
         EXPECT_EQ(2u, connections.size());
     }
 
+    // The tool has no log: what the user reads is all there is. It says why a home folder could not
+    // be made, and nothing it repeats from the file, the command line or the server can act on the
+    // terminal (a control sequence, the 8-bit CSI, a text-direction override).
+    TEST_F(ToolRunTests, MessagesSayWhyAFolderCouldNotBeMadeAndEscapeWhatTheyRepeat)
+    {
+        root.WriteFile("data/Blocked", "a file where the folder should go");
+        const std::string data = root.NarrowPath() + "/data";
+        const struct
+        {
+            std::string content;
+            std::string option;
+            std::string failure;
+            std::string err;
+        } cases[] = {
+            {"bob,0,0,0,0,0,,,/Data/Blocked/Bob,pw\n", "", "",
+             "Exception: Make directory '\"" + data + "/Blocked/Bob\"' failed. Reason: Not a directory\n"},
+            {"bob,0,0,0,0,0,,,Da\xC2\x9B" "31mta/Bob,pw\n", "", "",
+             "Exception: Full path is not absolute: \"Da\\u009B31mta/Bob\"\n"},
+            {"bob,0,0,0,0,0,,,/Data/Sta\x1B[8mff\xE2\x81\xA6,pw\n", "", "",
+             "Exception: Line 1 contains a home directory with a control or text-direction character: "
+             "'/Data/Sta\\x1B[8mff\\u2066'\n"},
+            {"bob,0,0,0,0,0,,,/Data,pw\n", "--\xE2\x80\xAE" "x", "", "Exception: Unknown option: --\\u202Ex\n"},
+            {"bob,0,0,0,0,0,,,/Data,pw\n", "", "Refused\xC2\x9B" "2J\x1B]0;title\x07\nby the server",
+             "Exception: Refused\\u009B2J\\x1B]0;title\\x07\nby the server\n"},
+        };
+        for (const auto& c : cases)
+        {
+            const std::string source = Pal::ToUtf8(WriteSource(c.content));
+            std::vector<std::string> arguments = {source, "--username", "admin", "--password", "secret"};
+            if (!c.option.empty())
+                arguments.push_back(c.option);
+            connectionFailure = c.failure;
+            EXPECT_EQ(1, Run(arguments)) << c.err;
+            EXPECT_EQ(c.err, err.str());
+            EXPECT_EQ(1u, server.users.size());
+            EXPECT_EQ(1u, server.shares.size());
+        }
+
+        EXPECT_EQ(1, Run({"users\xE2\x80\xAE" "vsc.exe", "--username", "admin", "--password", "secret"}));
+        EXPECT_EQ("Exception: Cannot open file: '\"users\\u202Evsc.exe\"'\n", err.str());
+    }
+
     TEST_F(ToolRunTests, AFailedConnectionIsReportedBeforeAnyErrorInTheFile)
     {
         const std::string source = Pal::ToUtf8(WriteSource("not a user line\n"));

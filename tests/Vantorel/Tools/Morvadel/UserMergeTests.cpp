@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <stdexcept>
@@ -74,6 +75,8 @@ namespace
 
     TEST(HomeShareResolverTests, RefusesHomesWithoutAShareOrLeavingTheirShare)
     {
+        const std::string controlRefusal =
+            "Line 7 contains a home directory with a control or text-direction character: ";
         const struct
         {
             std::wstring home;
@@ -89,9 +92,20 @@ namespace
             {L"/Data/Staff\\..", "Line 7 contains a home directory outside its share: '/Data/Staff/..'"},
             {L"/Data/./Bob", "Line 7 contains a home directory outside its share: '/Data/./Bob'"},
             {L"/Data/Bob/.", "Line 7 contains a home directory outside its share: '/Data/Bob/.'"},
-            {L"/Data/Bo\tb", "Line 7 contains a home directory outside its share: '/Data/Bo\\x09b'"},
-            {L"/Data/Bo\x01" L"b", "Line 7 contains a home directory outside its share: '/Data/Bo\\x01b'"},
-            {L"/Da\x7Fta/Bob", "Line 7 contains a home directory outside its share: '/Da\\x7Fta/Bob'"},
+            // Names the tool would create, as a folder and as a share every client lists, hold no
+            // character that could hide or disguise them where they are shown.
+            {L"/Data/Bo\tb", controlRefusal + "'/Data/Bo\\x09b'"},
+            {L"/Data/Bo\x01" L"b", controlRefusal + "'/Data/Bo\\x01b'"},
+            {L"/Da\x7Fta/Bob", controlRefusal + "'/Da\\x7Fta/Bob'"},
+            {L"/Data/Staff/\x9B" L"31mBob", controlRefusal + "'/Data/Staff/\\u009B31mBob'"},
+            {L"/Data/Bo\x85" L"b", controlRefusal + "'/Data/Bo\\u0085b'"},
+            {L"/Da\x80ta/Bob", controlRefusal + "'/Da\\u0080ta/Bob'"},
+            {L"/Data/Staff\x202E" L"fdp.exe", controlRefusal + "'/Data/Staff\\u202Efdp.exe'"},
+            {L"/Data/\x2066" L"Bob\x2069", controlRefusal + "'/Data/\\u2066Bob\\u2069'"},
+            {L"/Data/\x200F" L"Bob", controlRefusal + "'/Data/\\u200FBob'"},
+            {L"/Data/Bob\x061C", controlRefusal + "'/Data/Bob\\u061C'"},
+            {L"/Data\x202A/Bob", controlRefusal + "'/Data\\u202A/Bob'"},
+            {L"/Data/../B\x202Eob", controlRefusal + "'/Data/../B\\u202Eob'"},
         };
         for (const auto& c : cases)
         {
@@ -323,13 +337,60 @@ namespace
         EXPECT_TRUE(Pal::IO::IsDirectory(dataRoot + L"/Amy"));
     }
 
-    TEST_F(UserMergeTests, AHomeFolderThatCannotBeMadeStopsThePass)
+    // The tool has no log to look in: its message says why the folder could not be made.
+    TEST_F(UserMergeTests, AHomeFolderThatCannotBeMadeStopsThePassAndSaysWhy)
     {
         folder.WriteFile("data/Blocked", "a file where the folder should go");
+        Pal::IO::CreateDirectories(dataRoot + L"/Locked");
+        ASSERT_EQ(0, ::chmod(Pal::ToUtf8(dataRoot + L"/Locked").c_str(), 0555));
+        // A share whose own folder is gone fails the same way as any other folder that cannot be made.
+        server.shares.push_back(MountPointInformation(L"Gone", folder.WidePath() + L"/gone", false));
+        const std::string data = Pal::ToUtf8(dataRoot);
+        const std::string gone = folder.NarrowPath() + "/gone";
+        const struct
+        {
+            std::string home;
+            std::string message;
+            bool needsPermissionChecks;
+        } cases[] = {
+            {"/Data/Blocked/Bob",
+             "Make directory '\"" + data + "/Blocked/Bob\"' failed. Reason: Not a directory", false},
+            {"/Gone/Bob", "Make directory '\"" + gone + "/Bob\"' failed. Reason: Cannot open root folder \"" + gone +
+                              "\": No such file or directory", false},
+            {"/Data/Locked/Bob",
+             "Make directory '\"" + data + "/Locked/Bob\"' failed. Reason: Permission denied", true},
+            {"/Data/" + std::string(300, 'n'),
+             "Make directory '\"" + data + "/" + std::string(300, 'n') + "\"' failed. Reason: File name too long",
+             false},
+        };
+        for (const auto& c : cases)
+        {
+            if (c.needsPermissionChecks && ::geteuid() == 0)
+                continue; // permission bits do not stop the superuser
+            EXPECT_EQ(c.message, TestSupport::MessageOf([&] { Run({"bob,0,0,0,0,0,,," + c.home + ",pw"}); }));
+            EXPECT_TRUE(Sends().empty());
+            EXPECT_EQ(3u, server.shares.size());
+        }
+        ::chmod(Pal::ToUtf8(dataRoot + L"/Locked").c_str(), 0755);
+    }
 
-        EXPECT_EQ("Make directory '\"" + Pal::ToUtf8(dataRoot) + "/Blocked/Bob\"' failed.",
-                  TestSupport::MessageOf([&] { Run({"bob,0,0,0,0,0,,,/Data/Blocked/Bob,pw"}); }));
+    // A refused home ends the pass before its folder is made and before anything is sent: the server
+    // keeps its lists as they were, and the file can be mended and run again.
+    TEST_F(UserMergeTests, AHomeWithAControlOrDirectionCharacterIsNeverMade)
+    {
+        const std::vector<std::string> lines = {"bob,0,0,0,0,0,,,/Data/Bob,pw",
+                                                "eve,0,0,0,0,0,,,/Data/Staff\xE2\x80\xAE" "fdp.exe,pw",
+                                                "amy,0,0,0,0,0,,,/Data/Amy,pw"};
+
+        EXPECT_EQ("Line 2 contains a home directory with a control or text-direction character: "
+                  "'/Data/Staff\\u202Efdp.exe'",
+                  TestSupport::MessageOf([&] { Run(lines); }));
         EXPECT_TRUE(Sends().empty());
+        EXPECT_EQ(2u, server.shares.size());
+        EXPECT_EQ(1u, server.users.size());
+        EXPECT_TRUE(Pal::IO::IsDirectory(dataRoot + L"/Bob"));
+        EXPECT_FALSE(Pal::IO::Exists(dataRoot + L"/Staff\x202E" L"fdp.exe"));
+        EXPECT_FALSE(Pal::IO::Exists(dataRoot + L"/Amy"));
     }
 
     // A link inside the parent share cannot lead a new home folder, and the share made for it, outside.
@@ -342,10 +403,9 @@ namespace
 
         for (const std::string home : {"/Data/Staff/Bob", "/Data/Up/outside/Bob"})
         {
-            EXPECT_NE(std::string::npos,
-                      TestSupport::MessageOf([&] { Run({"bob,0,0,0,0,0,,,/Data" + home.substr(5) + ",pw"}); })
-                          .find("Make directory"))
-                << home;
+            EXPECT_EQ("Make directory '\"" + Pal::ToUtf8(dataRoot) + home.substr(5) +
+                          "\"' failed. Reason: a symbolic link on the way leads outside the share",
+                      TestSupport::MessageOf([&] { Run({"bob,0,0,0,0,0,,," + home + ",pw"}); }));
             EXPECT_TRUE(Sends().empty());
             EXPECT_FALSE(Pal::IO::Exists(outside + L"/Bob"));
             EXPECT_EQ(2u, server.shares.size());

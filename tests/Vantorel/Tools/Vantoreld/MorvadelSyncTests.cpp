@@ -203,7 +203,10 @@ namespace
             {"<b>bob</b>,0,0,0,0,0,,,/Share,pw", "Line 2 contains an invalid username"},
             {"bob,0,0,0,0,0,,,/Share/../../etc,pw", "Line 2 contains a home directory outside its share"},
             {"bob,0,0,0,0,0,,,/Share/./x,pw", "Line 2 contains a home directory outside its share"},
-            {"bob,0,0,0,0,0,,,/Share/escape/bob,pw", "Make directory"},
+            {"bob,0,0,0,0,0,,,/Share/escape/bob,pw",
+             "/escape/bob\"' failed. Reason: a symbolic link on the way leads outside the share"},
+            {"bob,0,0,0,0,0,,,/Share/B\xE2\x80\xAEob,pw",
+             "Line 2 contains a home directory with a control or text-direction character: '/Share/B\\u202Eob'"},
             {"bob,0,0,0,0,0,500000,,/Share,pw", "Line 2 contains an upload limit value below 1000000"},
             {"bob,0,0,0,0,0,,,/Share,  ", "Line 2 contains an empty password"},
             // The login refuses these passwords: stored, they would lock bob out.

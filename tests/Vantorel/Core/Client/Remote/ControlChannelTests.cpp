@@ -6,6 +6,7 @@
 #include "Vantorel/Core/Client/ControlChannelOfflineException.h"
 #include "Vantorel/Core/Client/RemoteRequests.h"
 #include "Vantorel/Core/Common/Rpc/SessionMessages.h"
+#include "Vantorel/Core/Common/Rpc/RpcTestSupport.h"
 #include "Vantorel/Core/Types/Network/ClientType.h"
 
 #include "FakeControlServer.h"
@@ -320,5 +321,48 @@ namespace
                       Vantorel::Core::Client::Detail::Exchange<SetDynamicBandwidthResponse>(
                           *channel, Vantorel::Core::Client::Detail::MakeRequestText<SetDynamicBandwidthRequest>(std::nullopt));
                   }));
+    }
+
+    TEST_F(ControlChannelTest, AnAnswerBeyondTheXmlBudgetIsRefusedBeforeItIsParsed)
+    {
+        using Vantorel::Core::Common::Rpc::Testing::Document;
+        using Vantorel::Core::Common::Rpc::Testing::ManyAttributes;
+        using Vantorel::Core::Common::Rpc::Testing::WithAttributes;
+        const std::string attributes = ManyAttributes(10000);
+        struct Case
+        {
+            std::string answer; // of the method "M"
+            std::string refusal;
+        };
+        const Case cases[] = {
+            {Document("response", "<M" + attributes + "/>"), "RPC data holds an XML element of too many attributes"},
+            {WithAttributes(Document("response", "<M/>"), "</response", attributes),
+             "RPC data holds an XML closing tag with more than its name"},
+        };
+        for (const Case& c : cases)
+        {
+            const auto answer = [&c](const std::string& method) {
+                const std::string text = c.answer;
+                return [text, method](const tinyxml2::XMLElement*) {
+                    std::string named = text;
+                    named.replace(named.find("<M"), 2, "<" + method);
+                    return named;
+                };
+            };
+            // The authentication answer, read before the session exists.
+            server.On("authentication", answer("authentication"));
+            auto refused = MakeChannel();
+            EXPECT_EQ(c.refusal, FailureText([&] { OpenChannel(*refused); }));
+
+            // An answer within the session.
+            server.On("authentication", nullptr);
+            server.On("setDynamicBandwidth", answer("setDynamicBandwidth"));
+            auto channel = MakeChannel();
+            OpenChannel(*channel);
+            EXPECT_EQ(c.refusal, FailureText([&] {
+                          Vantorel::Core::Client::Detail::Exchange<SetDynamicBandwidthResponse>(
+                              *channel, Vantorel::Core::Client::Detail::MakeRequestText<SetDynamicBandwidthRequest>(std::nullopt));
+                      }));
+        }
     }
 }

@@ -196,4 +196,29 @@ namespace Vantorel::Core::Common::Rpc
                                     elements.substr(0, (MaximumXmlNodes - 7) * 4) + "</ping></request></data>\n";
         EXPECT_STREQ("ping", ParsePayloadElement(fitting, true, &document)->Name());
     }
+
+    TEST(EnvelopeTests, AnElementOfTooManyAttributesOrAClosingTagWithAttributesIsRefusedBeforeItIsParsed)
+    {
+        // Each attribute costs the parser a comparison with every one before it in its element.
+        std::string attributes;
+        for (std::size_t attribute = 0; attribute < 10000; ++attribute)
+            attributes += " a" + std::to_string(attribute) + "=\"\"";
+        struct Case
+        {
+            std::string method;
+            std::string refusal;
+        };
+        const Case cases[] = {
+            {"<ping" + attributes + "/>", "RPC data holds an XML element of too many attributes"},
+            {"<ping></ping" + attributes + ">", "RPC data holds an XML closing tag with more than its name"},
+            {"<ping></x a=\">\"" + attributes + "></ping>", "RPC data holds an XML closing tag with more than its name"},
+        };
+        for (const Case& c : cases)
+        {
+            tinyxml2::XMLDocument document;
+            EXPECT_EQ(c.refusal, RuntimeMessage([&] { ParsePayloadElement(Document("request", c.method), true, &document); }));
+            EXPECT_EQ(nullptr, document.FirstChild()) << "nothing was parsed";
+            EXPECT_EQ(c.refusal, RuntimeMessage([&] { PackagedResult result(Document("response", c.method)); }));
+        }
+    }
 }

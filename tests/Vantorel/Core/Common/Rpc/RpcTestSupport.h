@@ -2,6 +2,7 @@
 
 #include "Pal/RuntimeException.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -27,5 +28,27 @@ namespace Vantorel::Core::Common::Rpc::Testing
     {
         return "<data" + dataAttributes + ">\n    <" + kind + ">\n        " + methodElement + "\n    </" + kind +
                ">\n</data>\n";
+    }
+
+    // count attributes of distinct names, as tightly as the parser reads them (" aaa=''aab=''..."):
+    // ten thousand take 60,001 bytes, within the size limit of a login.
+    inline std::string ManyAttributes(std::size_t count)
+    {
+        std::string text = " ";
+        for (std::size_t index = 0; index < count; ++index)
+        {
+            std::string name;
+            for (std::size_t rest = index; name.size() < 3 || rest > 0; rest /= 26)
+                name.insert(name.begin(), static_cast<char>('a' + rest % 26));
+            text += name + "=''";
+        }
+        return text;
+    }
+
+    // The text with the attributes added to the first tag that begins with tag ("<ping" or "</request").
+    inline std::string WithAttributes(std::string text, const std::string& tag, const std::string& attributes)
+    {
+        text.insert(text.find(tag) + tag.size(), attributes);
+        return text;
     }
 }

@@ -3,12 +3,14 @@
 #include "Pal/Network/NetworkInitializer.h"
 #include "Pal/Network/Socket.h"
 #include "Pal/RuntimeException.h"
+#include "Vantorel/Core/Common/Rpc/ControlChannelReader.h"
 #include "Vantorel/Core/Common/Rpc/ExceptionResponse.h"
 #include "Vantorel/Core/Server/Session/IInitialAuthenticationCallbacksForRpc.h"
 #include "Vantorel/Core/Server/Session/IUserReportLoggingForRpc.h"
 #include "Vantorel/Core/Server/Session/ServerTlsIdentity.h"
 
 #include "MainTestSupport.h"
+#include "Vantorel/Core/Common/Rpc/RpcTestSupport.h"
 #include "Vantorel/Core/Server/ServerTestSupport.h"
 #include "support/EnvironmentOverride.h"
 #include "support/TemporaryFolder.h"
@@ -264,6 +266,33 @@ namespace
             EXPECT_FALSE(session_->IsRunning());
         }
         EXPECT_EQ(std::vector<std::string>{"failure anna: Cannot validate user."}, loginReport_.Entries());
+    }
+
+    TEST_F(ClientSessionTest, AFirstRequestBeyondTheXmlBudgetIsRefusedBeforeItIsParsed)
+    {
+        // Within the login's size limit, each would cost the parser a comparison of every attribute
+        // with each before it.
+        const std::string attributes = Common::Rpc::Testing::ManyAttributes(10000);
+        const std::string login = AuthenticationText("anna", "secret");
+        struct Case
+        {
+            std::string request;
+            std::string refusal;
+        };
+        const Case cases[] = {
+            {Common::Rpc::Testing::WithAttributes(login, "<authentication", attributes),
+             "RPC data holds an XML element of too many attributes"},
+            {Common::Rpc::Testing::WithAttributes(login, "</request", attributes),
+             "RPC data holds an XML closing tag with more than its name"},
+        };
+        for (const Case& c : cases)
+        {
+            ASSERT_LT(c.request.size(), Common::Rpc::UnauthenticatedMessageLimit);
+            EXPECT_EQ(c.refusal, Server::Testing::FailureText([&] { StartWith(c.request); }));
+            EXPECT_TRUE(client_->IsClosedByServer());
+            EXPECT_FALSE(session_->IsRunning());
+        }
+        EXPECT_TRUE(loginReport_.Entries().empty());
     }
 
     TEST_F(ClientSessionTest, CloseWakesABlockedReadWithoutAFailureOrADropRequest)

@@ -279,6 +279,34 @@ namespace
         EXPECT_TRUE(log.TextsStartingWith("Controller operator operation failed: ").empty());
     }
 
+    TEST_F(RpcSessionTest, ARequestBeyondTheXmlBudgetIsRefusedBeforeItIsParsedAndTheSessionGoesOn)
+    {
+        server.handlers.Register("getCapacity", [](const RequestContext&) { return Response("getCapacity"); });
+        NetworkTests::LogCapture log;
+        Connection connection(server);
+        // Written as a foreign peer would: this system's client refuses to send them.
+        ControlChannelReader answers([&connection]() { return connection.ClientStream().Read(); });
+        const std::string attributes = Testing::ManyAttributes(10000);
+        struct Case
+        {
+            std::string request;
+            std::string refusal;
+        };
+        const Case cases[] = {
+            {Testing::WithAttributes(Request("getCapacity"), "<getCapacity", attributes),
+             "RPC data holds an XML element of too many attributes"},
+            {Testing::WithAttributes(Request("getCapacity"), "</request", attributes),
+             "RPC data holds an XML closing tag with more than its name"},
+        };
+        for (const Case& c : cases)
+        {
+            connection.ClientStream().Write(c.request);
+            EXPECT_EQ(InternalServerError, answers.ReadMessage());
+            EXPECT_TRUE(log.Contains(Pal::Logging::Warning, "RPC server action exception: " + c.refusal));
+        }
+        EXPECT_EQ(Response("getCapacity"), connection.client->Execute(Request("getCapacity")).GetText());
+    }
+
     TEST_F(RpcSessionTest, HandlersOfAllSessionsTakeTurnsWhileTheirReadsGoOn)
     {
         std::mutex mutex;

@@ -1,0 +1,63 @@
+#include "Vantorel/Tools/Morvadel/MessageText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+    // What a terminal would act on (move the cursor, start a control sequence, reverse the text that
+    // follows) is written out; the characters around it and every other character stay as they are.
+    TEST(MessageTextTests, DisplayControlsAreWrittenOutAndEverythingElseStays)
+    {
+        const struct
+        {
+            std::string text;
+            std::string escaped;
+        } cases[] = {
+            {"plain /Data/Bob", "plain /Data/Bob"},
+            {"Zo\xC3\xAB \xE6\x97\xA5 \xF0\x9F\x93\x81", "Zo\xC3\xAB \xE6\x97\xA5 \xF0\x9F\x93\x81"},
+            // C0 controls and DEL, as bytes.
+            {"a\x1B[2Jb\x7F\tc\rd", "a\\x1B[2Jb\\x7F\\x09c\\x0Dd"},
+            // C1 controls: the 8-bit CSI, NEL and both ends of the range; U+00A0 is text.
+            {"a\xC2\x9B" "31mb", "a\\u009B31mb"},
+            {"\xC2\x80\xC2\x85\xC2\x9F\xC2\xA0", "\\u0080\\u0085\\u009F\xC2\xA0"},
+            // Direction marks, embeddings, overrides and isolates, and the two separators; their
+            // neighbours U+2027, U+202F, U+2065 and U+206A are text.
+            {"Bo\xE2\x80\xAE" "fdp.exe", "Bo\\u202Efdp.exe"},
+            {"\xE2\x80\x8E\xE2\x80\x8F\xD8\x9C", "\\u200E\\u200F\\u061C"},
+            {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD", "\\u202A\\u202B\\u202C\\u202D"},
+            {"\xE2\x81\xA6\xE2\x81\xA7\xE2\x81\xA8\xE2\x81\xA9", "\\u2066\\u2067\\u2068\\u2069"},
+            {"\xE2\x80\xA8\xE2\x80\xA9", "\\u2028\\u2029"},
+            {"\xE2\x80\xA7\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA", "\xE2\x80\xA7\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA"},
+            // A longer form than a character needs is shown as its bytes, so an override cannot
+            // pass in disguise.
+            {"a\xF0\x82\x80\xAE" "b", "a\\xF0\\x82\\x80\\xAEb"},
+            {"\xC0\xAF", "\\xC0\\xAF"},
+            // Not UTF-8: every byte outside ASCII as well.
+            {"p\xE4ss \xC2\x9B", "p\\xE4ss \\xC2\\x9B"},
+            {"\x9B" "2J", "\\x9B2J"},
+        };
+        for (const auto& c : cases)
+        {
+            EXPECT_EQ(c.escaped, Morvadel::Escaped(c.text)) << c.escaped;
+            // A message keeps its own line breaks and nothing else.
+            std::string withBreak = c.text + "\n";
+            EXPECT_EQ(c.escaped + "\n", Morvadel::EscapedMessage(withBreak)) << c.escaped;
+        }
+        EXPECT_EQ("one\\x0Atwo", Morvadel::Escaped("one\ntwo"));
+        EXPECT_EQ("one\ntwo\\x0D\\x1B", Morvadel::EscapedMessage("one\ntwo\r\x1B"));
+    }
+
+    TEST(MessageTextTests, DisplayControlRuleForNames)
+    {
+        for (const char32_t c : {U'\x00', U'\x1F', U'\x7F', U'\x80', U'\x9B', U'\x9F', U'\x061C', U'\x200E', U'\x200F',
+                                 U'\x2028', U'\x2029', U'\x202A', U'\x202E', U'\x2066', U'\x2069'})
+            EXPECT_TRUE(Morvadel::IsDisplayControl(c)) << static_cast<unsigned>(c);
+        for (const char32_t c : {U' ', U'~', U'\xA0', U'\xE9', U'\x061B', U'\x200D', U'\x2027', U'\x202F', U'\x2065',
+                                 U'\x206A', U'\x1F4C1'})
+            EXPECT_FALSE(Morvadel::IsDisplayControl(c)) << static_cast<unsigned>(c);
+        EXPECT_TRUE(Morvadel::ContainsDisplayControl(L"Staff\x202E" L"b"));
+        EXPECT_FALSE(Morvadel::ContainsDisplayControl(L"Staff/B\xF6" L"b"));
+    }
+}
