@@ -1,6 +1,6 @@
 // A stand-in server host for the benchmark when Vantoreld is not built: the in-process server on
 // 127.0.0.1 and the given ports, one share "Bench" on the given folder, and the user "admin" with
-// the default administrator password. Its callbacks are the test suite's mocks with fixed answers.
+// the default administrator password (and any user named "bench..." or "probe" with it). Its callbacks are the test suite's mocks with fixed answers.
 
 #include "Vantorel/Core/Server/ServerMain.h"
 
@@ -59,7 +59,8 @@ int main(int argc, char* argv[])
     const auto authenticate = [](const auto&, const auto&, const std::string& userName, const std::string& password,
                                  const auto&, const auto&, UserAccountData& account, auto&) {
         account = MakeAccount(userName, true);
-        return userName == "admin" && password == "vantorel";
+        // "admin", and the users of the memory benchmark ("bench0", "bench1", ... and "probe").
+        return (userName == "admin" || userName.rfind("bench", 0) == 0 || userName == "probe") && password == "vantorel";
     };
     ON_CALL(userManagement, AuthenticateUser(_, _, _, _, _, _, _, _)).WillByDefault(authenticate);
     ON_CALL(userManagement, GetUserAccount(_, _)).WillByDefault([](UserAccountData& account, const std::string& userName) {

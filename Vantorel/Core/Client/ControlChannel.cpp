@@ -347,7 +347,8 @@ namespace Vantorel::Core::Client
     {
         try
         {
-            Exchange(Detail::MakeRequestText<Common::Rpc::CloseControllerRequest>(), Common::Rpc::MessageLimit);
+            Exchange(Detail::MakeRequestText<Common::Rpc::CloseControllerRequest>(),
+                     Common::Rpc::AnswerLimitFor(Common::Rpc::CloseControllerRequest::MethodName));
         }
         catch (const std::exception&)
         {

@@ -81,7 +81,8 @@ namespace Vantorel::Core::Client
             // The server shows the session's progress to others (an administrator's activity view);
             // only this client knows how far the data has reached its disk.
             impl.controlChannel->SendRequest(Detail::MakeRequestText<Rpc::SetClientUploadTransferOverallStatusRequest>(
-                BuildOwnOverallStatus(disks->diskStatusList, disks->mountPointsVersion), BuildPendingJobsSnapshots()));
+                BuildOwnOverallStatus(disks->diskStatusList, disks->mountPointsVersion), BuildPendingJobsSnapshots()),
+                Rpc::AnswerLimitFor(Rpc::SetClientUploadTransferOverallStatusResponse::MethodName));
         }
         return BuildOwnOverallStatus(disks->diskStatusList, disks->mountPointsVersion);
     }

@@ -253,7 +253,8 @@ namespace Vantorel::Core::Client
         try
         {
             answer = impl.controlChannel->SendRequest(
-                Detail::MakeRequestText<Rpc::CancelTransferRequest>(Types::Identifiers::TransferID(transferId)));
+                Detail::MakeRequestText<Rpc::CancelTransferRequest>(Types::Identifiers::TransferID(transferId)),
+                Rpc::AnswerLimitFor(Rpc::CancelTransferResponse::MethodName));
         }
         catch (...)
         {
@@ -290,7 +291,8 @@ namespace Vantorel::Core::Client
         {
             // The server sends, so the server paces.
             if (authenticated)
-                impl.controlChannel->SendRequest(Detail::MakeRequestText<Rpc::SetDynamicBandwidthRequest>(bandwidthLimit));
+                impl.controlChannel->SendRequest(Detail::MakeRequestText<Rpc::SetDynamicBandwidthRequest>(bandwidthLimit),
+                                                 Rpc::AnswerLimitFor(Rpc::SetDynamicBandwidthResponse::MethodName));
         }
         else if (authenticated)
         {

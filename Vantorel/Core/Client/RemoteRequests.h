@@ -5,6 +5,7 @@
 #include "Vantorel/Core/Client/ControlChannel.h"
 #include "Vantorel/Core/Common/Rpc/Envelope.h"
 #include "Vantorel/Core/Common/Rpc/MessageCodec.h"
+#include "Vantorel/Core/Common/Rpc/MessageSizeLimits.h"
 #include "Vantorel/Core/Common/Rpc/PackagedResult.h"
 #include "Vantorel/Core/Types/SoftwareVersion.h"
 
@@ -40,11 +41,11 @@ namespace Vantorel::Core::Client::Detail
         return Response::FromXml(payload);
     }
 
-    // One exchange on the channel, read as the response class.
+    // One exchange on the channel, read as the response class. The answer may be as long as its
+    // method's answers may be (AnswerLimitFor): an answer that never carries a list is held small.
     template <typename Response>
-    Common::Rpc::OwnedMessage<Response> Exchange(ControlChannel& channel, const std::string& requestText,
-                                                 std::size_t responseLimit = Common::Rpc::MessageLimit)
+    Common::Rpc::OwnedMessage<Response> Exchange(ControlChannel& channel, const std::string& requestText)
     {
-        return ReadAnswer<Response>(channel.SendRequest(requestText, responseLimit));
+        return ReadAnswer<Response>(channel.SendRequest(requestText, Common::Rpc::AnswerLimitFor(Response::MethodName)));
     }
 }

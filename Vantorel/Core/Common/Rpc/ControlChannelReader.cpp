@@ -2,7 +2,7 @@
 
 #include "Pal/ArgumentChecks.h"
 #include "Pal/Network/SslStreamException.h"
-#include "Pal/RuntimeException.h"
+#include "Vantorel/Core/Common/Rpc/InFlightMessageBytes.h"
 
 #include <algorithm>
 #include <utility>
@@ -14,17 +14,93 @@ namespace Vantorel::Core::Common::Rpc
         const std::string ByteOrderMark = "\xEF\xBB\xBF";
         const std::string StartTag = "<data ";
         const std::string EndTag = "</data>";
+        // Growth that the budget cannot give at twice the size is asked for in steps of this.
+        constexpr std::size_t GrowthStep = 1024 * 1024;
 
         bool IsBetweenMessages(char character)
         {
             return character == '\n' || character == '\r' || character == ' ' || character == '\t';
         }
 
+        bool IsNameCharacter(char character)
+        {
+            return (character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z') ||
+                   (character >= '0' && character <= '9') || character == '_' || character == '-' ||
+                   character == '.' || character == ':';
+        }
+
         [[noreturn]] void ThrowFraming(const std::string& text)
         {
             throw Pal::Network::SslStreamException(text);
         }
+
+        // Just past the ">" of the tag that begins at the "<" at; quoted values are skipped whole.
+        // Nothing when the tag has not ended yet.
+        std::optional<std::size_t> PastTag(const std::string& text, std::size_t at)
+        {
+            for (std::size_t index = at + 1; index < text.size(); ++index)
+            {
+                const char character = text[index];
+                if (character == '"' || character == '\'')
+                {
+                    const std::size_t close = text.find(character, index + 1);
+                    if (close == std::string::npos)
+                        return std::nullopt;
+                    index = close;
+                }
+                else if (character == '>')
+                    return index + 1;
+            }
+            return std::nullopt;
+        }
+
+        std::size_t SkipBlanks(const std::string& text, std::size_t at)
+        {
+            while (at < text.size() && IsBetweenMessages(text[at]))
+                ++at;
+            return at;
+        }
+
+        // The method of a message as its sender prints it: "<data ...>", "<request ...>" or
+        // "<response ...>", then the method's start tag, with nothing but blanks between them. Nothing
+        // while the bytes do not tell yet; the empty name for any other shape.
+        std::optional<std::string> FindMethodName(const std::string& text, std::size_t startTag)
+        {
+            const std::optional<std::size_t> pastData = PastTag(text, startTag);
+            if (!pastData)
+                return std::nullopt;
+            std::size_t at = SkipBlanks(text, *pastData);
+            if (at >= text.size())
+                return std::nullopt;
+            if (text[at] != '<')
+                return std::string();
+            const std::optional<std::size_t> pastKind = PastTag(text, at);
+            if (!pastKind)
+                return std::nullopt;
+            const std::string kind = text.substr(at, *pastKind - at);
+            const bool isKind = kind.rfind("<request", 0) == 0 || kind.rfind("<response", 0) == 0;
+            if (!isKind || kind[kind.size() - 2] == '/')
+                return std::string();
+            at = SkipBlanks(text, *pastKind);
+            if (at >= text.size())
+                return std::nullopt;
+            if (text[at] != '<')
+                return std::string();
+            std::size_t end = at + 1;
+            while (end < text.size() && IsNameCharacter(text[end]))
+                ++end;
+            if (end == text.size())
+                return std::nullopt;
+            const char after = text[end];
+            if (!IsBetweenMessages(after) && after != '/' && after != '>')
+                return std::string();
+            return text.substr(at + 1, end - at - 1);
+        }
     }
+
+    MessageRefusedException::MessageRefusedException(const std::string& reason) : Pal::RuntimeException(reason) {}
+
+    MessageRefusedException::~MessageRefusedException() = default;
 
     ControlChannelReader::ControlChannelReader(ChunkReader chunkReader, std::size_t messageLimit)
         : chunkReader_(std::move(chunkReader)), messageLimit_(messageLimit)
@@ -33,17 +109,33 @@ namespace Vantorel::Core::Common::Rpc
         Pal::CheckNonZeroSize(messageLimit_, "messageLimit");
     }
 
+    ControlChannelReader::~ControlChannelReader()
+    {
+        ReleaseCharge();
+    }
+
     std::string ControlChannelReader::ReadMessage()
     {
+        ReleaseCharge();
         try
         {
             return ReadMessageOrThrow();
+        }
+        catch (const MessageRefusedException&)
+        {
+            // The message was read to its end: the connection is in step, the next message follows.
+            throw;
         }
         catch (...)
         {
             Reset();
             throw;
         }
+    }
+
+    void ControlChannelReader::ReleaseMessage()
+    {
+        ReleaseCharge();
     }
 
     void ControlChannelReader::SetMessageLimit(std::size_t limit)
@@ -55,35 +147,77 @@ namespace Vantorel::Core::Common::Rpc
     void ControlChannelReader::Reset()
     {
         std::string().swap(buffer_);
+        ReleaseCharge();
         dropped_ = 0;
         started_ = false;
         searchFrom_ = 0;
+        firstByteSeen_ = false;
+        methodLimit_.reset();
+        waited_ = std::chrono::milliseconds(0);
+        discarding_ = false;
+        discarded_ = 0;
+    }
+
+    void ControlChannelReader::ReleaseCharge()
+    {
+        if (budget_ != nullptr && charged_ > 0)
+            budget_->Release(charged_);
+        charged_ = 0;
     }
 
     std::string ControlChannelReader::ReadMessageOrThrow()
     {
         for (;;)
         {
-            if (!started_)
+            if (discarding_)
+                DiscardOrFinish();
+            else
             {
-                DropBytesBetweenMessages();
-                started_ = CheckStart();
-            }
-            if (started_)
-            {
-                const std::size_t endTag = buffer_.find(EndTag, searchFrom_);
-                if (endTag != std::string::npos)
-                    return TakeMessage(endTag);
-                // An end tag cut by the next read begins within the last bytes searched.
-                if (buffer_.size() >= EndTag.size())
-                    searchFrom_ = std::max(searchFrom_, buffer_.size() - (EndTag.size() - 1));
+                if (!started_)
+                {
+                    DropBytesBetweenMessages();
+                    started_ = CheckStart();
+                }
+                if (started_)
+                {
+                    const std::size_t endTag = buffer_.find(EndTag, searchFrom_);
+                    if (endTag != std::string::npos)
+                        return TakeMessage(endTag);
+                    // An end tag cut by the next read begins within the last bytes searched.
+                    if (buffer_.size() >= EndTag.size())
+                        searchFrom_ = std::max(searchFrom_, buffer_.size() - (EndTag.size() - 1));
+                }
             }
 
             const std::string chunk = chunkReader_();
             if (chunk.empty())
                 ThrowFraming("Could not read string from remote connection.");
             AppendChunk(chunk);
+            if (!started_ && !discarding_)
+                DropBytesBetweenMessages();
+            // The time runs from the message's first byte: line ends between messages do not start it.
+            if (buffer_.empty() && !discarding_)
+                continue;
+            if (!firstByteSeen_)
+            {
+                firstByteSeen_ = true;
+                firstByteTime_ = Now();
+            }
+            CheckArrivalTime();
         }
+    }
+
+    std::chrono::steady_clock::time_point ControlChannelReader::Now() const
+    {
+        return clock_ ? clock_() : std::chrono::steady_clock::now();
+    }
+
+    void ControlChannelReader::CheckArrivalTime()
+    {
+        const std::size_t received = dropped_ + discarded_ + buffer_.size();
+        const auto allowance = MessageArrivalAllowance + std::chrono::seconds(received / MessageArrivalBytesPerSecond);
+        if (Now() - firstByteTime_ > allowance)
+            ThrowFraming("RPC data did not arrive in time");
     }
 
     void ControlChannelReader::DropBytesBetweenMessages()
@@ -128,27 +262,133 @@ namespace Vantorel::Core::Common::Rpc
         dropped_ = 0;
         started_ = false;
         searchFrom_ = 0;
+        firstByteSeen_ = false;
+        methodLimit_.reset();
+        waited_ = std::chrono::milliseconds(0);
         return message;
+    }
+
+    std::size_t ControlChannelReader::LimitWith(const std::string& chunk)
+    {
+        if (!methodLimits_)
+            return messageLimit_;
+        if (!methodLimit_)
+        {
+            // Until the method is known the message holds less than SmallMessageLimit, and one read
+            // is one TLS record: this copy is small.
+            std::string start = buffer_;
+            start.append(chunk, 0, std::min(chunk.size(), SmallMessageLimit));
+            const std::size_t startTag = start.find(StartTag);
+            if (startTag != std::string::npos)
+            {
+                const std::optional<std::string> method = FindMethodName(start, startTag);
+                if (method)
+                    methodLimit_ = method->empty() ? SmallMessageLimit : methodLimits_(*method);
+            }
+        }
+        return std::min(messageLimit_, methodLimit_.value_or(SmallMessageLimit));
     }
 
     void ControlChannelReader::AppendChunk(const std::string& chunk)
     {
+        if (discarding_)
+        {
+            discarded_ += chunk.size();
+            if (dropped_ + discarded_ + buffer_.size() > messageLimit_)
+                ThrowFraming("RPC data exceeds the size limit of " + std::to_string(messageLimit_) + " bytes");
+            buffer_.append(chunk);
+            return;
+        }
         const std::size_t needed = buffer_.size() + chunk.size();
-        if (dropped_ + needed > messageLimit_)
+        const std::size_t limit = LimitWith(chunk);
+        if (dropped_ + needed > limit)
         {
             std::ostringstream message = Pal::MakeMessageStream();
-            message << "RPC data exceeds the size limit of " << messageLimit_ << " bytes";
+            message << "RPC data exceeds the size limit of " << limit << " bytes";
             ThrowFraming(message.str());
         }
-        if (needed > buffer_.capacity())
+        if (needed > buffer_.capacity() && !Grow(needed))
         {
-            // Doubling as usual, but never beyond the limit; a fresh string takes exactly what it is
-            // asked for, where growing one in place may double past it.
-            std::string grown;
-            grown.reserve(std::min(messageLimit_ - dropped_, std::max(needed, 2 * buffer_.capacity())));
-            grown.append(buffer_);
-            buffer_.swap(grown);
+            StartDiscarding();
+            AppendChunk(chunk);
+            return;
         }
         buffer_.append(chunk);
+    }
+
+    bool ControlChannelReader::Grow(std::size_t needed)
+    {
+        const std::size_t ceiling = messageLimit_ - dropped_;
+        // Doubling as usual, but never beyond the limit; a fresh string takes exactly what it is asked
+        // for, where growing one in place may double past it.
+        std::size_t capacity = std::min(ceiling, std::max(needed, 2 * buffer_.capacity()));
+        if (budget_ != nullptr && capacity > SmallMessageLimit)
+        {
+            const auto now = std::chrono::steady_clock::now();
+            if (!Charge(capacity, now))
+            {
+                // No room to double: just what the message needs, in steps, waiting for others to give
+                // some back.
+                capacity = std::min(ceiling, (needed + GrowthStep - 1) / GrowthStep * GrowthStep);
+                // One wait for the whole message, however many times it grows.
+                const bool charged = Charge(capacity, now + (InFlightWaitLimit - waited_));
+                waited_ += std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - now);
+                waited_ = std::min<std::chrono::milliseconds>(waited_, InFlightWaitLimit);
+                if (!charged)
+                    return false;
+            }
+        }
+        std::string grown;
+        grown.reserve(capacity);
+        grown.append(buffer_);
+        buffer_.swap(grown);
+        return true;
+    }
+
+    bool ControlChannelReader::Charge(std::size_t capacity, std::chrono::steady_clock::time_point deadline)
+    {
+        if (capacity <= charged_)
+            return true;
+        if (!budget_->Charge(capacity - charged_, charged_, deadline, cancelled_))
+            return false;
+        charged_ = capacity;
+        return true;
+    }
+
+    void ControlChannelReader::StartDiscarding()
+    {
+        discarding_ = true;
+        // The end tag may have begun in the last bytes kept; what came before counts as read.
+        const std::size_t keep = std::min(buffer_.size(), EndTag.size() - 1);
+        discarded_ = buffer_.size() - keep;
+        std::string tail = buffer_.substr(buffer_.size() - keep);
+        std::string().swap(buffer_);
+        buffer_ = std::move(tail);
+        ReleaseCharge();
+    }
+
+    void ControlChannelReader::DiscardOrFinish()
+    {
+        const std::size_t endTag = buffer_.find(EndTag);
+        if (endTag == std::string::npos)
+        {
+            const std::size_t keep = std::min(buffer_.size(), EndTag.size() - 1);
+            buffer_.erase(0, buffer_.size() - keep);
+            return;
+        }
+        std::size_t end = endTag + EndTag.size();
+        if (end < buffer_.size() && buffer_[end] == '\n')
+            end += 1;
+        buffer_.erase(0, end);
+        discarding_ = false;
+        discarded_ = 0;
+        dropped_ = 0;
+        started_ = false;
+        searchFrom_ = 0;
+        firstByteSeen_ = false;
+        methodLimit_.reset();
+        waited_ = std::chrono::milliseconds(0);
+        throw MessageRefusedException(
+            "The server is busy with other large requests and did not read this one. Try again later.");
     }
 }

@@ -5,6 +5,7 @@
 #include "Pal/Text/Numbers.h"
 #include "Pal/Xml/Xml.h"
 #include "Vantorel/Core/Common/Rpc/MessageBudget.h"
+#include "Vantorel/Core/Common/Rpc/ReceivedAttributes.h"
 #include "Vantorel/Core/Common/Rpc/RequestExcerpt.h"
 
 #include <cstring>
@@ -67,6 +68,7 @@ namespace Vantorel::Core::Common::Rpc
             Pal::Throw("Cannot parse RPC request payload from supplied XML string ", MakeRequestExcerpt(text),
                        ParserDetail(*document));
         }
+        CheckReceivedAttributes(*document);
         tinyxml2::XMLElement* data = document->FirstChildElement(DataElementName);
         if (data == nullptr)
             Pal::Throw("No data Element.");

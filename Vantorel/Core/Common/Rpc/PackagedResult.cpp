@@ -4,6 +4,7 @@
 #include "Pal/Xml/Xml.h"
 #include "Vantorel/Core/Common/Rpc/Envelope.h"
 #include "Vantorel/Core/Common/Rpc/MessageBudget.h"
+#include "Vantorel/Core/Common/Rpc/ReceivedAttributes.h"
 
 #include <utility>
 
@@ -50,6 +51,7 @@ namespace Vantorel::Core::Common::Rpc
                 Pal::Throw("Cannot recover response from supplied XML string, : ", detail);
             Pal::Throw("Cannot recover response from supplied XML string");
         }
+        CheckReceivedAttributes(*document);
         tinyxml2::XMLElement* data = document->FirstChildElement("data");
         if (data == nullptr)
             Pal::Throw("No root data Element in response XML.");

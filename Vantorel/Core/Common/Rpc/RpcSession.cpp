@@ -5,6 +5,7 @@
 #include "Pal/SystemUtilities.h"
 #include "Vantorel/Core/Common/Rpc/ExceptionResponse.h"
 #include "Vantorel/Core/Common/Rpc/MessageBudget.h"
+#include "Vantorel/Core/Common/Rpc/MessageSizeLimits.h"
 
 #include <exception>
 #include <utility>
@@ -12,13 +13,14 @@
 namespace Vantorel::Core::Common::Rpc
 {
     RpcSession::RpcSession(ControlChannelReader::ChunkReader chunkReader, Writer writer,
-                           std::size_t authenticatedMessageLimit)
+                           std::size_t authenticatedMessageLimit, InFlightMessageBytes* budget)
         : reader_(std::move(chunkReader), UnauthenticatedMessageLimit)
         , writer_(std::move(writer))
         , authenticatedMessageLimit_(authenticatedMessageLimit)
     {
         Pal::CheckNotNull(writer_, "writer");
         Pal::CheckNonZeroSize(authenticatedMessageLimit_, "authenticatedMessageLimit");
+        reader_.SetInFlightBudget(budget);
     }
 
     std::string RpcSession::ReadRequest()
@@ -34,6 +36,7 @@ namespace Vantorel::Core::Common::Rpc
     void RpcSession::MarkAuthenticated()
     {
         reader_.SetMessageLimit(authenticatedMessageLimit_);
+        reader_.SetMethodLimits([](const std::string& methodName) { return RequestLimitFor(methodName); });
     }
 
     bool RpcSession::ReadAndProcessRequest(const RequestProcessor& processor)
@@ -41,7 +44,17 @@ namespace Vantorel::Core::Common::Rpc
         bool closeController = false;
         std::size_t messageBytes = 0;
         {
-            const std::string request = reader_.ReadMessage();
+            std::string request;
+            try
+            {
+                request = reader_.ReadMessage();
+            }
+            catch (const MessageRefusedException& refusal)
+            {
+                PAL_LOG(Pal::Logging::Warning, "RPC request not read: " << refusal.what());
+                writer_(MakeExceptionResponse(refusal.what()));
+                return false;
+            }
             RpcResult result = ProcessOrAnswerInternalError(processor, request);
             // The client would drop the connection on such an answer; it learns why instead.
             if (const std::optional<std::string> reason = WhyPeerWouldRefuse(result.response, "answer"))
@@ -53,6 +66,7 @@ namespace Vantorel::Core::Common::Rpc
             closeController = result.closeController;
             messageBytes = request.size() + result.response.size();
         }
+        reader_.ReleaseMessage();
         // A large message (a transfer's file list) leaves megabytes of parsed and printed documents
         // freed on the heap; the transfer that follows runs long and needs none of them.
         if (messageBytes >= LargeMessageBytes)

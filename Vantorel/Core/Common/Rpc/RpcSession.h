@@ -29,9 +29,10 @@ namespace Vantorel::Core::Common::Rpc
         // Writes one whole message on the stream (in TLS writes of at most 16,384 bytes).
         using Writer = std::function<void(const std::string& text)>;
 
-        // Requests are read with the login limit until MarkAuthenticated.
+        // Requests are read with the login limit until MarkAuthenticated. A budget given is charged
+        // with every large request (ControlChannelReader::SetInFlightBudget) and outlives the session.
         RpcSession(ControlChannelReader::ChunkReader chunkReader, Writer writer,
-                   std::size_t authenticatedMessageLimit = MessageLimit);
+                   std::size_t authenticatedMessageLimit = MessageLimit, InFlightMessageBytes* budget = nullptr);
 
         RpcSession(const RpcSession&) = delete;
         RpcSession& operator=(const RpcSession&) = delete;
@@ -40,12 +41,15 @@ namespace Vantorel::Core::Common::Rpc
         std::string ReadRequest();
         void WriteResponse(const std::string& text);
 
-        // Raises the reader's limit from the login size to the authenticated one.
+        // Raises the reader's limit from the login size to the authenticated one, for the requests
+        // whose method may carry lists (RequestLimitFor); every other one keeps its small limit.
         void MarkAuthenticated();
 
         // One turn of the loop: reads a request, answers it (a failing processor is answered with
         // "Internal Server Error.", one the client would refuse on receipt with the reason why) and
-        // writes the answer. Returns true after "closeController".
+        // writes the answer. Returns true after "closeController". A request the reader refused whole
+        // (no room in the budget) is answered with the reason. The request's charge to the budget is
+        // given back once the answer is written.
         // Failures of the stream and of the framing pass through. After a request and answer of
         // LargeMessageBytes or more together, the freed heap goes back to the system.
         bool ReadAndProcessRequest(const RequestProcessor& processor);
@@ -58,7 +62,11 @@ namespace Vantorel::Core::Common::Rpc
 
         // Makes the loop end before its next request; the owner also closes the stream to wake a
         // blocked read.
-        void StopReading() { reading_ = false; }
+        void StopReading()
+        {
+            reading_ = false;
+            reader_.Cancel();
+        }
         bool IsReading() const { return reading_; }
 
         const ControlChannelReader& GetReader() const { return reader_; }

@@ -8,6 +8,7 @@
 #include "Vantorel/Core/Common/Rpc/ControlChannelReader.h"
 #include "Vantorel/Core/Common/Rpc/Envelope.h"
 #include "Vantorel/Core/Common/Rpc/ExceptionResponse.h"
+#include "Vantorel/Core/Common/Rpc/InFlightMessageBytes.h"
 #include "Vantorel/Core/Common/Rpc/SessionMessages.h"
 #include "Vantorel/Core/Server/Session/IInitialAuthenticationCallbacksForRpc.h"
 #include "Vantorel/Core/Server/Session/IUserReportLoggingForRpc.h"
@@ -76,8 +77,9 @@ namespace Vantorel::Core::Server::Session
         remoteAddress_ = socket->GetRemoteEndpoint().GetHost();
         stream_ = tls.Accept(socket, Common::Rpc::ControlChannelReceiveTimeoutMilliseconds);
         Pal::Network::SslStream* const stream = stream_.get();
-        rpc_ = std::make_unique<Common::Rpc::RpcSession>([stream]() { return stream->Read(); },
-                                                         [stream](const std::string& text) { stream->Write(text); });
+        rpc_ = std::make_unique<Common::Rpc::RpcSession>(
+            [stream]() { return stream->Read(); }, [stream](const std::string& text) { stream->Write(text); },
+            Common::Rpc::MessageLimit, &Common::Rpc::InFlightMessageBytes::ForServer());
 
         bool authenticated = false;
         try

@@ -6,6 +6,7 @@
 #include "Vantorel/Core/Types/IO/PartialFiles.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace Vantorel::Core::Types::IO
 {
@@ -14,6 +15,13 @@ namespace Vantorel::Core::Types::IO
         bool IsControlCharacter(wchar_t character)
         {
             return (character > 0 && character < 0x20) || character == 0x7F;
+        }
+
+        // The bytes that the character takes in UTF-8.
+        std::size_t Utf8Length(wchar_t character)
+        {
+            const auto value = static_cast<std::uint32_t>(character);
+            return value < 0x80 ? 1 : value < 0x800 ? 2 : value < 0x10000 ? 3 : 4;
         }
 
         bool IsEmptyOrDotComponent(const std::wstring& path, std::size_t begin, std::size_t end)
@@ -26,13 +34,25 @@ namespace Vantorel::Core::Types::IO
     {
         if (path.empty())
             Pal::Throw("Relative path cannot be empty.");
+        // Before anything else looks at it: a path that no file system can hold may be very long.
+        if (path.size() >= MaximumPathBytes)
+            Pal::Throw("Relative path is longer than the system allows.");
+        std::size_t pathBytes = 0;
+        std::size_t nameBytes = 0;
         for (const wchar_t character : path)
         {
             if (character == L'\0')
                 Pal::Throw("Relative path cannot contain a NUL character.");
             if (IsControlCharacter(character))
                 Pal::Throw("Relative path cannot contain a control character.");
+            const std::size_t bytes = Utf8Length(character);
+            pathBytes += bytes;
+            nameBytes = character == L'/' || character == L'\\' ? 0 : nameBytes + bytes;
+            if (nameBytes > MaximumNameBytes)
+                Pal::Throw("Relative path holds a name longer than the system allows.");
         }
+        if (pathBytes >= MaximumPathBytes)
+            Pal::Throw("Relative path is longer than the system allows.");
 
         // With both separators as slashes, a leading backslash is refused like a leading slash.
         const std::wstring slashed = Pal::IO::ToForwardSlashes(path);

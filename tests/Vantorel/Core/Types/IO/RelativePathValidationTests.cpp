@@ -87,3 +87,35 @@ namespace Vantorel::Core::Types::IO
         EXPECT_THROW(JoinRootAndRelativePath(L"/srv/share", L""), Pal::RuntimeException);
     }
 }
+
+namespace Vantorel::Core::Types::IO
+{
+    TEST(RelativePathValidationTests, PathsAndNamesAreHeldToTheSystemsLimitsInUtf8)
+    {
+        const std::string tooLong = "Relative path is longer than the system allows.";
+        const std::string nameTooLong = "Relative path holds a name longer than the system allows.";
+        // "é" takes two bytes in UTF-8, "€" three.
+        const std::wstring longestName(255, L'n');
+        const std::wstring longestWideName = std::wstring(85, L'\u20ac');
+        std::wstring longestPath;
+        while (longestPath.size() + 201 <= 4095)
+            longestPath += std::wstring(200, L'd') + L"/";
+        longestPath += std::wstring(4095 - longestPath.size(), L'f');
+        const struct
+        {
+            std::wstring path;
+            std::string refusal;
+        } cases[] = {
+            {longestName, ""},
+            {L"a/" + longestWideName + L"/b", ""},
+            {longestPath, ""},
+            {longestName + L"n", nameTooLong},
+            {L"a\\" + longestWideName + L"\u00e9", nameTooLong},
+            {longestPath + L"f", tooLong},
+            {longestPath.substr(0, 4020) + std::wstring(50, L'\u00e9'), tooLong},
+            {std::wstring(1000000, L'a'), tooLong},
+        };
+        for (const auto& test : cases)
+            EXPECT_EQ(test.refusal, RefusalOf(test.path)) << test.path.size();
+    }
+}

@@ -26,11 +26,11 @@ namespace ChannelTests
     constexpr int ShortTimeoutMilliseconds = 300;
 
     // A response document of exactly the given size (at least 80 bytes), as the server prints
-    // one: its method element carries a padding attribute.
+    // one: a comment after its method element pads it (no attribute is longer than its limit).
     inline std::string ResponseOfSize(std::size_t size, const std::string& method = "getCapacity")
     {
-        const std::string head = "<data version=\"1.0\">\n    <response>\n        <" + method + " pad=\"";
-        const std::string tail = "\"/>\n    </response>\n</data>\n";
+        const std::string head = "<data version=\"1.0\">\n    <response>\n        <" + method + "/><!--";
+        const std::string tail = "-->\n    </response>\n</data>\n";
         return head + std::string(size - head.size() - tail.size(), 'p') + tail;
     }
 

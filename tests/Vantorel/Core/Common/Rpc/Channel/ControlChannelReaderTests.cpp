@@ -1,6 +1,7 @@
 #include "Vantorel/Core/Common/Rpc/ControlChannelReader.h"
 
 #include "Pal/Network/SslStreamException.h"
+#include "Vantorel/Core/Common/Rpc/InFlightMessageBytes.h"
 #include "Vantorel/Core/Common/Rpc/PackagedResult.h"
 
 #include "ChannelTestSupport.h"
@@ -288,5 +289,201 @@ namespace
         EXPECT_EQ(5, server.reads);
         pair.server->Close();
         Finishes(sending);
+    }
+}
+
+namespace
+{
+    using Vantorel::Core::Common::Rpc::InFlightMessageBytes;
+    using Vantorel::Core::Common::Rpc::MessageRefusedException;
+    using Vantorel::Core::Common::Rpc::SmallMessageLimit;
+
+    // A request of about the given size for the method, its bulk in one attribute, cut into reads of
+    // a TLS record's size.
+    std::vector<std::string> RequestInRecords(const std::string& method, std::size_t size,
+                                              const std::string& before = "")
+    {
+        const std::string head = "<data version=\"1.0\">\n    <request>" + before + "\n        <" + method + " pad=\"";
+        const std::string tail = "\"/>\n    </request>\n</data>\n";
+        const std::string document = head + std::string(size - std::min(size, head.size() + tail.size()), 'p') + tail;
+        std::vector<std::string> records;
+        for (std::size_t at = 0; at < document.size(); at += 16384)
+            records.push_back(document.substr(at, 16384));
+        return records;
+    }
+
+    std::size_t Total(const std::vector<std::string>& records)
+    {
+        std::size_t total = 0;
+        for (const std::string& record : records)
+            total += record.size();
+        return total;
+    }
+
+    TEST(ControlChannelReaderTest, MessageIsHeldToTheLimitOfTheMethodItNames)
+    {
+        const auto limits = [](const std::string& method) -> std::size_t {
+            return method == "upload" ? 4 * SmallMessageLimit : SmallMessageLimit;
+        };
+        struct Case
+        {
+            std::string method;
+            std::size_t size;
+            std::string before; // between "<request>" and the method
+            bool read;
+        };
+        const std::vector<Case> cases{
+            {"upload", 3 * SmallMessageLimit, "", true},
+            {"upload", 5 * SmallMessageLimit, "", false},
+            {"getCapacity", SmallMessageLimit - 100, "", true},
+            {"getCapacity", SmallMessageLimit + 100, "", false},
+            // A method that the first bytes do not name plainly keeps the small limit.
+            {"upload", 2 * SmallMessageLimit, "<!-- a comment -->", false},
+            {"upload", 2 * SmallMessageLimit, "text", false},
+        };
+        for (const Case& test : cases)
+        {
+            SCOPED_TRACE(test.method + " " + std::to_string(test.size) + " " + test.before);
+            const std::vector<std::string> records = RequestInRecords(test.method, test.size, test.before);
+            ControlChannelReader reader{ScriptedChunks(records), 8 * SmallMessageLimit};
+            reader.SetMethodLimits(limits);
+            if (test.read)
+                EXPECT_EQ(Total(records), reader.ReadMessage().size());
+            else
+            {
+                EXPECT_NE(std::string::npos, ReadFailure(reader).find("RPC data exceeds the size limit of"));
+                EXPECT_LE(reader.BufferCapacity(), SmallStringCapacity);
+            }
+        }
+    }
+
+    TEST(ControlChannelReaderTest, LargeMessageIsChargedToTheBudgetUntilItIsReleased)
+    {
+        InFlightMessageBytes budget(1024 * 1024);
+        std::vector<std::string> script = RequestInRecords("upload", 300000);
+        const std::vector<std::string> small = RequestInRecords("getCapacity", 1000);
+        script.insert(script.end(), small.begin(), small.end());
+        ControlChannelReader reader{ScriptedChunks(script)};
+        reader.SetInFlightBudget(&budget);
+
+        EXPECT_EQ(300000u, reader.ReadMessage().size());
+        EXPECT_GE(budget.Charged(), 300000u);
+        EXPECT_EQ(budget.Charged(), reader.ChargedBytes());
+        reader.ReleaseMessage();
+        EXPECT_EQ(0u, budget.Charged());
+        // A small message is never charged: it is what every session may hold on its own.
+        EXPECT_EQ(1000u, reader.ReadMessage().size());
+        EXPECT_EQ(0u, budget.Charged());
+        EXPECT_LE(budget.PeakCharged(), budget.Capacity());
+    }
+
+    TEST(ControlChannelReaderTest, MessageWithoutRoomInTheBudgetIsReadToItsEndAndRefused)
+    {
+        InFlightMessageBytes budget(1024 * 1024);
+        // Another reader holds most of the budget; this one gives up at once.
+        const std::atomic<bool> notCancelled{false};
+        ASSERT_TRUE(budget.Charge(900 * 1024, 0, std::chrono::steady_clock::now(), notCancelled));
+
+        std::vector<std::string> script = RequestInRecords("upload", 300000);
+        const std::string next = Request("getCapacity");
+        // The next message begins in the refused one's last read.
+        script.back() += next.substr(0, 10);
+        script.push_back(next.substr(10));
+        ControlChannelReader reader{ScriptedChunks(script)};
+        reader.SetInFlightBudget(&budget);
+        reader.Cancel();
+
+        try
+        {
+            reader.ReadMessage();
+            ADD_FAILURE() << "not refused";
+        }
+        catch (const MessageRefusedException& refusal)
+        {
+            EXPECT_NE(std::string::npos, std::string(refusal.what()).find("The server is busy"));
+        }
+        EXPECT_LE(reader.BufferCapacity(), SmallMessageLimit);
+        EXPECT_EQ(0u, reader.ChargedBytes());
+        EXPECT_EQ(900u * 1024, budget.Charged());
+        // The connection is still in step.
+        EXPECT_EQ(next, reader.ReadMessage());
+        budget.Release(900 * 1024);
+    }
+
+    TEST(ControlChannelReaderTest, MessageMustArriveWithinItsTime)
+    {
+        using namespace std::chrono;
+        const std::string document = Request("getCapacity");
+        struct Case
+        {
+            std::string name;
+            std::vector<std::string> script;
+            seconds gap; // between two reads
+            bool read;
+        };
+        const std::vector<Case> cases{
+            {"in time", {document.substr(0, 20), document.substr(20)}, seconds(50), true},
+            {"late", {document.substr(0, 20), document.substr(20, 10), document.substr(30)}, seconds(40), false},
+            // Line ends between messages do not start the time: an idle session is not late.
+            {"idle", {"\n", "\n", "\n", document}, seconds(59), true},
+        };
+        for (const Case& test : cases)
+        {
+            SCOPED_TRACE(test.name);
+            steady_clock::time_point now{};
+            ScriptedChunks chunks(test.script);
+            ControlChannelReader reader([&]() {
+                now += test.gap;
+                return chunks();
+            });
+            reader.SetClock([&now]() { return now; });
+            if (test.read)
+                EXPECT_EQ(document, reader.ReadMessage());
+            else
+                EXPECT_EQ("RPC data did not arrive in time", ReadFailure(reader));
+        }
+
+        // A large message has a second more for every 512 KiB of it.
+        const std::vector<std::string> records = RequestInRecords("upload", 40 * 16384);
+        steady_clock::time_point now{};
+        ScriptedChunks chunks(records);
+        ControlChannelReader reader([&]() {
+            now += milliseconds(1550);
+            return chunks();
+        });
+        reader.SetClock([&now]() { return now; });
+        EXPECT_EQ(Total(records), reader.ReadMessage().size());
+    }
+}
+
+namespace
+{
+    TEST(InFlightMessageBytesTest, HoldersThatWouldAllWaitForEachOtherLetOneGoOn)
+    {
+        using Vantorel::Core::Common::Rpc::InFlightMessageBytes;
+        InFlightMessageBytes budget(1000);
+        const std::atomic<bool> notCancelled{false};
+        const auto now = std::chrono::steady_clock::now();
+        ASSERT_TRUE(budget.Charge(600, 0, now, notCancelled));
+        ASSERT_TRUE(budget.Charge(300, 0, now, notCancelled));
+
+        // Each holder needs more than the other leaves: one of them is refused at once and gives back
+        // what it held, and the other goes on.
+        const auto grow = [&](std::size_t held) {
+            const bool charged = budget.Charge(200, held, std::chrono::steady_clock::now() + ChannelTests::WaitLimit,
+                                               notCancelled);
+            if (!charged)
+                budget.Release(held);
+            return charged;
+        };
+        auto first = std::async(std::launch::async, grow, std::size_t{600});
+        auto second = std::async(std::launch::async, grow, std::size_t{300});
+        ASSERT_TRUE(ChannelTests::Finishes(first));
+        ASSERT_TRUE(ChannelTests::Finishes(second));
+        const bool firstCharged = first.get();
+        const bool secondCharged = second.get();
+        EXPECT_NE(firstCharged, secondCharged);
+        EXPECT_EQ(firstCharged ? 800u : 500u, budget.Charged());
+        EXPECT_LE(budget.PeakCharged(), 1000u);
     }
 }

@@ -7,6 +7,7 @@
 #include "Pal/TaskService/TaskService.h"
 #include "Vantorel/Core/Common/Rpc/Envelope.h"
 #include "Vantorel/Core/Common/Rpc/ExceptionResponse.h"
+#include "Vantorel/Core/Common/Rpc/InFlightMessageBytes.h"
 #include "Vantorel/Core/Common/Rpc/MessageBudget.h"
 #include "Vantorel/Core/Common/Rpc/RpcHandlerMap.h"
 #include "Vantorel/Core/Common/Rpc/RpcRequestProcessor.h"
@@ -357,5 +358,79 @@ namespace
         std::lock_guard<std::mutex> lock(mutex);
         EXPECT_EQ((std::vector<std::string>{"first", "second read", "second"}), order);
         EXPECT_EQ(1, mostHandlersAtOnce);
+    }
+}
+
+namespace
+{
+    TEST_F(RpcSessionTest, AfterLoginOnlyRequestsThatCarryListsMayBeLarge)
+    {
+        const std::string pad = "<!--" + std::string(100000, 'p') + "-->";
+        const auto request = [&pad](const std::string& method) {
+            return "<data version=\"1.0\">\n    <request>\n        <" + method + " protocolVersion=\"1\"/>" + pad +
+                   "\n    </request>\n</data>\n";
+        };
+        {
+            // A list may be long: the request is read and answered, and the session goes on.
+            Connection connection(server);
+            const PackagedResult answer = connection.client->Execute(request("upload"));
+            EXPECT_EQ(std::string(ExceptionElementName), answer.GetPayload()->Name());
+            EXPECT_NO_THROW(connection.client->Execute(Request("getCapacity")));
+        }
+        NetworkTests::LogCapture log;
+        Connection connection(server);
+        auto sending = std::async(std::launch::async, [&] {
+            try
+            {
+                connection.ClientStream().Write(request("getCapacity"));
+            }
+            catch (const Pal::Network::SslStreamException&)
+            {
+                // The server stops reading; the rest of the document may find the connection gone.
+            }
+        });
+        ASSERT_TRUE(connection.SessionEnds());
+        EXPECT_TRUE(log.Contains(Pal::Logging::Error,
+                                 "Controller operator operation failed: RPC data exceeds the size limit of 65536 bytes"));
+        EXPECT_LE(connection.largestCapacity.load(), SmallMessageLimit);
+        connection.ClientStream().Close();
+        Finishes(sending);
+    }
+
+    TEST(RpcSessionBudgetTest, RequestWithoutRoomInTheServersBudgetIsAnsweredWithTheReason)
+    {
+        InFlightMessageBytes budget(1024 * 1024);
+        const std::atomic<bool> notCancelled{false};
+        ASSERT_TRUE(budget.Charge(900 * 1024, 0, std::chrono::steady_clock::now(), notCancelled));
+        const std::string large = "<data version=\"1.0\">\n    <request>\n        <upload/><!--" +
+                                  std::string(300000, 'p') + "-->\n    </request>\n</data>\n";
+        std::vector<std::string> script;
+        for (std::size_t at = 0; at < large.size(); at += 16384)
+            script.push_back(large.substr(at, 16384));
+        script.push_back(Request("getCapacity"));
+        std::vector<std::string> written;
+        RpcSession session(ScriptedChunks(script), [&](const std::string& text) { written.push_back(text); },
+                           MessageLimit, &budget);
+        session.MarkAuthenticated();
+        // A stopping owner: the read does not wait for room.
+        session.StopReading();
+
+        std::vector<std::string> processed;
+        const RpcSession::RequestProcessor processor = [&](const std::string& text) {
+            processed.push_back(text);
+            RpcResult result;
+            result.response = Response("getCapacity");
+            return result;
+        };
+        EXPECT_FALSE(session.ReadAndProcessRequest(processor));
+        ASSERT_EQ(1u, written.size());
+        EXPECT_NE(std::string::npos, written[0].find("The server is busy with other large requests"));
+        EXPECT_TRUE(processed.empty());
+        // The connection is in step: the next request is answered as usual.
+        EXPECT_FALSE(session.ReadAndProcessRequest(processor));
+        ASSERT_EQ(1u, processed.size());
+        EXPECT_EQ(Request("getCapacity"), processed[0]);
+        EXPECT_EQ(900u * 1024, budget.Charged());
+        budget.Release(900 * 1024);
     }
 }
