@@ -47,7 +47,9 @@ namespace Vantorel::Core::Server
     // server more memory than their size.
     constexpr int UdtListenMaximumSegmentSize = 9000;
     // The buffer sizes, UDP and the library's own, of every UDT data connection: the size clients
-    // ask for by default (the library takes no size on a connection it has accepted).
+    // ask for by default (the library takes no size on a connection it has accepted). The library's
+    // receive buffer is this many bytes of the receive slots above, so a connection whose data waits
+    // unread holds at most this much.
     constexpr int UdtListenBufferSize = 33554432;
 
     // The names the listeners log under.

@@ -340,6 +340,8 @@ namespace Vantorel::Core::Server
         const SessionPointer session = sessions.GetSession(Types::Identifiers::SessionID(handshake.GetSessionID()));
         ServerTransfer& transfer = session->GetTransfer();
         transfer.CheckTransferId(handshake);
+        // The handshake named a live transfer: the connection's data may fill its buffers now.
+        socket.Admit();
         transfer.AttachUdtDataChannel(handshake, std::move(socket), MakeTransferCompletion());
     }
 
