@@ -521,6 +521,12 @@ namespace Pal::Network
         return sendSet && receiveSet;
     }
 
+    bool UdtSocket::SetMaximumFlowWindow(int packets)
+    {
+        CheckOpen();
+        return SetOption(handle, packets, UdtOptionFlowWindow);
+    }
+
     bool UdtSocket::SetSendTimeout(int seconds)
     {
         CheckOpen();

@@ -13,6 +13,7 @@ namespace Pal::Network
     enum UdtOption : std::int32_t
     {
         UdtOptionMaximumSegmentSize = 0,
+        UdtOptionFlowWindow = 4,
         UdtOptionSendBuffer = 5,
         UdtOptionReceiveBuffer = 6,
         UdtOptionLinger = 7,
@@ -91,6 +92,10 @@ namespace Pal::Network
         bool SetUdpSendBufferSize(int bytes);
         bool SetUdpReceiveBufferSize(int bytes);
         bool SetUdpBufferSizes(int bytes);
+        // The most packets the peer may have in flight (the library's flight-flag size, 25,600 unless
+        // set), for a connection yet to be made; the library sizes each connection's list of lost
+        // packets by it, and takes it no smaller than 32.
+        bool SetMaximumFlowWindow(int packets);
         // Whole seconds; a negative time waits without limit.
         bool SetSendTimeout(int seconds);
         bool SetReceiveTimeout(int seconds);

@@ -138,6 +138,9 @@ namespace Vantorel::Core::Server
         // size: the receive buffer is given in those real bytes. Packets sent are kept at the size the
         // connection agreed on, the default one for the system's clients.
         socket.SetReceiveBufferSize(UdtListenBufferSize);
+        // No more in flight than that buffer holds: the library's default (25,600 packets) would only
+        // size every connection's loss list for packets that could never be taken in.
+        socket.SetMaximumFlowWindow(UdtListenBufferSize / (UdtListenMaximumSegmentSize - 28));
         socket.SetSendBufferSize(Common::Channel::UdtBufferBytesAt(UdtListenBufferSize, UdtListenMaximumSegmentSize));
         // A connection may fill that buffer only once its handshake has named a live transfer.
         socket.HoldConnectionsUntilAdmitted(Common::Channel::TributaryHandshake::FullFormSize);
