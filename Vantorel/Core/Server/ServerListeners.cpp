@@ -135,12 +135,12 @@ namespace Vantorel::Core::Server
         socket.SetMaximumSegmentSize(UdtListenMaximumSegmentSize);
         socket.SetUdpBufferSizes(UdtListenBufferSize);
         // Every packet received waits in a slot of the port's full segment size, whatever its own
-        // size: the receive buffer is given in those real bytes. Packets sent are kept at the size the
+        // size: the receive buffer is counted in those slots. Packets sent are kept at the size the
         // connection agreed on, the default one for the system's clients.
-        socket.SetReceiveBufferSize(UdtListenBufferSize);
+        socket.SetReceiveBufferSize(UdtListenReceivePackets * (UdtListenMaximumSegmentSize - 28));
         // No more in flight than that buffer holds: the library's default (25,600 packets) would only
         // size every connection's loss list for packets that could never be taken in.
-        socket.SetMaximumFlowWindow(UdtListenBufferSize / (UdtListenMaximumSegmentSize - 28));
+        socket.SetMaximumFlowWindow(UdtListenReceivePackets);
         socket.SetSendBufferSize(Common::Channel::UdtBufferBytesAt(UdtListenBufferSize, UdtListenMaximumSegmentSize));
         // A connection may fill that buffer only once its handshake has named a live transfer.
         socket.HoldConnectionsUntilAdmitted(Common::Channel::TributaryHandshake::FullFormSize);

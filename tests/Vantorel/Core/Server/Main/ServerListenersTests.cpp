@@ -342,12 +342,12 @@ namespace
                       GetUdtOption(client, UDT_RCVBUF));
             EXPECT_EQ(LibraryBufferBytes(bufferSize, clientSize, test.agreed), GetUdtOption(client, UDT_SNDBUF));
             // Every packet the server receives waits in a slot of the listening socket's segment size,
-            // whatever the agreed one: its receive buffer is counted in those, so that a connection's
-            // real memory is the buffer size, not six and a half times it. What it sends is kept at the
-            // agreed size: the default client's window.
+            // whatever the agreed one: its receive buffer is counted in those slots, enough for a
+            // 1 Gbit/s path at 100 ms, not the 219 MB the client's 32 MiB make in default-size packets.
+            // What it sends is kept at the agreed size: the default client's window.
             const int defaultSize = DataChannelClient::DefaultUdtMaximumSegmentSize;
-            EXPECT_EQ(LibraryBufferBytes(UdtListenBufferSize, UdtListenMaximumSegmentSize, test.agreed),
-                      GetUdtOption(accepted, UDT_RCVBUF));
+            EXPECT_EQ(UdtListenReceivePackets * (test.agreed - 28), GetUdtOption(accepted, UDT_RCVBUF));
+            EXPECT_EQ(UdtListenReceivePackets, GetUdtOption(accepted, UDT_FC));
             EXPECT_EQ(LibraryBufferBytes(UdtListenBufferSize, defaultSize, test.agreed), GetUdtOption(accepted, UDT_SNDBUF));
             for (const UDT::SOCKOPT option : {UDP_SNDBUF, UDP_RCVBUF})
             {
