@@ -89,6 +89,8 @@ int main(int argc, char* argv[])
             Pal::Network::UdtSocket listening = ListenUdpDataPort(UdtDataListenerName, loopback, port);
             socket = listening.Accept();
             ConfigureAcceptedUdtSocket(socket);
+            // Admitted at once, as the server admits a connection whose handshake named its transfer.
+            socket.Admit();
         }
         else
         {

@@ -571,7 +571,8 @@ def main():
     parser.add_argument("--limit-mib", type=int, default=128)
     parser.add_argument("--cases", default="big,small,limit",
                         help="comma-separated: big (TCP and UDT up and down), small, small-cold, limit, "
-                             "wan-big (a large file over each emulated path), wan-small (small files over each)")
+                             "wan-big (a large file over each emulated path), wan-small (small files over each), "
+                             "udt-park (peers that never log in park packets on the UDT data port)")
     parser.add_argument("--port-base", type=int, default=DEFAULT_PORT_BASE,
                         help="the ports are this plus 303 (control), 304 (TCP data), 501 (UDT data), 873 (rsync), 222 (ssh)")
     parser.add_argument("--wan-tool", type=Path, default=here.parent.parent / "shared" / "tools" / "wan" / "wan.sh",
@@ -586,6 +587,8 @@ def main():
                         help="only these tools in every case (comma-separated, e.g. vantorel-udt,udt-pair)")
     parser.add_argument("--run-limit", type=float, default=150,
                         help="seconds after which a run is ended and counted as cut off")
+    parser.add_argument("--park-peers", type=int, default=64, help="peers of the udt-park case")
+    parser.add_argument("--park-packets", type=int, default=4000, help="packets each peer of udt-park sends")
     parser.add_argument("--bench-server", action="store_true",
                         help="use the stand-in BenchServer of the build folder instead of Vantoreld")
     args = parser.parse_args()
@@ -618,8 +621,9 @@ def main():
     shutil.rmtree(client_home, ignore_errors=True)
     client_home.mkdir()
     os.environ["XDG_CONFIG_HOME"] = str(client_home)
-    data = make_data(work, args)
     loopback_cases = [case for case in cases if not case.startswith("wan-")]
+    # Only the loopback transfers need the test data.
+    data = make_data(work, args) if any(case != "udt-park" for case in loopback_cases) else None
     if loopback_cases:
         run_loopback(args, work, data, loopback_cases)
     if wan_cases:
@@ -633,8 +637,8 @@ def run_loopback(args, work, data, cases):
         services.start_rsyncd()
         services.start_sshd()
         bench = Bench(args, work, services, data)
-        big = data / "big" / "big.bin"
-        small = data / "small"
+        big = data / "big" / "big.bin" if data else None
+        small = data / "small" if data else None
         if "big" in cases:
             for direction in ("up", "down"):
                 bench.case(f"one {args.big_mib} MiB file {direction}, TCP",
@@ -656,8 +660,24 @@ def run_loopback(args, work, data, cases):
         if "limit" in cases:
             for bits in (40_000_000, 100_000_000):
                 bench.limit_case(bits)
+        if "udt-park" in cases:
+            udt_park(args, services)
     finally:
         services.stop()
+
+
+def udt_park(args, services):
+    """Peers that never log in, each from an address of its own, complete the UDT handshake with the
+    server's data port and send packets that skip their first one; the server's resident memory before,
+    at its peak and after they left, once per round (the server is not restarted between rounds)."""
+    parkers = args.build_dir / "bench" / "UdtParkers"
+    if not parkers.exists():
+        sys.exit(f"{parkers} is missing: build UdtParkers")
+    pid = services.processes["vantorel"].pid
+    for round_index in range(args.rounds):
+        result = subprocess.run([str(parkers), str(pid), str(UDP_DATA_PORT), str(args.park_peers),
+                                 str(args.park_packets)], capture_output=True, text=True, timeout=300)
+        log(f"udt-park round {round_index + 1}: {result.stdout.strip()}")
 
 
 def make_wan_data(work, args):

@@ -21,3 +21,22 @@ if(NOT TARGET Udt::udt)
         IMPORTED_LOCATION ${UDT_LIBRARY}
         INTERFACE_INCLUDE_DIRECTORIES ${UDT_INCLUDE_DIR})
 endif()
+
+# The system defines the library's CCC constructor and destructor itself, since it does not link the
+# library (Pal/Network/UdtRateControl.cpp): stop here when the installed library's class differs.
+if(NOT UDT_CCC_MATCHES)
+    try_run(UDT_CCC_CHECK_RUN UDT_CCC_CHECK_COMPILED
+        ${CMAKE_BINARY_DIR}/udt-ccc-check ${CMAKE_CURRENT_LIST_DIR}/CheckUdtCcc.cpp
+        CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${UDT_INCLUDE_DIR};${CMAKE_CURRENT_LIST_DIR}/.."
+        LINK_LIBRARIES ${UDT_LIBRARY}
+        CXX_STANDARD 17
+        COMPILE_OUTPUT_VARIABLE UDT_CCC_CHECK_COMPILE_OUTPUT
+        RUN_OUTPUT_VARIABLE UDT_CCC_CHECK_OUTPUT)
+    if(NOT UDT_CCC_CHECK_COMPILED)
+        message(FATAL_ERROR "Cannot build the check of the UDT library's CCC class:\n${UDT_CCC_CHECK_COMPILE_OUTPUT}")
+    endif()
+    if(NOT UDT_CCC_CHECK_RUN EQUAL 0)
+        message(FATAL_ERROR "${UDT_CCC_CHECK_OUTPUT}")
+    endif()
+    set(UDT_CCC_MATCHES TRUE CACHE INTERNAL "The installed UDT library's CCC matches the system's copy")
+endif()

@@ -1,21 +1,25 @@
 #include "Pal/Network/UdtRateControl.h"
 
+#include "Pal/Network/UdtAdmission.h"
+#include "Pal/Network/UdtCccDefaults.h"
+
 #include <chrono>
 #include <cstdlib>
+#include <utility>
 
 // The two members of the library's CCC that its header leaves to the library, as the library defines
 // them; see the header for why. Their symbols stay inside this program unless a test links the
-// library itself, where either copy does the same.
+// library itself, where either copy does the same. The build checks them against the library's.
 namespace
 {
-    // The library's fixed rate control interval (its CUDT::m_iSYNInterval), in microseconds.
-    const std::int32_t LibrarySynInterval = 10000;
+    const std::int32_t LibrarySynInterval = Pal::Network::UdtCccDefaults::SynInterval;
 }
 
 CCC::CCC()
-    : m_iSYNInterval(LibrarySynInterval), m_dPktSndPeriod(1.0), m_dCWndSize(16.0), m_iBandwidth(), m_dMaxCWndSize(),
-      m_iMSS(), m_iSndCurrSeqNo(), m_iRcvRate(), m_iRTT(), m_pcParam(nullptr), m_iPSize(0), m_UDT(), m_iACKPeriod(0),
-      m_iACKInterval(0), m_bUserDefinedRTO(false), m_iRTO(-1), m_PerfInfo()
+    : m_iSYNInterval(LibrarySynInterval), m_dPktSndPeriod(Pal::Network::UdtCccDefaults::PacketSendPeriod),
+      m_dCWndSize(Pal::Network::UdtCccDefaults::CongestionWindow), m_iBandwidth(), m_dMaxCWndSize(), m_iMSS(),
+      m_iSndCurrSeqNo(), m_iRcvRate(), m_iRTT(), m_pcParam(nullptr), m_iPSize(0), m_UDT(), m_iACKPeriod(0),
+      m_iACKInterval(0), m_bUserDefinedRTO(false), m_iRTO(Pal::Network::UdtCccDefaults::Rto), m_PerfInfo()
 {
 }
 
@@ -63,6 +67,32 @@ namespace Pal::Network
         {
             return sequence == SequenceMask ? 0 : sequence + 1;
         }
+
+        // The socket a CCC belongs to is a private member that the library sets before init; its
+        // header offers no getter. An explicit instantiation may name a private member (access is
+        // not checked there), which hands out the member pointer: no offset is assumed.
+        struct CccSocketMember
+        {
+            using Type = UDTSOCKET CCC::*;
+            friend Type MemberPointer(CccSocketMember);
+        };
+
+        template <typename Tag, typename Tag::Type Member>
+        struct MemberPointerOf
+        {
+            friend typename Tag::Type MemberPointer(Tag) { return Member; }
+        };
+
+        template struct MemberPointerOf<CccSocketMember, &CCC::m_UDT>;
+    }
+
+    UdtRateControl::UdtRateControl(std::shared_ptr<UdtAdmission> admission) : admission(std::move(admission))
+    {
+    }
+
+    UdtRateControl::~UdtRateControl()
+    {
+        ForgetAdmission();
     }
 
     void UdtRateControl::init()
@@ -70,6 +100,25 @@ namespace Pal::Network
         logic.emplace(m_dMaxCWndSize, m_iRTT);
         lastAcknowledged = m_iSndCurrSeqNo;
         Apply();
+        // On an accepting port the library starts this control while it accepts the connection, before
+        // it answers the peer: the peer's first packet carries the sequence number after ours (the
+        // library takes the peer's initial number for both directions).
+        if (admission)
+        {
+            socketId = this->*MemberPointer(CccSocketMember());
+            admission->Limit(*socketId, NextSequence(m_iSndCurrSeqNo), m_iMSS);
+        }
+    }
+
+    void UdtRateControl::close()
+    {
+        ForgetAdmission();
+    }
+
+    void UdtRateControl::ForgetAdmission()
+    {
+        if (admission && socketId)
+            admission->Forget(*socketId);
     }
 
     void UdtRateControl::onPktSent(const CPacket*)

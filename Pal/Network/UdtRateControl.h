@@ -6,10 +6,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace Pal::Network
 {
+    class UdtAdmission;
+
     // The congestion control of the system's UDT connections, in place of the library's own: see
     // UdtRateLogic for why and for what it does on loss. This class only carries the library's events
     // there and its rate and window back. Both ends of a data connection use it (the client's socket
@@ -23,12 +26,21 @@ namespace Pal::Network
     // The library calls onPktSent from its sending thread and every other function from its receiving
     // thread (after init, which runs before anything is sent): the count of packets sent is atomic and
     // handed to the logic on each acknowledgement; the logic and the rest belong to the receiving thread.
+    // The library may call close from the closing thread; the admission has its own lock.
+    //
+    // On a port with an admission (UdtAdmission), init limits the new connection there, and close and
+    // the destructor drop the limit.
     class UdtRateControl : public CCC
     {
     public:
-        UdtRateControl() = default;
+        explicit UdtRateControl(std::shared_ptr<UdtAdmission> admission = nullptr);
+        ~UdtRateControl() override;
+
+        UdtRateControl(const UdtRateControl&) = delete;
+        UdtRateControl& operator=(const UdtRateControl&) = delete;
 
         void init() override;
+        void close() override;
         void onACK(std::int32_t acknowledged) override;
         void onLoss(const std::int32_t* lossList, int size) override;
         void onTimeout() override;
@@ -39,11 +51,30 @@ namespace Pal::Network
 
     private:
         void Apply();
+        void ForgetAdmission();
 
         std::atomic<std::int64_t> packetsSent{0};
         std::optional<UdtRateLogic> logic;
         std::int32_t lastAcknowledged = 0;
         std::optional<std::int32_t> highestReportedLost;
         std::optional<std::int32_t> lastSentAtDecrease;
+        const std::shared_ptr<UdtAdmission> admission;
+        // Set by init; read by close and the destructor, which the library calls after init has returned.
+        std::optional<std::int32_t> socketId;
+    };
+
+    // Makes a UdtRateControl for each connection of a socket, bound to the port's admission when it
+    // has one. The library keeps its own copies (clone) and deletes them and the controls it made,
+    // which is why they are made with new.
+    class UdtRateControlFactory : public CCCVirtualFactory
+    {
+    public:
+        explicit UdtRateControlFactory(std::shared_ptr<UdtAdmission> admission) : admission(std::move(admission)) {}
+
+        CCC* create() override { return new UdtRateControl(admission); }
+        CCCVirtualFactory* clone() override { return new UdtRateControlFactory(admission); }
+
+    private:
+        std::shared_ptr<UdtAdmission> admission;
     };
 }

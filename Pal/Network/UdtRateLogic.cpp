@@ -37,8 +37,7 @@ namespace Pal::Network
         const int roundTrip = std::max(roundTripMicroseconds, 1);
         if (acknowledgements < SettledAcknowledgements)
             ++acknowledgements;
-        if (minimumRoundTrip == 0 || roundTrip < minimumRoundTrip)
-            minimumRoundTrip = roundTrip;
+        TrackMinimumRoundTrip(nowMicroseconds, roundTrip);
         if (intervalStart < 0)
             StartInterval(nowMicroseconds);
         MeasureAcknowledgedRate(nowMicroseconds, std::max<std::int64_t>(newlyAcknowledged, 0));
@@ -141,6 +140,22 @@ namespace Pal::Network
     bool UdtRateLogic::IntervalWasLossy() const
     {
         return lostInInterval >= 2 && static_cast<double>(lostInInterval) > LossShareLimit * sentInInterval;
+    }
+
+    void UdtRateLogic::TrackMinimumRoundTrip(std::int64_t nowMicroseconds, int roundTrip)
+    {
+        if (minimumRoundTrip == 0 || roundTrip < minimumRoundTrip)
+            minimumRoundTrip = roundTrip;
+        if (spanStart < 0 || nowMicroseconds - spanStart >= MinimumRoundTripSpan)
+        {
+            // The minimum of the span that ended stands for the next one; nothing older counts.
+            if (spanMinimumRoundTrip > 0)
+                minimumRoundTrip = std::min(spanMinimumRoundTrip, roundTrip);
+            spanStart = nowMicroseconds;
+            spanMinimumRoundTrip = roundTrip;
+            return;
+        }
+        spanMinimumRoundTrip = std::min(spanMinimumRoundTrip, roundTrip);
     }
 
     void UdtRateLogic::MeasureAcknowledgedRate(std::int64_t nowMicroseconds, std::int64_t newlyAcknowledged)

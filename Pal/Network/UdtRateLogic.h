@@ -37,6 +37,10 @@ namespace Pal::Network
     //   the library resumes a sender held by its window only on a full acknowledgement, which comes
     //   every 10 ms, so a smaller window starves a short path.
     // - A retransmission time-out ends the start-up as a loss does; the library itself resends.
+    // - The minimum round trip is the smallest of the last 10 to 20 s, not of the whole connection:
+    //   a round trip that rose for good (a busy receiver, a longer route) would otherwise read as a
+    //   queue for ever, lower the rate to its floor and hold it there, and the window, which follows
+    //   the minimum, would keep the sender from using even that.
     //
     // Not thread-safe: UdtRateControl calls it from the library's receiving thread only.
     class UdtRateLogic
@@ -61,6 +65,8 @@ namespace Pal::Network
         // when it starts below the default, a growth counts as a queue only after this many.
         static constexpr int LibraryStartRoundTrip = 100000;
         static constexpr int SettledAcknowledgements = 24;
+        // How long a minimum round trip stands before the smallest of the last such span replaces it.
+        static constexpr std::int64_t MinimumRoundTripSpan = 10000000;
 
         // The round trip the library starts the connection with, in microseconds.
         UdtRateLogic(double maximumWindowPackets, int startRoundTripMicroseconds);
@@ -89,6 +95,7 @@ namespace Pal::Network
         // The round trip's growth above its minimum that counts as a standing queue.
         bool QueueAbove(int roundTrip, int divisor, int floor) const;
         void MeasureAcknowledgedRate(std::int64_t nowMicroseconds, std::int64_t newlyAcknowledged);
+        void TrackMinimumRoundTrip(std::int64_t nowMicroseconds, int roundTrip);
 
         double maximumWindow;
         bool startUp = true;
@@ -96,6 +103,9 @@ namespace Pal::Network
         double period = 1.0;
         double window = InitialWindow;
         int minimumRoundTrip = 0;
+        // The smallest round trip of the span that started at spanStart (0 before the first).
+        int spanMinimumRoundTrip = 0;
+        std::int64_t spanStart = -1;
         bool roundTripSettling;
         int acknowledgements = 0;
 

@@ -5,14 +5,19 @@
 #include "Pal/Network/Ipv4Address.h"
 #include "Pal/Network/NameResolution.h"
 #include "Pal/Network/NetworkError.h"
+#include "Pal/Network/UdtAdmission.h"
 #include "Pal/Network/UdtError.h"
 #include "Pal/Network/UdtLibrary.h"
+#include "Pal/Network/UdtPacketFilter.h"
 #include "Pal/Network/UdtRateControl.h"
 #include "Pal/RuntimeException.h"
 
+#include <fcntl.h>
 #include <netdb.h>
+#include <linux/filter.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 
@@ -133,6 +138,62 @@ namespace Pal::Network
             PAL_LOG(Logging::Debug, "UDP " << name << " buffer size: " << requested << " set past the system's limit");
         }
 
+        // Whether two descriptors are the same open socket (or file).
+        bool SameFile(int first, int second)
+        {
+            struct stat firstStatus = {};
+            struct stat secondStatus = {};
+            return ::fstat(first, &firstStatus) == 0 && ::fstat(second, &secondStatus) == 0 &&
+                   firstStatus.st_dev == secondStatus.st_dev && firstStatus.st_ino == secondStatus.st_ino;
+        }
+
+        // Binds the UDT socket to a UDP socket of this process's own at the address, with its buffers
+        // at the sizes asked for even past the system's usual limit where the process may do so, and
+        // the packet filter that keeps malformed connection requests (and, with an admission, the data
+        // of connections not yet admitted) from the library; false when the address cannot be bound
+        // (logged).
+        bool BindUdpSocket(std::int32_t handle, const sockaddr* address, socklen_t length,
+                           const std::shared_ptr<UdtAdmission>& admission)
+        {
+            // The library would make the UDP socket itself and never show it; one of ours, handed
+            // over, is one whose buffers can be sized after the library has set them, and filtered.
+            IO::Detail::Descriptor udp(::socket(address->sa_family, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+            if (!udp.IsOpen() || ::bind(udp.Get(), address, length) != 0)
+            {
+                const int error = errno;
+                PAL_LOG(Logging::Debug, "UDP socket for UDT: errno " << error);
+                return false;
+            }
+            // Filtered before the library can read from it: nothing reaches it unchecked.
+            const bool filtered =
+                admission ? admission->Attach(udp.Get()) : AttachUdtPacketFilter(udp.Get(), BuildUdtPacketFilter({}));
+            if (!filtered)
+            {
+                const int error = errno;
+                PAL_LOG(Logging::Error, "UDP packet filter for UDT: errno " << error);
+                return false;
+            }
+            // The library gets a copy: when bind2 fails it may have closed the copy already (a failure
+            // after it took it) or not (one before), and that number may since be another thread's.
+            IO::Detail::Descriptor handed(::fcntl(udp.Get(), F_DUPFD_CLOEXEC, 0));
+            if (!handed.IsOpen())
+                return false;
+            if (LoadedUdt().bind2(handle, handed.Get()) == UdtFailure)
+            {
+                if (!SameFile(handed.Get(), udp.Get()))
+                    handed.Release();
+                // Its copy would hold the port for as long as the library keeps the failed socket.
+                if (admission)
+                    admission->Detach();
+                return false;
+            }
+            // The library owns and closes the copy from here on; ours goes at the end of this call.
+            const int descriptor = handed.Release();
+            EnlargeUdpBuffer(descriptor, handle, UDP_RCVBUF, SO_RCVBUF, SO_RCVBUFFORCE, "receive");
+            EnlargeUdpBuffer(descriptor, handle, UDP_SNDBUF, SO_SNDBUF, SO_SNDBUFFORCE, "send");
+            return true;
+        }
+
         bool IsConnectionSetUpFailure(std::int32_t code)
         {
             return code / 1000 == 1;
@@ -176,7 +237,8 @@ namespace Pal::Network
     }
 
     UdtSocket::UdtSocket(UdtSocket&& other) noexcept
-        : handle(std::exchange(other.handle, InvalidHandle)), usesRateControl(std::exchange(other.usesRateControl, false))
+        : handle(std::exchange(other.handle, InvalidHandle)), usesRateControl(std::exchange(other.usesRateControl, false)),
+          admission(std::move(other.admission))
     {
     }
 
@@ -184,6 +246,7 @@ namespace Pal::Network
     {
         std::swap(handle, other.handle);
         std::swap(usesRateControl, other.usesRateControl);
+        std::swap(admission, other.admission);
         return *this;
     }
 
@@ -225,7 +288,7 @@ namespace Pal::Network
             // buffers can be sized; further attempts keep it.
             sockaddr_storage any = {};
             any.ss_family = static_cast<sa_family_t>(address->ai_family);
-            if (!BindUdpSocket(reinterpret_cast<const sockaddr*>(&any), address->ai_addrlen))
+            if (!BindUdpSocket(handle, reinterpret_cast<const sockaddr*>(&any), address->ai_addrlen, admission))
             {
                 LogUdtError("UDP::connect");
                 Throw("UDP::connect failed");
@@ -281,31 +344,11 @@ namespace Pal::Network
         CheckOpen();
         const AddressList addresses = ResolveAddress(host, port);
         const addrinfo* address = addresses.get();
-        if (!BindUdpSocket(address->ai_addr, address->ai_addrlen))
+        if (!BindUdpSocket(handle, address->ai_addr, address->ai_addrlen, admission))
         {
             LogUdtError("UDP::bind");
             Throw("Socket bind failed for ", host, ":", port);
         }
-    }
-
-    bool UdtSocket::BindUdpSocket(const sockaddr* address, socklen_t length)
-    {
-        // The library would make the UDP socket itself and never show it; one of ours, handed over,
-        // is one whose buffers can be sized after the library has set them.
-        IO::Detail::Descriptor udp(::socket(address->sa_family, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-        if (!udp.IsOpen() || ::bind(udp.Get(), address, length) != 0)
-        {
-            const int error = errno;
-            PAL_LOG(Logging::Debug, "UDP socket for UDT: errno " << error);
-            return false;
-        }
-        if (LoadedUdt().bind2(handle, udp.Get()) == UdtFailure)
-            return false;
-        // The library owns and closes it from here on.
-        const int descriptor = udp.Release();
-        EnlargeUdpBuffer(descriptor, handle, UDP_RCVBUF, SO_RCVBUF, SO_RCVBUFFORCE, "receive");
-        EnlargeUdpBuffer(descriptor, handle, UDP_SNDBUF, SO_SNDBUF, SO_SNDBUFFORCE, "send");
-        return true;
     }
 
     void UdtSocket::Listen(int backlog)
@@ -478,6 +521,12 @@ namespace Pal::Network
         return sendSet && receiveSet;
     }
 
+    bool UdtSocket::SetMaximumFlowWindow(int packets)
+    {
+        CheckOpen();
+        return SetOption(handle, packets, UdtOptionFlowWindow);
+    }
+
     bool UdtSocket::SetSendTimeout(int seconds)
     {
         CheckOpen();
@@ -494,8 +543,23 @@ namespace Pal::Network
     {
         CheckOpen();
         // The library keeps a copy of the factory (clone), which makes one control per connection.
-        CCCFactory<UdtRateControl> factory;
+        UdtRateControlFactory factory(admission);
         usesRateControl = SetOptionBytes(handle, UDT_CC, &factory, sizeof(factory));
         return usesRateControl;
+    }
+
+    bool UdtSocket::HoldConnectionsUntilAdmitted(std::int32_t allowedBytes)
+    {
+        CheckOpen();
+        if (LoadedUdt().getsockstate(handle) != INIT)
+            return false;
+        admission = std::make_shared<UdtAdmission>(allowedBytes);
+        return UseRateControl();
+    }
+
+    bool UdtSocket::Admit()
+    {
+        CheckOpen();
+        return UdtAdmission::Admit(handle);
     }
 }

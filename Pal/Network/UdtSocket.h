@@ -1,18 +1,19 @@
 #pragma once
 
-#include <sys/socket.h>
-
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace Pal::Network
 {
     class NetworkError;
+    class UdtAdmission;
 
     // The UDT options the system sets, by their number in the library's option list.
     enum UdtOption : std::int32_t
     {
         UdtOptionMaximumSegmentSize = 0,
+        UdtOptionFlowWindow = 4,
         UdtOptionSendBuffer = 5,
         UdtOptionReceiveBuffer = 6,
         UdtOptionLinger = 7,
@@ -91,12 +92,26 @@ namespace Pal::Network
         bool SetUdpSendBufferSize(int bytes);
         bool SetUdpReceiveBufferSize(int bytes);
         bool SetUdpBufferSizes(int bytes);
+        // The most packets the peer may have in flight (the library's flight-flag size, 25,600 unless
+        // set), for a connection yet to be made; the library sizes each connection's list of lost
+        // packets by it, and takes it no smaller than 32.
+        bool SetMaximumFlowWindow(int packets);
         // Whole seconds; a negative time waits without limit.
         bool SetSendTimeout(int seconds);
         bool SetReceiveTimeout(int seconds);
         // The system's congestion control (UdtRateControl) instead of the library's, for a connection
         // yet to be made; a listening socket's connections take it over.
         bool UseRateControl();
+        // For a listening socket, before Bind (it also sets the system's congestion control): each
+        // connection it accepts may send only its first allowedBytes (and the start of what follows)
+        // until Admit, so that a peer that has proved nothing cannot fill the buffers the port gives
+        // its connections. False when the socket is bound already.
+        bool HoldConnectionsUntilAdmitted(std::int32_t allowedBytes);
+        // For an accepted connection: its data may fill the port's buffers from now on. False when it
+        // was not held (a port without admission) or is gone.
+        bool Admit();
+        // The port's admission; empty unless HoldConnectionsUntilAdmitted was called.
+        const std::shared_ptr<UdtAdmission>& Admission() const { return admission; }
 
     private:
         static constexpr std::int32_t InvalidHandle = -1;
@@ -105,14 +120,11 @@ namespace Pal::Network
         static std::int32_t Create();
 
         bool SetBufferOption(int bytes, int option);
-        // Binds to a UDP socket of this process's own at the address, with its buffers at the sizes
-        // asked for even past the system's usual limit where the process may do so; false when the
-        // address cannot be bound (logged).
-        bool BindUdpSocket(const sockaddr* address, socklen_t length);
         void RenewForNextConnectAttempt();
 
         std::int32_t handle = InvalidHandle;
         // Whether UseRateControl was called, so that a fresh socket for another connect attempt gets it.
         bool usesRateControl = false;
+        std::shared_ptr<UdtAdmission> admission;
     };
 }

@@ -134,11 +134,16 @@ namespace Vantorel::Core::Server
         // layer; the port works without it.
         socket.SetMaximumSegmentSize(UdtListenMaximumSegmentSize);
         socket.SetUdpBufferSizes(UdtListenBufferSize);
-        const std::int32_t libraryBufferSize =
-            Common::Channel::UdtBufferBytesAt(UdtListenBufferSize, UdtListenMaximumSegmentSize);
-        socket.SetReceiveBufferSize(libraryBufferSize);
-        socket.SetSendBufferSize(libraryBufferSize);
-        socket.UseRateControl();
+        // Every packet received waits in a slot of the port's full segment size, whatever its own
+        // size: the receive buffer is counted in those slots. Packets sent are kept at the size the
+        // connection agreed on, the default one for the system's clients.
+        socket.SetReceiveBufferSize(UdtListenReceivePackets * (UdtListenMaximumSegmentSize - 28));
+        // No more in flight than that buffer holds: the library's default (25,600 packets) would only
+        // size every connection's loss list for packets that could never be taken in.
+        socket.SetMaximumFlowWindow(UdtListenReceivePackets);
+        socket.SetSendBufferSize(Common::Channel::UdtBufferBytesAt(UdtListenBufferSize, UdtListenMaximumSegmentSize));
+        // A connection may fill that buffer only once its handshake has named a live transfer.
+        socket.HoldConnectionsUntilAdmitted(Common::Channel::TributaryHandshake::FullFormSize);
         socket.Bind(networkInterface.GetAddressText(), port);
         socket.Listen(UdtListenBacklog);
         LogListening(listenerName, networkInterface.GetAddressText(), port);

@@ -49,8 +49,15 @@ namespace Vantorel::Core::Server
     // server more memory than their size.
     constexpr int UdtListenMaximumSegmentSize = 9000;
     // The buffer sizes, UDP and the library's own, of every UDT data connection: the size clients
-    // ask for by default (the library takes no size on a connection it has accepted).
+    // ask for by default (the library takes no size on a connection it has accepted); but see below
+    // for the library's receive buffer.
     constexpr int UdtListenBufferSize = 33554432;
+    // The library's receive buffer of a UDT data connection, in packets, each in a receive slot of
+    // the size above: a 1 Gbit/s path's bandwidth-delay product at a 100 ms round trip (12.5 MB,
+    // 9,218 packets of the default size) and a third more for what a loss holds back until it is
+    // resent. That is 110 MB of slots at most, where the client's 32 MiB counted in default-size
+    // packets made 24,456 of them (219 MB); a connection holds them only with data it does not read.
+    constexpr int UdtListenReceivePackets = 12288;
 
     // The names the listeners log under.
     constexpr const char* ControlListenerName = "Control channel ";

@@ -384,7 +384,8 @@ namespace Vantorel::Core::Server
         ConfigureAcceptedUdtSocket(socket);
         const Common::Channel::TributaryHandshake handshake = ReadUdtHandshake(socket, connection);
         const SessionPointer session = FindTransferOfHandshake(handshake, socket.GetPeerHost());
-        // From here on the connection belongs to a live transfer of an authenticated session.
+        // From here on the connection belongs to a live transfer of an authenticated session; the
+        // transfer lets its data fill the buffers once the connection has claimed it.
         session->GetTransfer().AttachUdtDataChannel(handshake, std::move(socket), MakeTransferCompletion());
     }
 

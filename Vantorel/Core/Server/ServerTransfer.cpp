@@ -288,7 +288,10 @@ namespace Vantorel::Core::Server
             CheckTransferIdLocked(handshake);
             CheckUnclaimedLocked(handshake);
         }
-        // The buffer sizes came with the listening socket: the library refuses them on an accepted one.
+        // The handshake named this live, unclaimed transfer: the connection's data may fill its
+        // buffers now. The buffer sizes came with the listening socket: the library refuses them on
+        // an accepted one.
+        socket.Admit();
         auto connection = std::make_shared<Connection>();
         connection->udt.emplace(std::move(socket));
         Attach(handshake, std::move(connection), std::move(completion));

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,87 @@ namespace
                 Acknowledge(500, PathRoundTrip);
             Acknowledge(500, PathRoundTrip + 10000);
         }
+    };
+
+    // A sender on a path with a bottleneck and a queue: every 10 ms it sends what both its rate and
+    // its window allow (packets in flight for one round trip), the queue grows by what the path cannot
+    // carry, one packet in every thousand is lost at random, and the round trip is the path's, plus
+    // whatever the ends add (a busy machine's receiver), plus the queue's delay.
+    class PathSimulation
+    {
+    public:
+        UdtRateLogic logic{FlowWindow, UdtRateLogic::LibraryStartRoundTrip};
+
+        PathSimulation(double capacityPerSecond, int baseRoundTrip)
+            : capacity(capacityPerSecond), baseRoundTrip(baseRoundTrip)
+        {
+        }
+
+        // Runs for the simulated time with the ends adding extraDelay to every round trip.
+        void Run(std::int64_t microseconds, int extraDelay, std::int64_t lossEvery = 1000)
+        {
+            for (const std::int64_t end = now + microseconds; now < end;)
+                Step(extraDelay, lossEvery);
+        }
+
+        std::int64_t SentInLast(std::int64_t microseconds) const
+        {
+            std::int64_t sent = 0;
+            for (const Flight& flight : flights)
+                if (now - flight.time <= microseconds)
+                    sent += flight.sent;
+            return sent;
+        }
+
+    private:
+        struct Flight
+        {
+            std::int64_t time;
+            std::int64_t sent;
+            std::int64_t outstanding;
+        };
+
+        void Step(int extraDelay, std::int64_t lossEvery)
+        {
+            const int roundTrip = baseRoundTrip + extraDelay + static_cast<int>(queue / capacity * 1e6);
+            // What left the flight one round trip ago is acknowledged now.
+            std::int64_t acknowledged = 0;
+            std::int64_t inFlight = 0;
+            for (Flight& flight : flights)
+            {
+                if (now - flight.time >= roundTrip)
+                {
+                    acknowledged += flight.outstanding;
+                    flight.outstanding = 0;
+                }
+                inFlight += flight.outstanding;
+            }
+            while (flights.size() > 1000)
+                flights.pop_front();
+
+            // The pace: the rate's, or the start-up's own.
+            credit += 0.01 * 1e6 / logic.PacketPeriodMicroseconds();
+            const auto room = static_cast<std::int64_t>(std::max(0.0, logic.WindowPackets() - inFlight));
+            const std::int64_t sent = std::min(static_cast<std::int64_t>(credit), room);
+            credit = std::min(credit - sent, 1.0);
+            const std::int64_t lost = (totalSent + sent) / lossEvery - totalSent / lossEvery;
+            totalSent += sent;
+            queue = std::max(0.0, queue + sent - capacity * 0.01);
+            flights.push_back(Flight{now, sent, sent});
+
+            logic.OnSent(sent);
+            logic.OnLost(lost);
+            now += AcknowledgementPeriod;
+            logic.OnAcknowledged(now, acknowledged, roundTrip);
+        }
+
+        const double capacity;
+        const int baseRoundTrip;
+        std::int64_t now = 0;
+        double credit = 0.0;
+        double queue = 0.0;
+        std::int64_t totalSent = 0;
+        std::deque<Flight> flights;
     };
 
     double WindowFor(double rate, int minimumRoundTrip)
@@ -209,4 +292,41 @@ TEST(UdtRateLogic, QueuesUnusedRatesAndHeavyLossKeepTheRateInBounds)
         flooded.Step(PathRoundTrip, 0.5);
     EXPECT_EQ(UdtRateLogic::MinimumRate, flooded.logic.RatePacketsPerSecond());
     EXPECT_NEAR(1e6 / UdtRateLogic::MinimumRate, flooded.logic.PacketPeriodMicroseconds(), 1e-9);
+}
+
+// On a 100 ms path that carries 20,000 packets a second and loses 0.1 %, a round trip that rose for
+// good and not through the sender's own queue (a busy receiver) held the rate at its floor for as
+// long as it lasted: it read as a queue, and the window, which follows the minimum round trip, kept
+// the sender from using even the floor. The rate now leaves the floor, also after a stretch of heavy
+// loss or a round trip beyond the window's span.
+TEST(UdtRateLogic, TheRateLeavesItsFloorOnAPathThatCarriesMore)
+{
+    constexpr double Capacity = 20000;
+    constexpr int RoundTrip = 100000;
+    constexpr std::int64_t Second = 1000000;
+    struct Case
+    {
+        std::string name;
+        int extraDelay;
+        std::int64_t floodMicroseconds;
+    };
+    for (const Case& test : {Case{"the ends add 60 ms for good", 60000, 0},
+                             Case{"the ends add 200 ms for good", 200000, 0},
+                             Case{"after half the packets were lost for 2 s", 0, 2 * Second},
+                             Case{"after a flood, with 60 ms added for good", 60000, 2 * Second}})
+    {
+        SCOPED_TRACE(test.name);
+        PathSimulation path(Capacity, RoundTrip);
+        path.Run(3 * Second, 0);
+        if (test.floodMicroseconds > 0)
+        {
+            path.Run(test.floodMicroseconds, test.extraDelay, 2);
+            EXPECT_EQ(UdtRateLogic::MinimumRate, path.logic.RatePacketsPerSecond());
+        }
+        // Long enough for the delay to be the new normal; bounded as the path is.
+        path.Run(45 * Second, test.extraDelay);
+        EXPECT_GT(path.logic.RatePacketsPerSecond(), Capacity / 2);
+        EXPECT_GT(path.SentInLast(Second), static_cast<std::int64_t>(Capacity / 2));
+        EXPECT_LE(path.logic.RatePacketsPerSecond(), Capacity * 1.5);
+    }
 }

@@ -16,7 +16,10 @@ namespace Vantorel::Core::Common::Channel
     // The library counts its buffers in packets of the segment size the socket has when they are set
     // (less 28 bytes of IP and UDP headers). A socket with a larger segment size (the server's
     // listening one, which allows jumbo frames) is given the bytes that make as many packets as these
-    // bytes make at the default size, so that its connections get the same window as a client.
+    // bytes make at the default size, so that its connections keep as many packets as a client's.
+    // That suits a send buffer, whose packets take the size the connection agreed on; received
+    // packets each take a slot of the listening socket's full segment size, so a receive buffer is
+    // given in those real bytes instead.
     constexpr std::int32_t UdtBufferBytesAt(std::int32_t bytes, std::int32_t segmentSize)
     {
         return static_cast<std::int32_t>(static_cast<std::int64_t>(bytes) / (UdtDefaultSegmentSize - 28) *

@@ -84,28 +84,46 @@ TEST_F(UdtTest, WaitAndAcceptTimesOutAndHandsEachConnectionOver)
         client.get();
     }
 
-    // A handler that takes the socket keeps a working connection, on the waiting thread.
+    // A handler that takes the socket keeps a working connection, on the waiting thread. On a busy
+    // machine a connect attempt can outlast the library's 3 s and be made again on a fresh socket,
+    // after the server had already accepted the first one: that connection, which its client left,
+    // never carries a byte (and breaks only after some 45 s). So the server reads each connection it
+    // accepts with a time-out, and the one that carries the client's bytes comes within a few.
     {
         auto client = ConnectLater(port);
-        UdtSocket kept;
-        kept.Close();
-        std::thread::id handlerThread;
-        EXPECT_TRUE(acceptor.WaitAndAccept(
-            [&](UdtSocket&& socket) {
-                ++calls;
-                handlerThread = std::this_thread::get_id();
-                kept = std::move(socket);
-            },
-            10));
-        EXPECT_EQ(2, calls);
-        EXPECT_EQ(std::this_thread::get_id(), handlerThread);
-        ASSERT_TRUE(kept.IsOpen());
         UdtSocket socket = client.get();
         const char request[] = "ping";
         socket.WriteAll(request, sizeof(request));
-        char received[sizeof(request)] = {};
-        kept.ReadAll(received, sizeof(received));
-        EXPECT_STREQ(request, received);
+        bool delivered = false;
+        for (int connection = 0; connection < 4 && !delivered; ++connection)
+        {
+            UdtSocket kept;
+            kept.Close();
+            std::thread::id handlerThread;
+            ASSERT_TRUE(acceptor.WaitAndAccept(
+                [&](UdtSocket&& accepted) {
+                    ++calls;
+                    handlerThread = std::this_thread::get_id();
+                    kept = std::move(accepted);
+                },
+                10));
+            EXPECT_EQ(std::this_thread::get_id(), handlerThread);
+            ASSERT_TRUE(kept.IsOpen());
+            kept.SetReceiveTimeout(5);
+            char received[sizeof(request)] = {};
+            try
+            {
+                kept.ReadAll(received, sizeof(received));
+                EXPECT_STREQ(request, received);
+                delivered = true;
+            }
+            catch (const std::exception&)
+            {
+                // A connection its client gave up on; the next one is the client's.
+            }
+        }
+        EXPECT_TRUE(delivered);
+        EXPECT_GE(calls, 2);
     }
 }
 

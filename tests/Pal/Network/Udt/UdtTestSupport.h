@@ -6,11 +6,23 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
+#include <fstream>
 #include <future>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace UdtTests
 {
@@ -64,6 +76,119 @@ namespace UdtTests
         EXPECT_TRUE(pair.server.IsOpen());
         pair.client = client.get();
         return pair;
+    }
+
+    // A UDT peer made of a plain UDP socket on loopback, which sends the connection requests and data
+    // packets it is told to, as a hostile peer would: the library's wire format, header and handshake
+    // in 32-bit words in network order.
+    class RawUdtPeer
+    {
+    public:
+        struct Handshake
+        {
+            std::int32_t version = 4;
+            std::int32_t socketType = 1;
+            std::int32_t initialSequence = 1000;
+            std::int32_t segmentSize = 1400;
+            std::int32_t flightFlagSize = 8192;
+            std::int32_t requestType = 1;
+            std::int32_t socketId = 0x1234;
+            std::int32_t cookie = 0;
+        };
+
+        explicit RawUdtPeer(int port) : descriptor(::socket(AF_INET, SOCK_DGRAM, 0))
+        {
+            server.sin_family = AF_INET;
+            server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            server.sin_port = htons(static_cast<std::uint16_t>(port));
+            EXPECT_GE(descriptor, 0);
+        }
+        ~RawUdtPeer() { ::close(descriptor); }
+        RawUdtPeer(const RawUdtPeer&) = delete;
+        RawUdtPeer& operator=(const RawUdtPeer&) = delete;
+
+        // The 64-byte request, cut to length bytes.
+        void Send(const Handshake& handshake, std::size_t length = 64) const
+        {
+            const std::array<std::int32_t, 16> words = {static_cast<std::int32_t>(0x80000000u), 0, 0, 0,
+                                                        handshake.version, handshake.socketType,
+                                                        handshake.initialSequence, handshake.segmentSize,
+                                                        handshake.flightFlagSize, handshake.requestType,
+                                                        handshake.socketId, handshake.cookie, 0x0100007F, 0, 0, 0};
+            SendWords(words.data(), words.size(), length);
+        }
+
+        // The server's answer to a request, if one comes within the wait.
+        std::optional<Handshake> Receive(std::chrono::milliseconds wait) const
+        {
+            pollfd ready = {descriptor, POLLIN, 0};
+            std::array<std::uint32_t, 16> words = {};
+            while (::poll(&ready, 1, static_cast<int>(wait.count())) == 1)
+            {
+                if (::recv(descriptor, words.data(), sizeof(words), 0) != 64 || ntohl(words[0]) != 0x80000000u)
+                    continue;
+                Handshake answer;
+                std::int32_t* fields[] = {&answer.version,        &answer.socketType,  &answer.initialSequence,
+                                          &answer.segmentSize,    &answer.flightFlagSize, &answer.requestType,
+                                          &answer.socketId,       &answer.cookie};
+                for (std::size_t index = 0; index < 8; ++index)
+                    *fields[index] = static_cast<std::int32_t>(ntohl(words[4 + index]));
+                return answer;
+            }
+            return std::nullopt;
+        }
+
+        // The whole connection set-up: a request, the server's cookie, the request with it; then the
+        // server's socket (the answer's socket field), or nothing when a step goes unanswered.
+        std::optional<std::int32_t> Connect(Handshake handshake, std::chrono::milliseconds wait) const
+        {
+            Send(handshake);
+            const std::optional<Handshake> cookie = Receive(wait);
+            if (!cookie)
+                return std::nullopt;
+            handshake.requestType = -1;
+            handshake.cookie = cookie->cookie;
+            Send(handshake);
+            const std::optional<Handshake> answer = Receive(wait);
+            if (!answer || answer->requestType != -1)
+                return std::nullopt;
+            return answer->socketId;
+        }
+
+        // One data packet of payload bytes to the server's socket.
+        void SendData(std::int32_t serverSocket, std::int32_t sequence, std::size_t payload) const
+        {
+            std::vector<std::uint32_t> packet(4 + (payload + 3) / 4, 0xA5A5A5A5u);
+            packet[0] = htonl(static_cast<std::uint32_t>(sequence) & 0x7FFFFFFFu);
+            packet[1] = htonl(0xE0000001u); // a whole message, in order, number 1
+            packet[2] = 0;
+            packet[3] = htonl(static_cast<std::uint32_t>(serverSocket));
+            ::sendto(descriptor, packet.data(), 16 + payload, 0, reinterpret_cast<const sockaddr*>(&server),
+                     sizeof(server));
+        }
+
+    private:
+        void SendWords(const std::int32_t* words, std::size_t count, std::size_t length) const
+        {
+            std::vector<std::uint32_t> packet(count);
+            for (std::size_t index = 0; index < count; ++index)
+                packet[index] = htonl(static_cast<std::uint32_t>(words[index]));
+            ::sendto(descriptor, packet.data(), std::min(length, count * 4), 0,
+                     reinterpret_cast<const sockaddr*>(&server), sizeof(server));
+        }
+
+        int descriptor;
+        sockaddr_in server = {};
+    };
+
+    // The process's resident memory in bytes, from the system's own count.
+    inline std::int64_t ResidentBytes()
+    {
+        std::ifstream status("/proc/self/statm");
+        std::int64_t size = 0;
+        std::int64_t resident = 0;
+        status >> size >> resident;
+        return resident * ::sysconf(_SC_PAGESIZE);
     }
 
     inline double SecondsSince(std::chrono::steady_clock::time_point start)

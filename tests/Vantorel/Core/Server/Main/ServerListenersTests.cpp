@@ -3,6 +3,8 @@
 #include "Pal/Network/NetworkAdapter.h"
 #include "Pal/Network/NetworkInitializer.h"
 #include "Pal/Network/Socket.h"
+#include "Pal/Network/Udt/UdtTestSupport.h"
+#include "Pal/Network/UdtAdmission.h"
 #include "Pal/Network/UdtRateControl.h"
 #include "Pal/Network/UdtSocket.h"
 #include "Pal/Network/WakeupEvent.h"
@@ -339,10 +341,13 @@ namespace
             EXPECT_EQ(LibraryBufferBytes(bufferSize, clientSize, test.agreed, DefaultFlowWindowPackets),
                       GetUdtOption(client, UDT_RCVBUF));
             EXPECT_EQ(LibraryBufferBytes(bufferSize, clientSize, test.agreed), GetUdtOption(client, UDT_SNDBUF));
-            // The listening socket's larger segment size gives its connections the default client's window.
+            // Every packet the server receives waits in a slot of the listening socket's segment size,
+            // whatever the agreed one: its receive buffer is counted in those slots, enough for a
+            // 1 Gbit/s path at 100 ms, not the 219 MB the client's 32 MiB make in default-size packets.
+            // What it sends is kept at the agreed size: the default client's window.
             const int defaultSize = DataChannelClient::DefaultUdtMaximumSegmentSize;
-            EXPECT_EQ(LibraryBufferBytes(UdtListenBufferSize, defaultSize, test.agreed, DefaultFlowWindowPackets),
-                      GetUdtOption(accepted, UDT_RCVBUF));
+            EXPECT_EQ(UdtListenReceivePackets * (test.agreed - 28), GetUdtOption(accepted, UDT_RCVBUF));
+            EXPECT_EQ(UdtListenReceivePackets, GetUdtOption(accepted, UDT_FC));
             EXPECT_EQ(LibraryBufferBytes(UdtListenBufferSize, defaultSize, test.agreed), GetUdtOption(accepted, UDT_SNDBUF));
             for (const UDT::SOCKOPT option : {UDP_SNDBUF, UDP_RCVBUF})
             {
@@ -372,6 +377,47 @@ namespace
             EXPECT_EQ(LibraryBufferBytes(1 << 20, clientSize, clientSize), GetUdtOption(small, UDT_SNDBUF));
             EXPECT_EQ(1 << 20, GetUdtOption(small, UDP_RCVBUF));
         }
+    }
+
+    // A connection request whose flight-flag size the library would size a loss list by (16 bytes a
+    // packet, gigabytes here, on its one receiving thread), or whose segment size 0 makes it ask for
+    // a negative buffer, never reaches the library of the server's data port: no answer, no
+    // connection, no memory. The same request within the ranges connects, held until admitted.
+    TEST_F(ServerListeners, AnAbsurdConnectionRequestLeavesTheUdtDataPortsMemoryFlat)
+    {
+        const int port = FreeUdpPort();
+        Pal::Network::UdtSocket listening = ListenUdpDataPort(UdtDataListenerName, Loopback(), port);
+        const std::shared_ptr<Pal::Network::UdtAdmission> admission = listening.Admission();
+        ASSERT_TRUE(admission);
+        UdtTests::RawUdtPeer peer(port);
+        UdtTests::RawUdtPeer::Handshake handshake;
+        peer.Send(handshake);
+        const auto cookie = peer.Receive(std::chrono::seconds(5));
+        ASSERT_TRUE(cookie.has_value());
+        handshake.cookie = cookie->cookie;
+        handshake.requestType = -1;
+
+        const std::int64_t before = UdtTests::ResidentBytes();
+        for (const auto& [flightFlagSize, segmentSize] :
+             {std::pair{0x3FFFFFFF, 1400}, std::pair{50000000, 1400}, std::pair{8192, 0}})
+        {
+            SCOPED_TRACE(flightFlagSize);
+            UdtTests::RawUdtPeer::Handshake absurd = handshake;
+            absurd.flightFlagSize = flightFlagSize;
+            absurd.segmentSize = segmentSize;
+            peer.Send(absurd);
+            EXPECT_FALSE(peer.Receive(std::chrono::milliseconds(300)).has_value());
+        }
+        EXPECT_LT(UdtTests::ResidentBytes() - before, 16 << 20);
+
+        peer.Send(handshake);
+        const auto answer = peer.Receive(std::chrono::seconds(5));
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(-1, answer->requestType);
+        Pal::Network::UdtSocket accepted = listening.Accept();
+        EXPECT_EQ(answer->socketId, accepted.GetHandle());
+        EXPECT_TRUE(admission->IsLimited(accepted.GetHandle()));
+        EXPECT_TRUE(accepted.Admit());
     }
 
     TEST_F(ServerListeners, TheWakeupEventEndsAnIdleTcpLoopWithoutWaitingForItsPoll)

@@ -1,0 +1,212 @@
+#include "Pal/Network/NetworkError.h"
+#include "Pal/Network/Udt/UdtTestSupport.h"
+#include "Pal/Network/UdtAcceptor.h"
+#include "Pal/Network/UdtAdmission.h"
+#include "Pal/Network/UdtPacketFilter.h"
+#include "Pal/Network/UdtSocket.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <future>
+#include <string>
+#include <vector>
+
+using Pal::Network::NetworkError;
+using Pal::Network::UdtAcceptor;
+using Pal::Network::UdtSocket;
+using UdtTests::RawUdtPeer;
+using UdtTests::UdtTest;
+
+namespace
+{
+    constexpr std::int32_t AllowedBytes = 4096;
+    // What a held connection at the default segment size may send: its first bytes, rounded up to
+    // whole packets, and the start-up window's allowance.
+    constexpr int DefaultPayload = 1400 - 44;
+    constexpr int HeldBytesLimit = ((AllowedBytes + DefaultPayload - 1) / DefaultPayload + 32) * DefaultPayload;
+
+    UdtSocket MakeHeldListeningSocket()
+    {
+        UdtSocket listening;
+        EXPECT_TRUE(listening.HoldConnectionsUntilAdmitted(AllowedBytes));
+        listening.SetMaximumSegmentSize(9000);
+        listening.Bind("127.0.0.1", 0);
+        listening.Listen(10);
+        return listening;
+    }
+
+    UdtSocket AcceptOne(UdtAcceptor& acceptor)
+    {
+        UdtSocket accepted;
+        accepted.Close();
+        EXPECT_TRUE(acceptor.WaitAndAccept([&](UdtSocket&& socket) { accepted = std::move(socket); }, 10));
+        return accepted;
+    }
+
+    // Everything the connection delivers until a read times out.
+    std::vector<char> ReadUntilQuiet(UdtSocket& socket)
+    {
+        std::vector<char> received;
+        std::vector<char> buffer(1 << 16);
+        for (;;)
+        {
+            NetworkError error;
+            const int count = socket.Receive(buffer.data(), static_cast<int>(buffer.size()), &error);
+            if (count <= 0)
+                return received;
+            received.insert(received.end(), buffer.begin(), buffer.begin() + count);
+        }
+    }
+
+    std::vector<char> MakeBytes(std::size_t size)
+    {
+        std::vector<char> bytes(size);
+        for (std::size_t index = 0; index < size; ++index)
+            bytes[index] = static_cast<char>((index * 131 + index / 4096) & 0xFF);
+        return bytes;
+    }
+}
+
+// The library sizes a loss list by a request's flight-flag size and its buffers by its segment size,
+// unchecked, on its one receiving thread: a request outside the ranges the system's peers use never
+// reaches it, on any of the system's UDT sockets; one inside them is answered.
+TEST_F(UdtTest, ConnectionRequestsOutsideTheSystemsRangesNeverReachTheLibrary)
+{
+    UdtSocket listening = UdtTests::MakeListeningSocket();
+    RawUdtPeer peer(listening.GetLocalPort());
+    struct Case
+    {
+        std::string name;
+        RawUdtPeer::Handshake handshake;
+        std::size_t length;
+    };
+    const auto with = [](auto change) {
+        RawUdtPeer::Handshake handshake;
+        change(handshake);
+        return handshake;
+    };
+    using Handshake = RawUdtPeer::Handshake;
+    const std::vector<Case> refused = {
+        {"segment size 0", with([](Handshake& h) { h.segmentSize = 0; }), 64},
+        {"segment size 575", with([](Handshake& h) { h.segmentSize = 575; }), 64},
+        {"segment size 9001", with([](Handshake& h) { h.segmentSize = 9001; }), 64},
+        {"negative segment size", with([](Handshake& h) { h.segmentSize = -1400; }), 64},
+        {"flight-flag size 0x3FFFFFFF", with([](Handshake& h) { h.flightFlagSize = 0x3FFFFFFF; }), 64},
+        {"flight-flag size 25601", with([](Handshake& h) { h.flightFlagSize = 25601; }), 64},
+        {"flight-flag size 0", with([](Handshake& h) { h.flightFlagSize = 0; }), 64},
+        {"version 3", with([](Handshake& h) { h.version = 3; }), 64},
+        {"datagram socket", with([](Handshake& h) { h.socketType = 2; }), 64},
+        {"negative initial sequence number", with([](Handshake& h) { h.initialSequence = -5; }), 64},
+        {"cut short", Handshake(), 60},
+    };
+    for (const Case& test : refused)
+    {
+        SCOPED_TRACE(test.name);
+        peer.Send(test.handshake, test.length);
+        EXPECT_FALSE(peer.Receive(std::chrono::milliseconds(200)).has_value());
+    }
+    for (const Handshake& accepted : {Handshake(), with([](Handshake& h) {
+                                          h.segmentSize = 9000;
+                                          h.flightFlagSize = 25600;
+                                      }),
+                                      with([](Handshake& h) {
+                                          h.segmentSize = 576;
+                                          h.flightFlagSize = 32;
+                                      })})
+    {
+        peer.Send(accepted);
+        const std::optional<Handshake> answer = peer.Receive(std::chrono::seconds(5));
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(1, answer->requestType);
+    }
+}
+
+// A connection of a held port delivers its first bytes and little more until it is admitted; then
+// everything arrives intact, as the sender resends what was held back.
+TEST_F(UdtTest, AHeldConnectionDeliversOnlyItsFirstBytesUntilAdmitted)
+{
+    UdtSocket listening = MakeHeldListeningSocket();
+    const int port = listening.GetLocalPort();
+    const std::shared_ptr<Pal::Network::UdtAdmission> admission = listening.Admission();
+    ASSERT_TRUE(admission);
+    UdtAcceptor acceptor(std::move(listening));
+
+    const std::vector<char> data = MakeBytes(AllowedBytes + (2 << 20));
+    auto sender = std::async(std::launch::async, [&] {
+        UdtSocket client;
+        client.SetMaximumSegmentSize(1400);
+        client.SetSendTimeout(1);
+        client.Connect("127.0.0.1", port, 5);
+        client.WriteAll(data.data(), static_cast<int>(data.size()));
+        return client;
+    });
+    UdtSocket accepted = AcceptOne(acceptor);
+    ASSERT_TRUE(accepted.IsOpen());
+    EXPECT_TRUE(admission->IsLimited(accepted.GetHandle()));
+
+    accepted.SetReceiveTimeout(1);
+    std::vector<char> received = ReadUntilQuiet(accepted);
+    EXPECT_GE(received.size(), static_cast<std::size_t>(AllowedBytes));
+    EXPECT_LE(received.size(), static_cast<std::size_t>(HeldBytesLimit));
+
+    EXPECT_TRUE(accepted.Admit());
+    EXPECT_FALSE(admission->IsLimited(accepted.GetHandle()));
+    EXPECT_FALSE(accepted.Admit());
+    accepted.SetReceiveTimeout(10);
+    std::vector<char> rest(data.size() - received.size());
+    accepted.ReadAll(rest.data(), static_cast<int>(rest.size()));
+    received.insert(received.end(), rest.begin(), rest.end());
+    EXPECT_TRUE(received == data);
+    ASSERT_EQ(std::future_status::ready, sender.wait_for(std::chrono::seconds(30)));
+    sender.get();
+}
+
+// A peer that completes the handshake and then sends packets that skip its first one would have the
+// library park all of them, each in a slot of the port's full segment size; held, the port lets only
+// the first few reach the library: once the missing packet comes, no more than those can be read.
+TEST_F(UdtTest, AHeldConnectionCannotParkPacketsPastItsFirstOnes)
+{
+    UdtSocket listening = MakeHeldListeningSocket();
+    const int port = listening.GetLocalPort();
+    const std::shared_ptr<Pal::Network::UdtAdmission> admission = listening.Admission();
+    UdtAcceptor acceptor(std::move(listening));
+
+    RawUdtPeer peer(port);
+    RawUdtPeer::Handshake handshake;
+    handshake.initialSequence = 0x7FFFFFF0; // the numbers wrap within the allowance
+    const std::optional<std::int32_t> serverSocket = peer.Connect(handshake, std::chrono::seconds(5));
+    ASSERT_TRUE(serverSocket.has_value());
+    UdtSocket accepted = AcceptOne(acceptor);
+    ASSERT_TRUE(accepted.IsOpen());
+    EXPECT_EQ(*serverSocket, accepted.GetHandle());
+    EXPECT_TRUE(admission->IsLimited(accepted.GetHandle()));
+
+    constexpr int Packets = 400;
+    const auto first = static_cast<std::uint32_t>(handshake.initialSequence);
+    for (std::uint32_t index = 1; index <= Packets; ++index)
+        peer.SendData(*serverSocket, static_cast<std::int32_t>((first + index) & 0x7FFFFFFFu), DefaultPayload);
+    peer.SendData(*serverSocket, handshake.initialSequence, DefaultPayload);
+
+    accepted.SetReceiveTimeout(1);
+    const std::vector<char> received = ReadUntilQuiet(accepted);
+    EXPECT_GE(received.size(), static_cast<std::size_t>(DefaultPayload));
+    EXPECT_LE(received.size(), static_cast<std::size_t>(HeldBytesLimit));
+}
+
+// Each held connection adds one entry to the port's filter; the kernel takes at most 4,096
+// instructions, which the largest number of entries must fit.
+TEST(UdtPacketFilter, TheLargestFilterFitsTheKernelsLimit)
+{
+    std::vector<Pal::Network::UdtLimitedConnection> limited(Pal::Network::MaximumLimitedConnections);
+    for (std::size_t index = 0; index < limited.size(); ++index)
+        limited[index] = {static_cast<std::int32_t>(1000 + index), 5, 40};
+    const auto program = Pal::Network::BuildUdtPacketFilter(limited);
+    EXPECT_LE(program.size(), 4096u);
+    const int descriptor = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(descriptor, 0);
+    EXPECT_TRUE(Pal::Network::AttachUdtPacketFilter(descriptor, program)) << errno;
+    ::close(descriptor);
+}
