@@ -148,14 +148,19 @@ namespace Vantorel::Core::Common::Rpc
     {
         std::string().swap(buffer_);
         ReleaseCharge();
+        ForgetMessageInProgress();
+        discarding_ = false;
+        discarded_ = 0;
+    }
+
+    void ControlChannelReader::ForgetMessageInProgress()
+    {
         dropped_ = 0;
         started_ = false;
         searchFrom_ = 0;
         firstByteSeen_ = false;
         methodLimit_.reset();
         waited_ = std::chrono::milliseconds(0);
-        discarding_ = false;
-        discarded_ = 0;
     }
 
     void ControlChannelReader::ReleaseCharge()
@@ -246,25 +251,26 @@ namespace Vantorel::Core::Common::Rpc
         return true;
     }
 
-    std::string ControlChannelReader::TakeMessage(std::size_t endTagPosition)
+    std::size_t ControlChannelReader::EndOfMessage(std::size_t endTagPosition) const
     {
         std::size_t end = endTagPosition + EndTag.size();
         if (end < buffer_.size() && buffer_[end] == '\n')
             end += 1;
         else if (end + 1 < buffer_.size() && buffer_[end] == '\r' && buffer_[end + 1] == '\n')
             end += 2;
+        return end;
+    }
+
+    std::string ControlChannelReader::TakeMessage(std::size_t endTagPosition)
+    {
+        const std::size_t end = EndOfMessage(endTagPosition);
 
         // Whatever follows belongs to the next message; it is short, the message may be large.
         std::string rest = buffer_.substr(end);
         buffer_.resize(end);
         std::string message = std::move(buffer_);
         buffer_ = std::move(rest);
-        dropped_ = 0;
-        started_ = false;
-        searchFrom_ = 0;
-        firstByteSeen_ = false;
-        methodLimit_.reset();
-        waited_ = std::chrono::milliseconds(0);
+        ForgetMessageInProgress();
         return message;
     }
 
@@ -376,18 +382,10 @@ namespace Vantorel::Core::Common::Rpc
             buffer_.erase(0, buffer_.size() - keep);
             return;
         }
-        std::size_t end = endTag + EndTag.size();
-        if (end < buffer_.size() && buffer_[end] == '\n')
-            end += 1;
-        buffer_.erase(0, end);
+        buffer_.erase(0, EndOfMessage(endTag));
         discarding_ = false;
         discarded_ = 0;
-        dropped_ = 0;
-        started_ = false;
-        searchFrom_ = 0;
-        firstByteSeen_ = false;
-        methodLimit_.reset();
-        waited_ = std::chrono::milliseconds(0);
+        ForgetMessageInProgress();
         throw MessageRefusedException(
             "The server is busy with other large requests and did not read this one. Try again later.");
     }

@@ -121,6 +121,8 @@ namespace Vantorel::Core::Common::Rpc
         void DropBytesBetweenMessages();
         // Whether the buffered bytes are enough to tell; throws when they do not begin a message.
         bool CheckStart();
+        // Where the message whose end tag begins there ends, with the line end that follows it.
+        std::size_t EndOfMessage(std::size_t endTagPosition) const;
         std::string TakeMessage(std::size_t endTagPosition);
         void AppendChunk(const std::string& chunk);
         // The limit of the message being read with the chunk, by its method once that has arrived.
@@ -136,6 +138,8 @@ namespace Vantorel::Core::Common::Rpc
         // (the bytes after the message stay for the next).
         void DiscardOrFinish();
         void ReleaseCharge();
+        // The state of the message being read, cleared between messages.
+        void ForgetMessageInProgress();
 
         ChunkReader chunkReader_;
         std::size_t messageLimit_;
