@@ -208,4 +208,15 @@ namespace Pal
             output += static_cast<wchar_t>(static_cast<std::uint16_t>(static_cast<std::int8_t>(c)));
         return output;
     }
+
+    std::string CutUtf8(std::string text, std::size_t bytes)
+    {
+        if (text.size() <= bytes)
+            return text;
+        std::size_t end = bytes;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            --end;
+        text.resize(end);
+        return text;
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ namespace Pal
     std::wstring FromUtf8(const std::string& text);
 
     std::vector<std::wstring> ToUtf16List(const std::vector<std::string>& texts);
+
+    // The UTF-8 text cut to at most the bytes, never inside a character (it ends before the
+    // character the cut would split).
+    std::string CutUtf8(std::string text, std::size_t bytes);
 
     // Narrow to wide without decoding, for ASCII text. A byte above 0x7F is read as a signed 8-bit
     // number and lands in U+FF80..U+FFFF, as a 16-bit wide character would hold it.

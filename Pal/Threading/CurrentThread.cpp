@@ -1,5 +1,7 @@
 #include "Pal/Threading/CurrentThread.h"
 
+#include "Pal/Text/Utf8.h"
+
 #include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -10,11 +12,6 @@ namespace Pal::Threading
     {
         // The kernel's limit for a thread name, without the terminating null.
         constexpr std::size_t MaximumNameLength = 15;
-
-        bool IsUtf8Continuation(char c)
-        {
-            return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-        }
     }
 
     void SetThreadName(const char* name)
@@ -28,15 +25,7 @@ namespace Pal::Threading
     {
         if (name.empty())
             return;
-        std::string shortName = name;
-        if (shortName.size() > MaximumNameLength)
-        {
-            std::size_t length = MaximumNameLength;
-            // Never leave half a UTF-8 character at the end.
-            while (length > 0 && IsUtf8Continuation(shortName[length]))
-                --length;
-            shortName.resize(length);
-        }
+        const std::string shortName = CutUtf8(name, MaximumNameLength);
         // Naming is an aid only; a refusal is not an error of the caller.
         pthread_setname_np(pthread_self(), shortName.c_str());
     }

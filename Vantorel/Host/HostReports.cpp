@@ -115,10 +115,10 @@ namespace Vantorel::Host
         AppendSums(sums);
         if (!inFull)
             return;
-        UserReportLogInformation record = Record(RefusedLogins::Cut(clientEndpoint, RefusedLogins::MaximumNameBytes),
-                                                 RefusedLogins::Cut(userName, RefusedLogins::MaximumNameBytes),
+        UserReportLogInformation record = Record(Pal::CutUtf8(clientEndpoint, RefusedLogins::MaximumNameBytes),
+                                                 Pal::CutUtf8(userName, RefusedLogins::MaximumNameBytes),
                                                  ClientOperation::LoginError);
-        record.message = RefusedLogins::Cut(failureText, RefusedLogins::MaximumTextBytes);
+        record.message = Pal::CutUtf8(failureText, RefusedLogins::MaximumTextBytes);
         Append(record);
     }
 

@@ -1,5 +1,7 @@
 #include "Vantorel/Host/RefusedLogins.h"
 
+#include "Pal/Text/Utf8.h"
+
 #include <utility>
 
 namespace Vantorel::Host
@@ -15,13 +17,13 @@ namespace Vantorel::Host
         if (found != perAddress_.end())
         {
             ++found->second.count;
-            found->second.lastUserName = Cut(userName, MaximumNameBytes);
+            found->second.lastUserName = Pal::CutUtf8(userName, MaximumNameBytes);
             return false;
         }
         if (fullRecords_ >= FullRecordsPerWindow)
         {
             ++others_.count;
-            others_.lastUserName = Cut(userName, MaximumNameBytes);
+            others_.lastUserName = Pal::CutUtf8(userName, MaximumNameBytes);
             return false;
         }
         ++fullRecords_;
@@ -47,17 +49,6 @@ namespace Vantorel::Host
         fullRecords_ = 0;
         windowOpen_ = false;
         return ended;
-    }
-
-    std::string RefusedLogins::Cut(const std::string& text, std::size_t bytes)
-    {
-        if (text.size() <= bytes)
-            return text;
-        std::size_t end = bytes;
-        // Back to the first byte of the character the cut would split.
-        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-            --end;
-        return text.substr(0, end);
     }
 
     std::string RefusedLogins::AddressOf(const std::string& endpoint)

@@ -44,8 +44,6 @@ namespace Vantorel::Host
         // window's counts start over.
         std::vector<Sum> TakeEnded(Clock::time_point now, bool finishing = false);
 
-        // The text cut to at most the bytes, never inside a UTF-8 character.
-        static std::string Cut(const std::string& text, std::size_t bytes);
         // The address part of "address:port" (an IPv6 address without its brackets).
         static std::string AddressOf(const std::string& endpoint);
 

@@ -163,3 +163,25 @@ TEST(Utf8Conversion, WidenReadsBytesAsSigned)
     EXPECT_EQ(Pal::Widen(""), L"");
     EXPECT_EQ(Pal::Widen("\xE9"), std::wstring(1, static_cast<wchar_t>(0xFFE9)));
 }
+
+TEST(Utf8Conversion, CutEndsBeforeTheCharacterItWouldSplit)
+{
+    struct Case
+    {
+        std::string text;
+        std::size_t bytes;
+        std::string expected;
+    };
+    // "\xC3\xA9" is e with acute accent (two bytes), "\xF0\x9F\x98\x80" a four-byte character.
+    const std::vector<Case> cases = {
+        {"abcdef", 4, "abcd"},
+        {"ab", 4, "ab"},
+        {"abc\xC3\xA9", 4, "abc"},
+        {"abc\xC3\xA9", 5, "abc\xC3\xA9"},
+        {"a\xF0\x9F\x98\x80z", 4, "a"},
+        {"\xF0\x9F\x98\x80", 3, ""},
+        {"abc", 0, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Pal::CutUtf8(c.text, c.bytes), c.expected) << HexOf(c.text) << " to " << c.bytes;
+}

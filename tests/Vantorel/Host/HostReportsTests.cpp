@@ -300,14 +300,9 @@ namespace
         EXPECT_TRUE(refused.TakeEnded(start + RefusedLogins::Window, true).empty());
     }
 
-    TEST(RefusedLoginsTest, TextsAreCutAtWholeCharactersAndEndpointsGiveTheirAddress)
+    TEST(RefusedLoginsTest, EndpointsGiveTheirAddress)
     {
         using Vantorel::Host::RefusedLogins;
-        EXPECT_EQ(RefusedLogins::Cut("abcdef", 4), "abcd");
-        EXPECT_EQ(RefusedLogins::Cut("ab", 4), "ab");
-        // An e with acute accent takes two bytes: never half of it.
-        EXPECT_EQ(RefusedLogins::Cut("abc\xc3\xa9", 4), "abc");
-        EXPECT_EQ(RefusedLogins::Cut("abc\xc3\xa9", 5), "abc\xc3\xa9");
         EXPECT_EQ(RefusedLogins::AddressOf("10.0.0.1:5000"), "10.0.0.1");
         EXPECT_EQ(RefusedLogins::AddressOf("[::1]:5000"), "::1");
         EXPECT_EQ(RefusedLogins::AddressOf("::1"), "::1");

@@ -1,5 +1,7 @@
 #include "Vantorel/Core/Common/Rpc/RequestExcerpt.h"
 
+#include "Pal/Text/Utf8.h"
+
 #include <utility>
 
 namespace Vantorel::Core::Common::Rpc
@@ -64,11 +66,6 @@ namespace Vantorel::Core::Common::Rpc
                 text = BlankValues(std::move(text), name);
             return text;
         }
-
-        bool IsUtf8Continuation(char character)
-        {
-            return (static_cast<unsigned char>(character) & 0xC0) == 0x80;
-        }
     }
 
     std::string MakeRequestExcerpt(const std::string& text)
@@ -76,10 +73,7 @@ namespace Vantorel::Core::Common::Rpc
         std::string excerpt = BlankSecrets(text);
         if (excerpt.size() <= RequestExcerptLength)
             return excerpt;
-        std::size_t cut = RequestExcerptLength;
-        while (cut > 0 && IsUtf8Continuation(excerpt[cut]))
-            --cut;
-        excerpt.resize(cut);
+        excerpt = Pal::CutUtf8(std::move(excerpt), RequestExcerptLength);
         excerpt += "...";
         return excerpt;
     }
