@@ -99,6 +99,26 @@ namespace Pal
             }
             return true;
         }
+
+        // Reads the sequence at the position into the value and moves past it; false, with the
+        // position anywhere, when the bytes there are no sequence at all (a stray or missing
+        // continuation byte, a sequence cut off by the end).
+        bool ReadSequence(const std::string& text, std::size_t& i, std::uint32_t& value, int& continuationBytes)
+        {
+            if (!ReadLeadByte(static_cast<std::uint8_t>(text[i]), continuationBytes, value))
+                return false;
+            ++i;
+            if (text.size() - i < static_cast<std::size_t>(continuationBytes))
+                return false;
+            for (int k = 0; k < continuationBytes; ++k, ++i)
+            {
+                const auto byte = static_cast<std::uint8_t>(text[i]);
+                if ((byte & 0xC0) != 0x80)
+                    return false;
+                value = (value << 6) | (byte & 0x3F);
+            }
+            return true;
+        }
     }
 
     namespace Detail
@@ -137,19 +157,7 @@ namespace Pal
             {
                 int continuationBytes = 0;
                 std::uint32_t value = 0;
-                if (!ReadLeadByte(static_cast<std::uint8_t>(text[i]), continuationBytes, value))
-                    ThrowBadConversion();
-                ++i;
-                if (text.size() - i < static_cast<std::size_t>(continuationBytes))
-                    ThrowBadConversion();
-                for (int k = 0; k < continuationBytes; ++k, ++i)
-                {
-                    const auto byte = static_cast<std::uint8_t>(text[i]);
-                    if ((byte & 0xC0) != 0x80)
-                        ThrowBadConversion();
-                    value = (value << 6) | (byte & 0x3F);
-                }
-                if (value > LastCodePoint)
+                if (!ReadSequence(text, i, value, continuationBytes) || value > LastCodePoint)
                     ThrowBadConversion();
 
                 if (pendingHighSurrogate && IsLowSurrogate(value))
@@ -198,6 +206,32 @@ namespace Pal
         for (const std::string& text : texts)
             output.push_back(FromUtf8(text));
         return output;
+    }
+
+    std::optional<std::wstring> DecodeStrictUtf8(const std::string& text)
+    {
+        std::wstring output;
+        output.reserve(text.size());
+        std::size_t i = 0;
+        while (i < text.size())
+        {
+            int continuationBytes = 0;
+            std::uint32_t value = 0;
+            if (!ReadSequence(text, i, value, continuationBytes))
+                return std::nullopt;
+            // The fewest continuation bytes that can hold the value; any more is an overlong form.
+            const int shortest = value < 0x80 ? 0 : value < 0x800 ? 1 : value < 0x10000 ? 2 : 3;
+            if (continuationBytes != shortest || value > LastCodePoint || (value >= HighSurrogateFirst &&
+                                                                           value <= LowSurrogateLast))
+                return std::nullopt;
+            output += static_cast<wchar_t>(value);
+        }
+        return output;
+    }
+
+    bool IsStrictUtf8(const std::string& text)
+    {
+        return DecodeStrictUtf8(text).has_value();
     }
 
     std::wstring Widen(const std::string& text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,13 @@ namespace Pal
     std::wstring FromUtf8(const std::string& text);
 
     std::vector<std::wstring> ToUtf16List(const std::vector<std::string>& texts);
+
+    // UTF-8 as the standard defines it, for the places where names are made: each character in its
+    // shortest form, no surrogate (neither half, nor a pair as two three-byte sequences), nothing
+    // above U+10FFFF. What stored files and the wire hold keeps the lenient reading above. Empty when
+    // the text is not strict UTF-8.
+    std::optional<std::wstring> DecodeStrictUtf8(const std::string& text);
+    bool IsStrictUtf8(const std::string& text);
 
     // The UTF-8 text cut to at most the bytes, never inside a character (it ends before the
     // character the cut would split).

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -148,6 +149,46 @@ TEST(Utf8Conversion, MalformedInputThrowsRangeError)
         {
             EXPECT_STREQ(error.what(), "bad conversion") << hex;
         }
+    }
+}
+
+// Where names are made, only the standard's own forms pass: what the lenient reading takes from files
+// and peers (overlong forms, surrogates in either form) and anything malformed is refused.
+TEST(Utf8Conversion, StrictDecodingTakesOnlyTheStandardsForms)
+{
+    const struct
+    {
+        const char* hex;
+        std::optional<std::wstring> decoded;
+    } cases[] = {
+        {"", std::wstring()},
+        {"41", L"A"},
+        {"7F", L"\x7F"},
+        {"C280", L"\x80"},
+        {"DFBF", L"\x7FF"},
+        {"E0A080", L"\x800"},
+        {"EFBBBF41", L"\uFEFF" L"A"}, // a format character is still UTF-8; what may stand in a name is not its concern
+        {"ED9FBF", L"\uD7FF"},
+        {"EE8080", L"\uE000"},
+        {"F0908080", L"\U00010000"},
+        {"F48FBFBF", L"\U0010FFFF"},
+        {"C1BF", std::nullopt},           // overlong
+        {"C080", std::nullopt},           // overlong NUL
+        {"E080AF", std::nullopt},         // overlong "/"
+        {"F08FBFBF", std::nullopt},       // overlong, the last three-byte character
+        {"F880808081", std::nullopt},     // five bytes
+        {"EDA080", std::nullopt},         // a lone high surrogate, as CESU-8 writes it
+        {"EDB080", std::nullopt},         // a lone low surrogate
+        {"EDA0BDEDB880", std::nullopt},   // a pair as two three-byte sequences
+        {"F4908080", std::nullopt},       // above U+10FFFF
+        {"C328", std::nullopt},           // continuation byte missing
+        {"80", std::nullopt},             // continuation byte where a character starts
+        {"E282", std::nullopt},           // cut off by the end
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(Pal::DecodeStrictUtf8(Bytes(c.hex)), c.decoded) << c.hex;
+        EXPECT_EQ(Pal::IsStrictUtf8(Bytes(c.hex)), c.decoded.has_value()) << c.hex;
     }
 }
 
