@@ -76,26 +76,63 @@ namespace Pal::Network
         SetAndLog(socket, SocketBuffer::Receive, size);
     }
 
+    namespace
+    {
+        // What the system grants a TCP buffer: twice the request (half for its own bookkeeping),
+        // within a floor and its maximum. Read once per process from a probe socket (the smallest
+        // and the largest request), since a data connection is made or accepted for every transfer;
+        // a system setting changed later takes effect at the next start.
+        struct GrantLimits
+        {
+            int smallest = 0;
+            int largest = 0;
+        };
+
+        GrantLimits ProbeGrantLimits(SocketBuffer which)
+        {
+            GrantLimits limits;
+            const std::unique_ptr<Socket> probe = Socket::CreateTcp();
+            probe->Open();
+            if (!ResizeSocketBuffer(*probe, which, 1, limits.smallest) ||
+                !ResizeSocketBuffer(*probe, which, std::numeric_limits<int>::max(), limits.largest))
+                return GrantLimits();
+            return limits;
+        }
+
+        const GrantLimits& GrantLimitsOf(SocketBuffer which)
+        {
+            static const GrantLimits receive = ProbeGrantLimits(SocketBuffer::Receive);
+            static const GrantLimits send = ProbeGrantLimits(SocketBuffer::Send);
+            return which == SocketBuffer::Receive ? receive : send;
+        }
+
+        int ReadAutotuningCeiling(SocketBuffer which)
+        {
+            std::ifstream limits(which == SocketBuffer::Receive ? "/proc/sys/net/ipv4/tcp_rmem"
+                                                                : "/proc/sys/net/ipv4/tcp_wmem");
+            long long minimum = 0;
+            long long initial = 0;
+            long long maximum = 0;
+            if (!(limits >> minimum >> initial >> maximum) || maximum <= 0)
+                return 0;
+            return static_cast<int>(std::min<long long>(maximum, std::numeric_limits<int>::max()));
+        }
+    }
+
     int GrantedTcpBufferSize(SocketBuffer which, int request)
     {
-        const std::unique_ptr<Socket> probe = Socket::CreateTcp();
-        probe->Open();
-        int granted = 0;
-        if (!ResizeSocketBuffer(*probe, which, request, granted))
+        const GrantLimits& limits = GrantLimitsOf(which);
+        if (limits.largest <= 0)
             return 0;
-        return granted;
+        const long long doubled = 2LL * std::max(request, 0);
+        return static_cast<int>(std::clamp<long long>(doubled, limits.smallest, limits.largest));
     }
 
     int TcpAutotuningCeiling(SocketBuffer which)
     {
-        std::ifstream limits(which == SocketBuffer::Receive ? "/proc/sys/net/ipv4/tcp_rmem"
-                                                            : "/proc/sys/net/ipv4/tcp_wmem");
-        long long minimum = 0;
-        long long initial = 0;
-        long long maximum = 0;
-        if (!(limits >> minimum >> initial >> maximum) || maximum <= 0)
-            return 0;
-        return static_cast<int>(std::min<long long>(maximum, std::numeric_limits<int>::max()));
+        static const int receive = ReadAutotuningCeiling(SocketBuffer::Receive);
+        static const int send = ReadAutotuningCeiling(SocketBuffer::Send);
+        return which == SocketBuffer::Receive ? receive : send;
     }
 
     void SizeTcpBuffersBeforeConnect(Socket& socket, int size)

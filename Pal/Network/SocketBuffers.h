@@ -26,12 +26,14 @@ namespace Pal::Network
     // SizeTcpBuffersBeforeConnect.
     void SetTcpBufferSizes(Socket& socket, int size);
 
-    // The size the system grants a TCP socket's buffer asked for the request (read back from a socket
-    // made for the purpose, so in the system's own doubled count).
+    // The size the system grants a TCP socket's buffer asked for the request, in the system's own
+    // doubled count; 0 when it refuses the option. The system's floor and maximum are read back from
+    // a socket made for the purpose once per process, so a later change of the system's settings
+    // counts from the next start.
     int GrantedTcpBufferSize(SocketBuffer which, int request);
 
     // The most the kernel's autotuning grows a TCP buffer to (the last of net.ipv4.tcp_rmem or
-    // tcp_wmem); 0 when the system does not say.
+    // tcp_wmem, read once per process); 0 when the system does not say.
     int TcpAutotuningCeiling(SocketBuffer which);
 
     // For an open socket before connect or listen (an accepted connection takes its listener's sizes;

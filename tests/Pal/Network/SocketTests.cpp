@@ -26,6 +26,7 @@
 #include <climits>
 #include <cstdint>
 #include <csignal>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -608,6 +609,25 @@ namespace
         socklen_t length = sizeof(info);
         EXPECT_EQ(0, getsockopt(socket.GetDescriptor(), IPPROTO_TCP, TCP_INFO, &info, &length));
         return info;
+    }
+}
+
+// The grant is worked out from the system's floor and maximum, read once per process: it must be what a
+// socket of its own is granted for the same request, small, in range and oversized alike.
+TEST_F(SocketTest, TheGrantForARequestIsWhatASocketIsGrantedForIt)
+{
+    using Pal::Network::SocketBuffer;
+    for (const SocketBuffer which : {SocketBuffer::Send, SocketBuffer::Receive})
+    {
+        for (const int request : {1, 1000, 64 * 1024, 256 * 1024, 1 << 30, INT_MAX})
+        {
+            SCOPED_TRACE(std::string(which == SocketBuffer::Send ? "send " : "receive ") + std::to_string(request));
+            const std::unique_ptr<Socket> socket = Socket::CreateTcp();
+            socket->Open();
+            int granted = 0;
+            ASSERT_TRUE(Pal::Network::ResizeSocketBuffer(*socket, which, request, granted));
+            EXPECT_EQ(granted, Pal::Network::GrantedTcpBufferSize(which, request));
+        }
     }
 }
 
