@@ -9,6 +9,7 @@
 #include "Vantorel/Core/Paths.h"
 #include "Vantorel/Core/Server/HostCallbacks.h"
 #include "Vantorel/Core/Server/IUserManagementCallback.h"
+#include "Vantorel/Core/Server/Session/IInitialAuthenticationCallbacksForRpc.h"
 #include "Vantorel/Core/Server/Shares.h"
 
 #include <tinyxml2.h>
@@ -45,7 +46,7 @@ namespace Vantorel::Core::Server
                            std::vector<std::wstring>& mountPoints)
         {
             if (!accepted || account.IsEmpty())
-                Pal::Throw("Cannot validate user.");
+                throw Session::CredentialsRefused("Cannot validate user.");
             mountPoints = shares.GetLoginMountPoints(account);
         }
     }

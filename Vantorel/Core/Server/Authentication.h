@@ -27,7 +27,8 @@ namespace Vantorel::Core::Server
     Types::Network::OperatingSystemType GetServerOperatingSystem();
 
     // A login with a password, checked by the host's user management with the server's limits.
-    // A refusal (or an answer without an account) throws "Cannot validate user.". On success the
+    // A refusal (or an answer without an account) throws Session::CredentialsRefused "Cannot validate
+    // user."; a failure of the host's check passes unchanged. On success the
     // account, the connection identifier the host handed out and the session's mount point list.
     void AuthenticateUser(const HostCallbacks& callbacks, const Shares& shares,
                           const Types::Identifiers::ServerApplicationID& serverId,

@@ -111,7 +111,7 @@ namespace Vantorel::Core::Common::Rpc
             PAL_LOG(Pal::Logging::Warning, "RPC server action exception: unknown exception");
         }
         RpcResult result;
-        result.response = MakeExceptionResponse("Internal Server Error.");
+        result.response = MakeExceptionResponse(InternalServerErrorMessage);
         return result;
     }
 }

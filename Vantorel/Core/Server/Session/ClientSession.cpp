@@ -28,7 +28,6 @@ namespace Vantorel::Core::Server::Session
     namespace
     {
         constexpr const char* InvalidFirstRequestMessage = "Invalid request while trying to connect to server.";
-        constexpr const char* LoginRefusedMessage = "Cannot authenticate user.";
     }
 
     ClientSession::ClientSession(const Types::Identifiers::ServerApplicationID& serverId,
@@ -149,9 +148,10 @@ namespace Vantorel::Core::Server::Session
         }
         catch (const std::exception& exception)
         {
-            // A request the server cannot read is a refused login like any other.
+            // A request the server cannot read checked no password: it is refused as an invalid first
+            // request, never as a refused login.
             PAL_LOG(Pal::Logging::Info, "Authentication failure: " << exception.what());
-            rpc_->WriteResponse(Common::Rpc::MakeExceptionResponse(LoginRefusedMessage));
+            rpc_->WriteResponse(Common::Rpc::MakeExceptionResponse(InvalidFirstRequestMessage));
             return false;
         }
 

@@ -10,6 +10,7 @@
 #include "Vantorel/Core/Server/Session/IInitialAuthenticationCallbacksForRpc.h"
 #include "Vantorel/Core/Server/Session/IUserReportLoggingForRpc.h"
 #include "Vantorel/Core/Server/Session/LoginThrottle.h"
+#include "Vantorel/Core/Types/LoginAnswers.h"
 
 #include <exception>
 #include <vector>
@@ -73,7 +74,7 @@ namespace Vantorel::Core::Server::Session
             }
 
             if (request.clientType == ClientType::Administrative && !checked.account.IsAdministrator())
-                Pal::Throw("User does not have administrative privilege: ", request.username);
+                throw CredentialsRefused("User does not have administrative privilege: " + request.username);
             return checked;
         }
 
@@ -112,12 +113,12 @@ namespace Vantorel::Core::Server::Session
                                                      IUserReportLoggingForRpc& loginReport,
                                                      const ResponseWriter& writeResponse)
     {
-        const auto refuse = [&](const std::string& reason) {
+        // The client learns whether its credentials were judged, never why it failed.
+        const auto refuse = [&](const std::string& reason, const char* answer) {
             if (IsReported(request.clientType))
                 loginReport.LogLoginFailure(request.username, settings.remoteEndpoint, reason);
             PAL_LOG(Pal::Logging::Info, "Authentication failure: " << reason);
-            // The client learns that it failed, never why.
-            writeResponse(Common::Rpc::MakeExceptionResponse("Cannot authenticate user."));
+            writeResponse(Common::Rpc::MakeExceptionResponse(answer));
             return std::optional<SessionLogin>();
         };
         if (settings.throttle != nullptr &&
@@ -126,7 +127,7 @@ namespace Vantorel::Core::Server::Session
             // A connection the server let go while it waited is over: nothing to answer or report.
             if (settings.abandoned && settings.abandoned())
                 Pal::Throw("A login from ", settings.remoteEndpoint, " was let go while it waited for its turn");
-            return refuse("Too many failed logins: " + request.username);
+            return refuse("Too many failed logins: " + request.username, Types::LoginAnswers::NotCheckedNow);
         }
 
         std::optional<CheckedCredentials> checked;
@@ -136,9 +137,12 @@ namespace Vantorel::Core::Server::Session
         }
         catch (const std::exception& exception)
         {
+            // A check that failed counts as well: nothing it says may come cheaper than a refusal.
             if (settings.throttle != nullptr)
                 settings.throttle->RecordFailure(request.username, settings.remoteAddress);
-            return refuse(exception.what());
+            const bool refused = dynamic_cast<const CredentialsRefused*>(&exception) != nullptr;
+            return refuse(exception.what(),
+                          refused ? Types::LoginAnswers::Refused : Common::Rpc::InternalServerErrorMessage);
         }
         // The client proved who it is: whatever fails after this is no guess at a password.
         if (settings.throttle != nullptr)
@@ -160,7 +164,7 @@ namespace Vantorel::Core::Server::Session
         }
         catch (const std::exception& exception)
         {
-            return refuse(exception.what());
+            return refuse(exception.what(), Common::Rpc::InternalServerErrorMessage);
         }
 
         // After the answer is out: a report can no longer change the login.

@@ -65,16 +65,18 @@ namespace Vantorel::Core::Server::Session
     // tighter of the server's and the user's limits per direction, the UDP port, the operating
     // system) is written, "login success" is reported and the login is returned. Any failure is
     // reported as "login failure", logged at info level as "Authentication failure: " with its text,
-    // and answered "Cannot authenticate user." without the reason; then nothing is returned. A stream
-    // that cannot take even that answer fails the call. With a throttle the login first waits its
-    // turn, and is refused like a failure, unchecked, when the throttle says so; a login whose
-    // connection is abandoned meanwhile fails the call without an answer or a report. Only refused
-    // credentials (password, connection identifier, administrator right) count as a failure with the
-    // throttle: a login that fails after them (its answer could not be written, no slot was left)
-    // does not. With session slots an accepted login takes one before it is answered (a reserved one
-    // only for an administrator or a client on the server's machine); when none is left the login is
-    // reported as a failure, logged as a warning and answered with the reason, which names the limit
-    // reached (the client proved its password, so it may know).
+    // and answered without the reason; then nothing is returned. The answer says only whether the
+    // credentials were judged: LoginAnswers::Refused when they were checked and refused
+    // (CredentialsRefused: password, connection identifier, administrator right), the internal
+    // server error when the check or the login after it failed, LoginAnswers::NotCheckedNow when the
+    // throttle turned the login away unchecked. A stream that cannot take even that answer fails the
+    // call. With a throttle the login first waits its turn; a login whose connection is abandoned
+    // meanwhile fails the call without an answer or a report. Every failure of the check counts as a
+    // failure with the throttle: a login that fails after it (its answer could not be written, no
+    // slot was left) does not. With session slots an accepted login takes one before it is answered
+    // (a reserved one only for an administrator or a client on the server's machine); when none is
+    // left the login is reported as a failure, logged as a warning and answered with the reason,
+    // which names the limit reached (the client proved its password, so it may know).
     std::optional<SessionLogin> HandleAuthentication(const Common::Rpc::AuthenticationRequest& request,
                                                      const LoginSettings& settings,
                                                      IInitialAuthenticationCallbacksForRpc& authentication,

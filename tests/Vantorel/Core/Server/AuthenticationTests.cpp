@@ -1,4 +1,5 @@
 #include "Vantorel/Core/Server/Authentication.h"
+#include "Vantorel/Core/Server/Session/IInitialAuthenticationCallbacksForRpc.h"
 
 #include "ServerTestSupport.h"
 
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace Vantorel::Core::Server::Testing
 {
@@ -126,34 +128,51 @@ namespace Vantorel::Core::Server::Testing
             EXPECT_EQ(mountPoints_, std::vector<std::wstring>{L"/"});
         }
 
+        // A refusal is told by its type, which the login answers as refused credentials; a host that
+        // cannot be asked fails otherwise, as a failure to check.
         TEST_F(ServerLoginTests, ARefusalOrAnAnswerWithoutAccountCannotBeValidated)
         {
             EXPECT_CALL(userManagement_, AuthenticateUser(_, _, "anna", _, _, _, _, _)).WillOnce(Return(false));
             EXPECT_CALL(userManagement_, AuthenticateUser(_, _, "ghost", _, _, _, _, _)).WillOnce(Return(true));
             EXPECT_CALL(userManagement_, AuthenticateUserDirect(_, _, "anna", _, _)).WillOnce(Return(false));
 
-            EXPECT_EQ(FailureText([&]() {
+            const auto refusalOf = [](const std::function<void()>& login) {
+                try
+                {
+                    login();
+                }
+                catch (const Session::CredentialsRefused& refused)
+                {
+                    return std::string(refused.what());
+                }
+                catch (const std::exception& other)
+                {
+                    return "not a refusal: " + std::string(other.what());
+                }
+                return std::string("no failure");
+            };
+            EXPECT_EQ(refusalOf([&]() {
                           AuthenticateUser(callbacks_, shares_, Server, std::nullopt, "anna", "x", "", account_, connectionId_,
                                            mountPoints_);
                       }),
                       "Cannot validate user.");
-            EXPECT_EQ(FailureText([&]() {
+            EXPECT_EQ(refusalOf([&]() {
                           AuthenticateUser(callbacks_, shares_, Server, std::nullopt, "ghost", "x", "", account_, connectionId_,
                                            mountPoints_);
                       }),
                       "Cannot validate user.");
-            EXPECT_EQ(FailureText([&]() {
+            EXPECT_EQ(refusalOf([&]() {
                           AuthenticateUserDirect(callbacks_, shares_, Server, Application, "anna", Connection, account_,
                                                  mountPoints_);
                       }),
                       "Cannot validate user.");
 
             callbacks_.SetUserManagementCallback(nullptr);
-            EXPECT_EQ(FailureText([&]() {
+            EXPECT_EQ(refusalOf([&]() {
                           AuthenticateUser(callbacks_, shares_, Server, std::nullopt, "anna", "x", "", account_, connectionId_,
                                            mountPoints_);
                       }),
-                      "The user management callback has not been set");
+                      "not a refusal: The user management callback has not been set");
         }
     }
 }

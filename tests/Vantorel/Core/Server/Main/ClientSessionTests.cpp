@@ -47,7 +47,7 @@ namespace
                               std::vector<std::wstring>& mountPoints) override
         {
             if (password != "secret")
-                Pal::Throw("Cannot validate user.");
+                throw Server::Session::CredentialsRefused("Cannot validate user.");
             account = MakeAccount(userName, userName == "root");
             connectionId.reset();
             mountPoints = {L"Share"};
@@ -57,7 +57,7 @@ namespace
                                     const Types::Identifiers::ConnectionID&, Common::User::UserAccountData&,
                                     std::vector<std::wstring>&) override
         {
-            Pal::Throw("Cannot validate user.");
+            throw Server::Session::CredentialsRefused("Cannot validate user.");
         }
 
         void CheckSessionExists(const SessionID& sessionId) override
@@ -240,8 +240,9 @@ namespace
             {"another method", []() { return MessageText("request", "getMountPoints"); },
              "Invalid request while trying to connect to server."},
             {"a wrong password", []() { return AuthenticationText("anna", "wrong"); }, "Cannot authenticate user."},
+            // An authentication the server cannot read checked no password: it is no refused login.
             {"an authentication without user name", []() { return AuthenticationText("", "secret"); },
-             "Cannot authenticate user."},
+             "Invalid request while trying to connect to server."},
             // Negating this number once overflowed inside the reader.
             {"an authentication whose clientType is INT64_MIN",
              []() {
@@ -250,7 +251,7 @@ namespace
                  text.replace(text.find(desktop), desktop.size(), "clientType=\"-9223372036854775808\"");
                  return text;
              },
-             "Cannot authenticate user."},
+             "Invalid request while trying to connect to server."},
         };
         for (const Case& c : cases)
         {

@@ -4,11 +4,13 @@
 
 #include "Pal/RuntimeException.h"
 #include "Vantorel/Core/Common/Rpc/Envelope.h"
+#include "Vantorel/Core/Common/Rpc/ExceptionResponse.h"
 #include "Vantorel/Core/Common/Rpc/SessionMessages.h"
 #include "Vantorel/Core/Server/Session/IInitialAuthenticationCallbacksForRpc.h"
 #include "Vantorel/Core/Server/Session/IUserReportLoggingForRpc.h"
 #include "Vantorel/Core/Server/Session/LoginThrottle.h"
 #include "Vantorel/Core/Server/Session/SessionSlots.h"
+#include "Vantorel/Core/Types/LoginAnswers.h"
 #include "support/EnvironmentOverride.h"
 #include "support/TemporaryFolder.h"
 
@@ -17,6 +19,7 @@
 
 #include <tinyxml2.h>
 
+#include <functional>
 #include <stdexcept>
 
 namespace Vantorel::Core::Server::Session
@@ -40,6 +43,9 @@ namespace Vantorel::Core::Server::Session
         using Types::Identifiers::SessionID;
         using Types::Network::ClientType;
         using Types::Network::UploadDownloadLimits;
+        using Types::LoginAnswers::NotCheckedNow;
+        using Types::LoginAnswers::Refused;
+        constexpr const char* InternalError = Common::Rpc::InternalServerErrorMessage;
 
         class MockAuthentication : public IInitialAuthenticationCallbacksForRpc
         {
@@ -217,7 +223,7 @@ namespace Vantorel::Core::Server::Session
             LogCapture log;
             AcceptPassword("anna", MakeAccount("anna"));
             EXPECT_FALSE(Authenticate(MakeRequest("anna", ClientType::Administrative)));
-            EXPECT_EQ(Refusal(), "Cannot authenticate user.");
+            EXPECT_EQ(Refusal(), Refused);
             EXPECT_TRUE(log.Contains(Pal::Logging::Info,
                                      "Authentication failure: User does not have administrative privilege: anna"));
 
@@ -230,16 +236,53 @@ namespace Vantorel::Core::Server::Session
             // The strict report mock has seen neither a failure nor a success.
         }
 
-        TEST_F(SessionAuthenticationTests, AFailedLoginIsReportedLoggedAndAnsweredWithoutItsReason)
+        // The client learns whether its credentials were judged, never why they failed: a client may act
+        // on a refusal (the desktop program stops trying a default password), so only a check that
+        // refused them answers so. The sentence is what Windows peers know.
+        TEST_F(SessionAuthenticationTests, AFailedLoginIsReportedLoggedAndAnsweredOnlyWithWhetherItsCredentialsWereJudged)
         {
-            LogCapture log;
-            EXPECT_CALL(authentication_, AuthenticateUser(_, _, "anna", _, _, _, _, _))
-                .WillOnce(Throw(Pal::RuntimeException("Cannot validate user.")));
-            EXPECT_CALL(loginReport_, LogLoginFailure("anna", Client, "Cannot validate user."));
+            EXPECT_STREQ(Refused, "Cannot authenticate user.");
+            struct Case
+            {
+                const char* name;
+                std::function<void()> check;
+                std::string reason;
+                std::string answer;
+            };
+            const Case cases[] = {
+                {"refused credentials", [] { throw CredentialsRefused("Cannot validate user."); },
+                 "Cannot validate user.", Refused},
+                {"a check that failed", [] { throw std::runtime_error("The accounts file cannot be read"); },
+                 "The accounts file cannot be read", InternalError},
+            };
+            for (const Case& c : cases)
+            {
+                SCOPED_TRACE(c.name);
+                written_.clear();
+                LogCapture log;
+                EXPECT_CALL(authentication_, AuthenticateUser(_, _, "anna", _, _, _, _, _))
+                    .WillOnce([&c](auto&&...) { c.check(); });
+                EXPECT_CALL(loginReport_, LogLoginFailure("anna", Client, c.reason));
 
+                EXPECT_FALSE(Authenticate(MakeRequest("anna")));
+                EXPECT_EQ(Refusal(), c.answer);
+                EXPECT_TRUE(log.Contains(Pal::Logging::Info, "Authentication failure: " + c.reason));
+                ::testing::Mock::VerifyAndClearExpectations(&authentication_);
+            }
+        }
+
+        // A stopping server's throttle turns waiting logins away before their check: that says nothing
+        // of their passwords.
+        TEST_F(SessionAuthenticationTests, ALoginTheThrottleTurnsAwayIsAnsweredThatItWasNotChecked)
+        {
+            LoginThrottle throttle;
+            throttle.Stop();
+            settings_.throttle = &throttle;
+            settings_.remoteAddress = "192.168.1.20";
+            // The strict authentication mock takes no check.
+            EXPECT_CALL(loginReport_, LogLoginFailure("anna", Client, "Too many failed logins: anna"));
             EXPECT_FALSE(Authenticate(MakeRequest("anna")));
-            EXPECT_EQ(Refusal(), "Cannot authenticate user.");
-            EXPECT_TRUE(log.Contains(Pal::Logging::Info, "Authentication failure: Cannot validate user."));
+            EXPECT_EQ(Refusal(), NotCheckedNow);
         }
 
         TEST_F(SessionAuthenticationTests, ALoginBeyondTheSessionLimitIsToldWhyAndNoRefusedPasswordTakesASlot)
@@ -271,10 +314,10 @@ namespace Vantorel::Core::Server::Session
 
             written_.clear();
             EXPECT_CALL(authentication_, AuthenticateUser(_, _, "bob", _, _, _, _, _))
-                .WillOnce(Throw(Pal::RuntimeException("Cannot validate user.")));
+                .WillOnce(Throw(CredentialsRefused("Cannot validate user.")));
             EXPECT_CALL(loginReport_, LogLoginFailure("bob", Client, "Cannot validate user."));
             EXPECT_FALSE(Authenticate(MakeRequest("bob")));
-            EXPECT_EQ(Refusal(), "Cannot authenticate user.");
+            EXPECT_EQ(Refusal(), Refused);
             EXPECT_EQ(slots.Total(), 1);
 
             // An accepted login hands its slot to the session.
@@ -289,11 +332,13 @@ namespace Vantorel::Core::Server::Session
             EXPECT_EQ(slots.Total(), 1);
         }
 
-        TEST_F(SessionAuthenticationTests, OnlyRefusedCredentialsCountAsFailedLogins)
+        // A check that failed counts too: what it answers must never come cheaper than a refusal.
+        TEST_F(SessionAuthenticationTests, OnlyFailuresOfTheCredentialCheckCountAsFailedLogins)
         {
             enum class Failure
             {
                 Password,
+                FailedCheck,
                 AdministratorRight,
                 UnwritableAnswer, // the connection was let go
                 Version,
@@ -306,6 +351,7 @@ namespace Vantorel::Core::Server::Session
             };
             const Case cases[] = {
                 {"a refused password", Failure::Password, true},
+                {"a check that failed", Failure::FailedCheck, true},
                 {"no administrator for an administrative client", Failure::AdministratorRight, true},
                 {"an answer that cannot be written", Failure::UnwritableAnswer, false},
                 {"a version text that is no version", Failure::Version, false},
@@ -321,7 +367,12 @@ namespace Vantorel::Core::Server::Session
                     if (c.failure == Failure::Password)
                     {
                         EXPECT_CALL(authentication_, AuthenticateUser(_, _, "anna", _, _, _, _, _))
-                            .WillOnce(Throw(Pal::RuntimeException("Cannot validate user.")));
+                            .WillOnce(Throw(CredentialsRefused("Cannot validate user.")));
+                    }
+                    else if (c.failure == Failure::FailedCheck)
+                    {
+                        EXPECT_CALL(authentication_, AuthenticateUser(_, _, "anna", _, _, _, _, _))
+                            .WillOnce(Throw(std::runtime_error("The accounts file cannot be read")));
                     }
                     else
                     {
@@ -418,7 +469,7 @@ namespace Vantorel::Core::Server::Session
             AcceptPassword("anna", MakeAccount("anna"));
             EXPECT_CALL(loginReport_, LogLoginFailure("anna", Client, _));
             EXPECT_FALSE(Authenticate(MakeRequest("anna", ClientType::Desktop, Application, std::nullopt, "seven")));
-            EXPECT_EQ(Refusal(), "Cannot authenticate user.");
+            EXPECT_EQ(Refusal(), InternalError) << "the password was right";
         }
 
         TEST_F(SessionAuthenticationTests, AnUnknownDemoOperatingSystemFailsEveryLogin)
@@ -429,7 +480,7 @@ namespace Vantorel::Core::Server::Session
             EXPECT_CALL(loginReport_,
                         LogLoginFailure("anna", Client, "Unsupported operating system string type: Plan9"));
             EXPECT_FALSE(Authenticate(MakeRequest("anna")));
-            EXPECT_EQ(Refusal(), "Cannot authenticate user.");
+            EXPECT_EQ(Refusal(), InternalError);
         }
     }
 }
