@@ -4,8 +4,8 @@
 #include "Pal/IO/FileSystem.h"
 #include "Pal/IO/Path.h"
 #include "Pal/Logging/Logging.h"
-#include "Pal/RuntimeException.h"
 #include "Pal/Text/Text.h"
+#include "Vantorel/Core/Client/ServerCertificateChangedException.h"
 #include "Vantorel/Core/Paths.h"
 
 #include <mutex>
@@ -83,11 +83,8 @@ namespace Vantorel::Core::Client
                 continue;
             if (Pal::ToUpper(entry.fingerprint) == fingerprint)
                 return;
-            Pal::Throw("The certificate of server ", ServerName(host, portKey),
-                       " has changed since the first connection (SHA-256 ", fingerprint, ", expected ",
-                       entry.fingerprint, "). Someone may be intercepting the connection. If the server's "
-                       "certificate was rightly replaced, remove the line for ", ServerName(hostKey, portKey),
-                       " from ", Pal::ToUtf8(filePath_), " and connect again.");
+            throw ServerCertificateChangedException({ServerName(host, portKey), fingerprint, entry.fingerprint,
+                                                     ServerName(hostKey, portKey), Pal::ToUtf8(filePath_)});
         }
 
         entries.push_back({hostKey, portKey, fingerprint});

@@ -21,8 +21,8 @@ namespace Vantorel::Core::Client
         static KnownServers ForCurrentUser();
 
         // Passes when the server's certificate is the pinned one; pins it (and logs that) when the
-        // host and port are new; otherwise throws a message that names the server, both fingerprints
-        // and how to accept the new certificate.
+        // host and port are new; otherwise throws ServerCertificateChangedException, whose message
+        // names the server, both fingerprints and how to accept the new certificate.
         void Check(const std::string& host, std::int32_t port, const std::string& certificateSha256) const;
 
         const std::wstring& GetFilePath() const { return filePath_; }
