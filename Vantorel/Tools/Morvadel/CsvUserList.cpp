@@ -5,7 +5,8 @@
 #include "Pal/Text/Text.h"
 #include "Pal/Time/DateTimeRange.h"
 #include "Vantorel/Core/Common/User/PasswordHash.h"
-#include "Vantorel/Core/Common/User/UserAccountChecks.h"
+#include "Vantorel/Core/Types/LoginWhitespace.h"
+#include "Vantorel/Core/Types/UserNameRule.h"
 #include "Vantorel/Tools/Morvadel/MessageText.h"
 #include "Vantorel/Tools/Morvadel/SourceFile.h"
 
@@ -72,14 +73,8 @@ namespace Morvadel
 
     void CheckUtf8(const std::string& line, std::int32_t lineNumber)
     {
-        try
-        {
-            Pal::FromUtf8(line);
-        }
-        catch (const std::range_error&)
-        {
+        if (!IsUtf8(line))
             Pal::Throw("Line ", lineNumber, " is not UTF-8 text.");
-        }
     }
 
     std::vector<ExternalUserRecord> ReadUserLines(const std::wstring& sourceFile)
@@ -156,9 +151,9 @@ namespace Morvadel
             Pal::Throw("Line ", lineNumber, " contains an empty username.");
         // The name becomes part of a share name and of the server's files: nothing that could be read as
         // a separator, markup or a control character.
-        if (!Vantorel::Core::Common::User::IsValidUserName(column))
-            Pal::Throw("Line ", lineNumber, " contains an invalid username: ",
-                       Vantorel::Core::Common::User::UserNameRuleText, ".");
+        if (!Vantorel::Core::Types::IsValidUserName(column))
+            Pal::Throw("Line ", lineNumber, " contains an invalid username: ", Vantorel::Core::Types::UserNameRuleText,
+                       ".");
         return column;
     }
 
@@ -233,7 +228,7 @@ namespace Morvadel
         if (password.empty())
             Pal::Throw("Line ", lineNumber, " contains an empty password in the last field.");
         // Stored, it would lock its user out: the login refuses such a password.
-        if (Vantorel::Core::Common::User::ContainsLoginWhitespace(password))
+        if (Vantorel::Core::Types::ContainsLoginWhitespace(password))
             Pal::Throw("Line ", lineNumber,
                        " contains a password with a blank, a tab or another whitespace character, which the login "
                        "refuses.");

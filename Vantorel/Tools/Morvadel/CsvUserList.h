@@ -47,7 +47,8 @@ namespace Morvadel
 
     // Blank after trimming, or a comment ("#" first after trimming).
     bool IsSkippedLine(const std::string& line);
-    // A user line must be UTF-8 (a file saved in another encoding fails here): "Line " N " is not UTF-8 text.".
+    // A user line must be strict UTF-8 (IsUtf8; a file saved in another encoding, or in CESU-8, fails
+    // here): "Line " N " is not UTF-8 text.".
     void CheckUtf8(const std::string& line, std::int32_t lineNumber);
     [[noreturn]] void ThrowLineFormatError(const std::string& line, std::int32_t lineNumber);
 

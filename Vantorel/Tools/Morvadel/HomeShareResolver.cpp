@@ -79,10 +79,12 @@ namespace Morvadel
 
         if (mountPointName.empty())
             Pal::Throw("Error line: ", lineNumber, ".  Could not determine (existing) mount point.");
-        // The names become a folder on disk and a share name that every client lists: a control or
-        // direction mark in them could hide or disguise what they are wherever they are shown.
+        // The names become a folder on disk and a share name that every client lists: a control, a
+        // direction mark or an invisible character in them could hide or disguise what they are
+        // wherever they are shown.
         if (ContainsDisplayControl(mountPointName) || ContainsDisplayControl(relativePath))
-            Pal::Throw("Line ", lineNumber, " contains a home directory with a control or text-direction character: '",
+            Pal::Throw("Line ", lineNumber,
+                       " contains a home directory with a control, text-direction or invisible character: '",
                        Escaped(Pal::ToUtf8(homeDirectory)), "'");
         if (!NormaliseFolderPart(relativePath))
             Pal::Throw("Line ", lineNumber, " contains a home directory outside its share: '",

@@ -3,8 +3,7 @@
 #include "Pal/Text/Utf8.h"
 
 #include <algorithm>
-#include <cstddef>
-#include <stdexcept>
+#include <optional>
 
 namespace Morvadel
 {
@@ -26,43 +25,12 @@ namespace Morvadel
                 out += HexDigits[(character >> shift) & 0x0F];
         }
 
-        // The length of the sequence that begins with this byte, by the lead-byte rule of the UTF-8
-        // reading the text passed (which also takes the old five- and six-byte forms).
-        std::size_t SequenceLength(unsigned char lead)
-        {
-            if (lead < 0x80)
-                return 1;
-            if (lead < 0xE0)
-                return 2;
-            if (lead < 0xF0)
-                return 3;
-            if (lead < 0xF8)
-                return 4;
-            return lead < 0xFC ? 5 : 6;
-        }
-
-        char32_t DecodeSequence(const std::string& text, std::size_t start, std::size_t length)
-        {
-            static const unsigned char leadMasks[] = {0, 0x7F, 0x1F, 0x0F, 0x07, 0x03, 0x01};
-            char32_t character = static_cast<unsigned char>(text[start]) & leadMasks[length];
-            for (std::size_t i = 1; i < length; ++i)
-                character = (character << 6) | (static_cast<unsigned char>(text[start + i]) & 0x3F);
-            return character;
-        }
-
-        // A sequence longer than the character needs (a terminal may still act on it) or a surrogate
-        // half: not a character of UTF-8 proper, so shown as its bytes.
-        bool IsIrregularSequence(char32_t character, std::size_t length)
-        {
-            const std::size_t shortest = character < 0x80 ? 1 : character < 0x800 ? 2 : character < 0x10000 ? 3 : 4;
-            return length != shortest || (character >= 0xD800 && character <= 0xDFFF);
-        }
-
         std::string EscapeText(const std::string& text, bool keepLineFeeds)
         {
             std::string escaped;
             escaped.reserve(text.size());
-            if (!IsUtf8(text))
+            const std::optional<std::wstring> characters = Pal::DecodeStrictUtf8(text);
+            if (!characters)
             {
                 for (const char c : text)
                 {
@@ -74,25 +42,17 @@ namespace Morvadel
                 }
                 return escaped;
             }
-            for (std::size_t i = 0; i < text.size();)
+            for (const wchar_t wide : *characters)
             {
-                const auto lead = static_cast<unsigned char>(text[i]);
-                const std::size_t length = std::min(SequenceLength(lead), text.size() - i);
-                const char32_t character = DecodeSequence(text, i, length);
-                if (IsIrregularSequence(character, length))
-                {
-                    for (std::size_t k = i; k < i + length; ++k)
-                        AppendByteEscape(escaped, static_cast<unsigned char>(text[k]));
-                }
-                else if (keepLineFeeds && character == U'\n')
+                const auto character = static_cast<char32_t>(wide);
+                if (keepLineFeeds && character == U'\n')
                     escaped += '\n';
                 else if (character < 0x20 || character == 0x7F)
                     AppendByteEscape(escaped, static_cast<unsigned char>(character));
                 else if (IsDisplayControl(character))
                     AppendCodePointEscape(escaped, character);
                 else
-                    escaped.append(text, i, length);
-                i += length;
+                    escaped += Pal::ToUtf8(std::wstring(1, wide));
             }
             return escaped;
         }
@@ -100,22 +60,15 @@ namespace Morvadel
 
     bool IsUtf8(const std::string& text)
     {
-        try
-        {
-            Pal::FromUtf8(text);
-            return true;
-        }
-        catch (const std::range_error&)
-        {
-            return false;
-        }
+        return Pal::IsStrictUtf8(text);
     }
 
     bool IsDisplayControl(char32_t character)
     {
-        return character < 0x20 || (character >= 0x7F && character <= 0x9F) || character == 0x061C ||
-               character == 0x200E || character == 0x200F || (character >= 0x2028 && character <= 0x202E) ||
-               (character >= 0x2066 && character <= 0x2069);
+        return character < 0x20 || (character >= 0x7F && character <= 0x9F) || character == 0x00AD ||
+               character == 0x061C || (character >= 0x200B && character <= 0x200F) ||
+               (character >= 0x2028 && character <= 0x202E) || (character >= 0x2060 && character <= 0x2064) ||
+               (character >= 0x2066 && character <= 0x2069) || character == 0xFEFF;
     }
 
     bool ContainsDisplayControl(const std::wstring& text)

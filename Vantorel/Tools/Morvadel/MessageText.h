@@ -4,12 +4,16 @@
 
 namespace Morvadel
 {
+    // Strict UTF-8 (Pal::IsStrictUtf8): the tool makes names of what it reads, so an overlong form or
+    // a surrogate, which would make a folder whose name is not UTF-8, is no UTF-8 to it.
     bool IsUtf8(const std::string& text);
 
-    // Characters that change how a terminal or a text view shows the text around them: the C0 and C1
-    // controls (the 8-bit CSI among them) and DEL, the line and paragraph separators U+2028 and U+2029,
-    // and the marks that set or override the direction of text, which can make a name read as another
-    // (U+061C, U+200E, U+200F, U+202A-U+202E, U+2066-U+2069).
+    // Characters that change how a terminal or a text view shows the text around them, or that show as
+    // nothing at all: the C0 and C1 controls (the 8-bit CSI among them) and DEL, the line and paragraph
+    // separators U+2028 and U+2029, the marks that set or override the direction of text (U+061C,
+    // U+200E, U+200F, U+202A-U+202E, U+2066-U+2069), and the invisible format characters (the soft
+    // hyphen U+00AD, U+200B-U+200D, U+2060-U+2064 and U+FEFF). Any of them can make a name read as
+    // another: a folder that shows as "Bob" beside the real one.
     bool IsDisplayControl(char32_t character);
     bool ContainsDisplayControl(const std::wstring& text);
 

@@ -29,18 +29,4 @@ namespace Vantorel::Core::Common::User
         text = Pal::Join(reasons, ";");
         return reasons.empty();
     }
-
-    bool IsValidUserName(const std::string& userName)
-    {
-        if (userName.empty())
-            return false;
-        for (const char c : userName)
-        {
-            const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                                 c == '_' || c == '-';
-            if (!allowed)
-                return false;
-        }
-        return true;
-    }
 }

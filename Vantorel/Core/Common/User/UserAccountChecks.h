@@ -16,13 +16,6 @@ namespace Vantorel::Core::Common::User
     // user name ("Invalid user name") or the password hash ("Missing or invalid password.") is empty.
     bool ValidateAccounts(const UserAccountData& account, std::string& text);
 
-    // The rule for the names of new accounts, the same in the desktop program's new-user window and the
-    // user-sync tool: one or more of the letters a-z and A-Z, the digits, '_' and '-'. Names that pass can
-    // be joined into share and file names without escaping.
-    bool IsValidUserName(const std::string& userName);
-    // The rule in words, for messages.
-    constexpr const char* UserNameRuleText = "use only the letters a-z and A-Z, the digits 0-9, '_' and '-'";
-
     // The login's whitespace rule, kept with the core types where the desktop program may use it too.
     using Types::CheckNoLoginWhitespace;
     using Types::ContainsLoginWhitespace;

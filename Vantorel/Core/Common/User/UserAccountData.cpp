@@ -1,6 +1,6 @@
 #include "Vantorel/Core/Common/User/UserAccountData.h"
 
-#include "Vantorel/Core/Common/User/UserAccountChecks.h"
+#include "Vantorel/Core/Types/UserNameRule.h"
 
 #include "Pal/ArgumentChecks.h"
 #include "Pal/RuntimeException.h"
@@ -154,8 +154,8 @@ namespace Vantorel::Core::Common::User
         std::string cleanName = Pal::RemoveWhitespace(Pal::ToLower(userName));
         if (cleanName.empty())
             Pal::Throw("Username string is empty after removing leading and trailing whitespace.");
-        if (!IsValidUserName(cleanName))
-            Pal::Throw("Invalid user name '", cleanName, "': ", UserNameRuleText, ".");
+        if (!Types::IsValidUserName(cleanName))
+            Pal::Throw("Invalid user name '", cleanName, "': ", Types::UserNameRuleText, ".");
         if (isAdministrator && !lockedToHomeMountPoint.empty())
             Pal::Throw("Cannot specify a mount point when the new user is an administrator.");
         std::string hash = HashNewPassword(cleanName, password);

@@ -223,6 +223,11 @@ namespace
             {"\xEF\xBB\xBF" "bob,0,0,0,0,0,,,/Data,pw",
              "Line 3 contains an invalid username: use only the letters a-z and A-Z, the digits 0-9, '_' and '-'."},
             {"bob,0,0,0,0,0,,,/D\xE4ta,pw", "Line 3 is not UTF-8 text."},
+            // Forms a lenient reader takes but that would make a folder whose name is not UTF-8: a
+            // surrogate as CESU-8 writes it (alone or as a pair) and an overlong form.
+            {"bob,0,0,0,0,0,,,/Data/B\xED\xA0\x80ob,pw", "Line 3 is not UTF-8 text."},
+            {"bob,0,0,0,0,0,,,/Data/\xED\xA0\xBD\xED\xB8\x80,pw", "Line 3 is not UTF-8 text."},
+            {"bob,0,0,0,0,0,,,/Data/\xC0\xAF" "etc,pw", "Line 3 is not UTF-8 text."},
             {" ,0,0,0,0,0,,,/Data,pw", "Line 3 contains an empty username."},
             {"bob, ,0,0,0,0,,,/Data,pw", "Line 3 contains an empty expiry value."},
             {"bob,soon,0,0,0,0,,,/Data,pw", "Line 3 contains invalid expiry value."},

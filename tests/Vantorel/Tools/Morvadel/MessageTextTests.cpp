@@ -30,10 +30,20 @@ namespace
             {"\xE2\x81\xA6\xE2\x81\xA7\xE2\x81\xA8\xE2\x81\xA9", "\\u2066\\u2067\\u2068\\u2069"},
             {"\xE2\x80\xA8\xE2\x80\xA9", "\\u2028\\u2029"},
             {"\xE2\x80\xA7\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA", "\xE2\x80\xA7\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA"},
+            // Characters that show as nothing, so that "Bob" beside them reads as another "Bob": the
+            // soft hyphen, the zero-width space and joiners, the word joiner and invisible operators, and
+            // the zero-width no-break space; their neighbours U+00AC, U+200A and U+FEFE are text.
+            {"Bo\xE2\x80\x8B" "b", "Bo\\u200Bb"},
+            {"\xC2\xAD\xE2\x80\x8C\xE2\x80\x8D\xE2\x81\xA0\xE2\x81\xA4\xEF\xBB\xBF",
+             "\\u00AD\\u200C\\u200D\\u2060\\u2064\\uFEFF"},
+            {"\xC2\xAC\xE2\x80\x8A\xEF\xBB\xBE", "\xC2\xAC\xE2\x80\x8A\xEF\xBB\xBE"},
             // A longer form than a character needs is shown as its bytes, so an override cannot
             // pass in disguise.
             {"a\xF0\x82\x80\xAE" "b", "a\\xF0\\x82\\x80\\xAEb"},
             {"\xC0\xAF", "\\xC0\\xAF"},
+            // A surrogate, alone or paired, as CESU-8 writes it is no UTF-8 either.
+            {"a\xED\xA0\x80" "b", "a\\xED\\xA0\\x80b"},
+            {"\xED\xA0\xBD\xED\xB8\x80", "\\xED\\xA0\\xBD\\xED\\xB8\\x80"},
             // Not UTF-8: every byte outside ASCII as well.
             {"p\xE4ss \xC2\x9B", "p\\xE4ss \\xC2\\x9B"},
             {"\x9B" "2J", "\\x9B2J"},
@@ -51,13 +61,15 @@ namespace
 
     TEST(MessageTextTests, DisplayControlRuleForNames)
     {
-        for (const char32_t c : {U'\x00', U'\x1F', U'\x7F', U'\x80', U'\x9B', U'\x9F', U'\x061C', U'\x200E', U'\x200F',
-                                 U'\x2028', U'\x2029', U'\x202A', U'\x202E', U'\x2066', U'\x2069'})
+        for (const char32_t c : {U'\x00', U'\x1F', U'\x7F', U'\x80', U'\x9B', U'\x9F', U'\xAD', U'\x061C', U'\x200B',
+                                 U'\x200C', U'\x200D', U'\x200E', U'\x200F', U'\x2028', U'\x2029', U'\x202A',
+                                 U'\x202E', U'\x2060', U'\x2064', U'\x2066', U'\x2069', U'\xFEFF'})
             EXPECT_TRUE(Morvadel::IsDisplayControl(c)) << static_cast<unsigned>(c);
-        for (const char32_t c : {U' ', U'~', U'\xA0', U'\xE9', U'\x061B', U'\x200D', U'\x2027', U'\x202F', U'\x2065',
-                                 U'\x206A', U'\x1F4C1'})
+        for (const char32_t c : {U' ', U'~', U'\xA0', U'\xAC', U'\xE9', U'\x061B', U'\x200A', U'\x2027', U'\x202F',
+                                 U'\x2065', U'\x206A', U'\xFEFE', U'\x1F4C1'})
             EXPECT_FALSE(Morvadel::IsDisplayControl(c)) << static_cast<unsigned>(c);
         EXPECT_TRUE(Morvadel::ContainsDisplayControl(L"Staff\x202E" L"b"));
+        EXPECT_TRUE(Morvadel::ContainsDisplayControl(L"Bo\x200B" L"b"));
         EXPECT_FALSE(Morvadel::ContainsDisplayControl(L"Staff/B\xF6" L"b"));
     }
 }

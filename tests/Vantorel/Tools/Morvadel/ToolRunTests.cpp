@@ -238,7 +238,7 @@ namespace
             {"bob,0,0,0,0,0,,,Da\xC2\x9B" "31mta/Bob,pw\n", "", "",
              "Exception: Full path is not absolute: \"Da\\u009B31mta/Bob\"\n"},
             {"bob,0,0,0,0,0,,,/Data/Sta\x1B[8mff\xE2\x81\xA6,pw\n", "", "",
-             "Exception: Line 1 contains a home directory with a control or text-direction character: "
+             "Exception: Line 1 contains a home directory with a control, text-direction or invisible character: "
              "'/Data/Sta\\x1B[8mff\\u2066'\n"},
             {"bob,0,0,0,0,0,,,/Data,pw\n", "--\xE2\x80\xAE" "x", "", "Exception: Unknown option: --\\u202Ex\n"},
             {"bob,0,0,0,0,0,,,/Data,pw\n", "", "Refused\xC2\x9B" "2J\x1B]0;title\x07\nby the server",
@@ -294,6 +294,9 @@ namespace
              "Exception: Argument 5 is not UTF-8 text: 'p\\xE4ss'\n"},
             {{"users\xFF.csv", "--username", "a", "--password", "p"}, 1, "",
              "Exception: Argument 1 is not UTF-8 text: 'users\\xFF.csv'\n"},
+            // A surrogate as CESU-8 writes it names no file this system could have made.
+            {{"users\xED\xA0\x80.csv", "--username", "a", "--password", "p"}, 1, "",
+             "Exception: Argument 1 is not UTF-8 text: 'users\\xED\\xA0\\x80.csv'\n"},
         };
         for (const auto& c : cases)
         {

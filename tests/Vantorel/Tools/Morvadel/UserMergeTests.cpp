@@ -11,9 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -76,7 +80,7 @@ namespace
     TEST(HomeShareResolverTests, RefusesHomesWithoutAShareOrLeavingTheirShare)
     {
         const std::string controlRefusal =
-            "Line 7 contains a home directory with a control or text-direction character: ";
+            "Line 7 contains a home directory with a control, text-direction or invisible character: ";
         const struct
         {
             std::wstring home;
@@ -106,6 +110,14 @@ namespace
             {L"/Data/Bob\x061C", controlRefusal + "'/Data/Bob\\u061C'"},
             {L"/Data\x202A/Bob", controlRefusal + "'/Data\\u202A/Bob'"},
             {L"/Data/../B\x202Eob", controlRefusal + "'/Data/../B\\u202Eob'"},
+            // Characters that show as nothing: a folder "Bob" with one beside it shows as the real "Bob".
+            {L"/Data/Bo\x200B" L"b", controlRefusal + "'/Data/Bo\\u200Bb'"},
+            {L"/Data/\x200C" L"Bob", controlRefusal + "'/Data/\\u200CBob'"},
+            {L"/Data/Bob\x200D", controlRefusal + "'/Data/Bob\\u200D'"},
+            {L"/Data/B\x2060" L"ob", controlRefusal + "'/Data/B\\u2060ob'"},
+            {L"/Data/B\x2064" L"ob", controlRefusal + "'/Data/B\\u2064ob'"},
+            {L"/Data/\xFEFF" L"Bob", controlRefusal + "'/Data/\\uFEFFBob'"},
+            {L"/Da\xAD" L"ta/Bob", controlRefusal + "'/Da\\u00ADta/Bob'"},
         };
         for (const auto& c : cases)
         {
@@ -151,6 +163,48 @@ namespace
                 if (Pal::StartsWith(request, "set"))
                     sends.push_back(request);
             return sends;
+        }
+
+        // What the action throws, run as a user whom permission bits stop: as is when the test is not
+        // the superuser, else in a child process that has given up root for the user "nobody" (the
+        // test's folders opened to it as a system's own folders are). The child's sends and shares stay
+        // in the child.
+        std::string MessageAsAnUnprivilegedUser(const std::function<void()>& action)
+        {
+            if (::geteuid() != 0)
+                return TestSupport::MessageOf(action);
+            for (std::filesystem::path open = folder.Path(); !open.empty() && open != open.parent_path();
+                 open = open.parent_path())
+            {
+                struct stat status = {};
+                if (::stat(open.c_str(), &status) == 0 && (status.st_mode & S_IXOTH) == 0)
+                    ::chmod(open.c_str(), status.st_mode | S_IXOTH);
+            }
+            int pipeEnds[2] = {-1, -1};
+            if (::pipe(pipeEnds) != 0)
+                return "no pipe";
+            const pid_t child = ::fork();
+            if (child == 0)
+            {
+                ::close(pipeEnds[0]);
+                constexpr uid_t Nobody = 65534;
+                std::string message = "no other user";
+                if (::setgroups(0, nullptr) == 0 && ::setresgid(Nobody, Nobody, Nobody) == 0 &&
+                    ::setresuid(Nobody, Nobody, Nobody) == 0)
+                    message = TestSupport::MessageOf(action);
+                const ssize_t written = ::write(pipeEnds[1], message.data(), message.size());
+                ::_exit(written == static_cast<ssize_t>(message.size()) ? 0 : 1);
+            }
+            ::close(pipeEnds[1]);
+            std::string message;
+            char buffer[4096];
+            for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof(buffer))) > 0;)
+                message.append(buffer, static_cast<std::size_t>(got));
+            ::close(pipeEnds[0]);
+            int status = 0;
+            if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                ADD_FAILURE() << "the unprivileged child did not finish";
+            return message;
         }
 
         TestSupport::TemporaryFolder folder;
@@ -365,9 +419,11 @@ namespace
         };
         for (const auto& c : cases)
         {
-            if (c.needsPermissionChecks && ::geteuid() == 0)
-                continue; // permission bits do not stop the superuser
-            EXPECT_EQ(c.message, TestSupport::MessageOf([&] { Run({"bob,0,0,0,0,0,,," + c.home + ",pw"}); }));
+            SCOPED_TRACE(c.home);
+            const std::string message =
+                c.needsPermissionChecks ? MessageAsAnUnprivilegedUser([&] { Run({"bob,0,0,0,0,0,,," + c.home + ",pw"}); })
+                                        : TestSupport::MessageOf([&] { Run({"bob,0,0,0,0,0,,," + c.home + ",pw"}); });
+            EXPECT_EQ(c.message, message);
             EXPECT_TRUE(Sends().empty());
             EXPECT_EQ(3u, server.shares.size());
         }
@@ -376,21 +432,36 @@ namespace
 
     // A refused home ends the pass before its folder is made and before anything is sent: the server
     // keeps its lists as they were, and the file can be mended and run again.
-    TEST_F(UserMergeTests, AHomeWithAControlOrDirectionCharacterIsNeverMade)
+    TEST_F(UserMergeTests, AHomeWithAControlDirectionOrInvisibleCharacterIsNeverMade)
     {
-        const std::vector<std::string> lines = {"bob,0,0,0,0,0,,,/Data/Bob,pw",
-                                                "eve,0,0,0,0,0,,,/Data/Staff\xE2\x80\xAE" "fdp.exe,pw",
-                                                "amy,0,0,0,0,0,,,/Data/Amy,pw"};
-
-        EXPECT_EQ("Line 2 contains a home directory with a control or text-direction character: "
-                  "'/Data/Staff\\u202Efdp.exe'",
-                  TestSupport::MessageOf([&] { Run(lines); }));
-        EXPECT_TRUE(Sends().empty());
-        EXPECT_EQ(2u, server.shares.size());
-        EXPECT_EQ(1u, server.users.size());
-        EXPECT_TRUE(Pal::IO::IsDirectory(dataRoot + L"/Bob"));
-        EXPECT_FALSE(Pal::IO::Exists(dataRoot + L"/Staff\x202E" L"fdp.exe"));
-        EXPECT_FALSE(Pal::IO::Exists(dataRoot + L"/Amy"));
+        const struct
+        {
+            const char* name;
+            std::string home;
+            std::wstring folder;
+            std::string shown;
+        } cases[] = {
+            {"a direction override", "/Data/Staff\xE2\x80\xAE" "fdp.exe", L"/Staff\x202E" L"fdp.exe",
+             "/Data/Staff\\u202Efdp.exe"},
+            // A folder that shows as "Bob" beside the real one.
+            {"a zero-width space", "/Data/Bo\xE2\x80\x8B" "b", L"/Bo\x200B" L"b", "/Data/Bo\\u200Bb"},
+            {"a zero-width no-break space", "/Data/\xEF\xBB\xBF" "Bob", L"/\xFEFF" L"Bob", "/Data/\\uFEFFBob"},
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            const std::vector<std::string> lines = {"bob,0,0,0,0,0,,,/Data/Bob,pw", "eve,0,0,0,0,0,,," + c.home + ",pw",
+                                                    "amy,0,0,0,0,0,,,/Data/Amy,pw"};
+            EXPECT_EQ("Line 2 contains a home directory with a control, text-direction or invisible character: '" +
+                          c.shown + "'",
+                      TestSupport::MessageOf([&] { Run(lines); }));
+            EXPECT_TRUE(Sends().empty());
+            EXPECT_EQ(2u, server.shares.size());
+            EXPECT_EQ(1u, server.users.size());
+            EXPECT_TRUE(Pal::IO::IsDirectory(dataRoot + L"/Bob"));
+            EXPECT_FALSE(Pal::IO::Exists(dataRoot + c.folder));
+            EXPECT_FALSE(Pal::IO::Exists(dataRoot + L"/Amy"));
+        }
     }
 
     // A link inside the parent share cannot lead a new home folder, and the share made for it, outside.

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 namespace Vantorel::Core::Common::User
 {
@@ -50,16 +49,5 @@ namespace Vantorel::Core::Common::User
         EXPECT_EQ("Invalid user name", text);
         EXPECT_FALSE(ValidateAccounts(Account("", "", std::nullopt), text));
         EXPECT_EQ("Invalid user name;Missing or invalid password.", text);
-    }
-
-    TEST(UserAccountChecksTests, UserNamesKeepToLettersDigitsUnderscoreAndHyphen)
-    {
-        for (const std::string name : {"a", "Bob", "bob_smith-2", "___", "-", "0123456789"})
-            EXPECT_TRUE(IsValidUserName(name)) << name;
-        const std::vector<std::string> refused = {
-            "", "bob smith", "bob/evil", "bob\\evil", "bob.smith", "..", "<b>x</b>", "it's", "\"q\"", "x\ty",
-            std::string("a\0b", 3), "M\xC3\xBCller", "\xEF\xBB\xBF" "bob", "a,b", "a:b"};
-        for (const std::string& name : refused)
-            EXPECT_FALSE(IsValidUserName(name)) << name;
     }
 }
