@@ -1,5 +1,9 @@
 #include "Vantorel/Applications/TolvanrixModel/FailureReason.h"
 
+#include "Pal/Text/Text.h"
+#include "Vantorel/Core/Types/LoginAnswers.h"
+#include "Vantorel/Engine/ServerCertificateChanged.h"
+
 #include <cctype>
 #include <utility>
 
@@ -7,16 +11,6 @@ namespace Vantorel::Applications::TolvanrixModel
 {
     namespace
     {
-        bool StartsWith(const std::string& text, const std::string& start)
-        {
-            return text.compare(0, start.size(), start) == 0;
-        }
-
-        bool EndsWith(const std::string& text, const std::string& end)
-        {
-            return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-        }
-
         bool IsCount(const std::string& text)
         {
             if (text.empty() || text.size() > 9)
@@ -33,14 +27,14 @@ namespace Vantorel::Applications::TolvanrixModel
         // marker must end the text; a piece may not be empty.
         std::optional<std::vector<std::string>> Split(const std::string& text, const std::vector<std::string>& markers)
         {
-            if (markers.empty() || !StartsWith(text, markers.front()))
+            if (markers.empty() || !Pal::StartsWith(text, markers.front()))
                 return std::nullopt;
             std::vector<std::string> fields;
             std::size_t position = markers.front().size();
             for (std::size_t i = 1; i < markers.size(); ++i)
             {
                 const bool last = i + 1 == markers.size();
-                const std::size_t found = last ? (EndsWith(text, markers[i]) ? text.size() - markers[i].size()
+                const std::size_t found = last ? (Pal::EndsWith(text, markers[i]) ? text.size() - markers[i].size()
                                                                               : std::string::npos)
                                                : text.find(markers[i], position);
                 if (found == std::string::npos || found <= position)
@@ -56,7 +50,7 @@ namespace Vantorel::Applications::TolvanrixModel
         {
             for (const char* unit : {" sessions", " session"})
             {
-                if (EndsWith(text, unit))
+                if (Pal::EndsWith(text, unit))
                 {
                     std::string count = text.substr(0, text.size() - std::char_traits<char>::length(unit));
                     if (IsCount(count))
@@ -81,21 +75,24 @@ namespace Vantorel::Applications::TolvanrixModel
     {
         if (const auto* reasoned = dynamic_cast<const ReasonedFailure*>(&failure))
             return reasoned->GetReason();
+        // Only the client's own check of known servers: a server's answer can never pose as it, and
+        // so never name another server's line to remove.
+        if (const auto* changed = dynamic_cast<const Engine::ServerCertificateChangedException*>(&failure))
+        {
+            const auto& details = changed->GetDetails();
+            return Make(FailureKind::ServerCertificateChanged,
+                        {details.server, details.fingerprint, details.pinnedFingerprint, details.pinnedServer,
+                         details.file},
+                        failure.what());
+        }
         return DescribeFailureText(failure.what());
     }
 
     FailureReason DescribeFailureText(const std::string& text)
     {
-        // The server's answer to a user name or password it does not accept.
-        if (text == "Cannot authenticate user.")
+        // The server's answer to a user name or password it checked and does not accept.
+        if (text == Core::Types::LoginAnswers::Refused)
             return Make(FailureKind::LoginRefused, {}, text);
-
-        // The client's known-servers check.
-        if (auto fields = Split(text, {"The certificate of server ", " has changed since the first connection (SHA-256 ",
-                                       ", expected ", "). Someone may be intercepting the connection. If the server's "
-                                                      "certificate was rightly replaced, remove the line for ",
-                                       " from ", " and connect again."}))
-            return Make(FailureKind::ServerCertificateChanged, std::move(*fields), text);
 
         // The server's session limits.
         if (auto fields = Split(text, {"User ", " already has ",

@@ -53,7 +53,8 @@ namespace Vantorel::Applications::TolvanrixModel
 
     // The one place that tells a failure's kind from what the server, the client and the system throw:
     // the words below are theirs, and the tests of this function run the code that makes them, so that a
-    // rewording fails a test instead of turning a translation off.
+    // rewording fails a test instead of turning a translation off. A changed server certificate is told
+    // only by its exception's type (the client's own check), never by words a server could send.
     FailureReason DescribeFailure(const std::exception& failure);
     FailureReason DescribeFailureText(const std::string& text);
 }

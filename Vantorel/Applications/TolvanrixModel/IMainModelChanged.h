@@ -22,6 +22,9 @@ namespace Vantorel::Applications::TolvanrixModel
     {
     public:
         virtual ~IMainModelChanged___Experimental() = default;
+        // A connection failed: the failure's own words. Why it failed reaches the user with the
+        // connection's error (IMainModelNotifyErrors), so the main view model does nothing with these.
+        virtual void Experimental___FailedToConnectToRemoteVantorel(const std::string& message) = 0;
         virtual void Experimental___NotifyOnlineStatusChanged() = 0;
     };
 

@@ -1,11 +1,10 @@
 #include "Vantorel/Applications/TolvanrixModel/MainModel.h"
 
-#include "Pal/IO/FileSystem.h"
 #include "Pal/Logging/Logging.h"
 #include "Pal/RuntimeException.h"
 #include "Vantorel/Applications/TolvanrixModel/BackgroundAction.h"
 #include "Vantorel/Applications/TolvanrixModel/MainModelImpl.h"
-#include "Vantorel/Core/Paths.h"
+#include "Vantorel/Applications/TolvanrixModel/Session/Welcome/WelcomeModel.h"
 
 #include <utility>
 
@@ -136,9 +135,9 @@ namespace Vantorel::Applications::TolvanrixModel
 
     void MainModel::ConnectLocalServerIfWelcomeNotCompleted()
     {
-        if (Pal::IO::Exists(Core::Paths::GetWelcomeCompletedFilePath()))
+        if (Session::Welcome::WelcomeCompletedFileExists())
             return;
-        if (Pal::IO::Exists(Core::Paths::GetConfigFilePath()))
+        if (Session::Welcome::ServerConfigFileExists())
             LogInToLocalServerAsAdmin();
     }
 

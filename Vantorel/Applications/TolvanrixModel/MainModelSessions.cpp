@@ -3,14 +3,13 @@
 
 #include "Vantorel/Applications/TolvanrixModel/MainModel.h"
 
-#include "Pal/IO/File.h"
 #include "Pal/Logging/Logging.h"
 #include "Pal/RuntimeException.h"
 #include "Vantorel/Applications/TolvanrixModel/BackgroundAction.h"
 #include "Vantorel/Applications/TolvanrixModel/FailureReason.h"
 #include "Vantorel/Applications/TolvanrixModel/FileBrowserTabData.h"
 #include "Vantorel/Applications/TolvanrixModel/MainModelImpl.h"
-#include "Vantorel/Core/Paths.h"
+#include "Vantorel/Applications/TolvanrixModel/Session/Welcome/WelcomeModel.h"
 #include "Vantorel/Core/Types/Exceptions/UserException.h"
 #include "Vantorel/Core/Types/IO/FileFolderTypes.h"
 #include "Vantorel/Core/Types/LoginWhitespace.h"
@@ -283,6 +282,14 @@ namespace Vantorel::Applications::TolvanrixModel
                     PAL_LOG(Pal::Logging::Info, "Dropping a failed connection failed: " << e.what());
                 }
             }
+            try
+            {
+                if (IMainModelChanged* listener = Listener())
+                    listener->Experimental___FailedToConnectToRemoteVantorel(failure.what());
+            }
+            catch (...)
+            {
+            }
             if (raiseWelcome)
                 StopFirstStartLoginIfRefused(failure);
             try
@@ -299,22 +306,16 @@ namespace Vantorel::Applications::TolvanrixModel
 
     void MainModel::StopFirstStartLoginIfRefused(const std::exception& failure)
     {
-        // Only a server that answered and refused the default password has judged it: it was changed
+        // Only a server that checked the default password and refused it has judged it: it was changed
         // (by the welcome of another user of this machine, or with Morvadel), so trying it at every
-        // start would only count as a failed administrator login each time. Where the server could not
-        // be reached, the next start tries again.
+        // start would only count as a failed administrator login each time. A server that could not
+        // be reached, or that turned the login away unchecked (busy, stopping, failing), is tried
+        // again at the next start.
         if (DescribeFailure(failure).kind != FailureKind::LoginRefused)
             return;
         PAL_LOG(Pal::Logging::Info, "The local server refused the default administrator password, so it has been "
                                     "changed: the welcome is not offered again");
-        try
-        {
-            Pal::IO::WriteAllText(Core::Paths::GetWelcomeCompletedFilePath(), std::string());
-        }
-        catch (const std::exception& e)
-        {
-            PAL_LOG(Pal::Logging::Warning, "Cannot write the welcome marker: " << e.what());
-        }
+        Session::Welcome::WriteWelcomeCompletedFile();
     }
 
     void MainModel::ConnectAndAddSession(const std::shared_ptr<IClient>& client, const std::string& host,

@@ -449,6 +449,12 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
 
     // Model notifications
 
+    void MainViewModel::Experimental___FailedToConnectToRemoteVantorel(const std::string& /*message*/)
+    {
+        // The reason is shown with the connection's error, which the model reports next.
+        Deliver([] {}, "Experimental___FailedToConnectToRemoteVantorel");
+    }
+
     void MainViewModel::Experimental___NotifyOnlineStatusChanged()
     {
         Deliver([] {}, "Experimental___NotifyOnlineStatusChanged");

@@ -123,6 +123,7 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
                                                       int selectedBitrateIndex);
 
         // IMainModelChanged___Experimental
+        void Experimental___FailedToConnectToRemoteVantorel(const std::string& message) override;
         void Experimental___NotifyOnlineStatusChanged() override;
         // IMainModelDebugChanged
         void DoneStatusPolling(std::uint32_t pollCounter) override;

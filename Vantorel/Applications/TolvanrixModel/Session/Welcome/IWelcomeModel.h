@@ -47,8 +47,9 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Welcome
         virtual void SetShareName(const std::wstring& value) = 0;
         // Neither the path nor the name is empty, and the local host would store the share.
         virtual bool GetShareDetailsValid() = 0;
-        // Why the local host would refuse the share as typed, by its own rule; None while it would take it
-        // or while a field is still empty.
+        // Why the local host would refuse the share as typed, by its own rule, or NameUsedTwice when the
+        // server's loaded list already has a share of that name (in any letter case), which adding would
+        // replace; None while the share can be added or while a field is still empty.
         virtual Core::Types::IO::ShareProblem GetShareDetailsProblem() = 0;
         virtual bool GetShareScreenSkipped() = 0;
         virtual void SetShareScreenSkipped(bool value) = 0;

@@ -6,6 +6,7 @@
 #include "Vantorel/Applications/TolvanrixModel/FailureReason.h"
 #include "Vantorel/Applications/TolvanrixModel/IRunTaskOnBackgroundThread.h"
 #include "Vantorel/Applications/TolvanrixModel/Session/Configuration/IConfigurationModel.h"
+#include "Vantorel/Applications/TolvanrixModel/Session/Configuration/Shares/ISharesModel.h"
 #include "Vantorel/Core/Paths.h"
 #include "Vantorel/Core/Types/Exceptions/UserException.h"
 #include "Vantorel/Core/Types/IO/ShareListRules.h"
@@ -42,6 +43,20 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Welcome
     bool ServerConfigFileExists()
     {
         return Pal::IO::Exists(Core::Paths::GetConfigFilePath());
+    }
+
+    std::optional<std::string> WriteWelcomeCompletedFile()
+    {
+        try
+        {
+            Pal::IO::WriteAllText(Core::Paths::GetWelcomeCompletedFilePath(), std::string());
+            return std::nullopt;
+        }
+        catch (const std::exception& e)
+        {
+            PAL_LOG(Pal::Logging::Warning, "Cannot write the welcome marker: " << e.what());
+            return std::string(e.what());
+        }
     }
 
     WelcomeModel::WelcomeModel(std::weak_ptr<IRunTaskOnBackgroundThread> runner, std::string userName)
@@ -109,11 +124,23 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Welcome
 
     Core::Types::IO::ShareProblem WelcomeModel::GetShareDetailsProblem()
     {
+        using Core::Types::IO::ShareProblem;
         if (shareFullPath_.empty() || shareName_.empty())
-            return Core::Types::IO::ShareProblem::None;
+            return ShareProblem::None;
         // The host's own rule, so that the window never offers a share the server would refuse.
-        return Core::Types::IO::FindShareProblem({Core::Types::IO::MountPointInformation(shareName_, shareFullPath_, false)})
-            .problem;
+        const ShareProblem problem =
+            Core::Types::IO::FindShareProblem({Core::Types::IO::MountPointInformation(shareName_, shareFullPath_, false)})
+                .problem;
+        if (problem != ShareProblem::None)
+            return problem;
+        // Adding a share replaces one of the same name: the welcome adds a new share, it never moves
+        // one the server already has.
+        const std::shared_ptr<Configuration::IConfigurationModel> configuration = configuration_.lock();
+        const std::shared_ptr<Configuration::Shares::ISharesModel> shares =
+            configuration ? configuration->GetSharesModel() : nullptr;
+        if (shares && shares->FindShareByName(shareName_))
+            return ShareProblem::NameUsedTwice;
+        return ShareProblem::None;
     }
 
     bool WelcomeModel::GetShareScreenSkipped() { return shareScreenSkipped_; }
@@ -175,15 +202,8 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Welcome
         // the window shows one message at a time.
         std::optional<FailureReason> markerFailure;
         const auto writeMarker = [&markerFailure] {
-            try
-            {
-                Pal::IO::WriteAllText(Core::Paths::GetWelcomeCompletedFilePath(), std::string());
-            }
-            catch (const std::exception& e)
-            {
-                PAL_LOG(Pal::Logging::Warning, "Cannot write the welcome marker: " << e.what());
-                markerFailure = FailureReason{FailureKind::WelcomeMarkerNotWritten, {e.what()}, e.what()};
-            }
+            if (const std::optional<std::string> failure = WriteWelcomeCompletedFile())
+                markerFailure = FailureReason{FailureKind::WelcomeMarkerNotWritten, {*failure}, *failure};
         };
         try
         {

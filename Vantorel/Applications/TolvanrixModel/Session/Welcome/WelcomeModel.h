@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Vantorel::Engine
@@ -27,6 +28,9 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Welcome
     bool WelcomeCompletedFileExists();
     // "vantorel.config" exists in the machine-wide data folder.
     bool ServerConfigFileExists();
+    // Writes the empty "vantorel.welcomeCompleted", after which the program no longer logs in to the
+    // local server at its start. A failure is logged as a warning and its text returned.
+    std::optional<std::string> WriteWelcomeCompletedFile();
 
     // The model behind the welcome window of a session. The typed values are read and written on the
     // GUI thread; the two actions run on the model's worker, which only reads them once the user has

@@ -18,6 +18,7 @@
 #include "Vantorel/Applications/TolvanrixModel/Session/Welcome/WelcomeModel.h"
 #include "Vantorel/Core/Client/KnownServers.h"
 #include "Vantorel/Core/Types/Exceptions/UserException.h"
+#include "Vantorel/Core/Types/LoginAnswers.h"
 #include "support/EnvironmentOverride.h"
 #include "support/TemporaryFolder.h"
 
@@ -36,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -454,18 +456,17 @@ TEST_P(WindowFitTests, EveryWindowFits)
     const std::string knownServers = (root.Path() / "vantorel.knownservers").string();
     Vantorel::Core::Client::KnownServers pins(QString::fromStdString(knownServers).toStdWString());
     pins.Check("fileserver.example.com", 30303, std::string(64, 'A'));
-    std::string refusal;
+    std::optional<Vantorel::Applications::TolvanrixModel::FailureReason> refusal;
     try
     {
         pins.Check("fileserver.example.com", 30303, std::string(64, 'B'));
     }
     catch (const std::exception& exception)
     {
-        refusal = exception.what();
+        refusal = Vantorel::Applications::TolvanrixModel::DescribeFailure(exception);
     }
-    ASSERT_FALSE(refusal.empty());
-    viewModel->ShowUserExceptionWithReasonAsync(Vantorel::Core::Types::Exceptions::MakeUserErrorCode(38),
-                                                Vantorel::Applications::TolvanrixModel::DescribeFailureText(refusal));
+    ASSERT_TRUE(refusal.has_value());
+    viewModel->ShowUserExceptionWithReasonAsync(Vantorel::Core::Types::Exceptions::MakeUserErrorCode(38), *refusal);
     auto* message = qobject_cast<QQuickWindow*>(mainWindow->property("messageWindow").value<QQuickWindow*>());
     Check(message, "MessageWindow-ChangedCertificate");
     ASSERT_NE(nullptr, message);
@@ -501,7 +502,7 @@ TEST_P(WindowFitTests, EveryWindowFits)
         const char* name;
         std::string reason;
     } usualReasons[] = {
-        {"RefusedLogin", "Cannot authenticate user."},
+        {"RefusedLogin", Vantorel::Core::Types::LoginAnswers::Refused},
         {"NotListening", "Connect to 'fileserver.example.com :30303 ' failed: Connection refused"},
     };
     for (const auto& usual : usualReasons)

@@ -12,6 +12,7 @@
 #include "Pal/RuntimeException.h"
 #include "Vantorel/Applications/TolvanrixGui/GuiTestSupport.h"
 #include "Vantorel/Core/Types/Exceptions/UserException.h"
+#include "Vantorel/Core/Types/LoginAnswers.h"
 
 #include <QThread>
 #include <QTranslator>
@@ -32,6 +33,7 @@
 
 using Vantorel::Applications::TolvanrixGui::ViewModels::MainViewModelBase;
 using Vantorel::Applications::TolvanrixGui::ViewModels::FailureReasonText;
+using Vantorel::Applications::TolvanrixModel::DescribeFailure;
 using Vantorel::Applications::TolvanrixModel::DescribeFailureText;
 using Vantorel::Applications::TolvanrixModel::FailureKind;
 using Vantorel::Applications::TolvanrixModel::FailureReason;
@@ -205,8 +207,9 @@ TEST(MainViewModelBaseTests, AfterShutdownBlocksItNoMessageIsShown)
 
 namespace
 {
-    // What the code that refuses a connection says, made by that code where it can be made here.
-    std::string FailureOf(const std::function<void()>& failing)
+    // Why the code that refuses a connection failed, made by that code where it can be made here and
+    // told as the model tells it.
+    FailureReason FailureOf(const std::function<void()>& failing)
     {
         try
         {
@@ -214,9 +217,9 @@ namespace
         }
         catch (const std::exception& failure)
         {
-            return failure.what();
+            return DescribeFailure(failure);
         }
-        return "no failure";
+        return DescribeFailureText("no failure");
     }
 }
 
@@ -249,13 +252,14 @@ TEST(MainViewModelBaseTests, KnownConnectionFailuresShowTheirReasonTranslatedAnd
     struct Case
     {
         const char* name;
-        std::string reason;
+        FailureReason reason;
         std::string english;
         std::vector<std::string> kept; // what the German text still names
     };
     const std::vector<Case> cases = {
-        {"a refused password", "Cannot authenticate user.", "The server did not accept the user name and password.",
-         {}},
+        {"a refused password",
+         FailureOf([] { throw Pal::RuntimeException(Vantorel::Core::Types::LoginAnswers::Refused); }),
+         "The server did not accept the user name and password.", {}},
         {"a changed certificate",
          FailureOf([&] { pins.Check("files.example.com", 30303, std::string(64, 'B')); }),
          "The certificate of server files.example.com:30303 has changed since the first connection (SHA-256 " +
@@ -274,13 +278,11 @@ TEST(MainViewModelBaseTests, KnownConnectionFailuresShowTheirReasonTranslatedAnd
          "No Vantorel server is listening at 127.0.0.1, port " + port + ".", {"127.0.0.1", port}},
     };
     close(bound);
-    const auto shownFor = [](const std::string& reason) {
-        return FailureReasonText(DescribeFailureText(reason)).toStdString();
-    };
+    const auto shownFor = [](const FailureReason& reason) { return FailureReasonText(reason).toStdString(); };
     for (const Case& c : cases)
         EXPECT_EQ(c.english, shownFor(c.reason)) << c.name;
     const std::string unknown = "Unable to resolve hostname nowhere.invalid: Name or service not known";
-    EXPECT_EQ(unknown, shownFor(unknown));
+    EXPECT_EQ(unknown, shownFor(DescribeFailureText(unknown)));
 
     Vantorel::Applications::TolvanrixGui::RegisterTranslationResources();
     QTranslator german;
@@ -293,7 +295,7 @@ TEST(MainViewModelBaseTests, KnownConnectionFailuresShowTheirReasonTranslatedAnd
         for (const std::string& detail : c.kept)
             EXPECT_NE(std::string::npos, shown.find(detail)) << c.name << ": " << shown;
     }
-    EXPECT_EQ(unknown, shownFor(unknown));
+    EXPECT_EQ(unknown, shownFor(DescribeFailureText(unknown)));
     EXPECT_EQ("Die überwachten Ordner wurden angehalten. Der Grund steht im Protokoll des Programms.",
               FailureReasonText({FailureKind::WatchFoldersStopped, {"Cannot read the list."}, ""}).toStdString());
     QCoreApplication::removeTranslator(&german);

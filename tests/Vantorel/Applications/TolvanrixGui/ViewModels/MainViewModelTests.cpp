@@ -7,6 +7,7 @@
 #include "Vantorel/Applications/TolvanrixGui/SignalRecorder.h"
 #include "Vantorel/Core/Paths.h"
 #include "Vantorel/Core/Types/Exceptions/UserException.h"
+#include "Vantorel/Core/Types/LoginAnswers.h"
 #include "support/EnvironmentOverride.h"
 #include "support/TemporaryFolder.h"
 
@@ -278,8 +279,11 @@ namespace
             viewModel->BandwithLimitForCurrentTransferChanged(
                 Pal::Guid::Parse(clientText), FakeMainModel::TransferID(Pal::Guid::Parse(transferText)),
                 Vantorel::Core::Types::Network::BandwidthBitsPerSecond(250000000), "250", 0);
+            // The two experimental notices change nothing: a failed connection's reason comes with its error.
+            viewModel->Experimental___FailedToConnectToRemoteVantorel("Cannot connect: refused");
             viewModel->Experimental___NotifyOnlineStatusChanged();
         });
+        EXPECT_TRUE(messages.empty());
 
         EXPECT_EQ((QStringList{"BackgroundThreadLedStateSignal", "CanAddNewWatchFolderSignal",
                                "CanCurrentlyStartAnUploadSignal", "CanCurrentlyStartADownloadSignal",
@@ -311,7 +315,7 @@ namespace
             std::string shown;
         };
         const Case cases[] = {
-            {"a refused login", std::string("Cannot authenticate user."), 38,
+            {"a refused login", std::string(Vantorel::Core::Types::LoginAnswers::Refused), 38,
              "Cannot connect to remote server.\nThe server did not accept the user name and password."},
             {"the next failure without a reason", std::nullopt, 38, "Cannot connect to remote server."},
             {"a failure with its own user error", std::nullopt, 7,

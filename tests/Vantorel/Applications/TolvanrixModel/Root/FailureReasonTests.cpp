@@ -7,6 +7,7 @@
 #include "Vantorel/Applications/TolvanrixModel/IMainModelNotifyErrors.h"
 #include "Vantorel/Core/Client/KnownServers.h"
 #include "Vantorel/Core/Server/Session/SessionSlots.h"
+#include "Vantorel/Core/Types/LoginAnswers.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -50,12 +51,6 @@ namespace
 
 TEST(FailureReasonTests, TheFailuresTheProgramWordsAreToldByKindWithTheirFields)
 {
-    TestSupport::TemporaryFolder folder;
-    const std::wstring knownServersFile = folder.WidePath() + L"/known";
-    const Vantorel::Core::Client::KnownServers knownServers(knownServersFile);
-    knownServers.Check("Host.example", 30303, "ab12");
-    const std::string changedCertificate = TextOf([&] { knownServers.Check("Host.example", 30303, "cd34"); });
-
     int closedPort = 0;
     {
         const auto listener = Pal::Network::Socket::CreateTcp();
@@ -72,9 +67,7 @@ TEST(FailureReasonTests, TheFailuresTheProgramWordsAreToldByKindWithTheirFields)
         std::vector<std::string> fields;
     };
     const Case cases[] = {
-        {"refused login", "Cannot authenticate user.", FailureKind::LoginRefused, {}},
-        {"changed certificate", changedCertificate, FailureKind::ServerCertificateChanged,
-         {"Host.example:30303", "CD34", "AB12", "host.example:30303", Pal::ToUtf8(knownServersFile)}},
+        {"refused login", Vantorel::Core::Types::LoginAnswers::Refused, FailureKind::LoginRefused, {}},
         {"one user's sessions", SessionLimitText(2, 10, 4, "someone1"), FailureKind::UserSessionLimit,
          {"someone1", "2"}},
         {"one user's single session", SessionLimitText(1, 10, 1, "someone0"), FailureKind::UserSessionLimit,
@@ -95,12 +88,51 @@ TEST(FailureReasonTests, TheFailuresTheProgramWordsAreToldByKindWithTheirFields)
     }
 }
 
+// The client's own check of known servers is told by its exception: the same words from anywhere else,
+// a server's answer above all, name no line for the user to remove.
+TEST(FailureReasonTests, AChangedCertificateIsToldOnlyFromTheClientsOwnCheck)
+{
+    TestSupport::TemporaryFolder folder;
+    const std::wstring knownServersFile = folder.WidePath() + L"/known";
+    const Vantorel::Core::Client::KnownServers knownServers(knownServersFile);
+    knownServers.Check("Host.example", 30303, "ab12");
+    std::string changedText;
+    try
+    {
+        knownServers.Check("Host.example", 30303, "cd34");
+        ADD_FAILURE() << "the changed certificate passed";
+    }
+    catch (const std::exception& changed)
+    {
+        changedText = changed.what();
+        const FailureReason reason = DescribeFailure(changed);
+        EXPECT_EQ(FailureKind::ServerCertificateChanged, reason.kind);
+        EXPECT_EQ((std::vector<std::string>{"Host.example:30303", "CD34", "AB12", "host.example:30303",
+                                            Pal::ToUtf8(knownServersFile)}),
+                  reason.fields);
+        EXPECT_EQ(changedText, reason.text);
+    }
+
+    // A server answering with the same sentence about another server's pin.
+    const std::string posed = "The certificate of server bank.example:30303 has changed since the first connection "
+                              "(SHA-256 CD34, expected AB12). Someone may be intercepting the connection. If the "
+                              "server's certificate was rightly replaced, remove the line for bank.example:30303 from " +
+                              Pal::ToUtf8(knownServersFile) + " and connect again.";
+    for (const std::string& text : {changedText, posed})
+    {
+        const FailureReason reason = DescribeFailure(Pal::RuntimeException(text));
+        EXPECT_EQ(FailureKind::Unrecognised, reason.kind) << text;
+        EXPECT_EQ(std::vector<std::string>{text}, reason.fields);
+    }
+}
+
 TEST(FailureReasonTests, WordsThatOnlyLookAlikeStayUnrecognisedWithTheirOwnText)
 {
     const std::string texts[] = {
         "",
         "Cannot authenticate user",
         "Cannot authenticate user. Try again.",
+        Vantorel::Core::Types::LoginAnswers::NotCheckedNow,
         "Connect to 'host :http ' failed: Connection refused",
         "Connect to 'host :30303 ' failed: Connection timed out",
         "User bob already has many sessions, the most the server allows for one user. Close one of them and try again.",
@@ -163,7 +195,7 @@ TEST(FailureReasonTests, AFailureIsReportedWithTheCodeAndTheReasonItCarries)
     EXPECT_EQ(Shown{}, Reported([&] { throw ReasonedFailure(std::nullopt, marker); }, std::nullopt, false));
     // Any other failure carries its reason where the action asks for one.
     EXPECT_EQ((Shown{{38, FailureKind::LoginRefused}}),
-              Reported([] { throw Pal::RuntimeException("Cannot authenticate user."); }, 38, true));
+              Reported([] { throw Pal::RuntimeException(Vantorel::Core::Types::LoginAnswers::Refused); }, 38, true));
     EXPECT_EQ((Shown{{38, std::nullopt}}),
-              Reported([] { throw Pal::RuntimeException("Cannot authenticate user."); }, 38, false));
+              Reported([] { throw Pal::RuntimeException(Vantorel::Core::Types::LoginAnswers::Refused); }, 38, false));
 }

@@ -3,6 +3,7 @@
 #include "Pal/RuntimeException.h"
 #include "Vantorel/Applications/TolvanrixModel/Activity/ActivityModel.h"
 #include "Vantorel/Engine/ControlChannelOffline.h"
+#include "Vantorel/Engine/RemoteOperation.h"
 #include "Vantorel/Core/Types/Exceptions/UserException.h"
 #include "Vantorel/Core/Types/Job/IUploadDownload.h"
 #include "Vantorel/Core/Types/Transfer/TransferStatus.h"
@@ -245,6 +246,35 @@ TEST_F(PollingTest, AnOfflineChannelClearsTheProgressAndKeepsTheSession)
     EXPECT_TRUE(listener.Dead().empty());
     EXPECT_TRUE(listener.Errors().empty());
     EXPECT_EQ(client->QueuedJobs().size(), 1u);
+}
+
+// A control channel that fails as a queued job starts is the session going offline, not the job failing:
+// the job keeps its place and its row for when the session is back, and nobody is told of an error.
+TEST_F(PollingTest, AJobWhoseStartFindsTheControlChannelOfflineKeepsItsPlaceForWhenTheSessionIsBack)
+{
+    SetUpUpload();
+    {
+        const std::lock_guard<std::mutex> guard(client->lock);
+        client->startTransfer = []() -> FakeClient::TransferAndSessionIDs {
+            throw Vantorel::Engine::ControlChannelOfflineException(Vantorel::Engine::OfflineMessages::StartTransfer);
+        };
+    }
+    Poll();
+    EXPECT_EQ(client->uploads, 1);
+    EXPECT_TRUE(listener.Errors().empty());
+    EXPECT_TRUE(listener.Dead().empty());
+    EXPECT_TRUE(clients->Released().empty());
+    ASSERT_EQ(client->QueuedJobs().size(), 1u);
+    EXPECT_EQ(client->QueuedJobs()[0]->GetName(), "job");
+    EXPECT_EQ(remote->transfers->GetTransfers(nullptr).size(), 1u);
+    EXPECT_FALSE(remote->transfers->GetTransferState().has_value());
+
+    // Back online: the next poll starts the same job.
+    StartJobAndReport(TransferPhase::Transferring);
+    EXPECT_EQ(client->uploads, 2);
+    Poll();
+    EXPECT_TRUE(remote->transfers->GetTransferState().has_value());
+    EXPECT_TRUE(listener.Errors().empty());
 }
 
 TEST_F(PollingTest, AJobThatIsRefusedAtItsStartIsDroppedAloneAndReportedWithItsReason)

@@ -1,15 +1,25 @@
 #include "RootModelTestSupport.h"
 
+#include "Pal/Network/Socket.h"
 #include "Pal/RuntimeException.h"
+#include "Pal/TaskService/TaskService.h"
 #include "Vantorel/Applications/TolvanrixModel/Settings/ISettingsModel.h"
 #include "Vantorel/Core/Paths.h"
 #include "Vantorel/Core/Types/Exceptions/UserException.h"
+#include "Vantorel/Core/Types/LoginAnswers.h"
+#include "Vantorel/Engine/Client.h"
+#include "Vantorel/Engine/VantorelEngine.h"
+#include "Vantorel/Core/Server/Main/MainTestSupport.h"
+#include "Vantorel/Core/Server/ServerTestSupport.h"
 #include "support/ExceptionText.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <stdexcept>
 
 using namespace TestSupport;
 using namespace Vantorel::Applications::TolvanrixModel;
@@ -44,7 +54,7 @@ namespace
         // One start of the program over the data folders in force: a root model of its own with fake
         // sessions and the given remote clients, started and its initial load run.
         std::shared_ptr<MainModel> StartProgram(RecordingListener& startListener,
-                                                const std::shared_ptr<FakeClientFactory>& startClients,
+                                                const std::shared_ptr<Vantorel::Engine::IClientFactory>& startClients,
                                                 const std::shared_ptr<FakeSession::Made>& startSessions)
         {
             MainModelParts parts;
@@ -225,8 +235,9 @@ TEST_F(SessionsTest, AFailedConnectionIsReportedWithItsReasonAndItsClientRelease
         {"a user error shows its own code", [] { throw UserException(6); }, 6, {}},
         {"any other failure shows the connection's code with its words", [] { throw Pal::RuntimeException("refused"); },
          38, {{FailureKind::Unrecognised, {"refused"}, "refused"}}},
-        {"a refused login is told as such", [] { throw Pal::RuntimeException("Cannot authenticate user."); }, 38,
-         {{FailureKind::LoginRefused, {}, "Cannot authenticate user."}}},
+        {"a refused login is told as such",
+         [] { throw Pal::RuntimeException(Vantorel::Core::Types::LoginAnswers::Refused); }, 38,
+         {{FailureKind::LoginRefused, {}, Vantorel::Core::Types::LoginAnswers::Refused}}},
     };
     for (const Case& c : cases)
     {
@@ -234,12 +245,26 @@ TEST_F(SessionsTest, AFailedConnectionIsReportedWithItsReasonAndItsClientRelease
         clients->prepare = [&](FakeClient& client) { client.connectBehaviour = c.refusal; };
         const std::size_t errorsBefore = listener.Errors().size();
         const std::size_t reasonsBefore = listener.Reasons().size();
+        const std::size_t failedBefore = listener.FailedConnections().size();
         model->DoConnectToVantorelAsync("server1", "bob", "secret", std::nullopt, false, false, std::nullopt,
                                         std::nullopt, false);
         WaitForWorker();
         const auto errors = listener.Errors();
         ASSERT_EQ(errors.size(), errorsBefore + 1);
         EXPECT_EQ(errors.back(), c.reported);
+        // The listener hears the failure's own words first, then the error is reported.
+        const auto failed = listener.FailedConnections();
+        ASSERT_EQ(failed.size(), failedBefore + 1);
+        std::string words;
+        try
+        {
+            c.refusal();
+        }
+        catch (const std::exception& e)
+        {
+            words = e.what();
+        }
+        EXPECT_EQ(failed.back(), words + " after " + std::to_string(errorsBefore) + " errors");
         const auto reasons = listener.Reasons();
         EXPECT_EQ(std::vector<FailureReason>(reasons.begin() + static_cast<std::ptrdiff_t>(reasonsBefore), reasons.end()),
                   c.reasons);
@@ -252,21 +277,142 @@ TEST_F(SessionsTest, AFailedConnectionIsReportedWithItsReasonAndItsClientRelease
     EXPECT_FALSE(std::filesystem::exists(Vantorel::Core::Paths::GetWelcomeCompletedFilePath()));
 }
 
+namespace
+{
+    using namespace Vantorel::Core::Server::Testing;
+
+    // The server on this machine as the first start finds it: the real server, hosted by an engine of
+    // its own on free loopback ports, whose accounts answer a password as the case says.
+    class FirstStartServer
+    {
+    public:
+        using PasswordCheck = std::function<bool(const std::string& password)>;
+
+        explicit FirstStartServer(PasswordCheck check)
+        {
+            using ::testing::_;
+            using ::testing::Return;
+            ON_CALL(configuration, GetInterfaces(_)).WillByDefault([](std::vector<std::string>& interfaces) {
+                interfaces = {"127.0.0.1"};
+            });
+            ON_CALL(configuration, GetControlPort(_)).WillByDefault(Return(controlPort));
+            ON_CALL(configuration, GetTcpDataPort(_)).WillByDefault(Return(ServerMainTests::FreeTcpPort()));
+            ON_CALL(configuration, GetUdpDataPort()).WillByDefault(Return(ServerMainTests::FreeUdpPort()));
+            ON_CALL(accounts, AuthenticateUser(_, _, _, _, _, _, _, _))
+                .WillByDefault([check](const auto&, const auto&, const std::string& userName,
+                                       const std::string& password, const auto&, const auto&,
+                                       UserAccountData& account, auto&) {
+                    account = MakeAccount(userName, true);
+                    return check(password);
+                });
+            engine.SetUserManagementCallback(&accounts);
+            engine.SetDiskOperationsCallback(&disks);
+            engine.SetUserReportCallback(&userReport);
+            engine.SetTransferReportCallback(&transferReport);
+            engine.SetConfigurationCallback(&configuration);
+            run = engine.Open(Pal::Guid::NewGuid());
+        }
+        ~FirstStartServer() { engine.Close(); }
+
+        // Whether it listens within the limit.
+        bool WaitUntilListening() const
+        {
+            return ServerMainTests::WaitUntil([this] {
+                try
+                {
+                    Pal::Network::Socket::CreateTcp()->Connect("127.0.0.1", controlPort);
+                    return true;
+                }
+                catch (const std::exception&)
+                {
+                    return false;
+                }
+            });
+        }
+
+        const int controlPort = ServerMainTests::FreeTcpPort();
+
+    private:
+        ::testing::NiceMock<MockConfigurationCallback> configuration;
+        ::testing::NiceMock<MockUserManagementCallback> accounts;
+        ::testing::NiceMock<MockDiskOperationsCallback> disks;
+        ::testing::NiceMock<MockUserReportCallback> userReport;
+        ::testing::NiceMock<MockTransferReportCallback> transferReport;
+        Vantorel::Engine::VantorelEngine engine{Pal::Guid::NewGuid()};
+        std::future<void> run;
+    };
+
+    // Real remote clients whose control channel goes to the test's port instead of the fixed one.
+    class FirstStartClients : public Vantorel::Engine::IClientFactory
+    {
+    public:
+        explicit FirstStartClients(int controlPort) : controlPort_(controlPort) {}
+
+        std::shared_ptr<Vantorel::Engine::IClient> CreateLocalClient() override
+        {
+            Pal::Throw("The model makes its local client itself.");
+        }
+        std::shared_ptr<Vantorel::Engine::IClient> CreateRemoteClient(
+            bool isSimulated, ChannelType defaultChannelType, const std::optional<std::int32_t>& socketBufferSize,
+            const std::optional<std::int32_t>& maximumUdpSegmentSize,
+            const std::optional<std::int64_t>& sessionNumericValue) override
+        {
+            auto client = std::make_shared<Vantorel::Engine::RemoteEngineClient>(
+                service_, Pal::Guid::NewGuid(), isSimulated, defaultChannelType, socketBufferSize,
+                maximumUdpSegmentSize, sessionNumericValue, controlPort_);
+            const std::lock_guard<std::mutex> guard(lock_);
+            ++created_;
+            clients_.push_back(client);
+            return client;
+        }
+        bool ReleaseClient(std::shared_ptr<Vantorel::Engine::IClient> client) override
+        {
+            const std::lock_guard<std::mutex> guard(lock_);
+            const auto found = std::find(clients_.begin(), clients_.end(), client);
+            if (found == clients_.end())
+                return false;
+            client->Disconnect();
+            clients_.erase(found);
+            return true;
+        }
+
+        std::size_t Created()
+        {
+            const std::lock_guard<std::mutex> guard(lock_);
+            return created_;
+        }
+
+    private:
+        const int controlPort_;
+        const std::shared_ptr<Pal::TaskService> service_ = std::make_shared<Pal::TaskService>(2, "FirstStartClients");
+        std::mutex lock_;
+        std::size_t created_ = 0;
+        std::vector<std::shared_ptr<Vantorel::Engine::IClient>> clients_;
+    };
+}
+
 // Each start of the program without the welcome marker logs in to the local server with the default
-// password. Once the server refuses it (someone changed it), the tries end for good after one message;
-// a server that cannot be reached is tried again at every start.
-TEST_F(SessionsTest, TheFirstStartLoginStopsForGoodOnceTheServerRefusesTheDefaultPassword)
+// password. Only a server that checked that password and refused it (someone changed it) ends the
+// tries for good, after one message; a server that turned the login away without checking it, or that
+// cannot be reached, is tried again at every start, since the default password may still work.
+TEST_F(SessionsTest, TheFirstStartLoginEndsForGoodOnlyWhenTheServerCheckedTheDefaultPasswordAndRefusedIt)
 {
     struct Case
     {
         const char* name;
-        std::string failure;
+        FirstStartServer::PasswordCheck check; // none: nothing listens
         std::vector<std::size_t> triesAfterEachStart; // tries and messages so far, after each start
+        FailureKind reason;
         bool markerWritten;
     };
     const Case cases[] = {
-        {"refused", "Cannot authenticate user.", {1, 1, 1}, true},
-        {"unreachable", "Connect to 'localhost :30303 ' failed: Connection refused", {1, 2, 3}, false},
+        {"the server checked the default password and refused it",
+         [](const std::string& password) { return password == "changed"; }, {1, 1, 1}, FailureKind::LoginRefused,
+         true},
+        {"the server failed to check it",
+         [](const std::string&) -> bool { throw std::runtime_error("The accounts file cannot be read"); }, {1, 2, 3},
+         FailureKind::Unrecognised, false},
+        {"nothing listens", nullptr, {1, 2, 3}, FailureKind::ServerNotListening, false},
     };
     for (const Case& c : cases)
     {
@@ -274,23 +420,30 @@ TEST_F(SessionsTest, TheFirstStartLoginStopsForGoodOnceTheServerRefusesTheDefaul
         TemporaryFolder root;
         DataFolderOverride data(root);
         WriteEmptyFile(Vantorel::Core::Paths::GetConfigFilePath());
+        std::optional<FirstStartServer> server;
+        int controlPort = ServerMainTests::FreeTcpPort();
+        if (c.check)
+        {
+            server.emplace(c.check);
+            ASSERT_TRUE(server->WaitUntilListening());
+            controlPort = server->controlPort;
+        }
         RecordingListener startsListener;
         std::size_t tries = 0;
         for (std::size_t start = 0; start < c.triesAfterEachStart.size(); ++start)
         {
-            const auto startClients = std::make_shared<FakeClientFactory>();
-            startClients->prepare = [&](FakeClient& client) {
-                client.connectBehaviour = [failure = c.failure] { throw Pal::RuntimeException(failure); };
-            };
+            const auto startClients = std::make_shared<FirstStartClients>(controlPort);
             const std::shared_ptr<MainModel> startModel =
                 StartProgram(startsListener, startClients, std::make_shared<FakeSession::Made>());
-            tries += startClients->Created().size();
+            tries += startClients->Created();
             EXPECT_EQ(tries, c.triesAfterEachStart[start]) << "start " << start + 1;
             EXPECT_EQ(startsListener.Errors(), std::vector<int>(c.triesAfterEachStart[start], 38))
                 << "start " << start + 1;
             StopProgram(*startModel);
-            startClients->ClearQueues();
         }
+        const auto reasons = startsListener.Reasons();
+        ASSERT_FALSE(reasons.empty());
+        EXPECT_EQ(reasons.front().kind, c.reason) << reasons.front().text;
         EXPECT_EQ(std::filesystem::exists(Vantorel::Core::Paths::GetWelcomeCompletedFilePath()), c.markerWritten);
         EXPECT_TRUE(startsListener.Welcomes().empty());
     }

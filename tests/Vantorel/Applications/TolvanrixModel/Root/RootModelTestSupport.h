@@ -78,6 +78,12 @@ namespace TestSupport
             const std::lock_guard<std::mutex> guard(lock_);
             return proposals_;
         }
+        // Each failed connection's words, with the number of errors reported before it.
+        std::vector<std::string> FailedConnections()
+        {
+            const std::lock_guard<std::mutex> guard(lock_);
+            return failedConnections_;
+        }
         std::vector<std::pair<Pal::Guid, bool>> Reconnecting()
         {
             const std::lock_guard<std::mutex> guard(lock_);
@@ -100,6 +106,11 @@ namespace TestSupport
         {
             const std::lock_guard<std::mutex> guard(lock_);
             messages_.push_back(reason);
+        }
+        void Experimental___FailedToConnectToRemoteVantorel(const std::string& message) override
+        {
+            const std::lock_guard<std::mutex> guard(lock_);
+            failedConnections_.push_back(message + " after " + std::to_string(errors_.size()) + " errors");
         }
         void Experimental___NotifyOnlineStatusChanged() override {}
         void DoneStatusPolling(std::uint32_t pollCounter) override
@@ -165,6 +176,7 @@ namespace TestSupport
         std::vector<Pal::Guid> welcomes_;
         std::vector<Vantorel::Applications::TolvanrixModel::WatchFolderProposal> proposals_;
         std::vector<std::pair<Pal::Guid, bool>> reconnecting_;
+        std::vector<std::string> failedConnections_;
     };
 
     // A root model over the real engine and its local client in temporary data folders, with fake

@@ -65,11 +65,16 @@ namespace SessionTests
         bool mountPointsFail = false;
         bool createAnswer = true;
         bool lostControlChannel = false;
+        // The server's configuration, once the test sets it: its shares and accounts, read and replaced.
+        std::optional<std::vector<Vantorel::Core::Types::IO::MountPointInformation>> shares;
+        std::optional<std::vector<Vantorel::Core::Common::User::UserAccountData>> users;
 
         // What it was asked.
         int mountPointReads = 0;
         int listingRequests = 0;
         std::vector<std::wstring> createdFolders;
+        std::vector<std::vector<Vantorel::Core::Types::IO::MountPointInformation>> savedShares;
+        int userSaves = 0;
 
         // IClient
         const Pal::Guid& GetClientId() const override { return clientId_; }
@@ -221,21 +226,39 @@ namespace SessionTests
         std::optional<bool> GetServerTransferCapability() override { return true; }
         std::optional<bool> GetServerVersionCapability() override { return false; }
         std::vector<OverallStatus> GetOverallStatusOfAllSessions() override { NotScripted(); }
-        void SetMountPointInformation(const std::vector<Vantorel::Core::Types::IO::MountPointInformation>&) override
+        void SetMountPointInformation(const std::vector<Vantorel::Core::Types::IO::MountPointInformation>& list) override
         {
-            NotScripted();
+            if (!shares)
+                NotScripted();
+            savedShares.push_back(list);
+            shares = list;
         }
         std::vector<Vantorel::Core::Types::IO::MountPointInformation> GetMountPointInformation() override
         {
-            NotScripted();
+            if (!shares)
+                NotScripted();
+            return *shares;
         }
-        Vantorel::Core::Types::Network::OwnedAdvancedInformation GetAdvancedInformation() override { NotScripted(); }
-        void SetAdvancedInformation(const std::optional<ChannelType>&) override { NotScripted(); }
-        void SetUserAccountData(const std::vector<Vantorel::Core::Common::User::UserAccountData>&, bool) override
+        Vantorel::Core::Types::Network::OwnedAdvancedInformation GetAdvancedInformation() override
         {
-            NotScripted();
+            if (!shares)
+                NotScripted();
+            return Vantorel::Core::Types::Network::AdvancedInformation::Create({});
         }
-        std::vector<Vantorel::Core::Common::User::UserAccountData> GetUserAccountData() override { NotScripted(); }
+        void SetAdvancedInformation(const std::optional<ChannelType>&) override { NotScripted(); }
+        void SetUserAccountData(const std::vector<Vantorel::Core::Common::User::UserAccountData>& list, bool) override
+        {
+            if (!users)
+                NotScripted();
+            ++userSaves;
+            users = list;
+        }
+        std::vector<Vantorel::Core::Common::User::UserAccountData> GetUserAccountData() override
+        {
+            if (!users)
+                NotScripted();
+            return *users;
+        }
         std::vector<Vantorel::Core::Types::Logging::UserReportLogInformation> GetUserReportLogInformation(
             const Pal::LocalDateTime&, const Pal::LocalDateTime&) override
         {

@@ -373,3 +373,50 @@ TEST_F(SessionModelTest, TheSubModelsLetGoOfTheSessionWithItsLastOwner)
     EXPECT_TRUE(weakSession.expired());
     EXPECT_TRUE(weakFileManager.expired());
 }
+
+// The session hands its server's system to its configuration: a share list is judged by the rule of the
+// server that keeps it, so a drive-letter server's list goes out as that server writes it, while a Linux
+// host's list with a folder it could never share is refused before anything is sent.
+TEST_F(SessionModelTest, TheSharesOfAServerAreJudgedByTheRuleOfItsOwnSystem)
+{
+    using Vantorel::Core::Types::IO::MountPointInformation;
+    struct Case
+    {
+        OperatingSystemType system;
+        bool sent;
+    };
+    for (const Case& c : {Case{OperatingSystemType::Windows, true}, Case{OperatingSystemType::Darwin, true},
+                          Case{OperatingSystemType::Linux, false}})
+    {
+        SCOPED_TRACE(static_cast<int>(c.system));
+        const auto server = std::make_shared<ScriptedClient>();
+        server->operatingSystem = c.system;
+        server->administrator = true;
+        server->shares = std::vector<MountPointInformation>{MountPointInformation(L"Data", L"C:/data", false)};
+        server->users = std::vector<Vantorel::Core::Common::User::UserAccountData>{
+            Vantorel::Core::Common::User::UserAccountData::Create("admin", "secret", true, L"")};
+        const auto session = Make(server);
+        const auto configuration = session->GetConfigurationModel();
+        configuration->LoadAsync(false);
+        ASSERT_TRUE(runner->RunAllRecordingFailures().empty());
+
+        configuration->AddShare(L"Archive", L"E:\\archive");
+        configuration->SaveAsync();
+        const std::vector<std::string> failures = runner->RunAllRecordingFailures();
+        if (c.sent)
+        {
+            EXPECT_TRUE(failures.empty());
+            ASSERT_EQ(server->savedShares.size(), 1u);
+            EXPECT_EQ(server->savedShares[0],
+                      (std::vector<MountPointInformation>{MountPointInformation(L"Data", L"C:/data", false),
+                                                          MountPointInformation(L"Archive", L"E:/archive", false)}));
+            EXPECT_EQ(server->userSaves, 1);
+        }
+        else
+        {
+            EXPECT_EQ(failures.size(), 1u);
+            EXPECT_TRUE(server->savedShares.empty());
+            EXPECT_EQ(server->userSaves, 0) << "nothing of a list the host would refuse goes out";
+        }
+    }
+}

@@ -459,3 +459,26 @@ TEST_F(WelcomeOverConfigurationTests, AShareTheHostWouldRefuseIsRefusedBeforeAny
         testing::Mock::VerifyAndClearExpectations(server.get());
     }
 }
+
+// Adding a share replaces one of the same name: the welcome tells the user that the server already has a
+// share so named, in any letter case, and so never moves that share's folder.
+TEST_F(WelcomeOverConfigurationTests, AShareNameTheServerAlreadyHasIsToldAndNeverReplacesItsShare)
+{
+    using Vantorel::Core::Types::IO::ShareProblem;
+    ON_CALL(*server, GetMountPointInformation()).WillByDefault([] {
+        return std::vector<MountPointInformation>{MountPointInformation(L"Data", L"/srv/data", false)};
+    });
+    model->LoadUsersAndShares();
+    runner->RunAll();
+    model->SetShareFullPath(L"/srv/elsewhere");
+    for (const wchar_t* name : {L"Data", L"dATA"})
+    {
+        SCOPED_TRACE(Pal::ToUtf8(name));
+        model->SetShareName(name);
+        EXPECT_EQ(ShareProblem::NameUsedTwice, model->GetShareDetailsProblem());
+        EXPECT_FALSE(model->GetShareDetailsValid());
+    }
+    model->SetShareName(L"Archive");
+    EXPECT_EQ(ShareProblem::None, model->GetShareDetailsProblem());
+    EXPECT_TRUE(model->GetShareDetailsValid());
+}

@@ -330,3 +330,30 @@ TEST(WelcomeViewModelTests, OnceBlockedNotificationsAreDropped)
     EXPECT_TRUE(log.Emitted().empty());
     EXPECT_EQ("changed", model->adminPassword);
 }
+
+// Each reason the model gives for a share it would not add has its line under the share's fields; a name
+// the server already has among them.
+TEST(WelcomeViewModelTests, EachShareProblemShowsItsHint)
+{
+    using Vantorel::Core::Types::IO::ShareProblem;
+    const auto model = std::make_shared<FakeWelcomeModel>();
+    WelcomeViewModel viewModel(model, nullptr);
+    const struct
+    {
+        ShareProblem problem;
+        const char* hint;
+    } cases[] = {
+        {ShareProblem::None, ""},
+        {ShareProblem::NameMissing, "A share name cannot be only blanks."},
+        {ShareProblem::NameNotAllowed, "A share name cannot hold \"/\" or \"\\\", nor be \".\" or \"..\"."},
+        {ShareProblem::FolderNotAbsolute, "The folder must be a full path, beginning with \"/\"."},
+        {ShareProblem::FolderHoldsNul, "The folder cannot hold a NUL character."},
+        {ShareProblem::NameUsedTwice, "Another share already has this name."},
+    };
+    for (const auto& c : cases)
+    {
+        model->shareProblem = c.problem;
+        EXPECT_EQ(c.hint, viewModel.property("shareDetailsHint").toString().toStdString())
+            << static_cast<int>(c.problem);
+    }
+}
