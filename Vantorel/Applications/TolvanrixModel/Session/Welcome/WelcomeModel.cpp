@@ -23,6 +23,8 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Welcome
     {
         // No defined user error: a failure shows the text for an unknown error.
         constexpr int WelcomeErrorCode = 0;
+        // "Cannot save shares.", as the configuration reports a share list the host would refuse.
+        constexpr int CannotSaveSharesError = 22;
 
         template <typename Value, typename Notify>
         void Assign(Value& stored, const Value& value, IWelcomeChanged* listener, Notify notify)
@@ -184,6 +186,11 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Welcome
         auto configuration = configuration_.lock();
         if (!configuration)
             return;
+        const bool addShare = !shareScreenSkipped_ && !shareName_.empty() && !shareFullPath_.empty();
+        // Before anything changes: the window offers no such share, and adding one of a name the server
+        // has would move that share's folder.
+        if (addShare && GetShareDetailsProblem() != Core::Types::IO::ShareProblem::None)
+            Core::Types::Exceptions::ThrowUserException(CannotSaveSharesError);
         const bool changePassword = !adminPassword_.empty();
         if (changePassword)
         {
@@ -191,7 +198,6 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Welcome
             Core::Types::CheckNoLoginWhitespace(adminPassword_);
             configuration->SetUserPassword(userName_, adminPassword_);
         }
-        const bool addShare = !shareScreenSkipped_ && !shareName_.empty() && !shareFullPath_.empty();
         if (addShare)
             configuration->AddShare(shareName_, shareFullPath_);
 

@@ -478,6 +478,14 @@ TEST_F(WelcomeOverConfigurationTests, AShareNameTheServerAlreadyHasIsToldAndNeve
         EXPECT_EQ(ShareProblem::NameUsedTwice, model->GetShareDetailsProblem());
         EXPECT_FALSE(model->GetShareDetailsValid());
     }
+    // Completed all the same, nothing changes: the default password still logs in, so the welcome comes
+    // again at the next start.
+    EXPECT_CALL(*server, SetUserAccountData(_, _)).Times(0);
+    EXPECT_CALL(*server, SetMountPointInformation(_)).Times(0);
+    EXPECT_EQ(22, Complete());
+    EXPECT_FALSE(WelcomeCompletedFileExists());
+    testing::Mock::VerifyAndClearExpectations(server.get());
+
     model->SetShareName(L"Archive");
     EXPECT_EQ(ShareProblem::None, model->GetShareDetailsProblem());
     EXPECT_TRUE(model->GetShareDetailsValid());
