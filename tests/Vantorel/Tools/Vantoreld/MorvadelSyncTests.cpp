@@ -206,7 +206,13 @@ namespace
             {"bob,0,0,0,0,0,,,/Share/escape/bob,pw",
              "/escape/bob\"' failed. Reason: a symbolic link on the way leads outside the share"},
             {"bob,0,0,0,0,0,,,/Share/B\xE2\x80\xAEob,pw",
-             "Line 2 contains a home directory with a control or text-direction character: '/Share/B\\u202Eob'"},
+             "Line 2 contains a home directory with a control, text-direction or invisible character: "
+             "'/Share/B\\u202Eob'"},
+            // A folder that would show as "Bob" beside the real one, and one whose name is no UTF-8.
+            {"bob,0,0,0,0,0,,,/Share/Bo\xE2\x80\x8B" "b,pw",
+             "Line 2 contains a home directory with a control, text-direction or invisible character: "
+             "'/Share/Bo\\u200Bb'"},
+            {"bob,0,0,0,0,0,,,/Share/B\xED\xA0\x80ob,pw", "Line 2 is not UTF-8 text."},
             {"bob,0,0,0,0,0,500000,,/Share,pw", "Line 2 contains an upload limit value below 1000000"},
             {"bob,0,0,0,0,0,,,/Share,  ", "Line 2 contains an empty password"},
             // The login refuses these passwords: stored, they would lock bob out.
