@@ -2,6 +2,7 @@
 
 #include "Pal/IO/FileSystem.h"
 #include "Pal/IO/Path.h"
+#include "Pal/Text/Text.h"
 #include "Pal/Text/Utf8.h"
 
 #include <fcntl.h>
@@ -21,20 +22,9 @@ namespace Pal::Network
         const std::string RsaKeyBeginLine = "-----BEGIN RSA PRIVATE KEY-----";
         const std::string RsaKeyEndLine = "-----END RSA PRIVATE KEY-----";
 
-        bool BeginsWith(const std::string& text, const std::string& prefix)
-        {
-            return text.compare(0, prefix.size(), prefix) == 0;
-        }
-
-        bool EndsWith(const std::string& text, const std::string& suffix)
-        {
-            return text.size() >= suffix.size() &&
-                   text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-        }
-
         bool IsFramedBy(const std::string& text, const std::string& beginLine, const std::string& endLine)
         {
-            return BeginsWith(text, beginLine) || EndsWith(text, endLine);
+            return StartsWith(text, beginLine) || EndsWith(text, endLine);
         }
 
         // Runs the set-up step and hands every failure on as SslStreamException with the same text.
