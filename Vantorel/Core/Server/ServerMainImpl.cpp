@@ -240,7 +240,7 @@ namespace Vantorel::Core::Server
         PendingConnections& pending = PendingControlOf(source, (*accepted)->GetLocalEndpoint().GetHost());
         const bool started = pending.Start(
             source, accepted->get(),
-            [this, accepted, preferredChannelType](const PendingConnections::Connection& connection) {
+            [this, accepted, preferredChannelType](PendingConnections::Connection& connection) {
                 try
                 {
                     CreateSession(*accepted, preferredChannelType, connection);
@@ -261,7 +261,7 @@ namespace Vantorel::Core::Server
         const std::string source = (*accepted)->GetRemoteEndpoint().GetHost();
         PendingConnections& pending = PendingDataOf(source, (*accepted)->GetLocalEndpoint().GetHost());
         const bool started =
-            pending.Start(source, accepted->get(), [this, accepted](const PendingConnections::Connection& connection) {
+            pending.Start(source, accepted->get(), [this, accepted](PendingConnections::Connection& connection) {
                 try
                 {
                     AcceptTcpDataConnection(*accepted, connection);
@@ -284,7 +284,7 @@ namespace Vantorel::Core::Server
         const std::string source = accepted->GetPeerHost();
         PendingConnections& pending = PendingDataOf(source, localAddress);
         const bool started =
-            pending.Start(source, nullptr, [this, accepted](const PendingConnections::Connection& connection) {
+            pending.Start(source, nullptr, [this, accepted](PendingConnections::Connection& connection) {
                 try
                 {
                     AcceptUdtDataConnection(*accepted, connection);
@@ -313,7 +313,7 @@ namespace Vantorel::Core::Server
 
     void ServerMain::Impl::CreateSession(std::unique_ptr<Pal::Network::Socket>& socket,
                                          const std::optional<Common::Channel::ChannelType>& preferredChannelType,
-                                         const PendingConnections::Connection& connection)
+                                         PendingConnections::Connection& connection)
     {
         Pal::CheckNotNull(socket, "socket");
         const Types::Network::UploadDownloadLimits serverLimits = callbacks.GetServerLimits();
@@ -328,6 +328,12 @@ namespace Vantorel::Core::Server
             session->SetLoginThrottle(&loginThrottle);
             // Only while it logs in, on this connection's task.
             session->SetLoginAbandoned([&connection]() { return connection.IsOver(); });
+            // Its progress keeps its place from those that show less.
+            session->SetStartProgress([&connection](Session::ClientSession::StartStep step) {
+                connection.Advance(step == Session::ClientSession::StartStep::Secured
+                                       ? PendingConnections::Stage::Secured
+                                       : PendingConnections::Stage::Request);
+            });
             session->SetSessionSlots(&sessionSlots);
             // A dropped session is destroyed as soon as its thread is done.
             session->SetEndedHandler([state]() {
@@ -337,8 +343,11 @@ namespace Vantorel::Core::Server
             const bool authenticated =
                 session->Start(socket, tlsIdentity, *settings.authentication, *settings.loginReport);
             session->SetLoginAbandoned(nullptr);
+            session->SetStartProgress(nullptr);
             if (!authenticated)
                 return SessionPointer();
+            // From here the connection is the session's: nothing shuts it down for a newcomer.
+            connection.Succeed();
             started = session;
             return session;
         });
@@ -370,16 +379,17 @@ namespace Vantorel::Core::Server
     }
 
     void ServerMain::Impl::AcceptTcpDataConnection(std::unique_ptr<Pal::Network::Socket>& socket,
-                                                   const PendingConnections::Connection& connection)
+                                                   PendingConnections::Connection& connection)
     {
         Pal::CheckNotNull(socket, "socket");
         const Common::Channel::TributaryHandshake handshake = ReadTcpHandshake(*socket, connection);
         const SessionPointer session = FindTransferOfHandshake(handshake, socket->GetRemoteEndpoint().GetHost());
         session->GetTransfer().AttachTcpDataChannel(handshake, std::move(socket), MakeTransferCompletion());
+        connection.Succeed();
     }
 
     void ServerMain::Impl::AcceptUdtDataConnection(Pal::Network::UdtSocket& socket,
-                                                   const PendingConnections::Connection& connection)
+                                                   PendingConnections::Connection& connection)
     {
         ConfigureAcceptedUdtSocket(socket);
         const Common::Channel::TributaryHandshake handshake = ReadUdtHandshake(socket, connection);
@@ -387,6 +397,7 @@ namespace Vantorel::Core::Server
         // From here on the connection belongs to a live transfer of an authenticated session; the
         // transfer lets its data fill the buffers once the connection has claimed it.
         session->GetTransfer().AttachUdtDataChannel(handshake, std::move(socket), MakeTransferCompletion());
+        connection.Succeed();
     }
 
     ServerTransfer::CompletionCallback ServerMain::Impl::MakeTransferCompletion()
