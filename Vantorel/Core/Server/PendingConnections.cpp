@@ -235,7 +235,7 @@ namespace Vantorel::Core::Server
             entries_.erase(id);
             throw;
         }
-        watcher_->Wake();
+        WakeWatcherForLocked(placed.connection->Deadline());
         return true;
     }
 
@@ -272,8 +272,9 @@ namespace Vantorel::Core::Server
         const std::string& address = entry->sourceAddress;
         ++silentPerAddress_[address];
         ++silent_;
+        const Clock::time_point deadline = entry->connection->Deadline();
         entries_.emplace(id, std::move(entry));
-        watcher_->Wake();
+        WakeWatcherForLocked(deadline);
         return true;
     }
 
@@ -498,14 +499,17 @@ namespace Vantorel::Core::Server
         std::unique_lock<std::mutex> lock(mutex_);
         while (!closed_)
         {
-            const Clock::time_point next = EnforceDeadlinesLocked(Clock::now());
-            const int timeout = MillisecondsUntil(next, Clock::now());
+            const Clock::time_point now = Clock::now();
+            const Clock::time_point next = EnforceDeadlinesLocked(now);
+            const int timeout = MillisecondsUntil(next, now);
+            watchUntil_ = timeout < 0 ? Clock::time_point::max() : now + std::chrono::milliseconds(timeout);
             lock.unlock();
             const std::vector<std::uint64_t> ready = watcher_->Wait(timeout);
             lock.lock();
+            watchUntil_ = Clock::time_point::min();
             if (closed_)
                 break;
-            const Clock::time_point now = Clock::now();
+            const Clock::time_point woken = Clock::now();
             for (const std::uint64_t id : ready)
             {
                 const auto found = entries_.find(id);
@@ -514,10 +518,20 @@ namespace Vantorel::Core::Server
                 Entry& entry = *found->second;
                 const Arrival arrival = PeekArrival(entry.descriptor);
                 if (arrival == Arrival::Bytes)
-                    PromoteLocked(entry, now);
+                    PromoteLocked(entry, woken);
                 else if (arrival == Arrival::Ended)
-                    DropSilentLocked(entry, now, true);
+                    DropSilentLocked(entry, woken, true);
             }
+        }
+    }
+
+    void PendingConnections::WakeWatcherForLocked(Clock::time_point deadline)
+    {
+        // Deadlines come in the order of the starts, so the watcher mostly knows of an earlier one.
+        if (deadline < watchUntil_)
+        {
+            watcher_->Wake();
+            watchUntil_ = Clock::time_point::min();
         }
     }
 

@@ -156,6 +156,8 @@ namespace Vantorel::Core::Server
         void Watch();
         // Deadlines; the time of the next one.
         Clock::time_point EnforceDeadlinesLocked(Clock::time_point now);
+        // Wakes the watch thread unless it wakes by the deadline anyway.
+        void WakeWatcherForLocked(Clock::time_point deadline);
         void ReapFinishedTasksLocked();
         std::int64_t WorkingScoreLocked(const Entry& entry, Clock::time_point now);
         std::int64_t ScoreOfNewcomerLocked(const Entry& entry, Clock::time_point now);
@@ -181,6 +183,9 @@ namespace Vantorel::Core::Server
         bool closed_ = false;
         const std::unique_ptr<Watcher> watcher_; // the silent connections' descriptors
         bool watching_ = false;
+        // When the watch thread wakes by itself: the earliest deadline it knows of (max: none;
+        // min: it is awake or woken).
+        Clock::time_point watchUntil_ = Clock::time_point::min();
         std::thread watchThread_;
     };
 }

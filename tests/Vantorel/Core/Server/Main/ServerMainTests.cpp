@@ -19,6 +19,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/epoll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -802,14 +803,24 @@ namespace
         std::future<void> task_;
     };
 
-    TEST_F(ServerMainTest, LoginsFromFreshAddressesGetInWhileTwiceAsManyAddressesAsThereArePlacesChurn)
+    TEST_F(ServerMainTest, LoginsFromFreshAddressesGetInWhileHundredsOfAddressesChurn)
     {
+        // Both ends of every connection are in this process.
+        rlimit descriptors{};
+        ASSERT_EQ(0, ::getrlimit(RLIMIT_NOFILE, &descriptors));
+        if (descriptors.rlim_cur < 4096 && descriptors.rlim_cur < descriptors.rlim_max)
+        {
+            descriptors.rlim_cur = std::min<rlim_t>(4096, descriptors.rlim_max);
+            ::setrlimit(RLIMIT_NOFILE, &descriptors);
+        }
         SetCallbacks();
         std::future<void> run = server_->Open(serverId_);
         ASSERT_NE(nullptr, ConnectWhenListening(controlPort_));
 
-        // Every silent place is held, and every connection that goes comes back at once.
-        const int addresses = static_cast<int>(2 * Server::SilentConnectionLimit);
+        // Five times as many addresses as there are silent places hold every one of them, and every
+        // connection that goes comes back at once: more addresses than a record of recent ones
+        // could hold, so that each looks like a newcomer.
+        const int addresses = static_cast<int>(5 * Server::SilentConnectionLimit);
         SilentChurn churn(addresses, controlPort_);
         ASSERT_TRUE(WaitUntil([&]() { return churn.Ended() >= addresses; }));
 
