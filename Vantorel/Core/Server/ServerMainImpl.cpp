@@ -384,8 +384,9 @@ namespace Vantorel::Core::Server
         Pal::CheckNotNull(socket, "socket");
         const Common::Channel::TributaryHandshake handshake = ReadTcpHandshake(*socket, connection);
         const SessionPointer session = FindTransferOfHandshake(handshake, socket->GetRemoteEndpoint().GetHost());
-        session->GetTransfer().AttachTcpDataChannel(handshake, std::move(socket), MakeTransferCompletion());
+        // Its transfer's from here: nothing shuts it down for a newcomer.
         connection.Succeed();
+        session->GetTransfer().AttachTcpDataChannel(handshake, std::move(socket), MakeTransferCompletion());
     }
 
     void ServerMain::Impl::AcceptUdtDataConnection(Pal::Network::UdtSocket& socket,
@@ -396,8 +397,8 @@ namespace Vantorel::Core::Server
         const SessionPointer session = FindTransferOfHandshake(handshake, socket.GetPeerHost());
         // From here on the connection belongs to a live transfer of an authenticated session; the
         // transfer lets its data fill the buffers once the connection has claimed it.
-        session->GetTransfer().AttachUdtDataChannel(handshake, std::move(socket), MakeTransferCompletion());
         connection.Succeed();
+        session->GetTransfer().AttachUdtDataChannel(handshake, std::move(socket), MakeTransferCompletion());
     }
 
     ServerTransfer::CompletionCallback ServerMain::Impl::MakeTransferCompletion()

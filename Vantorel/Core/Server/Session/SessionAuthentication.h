@@ -72,9 +72,9 @@ namespace Vantorel::Core::Server::Session
     // credentials (password, connection identifier, administrator right) count as a failure with the
     // throttle: a login that fails after them (its answer could not be written, no slot was left)
     // does not. With session slots an accepted login takes one before it is answered (a kept one only
-    // as SessionSlots allows: administrators' for an administrator, the machine's for a client on it); when none is left the login is
-    // reported as a failure, logged as a warning and answered with the reason, which names the limit
-    // reached (the client proved its password, so it may know).
+    // as SessionSlots allows: the administrators' for an administrator, the machine's for a client on
+    // it); when none is left the login is reported as a failure, logged as a warning and answered
+    // with the reason, which names the limit reached (the client proved its password, so it may know).
     std::optional<SessionLogin> HandleAuthentication(const Common::Rpc::AuthenticationRequest& request,
                                                      const LoginSettings& settings,
                                                      IInitialAuthenticationCallbacksForRpc& authentication,
