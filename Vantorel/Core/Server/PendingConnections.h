@@ -41,8 +41,8 @@ namespace Vantorel::Core::Server
     // - among the silent, the worst is the one whose address has wasted most (AddressStanding), of
     //   equals the oldest;
     // - among the working, the one whose address has wasted most less what its own progress earns
-    //   (its TLS handshake done, its request read; nothing once it stalls for StallTime), of equals
-    //   the oldest;
+    //   (its TLS handshake done, unless it then stalls for StallTime; its request read), of equals
+    //   the oldest; one that succeeded belongs to its session or transfer and never goes;
     // - at its address's cap, a newcomer takes the place of its address's worst connection the
     //   same way.
     // A newcomer from an address that wasted nothing thus always finds a place while churners hold
