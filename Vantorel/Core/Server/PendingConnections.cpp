@@ -207,6 +207,7 @@ namespace Vantorel::Core::Server
         ReapFinishedTasksLocked();
         if (closed_)
             return false;
+        ReportLocked(now);
         if (!watching_)
         {
             watchThread_ = std::thread([this]() { Watch(); });
@@ -256,15 +257,20 @@ namespace Vantorel::Core::Server
             victim = WorstSilentLocked(nullptr, now, victimPenalty);
             if (victim != nullptr && victimPenalty < standing_->PenaltyOf(entry->key, now))
             {
-                PAL_LOG(Pal::Logging::Debug, "Too many connections that sent nothing; refused one from "
-                                                 << entry->sourceAddress << ", which wasted more than any of them");
+                ++refused_;
                 return false;
             }
         }
         if (victim != nullptr)
+        {
             DropSilentLocked(*victim, now, true);
+            ++silentGivenUp_;
+        }
         else if (silent_ >= silentLimit_)
+        {
+            ++refused_;
             return false;
+        }
 
         const std::uint64_t id = entry->id = nextId_++;
         if (!watcher_->Add(entry->descriptor, id))
@@ -282,7 +288,10 @@ namespace Vantorel::Core::Server
     {
         // Connections given up still hold their tasks until they notice.
         if (workingLimit_ == 0 || perAddressLimit_ == 0 || tasks_.size() >= 2 * workingLimit_)
+        {
+            ++refused_;
             return false;
+        }
         const auto fromAddress = workingPerAddress_.find(entry.sourceAddress);
         std::int64_t victimScore = 0;
         Entry* victim = nullptr;
@@ -294,12 +303,10 @@ namespace Vantorel::Core::Server
             return true;
         if (victim == nullptr || victimScore < ScoreOfNewcomerLocked(entry, now))
         {
-            PAL_LOG(Pal::Logging::Debug, "Too many connections at work before their login or handshake; refused one from "
-                                             << entry.sourceAddress);
+            ++refused_;
             return false;
         }
-        PAL_LOG(Pal::Logging::Debug, "Too many connections at work before their login or handshake; closed one from "
-                                         << victim->sourceAddress << " for a new one from " << entry.sourceAddress);
+        ++workingGivenUp_;
         RetireLocked(*victim);
         if (letGo_)
             letGo_();
@@ -481,15 +488,20 @@ namespace Vantorel::Core::Server
                 continue;
             }
             if (entry.place == Entry::Place::Silent)
+            {
                 DropSilentLocked(entry, now, true);
+                ++silentGivenUp_;
+            }
             else
             {
                 RetireLocked(entry);
+                ++workingGivenUp_;
                 retired = true;
             }
         }
         if (retired && letGo_)
             letGo_();
+        ReportLocked(now);
         return next;
     }
 
@@ -570,6 +582,30 @@ namespace Vantorel::Core::Server
             task.wait();
         if (watcher.joinable())
             watcher.join();
+    }
+
+    void PendingConnections::ReportLocked(Clock::time_point now)
+    {
+        if (now - lastReport_ < ReportInterval)
+            return;
+        if (silentGivenUp_ + workingGivenUp_ + refused_ > 0)
+        {
+            const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - lastReport_).count();
+            PAL_LOG(Pal::Logging::Info, description_ << ": in the last " << seconds << " s, " << silentGivenUp_
+                                                     << " that sent nothing and " << workingGivenUp_
+                                                     << " at work were given up for others or at their deadline, and "
+                                                     << refused_ << " newcomers were refused, the places being full");
+        }
+        silentGivenUp_ = 0;
+        workingGivenUp_ = 0;
+        refused_ = 0;
+        lastReport_ = now;
+    }
+
+    void PendingConnections::SetDescription(std::string description)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        description_ = std::move(description);
     }
 
     void PendingConnections::SetLetGoHandler(std::function<void()> handler)

@@ -127,6 +127,11 @@ namespace Vantorel::Core::Server
         // Before the first Start: called whenever working connections were shut down for a newcomer
         // or at their deadline, so that work waiting elsewhere can look whether it was let go.
         void SetLetGoHandler(std::function<void()> handler);
+        // Before the first Start: what the set's summary in the log calls its connections. Connections
+        // given up and newcomers refused are not logged one by one (a flood would flood the log), but
+        // summed up at info level at most once per ReportInterval.
+        void SetDescription(std::string description);
+        static constexpr std::chrono::seconds ReportInterval{60};
 
         // Ends every silent connection, shuts every working one down, cancels its work and waits for
         // every task. No connection is taken in until Open.
@@ -164,6 +169,7 @@ namespace Vantorel::Core::Server
         Entry* WorstSilentLocked(const std::string* ofAddress, Clock::time_point now, std::uint32_t& penalty);
         Entry* WorstWorkingLocked(const std::string* ofAddress, Clock::time_point now, std::int64_t& score);
         void StartTaskLocked(Entry& entry);
+        void ReportLocked(Clock::time_point now);
 
         const std::size_t silentLimit_;
         const std::size_t workingLimit_;
@@ -178,6 +184,12 @@ namespace Vantorel::Core::Server
         std::size_t silent_ = 0;
         std::size_t working_ = 0;
         std::function<void()> letGo_;
+        std::string description_ = "Connections before their login or handshake";
+        // Since the last summary.
+        std::uint64_t silentGivenUp_ = 0;
+        std::uint64_t workingGivenUp_ = 0;
+        std::uint64_t refused_ = 0;
+        Clock::time_point lastReport_ = Clock::now();
         std::vector<std::future<void>> tasks_;
         std::uint64_t nextId_ = 0;
         bool closed_ = false;

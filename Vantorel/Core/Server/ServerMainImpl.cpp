@@ -105,6 +105,10 @@ namespace Vantorel::Core::Server
         loginThrottle.Resume();
         // A login that waits for its turn looks whether its connection was let go.
         pendingControl.SetLetGoHandler([this]() { loginThrottle.Wake(); });
+        pendingControl.SetDescription("Control connections before their login");
+        pendingOwnControl.SetDescription("Control connections from the server's machine before their login");
+        pendingData.SetDescription("Data connections before their handshake");
+        pendingOwnData.SetDescription("Data connections from the server's machine before their handshake");
         pendingOwnControl.SetLetGoHandler([this]() { loginThrottle.Wake(); });
         pendingControl.Open();
         pendingData.Open();
@@ -238,7 +242,8 @@ namespace Vantorel::Core::Server
         auto accepted = std::make_shared<std::unique_ptr<Pal::Network::Socket>>(listening.Accept(AcceptWaitSeconds));
         const std::string source = (*accepted)->GetRemoteEndpoint().GetHost();
         PendingConnections& pending = PendingControlOf(source, (*accepted)->GetLocalEndpoint().GetHost());
-        const bool started = pending.Start(
+        // A connection the set refuses goes with the last reference; the set sums refusals up in the log.
+        pending.Start(
             source, accepted->get(),
             [this, accepted, preferredChannelType](PendingConnections::Connection& connection) {
                 try
@@ -251,8 +256,6 @@ namespace Vantorel::Core::Server
                         PAL_LOG(Pal::Logging::Info, ControlAcceptFailurePrefix << exception.what());
                 }
             });
-        if (!started)
-            PAL_LOG(Pal::Logging::Debug, "Too many connections waiting to log in; refused one from " << source);
     }
 
     void ServerMain::Impl::AcceptTcpDataSocket(Pal::Network::Socket& listening)
@@ -260,22 +263,19 @@ namespace Vantorel::Core::Server
         auto accepted = std::make_shared<std::unique_ptr<Pal::Network::Socket>>(listening.Accept(AcceptWaitSeconds));
         const std::string source = (*accepted)->GetRemoteEndpoint().GetHost();
         PendingConnections& pending = PendingDataOf(source, (*accepted)->GetLocalEndpoint().GetHost());
-        const bool started =
-            pending.Start(source, accepted->get(), [this, accepted](PendingConnections::Connection& connection) {
-                try
-                {
-                    AcceptTcpDataConnection(*accepted, connection);
-                }
-                catch (const std::exception& exception)
-                {
-                    if (running)
-                        PAL_LOG(Pal::Logging::Info, DataAcceptFailurePrefix << exception.what());
-                }
-                // A refused connection ends now, not when its finished task is cleared away.
-                accepted->reset();
-            });
-        if (!started)
-            PAL_LOG(Pal::Logging::Debug, "Too many data connections without handshake; refused one from " << source);
+        pending.Start(source, accepted->get(), [this, accepted](PendingConnections::Connection& connection) {
+            try
+            {
+                AcceptTcpDataConnection(*accepted, connection);
+            }
+            catch (const std::exception& exception)
+            {
+                if (running)
+                    PAL_LOG(Pal::Logging::Info, DataAcceptFailurePrefix << exception.what());
+            }
+            // A refused connection ends now, not when its finished task is cleared away.
+            accepted->reset();
+        });
     }
 
     void ServerMain::Impl::AcceptUdtDataSocket(Pal::Network::UdtSocket&& socket, const std::string& localAddress)
@@ -283,22 +283,19 @@ namespace Vantorel::Core::Server
         auto accepted = std::make_shared<Pal::Network::UdtSocket>(std::move(socket));
         const std::string source = accepted->GetPeerHost();
         PendingConnections& pending = PendingDataOf(source, localAddress);
-        const bool started =
-            pending.Start(source, nullptr, [this, accepted](PendingConnections::Connection& connection) {
-                try
-                {
-                    AcceptUdtDataConnection(*accepted, connection);
-                }
-                catch (const std::exception& exception)
-                {
-                    if (running)
-                        PAL_LOG(Pal::Logging::Info, DataAcceptFailurePrefix << exception.what());
-                }
-                if (accepted->IsOpen())
-                    accepted->Close();
-            });
-        if (!started)
-            PAL_LOG(Pal::Logging::Debug, "Too many data connections without handshake; refused one from " << source);
+        pending.Start(source, nullptr, [this, accepted](PendingConnections::Connection& connection) {
+            try
+            {
+                AcceptUdtDataConnection(*accepted, connection);
+            }
+            catch (const std::exception& exception)
+            {
+                if (running)
+                    PAL_LOG(Pal::Logging::Info, DataAcceptFailurePrefix << exception.what());
+            }
+            if (accepted->IsOpen())
+                accepted->Close();
+        });
     }
 
     PendingConnections& ServerMain::Impl::PendingControlOf(const std::string& source, const std::string& local)
