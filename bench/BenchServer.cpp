@@ -1,6 +1,7 @@
 // A stand-in server host for the benchmark when Vantoreld is not built: the in-process server on
 // 127.0.0.1 and the given ports, one share "Bench" on the given folder, and the user "admin" with
-// the default administrator password (and any user named "bench..." or "probe" with it). Its callbacks are the test suite's mocks with fixed answers.
+// the default administrator password (and any user named "bench..." or "probe" with it, and the
+// ordinary users "user..." and "local..."). Its callbacks are the test suite's mocks with fixed answers.
 
 #include "Vantorel/Core/Server/ServerMain.h"
 
@@ -58,9 +59,12 @@ int main(int argc, char* argv[])
     ON_CALL(configuration, GetUdpDataPort()).WillByDefault(Return(udpDataPort));
     const auto authenticate = [](const auto&, const auto&, const std::string& userName, const std::string& password,
                                  const auto&, const auto&, UserAccountData& account, auto&) {
-        account = MakeAccount(userName, true);
-        // "admin", and the users of the memory benchmark ("bench0", "bench1", ... and "probe").
-        return (userName == "admin" || userName.rfind("bench", 0) == 0 || userName == "probe") && password == "vantorel";
+        // "admin", and the users of the memory benchmark ("bench0", "bench1", ... and "probe") are
+        // administrators; those of the flood benchmark named "user..." and "local..." are not.
+        const bool ordinary = userName.rfind("user", 0) == 0 || userName.rfind("local", 0) == 0;
+        account = MakeAccount(userName, !ordinary);
+        return (userName == "admin" || userName.rfind("bench", 0) == 0 || userName == "probe" || ordinary) &&
+               password == "vantorel";
     };
     ON_CALL(userManagement, AuthenticateUser(_, _, _, _, _, _, _, _)).WillByDefault(authenticate);
     ON_CALL(userManagement, GetUserAccount(_, _)).WillByDefault([](UserAccountData& account, const std::string& userName) {

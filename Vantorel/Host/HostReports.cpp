@@ -50,14 +50,28 @@ namespace Vantorel::Host
         }
     }
 
-    UserReport::UserReport(std::wstring reportPath, std::wstring serverLogPath)
-        : reportPath_(std::move(reportPath)), serverLogPath_(std::move(serverLogPath)), index_(reportPath_)
+    UserReport::UserReport(std::wstring reportPath, std::wstring serverLogPath,
+                           std::function<RefusedLogins::Clock::time_point()> clock)
+        : reportPath_(std::move(reportPath))
+        , serverLogPath_(std::move(serverLogPath))
+        , index_(reportPath_)
+        , clock_(clock ? std::move(clock) : []() { return RefusedLogins::Clock::now(); })
     {
     }
 
-    void UserReport::Append(const UserReportLogInformation& record)
+    std::size_t UserReport::Append(const UserReportLogInformation& record)
     {
-        index_.Append(ToLine(record));
+        std::string line = ToLine(record);
+        const std::size_t bytes = line.size() + 1; // and its line end
+        index_.Append(std::move(line));
+        return bytes;
+    }
+
+    void UserReport::AppendRefused(const UserReportLogInformation& record)
+    {
+        const std::size_t bytes = Append(record);
+        std::lock_guard<std::mutex> lock(refusedMutex_);
+        refused_.NoteWritten(bytes);
     }
 
     void UserReport::ReportLoginSuccess(const std::string& userName, const Core::Types::Identifiers::SessionID&,
@@ -79,7 +93,7 @@ namespace Vantorel::Host
             std::vector<RefusedLogins::Sum> sums;
             {
                 std::lock_guard<std::mutex> lock(refusedMutex_);
-                sums = refused_.TakeEnded(RefusedLogins::Clock::now(), true);
+                sums = refused_.TakeEnded(clock_(), true);
             }
             AppendSums(sums);
         }
@@ -94,17 +108,21 @@ namespace Vantorel::Host
         for (const RefusedLogins::Sum& sum : sums)
         {
             UserReportLogInformation record = Record(sum.address, sum.lastUserName, ClientOperation::LoginError);
-            record.message = std::to_string(sum.count) + (sum.count == 1 ? " more refused login" : " more refused logins") +
-                             (sum.address.empty() ? " from other addresses" : " from this address") +
-                             " within a minute, the last one for this user name";
-            Append(record);
+            record.message = std::to_string(sum.count) + (sum.count == 1 ? " more refused login" : " more refused logins");
+            if (sum.ofPeriod)
+                record.message += " within the hour, beyond what the report records of them one by one, the last one "
+                                  "for this user name";
+            else
+                record.message += std::string(sum.address.empty() ? " from other addresses" : " from this address") +
+                                  " within a minute, the last one for this user name";
+            AppendRefused(record);
         }
     }
 
     void UserReport::ReportLoginFailure(const std::string& userName, const std::string& clientEndpoint,
                                         const std::string& failureText)
     {
-        const RefusedLogins::Clock::time_point now = RefusedLogins::Clock::now();
+        const RefusedLogins::Clock::time_point now = clock_();
         std::vector<RefusedLogins::Sum> sums;
         bool inFull = false;
         {
@@ -119,7 +137,7 @@ namespace Vantorel::Host
                                                  Pal::CutUtf8(userName, RefusedLogins::MaximumNameBytes),
                                                  ClientOperation::LoginError);
         record.message = Pal::CutUtf8(failureText, RefusedLogins::MaximumTextBytes);
-        Append(record);
+        AppendRefused(record);
     }
 
     void UserReport::ReportCreateDirectory(const std::wstring& fullPath,

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -18,8 +19,9 @@ namespace Vantorel::Host
     // The user report: one record per line appended to its file, never rewritten, and the server's own
     // log file, whose last part administrators read. Refused logins, which anyone who can reach the
     // server may cause, are recorded within bounds (RefusedLogins): names and texts cut, repeated
-    // refusals summed in a record per address and minute, written with the next refusal after the
-    // minute or when the report goes. A query reads only the records it returns, found
+    // refusals summed in a record per address and minute, and what an hour's refusals write held to
+    // a room per hour beyond which they are summed in one record; sums are written with the next
+    // refusal after their minute or hour, or when the report goes. A query reads only the records it returns, found
     // through the report's index, and its answer is bounded: at most MaximumRecords records and
     // MaximumAnswerBytes of their text, and a record whose item list is longer than
     // MaximumItemListBytes (a transfer of thousands of files) comes without the list.
@@ -35,7 +37,9 @@ namespace Vantorel::Host
         // answers with the records indexed by then.
         static constexpr std::chrono::milliseconds ScanWait{2000};
 
-        UserReport(std::wstring reportPath, std::wstring serverLogPath);
+        // The clock times the refused logins' minutes and hours; the steady clock when none is given.
+        UserReport(std::wstring reportPath, std::wstring serverLogPath,
+                   std::function<RefusedLogins::Clock::time_point()> clock = {});
         // Writes the sums of refused logins not yet written.
         ~UserReport() override;
         UserReport(const UserReport&) = delete;
@@ -68,12 +72,16 @@ namespace Vantorel::Host
         void GetServerLog(std::string& log) override;
 
     private:
-        void Append(const Core::Types::Logging::UserReportLogInformation& record);
+        // The bytes the record took in the report.
+        std::size_t Append(const Core::Types::Logging::UserReportLogInformation& record);
+        // A record of refused logins, counted against their room.
+        void AppendRefused(const Core::Types::Logging::UserReportLogInformation& record);
         void AppendSums(const std::vector<RefusedLogins::Sum>& sums);
 
         const std::wstring reportPath_;
         const std::wstring serverLogPath_;
         UserReportIndex index_; // and the appends to the report file
+        const std::function<RefusedLogins::Clock::time_point()> clock_;
         std::mutex refusedMutex_; // refused_
         RefusedLogins refused_;
     };

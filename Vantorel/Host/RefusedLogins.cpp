@@ -8,6 +8,17 @@ namespace Vantorel::Host
 {
     bool RefusedLogins::Admit(const std::string& address, const std::string& userName, Clock::time_point now)
     {
+        if (!periodOpen_)
+        {
+            periodOpen_ = true;
+            periodStart_ = now;
+        }
+        if (!HasRoom())
+        {
+            ++periodSum_.count;
+            periodSum_.lastUserName = Pal::CutUtf8(userName, MaximumNameBytes);
+            return false;
+        }
         if (!windowOpen_)
         {
             windowOpen_ = true;
@@ -35,19 +46,41 @@ namespace Vantorel::Host
     std::vector<RefusedLogins::Sum> RefusedLogins::TakeEnded(Clock::time_point now, bool finishing)
     {
         std::vector<Sum> ended;
-        if (!windowOpen_ || (!finishing && now - windowStart_ < Window))
-            return ended;
-        for (auto& item : perAddress_)
+        if (windowOpen_ && (finishing || now - windowStart_ >= Window))
         {
-            if (item.second.count > 0)
-                ended.push_back(std::move(item.second));
+            for (auto& item : perAddress_)
+            {
+                if (item.second.count > 0)
+                    ended.push_back(std::move(item.second));
+            }
+            if (others_.count > 0)
+                ended.push_back(std::move(others_));
+            perAddress_.clear();
+            others_ = Sum();
+            fullRecords_ = 0;
+            windowOpen_ = false;
+            if (!HasRoom())
+            {
+                // No room left for them: they join the period's sum.
+                for (const Sum& sum : ended)
+                {
+                    periodSum_.count += sum.count;
+                    periodSum_.lastUserName = sum.lastUserName;
+                }
+                ended.clear();
+            }
         }
-        if (others_.count > 0)
-            ended.push_back(std::move(others_));
-        perAddress_.clear();
-        others_ = Sum();
-        fullRecords_ = 0;
-        windowOpen_ = false;
+        if (periodOpen_ && (finishing || now - periodStart_ >= Period))
+        {
+            if (periodSum_.count > 0)
+            {
+                periodSum_.ofPeriod = true;
+                ended.push_back(std::move(periodSum_));
+            }
+            periodSum_ = Sum();
+            periodBytes_ = 0;
+            periodOpen_ = false;
+        }
         return ended;
     }
 

@@ -106,6 +106,12 @@ namespace Vantorel::Applications::TolvanrixModel
             if (auto count = SessionCount((*fields)[0]))
                 return Make(FailureKind::ServerSessionLimit, {*count}, text);
         }
+        // The same for a login that may not take the slots kept for others, which says for whom.
+        if (auto fields = Split(text, {"The server already has ", ", the most it allows ", ". Try again later."}))
+        {
+            if (auto count = SessionCount((*fields)[0]))
+                return Make(FailureKind::ServerSessionLimit, {*count}, text);
+        }
 
         // The system's refusal of a connection where nothing listens.
         if (auto fields = Split(text, {"Connect to '", " :", " ' failed: Connection refused"}))

@@ -3,45 +3,184 @@
 #include "Pal/Logging/Logging.h"
 #include "Pal/Network/Socket.h"
 #include "Pal/Network/SocketShutdownHandle.h"
+#include "Pal/RuntimeException.h"
+#include "Pal/SystemUtilities.h"
 #include "Pal/Threading/CurrentThread.h"
 
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <exception>
+#include <limits>
 #include <utility>
 
 namespace Vantorel::Core::Server
 {
     namespace
     {
-        // Addresses whose recent starts are remembered, per allowed pending connection.
-        constexpr std::size_t RecentAddressesPerPlace = 8;
+        constexpr std::uint64_t WakeMark = std::numeric_limits<std::uint64_t>::max();
+
+        enum class Arrival
+        {
+            Bytes,
+            Ended,
+            Nothing
+        };
+
+        // Whether the peer has sent something, closed, or neither yet; reads nothing.
+        Arrival PeekArrival(int descriptor)
+        {
+            char byte = 0;
+            const ssize_t received = ::recv(descriptor, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+            if (received > 0)
+                return Arrival::Bytes;
+            if (received == 0)
+                return Arrival::Ended;
+            return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? Arrival::Nothing : Arrival::Ended;
+        }
+
+        int MillisecondsUntil(PendingConnections::Clock::time_point when, PendingConnections::Clock::time_point now)
+        {
+            if (when == PendingConnections::Clock::time_point::max())
+                return -1;
+            if (when <= now)
+                return 0;
+            // Rounded up, so the wait never ends just short of the deadline.
+            const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(when - now).count();
+            return static_cast<int>(std::min<std::int64_t>(milliseconds, 60000));
+        }
     }
+
+    void PendingConnections::Connection::Advance(Stage stage)
+    {
+        Stage current = stage_.load();
+        while (current < stage)
+        {
+            if (stage_.compare_exchange_weak(current, stage))
+            {
+                stageStart_ = Clock::now().time_since_epoch().count();
+                return;
+            }
+        }
+    }
+
+    // The descriptors of the silent connections, watched for their first bytes, and an event that
+    // wakes the watch thread.
+    class PendingConnections::Watcher
+    {
+    public:
+        Watcher() : poll_(::epoll_create1(EPOLL_CLOEXEC)), wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+        {
+            if (poll_ < 0 || wake_ < 0)
+            {
+                const int error = errno;
+                Close();
+                Pal::Throw("Cannot watch waiting connections: ", Pal::GetSystemErrorMessage(error));
+            }
+            if (!Add(wake_, WakeMark))
+            {
+                const int error = errno;
+                Close();
+                Pal::Throw("Cannot watch waiting connections: ", Pal::GetSystemErrorMessage(error));
+            }
+        }
+        ~Watcher() { Close(); }
+        Watcher(const Watcher&) = delete;
+        Watcher& operator=(const Watcher&) = delete;
+
+        bool Add(int descriptor, std::uint64_t id)
+        {
+            epoll_event event{};
+            event.events = EPOLLIN | EPOLLRDHUP;
+            event.data.u64 = id;
+            return ::epoll_ctl(poll_, EPOLL_CTL_ADD, descriptor, &event) == 0;
+        }
+
+        void Remove(int descriptor) { ::epoll_ctl(poll_, EPOLL_CTL_DEL, descriptor, nullptr); }
+
+        void Wake()
+        {
+            const std::uint64_t one = 1;
+            static_cast<void>(::write(wake_, &one, sizeof(one)));
+        }
+
+        // Waits up to the time-out (negative: without limit); the identifiers of the descriptors
+        // that became ready.
+        std::vector<std::uint64_t> Wait(int timeoutMilliseconds)
+        {
+            std::array<epoll_event, 256> events{};
+            const int ready = ::epoll_wait(poll_, events.data(), static_cast<int>(events.size()), timeoutMilliseconds);
+            std::vector<std::uint64_t> ids;
+            for (int index = 0; index < ready; ++index)
+            {
+                if (events[static_cast<std::size_t>(index)].data.u64 == WakeMark)
+                {
+                    std::uint64_t count = 0;
+                    static_cast<void>(::read(wake_, &count, sizeof(count)));
+                }
+                else
+                    ids.push_back(events[static_cast<std::size_t>(index)].data.u64);
+            }
+            return ids;
+        }
+
+    private:
+        void Close()
+        {
+            if (poll_ >= 0)
+                ::close(poll_);
+            if (wake_ >= 0)
+                ::close(wake_);
+            poll_ = -1;
+            wake_ = -1;
+        }
+
+        int poll_;
+        int wake_;
+    };
 
     struct PendingConnections::Entry
     {
+        enum class Place
+        {
+            Silent,
+            Working,
+            Retired // shut down, its task still running
+        };
+
+        std::uint64_t id = 0;
         std::string sourceAddress;
-        PendingConnections::Clock::time_point started;
+        AddressStanding::Key key;
         std::shared_ptr<Connection> connection;
+        // Until the connection works; it owns the socket.
+        Work work;
+        const Pal::Network::Socket* socket = nullptr;
+        int descriptor = -1; // watched while silent
         std::unique_ptr<Pal::Network::SocketShutdownHandle> shutdown;
-        bool shutDown = false;
-        // Still counted against the caps.
-        bool counted = true;
+        Place place = Place::Silent;
 
         void ShutDown()
         {
             connection->Cancel();
-            if (shutdown && !shutDown)
+            if (shutdown)
                 shutdown->Shutdown();
-            shutDown = true;
         }
     };
 
-    PendingConnections::PendingConnections(std::size_t totalLimit, std::size_t perAddressLimit,
-                                           std::chrono::milliseconds timeLimit)
-        : totalLimit_(totalLimit)
+    PendingConnections::PendingConnections(std::size_t silentLimit, std::size_t workingLimit,
+                                           std::size_t perAddressLimit, std::chrono::milliseconds timeLimit,
+                                           std::shared_ptr<AddressStanding> standing)
+        : silentLimit_(silentLimit)
+        , workingLimit_(workingLimit)
         , perAddressLimit_(perAddressLimit)
-        , reserve_(totalLimit / 4)
         , timeLimit_(timeLimit)
+        , standing_(standing ? std::move(standing) : std::make_shared<AddressStanding>())
+        , watcher_(std::make_unique<Watcher>())
     {
     }
 
@@ -55,57 +194,202 @@ namespace Vantorel::Core::Server
         const Clock::time_point now = Clock::now();
         auto entry = std::make_unique<Entry>();
         entry->sourceAddress = sourceAddress;
-        entry->started = now;
+        entry->key = standing_->KeyOf(sourceAddress);
         entry->connection = std::make_shared<Connection>(now + timeLimit_);
+        entry->work = std::move(work);
+        entry->socket = tcpSocket;
         if (tcpSocket != nullptr)
-            entry->shutdown = std::make_unique<Pal::Network::SocketShutdownHandle>(*tcpSocket);
-        const std::shared_ptr<Connection> connection = entry->connection;
+            entry->descriptor = tcpSocket->GetDescriptor();
+        // A client's first bytes often arrive with its connection.
+        const bool silent = tcpSocket != nullptr && PeekArrival(entry->descriptor) == Arrival::Nothing;
 
         std::lock_guard<std::mutex> lock(mutex_);
         ReapFinishedTasksLocked();
-        // Connections being shut down still hold their tasks until they notice.
-        if (closed_ || totalLimit_ == 0 || perAddressLimit_ == 0 || entries_.size() >= 2 * totalLimit_)
+        if (closed_)
             return false;
-        NoteStartLocked(sourceAddress, now);
-        if (!MakeRoomLocked(sourceAddress, now))
-            return false;
-        std::size_t& fromAddress = perAddress_[sourceAddress];
+        ReportLocked(now);
         if (!watching_)
         {
-            watcher_ = std::thread([this]() { Watch(); });
+            watchThread_ = std::thread([this]() { Watch(); });
             watching_ = true;
         }
-        const std::uint64_t id = nextId_++;
-        entries_.emplace(id, std::move(entry));
-        ++fromAddress;
-        ++counted_;
+        if (silent)
+            return AdmitSilentLocked(entry, now);
+
+        entry->connection->Advance(Stage::Hello);
+        if (!AdmitWorkingLocked(*entry, now))
+            return false;
+        const std::uint64_t id = entry->id = nextId_++;
+        Entry& placed = *entries_.emplace(id, std::move(entry)).first->second;
+        ++working_;
+        ++workingPerAddress_[placed.sourceAddress];
+        placed.place = Entry::Place::Working;
         try
         {
-            tasks_.push_back(std::async(std::launch::async, [this, id, connection, work = std::move(work)]() {
-                try
-                {
-                    work(*connection);
-                }
-                catch (const std::exception& exception)
-                {
-                    PAL_LOG(Pal::Logging::Info, "Pending connection failed: " << exception.what());
-                }
-                catch (...)
-                {
-                }
-                Finish(id);
-            }));
+            StartTaskLocked(placed);
         }
         catch (...)
         {
+            --working_;
+            if (--workingPerAddress_[placed.sourceAddress] == 0)
+                workingPerAddress_.erase(placed.sourceAddress);
             entries_.erase(id);
-            --counted_;
-            if (--fromAddress == 0)
-                perAddress_.erase(sourceAddress);
             throw;
         }
-        changed_.notify_all();
+        WakeWatcherForLocked(placed.connection->Deadline());
         return true;
+    }
+
+    bool PendingConnections::AdmitSilentLocked(std::unique_ptr<Entry>& entry, Clock::time_point now)
+    {
+        if (silentLimit_ == 0 || perAddressLimit_ == 0)
+            return false;
+        const auto fromAddress = silentPerAddress_.find(entry->sourceAddress);
+        std::uint32_t victimPenalty = 0;
+        Entry* victim = nullptr;
+        if (fromAddress != silentPerAddress_.end() && fromAddress->second >= perAddressLimit_)
+        {
+            // Its own oldest silent connection gives way: they are alike.
+            victim = WorstSilentLocked(&entry->sourceAddress, now, victimPenalty);
+        }
+        else if (silent_ >= silentLimit_)
+        {
+            victim = WorstSilentLocked(nullptr, now, victimPenalty);
+            if (victim != nullptr && victimPenalty < standing_->PenaltyOf(entry->key, now))
+            {
+                ++refused_;
+                return false;
+            }
+        }
+        if (victim != nullptr)
+        {
+            DropSilentLocked(*victim, now, true);
+            ++silentGivenUp_;
+        }
+        else if (silent_ >= silentLimit_)
+        {
+            ++refused_;
+            return false;
+        }
+
+        const std::uint64_t id = entry->id = nextId_++;
+        if (!watcher_->Add(entry->descriptor, id))
+            return false;
+        const std::string& address = entry->sourceAddress;
+        ++silentPerAddress_[address];
+        ++silent_;
+        const Clock::time_point deadline = entry->connection->Deadline();
+        entries_.emplace(id, std::move(entry));
+        WakeWatcherForLocked(deadline);
+        return true;
+    }
+
+    bool PendingConnections::AdmitWorkingLocked(Entry& entry, Clock::time_point now)
+    {
+        // Connections given up still hold their tasks until they notice.
+        if (workingLimit_ == 0 || perAddressLimit_ == 0 || tasks_.size() >= 2 * workingLimit_)
+        {
+            ++refused_;
+            return false;
+        }
+        const auto fromAddress = workingPerAddress_.find(entry.sourceAddress);
+        std::int64_t victimScore = 0;
+        Entry* victim = nullptr;
+        if (fromAddress != workingPerAddress_.end() && fromAddress->second >= perAddressLimit_)
+            victim = WorstWorkingLocked(&entry.sourceAddress, now, victimScore);
+        else if (working_ >= workingLimit_)
+            victim = WorstWorkingLocked(nullptr, now, victimScore);
+        else
+            return true;
+        if (victim == nullptr || victimScore < ScoreOfNewcomerLocked(entry, now))
+        {
+            ++refused_;
+            return false;
+        }
+        ++workingGivenUp_;
+        RetireLocked(*victim);
+        if (letGo_)
+            letGo_();
+        return true;
+    }
+
+    void PendingConnections::PromoteLocked(Entry& entry, Clock::time_point now)
+    {
+        watcher_->Remove(entry.descriptor);
+        --silent_;
+        if (--silentPerAddress_[entry.sourceAddress] == 0)
+            silentPerAddress_.erase(entry.sourceAddress);
+        entry.connection->Advance(Stage::Hello);
+        if (!AdmitWorkingLocked(entry, now))
+        {
+            // Refused, not wasteful: it goes with its work.
+            entries_.erase(entry.id);
+            return;
+        }
+        ++working_;
+        ++workingPerAddress_[entry.sourceAddress];
+        entry.place = Entry::Place::Working;
+        try
+        {
+            StartTaskLocked(entry);
+        }
+        catch (const std::exception& exception)
+        {
+            PAL_LOG(Pal::Logging::Warning, "Cannot start the work of a connection from " << entry.sourceAddress << ": "
+                                                                                         << exception.what());
+            --working_;
+            if (--workingPerAddress_[entry.sourceAddress] == 0)
+                workingPerAddress_.erase(entry.sourceAddress);
+            entries_.erase(entry.id);
+        }
+    }
+
+    void PendingConnections::DropSilentLocked(Entry& entry, Clock::time_point now, bool waste)
+    {
+        watcher_->Remove(entry.descriptor);
+        --silent_;
+        if (--silentPerAddress_[entry.sourceAddress] == 0)
+            silentPerAddress_.erase(entry.sourceAddress);
+        if (waste)
+            standing_->AddWaste(entry.key, now);
+        // Its work, which owns the socket, goes with it.
+        entries_.erase(entry.id);
+    }
+
+    void PendingConnections::StartTaskLocked(Entry& entry)
+    {
+        if (entry.socket != nullptr)
+            entry.shutdown = std::make_unique<Pal::Network::SocketShutdownHandle>(*entry.socket);
+        const std::uint64_t id = entry.id;
+        tasks_.push_back(std::async(std::launch::async,
+                                    [this, id, connection = entry.connection, work = std::move(entry.work)]() mutable {
+                                        try
+                                        {
+                                            // Ended here, with whatever it owns, not when its task is cleared away.
+                                            Work running = std::move(work);
+                                            running(*connection);
+                                        }
+                                        catch (const std::exception& exception)
+                                        {
+                                            PAL_LOG(Pal::Logging::Info, "Pending connection failed: " << exception.what());
+                                        }
+                                        catch (...)
+                                        {
+                                        }
+                                        Finish(id);
+                                    }));
+    }
+
+    void PendingConnections::RetireLocked(Entry& entry)
+    {
+        if (entry.place == Entry::Place::Working)
+        {
+            --working_;
+            if (--workingPerAddress_[entry.sourceAddress] == 0)
+                workingPerAddress_.erase(entry.sourceAddress);
+        }
+        entry.place = Entry::Place::Retired;
+        entry.ShutDown();
     }
 
     void PendingConnections::Finish(std::uint64_t id)
@@ -118,17 +402,107 @@ namespace Vantorel::Core::Server
                 return;
             entry = std::move(found->second);
             entries_.erase(found);
-            if (entry->counted)
+            if (entry->place == Entry::Place::Working)
             {
-                entry->counted = false;
-                --counted_;
-                const auto address = perAddress_.find(entry->sourceAddress);
-                if (address != perAddress_.end() && --address->second == 0)
-                    perAddress_.erase(address);
+                --working_;
+                if (--workingPerAddress_[entry->sourceAddress] == 0)
+                    workingPerAddress_.erase(entry->sourceAddress);
+            }
+            if (!entry->connection->HasSucceeded() && !closed_)
+                standing_->AddWaste(entry->key, Clock::now());
+        }
+        // The duplicate descriptor closes here, outside the lock.
+    }
+
+    std::int64_t PendingConnections::WorkingScoreLocked(const Entry& entry, Clock::time_point now)
+    {
+        const std::int64_t penalty = standing_->PenaltyOf(entry.key, now);
+        const Stage stage = entry.connection->GetStage();
+        std::int64_t earned = 0;
+        if (stage == Stage::Request)
+            earned = 2;
+        else if (stage == Stage::Secured && now - entry.connection->GetStageStart() < StallTime)
+            earned = 1;
+        return penalty - earned;
+    }
+
+    std::int64_t PendingConnections::ScoreOfNewcomerLocked(const Entry& entry, Clock::time_point now)
+    {
+        return standing_->PenaltyOf(entry.key, now);
+    }
+
+    PendingConnections::Entry* PendingConnections::WorstSilentLocked(const std::string* ofAddress,
+                                                                     Clock::time_point now, std::uint32_t& penalty)
+    {
+        // The entries go from oldest to newest, so the first found of a penalty is the oldest.
+        Entry* worst = nullptr;
+        for (auto& item : entries_)
+        {
+            Entry& entry = *item.second;
+            if (entry.place != Entry::Place::Silent || (ofAddress != nullptr && entry.sourceAddress != *ofAddress))
+                continue;
+            const std::uint32_t entryPenalty = standing_->PenaltyOf(entry.key, now);
+            if (worst == nullptr || entryPenalty > penalty)
+            {
+                worst = &entry;
+                penalty = entryPenalty;
             }
         }
-        changed_.notify_all();
-        // The duplicate descriptor closes here, outside the lock.
+        return worst;
+    }
+
+    PendingConnections::Entry* PendingConnections::WorstWorkingLocked(const std::string* ofAddress,
+                                                                      Clock::time_point now, std::int64_t& score)
+    {
+        Entry* worst = nullptr;
+        for (auto& item : entries_)
+        {
+            Entry& entry = *item.second;
+            // One that succeeded belongs to its session or transfer already and leaves at once.
+            if (entry.place != Entry::Place::Working || entry.connection->HasSucceeded() ||
+                (ofAddress != nullptr && entry.sourceAddress != *ofAddress))
+                continue;
+            const std::int64_t entryScore = WorkingScoreLocked(entry, now);
+            if (worst == nullptr || entryScore > score)
+            {
+                worst = &entry;
+                score = entryScore;
+            }
+        }
+        return worst;
+    }
+
+    PendingConnections::Clock::time_point PendingConnections::EnforceDeadlinesLocked(Clock::time_point now)
+    {
+        Clock::time_point next = Clock::time_point::max();
+        bool retired = false;
+        for (auto item = entries_.begin(); item != entries_.end();)
+        {
+            Entry& entry = *item->second;
+            ++item;
+            if (entry.place == Entry::Place::Retired || entry.connection->HasSucceeded())
+                continue;
+            if (entry.connection->Deadline() > now)
+            {
+                next = std::min(next, entry.connection->Deadline());
+                continue;
+            }
+            if (entry.place == Entry::Place::Silent)
+            {
+                DropSilentLocked(entry, now, true);
+                ++silentGivenUp_;
+            }
+            else
+            {
+                RetireLocked(entry);
+                ++workingGivenUp_;
+                retired = true;
+            }
+        }
+        if (retired && letGo_)
+            letGo_();
+        ReportLocked(now);
+        return next;
     }
 
     void PendingConnections::Watch()
@@ -137,142 +511,40 @@ namespace Vantorel::Core::Server
         std::unique_lock<std::mutex> lock(mutex_);
         while (!closed_)
         {
-            Clock::time_point next = Clock::time_point::max();
             const Clock::time_point now = Clock::now();
-            bool retired = false;
-            for (auto& item : entries_)
+            const Clock::time_point next = EnforceDeadlinesLocked(now);
+            const int timeout = MillisecondsUntil(next, now);
+            watchUntil_ = timeout < 0 ? Clock::time_point::max() : now + std::chrono::milliseconds(timeout);
+            lock.unlock();
+            const std::vector<std::uint64_t> ready = watcher_->Wait(timeout);
+            lock.lock();
+            watchUntil_ = Clock::time_point::min();
+            if (closed_)
+                break;
+            const Clock::time_point woken = Clock::now();
+            for (const std::uint64_t id : ready)
             {
-                Entry& entry = *item.second;
-                if (entry.shutDown)
+                const auto found = entries_.find(id);
+                if (found == entries_.end() || found->second->place != Entry::Place::Silent)
                     continue;
-                if (entry.connection->Deadline() <= now)
-                {
-                    RetireLocked(entry);
-                    retired = true;
-                }
-                else
-                    next = std::min(next, entry.connection->Deadline());
-            }
-            if (retired && letGo_)
-                letGo_();
-            if (next == Clock::time_point::max())
-                changed_.wait(lock);
-            else
-                changed_.wait_until(lock, next);
-        }
-    }
-
-    void PendingConnections::RetireLocked(Entry& entry)
-    {
-        if (entry.counted)
-        {
-            entry.counted = false;
-            --counted_;
-            const auto address = perAddress_.find(entry.sourceAddress);
-            if (address != perAddress_.end() && --address->second == 0)
-                perAddress_.erase(address);
-        }
-        entry.ShutDown();
-    }
-
-    bool PendingConnections::MakeRoomLocked(const std::string& sourceAddress, Clock::time_point now)
-    {
-        const auto found = perAddress_.find(sourceAddress);
-        const std::size_t fromAddress = found == perAddress_.end() ? 0 : found->second;
-        Entry* victim = nullptr;
-        if (fromAddress >= perAddressLimit_)
-            victim = OldestOfLocked(sourceAddress);
-        else if (counted_ >= totalLimit_ || (fromAddress > 0 && counted_ + reserve_ >= totalLimit_))
-            victim = BusiestVictimLocked(now);
-        else
-            return true;
-        if (victim == nullptr)
-        {
-            PAL_LOG(Pal::Logging::Debug, "Too many connections waiting, none of them to close; refused one from "
-                                             << sourceAddress);
-            return false;
-        }
-        PAL_LOG(Pal::Logging::Debug, "Too many connections waiting; closed the oldest from "
-                                         << victim->sourceAddress << " for a new one from " << sourceAddress);
-        RetireLocked(*victim);
-        if (letGo_)
-            letGo_();
-        return true;
-    }
-
-    PendingConnections::Entry* PendingConnections::OldestOfLocked(const std::string& sourceAddress)
-    {
-        // The identifiers grow with time, so the first found is the oldest.
-        for (auto& item : entries_)
-        {
-            if (item.second->counted && item.second->sourceAddress == sourceAddress)
-                return item.second.get();
-        }
-        return nullptr;
-    }
-
-    PendingConnections::Entry* PendingConnections::BusiestVictimLocked(Clock::time_point now)
-    {
-        // Of equally busy addresses, the one whose oldest connection waits longest: the entries go
-        // from oldest to newest, so the first address found of a business wins.
-        Entry* victim = nullptr;
-        std::size_t most = 0;
-        for (auto& item : entries_)
-        {
-            Entry& entry = *item.second;
-            if (!entry.counted)
-                continue;
-            const std::size_t business =
-                std::max(perAddress_[entry.sourceAddress], RecentStartsLocked(entry.sourceAddress, now));
-            if (business > most)
-            {
-                most = business;
-                victim = &entry;
+                Entry& entry = *found->second;
+                const Arrival arrival = PeekArrival(entry.descriptor);
+                if (arrival == Arrival::Bytes)
+                    PromoteLocked(entry, woken);
+                else if (arrival == Arrival::Ended)
+                    DropSilentLocked(entry, woken, true);
             }
         }
-        if (victim != nullptr && most <= 1 && now - victim->started < LoneGrace)
-            return nullptr;
-        return victim;
     }
 
-    void PendingConnections::NoteStartLocked(const std::string& sourceAddress, Clock::time_point now)
+    void PendingConnections::WakeWatcherForLocked(Clock::time_point deadline)
     {
-        auto found = recentStarts_.find(sourceAddress);
-        if (found == recentStarts_.end())
+        // Deadlines come in the order of the starts, so the watcher mostly knows of an earlier one.
+        if (deadline < watchUntil_)
         {
-            const std::size_t limit = RecentAddressesPerPlace * totalLimit_;
-            if (recentStarts_.size() >= limit)
-            {
-                for (auto item = recentStarts_.begin(); item != recentStarts_.end();)
-                {
-                    if (now - item->second.windowStart >= timeLimit_)
-                        item = recentStarts_.erase(item);
-                    else
-                        ++item;
-                }
-            }
-            if (recentStarts_.size() >= limit)
-            {
-                const auto stalest = std::min_element(recentStarts_.begin(), recentStarts_.end(),
-                                                      [](const auto& left, const auto& right) {
-                                                          return left.second.windowStart < right.second.windowStart;
-                                                      });
-                recentStarts_.erase(stalest);
-            }
-            found = recentStarts_.emplace(sourceAddress, RecentStarts{0, now}).first;
+            watcher_->Wake();
+            watchUntil_ = Clock::time_point::min();
         }
-        RecentStarts& recent = found->second;
-        if (now - recent.windowStart >= timeLimit_)
-            recent = RecentStarts{0, now};
-        ++recent.count;
-    }
-
-    std::size_t PendingConnections::RecentStartsLocked(const std::string& sourceAddress, Clock::time_point now) const
-    {
-        const auto found = recentStarts_.find(sourceAddress);
-        if (found == recentStarts_.end() || now - found->second.windowStart >= timeLimit_)
-            return 0;
-        return found->second.count;
     }
 
     void PendingConnections::ReapFinishedTasksLocked()
@@ -291,17 +563,49 @@ namespace Vantorel::Core::Server
         {
             std::lock_guard<std::mutex> lock(mutex_);
             closed_ = true;
-            for (auto& item : entries_)
-                item.second->ShutDown();
+            const Clock::time_point now = Clock::now();
+            for (auto item = entries_.begin(); item != entries_.end();)
+            {
+                Entry& entry = *item->second;
+                ++item;
+                if (entry.place == Entry::Place::Silent)
+                    DropSilentLocked(entry, now, false);
+                else
+                    RetireLocked(entry);
+            }
             tasks.swap(tasks_);
-            watcher.swap(watcher_);
+            watcher.swap(watchThread_);
             watching_ = false;
         }
-        changed_.notify_all();
+        watcher_->Wake();
         for (std::future<void>& task : tasks)
             task.wait();
         if (watcher.joinable())
             watcher.join();
+    }
+
+    void PendingConnections::ReportLocked(Clock::time_point now)
+    {
+        if (now - lastReport_ < ReportInterval)
+            return;
+        if (silentGivenUp_ + workingGivenUp_ + refused_ > 0)
+        {
+            const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - lastReport_).count();
+            PAL_LOG(Pal::Logging::Info, description_ << ": in the last " << seconds << " s, " << silentGivenUp_
+                                                     << " that sent nothing and " << workingGivenUp_
+                                                     << " at work were given up for others or at their deadline, and "
+                                                     << refused_ << " newcomers were refused, the places being full");
+        }
+        silentGivenUp_ = 0;
+        workingGivenUp_ = 0;
+        refused_ = 0;
+        lastReport_ = now;
+    }
+
+    void PendingConnections::SetDescription(std::string description)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        description_ = std::move(description);
     }
 
     void PendingConnections::SetLetGoHandler(std::function<void()> handler)
@@ -319,6 +623,12 @@ namespace Vantorel::Core::Server
     std::size_t PendingConnections::GetCount() const
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        return counted_;
+        return silent_ + working_;
+    }
+
+    std::size_t PendingConnections::GetSilentCount() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return silent_;
     }
 }

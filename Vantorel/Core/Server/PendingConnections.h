@@ -1,8 +1,9 @@
 #pragma once
 
+#include "Vantorel/Core/Server/AddressStanding.h"
+
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -23,34 +24,54 @@ namespace Pal::Network
 namespace Vantorel::Core::Server
 {
     // Accepted connections that have not yet said who they are (a control connection before its
-    // login, a data connection before its handshake). Each one's work runs on a task of its own, so
-    // that a slow or silent peer never holds the accept loop; and each has a deadline, at which its
-    // TCP connection is shut down (which fails whatever waits on it) and after which its work must
-    // give up by itself.
+    // login, a data connection before its handshake), each with a deadline from its accept.
     //
-    // At most so many are pending at once in total and from one source address. A newcomer beyond
-    // those caps is not simply refused: silent connections that reconnect would then keep everybody
-    // else out. Instead a pending connection is shut down for it: at the per-address cap, the oldest
-    // of its own address; at the total cap, the oldest of the busiest address. An address is as busy
-    // as the larger of its pending connections and the connections it started within the time
-    // limit, so that an address that churns (its connections shut down or closed, and started again)
-    // stays busy while it has only one pending. A quarter of the total is kept for addresses with
-    // nothing pending: an address that has some already takes its place from the busiest address
-    // once only that reserve is left. A lone newcomer (the only connection of an address that started
-    // no other lately, younger than LoneGrace) is never shut down for another: when only such are
-    // left, the newcomer is refused. Connections shut down this way or at their deadline no longer
-    // count; their tasks still do, up to twice the total, beyond which a newcomer is refused.
+    // A TCP connection that has sent nothing yet waits silent, costing only its descriptor: one
+    // watch thread looks for its first bytes. Once they are there (at once, for a client whose TLS
+    // hello or handshake arrived with the connection) its work runs on a task of its own, so that a
+    // slow peer never holds the accept loop; a connection without a TCP socket (UDT, whose library
+    // has done a handshake already) works at once. At its deadline a connection is shut down (which
+    // fails whatever waits on it) and its work must give up by itself.
     //
-    // The accept loop starts work; the tasks end it; Close (the closing thread) shuts every pending
-    // connection down and waits for the tasks. All state is under the mutex; the watch thread, which
-    // shuts connections down at their deadline, runs from the first start to Close. The let-go
-    // handler runs under the mutex and must not call back.
+    // The silent and the working connections have places of their own, in total and per source
+    // address, so a connection that has shown it is a real client is never given up for one that
+    // has sent nothing. When a newcomer finds its places taken, it takes the place of the worst
+    // connection there, unless that one is better than the newcomer, in which case the newcomer is
+    // refused:
+    // - among the silent, the worst is the one whose address has wasted most (AddressStanding), of
+    //   equals the oldest;
+    // - among the working, the one whose address has wasted most less what its own progress earns
+    //   (its TLS handshake done, unless it then stalls for StallTime; its request read), of equals
+    //   the oldest; one that succeeded belongs to its session or transfer and never goes;
+    // - at its address's cap, a newcomer takes the place of its address's worst connection the
+    //   same way.
+    // A newcomer from an address that wasted nothing thus always finds a place while churners hold
+    // them, and churners give way to each other first. A connection that ends without doing what it
+    // came for (Connection::Succeed), whether it finished, was given up or reached its deadline,
+    // counts as waste for its address; a refused newcomer counts nothing. Working connections
+    // given up still hold their tasks until they notice; beyond twice the working places a newcomer
+    // that would work is refused.
+    //
+    // The accept loop starts work; the watch thread promotes silent connections and shuts
+    // connections down at their deadline; the tasks end work; Close (the closing thread) ends every
+    // pending connection and waits for the tasks. All state is under the mutex (the standing has its
+    // own, taken inside it). The let-go handler runs under the mutex and must not call back.
     class PendingConnections
     {
     public:
         using Clock = std::chrono::steady_clock;
 
-        // What the work of one connection may ask: when to give up, and whether the server closes.
+        // How far a connection has come, as its work tells it.
+        enum class Stage
+        {
+            Silent,  // nothing received
+            Hello,   // its first bytes arrived
+            Secured, // its TLS handshake is done
+            Request  // its first request is read
+        };
+
+        // What the work of one connection may ask (when to give up, whether the server let it go)
+        // and tell (its progress, its success). Safe to use from any thread.
         class Connection
         {
         public:
@@ -61,85 +82,122 @@ namespace Vantorel::Core::Server
             bool IsOver() const { return cancelled_ || Clock::now() >= deadline_; }
             void Cancel() { cancelled_ = true; }
 
+            // Moves the connection on to the stage (never back), from now.
+            void Advance(Stage stage);
+            Stage GetStage() const { return stage_; }
+            Clock::time_point GetStageStart() const { return Clock::time_point(Clock::duration(stageStart_.load())); }
+            // The connection did what it came for: it logged in, or joined its transfer.
+            void Succeed() { succeeded_ = true; }
+            bool HasSucceeded() const { return succeeded_; }
+
         private:
             const Clock::time_point deadline_;
             std::atomic<bool> cancelled_{false};
+            std::atomic<Stage> stage_{Stage::Silent};
+            std::atomic<Clock::rep> stageStart_{Clock::now().time_since_epoch().count()};
+            std::atomic<bool> succeeded_{false};
         };
 
-        using Work = std::function<void(const Connection& connection)>;
+        using Work = std::function<void(Connection& connection)>;
 
-        // How long a lone newcomer is safe from being shut down for another connection: long enough
-        // for a client's TLS handshake and login.
-        static constexpr std::chrono::milliseconds LoneGrace{2000};
+        // How long a working connection may stay at one stage short of its request before its
+        // progress no longer protects it: far beyond what a client on a slow link needs for a TLS
+        // handshake.
+        static constexpr std::chrono::milliseconds StallTime{3000};
 
-        PendingConnections(std::size_t totalLimit, std::size_t perAddressLimit, std::chrono::milliseconds timeLimit);
+        // silentLimit and workingLimit: places for each kind; perAddressLimit: of each kind, per
+        // source address. The standing may be shared with other sets of the server.
+        PendingConnections(std::size_t silentLimit, std::size_t workingLimit, std::size_t perAddressLimit,
+                           std::chrono::milliseconds timeLimit, std::shared_ptr<AddressStanding> standing);
         // Closes.
         ~PendingConnections();
 
         PendingConnections(const PendingConnections&) = delete;
         PendingConnections& operator=(const PendingConnections&) = delete;
 
-        // Runs the work on a task of its own, with a deadline of the time limit from now, and shuts
-        // the TCP socket (when one is given; it must outlive the work's use of it) down at the
-        // deadline or when a newcomer takes its place. False, without running anything, when the
-        // tasks are at their bound or the set is closed: the caller then drops the connection. The work's failures are its own to report;
-        // one that escapes is swallowed.
+        // Takes the connection in with a deadline of the time limit from now, and runs the work on a
+        // task of its own once the TCP socket (when given) has bytes to read. The work owns the
+        // socket: a silent connection given up or past its deadline ends with its work, unrun; the
+        // socket of working one is shut down at its deadline or when a newcomer takes its place.
+        // False, without keeping the work, when the newcomer is refused or the set is closed: the
+        // caller then drops the connection. The work's failures are its own to report; one that
+        // escapes is swallowed.
         bool Start(const std::string& sourceAddress, const Pal::Network::Socket* tcpSocket, Work work);
 
-        // Before the first Start: called whenever connections were shut down for a newcomer or at
-        // their deadline, so that work waiting elsewhere can look whether it was let go.
+        // Before the first Start: called whenever working connections were shut down for a newcomer
+        // or at their deadline, so that work waiting elsewhere can look whether it was let go.
         void SetLetGoHandler(std::function<void()> handler);
+        // Before the first Start: what the set's summary in the log calls its connections. Connections
+        // given up and newcomers refused are not logged one by one (a flood would flood the log), but
+        // summed up at info level at most once per ReportInterval.
+        void SetDescription(std::string description);
+        static constexpr std::chrono::seconds ReportInterval{60};
 
-        // Shuts every pending connection down, cancels its work and waits for every task. No work
-        // starts until Open.
+        // Ends every silent connection, shuts every working one down, cancels its work and waits for
+        // every task. No connection is taken in until Open.
         void Close();
-        // Lets work start again after Close.
+        // Lets connections in again after Close.
         void Open();
 
-        // The connections that count against the caps (not shut down).
+        // The connections that hold places: silent ones and working ones not given up.
         std::size_t GetCount() const;
+        std::size_t GetSilentCount() const;
 
     private:
         struct Entry;
+        class Watcher;
 
+        // Places a newcomer among the silent, or among the working once it has bytes (or no TCP
+        // socket); false when it is refused.
+        bool AdmitSilentLocked(std::unique_ptr<Entry>& entry, Clock::time_point now);
+        bool AdmitWorkingLocked(Entry& entry, Clock::time_point now);
+        // The silent connection has bytes to read: it works, or goes when refused.
+        void PromoteLocked(Entry& entry, Clock::time_point now);
+        // Ends a silent connection (its work unrun), counted as waste when asked.
+        void DropSilentLocked(Entry& entry, Clock::time_point now, bool waste);
+        // Shuts a working connection down and frees its place; its task ends by itself.
+        void RetireLocked(Entry& entry);
         void Finish(std::uint64_t id);
         void Watch();
+        // Deadlines; the time of the next one.
+        Clock::time_point EnforceDeadlinesLocked(Clock::time_point now);
+        // Wakes the watch thread unless it wakes by the deadline anyway.
+        void WakeWatcherForLocked(Clock::time_point deadline);
         void ReapFinishedTasksLocked();
-        // Shuts the entry down and takes it off the counts.
-        void RetireLocked(Entry& entry);
-        // Makes room for a newcomer from the address as the caps say; false when the newcomer must
-        // be refused.
-        bool MakeRoomLocked(const std::string& sourceAddress, Clock::time_point now);
-        Entry* OldestOfLocked(const std::string& sourceAddress);
-        // The oldest connection of the busiest address, or null when that is a lone newcomer.
-        Entry* BusiestVictimLocked(Clock::time_point now);
-        // Counts a newcomer of the address among its recent starts.
-        void NoteStartLocked(const std::string& sourceAddress, Clock::time_point now);
-        std::size_t RecentStartsLocked(const std::string& sourceAddress, Clock::time_point now) const;
+        std::int64_t WorkingScoreLocked(const Entry& entry, Clock::time_point now);
+        std::int64_t ScoreOfNewcomerLocked(const Entry& entry, Clock::time_point now);
+        Entry* WorstSilentLocked(const std::string* ofAddress, Clock::time_point now, std::uint32_t& penalty);
+        Entry* WorstWorkingLocked(const std::string* ofAddress, Clock::time_point now, std::int64_t& score);
+        void StartTaskLocked(Entry& entry);
+        void ReportLocked(Clock::time_point now);
 
-        const std::size_t totalLimit_;
+        const std::size_t silentLimit_;
+        const std::size_t workingLimit_;
         const std::size_t perAddressLimit_;
-        const std::size_t reserve_;
         const std::chrono::milliseconds timeLimit_;
+        const std::shared_ptr<AddressStanding> standing_;
 
         mutable std::mutex mutex_;
-        std::condition_variable changed_;
-        std::map<std::uint64_t, std::unique_ptr<Entry>> entries_;
-        std::map<std::string, std::size_t> perAddress_; // counted entries per address
-        // Connections started per address since the window's start, for at most RecentAddressLimit
-        // addresses (the staleest go first).
-        struct RecentStarts
-        {
-            std::size_t count = 0;
-            Clock::time_point windowStart;
-        };
-        std::map<std::string, RecentStarts> recentStarts_;
+        std::map<std::uint64_t, std::unique_ptr<Entry>> entries_; // identifiers grow with time
+        std::map<std::string, std::size_t> silentPerAddress_;     // silent entries per address
+        std::map<std::string, std::size_t> workingPerAddress_;    // working entries not given up
+        std::size_t silent_ = 0;
+        std::size_t working_ = 0;
         std::function<void()> letGo_;
-        std::size_t counted_ = 0;
+        std::string description_ = "Connections before their login or handshake";
+        // Since the last summary.
+        std::uint64_t silentGivenUp_ = 0;
+        std::uint64_t workingGivenUp_ = 0;
+        std::uint64_t refused_ = 0;
+        Clock::time_point lastReport_ = Clock::now();
         std::vector<std::future<void>> tasks_;
         std::uint64_t nextId_ = 0;
         bool closed_ = false;
+        const std::unique_ptr<Watcher> watcher_; // the silent connections' descriptors
         bool watching_ = false;
-        std::thread watcher_;
+        // When the watch thread wakes by itself: the earliest deadline it knows of (max: none;
+        // min: it is awake or woken).
+        Clock::time_point watchUntil_ = Clock::time_point::min();
+        std::thread watchThread_;
     };
 }

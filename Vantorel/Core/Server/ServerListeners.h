@@ -38,10 +38,12 @@ namespace Vantorel::Core::Server
     // and to the end of the handshake of a data connection.
     constexpr std::chrono::milliseconds ControlLoginTimeLimit{10000};
     constexpr std::chrono::milliseconds DataHandshakeTimeLimit{5000};
-    // Connections in that phase at once, in total and from one source address, per kind.
+    // Connections in that phase at once, per kind: those at work (a task each) and those that have
+    // sent nothing yet (a descriptor each), in total and, of each, from one source address.
     constexpr std::size_t PendingConnectionLimit = 64;
+    constexpr std::size_t SilentConnectionLimit = 128;
     constexpr std::size_t PendingConnectionsPerAddressLimit = 8;
-    // And besides those, the places kept for connections from the server's own machine.
+    // And besides those, the places kept for connections from the server's own machine, of each.
     constexpr std::size_t PendingConnectionsOfServerMachineLimit = 8;
     constexpr int UdtDataTimeoutSeconds = 5;
     // Large enough for jumbo frames; the peers agree on the smaller of their sizes. It is also the size

@@ -105,6 +105,10 @@ namespace Vantorel::Core::Server
         loginThrottle.Resume();
         // A login that waits for its turn looks whether its connection was let go.
         pendingControl.SetLetGoHandler([this]() { loginThrottle.Wake(); });
+        pendingControl.SetDescription("Control connections before their login");
+        pendingOwnControl.SetDescription("Control connections from the server's machine before their login");
+        pendingData.SetDescription("Data connections before their handshake");
+        pendingOwnData.SetDescription("Data connections from the server's machine before their handshake");
         pendingOwnControl.SetLetGoHandler([this]() { loginThrottle.Wake(); });
         pendingControl.Open();
         pendingData.Open();
@@ -238,9 +242,10 @@ namespace Vantorel::Core::Server
         auto accepted = std::make_shared<std::unique_ptr<Pal::Network::Socket>>(listening.Accept(AcceptWaitSeconds));
         const std::string source = (*accepted)->GetRemoteEndpoint().GetHost();
         PendingConnections& pending = PendingControlOf(source, (*accepted)->GetLocalEndpoint().GetHost());
-        const bool started = pending.Start(
+        // A connection the set refuses goes with the last reference; the set sums refusals up in the log.
+        pending.Start(
             source, accepted->get(),
-            [this, accepted, preferredChannelType](const PendingConnections::Connection& connection) {
+            [this, accepted, preferredChannelType](PendingConnections::Connection& connection) {
                 try
                 {
                     CreateSession(*accepted, preferredChannelType, connection);
@@ -251,8 +256,6 @@ namespace Vantorel::Core::Server
                         PAL_LOG(Pal::Logging::Info, ControlAcceptFailurePrefix << exception.what());
                 }
             });
-        if (!started)
-            PAL_LOG(Pal::Logging::Debug, "Too many connections waiting to log in; refused one from " << source);
     }
 
     void ServerMain::Impl::AcceptTcpDataSocket(Pal::Network::Socket& listening)
@@ -260,22 +263,19 @@ namespace Vantorel::Core::Server
         auto accepted = std::make_shared<std::unique_ptr<Pal::Network::Socket>>(listening.Accept(AcceptWaitSeconds));
         const std::string source = (*accepted)->GetRemoteEndpoint().GetHost();
         PendingConnections& pending = PendingDataOf(source, (*accepted)->GetLocalEndpoint().GetHost());
-        const bool started =
-            pending.Start(source, accepted->get(), [this, accepted](const PendingConnections::Connection& connection) {
-                try
-                {
-                    AcceptTcpDataConnection(*accepted, connection);
-                }
-                catch (const std::exception& exception)
-                {
-                    if (running)
-                        PAL_LOG(Pal::Logging::Info, DataAcceptFailurePrefix << exception.what());
-                }
-                // A refused connection ends now, not when its finished task is cleared away.
-                accepted->reset();
-            });
-        if (!started)
-            PAL_LOG(Pal::Logging::Debug, "Too many data connections without handshake; refused one from " << source);
+        pending.Start(source, accepted->get(), [this, accepted](PendingConnections::Connection& connection) {
+            try
+            {
+                AcceptTcpDataConnection(*accepted, connection);
+            }
+            catch (const std::exception& exception)
+            {
+                if (running)
+                    PAL_LOG(Pal::Logging::Info, DataAcceptFailurePrefix << exception.what());
+            }
+            // A refused connection ends now, not when its finished task is cleared away.
+            accepted->reset();
+        });
     }
 
     void ServerMain::Impl::AcceptUdtDataSocket(Pal::Network::UdtSocket&& socket, const std::string& localAddress)
@@ -283,22 +283,19 @@ namespace Vantorel::Core::Server
         auto accepted = std::make_shared<Pal::Network::UdtSocket>(std::move(socket));
         const std::string source = accepted->GetPeerHost();
         PendingConnections& pending = PendingDataOf(source, localAddress);
-        const bool started =
-            pending.Start(source, nullptr, [this, accepted](const PendingConnections::Connection& connection) {
-                try
-                {
-                    AcceptUdtDataConnection(*accepted, connection);
-                }
-                catch (const std::exception& exception)
-                {
-                    if (running)
-                        PAL_LOG(Pal::Logging::Info, DataAcceptFailurePrefix << exception.what());
-                }
-                if (accepted->IsOpen())
-                    accepted->Close();
-            });
-        if (!started)
-            PAL_LOG(Pal::Logging::Debug, "Too many data connections without handshake; refused one from " << source);
+        pending.Start(source, nullptr, [this, accepted](PendingConnections::Connection& connection) {
+            try
+            {
+                AcceptUdtDataConnection(*accepted, connection);
+            }
+            catch (const std::exception& exception)
+            {
+                if (running)
+                    PAL_LOG(Pal::Logging::Info, DataAcceptFailurePrefix << exception.what());
+            }
+            if (accepted->IsOpen())
+                accepted->Close();
+        });
     }
 
     PendingConnections& ServerMain::Impl::PendingControlOf(const std::string& source, const std::string& local)
@@ -313,7 +310,7 @@ namespace Vantorel::Core::Server
 
     void ServerMain::Impl::CreateSession(std::unique_ptr<Pal::Network::Socket>& socket,
                                          const std::optional<Common::Channel::ChannelType>& preferredChannelType,
-                                         const PendingConnections::Connection& connection)
+                                         PendingConnections::Connection& connection)
     {
         Pal::CheckNotNull(socket, "socket");
         const Types::Network::UploadDownloadLimits serverLimits = callbacks.GetServerLimits();
@@ -328,6 +325,12 @@ namespace Vantorel::Core::Server
             session->SetLoginThrottle(&loginThrottle);
             // Only while it logs in, on this connection's task.
             session->SetLoginAbandoned([&connection]() { return connection.IsOver(); });
+            // Its progress keeps its place from those that show less.
+            session->SetStartProgress([&connection](Session::ClientSession::StartStep step) {
+                connection.Advance(step == Session::ClientSession::StartStep::Secured
+                                       ? PendingConnections::Stage::Secured
+                                       : PendingConnections::Stage::Request);
+            });
             session->SetSessionSlots(&sessionSlots);
             // A dropped session is destroyed as soon as its thread is done.
             session->SetEndedHandler([state]() {
@@ -337,8 +340,11 @@ namespace Vantorel::Core::Server
             const bool authenticated =
                 session->Start(socket, tlsIdentity, *settings.authentication, *settings.loginReport);
             session->SetLoginAbandoned(nullptr);
+            session->SetStartProgress(nullptr);
             if (!authenticated)
                 return SessionPointer();
+            // From here the connection is the session's: nothing shuts it down for a newcomer.
+            connection.Succeed();
             started = session;
             return session;
         });
@@ -370,22 +376,25 @@ namespace Vantorel::Core::Server
     }
 
     void ServerMain::Impl::AcceptTcpDataConnection(std::unique_ptr<Pal::Network::Socket>& socket,
-                                                   const PendingConnections::Connection& connection)
+                                                   PendingConnections::Connection& connection)
     {
         Pal::CheckNotNull(socket, "socket");
         const Common::Channel::TributaryHandshake handshake = ReadTcpHandshake(*socket, connection);
         const SessionPointer session = FindTransferOfHandshake(handshake, socket->GetRemoteEndpoint().GetHost());
+        // Its transfer's from here: nothing shuts it down for a newcomer.
+        connection.Succeed();
         session->GetTransfer().AttachTcpDataChannel(handshake, std::move(socket), MakeTransferCompletion());
     }
 
     void ServerMain::Impl::AcceptUdtDataConnection(Pal::Network::UdtSocket& socket,
-                                                   const PendingConnections::Connection& connection)
+                                                   PendingConnections::Connection& connection)
     {
         ConfigureAcceptedUdtSocket(socket);
         const Common::Channel::TributaryHandshake handshake = ReadUdtHandshake(socket, connection);
         const SessionPointer session = FindTransferOfHandshake(handshake, socket.GetPeerHost());
         // From here on the connection belongs to a live transfer of an authenticated session; the
         // transfer lets its data fill the buffers once the connection has claimed it.
+        connection.Succeed();
         session->GetTransfer().AttachUdtDataChannel(handshake, std::move(socket), MakeTransferCompletion());
     }
 

@@ -7,6 +7,7 @@
 #include "Vantorel/Core/Common/Channel/ChannelType.h"
 #include "Vantorel/Core/Common/Disk/DiskSegmentProcessor.h"
 #include "Vantorel/Core/Common/Rpc/RpcHandlerMap.h"
+#include "Vantorel/Core/Server/AddressStanding.h"
 #include "Vantorel/Core/Server/AdministrationRequests.h"
 #include "Vantorel/Core/Server/HostCallbacks.h"
 #include "Vantorel/Core/Server/PendingConnections.h"
@@ -89,14 +90,14 @@ namespace Vantorel::Core::Server
         // connection's own pending task, and kept when it authenticated.
         void CreateSession(std::unique_ptr<Pal::Network::Socket>& socket,
                            const std::optional<Common::Channel::ChannelType>& preferredChannelType,
-                           const PendingConnections::Connection& connection);
+                           PendingConnections::Connection& connection);
 
         // Data connections, on their own pending task: the handshake, read by the connection's
         // deadline, names the session and its transfer, which takes the connection over. Failures
         // throw; the task logs them and closes the connection.
         void AcceptTcpDataConnection(std::unique_ptr<Pal::Network::Socket>& socket,
-                                     const PendingConnections::Connection& connection);
-        void AcceptUdtDataConnection(Pal::Network::UdtSocket& socket, const PendingConnections::Connection& connection);
+                                     PendingConnections::Connection& connection);
+        void AcceptUdtDataConnection(Pal::Network::UdtSocket& socket, PendingConnections::Connection& connection);
         // The session named by a data connection's handshake, once the connection came from the
         // session's own address and the handshake names its prepared, unclaimed transfer; throws
         // otherwise ("Session not found: ", "Open data channel invalid transfer identifier: ").
@@ -156,16 +157,20 @@ namespace Vantorel::Core::Server
         Session::LoginThrottle loginThrottle;
         // Counts the live sessions against the configuration's limits; logins take their slots here.
         Session::SessionSlots sessionSlots;
+        // What each source address wasted of the pending connections' places, shared by all of them.
+        std::shared_ptr<AddressStanding> addressStanding = std::make_shared<AddressStanding>();
         // Last, so that their tasks, which use the state above, end first. The connections from the
         // server's own machine have places of their own, which no other address can take.
-        PendingConnections pendingControl{PendingConnectionLimit, PendingConnectionsPerAddressLimit,
-                                          ControlLoginTimeLimit};
-        PendingConnections pendingData{PendingConnectionLimit, PendingConnectionsPerAddressLimit,
-                                       DataHandshakeTimeLimit};
-        PendingConnections pendingOwnControl{PendingConnectionsOfServerMachineLimit,
-                                             PendingConnectionsOfServerMachineLimit, ControlLoginTimeLimit};
-        PendingConnections pendingOwnData{PendingConnectionsOfServerMachineLimit,
-                                          PendingConnectionsOfServerMachineLimit, DataHandshakeTimeLimit};
+        PendingConnections pendingControl{SilentConnectionLimit, PendingConnectionLimit,
+                                          PendingConnectionsPerAddressLimit, ControlLoginTimeLimit, addressStanding};
+        PendingConnections pendingData{SilentConnectionLimit, PendingConnectionLimit, PendingConnectionsPerAddressLimit,
+                                       DataHandshakeTimeLimit, addressStanding};
+        PendingConnections pendingOwnControl{PendingConnectionsOfServerMachineLimit, PendingConnectionsOfServerMachineLimit,
+                                             PendingConnectionsOfServerMachineLimit, ControlLoginTimeLimit,
+                                             addressStanding};
+        PendingConnections pendingOwnData{PendingConnectionsOfServerMachineLimit, PendingConnectionsOfServerMachineLimit,
+                                          PendingConnectionsOfServerMachineLimit, DataHandshakeTimeLimit,
+                                          addressStanding};
 
     private:
         void RunControlListener(std::unique_ptr<Pal::Network::Socket> listening);

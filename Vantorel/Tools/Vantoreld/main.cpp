@@ -22,6 +22,7 @@
 #include <string>
 
 #include <pthread.h>
+#include <sys/resource.h>
 
 // The Vantorel server as a program: hosts the server in the foreground over the files of the
 // machine-wide data folder until SIGTERM or SIGINT.
@@ -67,6 +68,19 @@ namespace
         sigaddset(&signals, SIGINT);
         pthread_sigmask(SIG_BLOCK, &signals, nullptr);
         return signals;
+    }
+
+    // Every connection that has not logged in yet holds a descriptor or two (up to a few hundred in
+    // all under a flood), besides the sessions, their transfers and the shares' files: the soft limit
+    // a service gets by default (1,024 under systemd) is raised to the hard one.
+    void RaiseDescriptorLimit()
+    {
+        rlimit limit{};
+        if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max)
+            return;
+        limit.rlim_cur = limit.rlim_max;
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            std::cerr << "Vantoreld: cannot raise the limit of open descriptors: " << std::strerror(errno) << std::endl;
     }
 
     // While "admin" keeps the password everybody knows, any local account can log in as "admin" from
@@ -234,6 +248,7 @@ int main(int argc, char* argv[])
     // A server runs for months with a thread per session and per disk worker: large transient
     // blocks (a transfer's file list and its documents) must not stay resident in those threads' heaps.
     Pal::MapLargeHeapBlocksAlways();
+    RaiseDescriptorLimit();
     const sigset_t stopSignals = BlockStopSignals();
     bool check = false;
     for (int index = 1; index < argc; ++index)

@@ -33,7 +33,10 @@ namespace
 
     const char* const PerUserRefusal =
         "User anna already has 2 sessions, the most the server allows for one user. Close one of them and try again.";
-    const char* const TotalRefusal = "The server already has 3 sessions, the most it allows. Try again later.";
+    // Of the 4 slots, one is kept for administrators: ordinary accounts on the server's machine, as
+    // these clients are, get the other 3.
+    const char* const TotalRefusal = "The server already has 3 sessions, the most it allows ordinary accounts on its "
+                                     "own machine; 1 more is kept for administrators. Try again later.";
 
     // What the host's accounts hold: three users and the administrator root, with the password "secret".
     std::vector<UserAccountData> Accounts(const std::string& leftOut = std::string())
@@ -50,13 +53,13 @@ namespace
     class SessionLimitTest : public ::testing::Test
     {
     protected:
-        // At most 2 sessions per user and 3 in all, written into the host's files and read back by a
+        // At most 2 sessions per user and 4 in all, written into the host's files and read back by a
         // freshly loaded host.
         SessionLimitTest() : folders_(dataRoot_)
         {
             const Vantorel::Host::HostFiles files = host_.host->Files();
             Vantorel::Host::ServerSettings settings = Vantorel::Host::LoadServerSettings(files.configuration);
-            settings.sessionLimits = Server::SessionLimits{2, 3};
+            settings.sessionLimits = Server::SessionLimits{2, 4};
             Vantorel::Host::SaveServerSettings(settings, files.configuration);
             Common::User::UserAccountFile::Save(Accounts(), files.accounts);
             host_.host = Vantorel::Host::ServerHost::Load(files.folder);
@@ -215,12 +218,16 @@ namespace
                 sessions.push_back(std::move(client));
             return refusal;
         };
-        // Of the 3 slots, one is kept from ordinary users.
+        // Of the 4 slots, one is kept for administrators and one for the server's machine.
         EXPECT_EQ("", logIn("127.0.0.2", "anna"));
         EXPECT_EQ("", logIn("127.0.0.3", "bob"));
-        EXPECT_EQ("The server already has 2 sessions, the most it allows. Try again later.", logIn("127.0.0.4", "carl"));
+        EXPECT_EQ("The server already has 2 sessions, the most it allows ordinary accounts; 2 more are kept for "
+                  "administrators and for the server's own machine. Try again later.",
+                  logIn("127.0.0.4", "carl"));
         EXPECT_EQ("", logIn("127.0.0.5", "root"));
-        EXPECT_EQ(TotalRefusal, logIn("127.0.0.5", "root"));
+        EXPECT_EQ("The server already has 3 sessions, the most it allows from another machine; 1 more is kept for the "
+                  "server's own machine. Try again later.",
+                  logIn("127.0.0.5", "root"));
         EXPECT_EQ(server_.GetSessionCount(), 3u);
     }
 }

@@ -300,6 +300,76 @@ namespace
         EXPECT_TRUE(refused.TakeEnded(start + RefusedLogins::Window, true).empty());
     }
 
+    TEST_F(UserReportTest, ADayOfRefusedLoginsFromAHundredAddressesGrowsTheReportByAFewMegabytesAtMost)
+    {
+        using Vantorel::Host::RefusedLogins;
+        const std::filesystem::path path = folder_.Path() / "day.userreport";
+        // A clock that the refusals move on: a day passes in a moment.
+        RefusedLogins::Clock::time_point now = RefusedLogins::Clock::now();
+        const RefusedLogins::Clock::time_point end = now + std::chrono::hours(24);
+        std::uint64_t refusals = 0;
+        {
+            UserReport report(path.wstring(), logPath_.wstring(), [&now]() { return now; });
+            // Each of 100 addresses is refused every 20 s, with the longest name and text a record keeps.
+            const std::string name(2 * RefusedLogins::MaximumNameBytes, '<');
+            const std::string text(2 * RefusedLogins::MaximumTextBytes, '"');
+            for (; now < end; now += std::chrono::milliseconds(200))
+            {
+                const int address = static_cast<int>(refusals % 100);
+                report.ReportLoginFailure(name, "10.0." + std::to_string(address) + ".1:40000", text);
+                ++refusals;
+            }
+        }
+        const std::uintmax_t size = std::filesystem::file_size(path);
+        EXPECT_LT(size, 4u * 1024u * 1024u) << refusals << " refusals";
+        EXPECT_GT(size, 24u * RefusedLogins::BytesPerPeriod) << "every hour has its room";
+
+        // Every refusal is counted: in full, in a minute's sum or in an hour's.
+        std::ifstream stream(path, std::ios::binary);
+        std::uint64_t counted = 0;
+        std::size_t hourSums = 0;
+        for (std::string line; std::getline(stream, line);)
+        {
+            tinyxml2::XMLDocument document;
+            ASSERT_EQ(tinyxml2::XML_SUCCESS, document.Parse(line.c_str(), line.size()));
+            std::vector<UserReportLogInformation> records;
+            UserReportLogInformation::ReadXml(document.RootElement(), records);
+            ASSERT_EQ(1u, records.size());
+            const std::string& message = records.front().message;
+            const std::size_t more = message.find(" more refused login");
+            if (more == std::string::npos)
+                ++counted;
+            else
+                counted += std::stoull(message.substr(0, more));
+            hourSums += message.find("within the hour") != std::string::npos ? 1 : 0;
+        }
+        EXPECT_EQ(refusals, counted);
+        EXPECT_EQ(24u, hourSums);
+    }
+
+    TEST(RefusedLoginsTest, BeyondAPeriodsRoomRefusalsAndWindowSumsJoinThePeriodsSum)
+    {
+        using Vantorel::Host::RefusedLogins;
+        RefusedLogins refused;
+        const RefusedLogins::Clock::time_point start = RefusedLogins::Clock::now();
+        EXPECT_TRUE(refused.Admit("10.0.0.1", "anna", start));
+        EXPECT_FALSE(refused.Admit("10.0.0.1", "bert", start));
+        refused.NoteWritten(RefusedLogins::BytesPerPeriod);
+        EXPECT_FALSE(refused.Admit("10.0.0.2", "carl", start)) << "no room left in the period";
+        // The window's sum has no room either: it waits for the period's.
+        EXPECT_TRUE(refused.TakeEnded(start + RefusedLogins::Window).empty());
+        EXPECT_FALSE(refused.Admit("10.0.0.3", "dora", start + RefusedLogins::Window));
+
+        const std::vector<RefusedLogins::Sum> sums = refused.TakeEnded(start + RefusedLogins::Period);
+        ASSERT_EQ(sums.size(), 1u);
+        EXPECT_TRUE(sums[0].ofPeriod);
+        EXPECT_EQ(sums[0].address, "");
+        EXPECT_EQ(sums[0].count, 3u);
+        EXPECT_EQ(sums[0].lastUserName, "dora");
+        // The next period has its room again.
+        EXPECT_TRUE(refused.Admit("10.0.0.1", "anna", start + RefusedLogins::Period));
+    }
+
     TEST(RefusedLoginsTest, EndpointsGiveTheirAddress)
     {
         using Vantorel::Host::RefusedLogins;

@@ -75,6 +75,8 @@ namespace Vantorel::Core::Server::Session
         remoteEndpoint_ = socket->GetRemoteEndpoint().ToString();
         remoteAddress_ = socket->GetRemoteEndpoint().GetHost();
         stream_ = tls.Accept(socket, Common::Rpc::ControlChannelReceiveTimeoutMilliseconds);
+        if (startProgress_)
+            startProgress_(StartStep::Secured);
         Pal::Network::SslStream* const stream = stream_.get();
         rpc_ = std::make_unique<Common::Rpc::RpcSession>(
             [stream]() { return stream->Read(); }, [stream](const std::string& text) { stream->Write(text); },
@@ -100,6 +102,8 @@ namespace Vantorel::Core::Server::Session
     {
         // Read with the login size limit: nobody may make the server hold more before logging in.
         const std::string requestText = rpc_->ReadRequest();
+        if (startProgress_)
+            startProgress_(StartStep::RequestRead);
         tinyxml2::XMLDocument document;
         const tinyxml2::XMLElement* const methodElement =
             Common::Rpc::ParsePayloadElement(requestText, true, &document);

@@ -85,6 +85,15 @@ namespace Vantorel::Core::Server::Session
         void SetLoginThrottle(LoginThrottle* throttle) { loginThrottle_ = throttle; }
         // Before Start: tells a login waiting for its turn that the server has let the connection go.
         void SetLoginAbandoned(std::function<bool()> abandoned) { loginAbandoned_ = std::move(abandoned); }
+        // How far a connection has come in Start.
+        enum class StartStep
+        {
+            Secured,    // its TLS handshake is done
+            RequestRead // its first request is read whole
+        };
+        // Before Start: told of each step as the connection makes it (on Start's thread); none by
+        // default.
+        void SetStartProgress(std::function<void(StartStep)> progress) { startProgress_ = std::move(progress); }
         // Before Start: the slots a login must take one of; none (no limit) by default. The session
         // holds its slot until its connection is over: its loop ends, it is closed or destroyed.
         void SetSessionSlots(SessionSlots* sessionSlots) { sessionSlots_ = sessionSlots; }
@@ -199,6 +208,7 @@ namespace Vantorel::Core::Server::Session
         std::function<void()> onEnded_;
         LoginThrottle* loginThrottle_ = nullptr;
         std::function<bool()> loginAbandoned_;
+        std::function<void(StartStep)> startProgress_;
         SessionSlots* sessionSlots_ = nullptr;
         Types::IO::PackedFileList pendingDownload_;
         Snapshots clientJobs_;

@@ -92,8 +92,7 @@ namespace Vantorel::Core::Server::Session
             // Last of the checks, so that a refused password never costs a slot.
             if (settings.sessionSlots != nullptr)
                 login.slot = settings.sessionSlots->Take(
-                    request.username, login.isAdministrator || settings.fromServerMachine ? SessionSlots::Reserve::MayUse
-                                                                                         : SessionSlots::Reserve::Kept);
+                    request.username, SessionSlots::Login{login.isAdministrator, settings.fromServerMachine});
 
             const Common::Rpc::AuthenticationResponse response(
                 request.messageID, Types::SenderSoftwareVersion, settings.serverId.GetGuid(),

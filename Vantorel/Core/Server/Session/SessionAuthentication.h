@@ -37,8 +37,8 @@ namespace Vantorel::Core::Server::Session
         // out, the server closes): a login waiting for its turn then gives up. Optional.
         std::function<bool()> abandoned;
         SessionSlots* sessionSlots = nullptr; // limits the sessions when given
-        // The client runs on the server's own machine: its login may use the reserved session slots,
-        // as an administrator's may.
+        // The client runs on the server's own machine: its login may use the session slots kept for
+        // that machine.
         bool fromServerMachine = false;
     };
 
@@ -74,9 +74,10 @@ namespace Vantorel::Core::Server::Session
     // meanwhile fails the call without an answer or a report. Every failure of the check counts as a
     // failure with the throttle: a login that fails after it (its answer could not be written, no
     // slot was left) does not. With session slots an accepted login takes one before it is answered
-    // (a reserved one only for an administrator or a client on the server's machine); when none is
-    // left the login is reported as a failure, logged as a warning and answered with the reason,
-    // which names the limit reached (the client proved its password, so it may know).
+    // (a kept one only as SessionSlots allows: the administrators' for an administrator, the
+    // machine's for a client on it); when none is left the login is reported as a failure, logged as
+    // a warning and answered with the reason, which names the limit reached (the client proved its
+    // password, so it may know).
     std::optional<SessionLogin> HandleAuthentication(const Common::Rpc::AuthenticationRequest& request,
                                                      const LoginSettings& settings,
                                                      IInitialAuthenticationCallbacksForRpc& authentication,

@@ -19,11 +19,26 @@ namespace Vantorel::Core::Server::Session
     // Counts the server's live sessions, per user name (in any letter case) and in total, against
     // the limits. A login takes a slot before it is answered and its session gives the slot back when
     // its connection is over, so that only live sessions count and two logins at once cannot both
-    // take the last slot. All counts are under the mutex of a state that the slots share, so a slot
-    // may outlive this object.
+    // take the last slot.
+    //
+    // Of the total, some slots are kept for administrators (from any address) and some for logins
+    // from the server's own machine (of any account): each kind of login takes an ordinary slot
+    // first and a kept one only when none is left, and gives back the kind of slot it took. So
+    // ordinary accounts never keep an administrator out, however many sessions they open from the
+    // server's machine, and logins from elsewhere never keep the machine's own out.
+    //
+    // All counts are under the mutex of a state that the slots share, so a slot may outlive this
+    // object.
     class SessionSlots
     {
     public:
+        // Who logs in, for the slots kept back.
+        struct Login
+        {
+            bool administrator = false;
+            bool fromServerMachine = false;
+        };
+
         // One session's place in the counts; moving hands it on, Release or destruction gives it back.
         class Slot
         {
@@ -42,10 +57,11 @@ namespace Vantorel::Core::Server::Session
         private:
             friend class SessionSlots;
             struct State;
-            Slot(std::shared_ptr<State> state, std::string userKey);
+            Slot(std::shared_ptr<State> state, std::string userKey, int pool);
 
             std::shared_ptr<State> state_;
             std::string userKey_;
+            int pool_ = 0;
         };
 
         SessionSlots();
@@ -57,24 +73,17 @@ namespace Vantorel::Core::Server::Session
         void SetLimits(const SessionLimits& limits);
         SessionLimits GetLimits() const;
 
-        // Whether a login may take one of the slots kept back from ordinary logins.
-        enum class Reserve
-        {
-            Kept,  // an ordinary login: the reserved slots are not for it
-            MayUse // an administrator, or a client on the server's own machine
-        };
-
-        // The slots of the total kept for logins that may use the reserve: a sixteenth of the total,
-        // at least one once the total is 2 or more, so that ordinary accounts can never keep an
-        // administrator out.
-        static std::int32_t ReservedOf(std::int32_t total);
+        // The slots of the total kept for administrators and for the server's own machine: a
+        // sixteenth of the total each, at least one each while an ordinary slot is left beside them.
+        static std::int32_t KeptForAdministrators(std::int32_t total);
+        static std::int32_t KeptForServerMachine(std::int32_t total);
 
         // A slot for a new session of the user, or SessionLimitReached with a text for the client
-        // when the user, or the server (for an ordinary login: all but the reserved slots), already
-        // holds as many sessions as allowed.
-        Slot Take(const std::string& userName, Reserve reserve);
+        // when the user, or the server (of the slots this login may take), already holds as many
+        // sessions as allowed; the text names that limit.
+        Slot Take(const std::string& userName, Login login);
         // Any slot of the total.
-        Slot Take(const std::string& userName) { return Take(userName, Reserve::MayUse); }
+        Slot Take(const std::string& userName) { return Take(userName, Login{true, true}); }
 
         std::int32_t CountOf(const std::string& userName) const;
         std::int32_t Total() const;

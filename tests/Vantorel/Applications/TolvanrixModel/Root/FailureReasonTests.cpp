@@ -38,14 +38,15 @@ namespace
 
     using Vantorel::Core::Server::Session::SessionSlots;
 
-    std::string SessionLimitText(std::int32_t perUser, std::int32_t total, int taken, const std::string& user)
+    std::string SessionLimitText(std::int32_t perUser, std::int32_t total, int taken, const std::string& user,
+                                 SessionSlots::Login login = {true, true})
     {
         SessionSlots slots;
         slots.SetLimits({perUser, total});
         std::vector<SessionSlots::Slot> held;
         for (int i = 0; i < taken; ++i)
-            held.push_back(slots.Take("someone" + std::to_string(i % 2)));
-        return TextOf([&] { slots.Take(user); });
+            held.push_back(slots.Take("someone" + std::to_string(i % 2), login));
+        return TextOf([&] { slots.Take(user, login); });
     }
 }
 
@@ -73,6 +74,10 @@ TEST(FailureReasonTests, TheFailuresTheProgramWordsAreToldByKindWithTheirFields)
         {"one user's single session", SessionLimitText(1, 10, 1, "someone0"), FailureKind::UserSessionLimit,
          {"someone0", "1"}},
         {"the server's sessions", SessionLimitText(5, 3, 3, "other"), FailureKind::ServerSessionLimit, {"3"}},
+        {"the server's sessions for ordinary accounts", SessionLimitText(16, 16, 14, "other", {false, false}),
+         FailureKind::ServerSessionLimit, {"14"}},
+        {"the server's sessions for ordinary accounts on its machine", SessionLimitText(16, 16, 15, "other", {false, true}),
+         FailureKind::ServerSessionLimit, {"15"}},
         {"nothing listening", notListening, FailureKind::ServerNotListening, {"127.0.0.1", std::to_string(closedPort)}},
         {"two items at one path",
          "Two of the items to upload arrive at the same path: \"in/a b.txt\"; send them separately or rename one.",

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -19,7 +21,9 @@
 namespace
 {
     using namespace ServerMainTests;
+    using Vantorel::Core::Server::AddressStanding;
     using Vantorel::Core::Server::PendingConnections;
+    using Stage = PendingConnections::Stage;
     using Clock = std::chrono::steady_clock;
 
     // A connected pair of loopback TCP sockets.
@@ -34,6 +38,24 @@ namespace
             server = listening->Accept(5);
         }
 
+        void SendByte()
+        {
+            const char byte = 'x';
+            Pal::Network::NetworkError error;
+            client->Send(&byte, 1, &error);
+        }
+
+        // Whether the server's end closed the connection: the client's next read finds its end.
+        bool ClientSeesEnd()
+        {
+            pollfd entry = {client->GetDescriptor(), POLLIN, 0};
+            if (::poll(&entry, 1, static_cast<int>(std::chrono::milliseconds(WaitLimit).count())) <= 0)
+                return false;
+            char byte = 0;
+            Pal::Network::NetworkError error;
+            return client->Receive(&byte, 1, &error) <= 0;
+        }
+
         std::unique_ptr<Pal::Network::Socket> client;
         std::unique_ptr<Pal::Network::Socket> server;
     };
@@ -41,18 +63,32 @@ namespace
     class PendingConnectionsTest : public ::testing::Test
     {
     protected:
+        std::uint32_t PenaltyOf(const std::string& address)
+        {
+            return standing_->PenaltyOf(standing_->KeyOf(address), Clock::now());
+        }
+
+        void Penalize(const std::string& address, std::uint32_t amount)
+        {
+            standing_->AddWaste(standing_->KeyOf(address), Clock::now(), amount);
+        }
+
         Pal::Network::NetworkInitializer network_;
+        const std::shared_ptr<AddressStanding> standing_ = std::make_shared<AddressStanding>();
     };
 
-    // Work that holds its connection until it is released or shut down, and notes which were shut down.
+    // Work that moves its connection on to a stage and holds it until released or shut down, and
+    // notes which were shut down.
     class Tracker
     {
     public:
-        PendingConnections::Work Holder(const std::string& name, bool heedsShutdown = true)
+        PendingConnections::Work Holder(const std::string& name, Stage stage = Stage::Hello, bool heedsShutdown = true)
         {
-            return [this, name, heedsShutdown](const PendingConnections::Connection& connection) {
+            return [this, name, stage, heedsShutdown](PendingConnections::Connection& connection) {
+                connection.Advance(stage);
                 std::unique_lock<std::mutex> lock(mutex_);
                 ++running_;
+                started_.push_back(name);
                 changed_.notify_all();
                 while (!released_ && !(heedsShutdown && connection.IsOver()))
                     changed_.wait_for(lock, std::chrono::milliseconds(10));
@@ -82,95 +118,134 @@ namespace
             return changed_.wait_for(lock, WaitLimit, [&]() { return running_ == count; });
         }
 
+        bool WaitForStarted(const std::vector<std::string>& names)
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            return changed_.wait_for(lock, WaitLimit, [&]() { return started_ == names; });
+        }
+
     private:
         std::mutex mutex_;
         std::condition_variable changed_;
         int running_ = 0;
         bool released_ = false;
+        std::vector<std::string> started_;
         std::vector<std::string> shutDown_;
     };
 
-    TEST_F(PendingConnectionsTest, BeyondTheCapsTheOldestOfTheBusiestAddressMakesRoomForTheNewcomer)
+    TEST_F(PendingConnectionsTest, AWorkingNewcomerTakesTheWorstPlaceUnlessEveryHolderIsBetter)
     {
-        // 8 in total, 2 of them kept for addresses with nothing pending; 3 from one address.
         // Made first, so that the set's end, which waits for its tasks, comes before the tracker's.
         Tracker tracker;
-        PendingConnections pending(8, 3, std::chrono::minutes(1));
-        const auto start = [&](const std::string& address, const std::string& name) {
-            return pending.Start(address, nullptr, tracker.Holder(name));
+        // Connections without a TCP socket work at once. Three working places, two per address.
+        PendingConnections pending(4, 3, 2, std::chrono::minutes(1), standing_);
+        const auto start = [&](const std::string& address, const std::string& name, Stage stage) {
+            return pending.Start(address, nullptr, tracker.Holder(name, stage));
         };
-        for (const char* name : {"a1", "a2", "a3"})
-            ASSERT_TRUE(start("10.0.0.1", name));
+        Penalize("10.0.0.9", 5);
+        ASSERT_TRUE(start("10.0.0.1", "a1", Stage::Request));
+        ASSERT_TRUE(start("10.0.0.2", "b1", Stage::Secured));
+        ASSERT_TRUE(start("10.0.0.3", "c1", Stage::Hello));
         ASSERT_TRUE(tracker.WaitForRunning(3));
 
-        // At its own cap, an address replaces its own oldest.
-        EXPECT_TRUE(start("10.0.0.1", "a4"));
-        EXPECT_TRUE(tracker.WaitForShutDown({"a1"}));
-        EXPECT_TRUE(start("10.0.0.2", "b1"));
-        EXPECT_TRUE(start("10.0.0.2", "b2"));
-        EXPECT_TRUE(start("10.0.0.3", "c1"));
-        EXPECT_EQ(6u, pending.GetCount());
-        // Only the reserve is left: an address with something pending takes the busiest one's oldest...
-        EXPECT_TRUE(start("10.0.0.3", "c2"));
-        EXPECT_TRUE(tracker.WaitForShutDown({"a1", "a2"}));
-        EXPECT_EQ(6u, pending.GetCount());
-        // ... while addresses with nothing pending use the reserve.
-        EXPECT_TRUE(start("10.0.0.4", "d1"));
-        EXPECT_TRUE(start("10.0.0.5", "e1"));
-        EXPECT_EQ(8u, pending.GetCount());
-        // All taken: of the equally busy addresses, the one whose oldest waits longest gives way.
-        EXPECT_TRUE(start("10.0.0.6", "f1"));
-        EXPECT_TRUE(tracker.WaitForShutDown({"a1", "a2", "a3"}));
-        EXPECT_EQ(8u, pending.GetCount());
+        // An address that wasted more than what every holder's progress earns finds no place...
+        EXPECT_FALSE(start("10.0.0.9", "refused", Stage::Hello));
+        // ... a clean one takes the place of the one that showed least, of equals the oldest...
+        EXPECT_TRUE(start("10.0.0.4", "d1", Stage::Hello));
+        EXPECT_TRUE(tracker.WaitForShutDown({"c1"}));
+        // ... and of the ones that showed more, the one whose address wasted most gives way first.
+        ASSERT_TRUE(WaitUntil([&]() { return PenaltyOf("10.0.0.3") == 1; })) << "a connection given up counts as waste";
+        Penalize("10.0.0.1", 4);
+        EXPECT_TRUE(start("10.0.0.5", "e1", Stage::Hello));
+        EXPECT_TRUE(tracker.WaitForShutDown({"c1", "a1"}));
+        EXPECT_TRUE(start("10.0.0.5", "e2", Stage::Request));
+        EXPECT_TRUE(tracker.WaitForShutDown({"c1", "a1", "d1"}));
 
-        // Finished work frees its places.
+        // At its address's cap, a newcomer takes the place of its own address's worst, however
+        // wasteful another address is.
+        Penalize("10.0.0.2", 10);
+        EXPECT_TRUE(start("10.0.0.5", "e3", Stage::Hello));
+        EXPECT_TRUE(tracker.WaitForShutDown({"c1", "a1", "d1", "e1"}));
+        EXPECT_EQ(3u, pending.GetCount());
+
+        // Work that succeeded counts nothing against its address; finished work frees its places.
+        EXPECT_TRUE(pending.Start("10.0.0.6", nullptr, [](PendingConnections::Connection& connection) {
+            connection.Succeed();
+        }));
         tracker.Release();
         ASSERT_TRUE(WaitUntil([&]() { return pending.GetCount() == 0; }));
-        EXPECT_TRUE(pending.Start("10.0.0.1", nullptr, [](const PendingConnections::Connection&) {}));
+        EXPECT_EQ(0u, PenaltyOf("10.0.0.6"));
         pending.Close();
-        EXPECT_FALSE(pending.Start("10.0.0.1", nullptr, [](const PendingConnections::Connection&) {}))
+        EXPECT_FALSE(pending.Start("10.0.0.1", nullptr, [](PendingConnections::Connection&) {}))
             << "nothing starts after Close";
         pending.Open();
-        EXPECT_TRUE(pending.Start("10.0.0.1", nullptr, [](const PendingConnections::Connection&) {}));
+        EXPECT_TRUE(pending.Start("10.0.0.1", nullptr, [](PendingConnections::Connection&) {}));
     }
 
-    TEST_F(PendingConnectionsTest, AnAddressThatChurnsGivesWayButALoneNewcomerIsNeverShutDown)
+    TEST_F(PendingConnectionsTest, ConnectionsThatSentNothingWaitApartAndGiveWayToCleanerNewcomers)
     {
         Tracker tracker;
-        PendingConnections pending(3, 3, std::chrono::minutes(1));
+        // Two silent places and two working ones.
+        PendingConnections pending(2, 2, 2, std::chrono::minutes(1), standing_);
+        std::vector<std::unique_ptr<SocketPair>> pairs;
         const auto start = [&](const std::string& address, const std::string& name) {
-            return pending.Start(address, nullptr, tracker.Holder(name));
+            pairs.push_back(std::make_unique<SocketPair>());
+            // The work owns its socket, as the server's do.
+            std::shared_ptr<Pal::Network::Socket> socket = std::move(pairs.back()->server);
+            PendingConnections::Work hold = tracker.Holder(name);
+            return pending.Start(address, socket.get(), [socket, hold](PendingConnections::Connection& connection) {
+                hold(connection);
+            });
         };
-        ASSERT_TRUE(start("10.0.0.1", "a1"));
-        ASSERT_TRUE(start("10.0.0.2", "b1"));
-        ASSERT_TRUE(start("10.0.0.3", "c1"));
-        ASSERT_TRUE(tracker.WaitForRunning(3));
-        // Only lone newcomers wait: a fourth address is refused rather than put one of them out.
-        EXPECT_FALSE(start("10.0.0.4", "d1"));
+        Penalize("10.0.0.9", 5);
+        ASSERT_TRUE(start("10.0.0.1", "s1"));
+        ASSERT_TRUE(start("10.0.0.2", "s2"));
+        EXPECT_EQ(2u, pending.GetSilentCount());
 
-        // An address that starts again and again is the busiest even with one pending: it gives way
-        // to itself...
-        EXPECT_TRUE(start("10.0.0.1", "a2"));
-        EXPECT_TRUE(tracker.WaitForShutDown({"a1"}));
-        EXPECT_TRUE(start("10.0.0.1", "a3"));
-        EXPECT_TRUE(tracker.WaitForShutDown({"a1", "a2"}));
-        // ... and to a newcomer from elsewhere...
-        EXPECT_TRUE(start("10.0.0.5", "e1"));
-        EXPECT_TRUE(tracker.WaitForShutDown({"a1", "a2", "a3"}));
-        // ... but takes no place from the lone newcomers that are left.
-        EXPECT_FALSE(start("10.0.0.1", "a4"));
+        // A newcomer from an address that wasted more than they is refused; a clean one takes the
+        // oldest's place, which ends without its work ever running and counts against its address.
+        EXPECT_FALSE(start("10.0.0.9", "refused"));
+        EXPECT_TRUE(start("10.0.0.3", "s3"));
+        EXPECT_TRUE(pairs[0]->ClientSeesEnd());
+        EXPECT_EQ(1u, PenaltyOf("10.0.0.1"));
+        EXPECT_EQ(5u, PenaltyOf("10.0.0.9")) << "a refused newcomer counts nothing";
+
+        // Its first bytes put a connection to work...
+        pairs[1]->SendByte();
+        ASSERT_TRUE(tracker.WaitForStarted({"s2"}));
+        EXPECT_EQ(1u, pending.GetSilentCount());
+        // ... where no number of silent newcomers puts it out.
+        for (int newcomer = 0; newcomer < 6; ++newcomer)
+            EXPECT_TRUE(start("10.0.1." + std::to_string(newcomer), "silent"));
+        EXPECT_EQ(2u, pending.GetSilentCount());
         EXPECT_EQ(3u, pending.GetCount());
+
+        // One whose bytes came with it works at once.
+        pairs.push_back(std::make_unique<SocketPair>());
+        pairs.back()->SendByte();
+        ASSERT_TRUE(WaitUntil([&]() {
+            pollfd entry = {pairs.back()->server->GetDescriptor(), POLLIN, 0};
+            return ::poll(&entry, 1, 0) > 0;
+        }));
+        std::shared_ptr<Pal::Network::Socket> ready = std::move(pairs.back()->server);
+        PendingConnections::Work hold = tracker.Holder("ready");
+        EXPECT_TRUE(pending.Start("10.0.0.4", ready.get(), [ready, hold](PendingConnections::Connection& connection) {
+            hold(connection);
+        }));
+        ASSERT_TRUE(tracker.WaitForStarted({"s2", "ready"}));
         tracker.Release();
+        pending.Close();
+        EXPECT_EQ(0u, pending.GetCount());
     }
 
     TEST_F(PendingConnectionsTest, ConnectionsShutDownButStillRunningBoundTheTasks)
     {
         // Made first, so that the set's end, which waits for its tasks, comes before the tracker's.
         Tracker tracker;
-        PendingConnections pending(2, 2, std::chrono::minutes(1));
-        // Work that does not notice its shutdown keeps its task: at most twice the total run.
+        PendingConnections pending(2, 2, 2, std::chrono::minutes(1), standing_);
+        // Work that does not notice its shutdown keeps its task: at most twice the working places run.
         for (int connection = 0; connection < 4; ++connection)
-            EXPECT_TRUE(pending.Start("10.0.0.1", nullptr, tracker.Holder("stuck", false)));
+            EXPECT_TRUE(pending.Start("10.0.0.1", nullptr, tracker.Holder("stuck", Stage::Hello, false)));
         ASSERT_TRUE(tracker.WaitForRunning(4));
         EXPECT_EQ(2u, pending.GetCount());
         EXPECT_FALSE(pending.Start("10.0.0.2", nullptr, tracker.Holder("refused")));
@@ -179,46 +254,85 @@ namespace
         EXPECT_TRUE(WaitUntil([&]() { return pending.Start("10.0.0.2", nullptr, tracker.Holder("later")); }));
     }
 
-    TEST_F(PendingConnectionsTest, AConnectionIsShutDownAtItsDeadline)
+    TEST_F(PendingConnectionsTest, AConnectionIsShutDownAtItsDeadlineWhetherAtWorkOrSilent)
     {
-        PendingConnections pending(8, 8, std::chrono::milliseconds(300));
-        SocketPair pair;
+        PendingConnections pending(8, 8, 8, std::chrono::milliseconds(300), standing_);
+        SocketPair working;
+        working.SendByte();
+        SocketPair silent;
         std::promise<int> received;
-        Pal::Network::Socket* server = pair.server.get();
+        Pal::Network::Socket* server = working.server.get();
         const auto start = Clock::now();
-        ASSERT_TRUE(pending.Start("127.0.0.1", server, [&](const PendingConnections::Connection&) {
+        ASSERT_TRUE(pending.Start("127.0.0.1", server, [&](PendingConnections::Connection&) {
             // Blocks without a time-out of its own: only the shutdown ends it.
-            char byte = 0;
+            char bytes[2] = {};
             Pal::Network::NetworkError error;
-            received.set_value(server->Receive(&byte, 1, &error));
+            server->Receive(bytes, 1, &error);
+            received.set_value(server->Receive(bytes + 1, 1, &error));
         }));
+        std::shared_ptr<Pal::Network::Socket> silentSocket = std::move(silent.server);
+        ASSERT_TRUE(pending.Start("127.0.0.2", silentSocket.get(),
+                                  [silentSocket](PendingConnections::Connection&) { ADD_FAILURE() << "never runs"; }));
+        silentSocket.reset();
         std::future<int> result = received.get_future();
         ASSERT_EQ(std::future_status::ready, result.wait_for(WaitLimit));
         EXPECT_LE(result.get(), 0);
         EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(250));
-        ASSERT_TRUE(WaitUntil([&]() { return pending.GetCount() == 0; }));
+        EXPECT_TRUE(silent.ClientSeesEnd());
+        ASSERT_TRUE(WaitUntil([&]() { return PenaltyOf("127.0.0.1") == 1; }));
+        EXPECT_EQ(0u, pending.GetCount());
+        EXPECT_EQ(1u, PenaltyOf("127.0.0.2"));
     }
 
-    TEST_F(PendingConnectionsTest, CloseShutsEveryConnectionDownCancelsTheRestAndWaits)
+    TEST_F(PendingConnectionsTest, CloseEndsEveryConnectionCancelsTheRestAndWaits)
     {
-        PendingConnections pending(8, 8, std::chrono::hours(1));
+        PendingConnections pending(8, 8, 8, std::chrono::hours(1), standing_);
         SocketPair pair;
+        pair.SendByte();
         Pal::Network::Socket* server = pair.server.get();
         std::atomic<int> ended{0};
-        ASSERT_TRUE(pending.Start("127.0.0.1", server, [&](const PendingConnections::Connection&) {
-            char byte = 0;
+        ASSERT_TRUE(pending.Start("127.0.0.1", server, [&](PendingConnections::Connection&) {
+            char bytes[2] = {};
             Pal::Network::NetworkError error;
-            server->Receive(&byte, 1, &error);
+            server->Receive(bytes, 1, &error);
+            server->Receive(bytes + 1, 1, &error);
             ++ended;
         }));
         Tracker tracker;
         ASSERT_TRUE(pending.Start("127.0.0.2", nullptr, tracker.Holder("held")));
         ASSERT_TRUE(tracker.WaitForRunning(1));
+        SocketPair silent;
+        std::shared_ptr<Pal::Network::Socket> silentSocket = std::move(silent.server);
+        ASSERT_TRUE(pending.Start("127.0.0.3", silentSocket.get(), [silentSocket](PendingConnections::Connection&) {}));
+        silentSocket.reset();
 
         const auto start = Clock::now();
         pending.Close();
         EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
         EXPECT_EQ(1, ended.load());
+        EXPECT_TRUE(silent.ClientSeesEnd());
         EXPECT_EQ(0u, pending.GetCount());
+        // A closing server's connections count against nobody.
+        EXPECT_EQ(0u, PenaltyOf("127.0.0.3"));
+    }
+
+    TEST(AddressStandingTest, PenaltiesAddUpPerAddressAndFadeByHalfEachHalfLife)
+    {
+        AddressStanding standing;
+        const Clock::time_point start = Clock::now();
+        const AddressStanding::Key wasteful = standing.KeyOf("10.0.0.1");
+        for (int waste = 0; waste < 8; ++waste)
+            standing.AddWaste(wasteful, start);
+        // Thousands of other wasteful addresses leave a clean one clean.
+        for (int address = 0; address < 4000; ++address)
+            standing.AddWaste(standing.KeyOf("10.1." + std::to_string(address / 256) + "." + std::to_string(address % 256)),
+                              start, 3);
+        EXPECT_EQ(8u, standing.PenaltyOf(wasteful, start));
+        EXPECT_EQ(0u, standing.PenaltyOf(standing.KeyOf("10.0.0.2"), start));
+        EXPECT_EQ(4u, standing.PenaltyOf(wasteful, start + AddressStanding::HalfLife));
+        EXPECT_EQ(0u, standing.PenaltyOf(wasteful, start + 5 * AddressStanding::HalfLife));
+        // Each record draws its own key: the same address lands elsewhere.
+        AddressStanding other;
+        EXPECT_NE(standing.KeyOf("10.0.0.1").hash, other.KeyOf("10.0.0.1").hash);
     }
 }

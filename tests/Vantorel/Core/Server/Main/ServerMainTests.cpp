@@ -18,6 +18,8 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/epoll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -25,6 +27,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -569,19 +573,6 @@ namespace
         server_->Close();
     }
 
-    // Whether the connection has ended: its next read finds the end or fails.
-    bool HasEnded(ControlClient& client)
-    {
-        try
-        {
-            return client.Stream().Read().empty();
-        }
-        catch (const std::exception&)
-        {
-            return true;
-        }
-    }
-
     // Tasks that stop when told to, or once the test ends however it ends.
     struct Attackers
     {
@@ -596,7 +587,7 @@ namespace
         }
     };
 
-    TEST_F(ServerMainTest, ALoginFromAFreshAddressGetsInWhileSixtyFourAddressesThrottleAndChurn)
+    TEST_F(ServerMainTest, LoginsFromOneAddressGetInWhileSixtyFourAddressesThrottleAndChurn)
     {
         SetCallbacks();
         std::future<void> run = server_->Open(serverId_);
@@ -666,16 +657,22 @@ namespace
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
-        std::unique_ptr<ControlClient> bert = ControlClient::ConnectFrom("127.0.0.200", controlPort_);
-        ASSERT_NE(nullptr, bert);
-        std::string answer;
-        EXPECT_NO_THROW(answer = bert->Exchange(AuthenticationText("bert", "secret")));
-        EXPECT_EQ("", ExceptionMessage(answer));
+        // One address that logs in again and again (a client's retries, users behind one address)
+        // gets in every time.
+        for (int login = 0; login < 3; ++login)
+        {
+            SCOPED_TRACE(login);
+            std::unique_ptr<ControlClient> bert = ControlClient::ConnectFrom("127.0.0.200", controlPort_);
+            ASSERT_NE(nullptr, bert);
+            std::string answer;
+            EXPECT_NO_THROW(answer = bert->Exchange(AuthenticationText("bert", "secret")));
+            EXPECT_EQ("", ExceptionMessage(answer));
+        }
         attackers.stop = true;
         server_->Close();
     }
 
-    TEST_F(ServerMainTest, AUserWhoseLoginsAreLetGoWhileTheyWaitIsNotLockedOut)
+    TEST_F(ServerMainTest, ALoginWaitingForItsTurnIsNotLetGoForConnectionsThatSendNothing)
     {
         SetCallbacks();
         EXPECT_CALL(userReport_, ReportLoginFailure(_, _, _)).Times(::testing::AnyNumber());
@@ -693,32 +690,198 @@ namespace
                       ExceptionMessage(client->Exchange(AuthenticationText("guess" + std::to_string(failure), "no"))));
         }
 
-        // More times than her name may fail for free, her waiting login is let go for newcomers from
-        // her address.
-        for (int round = 0; round <= Server::Session::LoginThrottle::FreeFailuresPerName; ++round)
+        // While her login waits, her address opens more silent connections than it may keep: they
+        // give way to each other, never her login.
+        std::unique_ptr<ControlClient> anna = ControlClient::ConnectFrom(address, controlPort_);
+        ASSERT_NE(nullptr, anna);
+        anna->Send(AuthenticationText("anna", "secret"));
+        std::vector<int> silent;
+        for (std::size_t connection = 0; connection < 3 * Server::PendingConnectionsPerAddressLimit; ++connection)
+            silent.push_back(SilentConnection(address, controlPort_));
+        EXPECT_EQ("", ExceptionMessage(anna->Receive()));
+        for (const int descriptor : silent)
         {
-            std::unique_ptr<ControlClient> anna = ControlClient::ConnectFrom(address, controlPort_);
-            ASSERT_NE(nullptr, anna);
-            anna->Send(AuthenticationText("anna", "secret"));
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            std::vector<int> silent;
-            for (std::size_t connection = 0; connection < Server::PendingConnectionsPerAddressLimit; ++connection)
-                silent.push_back(SilentConnection(address, controlPort_));
-            EXPECT_TRUE(HasEnded(*anna));
-            for (const int descriptor : silent)
+            if (descriptor >= 0)
+                ::close(descriptor);
+        }
+        server_->Close();
+    }
+
+    // Silent connections from many loopback addresses (127.1.0.0 and up), each reconnecting as soon
+    // as the server ends it, on one thread, until stopped or for at most a minute.
+    class SilentChurn
+    {
+    public:
+        SilentChurn(int addressCount, int port) : port_(port)
+        {
+            task_ = std::async(std::launch::async, [this, addressCount]() { Run(addressCount); });
+        }
+        ~SilentChurn()
+        {
+            stop_ = true;
+            task_.wait();
+        }
+
+        // Connections the server ended so far.
+        int Ended() const { return ended_; }
+
+    private:
+        static std::string AddressOf(int index)
+        {
+            return "127.1." + std::to_string(index / 250) + "." + std::to_string(1 + index % 250);
+        }
+
+        int Open(int index) const
+        {
+            const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            if (descriptor < 0)
+                return -1;
+            sockaddr_in source{};
+            source.sin_family = AF_INET;
+            ::inet_pton(AF_INET, AddressOf(index).c_str(), &source.sin_addr);
+            sockaddr_in target{};
+            target.sin_family = AF_INET;
+            target.sin_port = htons(static_cast<std::uint16_t>(port_));
+            target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::bind(descriptor, reinterpret_cast<const sockaddr*>(&source), sizeof(source)) != 0 ||
+                (::connect(descriptor, reinterpret_cast<const sockaddr*>(&target), sizeof(target)) != 0 &&
+                 errno != EINPROGRESS))
+            {
+                ::close(descriptor);
+                return -1;
+            }
+            return descriptor;
+        }
+
+        void Run(int addressCount)
+        {
+            const int poll = ::epoll_create1(EPOLL_CLOEXEC);
+            std::vector<int> descriptors(static_cast<std::size_t>(addressCount), -1);
+            const auto open = [&](int index) {
+                const int descriptor = Open(index);
+                descriptors[static_cast<std::size_t>(index)] = descriptor;
+                if (descriptor < 0)
+                    return;
+                epoll_event event{};
+                event.events = EPOLLIN | EPOLLRDHUP;
+                event.data.u32 = static_cast<std::uint32_t>(index);
+                ::epoll_ctl(poll, EPOLL_CTL_ADD, descriptor, &event);
+            };
+            for (int index = 0; index < addressCount; ++index)
+                open(index);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+            std::array<epoll_event, 64> events{};
+            while (!stop_ && std::chrono::steady_clock::now() < deadline)
+            {
+                const int ready = ::epoll_wait(poll, events.data(), static_cast<int>(events.size()), 50);
+                for (int event = 0; event < ready; ++event)
+                {
+                    const int index = static_cast<int>(events[static_cast<std::size_t>(event)].data.u32);
+                    int& descriptor = descriptors[static_cast<std::size_t>(index)];
+                    ::close(descriptor);
+                    ++ended_;
+                    open(index);
+                }
+                // Addresses that could not connect try again.
+                for (int index = 0; index < addressCount; ++index)
+                {
+                    if (descriptors[static_cast<std::size_t>(index)] < 0)
+                        open(index);
+                }
+            }
+            for (const int descriptor : descriptors)
             {
                 if (descriptor >= 0)
                     ::close(descriptor);
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            ::close(poll);
         }
 
-        // Her next login waits for its turn and gets in; her name never counted a failure.
-        std::unique_ptr<ControlClient> anna = ControlClient::ConnectFrom(address, controlPort_);
-        ASSERT_NE(nullptr, anna);
-        EXPECT_EQ("", ExceptionMessage(anna->Exchange(AuthenticationText("anna", "secret"))));
-        EXPECT_FALSE(log_.Contains(Pal::Logging::Warning, "Repeated failed logins for user name 'anna' from "
-                                                          "127.0.0.7: further logins are delayed"));
+        const int port_;
+        std::atomic<bool> stop_{false};
+        std::atomic<int> ended_{0};
+        std::future<void> task_;
+    };
+
+    TEST_F(ServerMainTest, LoginsFromFreshAddressesGetInWhileHundredsOfAddressesChurn)
+    {
+        // Both ends of every connection are in this process.
+        rlimit descriptors{};
+        ASSERT_EQ(0, ::getrlimit(RLIMIT_NOFILE, &descriptors));
+        if (descriptors.rlim_cur < 4096 && descriptors.rlim_cur < descriptors.rlim_max)
+        {
+            descriptors.rlim_cur = std::min<rlim_t>(4096, descriptors.rlim_max);
+            ::setrlimit(RLIMIT_NOFILE, &descriptors);
+        }
+        SetCallbacks();
+        std::future<void> run = server_->Open(serverId_);
+        ASSERT_NE(nullptr, ConnectWhenListening(controlPort_));
+
+        // Five times as many addresses as there are silent places hold every one of them, and every
+        // connection that goes comes back at once: more addresses than a record of recent ones
+        // could hold, so that each looks like a newcomer.
+        const int addresses = static_cast<int>(5 * Server::SilentConnectionLimit);
+        SilentChurn churn(addresses, controlPort_);
+        ASSERT_TRUE(WaitUntil([&]() { return churn.Ended() >= addresses; }));
+
+        for (int login = 0; login < 8; ++login)
+        {
+            SCOPED_TRACE(login);
+            std::unique_ptr<ControlClient> client =
+                ControlClient::ConnectFrom("127.0.0." + std::to_string(100 + login), controlPort_);
+            ASSERT_NE(nullptr, client);
+            const std::string answer = client->Exchange(AuthenticationText("bert", "secret"));
+            EXPECT_EQ("", ExceptionMessage(answer));
+            client->Exchange(CloseControllerText(Pal::Guid::NewGuid()));
+        }
+        EXPECT_GE(churn.Ended(), addresses);
+        server_->Close();
+    }
+
+    TEST_F(ServerMainTest, OrdinarySessionsFromTheServersMachineLeaveTheAdministratorsLoginsWorking)
+    {
+        // Of 16 sessions, 1 is kept for administrators and 1 for the server's machine.
+        ON_CALL(configuration_, GetSessionLimits()).WillByDefault(Return(Server::SessionLimits{16, 16}));
+        SetCallbacks();
+        std::future<void> run = server_->Open(serverId_);
+        ASSERT_NE(nullptr, ConnectWhenListening(controlPort_));
+        const auto logIn = [this](const std::string& source, const std::string& userName) {
+            std::unique_ptr<ControlClient> client = ControlClient::ConnectFrom(source, controlPort_);
+            if (client == nullptr)
+                return std::make_pair(std::unique_ptr<ControlClient>(), std::string("no connection"));
+            const std::string refusal = ExceptionMessage(client->Exchange(AuthenticationText(userName, "secret")));
+            return std::make_pair(std::move(client), refusal);
+        };
+
+        std::vector<std::unique_ptr<ControlClient>> held;
+        for (int session = 0; session < 6; ++session)
+        {
+            auto [client, refusal] = logIn("127.0.0.9", "bob");
+            ASSERT_EQ("", refusal);
+            held.push_back(std::move(client));
+        }
+        // Eight ordinary sessions from the server's machine, and one more in its own kept slot.
+        for (int session = 0; session < 9; ++session)
+        {
+            auto [client, refusal] = logIn("127.0.0.1", "anna");
+            ASSERT_EQ("", refusal);
+            held.push_back(std::move(client));
+        }
+        EXPECT_EQ("The server already has 15 sessions, the most it allows ordinary accounts on its own machine; 1 "
+                  "more is kept for administrators. Try again later.",
+                  logIn("127.0.0.1", "anna").second);
+        EXPECT_EQ("The server already has 14 sessions, the most it allows ordinary accounts; 2 more are kept for "
+                  "administrators and for the server's own machine. Try again later.",
+                  logIn("127.0.0.9", "bob").second);
+
+        // An administrator gets in from another machine, and once that session is over, from this one.
+        auto [remote, remoteRefusal] = logIn("127.0.0.5", "root");
+        EXPECT_EQ("", remoteRefusal);
+        ASSERT_NE(nullptr, remote);
+        remote->Exchange(CloseControllerText(Pal::Guid::NewGuid()));
+        remote.reset();
+        ASSERT_TRUE(WaitUntil([&]() { return server_->GetSessionCount() == 15; }));
+        EXPECT_EQ("", logIn("127.0.0.1", "root").second);
         server_->Close();
     }
 }

@@ -417,10 +417,11 @@ namespace Vantorel::Core::Server::Session
             EXPECT_TRUE(written_.empty());
         }
 
-        TEST_F(SessionAuthenticationTests, TheReservedSessionSlotsAreForAdministratorsAndTheServersOwnMachine)
+        TEST_F(SessionAuthenticationTests, TheKeptSessionSlotsAreForAdministratorsAndTheServersOwnMachine)
         {
+            // One ordinary slot, held; one kept for administrators, one for the server's machine.
             SessionSlots slots;
-            slots.SetLimits(SessionLimits{5, 2});
+            slots.SetLimits(SessionLimits{5, 3});
             settings_.sessionSlots = &slots;
             const SessionSlots::Slot held = slots.Take("carl");
             struct Case
@@ -449,7 +450,8 @@ namespace Vantorel::Core::Server::Session
                 EXPECT_EQ(login.has_value(), c.admitted);
                 if (!c.admitted)
                 {
-                    EXPECT_EQ(Refusal(), "The server already has 1 session, the most it allows. Try again later.");
+                    EXPECT_EQ(Refusal(), "The server already has 1 session, the most it allows ordinary accounts; 2 more are "
+                                        "kept for administrators and for the server's own machine. Try again later.");
                 }
             }
         }

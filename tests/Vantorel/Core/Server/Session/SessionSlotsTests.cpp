@@ -66,32 +66,77 @@ namespace
         }
     }
 
-    TEST(SessionSlots, ASixteenthOfTheTotalIsKeptForLoginsThatMayUseTheReserve)
+    TEST(SessionSlots, AdministratorsAndTheServersMachineKeepSlotsThatNoOrdinaryLoginFromElsewhereTakes)
     {
         struct Case
         {
             std::int32_t total;
-            std::int32_t reserved;
+            std::int32_t administrators;
+            std::int32_t serverMachine;
         };
-        for (const Case& c : {Case{1, 0}, Case{2, 1}, Case{3, 1}, Case{16, 1}, Case{32, 2}, Case{128, 8}})
+        const SessionSlots::Login ordinary{false, false};
+        const SessionSlots::Login ordinaryOnServerMachine{false, true};
+        const SessionSlots::Login administrator{true, false};
+        const SessionSlots::Login administratorOnServerMachine{true, true};
+        for (const Case& c : {Case{1, 0, 0}, Case{2, 1, 0}, Case{3, 1, 1}, Case{16, 1, 1}, Case{32, 2, 2},
+                              Case{128, 8, 8}})
         {
             SCOPED_TRACE(c.total);
-            EXPECT_EQ(SessionSlots::ReservedOf(c.total), c.reserved);
+            EXPECT_EQ(SessionSlots::KeptForAdministrators(c.total), c.administrators);
+            EXPECT_EQ(SessionSlots::KeptForServerMachine(c.total), c.serverMachine);
             SessionSlots slots;
             slots.SetLimits(SessionLimits{c.total, c.total});
             std::vector<SessionSlots::Slot> held;
-            // Ordinary logins stop short of the reserve...
-            for (std::int32_t session = 0; session < c.total - c.reserved; ++session)
-                held.push_back(slots.Take("user" + std::to_string(session % 8), SessionSlots::Reserve::Kept));
-            EXPECT_EQ(FailureText([&]() { slots.Take("anna", SessionSlots::Reserve::Kept); }),
-                      "The server already has " + std::to_string(c.total - c.reserved) +
-                          (c.total - c.reserved == 1 ? " session" : " sessions") + ", the most it allows. Try again later.");
-            // ... which the others fill up to the total.
-            for (std::int32_t session = 0; session < c.reserved; ++session)
-                held.push_back(slots.Take("admin", SessionSlots::Reserve::MayUse));
-            EXPECT_THROW(slots.Take("admin", SessionSlots::Reserve::MayUse), SessionLimitReached);
+            // Ordinary logins from elsewhere stop short of both kept parts...
+            for (std::int32_t session = 0; session < c.total - c.administrators - c.serverMachine; ++session)
+                held.push_back(slots.Take("user" + std::to_string(session % 8), ordinary));
+            EXPECT_THROW(slots.Take("anna", ordinary), SessionLimitReached);
+            // ... ordinary ones on the server's machine take its part, and no more...
+            for (std::int32_t session = 0; session < c.serverMachine; ++session)
+                held.push_back(slots.Take("local", ordinaryOnServerMachine));
+            EXPECT_THROW(slots.Take("local", ordinaryOnServerMachine), SessionLimitReached);
+            // ... and administrators from anywhere still find theirs.
+            for (std::int32_t session = 0; session < c.administrators; ++session)
+                held.push_back(slots.Take("root", administrator));
+            EXPECT_THROW(slots.Take("root", administratorOnServerMachine), SessionLimitReached);
             EXPECT_EQ(slots.Total(), c.total);
         }
+    }
+
+    TEST(SessionSlots, ARefusalAtTheKeptSlotsNamesTheLimitThatLoginReached)
+    {
+        const SessionSlots::Login ordinary{false, false};
+        const SessionSlots::Login ordinaryOnServerMachine{false, true};
+        const SessionSlots::Login administrator{true, false};
+        const SessionSlots::Login administratorOnServerMachine{true, true};
+        SessionSlots slots;
+        slots.SetLimits(SessionLimits{128, 128});
+        std::vector<SessionSlots::Slot> held;
+        const auto fill = [&](std::int32_t count, SessionSlots::Login login) {
+            for (std::int32_t session = 0; session < count; ++session)
+                held.push_back(slots.Take("user" + std::to_string(session % 16), login));
+        };
+        const auto refusal = [&](SessionSlots::Login login) { return FailureText([&]() { slots.Take("anna", login); }); };
+
+        fill(112, ordinary);
+        EXPECT_EQ(refusal(ordinary), "The server already has 112 sessions, the most it allows ordinary accounts; 16 "
+                                     "more are kept for administrators and for the server's own machine. Try again later.");
+        fill(8, ordinaryOnServerMachine);
+        EXPECT_EQ(refusal(ordinaryOnServerMachine), "The server already has 120 sessions, the most it allows ordinary "
+                                                    "accounts on its own machine; 8 more are kept for administrators. "
+                                                    "Try again later.");
+        EXPECT_EQ(refusal(ordinary), "The server already has 112 sessions, the most it allows ordinary accounts; 16 "
+                                     "more are kept for administrators and for the server's own machine. Try again later.");
+        fill(8, administrator);
+        EXPECT_EQ(refusal(administrator), "The server already has 120 sessions, the most it allows from another machine; "
+                                          "8 more are kept for the server's own machine. Try again later.");
+        EXPECT_EQ(refusal(administratorOnServerMachine), "The server already has 128 sessions, the most it allows. Try "
+                                                         "again later.");
+
+        // A slot goes back to its own part: an administrator's that ends is no ordinary account's.
+        held.back().Release();
+        EXPECT_THROW(slots.Take("anna", ordinaryOnServerMachine), SessionLimitReached);
+        EXPECT_TRUE(slots.Take("root", administrator).IsHeld());
     }
 
     TEST(SessionSlots, AGivenBackSlotLetsTheNextLoginInOnceWhetherReleasedMovedOrDestroyed)
