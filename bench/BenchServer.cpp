@@ -6,9 +6,11 @@
 
 #include "Pal/Guid.h"
 #include "Pal/Network/NetworkInitializer.h"
+#include "Pal/SystemUtilities.h"
 #include "Vantorel/Core/Server/ServerTestSupport.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <iostream>
@@ -56,6 +58,9 @@ int main(int argc, char* argv[])
     ON_CALL(configuration, GetControlPort(_)).WillByDefault(Return(controlPort));
     ON_CALL(configuration, GetTcpDataPort(_)).WillByDefault(Return(tcpDataPort));
     ON_CALL(configuration, GetUdpDataPort()).WillByDefault(Return(udpDataPort));
+    // The requests' memory budget, as "vantorel.config" would set it; the default otherwise.
+    if (const char* budget = std::getenv("BENCH_REQUEST_MEMORY"))
+        ON_CALL(configuration, GetRequestMemoryBudget()).WillByDefault(Return(std::optional<std::uint64_t>(std::stoull(budget))));
     const auto authenticate = [](const auto&, const auto&, const std::string& userName, const std::string& password,
                                  const auto&, const auto&, UserAccountData& account, auto&) {
         account = MakeAccount(userName, true);
@@ -80,6 +85,8 @@ int main(int argc, char* argv[])
                 paths.push_back((share / relative).wstring());
         });
 
+    // As Vantoreld does, so that the server's memory is the real server's.
+    Pal::MapLargeHeapBlocksAlways();
     Pal::Network::NetworkInitializer network;
     Vantorel::Core::Server::ServerMain server;
     server.SetConfigurationCallback(&configuration);

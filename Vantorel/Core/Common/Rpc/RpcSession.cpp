@@ -13,14 +13,14 @@
 namespace Vantorel::Core::Common::Rpc
 {
     RpcSession::RpcSession(ControlChannelReader::ChunkReader chunkReader, Writer writer,
-                           std::size_t authenticatedMessageLimit, InFlightMessageBytes* budget)
+                           std::size_t authenticatedMessageLimit, MessageMemoryBudget* budget)
         : reader_(std::move(chunkReader), UnauthenticatedMessageLimit)
         , writer_(std::move(writer))
         , authenticatedMessageLimit_(authenticatedMessageLimit)
+        , budget_(budget)
     {
         Pal::CheckNotNull(writer_, "writer");
         Pal::CheckNonZeroSize(authenticatedMessageLimit_, "authenticatedMessageLimit");
-        reader_.SetInFlightBudget(budget);
     }
 
     std::string RpcSession::ReadRequest()
@@ -33,8 +33,9 @@ namespace Vantorel::Core::Common::Rpc
         writer_(text);
     }
 
-    void RpcSession::MarkAuthenticated()
+    void RpcSession::MarkAuthenticated(const std::string& account)
     {
+        reader_.SetMemoryBudget(budget_, account);
         reader_.SetMessageLimit(authenticatedMessageLimit_);
         reader_.SetMethodLimits([](const std::string& methodName) { return RequestLimitFor(methodName); });
     }
@@ -57,7 +58,7 @@ namespace Vantorel::Core::Common::Rpc
             }
             RpcResult result = ProcessOrAnswerInternalError(processor, request);
             // The client would drop the connection on such an answer; it learns why instead.
-            if (const std::optional<std::string> reason = WhyPeerWouldRefuse(result.response, "answer"))
+            if (const std::optional<std::string> reason = WhyClientWouldRefuseAnswer(result.response))
             {
                 PAL_LOG(Pal::Logging::Warning, "RPC answer not sent: " << *reason);
                 result.response = MakeExceptionResponse(*reason);

@@ -30,9 +30,10 @@ namespace Vantorel::Core::Common::Rpc
         using Writer = std::function<void(const std::string& text)>;
 
         // Requests are read with the login limit until MarkAuthenticated. A budget given is charged
-        // with every large request (ControlChannelReader::SetInFlightBudget) and outlives the session.
+        // with every large request once authenticated (ControlChannelReader::SetMemoryBudget) and
+        // outlives the session.
         RpcSession(ControlChannelReader::ChunkReader chunkReader, Writer writer,
-                   std::size_t authenticatedMessageLimit = MessageLimit, InFlightMessageBytes* budget = nullptr);
+                   std::size_t authenticatedMessageLimit = MessageLimit, MessageMemoryBudget* budget = nullptr);
 
         RpcSession(const RpcSession&) = delete;
         RpcSession& operator=(const RpcSession&) = delete;
@@ -42,13 +43,15 @@ namespace Vantorel::Core::Common::Rpc
         void WriteResponse(const std::string& text);
 
         // Raises the reader's limit from the login size to the authenticated one, for the requests
-        // whose method may carry lists (RequestLimitFor); every other one keeps its small limit.
-        void MarkAuthenticated();
+        // whose method may carry lists (RequestLimitFor); every other one keeps its small limit. Large
+        // requests are charged to the budget for the account (the user name).
+        void MarkAuthenticated(const std::string& account = std::string());
 
         // One turn of the loop: reads a request, answers it (a failing processor is answered with
         // "Internal Server Error.", one the client would refuse on receipt with the reason why) and
         // writes the answer. Returns true after "closeController". A request the reader refused whole
-        // (no room in the budget) is answered with the reason. The request's charge to the budget is
+        // (too large for the budget, no room in it, or trickling while others waited) is answered
+        // with the reason, and so is an answer the client would refuse (WhyClientWouldRefuseAnswer). The request's charge to the budget is
         // given back once the answer is written.
         // Failures of the stream and of the framing pass through. After a request and answer of
         // LargeMessageBytes or more together, the freed heap goes back to the system.
@@ -75,6 +78,7 @@ namespace Vantorel::Core::Common::Rpc
         ControlChannelReader reader_;
         Writer writer_;
         std::size_t authenticatedMessageLimit_;
+        MessageMemoryBudget* budget_;
         std::atomic<bool> reading_{true};
     };
 

@@ -8,7 +8,6 @@
 #include "Vantorel/Core/Common/Rpc/ControlChannelReader.h"
 #include "Vantorel/Core/Common/Rpc/Envelope.h"
 #include "Vantorel/Core/Common/Rpc/ExceptionResponse.h"
-#include "Vantorel/Core/Common/Rpc/InFlightMessageBytes.h"
 #include "Vantorel/Core/Common/Rpc/SessionMessages.h"
 #include "Vantorel/Core/Server/Session/IInitialAuthenticationCallbacksForRpc.h"
 #include "Vantorel/Core/Server/Session/IUserReportLoggingForRpc.h"
@@ -79,7 +78,7 @@ namespace Vantorel::Core::Server::Session
         Pal::Network::SslStream* const stream = stream_.get();
         rpc_ = std::make_unique<Common::Rpc::RpcSession>(
             [stream]() { return stream->Read(); }, [stream](const std::string& text) { stream->Write(text); },
-            Common::Rpc::MessageLimit, &Common::Rpc::InFlightMessageBytes::ForServer());
+            Common::Rpc::MessageLimit, messageMemory_);
 
         bool authenticated = false;
         try
@@ -184,7 +183,7 @@ namespace Vantorel::Core::Server::Session
             slot_ = std::move(login->slot);
         }
         connectionTime_ = Pal::DateTime::Now();
-        rpc_->MarkAuthenticated();
+        rpc_->MarkAuthenticated(userName_);
         return true;
     }
 
