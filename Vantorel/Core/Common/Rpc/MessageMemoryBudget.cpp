@@ -87,6 +87,20 @@ namespace Vantorel::Core::Common::Rpc
         return capacity_ / std::max<std::size_t>(1, accounts_.size());
     }
 
+    bool MessageMemoryBudget::GivesWay(const std::string& account) const
+    {
+        if (waitingHolders_ + 1 < holders_)
+            return false;
+        const std::size_t share = ShareLocked();
+        const auto found = accounts_.find(account);
+        const bool overShare = found != accounts_.end() && found->second.charged > share;
+        if (overShare)
+            return true;
+        // Within its share, a holder waits for those beyond theirs to give way.
+        return std::none_of(accounts_.begin(), accounts_.end(),
+                            [share](const auto& entry) { return entry.second.charged > share; });
+    }
+
     bool MessageMemoryBudget::Allows(const std::string& account, std::size_t more) const
     {
         if (charged_ > capacity_ || more > capacity_ - charged_)
@@ -121,7 +135,7 @@ namespace Vantorel::Core::Common::Rpc
             return Outcome::NeverFits;
         if (!budget_.Allows(account_, more))
         {
-            if (holding && budget_.waitingHolders_ + 1 == budget_.holders_)
+            if (holding && budget_.GivesWay(account_))
                 return Outcome::NoRoom;
             MessageMemoryBudget::Account& account = budget_.accounts_[account_];
             ++account.waiting;
@@ -132,8 +146,9 @@ namespace Vantorel::Core::Common::Rpc
             {
                 budget_.released_.wait_until(
                     lock, std::min(deadline, std::chrono::steady_clock::now() + CancelCheckInterval));
-                // Another holder may have begun to wait meanwhile: the last of a circle gives way.
-                if (holding && budget_.waitingHolders_ == budget_.holders_ && !budget_.Allows(account_, more))
+                // Another holder may have begun to wait meanwhile: one of a circle gives way.
+                if (holding && budget_.waitingHolders_ == budget_.holders_ && !budget_.Allows(account_, more) &&
+                    budget_.GivesWay(account_))
                     break;
             }
             --account.waiting;

@@ -27,9 +27,9 @@ namespace Vantorel::Core::Common::Rpc
     // Fair between accounts: while a reader of another account waits, an account may grow its charge
     // only up to its share (the capacity divided among the accounts that hold or wait). A reader that
     // finds no room waits, up to a deadline, for others to give some back; when every reader holding
-    // a charge would wait, none could go on, so the one that would complete that circle is refused at
-    // once. Readers are told whether others wait (MessageMemoryHolder::OthersWait), so that a message
-    // that trickles in gives its memory up to them.
+    // a charge would wait, none could go on, so one of that circle is refused at once: one of an
+    // account beyond its share where there is such an account. Readers are told whether others wait
+    // (MessageMemoryHolder::OthersWait), so that a message that trickles in gives its memory up to them.
     //
     // mutex_ guards every member.
     class MessageMemoryBudget
@@ -66,8 +66,12 @@ namespace Vantorel::Core::Common::Rpc
             std::size_t waiting = 0;
         };
 
-        // Whether an account holding held may have more now. Needs mutex_.
+        // Whether the account may have more now. Needs mutex_.
         bool Allows(const std::string& account, std::size_t more) const;
+        // Whether a holder of the account that cannot have more gives way rather than wait: when
+        // every other holder waits too (none could ever go on), and its account is beyond its share
+        // or none is. Needs mutex_.
+        bool GivesWay(const std::string& account) const;
         std::size_t ShareLocked() const;
 
         mutable std::mutex mutex_;

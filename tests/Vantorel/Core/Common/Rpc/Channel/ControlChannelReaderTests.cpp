@@ -654,3 +654,37 @@ namespace
         EXPECT_LE(budget.PeakCharged(), 1000u);
     }
 }
+
+namespace
+{
+    TEST(MessageMemoryBudgetTest, WhenAllHoldersWaitAnAccountBeyondItsShareGivesWayToOneWithinIt)
+    {
+        using Vantorel::Core::Common::Rpc::MessageMemoryBudget;
+        using Vantorel::Core::Common::Rpc::MessageMemoryHolder;
+        MessageMemoryBudget budget(1000);
+        const std::atomic<bool> notCancelled{false};
+        const auto now = std::chrono::steady_clock::now();
+        MessageMemoryHolder alice(budget, "alice");
+        MessageMemoryHolder bob(budget, "bob");
+        ASSERT_EQ(MessageMemoryHolder::Outcome::Charged, alice.RaiseTo(800, now, notCancelled));
+        ASSERT_EQ(MessageMemoryHolder::Outcome::Charged, bob.RaiseTo(100, now, notCancelled));
+
+        // Alice waits for more than is left; then Bob, within his half, does too. Now every holder
+        // waits: Alice, beyond her half, gives way, and Bob goes on.
+        auto aliceGrows = std::async(std::launch::async, [&] {
+            const auto outcome =
+                alice.RaiseTo(950, std::chrono::steady_clock::now() + ChannelTests::WaitLimit, notCancelled);
+            if (outcome != MessageMemoryHolder::Outcome::Charged)
+                alice.Release();
+            return outcome;
+        });
+        const auto limit = std::chrono::steady_clock::now() + ChannelTests::WaitLimit;
+        while (budget.Waiting() == 0 && std::chrono::steady_clock::now() < limit)
+            std::this_thread::yield();
+        EXPECT_EQ(MessageMemoryHolder::Outcome::Charged,
+                  bob.RaiseTo(300, std::chrono::steady_clock::now() + ChannelTests::WaitLimit, notCancelled));
+        ASSERT_TRUE(ChannelTests::Finishes(aliceGrows));
+        EXPECT_EQ(MessageMemoryHolder::Outcome::NoRoom, aliceGrows.get());
+        EXPECT_EQ(300u, budget.Charged());
+    }
+}
