@@ -185,7 +185,8 @@ namespace
             stream.Write(tail_);
         }
 
-        // All but its last 1,000 bytes; then those one at a time, every interval, while stop is unset.
+        // All but its last 1,000 bytes; then those one at a time, every interval, until stop is set,
+        // and then the rest at once.
         void TrickleTo(Pal::Network::SslStream& stream, std::chrono::milliseconds interval,
                        const std::atomic<bool>& stop) const
         {
@@ -194,11 +195,13 @@ namespace
                 stream.Write(block_);
             const std::string held = tail_.substr(0, tail_.size() - std::min<std::size_t>(1000, tail_.size()));
             stream.Write(held);
-            for (std::size_t at = held.size(); at < tail_.size() && !stop; ++at)
+            std::size_t at = held.size();
+            for (; at < tail_.size() && !stop; ++at)
             {
                 std::this_thread::sleep_for(interval);
                 stream.Write(tail_.substr(at, 1));
             }
+            stream.Write(tail_.substr(at));
         }
 
         std::size_t Size() const { return head_.size() + blocks_ * block_.size() + tail_.size(); }

@@ -503,17 +503,17 @@ namespace
                 EXPECT_EQ("RPC data did not arrive in time", ReadFailure(reader));
         }
 
-        // Large requests over slow links, however long they take: 5 MB at 0.5 Mbit/s (80 s) and an
-        // upload list at 256 kbit/s, with a budget that nobody else waits for.
+        // Large requests over slow links, however long they take: 5 MB at 0.5 Mbit/s (80 s), the
+        // 200,000-file job's list (38 MB) at 1 Mbit/s (five minutes) and a list at 256 kbit/s.
         struct Link
         {
             std::size_t size;
             double bitsPerSecond;
         };
-        for (const Link link : {Link{5000000, 500000}, Link{1000000, 256000}})
+        for (const Link link : {Link{5000000, 500000}, Link{38000000, 1000000}, Link{1000000, 256000}})
         {
             SCOPED_TRACE(link.size);
-            MessageMemoryBudget budget(64 * MiB);
+            MessageMemoryBudget budget(MessageMemoryBudget::CostOf(40000000));
             steady_clock::time_point now{};
             PacedRequest request(link.size, link.bitsPerSecond, now);
             ControlChannelReader reader([&]() { return request(); });
@@ -686,5 +686,45 @@ namespace
         ASSERT_TRUE(ChannelTests::Finishes(aliceGrows));
         EXPECT_EQ(MessageMemoryHolder::Outcome::NoRoom, aliceGrows.get());
         EXPECT_EQ(300u, budget.Charged());
+    }
+}
+
+namespace
+{
+    TEST(ControlChannelReaderTest, MessageOverASlowHonestLinkKeepsItsMemoryWhileOthersWait)
+    {
+        using namespace std::chrono;
+        using Vantorel::Core::Common::Rpc::MessageMemoryBudget;
+        using Vantorel::Core::Common::Rpc::MessageMemoryHolder;
+        MessageMemoryBudget budget(MessageMemoryBudget::CostOf(1300000));
+        const std::atomic<bool> notCancelled{false};
+        MessageMemoryHolder carol(budget, "carol");
+        ASSERT_EQ(MessageMemoryHolder::Outcome::Charged,
+                  carol.RaiseTo(MessageMemoryBudget::CostOf(400000), steady_clock::now(), notCancelled));
+        // Bob waits all along for more than is left.
+        MessageMemoryHolder bob(budget, "bob");
+        auto bobWaits = std::async(std::launch::async, [&] {
+            return bob.RaiseTo(MessageMemoryBudget::CostOf(1000000), steady_clock::now() + ChannelTests::WaitLimit,
+                               notCancelled);
+        });
+        const auto limit = steady_clock::now() + ChannelTests::WaitLimit;
+        while (budget.Waiting() == 0 && steady_clock::now() < limit)
+            std::this_thread::yield();
+
+        // Alice's list, within her share, arrives at 256 kbit/s: it takes ten seconds and more, and is
+        // read whole.
+        steady_clock::time_point now{};
+        PacedRequest request(400000, 256000, now);
+        ControlChannelReader reader([&]() { return request(); });
+        reader.SetClock([&now]() { return now; });
+        reader.SetMemoryBudget(&budget, "alice");
+        EXPECT_EQ(request.Size(), reader.ReadMessage().size());
+        EXPECT_GT(now - steady_clock::time_point{}, Vantorel::Core::Common::Rpc::TrickleWindow);
+        EXPECT_EQ(1u, budget.Waiting());
+
+        reader.ReleaseMessage();
+        carol.Release();
+        ASSERT_TRUE(Finishes(bobWaits));
+        EXPECT_EQ(MessageMemoryHolder::Outcome::Charged, bobWaits.get());
     }
 }
