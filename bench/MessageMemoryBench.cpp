@@ -658,7 +658,7 @@ namespace
             std::size_t files;
             double bitsPerSecond;
         };
-        std::vector<Link> links{{25000, 500000}};
+        std::vector<Link> links{{29000, 500000}};
         if (longOne)
             links.push_back({200000, 1000000});
         for (const Link& link : links)
