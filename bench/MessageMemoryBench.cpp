@@ -268,15 +268,16 @@ namespace
 
     // An "upload" request of the given number of files, shaped as the desktop program sends one
     // (paths of about 60 characters in a few hundred folders).
-    std::string UploadList(std::size_t files)
+    std::string UploadList(std::size_t files, bool shortNames = false)
     {
         std::vector<Types::IO::RelativeFileInformation> list;
         list.reserve(files);
         const Pal::UtcDateTime time = Pal::UtcDateTime::FromSecondsSinceEpoch(1700000000);
         for (std::size_t index = 0; index < files; ++index)
         {
-            const std::wstring path = L"Projects/folder-" + std::to_wstring(index / 500) + L"/document-" +
-                                      std::to_wstring(index) + L"-of-the-upload-list.dat";
+            const std::wstring path = shortNames ? std::to_wstring(index / 500) + L"/" + std::to_wstring(index)
+                                                 : L"Projects/folder-" + std::to_wstring(index / 500) + L"/document-" +
+                                                       std::to_wstring(index) + L"-of-the-upload-list.dat";
             list.emplace_back(path, 4096, 0644, time, false);
         }
         return Client::Detail::MakeRequestText<Common::Rpc::UploadRequest>(
@@ -565,6 +566,12 @@ namespace
                 return session.ReadAnswer();
             }, list.size());
         }
+        // The densest list: the shortest paths, so the most entries a byte.
+        const std::string dense = UploadList(400000, true);
+        measure("upload list of 400000 files with short paths", [&](Session& session) {
+            session.Stream().Write(dense);
+            return session.ReadAnswer();
+        }, dense.size());
         std::cout << std::endl;
     }
 
@@ -607,11 +614,13 @@ namespace
         std::cout << std::endl;
     }
 
-    // One account sends 100 MB of a request fast, then a byte every 5 s; another sends its upload list.
+    // One account sends the largest request the default budget accepts fast, then a byte every 5 s;
+    // another sends its upload list.
     void Trickle()
     {
         Server server("");
-        const LargestRequest trickled(100 * MiB);
+        const std::size_t capacity = Common::Rpc::MessageMemoryBudget::DefaultCapacityFor(Pal::GetUsableMemoryBytes());
+        const LargestRequest trickled(capacity / Common::Rpc::MessageMemoryPerByte - MiB);
         std::atomic<bool> stop{false};
         std::string trickledOutcome;
         std::thread trickler([&] {
@@ -658,7 +667,7 @@ namespace
             std::size_t files;
             double bitsPerSecond;
         };
-        std::vector<Link> links{{29000, 500000}};
+        std::vector<Link> links{{30000, 500000}};
         if (longOne)
             links.push_back({200000, 1000000});
         for (const Link& link : links)

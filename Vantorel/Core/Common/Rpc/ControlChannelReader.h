@@ -111,7 +111,7 @@ namespace Vantorel::Core::Common::Rpc
         // the reader's limit); one whose method the first SmallMessageLimit bytes do not name plainly
         // ("<data ...><request ...><method") is held to SmallMessageLimit. None by default.
         void SetMethodLimits(MethodLimits limits) { methodLimits_ = std::move(limits); }
-        // The time that arrival deadlines are measured with; the steady clock by default.
+        // The time that stalls and the pace of arrival are measured with; the steady clock by default.
         void SetClock(Clock clock) { clock_ = std::move(clock); }
         // Makes a wait for the memory budget give up at once (any thread); for a stopping owner.
         void Cancel() { cancelled_ = true; }
@@ -142,7 +142,7 @@ namespace Vantorel::Core::Common::Rpc
         // The limit of the message being read with the chunk, by its method once that has arrived.
         std::size_t LimitWith(const std::string& chunk);
         std::chrono::steady_clock::time_point Now() const;
-        // Throws when the message stalled; notes how fast it arrives.
+        // Notes when the message's last bytes arrived and how fast it arrives.
         void NoteArrival();
         // Charges the budget for a message of messageBytes; the refusal's reason when it cannot.
         std::optional<std::string> Charge(std::size_t messageBytes, std::size_t limit);

@@ -13,10 +13,11 @@ namespace Vantorel::Core::Common::Rpc
 {
     // What a received message costs the server's memory, per byte of the message, from its first
     // byte until its answer is written: the reader's buffer (with the copy made while it grows), the
-    // parsed document, the decoded values and the wide strings of its paths (four bytes a character).
-    // Measured on the costliest legitimate shape, a removal list of long ASCII paths (bench/README.md,
-    // "Memory under the largest messages").
-    constexpr std::size_t MessageMemoryPerByte = 9;
+    // parsed document, the decoded values, the wide strings of its paths (four bytes a character) and
+    // the answer. Measured on the costliest legitimate shape, an upload list (7.8 bytes a byte, long
+    // paths or short; a removal list of the longest paths 5): bench/README.md, "Memory under the
+    // largest messages".
+    constexpr std::size_t MessageMemoryPerByte = 8;
 
     // The memory that the received messages of one server may cost at once, whatever the number of
     // sessions and accounts: every reader charges it with what its message will cost

@@ -56,7 +56,8 @@ namespace Vantorel::Core::Common::Rpc
                 writer_(MakeExceptionResponse(refusal.what()));
                 return false;
             }
-            RpcResult result = ProcessOrAnswerInternalError(processor, request);
+            messageBytes = request.size();
+            RpcResult result = ProcessOrAnswerInternalError(processor, std::move(request));
             // The client would drop the connection on such an answer; it learns why instead.
             if (const std::optional<std::string> reason = WhyClientWouldRefuseAnswer(result.response))
             {
@@ -65,7 +66,7 @@ namespace Vantorel::Core::Common::Rpc
             }
             writer_(result.response);
             closeController = result.closeController;
-            messageBytes = request.size() + result.response.size();
+            messageBytes += result.response.size();
         }
         reader_.ReleaseMessage();
         // A large message (a transfer's file list) leaves megabytes of parsed and printed documents
@@ -95,12 +96,11 @@ namespace Vantorel::Core::Common::Rpc
         reading_ = false;
     }
 
-    RpcResult ProcessOrAnswerInternalError(const RpcSession::RequestProcessor& processor,
-                                           const std::string& requestText)
+    RpcResult ProcessOrAnswerInternalError(const RpcSession::RequestProcessor& processor, std::string requestText)
     {
         try
         {
-            return processor(requestText);
+            return processor(std::move(requestText));
         }
         catch (const std::exception& exception)
         {

@@ -14,7 +14,7 @@ namespace Vantorel::Core::Common::Rpc
     // How a session reaches its server: the request text, the session's identifier, its user name
     // and the two endpoint texts, answered with the server's result (see ProcessRequest).
     using ForwardToProcessRequest =
-        std::function<RpcResult(const std::string& requestText, const Pal::Guid& sessionId,
+        std::function<RpcResult(std::string requestText, const Pal::Guid& sessionId,
                                 const std::string& userName, const std::string& localEndpoint,
                                 const std::string& remoteEndpoint)>;
 
@@ -25,7 +25,7 @@ namespace Vantorel::Core::Common::Rpc
     {
     public:
         // Answers one request text of a running session; throws on any failure.
-        using RequestProcessor = std::function<RpcResult(const std::string& requestText)>;
+        using RequestProcessor = std::function<RpcResult(std::string requestText)>;
         // Writes one whole message on the stream (in TLS writes of at most 16,384 bytes).
         using Writer = std::function<void(const std::string& text)>;
 
@@ -84,6 +84,5 @@ namespace Vantorel::Core::Common::Rpc
 
     // The processor's result, or, when it throws, the exception response "Internal Server Error."
     // (the failure's own text goes to the log as a warning, never to the client).
-    RpcResult ProcessOrAnswerInternalError(const RpcSession::RequestProcessor& processor,
-                                           const std::string& requestText);
+    RpcResult ProcessOrAnswerInternalError(const RpcSession::RequestProcessor& processor, std::string requestText);
 }

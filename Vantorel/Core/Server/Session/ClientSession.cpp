@@ -210,8 +210,9 @@ namespace Vantorel::Core::Server::Session
     void ClientSession::Run()
     {
         Pal::Threading::SetThreadName("ClientSession");
-        const Common::Rpc::RpcSession::RequestProcessor processor = [this](const std::string& requestText) {
-            return requestProcessor_(requestText, sessionId_.GetGuid(), userName_, localEndpoint_, remoteEndpoint_);
+        const Common::Rpc::RpcSession::RequestProcessor processor = [this](std::string requestText) {
+            return requestProcessor_(std::move(requestText), sessionId_.GetGuid(), userName_, localEndpoint_,
+                                     remoteEndpoint_);
         };
         // A close stops the session's reading before it wakes the read, so that read logs nothing.
         rpc_->Run(processor);
