@@ -80,7 +80,7 @@ namespace Vantorel::Core::Common::Rpc
         using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
         explicit ControlChannelReader(ChunkReader chunkReader, std::size_t messageLimit = MessageLimit);
-        // Gives back what the last message held in the in-flight budget.
+        // Gives back what the last message held in the memory budget.
         ~ControlChannelReader();
 
         ControlChannelReader(const ControlChannelReader&) = delete;

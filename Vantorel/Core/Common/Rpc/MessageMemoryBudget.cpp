@@ -137,6 +137,9 @@ namespace Vantorel::Core::Common::Rpc
         {
             if (holding && budget_.GivesWay(account_))
                 return Outcome::NoRoom;
+            // A reader that would not wait does not count as one that waits.
+            if (std::chrono::steady_clock::now() >= deadline || cancelled)
+                return Outcome::NoRoom;
             MessageMemoryBudget::Account& account = budget_.accounts_[account_];
             ++account.waiting;
             ++budget_.waiting_;
