@@ -30,7 +30,17 @@ namespace Vantorel::Core::Common::Rpc
 
     void RpcSession::WriteResponse(const std::string& text)
     {
-        writer_(text);
+        writer_(AnswerTheClientReads(text));
+    }
+
+    std::string RpcSession::AnswerTheClientReads(const std::string& text)
+    {
+        // The client would drop the connection on such an answer; it learns why instead.
+        const std::optional<std::string> reason = WhyClientWouldRefuseAnswer(text);
+        if (!reason)
+            return text;
+        PAL_LOG(Pal::Logging::Warning, "RPC answer not sent: " << *reason);
+        return MakeExceptionResponse(*reason);
     }
 
     void RpcSession::MarkAuthenticated(const std::string& account)
@@ -58,12 +68,7 @@ namespace Vantorel::Core::Common::Rpc
             }
             messageBytes = request.size();
             RpcResult result = ProcessOrAnswerInternalError(processor, std::move(request));
-            // The client would drop the connection on such an answer; it learns why instead.
-            if (const std::optional<std::string> reason = WhyClientWouldRefuseAnswer(result.response))
-            {
-                PAL_LOG(Pal::Logging::Warning, "RPC answer not sent: " << *reason);
-                result.response = MakeExceptionResponse(*reason);
-            }
+            result.response = AnswerTheClientReads(result.response);
             writer_(result.response);
             closeController = result.closeController;
             messageBytes += result.response.size();

@@ -38,7 +38,8 @@ namespace Vantorel::Core::Common::Rpc
         RpcSession(const RpcSession&) = delete;
         RpcSession& operator=(const RpcSession&) = delete;
 
-        // One message, for the requests the owner answers itself (the first of a connection).
+        // One message, for the requests the owner answers itself (the first of a connection). An
+        // answer the client would refuse (WhyClientWouldRefuseAnswer) is replaced by the reason.
         std::string ReadRequest();
         void WriteResponse(const std::string& text);
 
@@ -75,6 +76,9 @@ namespace Vantorel::Core::Common::Rpc
         const ControlChannelReader& GetReader() const { return reader_; }
 
     private:
+        // The answer, or the reason why the client would refuse it.
+        static std::string AnswerTheClientReads(const std::string& text);
+
         ControlChannelReader reader_;
         Writer writer_;
         std::size_t authenticatedMessageLimit_;

@@ -475,5 +475,13 @@ namespace
             else
                 EXPECT_NE(std::string::npos, written[0].find(test.reason)) << written[0].substr(0, 300);
         }
+
+        // The answers the owner writes itself too: a login's answer naming more shares than the
+        // client reads (4 MiB).
+        std::vector<std::string> written;
+        RpcSession session(ScriptedChunks({}), [&](const std::string& text) { written.push_back(text); });
+        session.WriteResponse(ResponseOfSize(4 * 1024 * 1024 + 1, "authentication"));
+        ASSERT_EQ(1u, written.size());
+        EXPECT_NE(std::string::npos, written[0].find("more than the 4194304 bytes that the client reads for"));
     }
 }
