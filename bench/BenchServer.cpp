@@ -7,9 +7,11 @@
 
 #include "Pal/Guid.h"
 #include "Pal/Network/NetworkInitializer.h"
+#include "Pal/SystemUtilities.h"
 #include "Vantorel/Core/Server/ServerTestSupport.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <iostream>
@@ -57,6 +59,9 @@ int main(int argc, char* argv[])
     ON_CALL(configuration, GetControlPort(_)).WillByDefault(Return(controlPort));
     ON_CALL(configuration, GetTcpDataPort(_)).WillByDefault(Return(tcpDataPort));
     ON_CALL(configuration, GetUdpDataPort()).WillByDefault(Return(udpDataPort));
+    // The requests' memory budget, as "vantorel.config" would set it; the default otherwise.
+    if (const char* budget = std::getenv("BENCH_REQUEST_MEMORY"))
+        ON_CALL(configuration, GetRequestMemoryBudget()).WillByDefault(Return(std::optional<std::uint64_t>(std::stoull(budget))));
     const auto authenticate = [](const auto&, const auto&, const std::string& userName, const std::string& password,
                                  const auto&, const auto&, UserAccountData& account, auto&) {
         // "admin", and the users of the memory benchmark ("bench0", "bench1", ... and "probe") are
@@ -84,6 +89,8 @@ int main(int argc, char* argv[])
                 paths.push_back((share / relative).wstring());
         });
 
+    // As Vantoreld does, so that the server's memory is the real server's.
+    Pal::MapLargeHeapBlocksAlways();
     Pal::Network::NetworkInitializer network;
     Vantorel::Core::Server::ServerMain server;
     server.SetConfigurationCallback(&configuration);

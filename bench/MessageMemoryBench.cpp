@@ -1,20 +1,28 @@
 // The server's memory while logged-in peers send it the largest messages it accepts, and while idle
-// sessions hold the largest job snapshots. Starts BenchServer on 127.0.0.1, samples its resident
-// memory every 20 ms, and meanwhile logs in from 127.0.0.2 every half second, which must stay answered.
+// sessions hold the largest job snapshots; what a request costs in memory per byte; fairness between
+// accounts; large requests over slow links. Starts BenchServer on 127.0.0.1 for each case (in a memory
+// group of its own for "group"), samples its resident memory every 20 ms, and meanwhile logs in from
+// 127.0.0.2 every half second, which must stay answered.
 //
-// Usage: MessageMemoryBench BENCH_SERVER SCRATCH_FOLDER [CONTROL_PORT]
+// Usage: MessageMemoryBench BENCH_SERVER SCRATCH_FOLDER [CONTROL_PORT [CASES]]
+// CASES: comma-separated, of cost, snapshots, default, group, trickle, slow, stall, slow-long (all
+// but slow-long by default).
 
 #include "Pal/Guid.h"
 #include "Pal/Network/NetworkInitializer.h"
 #include "Pal/Network/Socket.h"
 #include "Pal/Network/SslStream.h"
 #include "Pal/Network/TlsSetup.h"
+#include "Pal/SystemMemory.h"
+#include "Pal/Time/DateTimeBase.h"
 #include "Vantorel/Core/Client/RemoteRequests.h"
 #include "Vantorel/Core/Common/Rpc/ControlChannelReader.h"
 #include "Vantorel/Core/Common/Rpc/FileSystemMessages.h"
+#include "Vantorel/Core/Common/Rpc/MessageMemoryBudget.h"
 #include "Vantorel/Core/Common/Rpc/ReceivedAttributes.h"
 #include "Vantorel/Core/Common/Rpc/SessionMessages.h"
 #include "Vantorel/Core/Common/Rpc/StatusMessages.h"
+#include "Vantorel/Core/Common/Rpc/TransferMessages.h"
 #include "Vantorel/Core/Types/Transfer/PendingJobsSnapshot.h"
 
 #include <arpa/inet.h>
@@ -22,6 +30,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -137,13 +146,13 @@ namespace
         Common::Rpc::ControlChannelReader reader_;
     };
 
-    // A "removeFilesOrDirectories" request of exactly MessageLimit bytes: paths of 3,990 characters
+    // A "removeFilesOrDirectories" request of exactly the given size: paths of 3,990 characters
     // (near the longest a share holds, the worst case for the server's wide strings), written a MiB
     // at a time so that the benchmark itself holds little.
     class LargestRequest
     {
     public:
-        LargestRequest()
+        explicit LargestRequest(std::size_t size = Common::Rpc::MessageLimit)
         {
             std::wstring path;
             while (path.size() + 201 < 3990)
@@ -158,7 +167,7 @@ namespace
             tail_ = one.substr(end);
             while (block_.size() + entry.size() <= 1024 * 1024)
                 block_ += entry;
-            const std::size_t room = Common::Rpc::MessageLimit - head_.size() - tail_.size();
+            const std::size_t room = size - head_.size() - tail_.size();
             blocks_ = room / block_.size();
             // The rest in whole entries, then blanks between elements up to the limit.
             std::string rest;
@@ -174,6 +183,25 @@ namespace
             for (std::size_t block = 0; block < blocks_; ++block)
                 stream.Write(block_);
             stream.Write(tail_);
+        }
+
+        // All but its last 1,000 bytes; then those one at a time, every interval, until stop is set,
+        // and then the rest at once.
+        void TrickleTo(Pal::Network::SslStream& stream, std::chrono::milliseconds interval,
+                       const std::atomic<bool>& stop) const
+        {
+            stream.Write(head_);
+            for (std::size_t block = 0; block < blocks_; ++block)
+                stream.Write(block_);
+            const std::string held = tail_.substr(0, tail_.size() - std::min<std::size_t>(1000, tail_.size()));
+            stream.Write(held);
+            std::size_t at = held.size();
+            for (; at < tail_.size() && !stop; ++at)
+            {
+                std::this_thread::sleep_for(interval);
+                stream.Write(tail_.substr(at, 1));
+            }
+            stream.Write(tail_.substr(at));
         }
 
         std::size_t Size() const { return head_.size() + blocks_ * block_.size() + tail_.size(); }
@@ -238,17 +266,94 @@ namespace
         std::thread thread_;
     };
 
+    // An "upload" request of the given number of files, shaped as the desktop program sends one
+    // (paths of about 60 characters in a few hundred folders).
+    std::string UploadList(std::size_t files, bool shortNames = false)
+    {
+        std::vector<Types::IO::RelativeFileInformation> list;
+        list.reserve(files);
+        const Pal::UtcDateTime time = Pal::UtcDateTime::FromSecondsSinceEpoch(1700000000);
+        for (std::size_t index = 0; index < files; ++index)
+        {
+            const std::wstring path = shortNames ? std::to_wstring(index / 500) + L"/" + std::to_wstring(index)
+                                                 : L"Projects/folder-" + std::to_wstring(index / 500) + L"/document-" +
+                                                       std::to_wstring(index) + L"-of-the-upload-list.dat";
+            list.emplace_back(path, 4096, 0644, time, false);
+        }
+        return Client::Detail::MakeRequestText<Common::Rpc::UploadRequest>(
+            std::string("Bench list"), std::wstring(L"Local"), std::wstring(L"Bench"), std::wstring(L"Bench"),
+            std::move(list), Common::Channel::ChannelType::Tcp, Types::Network::OptionalBandwidth(), true, 1048576,
+            true);
+    }
+
+    // Writes the text at the given rate (bits per second), a TLS record at a time.
+    void WritePaced(Pal::Network::SslStream& stream, const std::string& text, double bitsPerSecond)
+    {
+        const auto start = Clock::now();
+        for (std::size_t at = 0; at < text.size(); at += 16384)
+        {
+            const std::string record = text.substr(at, 16384);
+            stream.Write(record);
+            const auto due = start + std::chrono::duration_cast<Clock::duration>(
+                                         std::chrono::duration<double>(8.0 * (at + record.size()) / bitsPerSecond));
+            std::this_thread::sleep_until(due);
+        }
+    }
+
+    std::string Outline(const std::string& answer)
+    {
+        if (answer.find("<exception") == std::string::npos)
+            return "answered";
+        const std::size_t message = answer.find("message=\"");
+        return "refused: " + answer.substr(message == std::string::npos ? 0 : message + 9, 60);
+    }
+
     struct Outcome
     {
         std::atomic<int> answered{0};
         std::atomic<int> busy{0};
+        std::atomic<int> tooLarge{0};
         std::atomic<int> failed{0};
         std::mutex mutex;
         std::string lastFailure;
+
+        void Count(const std::string& answer)
+        {
+            if (answer.find("The server is busy") != std::string::npos)
+                ++busy;
+            else if (answer.find("too large for this server") != std::string::npos)
+                ++tooLarge;
+            else if (answer.find("<exception") != std::string::npos)
+                Fail(answer.substr(0, 300));
+            else
+                ++answered;
+        }
+        void Fail(const std::string& text)
+        {
+            ++failed;
+            std::lock_guard<std::mutex> lock(mutex);
+            lastFailure = text;
+        }
+        std::string Summary()
+        {
+            std::ostringstream text;
+            text << answered << " answered";
+            if (busy > 0)
+                text << ", " << busy << " refused as busy";
+            if (tooLarge > 0)
+                text << ", " << tooLarge << " refused as too large";
+            text << ", " << failed << " failed";
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!lastFailure.empty())
+                text << " (" << lastFailure << ")";
+            return text.str();
+        }
     };
 
+    // Every session sends the request at once; another user's upload list of 100,000 files is sent
+    // a second later when asked. One row of the table.
     void SendLargest(const std::vector<std::string>& users, const LargestRequest& request, RssSampler& rss,
-                     std::size_t baselineMib, const char* name)
+                     std::size_t baselineMib, const std::string& name, bool withOtherUsersList)
     {
         Outcome outcome;
         LoginProbe probe;
@@ -264,27 +369,42 @@ namespace
                 try
                 {
                     request.WriteTo(session->Stream());
-                    const std::string answer = session->ReadAnswer();
-                    if (answer.find("The server is busy") != std::string::npos)
-                        ++outcome.busy;
-                    else
-                        ++outcome.answered;
+                    outcome.Count(session->ReadAnswer());
                 }
                 catch (const std::exception& exception)
                 {
-                    ++outcome.failed;
-                    std::lock_guard<std::mutex> lock(outcome.mutex);
-                    outcome.lastFailure = exception.what();
+                    outcome.Fail(exception.what());
                 }
             });
+        }
+        std::string otherList;
+        if (withOtherUsersList)
+        {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            const std::string list = UploadList(100000);
+            const auto sent = Clock::now();
+            try
+            {
+                Session other("bench9");
+                other.Stream().Write(list);
+                otherList = Outline(other.ReadAnswer());
+                other.Close();
+            }
+            catch (const std::exception& exception)
+            {
+                otherList = std::string("failed: ") + exception.what();
+            }
+            otherList += " after " + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - sent).count()) +
+                         " s (" + std::to_string(list.size() / 1000000) + " MB)";
         }
         for (std::thread& sender : senders)
             sender.join();
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        std::cout << "| " << name << " | " << rss.PeakMib() << " MiB (" << rss.PeakMib() - baselineMib
-                  << " over idle) | " << outcome.answered << " answered, " << outcome.busy << " refused as busy, "
-                  << outcome.failed << " failed" << (outcome.lastFailure.empty() ? "" : " (" + outcome.lastFailure + ")")
-                  << ", " << static_cast<int>(seconds) << " s | " << probe.Summary() << " |" << std::endl;
+        std::cout << "| " << name << " (" << request.Size() / 1000000 << " MB) | " << rss.PeakMib() << " MiB ("
+                  << rss.PeakMib() - baselineMib << " over idle) | " << outcome.Summary() << ", "
+                  << static_cast<int>(seconds) << " s | " << probe.Summary()
+                  << (otherList.empty() ? "" : "; another user's 100,000-file upload list: " + otherList) << " |"
+                  << std::endl;
         for (auto& session : sessions)
         {
             try
@@ -350,54 +470,335 @@ namespace
         }
         throw std::runtime_error("BenchServer did not answer: " + lastFailure);
     }
+
+    std::string benchServer;
+    std::string scratch;
+
+    // One BenchServer for a case: with its requests' budget when given, in the memory group when given.
+    class Server
+    {
+    public:
+        Server(const std::string& requestMemory, const std::string& memoryGroup = std::string())
+        {
+            const std::string control = std::to_string(controlPort);
+            const std::string tcp = std::to_string(controlPort + 1);
+            const std::string udp = std::to_string(controlPort + 2);
+            std::vector<std::string> arguments;
+            if (!memoryGroup.empty())
+                arguments = {"/bin/sh", "-c", "echo $$ > " + memoryGroup + "/cgroup.procs && exec \"$0\" \"$@\"",
+                             benchServer};
+            else
+                arguments = {benchServer};
+            for (const std::string& argument : {scratch, control, tcp, udp})
+                arguments.push_back(argument);
+            std::vector<char*> argv;
+            for (std::string& argument : arguments)
+                argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            std::vector<std::string> environment;
+            for (char** variable = environ; *variable != nullptr; ++variable)
+            {
+                if (std::string(*variable).rfind("BENCH_REQUEST_MEMORY=", 0) != 0)
+                    environment.emplace_back(*variable);
+            }
+            if (!requestMemory.empty())
+                environment.push_back("BENCH_REQUEST_MEMORY=" + requestMemory);
+            std::vector<char*> envp;
+            for (std::string& variable : environment)
+                envp.push_back(variable.data());
+            envp.push_back(nullptr);
+            if (posix_spawn(&serverPid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+                throw std::runtime_error("cannot start " + arguments[0]);
+            WaitForServer();
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            baselineMib = ReadStatusKib("VmRSS:") / 1024;
+        }
+        ~Server()
+        {
+            kill(serverPid, SIGTERM);
+            waitpid(serverPid, nullptr, 0);
+        }
+        // Whether the server is still running (it may have been killed by its memory group).
+        bool Alive() const { return kill(serverPid, 0) == 0 && ReadStatusKib("VmRSS:") > 0; }
+
+        std::size_t baselineMib = 0;
+    };
+
+    constexpr std::size_t MiB = 1024 * 1024;
+
+    void Header()
+    {
+        std::cout << "| case | server's peak resident memory | requests | logins from 127.0.0.2 meanwhile |\n"
+                  << "|---|---|---|---|\n";
+    }
+
+    // What a request costs the server's memory per byte of it, from its first byte to its answer.
+    void MeasureCost()
+    {
+        Server server(std::to_string(std::size_t{8} * 1024 * MiB));
+        RssSampler rss;
+        std::cout << "What a request costs (a budget of 8 GiB, one session; idle server " << server.baselineMib
+                  << " MiB):\n\n| request | bytes | server's peak over idle | per byte |\n|---|---|---|---|\n";
+        const auto measure = [&](const std::string& name, const auto& send, std::size_t bytes) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            rss.Reset();
+            const std::size_t before = ReadStatusKib("VmRSS:") / 1024;
+            Session session("bench0");
+            const std::string answer = send(session);
+            const std::size_t over = rss.PeakMib() - before;
+            std::cout << "| " << name << " (" << Outline(answer) << ") | " << bytes << " | " << over << " MiB | "
+                      << static_cast<double>(over) * MiB / bytes << " |" << std::endl;
+            session.Close();
+        };
+        for (const std::size_t size : {std::size_t{32} * MiB, std::size_t{96} * MiB})
+        {
+            const LargestRequest request(size);
+            measure("removal list, paths of 3,990 characters", [&](Session& session) {
+                request.WriteTo(session.Stream());
+                return session.ReadAnswer();
+            }, request.Size());
+        }
+        for (const std::size_t files : {std::size_t{100000}, std::size_t{200000}})
+        {
+            const std::string list = UploadList(files);
+            measure("upload list of " + std::to_string(files) + " files", [&](Session& session) {
+                session.Stream().Write(list);
+                return session.ReadAnswer();
+            }, list.size());
+        }
+        // The densest list: the shortest paths, so the most entries a byte.
+        const std::string dense = UploadList(400000, true);
+        measure("upload list of 400000 files with short paths", [&](Session& session) {
+            session.Stream().Write(dense);
+            return session.ReadAnswer();
+        }, dense.size());
+        std::cout << std::endl;
+    }
+
+    // The default budget (1 GiB on a machine of 4 GiB or more): the largest request the server
+    // accepts, from one session and from 16 of one account while another user sends its list, and the
+    // largest it reads.
+    void AtTheDefault(const std::string& memoryGroup, const std::string& title)
+    {
+        Server server("", memoryGroup);
+        RssSampler rss;
+        const std::uint64_t usable = memoryGroup.empty() ? Pal::GetUsableMemoryBytes() : 2048 * MiB;
+        const std::size_t capacity = Common::Rpc::MessageMemoryBudget::DefaultCapacityFor(usable);
+        const LargestRequest accepted(capacity / Common::Rpc::MessageMemoryPerByte - 64 * 1024);
+        std::cout << title << " (budget " << capacity / MiB << " MiB; idle server " << server.baselineMib
+                  << " MiB):\n\n";
+        Header();
+        SendLargest({"bench0"}, accepted, rss, server.baselineMib, "one session, the largest request accepted", false);
+        SendLargest(std::vector<std::string>(16, "bench0"), accepted, rss, server.baselineMib,
+                    "16 sessions of one user, each the largest request accepted", true);
+        const LargestRequest largest;
+        SendLargest({"bench0"}, largest, rss, server.baselineMib, "one session, the largest request read", false);
+        std::cout << "\nServer " << (server.Alive() ? "alive" : "GONE") << " afterwards; high-water mark "
+                  << ReadStatusKib("VmHWM:") / 1024 << " MiB";
+        if (!memoryGroup.empty())
+        {
+            std::ifstream peak(memoryGroup + "/memory.max_usage_in_bytes");
+            std::uint64_t bytes = 0;
+            if (peak >> bytes)
+                std::cout << "; the memory group's peak " << bytes / MiB << " MiB";
+        }
+        std::cout << "\n" << std::endl;
+    }
+
+    void Snapshots()
+    {
+        Server server("");
+        RssSampler rss;
+        Header();
+        HoldLargestSnapshots(rss, server.baselineMib);
+        std::cout << std::endl;
+    }
+
+    // One account sends the largest request the default budget accepts fast, then a byte every 5 s;
+    // another sends its upload list.
+    void Trickle()
+    {
+        Server server("");
+        const std::size_t capacity = Common::Rpc::MessageMemoryBudget::DefaultCapacityFor(Pal::GetUsableMemoryBytes());
+        const LargestRequest trickled(capacity / Common::Rpc::MessageMemoryPerByte - MiB);
+        std::atomic<bool> stop{false};
+        std::string trickledOutcome;
+        std::thread trickler([&] {
+            try
+            {
+                Session session("bench1");
+                trickled.TrickleTo(session.Stream(), std::chrono::seconds(5), stop);
+                trickledOutcome = Outline(session.ReadAnswer());
+            }
+            catch (const std::exception& exception)
+            {
+                trickledOutcome = std::string("failed: ") + exception.what();
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        const std::string list = UploadList(100000);
+        const auto sent = Clock::now();
+        std::string listOutcome;
+        try
+        {
+            Session other("bench2");
+            other.Stream().Write(list);
+            listOutcome = Outline(other.ReadAnswer());
+            other.Close();
+        }
+        catch (const std::exception& exception)
+        {
+            listOutcome = std::string("failed: ") + exception.what();
+        }
+        const auto took = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - sent).count();
+        stop = true;
+        trickler.join();
+        std::cout << "Trickle: one user sends " << trickled.Size() / 1000000
+                  << " MB of a request, then a byte every 5 s; another user's upload list of 100,000 files ("
+                  << list.size() / 1000000 << " MB): " << listOutcome << " after " << took
+                  << " s; the trickled request: " << trickledOutcome << "\n" << std::endl;
+    }
+
+    void SlowLinks(bool longOne)
+    {
+        Server server("");
+        struct Link
+        {
+            std::size_t files;
+            double bitsPerSecond;
+        };
+        std::vector<Link> links{{30000, 500000}};
+        if (longOne)
+            links.push_back({200000, 1000000});
+        for (const Link& link : links)
+        {
+            const std::string list = UploadList(link.files);
+            const auto start = Clock::now();
+            std::string outcome;
+            try
+            {
+                Session session("bench0");
+                WritePaced(session.Stream(), list, link.bitsPerSecond);
+                outcome = Outline(session.ReadAnswer());
+                session.Close();
+            }
+            catch (const std::exception& exception)
+            {
+                outcome = std::string("failed: ") + exception.what();
+            }
+            std::cout << "Slow link: upload list of " << link.files << " files (" << list.size() / 1000000 << " MB) at "
+                      << link.bitsPerSecond / 1e6 << " Mbit/s: " << outcome << " after "
+                      << std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count() << " s"
+                      << std::endl;
+        }
+        std::cout << std::endl;
+    }
+
+    // Half a request, then nothing: the server ends the session a minute after the last byte.
+    void Stall()
+    {
+        Server server("");
+        const std::string list = UploadList(10000);
+        Session session("bench0");
+        session.Stream().Write(list.substr(0, list.size() / 2));
+        const auto start = Clock::now();
+        std::string outcome;
+        try
+        {
+            outcome = Outline(session.ReadAnswer());
+        }
+        catch (const std::exception& exception)
+        {
+            outcome = std::string("connection ended (") + exception.what() + ")";
+        }
+        std::cout << "Stall: half of a request, then nothing: " << outcome << " after "
+                  << std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count() << " s\n"
+                  << std::endl;
+    }
+
+    // A memory group of 2 GiB below the benchmark's own (control group v1 or v2); empty when none can
+    // be made.
+    std::string MakeMemoryGroup()
+    {
+        std::ifstream membership("/proc/self/cgroup");
+        std::string line;
+        while (std::getline(membership, line))
+        {
+            const std::size_t first = line.find(':');
+            const std::size_t second = line.find(':', first + 1);
+            const std::string controllers = line.substr(first + 1, second - first - 1);
+            const std::string path = line.substr(second + 1);
+            std::string group;
+            std::string limitFile;
+            if (controllers.empty() && std::ifstream("/sys/fs/cgroup/cgroup.controllers"))
+            {
+                group = "/sys/fs/cgroup" + path + "/vantorel-bench";
+                limitFile = "memory.max";
+            }
+            else if (controllers.find("memory") != std::string::npos)
+            {
+                group = "/sys/fs/cgroup/memory" + path + "/vantorel-bench";
+                limitFile = "memory.limit_in_bytes";
+            }
+            else
+                continue;
+            ::mkdir(group.c_str(), 0755);
+            std::ofstream limit(group + "/" + limitFile);
+            limit << 2048 * MiB << std::flush;
+            if (limit)
+                return group;
+        }
+        return std::string();
+    }
 }
 
 int main(int argc, char* argv[])
 {
     if (argc < 3)
     {
-        std::cerr << "Usage: MessageMemoryBench BENCH_SERVER SCRATCH_FOLDER [CONTROL_PORT]\n";
+        std::cerr << "Usage: MessageMemoryBench BENCH_SERVER SCRATCH_FOLDER [CONTROL_PORT [CASES]]\n";
         return 2;
     }
+    benchServer = argv[1];
+    scratch = argv[2];
     if (argc > 3)
         controlPort = std::stoi(argv[3]);
+    const std::string cases = argc > 4 ? argv[4] : "cost,snapshots,default,group,trickle,slow,stall";
+    const auto wanted = [&cases](const std::string& name) { return ("," + cases + ",").find("," + name + ",") != std::string::npos; };
     Pal::Network::NetworkInitializer network;
-    const std::string control = std::to_string(controlPort);
-    const std::string tcp = std::to_string(controlPort + 1);
-    const std::string udp = std::to_string(controlPort + 2);
-    std::vector<char*> arguments{argv[1], argv[2], const_cast<char*>(control.c_str()), const_cast<char*>(tcp.c_str()),
-                                 const_cast<char*>(udp.c_str()), nullptr};
-    if (posix_spawn(&serverPid, argv[1], nullptr, nullptr, arguments.data(), environ) != 0)
-    {
-        std::cerr << "cannot start " << argv[1] << "\n";
-        return 1;
-    }
     int status = 0;
     try
     {
-        WaitForServer();
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        const std::size_t baselineMib = ReadStatusKib("VmRSS:") / 1024;
-        RssSampler rss;
-        const LargestRequest request;
-        std::cout << "Largest request: " << request.Size() << " bytes; idle server: " << baselineMib << " MiB\n";
-        std::cout << "| case | server's peak resident memory | requests | logins from 127.0.0.2 meanwhile |\n"
-                  << "|---|---|---|---|\n";
-        HoldLargestSnapshots(rss, baselineMib);
-        SendLargest(std::vector<std::string>(16, "bench0"), request, rss, baselineMib,
-                    "16 sessions of one user, each the largest request");
-        std::vector<std::string> several;
-        for (int index = 0; index < 50; ++index)
-            several.push_back("bench" + std::to_string(1 + index % 4));
-        SendLargest(several, request, rss, baselineMib, "50 sessions of four users, each the largest request");
-        std::cout << "Server's high-water mark: " << ReadStatusKib("VmHWM:") / 1024 << " MiB" << std::endl;
+        std::cout << "Largest request read: " << LargestRequest().Size() << " bytes; the server's usable memory "
+                  << Pal::GetUsableMemoryBytes() / MiB << " MiB\n\n";
+        if (wanted("cost"))
+            MeasureCost();
+        if (wanted("snapshots"))
+            Snapshots();
+        if (wanted("default"))
+            AtTheDefault("", "At the default");
+        if (wanted("group"))
+        {
+            const std::string group = MakeMemoryGroup();
+            if (group.empty())
+                std::cout << "No memory group could be made here.\n" << std::endl;
+            else
+            {
+                AtTheDefault(group, "In a memory group of 2 GiB (" + group + ")");
+                ::rmdir(group.c_str());
+            }
+        }
+        if (wanted("trickle"))
+            Trickle();
+        if (wanted("slow") || wanted("slow-long"))
+            SlowLinks(wanted("slow-long"));
+        if (wanted("stall"))
+            Stall();
     }
     catch (const std::exception& exception)
     {
         std::cerr << "failed: " << exception.what() << "\n";
         status = 1;
     }
-    kill(serverPid, SIGTERM);
-    waitpid(serverPid, nullptr, 0);
     return status;
 }

@@ -86,6 +86,12 @@ namespace Vantorel::Host
         return settings_.sessionLimits;
     }
 
+    std::optional<std::uint64_t> HostConfiguration::GetRequestMemoryBudget()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return settings_.requestMemoryBudget;
+    }
+
     void HostConfiguration::GetInterfaces(std::vector<std::string>& interfaces)
     {
         std::lock_guard<std::mutex> lock(mutex_);

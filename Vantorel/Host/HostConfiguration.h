@@ -30,6 +30,7 @@ namespace Vantorel::Host
         Core::Types::Network::UploadDownloadLimits GetBandwidthLimits() override;
         bool IsTransferReportEnabled() override;
         Core::Server::SessionLimits GetSessionLimits() override;
+        std::optional<std::uint64_t> GetRequestMemoryBudget() override;
         void GetInterfaces(std::vector<std::string>& interfaces) override;
         std::optional<Core::Common::Channel::ChannelType> GetAdvancedConnectionConfiguration() override;
         void SetAdvancedConnectionConfiguration(

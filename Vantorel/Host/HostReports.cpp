@@ -8,6 +8,7 @@
 #include "Pal/Time/DateTime.h"
 #include "Pal/Xml/DeferredChildren.h"
 #include "Pal/Xml/Xml.h"
+#include "Vantorel/Core/Common/Rpc/ReceivedAttributes.h"
 #include "Vantorel/Core/Common/User/UserAccountData.h"
 
 #include <tinyxml2.h>
@@ -22,6 +23,29 @@ namespace Vantorel::Host
     {
         using Core::Types::Logging::ClientOperation;
         using Core::Types::Logging::UserReportLogInformation;
+
+        void CutWide(std::wstring& text, std::size_t utf8Bytes)
+        {
+            std::string utf8 = Pal::ToUtf8(text);
+            if (utf8.size() > utf8Bytes)
+                text = Pal::FromUtf8(Pal::CutUtf8(std::move(utf8), utf8Bytes));
+        }
+
+        // Records that earlier builds wrote may hold longer texts (refused logins kept names of up to
+        // 64 KiB) than a client reads in an answer: they are cut as they are read, to what every
+        // attribute may hold once written again (URL-encoded texts take three bytes for a byte).
+        void CutToWhatClientsRead(UserReportLogInformation& record)
+        {
+            using namespace Core::Common::Rpc;
+            record.clientHost = Pal::CutUtf8(std::move(record.clientHost), NameAttributeLimit);
+            record.clientUser = Pal::CutUtf8(std::move(record.clientUser), NameAttributeLimit);
+            record.message = Pal::CutUtf8(std::move(record.message), TextAttributeLimit / 3);
+            CutWide(record.name, PathAttributeLimit / 3);
+            CutWide(record.fromRelative, PathAttributeLimit / 3);
+            CutWide(record.toRelative, PathAttributeLimit / 3);
+            for (Core::Types::Logging::UserReportLogItem& item : record.items)
+                CutWide(item.path, PathAttributeLimit / 3);
+        }
 
         UserReportLogInformation Record(const std::string& clientEndpoint, const std::string& userName,
                                         ClientOperation operation)
@@ -223,7 +247,10 @@ namespace Vantorel::Host
             try
             {
                 if (document.Parse(text.data(), text.size()) == tinyxml2::XML_SUCCESS && document.RootElement() != nullptr)
+                {
                     UserReportLogInformation::ReadXml(document.RootElement(), records);
+                    CutToWhatClientsRead(records.back());
+                }
             }
             catch (const std::exception&)
             {

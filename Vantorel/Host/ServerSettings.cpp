@@ -171,6 +171,10 @@ namespace Vantorel::Host
                     settings.sessionLimits.total =
                         OptionalSessionLimit(element, "total", Core::Server::SessionLimits::DefaultTotal);
                 }
+                else if (name == "requests")
+                    settings.requestMemoryBudget = static_cast<std::uint64_t>(
+                        Number(element, "memory", static_cast<std::int64_t>(MinimumRequestMemoryBudget),
+                               std::numeric_limits<std::int64_t>::max()));
                 else if (name == "shares")
                     ReadShares(element, settings);
                 else
@@ -266,6 +270,9 @@ namespace Vantorel::Host
             if (limits.total != Core::Server::SessionLimits::DefaultTotal)
                 sessions->SetAttribute("total", limits.total);
         }
+
+        if (settings.requestMemoryBudget)
+            Append(root, "requests")->SetAttribute("memory", static_cast<std::int64_t>(*settings.requestMemoryBudget));
 
         tinyxml2::XMLElement* const shares = Append(root, "shares");
         for (const MountPointInformation& share : settings.shares)

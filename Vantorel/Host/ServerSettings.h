@@ -19,6 +19,8 @@
 //     <transferReport enabled="false"/>
 //     <connection preferredChannelType="tcp"/>                          ("tcp", "udt" or absent)
 //     <sessions perUser="16" total="128"/>                              (each optional; absent: these defaults)
+//     <requests memory="1073741824"/>                                   (bytes that requests in flight may cost;
+//                                                                        absent: 1 GiB or a quarter of the memory)
 //     <shares><share name="Public" path="/srv/public" buffered="false"/></shares>
 //   </vantorelConfiguration>
 namespace Vantorel::Host
@@ -34,12 +36,15 @@ namespace Vantorel::Host
         bool transferReportEnabled = false;
         std::optional<Core::Common::Channel::ChannelType> preferredChannelType;
         Core::Server::SessionLimits sessionLimits;
+        std::optional<std::uint64_t> requestMemoryBudget;
         std::vector<Core::Types::IO::MountPointInformation> shares;
     };
 
     constexpr std::int32_t DefaultControlPort = 30303;
     constexpr std::int32_t DefaultTcpDataPort = 30304;
     constexpr std::int32_t DefaultUdpDataPort = 5001;
+    // The least memory that requests in flight may be given: one request of a few thousand files.
+    constexpr std::uint64_t MinimumRequestMemoryBudget = 64 * 1024 * 1024;
 
     // The port the server uses for a configured one (0 stands for the default).
     std::int32_t EffectivePort(std::int32_t configured, std::int32_t defaultPort);

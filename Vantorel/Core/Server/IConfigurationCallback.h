@@ -40,6 +40,9 @@ namespace Vantorel::Core::Server
         virtual bool IsTransferReportEnabled() = 0;
         // How many sessions the server keeps at once, per user and in total; asked when the server opens.
         virtual SessionLimits GetSessionLimits() = 0;
+        // What the requests in flight of all sessions may cost in memory, in bytes; none means the
+        // smaller of 1 GiB and a quarter of the memory the server may use. Asked when the server opens.
+        virtual std::optional<std::uint64_t> GetRequestMemoryBudget() { return std::nullopt; }
         // The dotted IPv4 addresses to serve; none means every adapter of the machine.
         virtual void GetInterfaces(std::vector<std::string>& interfaces) = 0;
         // "getAdvancedInformation" and "setAdvancedInformation".

@@ -41,6 +41,7 @@ namespace Vantorel::Core::Server
         impl.QueryConfiguration();
         impl.UpdateInterfaceList();
         impl.UpdateSessionLimits();
+        impl.UpdateMessageMemory();
         impl.tlsIdentity.Load();
         WriteRestartBanner(impl.callbacks);
 

@@ -112,7 +112,7 @@ namespace Vantorel::Core::Server
 
         // One request of a running session: parsed, given the user's current account and dispatched
         // to the handler of its method on the serializer. Every failure throws; the session answers it.
-        Common::Rpc::RpcResult ProcessRequest(const std::string& requestText, const Pal::Guid& sessionId,
+        Common::Rpc::RpcResult ProcessRequest(std::string requestText, const Pal::Guid& sessionId,
                                               const std::string& userName, const std::string& localEndpoint,
                                               const std::string& remoteEndpoint);
         // Runs the handler of the context's method on the serializer and waits for it. "Unknown RPC

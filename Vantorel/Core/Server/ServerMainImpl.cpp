@@ -1,6 +1,7 @@
 #include "Vantorel/Core/Server/ServerMainImpl.h"
 
 #include "Pal/Logging/Logging.h"
+#include "Pal/SystemMemory.h"
 #include "Pal/Network/Socket.h"
 #include "Pal/Network/UdtSocket.h"
 #include "Pal/RuntimeException.h"
@@ -15,6 +16,7 @@
 #include "Vantorel/Core/Server/UdpPortAllotment.h"
 
 #include <algorithm>
+#include <limits>
 #include <atomic>
 #include <exception>
 #include <functional>
@@ -85,6 +87,21 @@ namespace Vantorel::Core::Server
         sessionSlots.SetLimits(limits);
         PAL_LOG(Pal::Logging::Info,
                 "Sessions: at most " << limits.perUser << " per user and " << limits.total << " in total");
+    }
+
+    void ServerMain::Impl::UpdateMessageMemory()
+    {
+        const std::optional<std::uint64_t> configured = callbacks.Configuration().GetRequestMemoryBudget();
+        const std::uint64_t capacity = configured && *configured > 0
+                                           ? *configured
+                                           : Common::Rpc::MessageMemoryBudget::DefaultCapacityFor(Pal::GetUsableMemoryBytes());
+        messageMemory.SetCapacity(static_cast<std::size_t>(
+            std::min<std::uint64_t>(capacity, std::numeric_limits<std::size_t>::max())));
+        const std::size_t mib = 1024 * 1024;
+        PAL_LOG(Pal::Logging::Info, "Requests in flight: at most " << messageMemory.Capacity() / mib
+                                        << " MiB of memory, so requests of up to "
+                                        << messageMemory.Capacity() / Common::Rpc::MessageMemoryPerByte / mib
+                                        << " MiB" << (configured ? " (configured)" : ""));
     }
 
     std::int32_t ServerMain::Impl::AllocateUdtDataPort(const std::string& address)
@@ -332,6 +349,7 @@ namespace Vantorel::Core::Server
                                        : PendingConnections::Stage::Request);
             });
             session->SetSessionSlots(&sessionSlots);
+            session->SetMessageMemory(&messageMemory);
             // A dropped session is destroyed as soon as its thread is done.
             session->SetEndedHandler([state]() {
                 if (const std::shared_ptr<Impl> impl = state.lock())

@@ -6,6 +6,7 @@
 #include "Pal/TaskService/TaskService.h"
 #include "Vantorel/Core/Common/Channel/ChannelType.h"
 #include "Vantorel/Core/Common/Disk/DiskSegmentProcessor.h"
+#include "Vantorel/Core/Common/Rpc/MessageMemoryBudget.h"
 #include "Vantorel/Core/Common/Rpc/RpcHandlerMap.h"
 #include "Vantorel/Core/Server/AddressStanding.h"
 #include "Vantorel/Core/Server/AdministrationRequests.h"
@@ -68,6 +69,9 @@ namespace Vantorel::Core::Server
         void UpdateInterfaceList();
         // The configuration's session limits, logged, for the logins of the next run.
         void UpdateSessionLimits();
+        // Sizes the requests' memory budget from the configuration, or from the memory the server
+        // may use.
+        void UpdateMessageMemory();
 
         // Marks the run as open and running, with a new run promise.
         void BeginRun();
@@ -127,6 +131,9 @@ namespace Vantorel::Core::Server
         HostCallbacks callbacks;
         Shares shares{callbacks};
         std::atomic<bool> running{false};
+        // What the requests in flight of every session of this server may cost in memory; before the
+        // sessions, which charge it.
+        Common::Rpc::MessageMemoryBudget messageMemory;
         std::vector<std::future<void>> listenerTasks;
         bool open = false;
         SessionTable<Session::ClientSession> sessions;

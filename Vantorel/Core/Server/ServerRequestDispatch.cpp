@@ -43,9 +43,9 @@ namespace Vantorel::Core::Server
         // serializer, possibly after the session's thread has ended.
         std::weak_ptr<Impl> state = impl_;
         impl_->sessions.SetSessionCallbacks(
-            [this](const std::string& requestText, const Pal::Guid& sessionId, const std::string& userName,
+            [this](std::string requestText, const Pal::Guid& sessionId, const std::string& userName,
                    const std::string& localEndpoint, const std::string& remoteEndpoint) {
-                return ProcessRequest(requestText, sessionId, userName, localEndpoint, remoteEndpoint);
+                return ProcessRequest(std::move(requestText), sessionId, userName, localEndpoint, remoteEndpoint);
             },
             [state](const Types::Identifiers::SessionID& sessionId) {
                 if (const std::shared_ptr<Impl> impl = state.lock())
@@ -89,14 +89,14 @@ namespace Vantorel::Core::Server
         });
     }
 
-    Common::Rpc::RpcResult ServerMain::ProcessRequest(const std::string& requestText, const Pal::Guid& sessionId,
+    Common::Rpc::RpcResult ServerMain::ProcessRequest(std::string requestText, const Pal::Guid& sessionId,
                                                       const std::string& userName, const std::string& localEndpoint,
                                                       const std::string& remoteEndpoint)
     {
         Impl& impl = *impl_;
         return Common::Rpc::ProcessRequest(
             impl.handlers, impl.serializer,
-            [&impl](const std::string& name) { return GetRequestAccount(impl.callbacks, name); }, requestText,
+            [&impl](const std::string& name) { return GetRequestAccount(impl.callbacks, name); }, std::move(requestText),
             sessionId, userName, localEndpoint, remoteEndpoint);
     }
 

@@ -1,5 +1,6 @@
 #include "Vantorel/Host/HostReports.h"
 
+#include "Vantorel/Core/Common/Rpc/ReceivedAttributes.h"
 #include "Vantorel/Core/Common/User/UserAccountData.h"
 #include "Vantorel/Core/Types/IO/AbsoluteFileInformation.h"
 #include "Vantorel/Core/Types/Transfer/TransferData.h"
@@ -224,6 +225,35 @@ namespace
         ASSERT_EQ(4u, records.size());
         EXPECT_EQ("50% done", records[3].message);
         EXPECT_EQ("bert", records[3].clientUser);
+    }
+
+    TEST_F(UserReportTest, OverLongTextsOfAnEarlierBuildsRecordAreCutAsTheyAreRead)
+    {
+        report_.ReportLoginFailure("someone", "10.0.0.1:2", "refused");
+        // The record as a build without limits wrote it: a refused login's name of 64 KiB, a long text.
+        std::string line = ReadWhole(reportPath_);
+        const std::string hugeName(64 * 1024, 'm');
+        line.replace(line.find("someone"), 7, hugeName);
+        line.replace(line.find("refused"), 7, std::string(100000, 't'));
+        {
+            std::ofstream(reportPath_, std::ios::trunc | std::ios::binary) << line;
+        }
+
+        UserReport restarted(reportPath_.wstring(), logPath_.wstring());
+        UserReportLogQuery query;
+        query.startDate = Pal::DateTime::AddSeconds(Pal::DateTime::Now(), -3600).Value();
+        query.endDate = Pal::DateTime::AddSeconds(Pal::DateTime::Now(), 3600).Value();
+        std::vector<UserReportLogInformation> records;
+        std::int32_t total = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        do
+        {
+            records.clear();
+            restarted.GetUserReportRecords(records, query, total);
+        } while (records.empty() && std::chrono::steady_clock::now() < deadline);
+        ASSERT_EQ(1u, records.size());
+        EXPECT_EQ(hugeName.substr(0, Vantorel::Core::Common::Rpc::NameAttributeLimit), records[0].clientUser);
+        EXPECT_EQ(Vantorel::Core::Common::Rpc::TextAttributeLimit / 3, records[0].message.size());
     }
 
     // The lines of the transfer report without their times.

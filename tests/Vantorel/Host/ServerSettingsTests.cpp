@@ -26,6 +26,7 @@ namespace
         settings.transferReportEnabled = true;
         settings.preferredChannelType = ChannelType::Udt;
         settings.sessionLimits = SessionLimits{3, 40};
+        settings.requestMemoryBudget = 3 * 1024 * 1024 * 1024ull;
         settings.shares = {MountPointInformation(L"Public", L"/srv/p\u00fcblic & <more>", false),
                            MountPointInformation(L"Media", L"/srv/media", true)};
         const std::wstring path = (folder.Path() / "vantorel.config").wstring();
@@ -42,6 +43,7 @@ namespace
         EXPECT_TRUE(loaded.transferReportEnabled);
         EXPECT_EQ(loaded.preferredChannelType, std::optional<ChannelType>(ChannelType::Udt));
         EXPECT_EQ(loaded.sessionLimits, (SessionLimits{3, 40}));
+        EXPECT_EQ(loaded.requestMemoryBudget, settings.requestMemoryBudget);
         EXPECT_EQ(loaded.shares, settings.shares);
     }
 
@@ -58,6 +60,8 @@ namespace
         const ServerSettings loaded = LoadServerSettings(old.wstring());
         EXPECT_EQ(loaded.sessionLimits, SessionLimits());
         EXPECT_EQ(loaded.sessionLimits, (SessionLimits{16, 128}));
+        // Without a budget of its own the server sizes it from its memory.
+        EXPECT_EQ(loaded.requestMemoryBudget, std::nullopt);
         EXPECT_EQ(loaded.controlPort, 40000);
         EXPECT_TRUE(loaded.transferReportEnabled);
         ASSERT_EQ(loaded.shares.size(), 1u);
@@ -131,6 +135,8 @@ namespace
                        "2: \"perUser\" must be a whole number from 1 to 2147483647, not \"0\""},
             BrokenFile{"<vantorelConfiguration>\n<sessions total=\"many\"/>\n</vantorelConfiguration>",
                        "2: \"total\" must be a whole number from 1 to 2147483647, not \"many\""},
+            BrokenFile{"<vantorelConfiguration>\n<requests memory=\"1000\"/>\n</vantorelConfiguration>",
+                       "2: \"memory\" must be a whole number from 67108864 to 9223372036854775807, not \"1000\""},
             BrokenFile{"<vantorelConfiguration>\n<transferReport enabled=\"yes\"/>\n</vantorelConfiguration>",
                        "2: \"enabled\" must be \"true\" or \"false\", not \"yes\""},
             BrokenFile{"<vantorelConfiguration>\n<connection preferredChannelType=\"quic\"/>\n"

@@ -4,6 +4,7 @@
 #include "Vantorel/Core/Common/Channel/ChannelType.h"
 #include "Vantorel/Core/Common/Rpc/MessageCodec.h"
 #include "Vantorel/Core/Common/Rpc/MessageHeader.h"
+#include "Vantorel/Core/Common/Rpc/MessageSizeCap.h"
 #include "Vantorel/Core/Common/User/UserAccountData.h"
 #include "Vantorel/Core/Types/IO/MountPointInformation.h"
 #include "Vantorel/Core/Types/Network/ConnectionConfiguration.h"
@@ -38,6 +39,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "getUserAccountData";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::Small;
 
         GetUserAccountDataRequest(const std::optional<Pal::Guid>& messageID,
                                   const std::optional<Types::SoftwareVersion>& softwareVersion);
@@ -51,6 +53,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "getUserAccountData";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::List;
 
         GetUserAccountDataResponse(const std::optional<Pal::Guid>& messageID,
                                    const std::optional<Types::SoftwareVersion>& softwareVersion,
@@ -68,6 +71,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "setUserAccountData";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::List;
 
         SetUserAccountDataRequest(const std::optional<Pal::Guid>& messageID,
                                   const std::optional<Types::SoftwareVersion>& softwareVersion,
@@ -87,6 +91,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "setUserAccountData";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::ShortList;
 
         SetUserAccountDataResponse(const std::optional<Pal::Guid>& messageID,
                                    const std::optional<Types::SoftwareVersion>& softwareVersion,
@@ -106,6 +111,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "getMountPointInformation";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::Small;
 
         GetMountPointInformationRequest(const std::optional<Pal::Guid>& messageID,
                                         const std::optional<Types::SoftwareVersion>& softwareVersion);
@@ -119,6 +125,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "getMountPointInformation";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::List;
 
         GetMountPointInformationResponse(const std::optional<Pal::Guid>& messageID,
                                          const std::optional<Types::SoftwareVersion>& softwareVersion,
@@ -135,6 +142,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "setMountPointInformation";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::List;
 
         SetMountPointInformationRequest(const std::optional<Pal::Guid>& messageID,
                                         const std::optional<Types::SoftwareVersion>& softwareVersion,
@@ -151,6 +159,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "setMountPointInformation";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::ShortList;
 
         SetMountPointInformationResponse(const std::optional<Pal::Guid>& messageID,
                                          const std::optional<Types::SoftwareVersion>& softwareVersion,
@@ -170,6 +179,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "getAdvancedInformation";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::Small;
 
         GetAdvancedInformationRequest(const std::optional<Pal::Guid>& messageID,
                                       const std::optional<Types::SoftwareVersion>& softwareVersion);
@@ -183,6 +193,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "getAdvancedInformation";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::Small;
 
         // A null advancedInformation cannot be written ("Null pointer: advancedInformation").
         GetAdvancedInformationResponse(const std::optional<Pal::Guid>& messageID,
@@ -201,6 +212,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "setAdvancedInformation";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::Small;
 
         SetAdvancedInformationRequest(const std::optional<Pal::Guid>& messageID,
                                       const std::optional<Types::SoftwareVersion>& softwareVersion,
@@ -218,6 +230,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "setAdvancedInformation";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::Small;
 
         SetAdvancedInformationResponse(const std::optional<Pal::Guid>& messageID,
                                        const std::optional<Types::SoftwareVersion>& softwareVersion);

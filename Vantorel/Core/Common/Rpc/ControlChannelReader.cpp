@@ -2,7 +2,7 @@
 
 #include "Pal/ArgumentChecks.h"
 #include "Pal/Network/SslStreamException.h"
-#include "Vantorel/Core/Common/Rpc/InFlightMessageBytes.h"
+#include "Vantorel/Core/Common/Rpc/MessageMemoryBudget.h"
 
 #include <algorithm>
 #include <utility>
@@ -14,8 +14,23 @@ namespace Vantorel::Core::Common::Rpc
         const std::string ByteOrderMark = "\xEF\xBB\xBF";
         const std::string StartTag = "<data ";
         const std::string EndTag = "</data>";
-        // Growth that the budget cannot give at twice the size is asked for in steps of this.
-        constexpr std::size_t GrowthStep = 1024 * 1024;
+        // A growing message is charged ahead by this many bytes at a time, so that the budget is not
+        // asked at every read; what it holds once it has arrived is what stays charged.
+        constexpr std::size_t ChargeStep = 1024 * 1024;
+        constexpr const char* BusyReason =
+            "The server is busy with other large requests and did not read this one. Try again later.";
+        constexpr const char* TrickleReason =
+            "The request arrived too slowly while other requests waited for the server's memory, and was "
+            "not read. Try again later.";
+
+        std::string NeverFitsReason(std::size_t capacity)
+        {
+            std::ostringstream reason = Pal::MakeMessageStream();
+            reason << "The request is too large for this server: reading it would take more than the "
+                   << capacity / (1024 * 1024) << " MiB of memory that the server gives to requests. Transfer, "
+                   << "remove or list fewer items at a time.";
+            return reason.str();
+        }
 
         bool IsBetweenMessages(char character)
         {
@@ -98,6 +113,14 @@ namespace Vantorel::Core::Common::Rpc
         }
     }
 
+    std::string MessageMethodName(const std::string& message)
+    {
+        const std::size_t startTag = message.find(StartTag);
+        if (startTag == std::string::npos)
+            return std::string();
+        return FindMethodName(message, startTag).value_or(std::string());
+    }
+
     MessageRefusedException::MessageRefusedException(const std::string& reason) : Pal::RuntimeException(reason) {}
 
     MessageRefusedException::~MessageRefusedException() = default;
@@ -144,6 +167,19 @@ namespace Vantorel::Core::Common::Rpc
         messageLimit_ = limit;
     }
 
+    void ControlChannelReader::SetMemoryBudget(MessageMemoryBudget* budget, const std::string& account)
+    {
+        holder_.reset();
+        budget_ = budget;
+        if (budget_ != nullptr)
+            holder_ = std::make_unique<MessageMemoryHolder>(*budget_, account);
+    }
+
+    std::size_t ControlChannelReader::ChargedBytes() const
+    {
+        return holder_ ? holder_->Held() : 0;
+    }
+
     void ControlChannelReader::Reset()
     {
         std::string().swap(buffer_);
@@ -151,6 +187,7 @@ namespace Vantorel::Core::Common::Rpc
         ForgetMessageInProgress();
         discarding_ = false;
         discarded_ = 0;
+        refusal_.clear();
     }
 
     void ControlChannelReader::ForgetMessageInProgress()
@@ -159,15 +196,15 @@ namespace Vantorel::Core::Common::Rpc
         started_ = false;
         searchFrom_ = 0;
         firstByteSeen_ = false;
+        trickles_ = false;
         methodLimit_.reset();
         waited_ = std::chrono::milliseconds(0);
     }
 
     void ControlChannelReader::ReleaseCharge()
     {
-        if (budget_ != nullptr && charged_ > 0)
-            budget_->Release(charged_);
-        charged_ = 0;
+        if (holder_)
+            holder_->Release();
     }
 
     std::string ControlChannelReader::ReadMessageOrThrow()
@@ -197,18 +234,18 @@ namespace Vantorel::Core::Common::Rpc
             const std::string chunk = chunkReader_();
             if (chunk.empty())
                 ThrowFraming("Could not read string from remote connection.");
+            // A stall is measured from the message's last byte: an idle session between messages
+            // waits as long as it likes.
+            if (firstByteSeen_ && Now() - lastByteTime_ > MessageStallLimit)
+                ThrowFraming("RPC data did not arrive in time");
             AppendChunk(chunk);
             if (!started_ && !discarding_)
                 DropBytesBetweenMessages();
-            // The time runs from the message's first byte: line ends between messages do not start it.
             if (buffer_.empty() && !discarding_)
                 continue;
-            if (!firstByteSeen_)
-            {
-                firstByteSeen_ = true;
-                firstByteTime_ = Now();
-            }
-            CheckArrivalTime();
+            NoteArrival();
+            if (!discarding_ && TricklesWhileOthersWait())
+                StartDiscarding(TrickleReason);
         }
     }
 
@@ -217,12 +254,30 @@ namespace Vantorel::Core::Common::Rpc
         return clock_ ? clock_() : std::chrono::steady_clock::now();
     }
 
-    void ControlChannelReader::CheckArrivalTime()
+    void ControlChannelReader::NoteArrival()
     {
+        const auto now = Now();
         const std::size_t received = dropped_ + discarded_ + buffer_.size();
-        const auto allowance = MessageArrivalAllowance + std::chrono::seconds(received / MessageArrivalBytesPerSecond);
-        if (Now() - firstByteTime_ > allowance)
-            ThrowFraming("RPC data did not arrive in time");
+        lastByteTime_ = now;
+        if (!firstByteSeen_)
+        {
+            firstByteSeen_ = true;
+            windowStart_ = now;
+            windowStartBytes_ = received;
+            return;
+        }
+        const auto elapsed = now - windowStart_;
+        if (elapsed < TrickleWindow)
+            return;
+        const double seconds = std::chrono::duration<double>(elapsed).count();
+        trickles_ = static_cast<double>(received - windowStartBytes_) < seconds * TrickleBytesPerSecond;
+        windowStart_ = now;
+        windowStartBytes_ = received;
+    }
+
+    bool ControlChannelReader::TricklesWhileOthersWait() const
+    {
+        return trickles_ && holder_ && holder_->Held() > 0 && holder_->OthersWait();
     }
 
     void ControlChannelReader::DropBytesBetweenMessages()
@@ -270,6 +325,9 @@ namespace Vantorel::Core::Common::Rpc
         buffer_.resize(end);
         std::string message = std::move(buffer_);
         buffer_ = std::move(rest);
+        // What was charged ahead beyond the message goes back at once.
+        if (holder_ && holder_->Held() > 0)
+            holder_->LowerTo(MessageMemoryBudget::CostOf(dropped_ + message.size()));
         ForgetMessageInProgress();
         return message;
     }
@@ -313,57 +371,59 @@ namespace Vantorel::Core::Common::Rpc
             message << "RPC data exceeds the size limit of " << limit << " bytes";
             ThrowFraming(message.str());
         }
-        if (needed > buffer_.capacity() && !Grow(needed))
+        if (std::optional<std::string> refusal = Charge(dropped_ + needed, limit))
         {
-            StartDiscarding();
+            StartDiscarding(std::move(*refusal));
             AppendChunk(chunk);
             return;
         }
+        if (needed > buffer_.capacity())
+            Grow(needed);
         buffer_.append(chunk);
     }
 
-    bool ControlChannelReader::Grow(std::size_t needed)
+    std::optional<std::string> ControlChannelReader::Charge(std::size_t messageBytes, std::size_t limit)
+    {
+        if (!holder_ || messageBytes <= SmallMessageLimit)
+            return std::nullopt;
+        const std::size_t cost = MessageMemoryBudget::CostOf(messageBytes);
+        if (cost <= holder_->Held())
+            return std::nullopt;
+        const auto now = std::chrono::steady_clock::now();
+        // Ahead by a step when there is room at once; just what has arrived when others must give
+        // some back first.
+        const std::size_t ahead = std::max(
+            cost, std::min(budget_->Capacity(), MessageMemoryBudget::CostOf(std::min(limit, messageBytes + ChargeStep))));
+        if (holder_->RaiseTo(ahead, now, cancelled_) == MessageMemoryHolder::Outcome::Charged)
+            return std::nullopt;
+        // One wait for the whole message, however many times it grows.
+        const auto outcome = holder_->RaiseTo(cost, now + (MemoryWaitLimit - waited_), cancelled_);
+        waited_ += std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - now);
+        waited_ = std::min<std::chrono::milliseconds>(waited_, MemoryWaitLimit);
+        if (outcome == MessageMemoryHolder::Outcome::Charged)
+            return std::nullopt;
+        if (outcome == MessageMemoryHolder::Outcome::NeverFits)
+            return NeverFitsReason(budget_->Capacity());
+        return std::string(BusyReason);
+    }
+
+    void ControlChannelReader::Grow(std::size_t needed)
     {
         const std::size_t ceiling = messageLimit_ - dropped_;
         // Doubling as usual, but never beyond the limit; a fresh string takes exactly what it is asked
-        // for, where growing one in place may double past it.
-        std::size_t capacity = std::min(ceiling, std::max(needed, 2 * buffer_.capacity()));
-        if (budget_ != nullptr && capacity > SmallMessageLimit)
-        {
-            const auto now = std::chrono::steady_clock::now();
-            if (!Charge(capacity, now))
-            {
-                // No room to double: just what the message needs, in steps, waiting for others to give
-                // some back.
-                capacity = std::min(ceiling, (needed + GrowthStep - 1) / GrowthStep * GrowthStep);
-                // One wait for the whole message, however many times it grows.
-                const bool charged = Charge(capacity, now + (InFlightWaitLimit - waited_));
-                waited_ += std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - now);
-                waited_ = std::min<std::chrono::milliseconds>(waited_, InFlightWaitLimit);
-                if (!charged)
-                    return false;
-            }
-        }
+        // for, where growing one in place may double past it. Pages reserved and not yet written cost
+        // no memory; what is charged is what the message holds.
+        const std::size_t capacity = std::min(ceiling, std::max(needed, 2 * buffer_.capacity()));
         std::string grown;
         grown.reserve(capacity);
         grown.append(buffer_);
         buffer_.swap(grown);
-        return true;
     }
 
-    bool ControlChannelReader::Charge(std::size_t capacity, std::chrono::steady_clock::time_point deadline)
-    {
-        if (capacity <= charged_)
-            return true;
-        if (!budget_->Charge(capacity - charged_, charged_, deadline, cancelled_))
-            return false;
-        charged_ = capacity;
-        return true;
-    }
-
-    void ControlChannelReader::StartDiscarding()
+    void ControlChannelReader::StartDiscarding(std::string reason)
     {
         discarding_ = true;
+        refusal_ = std::move(reason);
         // The end tag may have begun in the last bytes kept; what came before counts as read.
         const std::size_t keep = std::min(buffer_.size(), EndTag.size() - 1);
         discarded_ = buffer_.size() - keep;
@@ -386,7 +446,8 @@ namespace Vantorel::Core::Common::Rpc
         discarding_ = false;
         discarded_ = 0;
         ForgetMessageInProgress();
-        throw MessageRefusedException(
-            "The server is busy with other large requests and did not read this one. Try again later.");
+        std::string reason;
+        reason.swap(refusal_);
+        throw MessageRefusedException(reason);
     }
 }

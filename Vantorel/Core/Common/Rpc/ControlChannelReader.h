@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -18,7 +19,7 @@ namespace Vantorel::Core::Common::Rpc
     // The largest message that carries no list (a login, a session check, most administration and
     // their answers): a few hundred bytes, or a few paths and texts of their own limits
     // (ReceivedAttributes.h). Every session may hold one such message of its own; beyond it a message
-    // is charged to its server's InFlightMessageBytes.
+    // is charged to its server's MessageMemoryBudget.
     constexpr std::size_t SmallMessageLimit = 64 * 1024;
     // The largest message a server reads before the session has authenticated.
     constexpr std::size_t UnauthenticatedMessageLimit = SmallMessageLimit;
@@ -30,16 +31,22 @@ namespace Vantorel::Core::Common::Rpc
     // 765 encoded) take about 1,700 bytes an entry, 340 MB in all; the limit is half as much again.
     constexpr std::size_t MessageLimit = 512 * 1024 * 1024;
 
-    // A message must arrive whole within a minute of its first byte, and a second more for every
-    // MessageArrivalBytesPerSecond of it: a peer that sends its last bytes one by one does not keep its
-    // message held for longer than a slow link would take.
-    constexpr std::chrono::seconds MessageArrivalAllowance{60};
-    constexpr std::size_t MessageArrivalBytesPerSecond = 512 * 1024;
-    // How long a message waits, in all, for room in the server's InFlightMessageBytes before it is
-    // refused.
-    constexpr std::chrono::seconds InFlightWaitLimit{20};
+    // A message that keeps arriving is read whole, however long it takes: a link of 256 kbit/s brings
+    // the largest job in minutes. It ends when no byte of it arrives for a minute (the socket's own
+    // time-out, ControlChannelReceiveTimeoutMilliseconds), or, while other readers wait for the memory
+    // it holds, when it arrives far slower than such a link: under TrickleBytesPerSecond over
+    // TrickleWindow.
+    constexpr std::chrono::seconds MessageStallLimit{60};
+    constexpr std::size_t SlowLinkBytesPerSecond = 256000 / 8;
+    constexpr std::size_t TrickleBytesPerSecond = SlowLinkBytesPerSecond / 8;
+    constexpr std::chrono::seconds TrickleWindow{10};
+    // How long a message waits, in all, for room in the server's MessageMemoryBudget before it is
+    // refused: below the minute after which a client that has sent its whole request gives up on
+    // the answer.
+    constexpr std::chrono::seconds MemoryWaitLimit{45};
 
-    class InFlightMessageBytes;
+    class MessageMemoryBudget;
+    class MessageMemoryHolder;
 
     // A whole message that the reader read and dropped, with the reason why: the connection is still in
     // step, and the owner answers the reason instead of the request.
@@ -49,6 +56,10 @@ namespace Vantorel::Core::Common::Rpc
         explicit MessageRefusedException(const std::string& reason);
         ~MessageRefusedException() override;
     };
+
+    // The method of a whole message as its sender prints it ("<data ...>", "<request ...>" or
+    // "<response ...>", then the method's start tag); empty for any other shape.
+    std::string MessageMethodName(const std::string& message);
 
     // Cuts one message after another out of a control channel's TLS stream. A message is one printed
     // document: it starts with the "<data " start tag and ends with "</data>" and a line end, with
@@ -69,7 +80,7 @@ namespace Vantorel::Core::Common::Rpc
         using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
         explicit ControlChannelReader(ChunkReader chunkReader, std::size_t messageLimit = MessageLimit);
-        // Gives back what the last message held in the in-flight budget.
+        // Gives back what the last message held in the memory budget.
         ~ControlChannelReader();
 
         ControlChannelReader(const ControlChannelReader&) = delete;
@@ -81,25 +92,28 @@ namespace Vantorel::Core::Common::Rpc
         // Pal::Network::SslStreamException with "Could not read string from remote connection."
         // when the peer closes first, "Erroneous RPC data read" when the bytes do not begin a
         // message, and a size-limit text when the message grows beyond the limit before it ends;
-        // failures of the chunk reader pass through unchanged. A message still incomplete once its
-        // arrival time (MessageArrivalAllowance) has passed throws "RPC data did not arrive in time".
-        // A message for which the in-flight budget had no room is read to its end without being kept
-        // and throws MessageRefusedException. The charge of the message read before is given back first.
+        // failures of the chunk reader pass through unchanged. A message of which no byte arrived
+        // for MessageStallLimit throws "RPC data did not arrive in time". A message that the memory
+        // budget could never hold, that found no room in it, or that trickled in while others waited
+        // for the memory it held is read to its end without being kept and throws
+        // MessageRefusedException with the reason. The charge of the message read before is given
+        // back first.
         std::string ReadMessage();
 
-        // Gives back what the last message held in the in-flight budget, once its request is answered.
+        // Gives back what the last message held in the memory budget, once its request is answered.
         void ReleaseMessage();
 
         // From now on every message larger than SmallMessageLimit is charged to the budget (which
-        // outlives the reader) while it is read and until it is released; none by default.
-        void SetInFlightBudget(InFlightMessageBytes* budget) { budget_ = budget; }
+        // outlives the reader) for the account while it is read and until it is released; none by
+        // default. The charge of a message held now is given back.
+        void SetMemoryBudget(MessageMemoryBudget* budget, const std::string& account = std::string());
         // From now on a message may hold at most what its method's limit says (and never more than
         // the reader's limit); one whose method the first SmallMessageLimit bytes do not name plainly
         // ("<data ...><request ...><method") is held to SmallMessageLimit. None by default.
         void SetMethodLimits(MethodLimits limits) { methodLimits_ = std::move(limits); }
-        // The time that arrival deadlines are measured with; the steady clock by default.
+        // The time that stalls and the pace of arrival are measured with; the steady clock by default.
         void SetClock(Clock clock) { clock_ = std::move(clock); }
-        // Makes a wait for the in-flight budget give up at once (any thread); for a stopping owner.
+        // Makes a wait for the memory budget give up at once (any thread); for a stopping owner.
         void Cancel() { cancelled_ = true; }
 
         // Applies to the next message and to the one being read.
@@ -112,8 +126,8 @@ namespace Vantorel::Core::Common::Rpc
         // What the reader holds now: bytes received but not yet handed out, and the memory they take.
         std::size_t BufferedSize() const { return buffer_.size(); }
         std::size_t BufferCapacity() const { return buffer_.capacity(); }
-        // What the reader holds charged to the in-flight budget now.
-        std::size_t ChargedBytes() const { return charged_; }
+        // What the reader holds charged to the memory budget now.
+        std::size_t ChargedBytes() const;
 
     private:
         std::string ReadMessageOrThrow();
@@ -128,12 +142,14 @@ namespace Vantorel::Core::Common::Rpc
         // The limit of the message being read with the chunk, by its method once that has arrived.
         std::size_t LimitWith(const std::string& chunk);
         std::chrono::steady_clock::time_point Now() const;
-        void CheckArrivalTime();
-        // Makes room for needed bytes, charging the budget; false when it has none.
-        bool Grow(std::size_t needed);
-        // Raises the charge to the capacity; false when the budget had no room before the deadline.
-        bool Charge(std::size_t capacity, std::chrono::steady_clock::time_point deadline);
-        void StartDiscarding();
+        // Notes when the message's last bytes arrived and how fast it arrives.
+        void NoteArrival();
+        // Charges the budget for a message of messageBytes; the refusal's reason when it cannot.
+        std::optional<std::string> Charge(std::size_t messageBytes, std::size_t limit);
+        void Grow(std::size_t needed);
+        // Whether the message arrives far slower than a slow link while others wait for its memory.
+        bool TricklesWhileOthersWait() const;
+        void StartDiscarding(std::string reason);
         // While discarding: drops what came, or, once the end tag has arrived, throws the refusal
         // (the bytes after the message stay for the next).
         void DiscardOrFinish();
@@ -149,17 +165,22 @@ namespace Vantorel::Core::Common::Rpc
         bool started_ = false;
         // Where the search for the end tag goes on: everything before it has been searched.
         std::size_t searchFrom_ = 0;
-        std::chrono::steady_clock::time_point firstByteTime_{};
         bool firstByteSeen_ = false;
+        std::chrono::steady_clock::time_point lastByteTime_{};
+        // The window over which the message's pace is measured: where it began, and what had arrived.
+        std::chrono::steady_clock::time_point windowStart_{};
+        std::size_t windowStartBytes_ = 0;
+        bool trickles_ = false;
         // The message's method limit, once known.
         std::optional<std::size_t> methodLimit_;
         // While the message is read to its end and dropped: the bytes dropped so far.
         bool discarding_ = false;
         std::size_t discarded_ = 0;
-        InFlightMessageBytes* budget_ = nullptr;
+        std::string refusal_;
+        MessageMemoryBudget* budget_ = nullptr;
+        std::unique_ptr<MessageMemoryHolder> holder_;
         // How long the message has waited for room in the budget.
         std::chrono::milliseconds waited_{0};
-        std::size_t charged_ = 0;
         MethodLimits methodLimits_;
         Clock clock_;
         std::atomic<bool> cancelled_{false};

@@ -4,6 +4,7 @@
 #include "Pal/IO/BytesTotalAndFree.h"
 #include "Vantorel/Core/Common/Rpc/MessageCodec.h"
 #include "Vantorel/Core/Common/Rpc/MessageHeader.h"
+#include "Vantorel/Core/Common/Rpc/MessageSizeCap.h"
 #include "Vantorel/Core/Types/IO/DiskStatus.h"
 #include "Vantorel/Core/Types/IO/FileFolderTypes.h"
 #include "Vantorel/Core/Types/IO/MountPointData.h"
@@ -77,6 +78,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "getCapacity";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::Small;
 
         GetCapacityRequest(const std::optional<Pal::Guid>& messageID,
                            const std::optional<Types::SoftwareVersion>& softwareVersion,
@@ -96,6 +98,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "getCapacity";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::Small;
 
         GetCapacityResponse(const std::optional<Pal::Guid>& messageID,
                             const std::optional<Types::SoftwareVersion>& softwareVersion,
@@ -119,6 +122,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "getMountPoints";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::Small;
 
         GetMountPointsRequest(const std::optional<Pal::Guid>& messageID,
                               const std::optional<Types::SoftwareVersion>& softwareVersion,
@@ -135,6 +139,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "getMountPoints";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::List;
 
         // displayNames is filled from the shares.
         GetMountPointsResponse(const std::optional<Pal::Guid>& messageID,
@@ -154,6 +159,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "getMountPointStatus";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::Small;
 
         GetMountPointStatusRequest(const std::optional<Pal::Guid>& messageID,
                                    const std::optional<Types::SoftwareVersion>& softwareVersion);
@@ -167,6 +173,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "getMountPointStatus";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::List;
 
         GetMountPointStatusResponse(const std::optional<Pal::Guid>& messageID,
                                     const std::optional<Types::SoftwareVersion>& softwareVersion,
@@ -189,6 +196,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "listFileOrDirectory";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::Small;
 
         ListFileOrDirectoryRequest(const std::optional<Pal::Guid>& messageID,
                                    const std::optional<Types::SoftwareVersion>& softwareVersion,
@@ -215,6 +223,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "listFileOrDirectory";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::List;
 
         ListFileOrDirectoryResponse(const std::optional<Pal::Guid>& messageID,
                                     const std::optional<Types::SoftwareVersion>& softwareVersion,
@@ -233,6 +242,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "createDirectory";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::Small;
 
         CreateDirectoryRequest(const std::optional<Pal::Guid>& messageID,
                                const std::optional<Types::SoftwareVersion>& softwareVersion,
@@ -252,6 +262,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "createDirectory";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::Small;
 
         CreateDirectoryResponse(const std::optional<Pal::Guid>& messageID,
                                 const std::optional<Types::SoftwareVersion>& softwareVersion,
@@ -269,6 +280,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "removeFilesOrDirectories";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::List;
 
         RemoveFilesOrDirectoriesRequest(const std::optional<Pal::Guid>& messageID,
                                         const std::optional<Types::SoftwareVersion>& softwareVersion,
@@ -288,6 +300,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "removeFilesOrDirectories";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::Small;
 
         RemoveFilesOrDirectoriesResponse(const std::optional<Pal::Guid>& messageID,
                                          const std::optional<Types::SoftwareVersion>& softwareVersion,
@@ -305,6 +318,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "renameFileOrDirectory";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::Small;
 
         RenameFileOrDirectoryRequest(const std::optional<Pal::Guid>& messageID,
                                      const std::optional<Types::SoftwareVersion>& softwareVersion,
@@ -327,6 +341,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "renameFileOrDirectory";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::Small;
 
         RenameFileOrDirectoryResponse(const std::optional<Pal::Guid>& messageID,
                                       const std::optional<Types::SoftwareVersion>& softwareVersion);
@@ -341,6 +356,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "ResolveFileDifference";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::List;
 
         ResolveFileDifferenceRequest(const std::optional<Pal::Guid>& messageID,
                                      const std::optional<Types::SoftwareVersion>& softwareVersion,
@@ -360,6 +376,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "ResolveFileDifference";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::List;
 
         ResolveFileDifferenceResponse(const std::optional<Pal::Guid>& messageID,
                                       const std::optional<Types::SoftwareVersion>& softwareVersion,

@@ -5,6 +5,7 @@
 
 #include <tinyxml2.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -62,6 +63,85 @@ namespace Vantorel::Core::Common::Rpc
                     Pal::Throw("RPC data holds an attribute longer than its limit: ", attribute->Name());
             }
         }
+    }
+
+    namespace
+    {
+        // The bytes a value takes once its character references are resolved, as the parser does.
+        std::size_t ResolvedLength(const std::string& text, std::size_t begin, std::size_t end)
+        {
+            std::size_t length = 0;
+            for (std::size_t at = begin; at < end; ++at)
+            {
+                ++length;
+                if (text[at] != '&')
+                    continue;
+                const std::size_t semicolon = text.find(';', at);
+                if (semicolon == std::string::npos || semicolon >= end || semicolon - at > 12)
+                    continue;
+                if (text[at + 1] == '#')
+                {
+                    const bool hex = at + 2 < semicolon && (text[at + 2] == 'x' || text[at + 2] == 'X');
+                    const unsigned long code =
+                        std::strtoul(text.substr(at + (hex ? 3 : 2), semicolon - at - (hex ? 3 : 2)).c_str(),
+                                     nullptr, hex ? 16 : 10);
+                    length += code < 0x80 ? 0 : code < 0x800 ? 1 : code < 0x10000 ? 2 : 3;
+                }
+                at = semicolon;
+            }
+            return length;
+        }
+
+        bool IsNameByte(char character)
+        {
+            return character != '=' && character != ' ' && character != '\t' && character != '\n' &&
+                   character != '\r' && character != '>' && character != '/';
+        }
+    }
+
+    std::optional<std::string> FindAttributeOverItsLimit(const std::string& text)
+    {
+        std::size_t at = 0;
+        while ((at = text.find('<', at)) != std::string::npos)
+        {
+            ++at;
+            if (at >= text.size())
+                break;
+            if (text.compare(at, 3, "!--") == 0)
+            {
+                const std::size_t end = text.find("-->", at + 3);
+                at = end == std::string::npos ? text.size() : end + 3;
+                continue;
+            }
+            if (text[at] == '?' || text[at] == '!' || text[at] == '/')
+                continue;
+            // A start tag: its name, then name="value" pairs up to ">".
+            while (at < text.size() && IsNameByte(text[at]))
+                ++at;
+            for (;;)
+            {
+                while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r'))
+                    ++at;
+                if (at >= text.size() || text[at] == '>' || text[at] == '/')
+                    break;
+                const std::size_t nameBegin = at;
+                while (at < text.size() && IsNameByte(text[at]))
+                    ++at;
+                const std::string name = text.substr(nameBegin, at - nameBegin);
+                while (at < text.size() && text[at] != '"' && text[at] != '\'' && text[at] != '>')
+                    ++at;
+                if (at >= text.size() || text[at] == '>')
+                    break;
+                const char quote = text[at];
+                const std::size_t valueEnd = text.find(quote, at + 1);
+                if (valueEnd == std::string::npos)
+                    return std::nullopt;
+                if (ResolvedLength(text, at + 1, valueEnd) > AttributeLimitFor(name.c_str()))
+                    return name;
+                at = valueEnd + 1;
+            }
+        }
+        return std::nullopt;
     }
 
     std::size_t AttributeLimitFor(const char* name)

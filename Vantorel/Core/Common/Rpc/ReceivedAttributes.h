@@ -3,6 +3,8 @@
 #include "Vantorel/Core/Types/IO/RelativePathValidation.h"
 
 #include <cstddef>
+#include <optional>
+#include <string>
 
 namespace tinyxml2
 {
@@ -29,6 +31,11 @@ namespace Vantorel::Core::Common::Rpc
 
     // The limit of the attribute of that name, wherever it is.
     std::size_t AttributeLimitFor(const char* name);
+
+    // The name of the first attribute of a printed message that is longer than its limit once its
+    // character references are resolved; nothing when every one fits. For a message about to be
+    // sent: it looks at the text as the peer's parser will, in one pass, without parsing it.
+    std::optional<std::string> FindAttributeOverItsLimit(const std::string& text);
 
     // Throws "RPC data holds an attribute longer than its limit: " and the attribute's name when any
     // attribute of the document is longer than its limit.

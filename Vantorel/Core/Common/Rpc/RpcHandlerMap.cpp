@@ -61,13 +61,14 @@ namespace Vantorel::Core::Common::Rpc
     }
 
     RpcResult ProcessRequest(const RpcHandlerMap& handlers, Pal::TaskService& serializer,
-                             const AccountLookup& accountLookup, const std::string& requestText,
+                             const AccountLookup& accountLookup, std::string requestText,
                              const Pal::Guid& sessionId, const std::string& userName,
                              const std::string& localEndpoint, const std::string& remoteEndpoint)
     {
         // The document holds the method element until the handler has returned.
         tinyxml2::XMLDocument document;
         tinyxml2::XMLElement* methodElement = ParsePayloadElement(requestText, true, &document);
+        std::string().swap(requestText);
         if (!accountLookup)
             Pal::Throw("The user management callback has not been set");
 

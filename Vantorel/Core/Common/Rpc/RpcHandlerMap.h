@@ -124,9 +124,10 @@ namespace Vantorel::Core::Common::Rpc
 
     // Everything a server does with one request text of a running session: parses it (the request
     // envelope), looks up the user's account ("The user management callback has not been set"
-    // without a lookup), and dispatches it. Throws on every failure.
+    // without a lookup), and dispatches it. Throws on every failure. The text is let go once it is
+    // parsed: a large request's handler needs its document, not the text as well.
     RpcResult ProcessRequest(const RpcHandlerMap& handlers, Pal::TaskService& serializer,
-                             const AccountLookup& accountLookup, const std::string& requestText,
+                             const AccountLookup& accountLookup, std::string requestText,
                              const Pal::Guid& sessionId, const std::string& userName,
                              const std::string& localEndpoint, const std::string& remoteEndpoint);
 }

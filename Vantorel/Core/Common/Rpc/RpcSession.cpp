@@ -13,14 +13,14 @@
 namespace Vantorel::Core::Common::Rpc
 {
     RpcSession::RpcSession(ControlChannelReader::ChunkReader chunkReader, Writer writer,
-                           std::size_t authenticatedMessageLimit, InFlightMessageBytes* budget)
+                           std::size_t authenticatedMessageLimit, MessageMemoryBudget* budget)
         : reader_(std::move(chunkReader), UnauthenticatedMessageLimit)
         , writer_(std::move(writer))
         , authenticatedMessageLimit_(authenticatedMessageLimit)
+        , budget_(budget)
     {
         Pal::CheckNotNull(writer_, "writer");
         Pal::CheckNonZeroSize(authenticatedMessageLimit_, "authenticatedMessageLimit");
-        reader_.SetInFlightBudget(budget);
     }
 
     std::string RpcSession::ReadRequest()
@@ -30,11 +30,22 @@ namespace Vantorel::Core::Common::Rpc
 
     void RpcSession::WriteResponse(const std::string& text)
     {
-        writer_(text);
+        writer_(AnswerTheClientReads(text));
     }
 
-    void RpcSession::MarkAuthenticated()
+    std::string RpcSession::AnswerTheClientReads(const std::string& text)
     {
+        // The client would drop the connection on such an answer; it learns why instead.
+        const std::optional<std::string> reason = WhyClientWouldRefuseAnswer(text);
+        if (!reason)
+            return text;
+        PAL_LOG(Pal::Logging::Warning, "RPC answer not sent: " << *reason);
+        return MakeExceptionResponse(*reason);
+    }
+
+    void RpcSession::MarkAuthenticated(const std::string& account)
+    {
+        reader_.SetMemoryBudget(budget_, account);
         reader_.SetMessageLimit(authenticatedMessageLimit_);
         reader_.SetMethodLimits([](const std::string& methodName) { return RequestLimitFor(methodName); });
     }
@@ -55,16 +66,12 @@ namespace Vantorel::Core::Common::Rpc
                 writer_(MakeExceptionResponse(refusal.what()));
                 return false;
             }
-            RpcResult result = ProcessOrAnswerInternalError(processor, request);
-            // The client would drop the connection on such an answer; it learns why instead.
-            if (const std::optional<std::string> reason = WhyPeerWouldRefuse(result.response, "answer"))
-            {
-                PAL_LOG(Pal::Logging::Warning, "RPC answer not sent: " << *reason);
-                result.response = MakeExceptionResponse(*reason);
-            }
+            messageBytes = request.size();
+            RpcResult result = ProcessOrAnswerInternalError(processor, std::move(request));
+            result.response = AnswerTheClientReads(result.response);
             writer_(result.response);
             closeController = result.closeController;
-            messageBytes = request.size() + result.response.size();
+            messageBytes += result.response.size();
         }
         reader_.ReleaseMessage();
         // A large message (a transfer's file list) leaves megabytes of parsed and printed documents
@@ -94,12 +101,11 @@ namespace Vantorel::Core::Common::Rpc
         reading_ = false;
     }
 
-    RpcResult ProcessOrAnswerInternalError(const RpcSession::RequestProcessor& processor,
-                                           const std::string& requestText)
+    RpcResult ProcessOrAnswerInternalError(const RpcSession::RequestProcessor& processor, std::string requestText)
     {
         try
         {
-            return processor(requestText);
+            return processor(std::move(requestText));
         }
         catch (const std::exception& exception)
         {

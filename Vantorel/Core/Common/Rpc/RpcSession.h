@@ -14,7 +14,7 @@ namespace Vantorel::Core::Common::Rpc
     // How a session reaches its server: the request text, the session's identifier, its user name
     // and the two endpoint texts, answered with the server's result (see ProcessRequest).
     using ForwardToProcessRequest =
-        std::function<RpcResult(const std::string& requestText, const Pal::Guid& sessionId,
+        std::function<RpcResult(std::string requestText, const Pal::Guid& sessionId,
                                 const std::string& userName, const std::string& localEndpoint,
                                 const std::string& remoteEndpoint)>;
 
@@ -25,30 +25,34 @@ namespace Vantorel::Core::Common::Rpc
     {
     public:
         // Answers one request text of a running session; throws on any failure.
-        using RequestProcessor = std::function<RpcResult(const std::string& requestText)>;
+        using RequestProcessor = std::function<RpcResult(std::string requestText)>;
         // Writes one whole message on the stream (in TLS writes of at most 16,384 bytes).
         using Writer = std::function<void(const std::string& text)>;
 
         // Requests are read with the login limit until MarkAuthenticated. A budget given is charged
-        // with every large request (ControlChannelReader::SetInFlightBudget) and outlives the session.
+        // with every large request once authenticated (ControlChannelReader::SetMemoryBudget) and
+        // outlives the session.
         RpcSession(ControlChannelReader::ChunkReader chunkReader, Writer writer,
-                   std::size_t authenticatedMessageLimit = MessageLimit, InFlightMessageBytes* budget = nullptr);
+                   std::size_t authenticatedMessageLimit = MessageLimit, MessageMemoryBudget* budget = nullptr);
 
         RpcSession(const RpcSession&) = delete;
         RpcSession& operator=(const RpcSession&) = delete;
 
-        // One message, for the requests the owner answers itself (the first of a connection).
+        // One message, for the requests the owner answers itself (the first of a connection). An
+        // answer the client would refuse (WhyClientWouldRefuseAnswer) is replaced by the reason.
         std::string ReadRequest();
         void WriteResponse(const std::string& text);
 
         // Raises the reader's limit from the login size to the authenticated one, for the requests
-        // whose method may carry lists (RequestLimitFor); every other one keeps its small limit.
-        void MarkAuthenticated();
+        // whose method may carry lists (RequestLimitFor); every other one keeps its small limit. Large
+        // requests are charged to the budget for the account (the user name).
+        void MarkAuthenticated(const std::string& account = std::string());
 
         // One turn of the loop: reads a request, answers it (a failing processor is answered with
         // "Internal Server Error.", one the client would refuse on receipt with the reason why) and
         // writes the answer. Returns true after "closeController". A request the reader refused whole
-        // (no room in the budget) is answered with the reason. The request's charge to the budget is
+        // (too large for the budget, no room in it, or trickling while others waited) is answered
+        // with the reason, and so is an answer the client would refuse (WhyClientWouldRefuseAnswer). The request's charge to the budget is
         // given back once the answer is written.
         // Failures of the stream and of the framing pass through. After a request and answer of
         // LargeMessageBytes or more together, the freed heap goes back to the system.
@@ -72,14 +76,17 @@ namespace Vantorel::Core::Common::Rpc
         const ControlChannelReader& GetReader() const { return reader_; }
 
     private:
+        // The answer, or the reason why the client would refuse it.
+        static std::string AnswerTheClientReads(const std::string& text);
+
         ControlChannelReader reader_;
         Writer writer_;
         std::size_t authenticatedMessageLimit_;
+        MessageMemoryBudget* budget_;
         std::atomic<bool> reading_{true};
     };
 
     // The processor's result, or, when it throws, the exception response "Internal Server Error."
     // (the failure's own text goes to the log as a warning, never to the client).
-    RpcResult ProcessOrAnswerInternalError(const RpcSession::RequestProcessor& processor,
-                                           const std::string& requestText);
+    RpcResult ProcessOrAnswerInternalError(const RpcSession::RequestProcessor& processor, std::string requestText);
 }

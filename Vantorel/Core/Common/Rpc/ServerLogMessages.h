@@ -3,6 +3,7 @@
 #include "Pal/Guid.h"
 #include "Vantorel/Core/Common/Rpc/MessageCodec.h"
 #include "Vantorel/Core/Common/Rpc/MessageHeader.h"
+#include "Vantorel/Core/Common/Rpc/MessageSizeCap.h"
 #include "Vantorel/Core/Types/Logging/UserReportLogInformation.h"
 #include "Vantorel/Core/Types/Logging/UserReportLogQuery.h"
 #include "Vantorel/Core/Types/SoftwareVersion.h"
@@ -26,6 +27,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "getServerLogInformation";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::Small;
 
         GetServerLogInformationRequest(const std::optional<Pal::Guid>& messageID,
                                        const std::optional<Types::SoftwareVersion>& softwareVersion);
@@ -39,6 +41,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "getServerLogInformation";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::List;
 
         GetServerLogInformationResponse(const std::optional<Pal::Guid>& messageID,
                                         const std::optional<Types::SoftwareVersion>& softwareVersion,
@@ -56,6 +59,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "getUserReportLogInformation";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::Small;
 
         GetUserReportLogInformationRequest(const std::optional<Pal::Guid>& messageID,
                                            const std::optional<Types::SoftwareVersion>& softwareVersion,
@@ -73,6 +77,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "getUserReportLogInformation";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::List;
 
         GetUserReportLogInformationResponse(const std::optional<Pal::Guid>& messageID,
                                             const std::optional<Types::SoftwareVersion>& softwareVersion,

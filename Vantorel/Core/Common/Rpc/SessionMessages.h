@@ -4,6 +4,7 @@
 #include "Vantorel/Core/Common/Channel/ChannelType.h"
 #include "Vantorel/Core/Common/Rpc/MessageCodec.h"
 #include "Vantorel/Core/Common/Rpc/MessageHeader.h"
+#include "Vantorel/Core/Common/Rpc/MessageSizeCap.h"
 #include "Vantorel/Core/Types/Network/BandwidthBitsPerSecond.h"
 #include "Vantorel/Core/Types/Network/ClientType.h"
 #include "Vantorel/Core/Types/Network/OperatingSystemType.h"
@@ -31,6 +32,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "authentication";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::Small;
 
         AuthenticationRequest(const std::optional<Pal::Guid>& messageID,
                               const std::optional<Types::SoftwareVersion>& softwareVersion,
@@ -68,6 +70,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "authentication";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::ShortList;
 
         AuthenticationResponse(const std::optional<Pal::Guid>& messageID,
                                const std::optional<Types::SoftwareVersion>& softwareVersion,
@@ -112,6 +115,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "verifySession";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::Small;
 
         VerifySessionRequest(const std::optional<Pal::Guid>& messageID,
                              const std::optional<Types::SoftwareVersion>& softwareVersion,
@@ -132,6 +136,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "verifySession";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::Small;
 
         VerifySessionResponse(const std::optional<Pal::Guid>& messageID,
                               const std::optional<Types::SoftwareVersion>& softwareVersion,
@@ -151,6 +156,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "closeController";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::Small;
 
         CloseControllerRequest(const std::optional<Pal::Guid>& messageID,
                                const std::optional<Types::SoftwareVersion>& softwareVersion);
@@ -164,6 +170,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "closeController";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::Small;
 
         CloseControllerResponse(const std::optional<Pal::Guid>& messageID,
                                 const std::optional<Types::SoftwareVersion>& softwareVersion);
@@ -178,6 +185,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "setDynamicBandwidth";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::Small;
 
         SetDynamicBandwidthRequest(const std::optional<Pal::Guid>& messageID,
                                    const std::optional<Types::SoftwareVersion>& softwareVersion,
@@ -201,6 +209,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "setDynamicBandwidth";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::Small;
 
         SetDynamicBandwidthResponse(const std::optional<Pal::Guid>& messageID,
                                     const std::optional<Types::SoftwareVersion>& softwareVersion);

@@ -4,6 +4,7 @@
 #include "Vantorel/Core/Common/Channel/OverallStatus.h"
 #include "Vantorel/Core/Common/Rpc/MessageCodec.h"
 #include "Vantorel/Core/Common/Rpc/MessageHeader.h"
+#include "Vantorel/Core/Common/Rpc/MessageSizeCap.h"
 #include "Vantorel/Core/Types/SoftwareVersion.h"
 #include "Vantorel/Core/Types/Transfer/PendingJobsSnapshot.h"
 
@@ -49,6 +50,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "overallStatus";
         static constexpr std::int32_t ProtocolVersion = 2;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::ShortList;
 
         OverallStatusRequest(const std::optional<Pal::Guid>& messageID,
                              const std::optional<Types::SoftwareVersion>& softwareVersion,
@@ -67,6 +69,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "overallStatus";
         static constexpr std::int32_t ProtocolVersion = 2;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::ShortList;
 
         OverallStatusResponse(const std::optional<Pal::Guid>& messageID,
                               const std::optional<Types::SoftwareVersion>& softwareVersion,
@@ -84,6 +87,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "getOverallStatusOfAllSessions";
         static constexpr std::int32_t ProtocolVersion = 2;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::Small;
 
         GetOverallStatusOfAllSessionsRequest(const std::optional<Pal::Guid>& messageID,
                                              const std::optional<Types::SoftwareVersion>& softwareVersion);
@@ -97,6 +101,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "getOverallStatusOfAllSessions";
         static constexpr std::int32_t ProtocolVersion = 2;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::List;
 
         GetOverallStatusOfAllSessionsResponse(const std::optional<Pal::Guid>& messageID,
                                               const std::optional<Types::SoftwareVersion>& softwareVersion,
@@ -114,6 +119,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "setClientUploadTransferOverallStatus";
         static constexpr std::int32_t ProtocolVersion = 2;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::ShortList;
 
         SetClientUploadTransferOverallStatusRequest(const std::optional<Pal::Guid>& messageID,
                                                     const std::optional<Types::SoftwareVersion>& softwareVersion,
@@ -133,6 +139,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "setClientUploadTransferOverallStatus";
         static constexpr std::int32_t ProtocolVersion = 2;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::Small;
 
         SetClientUploadTransferOverallStatusResponse(const std::optional<Pal::Guid>& messageID,
                                                      const std::optional<Types::SoftwareVersion>& softwareVersion);

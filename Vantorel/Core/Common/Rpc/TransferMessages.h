@@ -5,6 +5,7 @@
 #include "Vantorel/Core/Common/Channel/ChannelType.h"
 #include "Vantorel/Core/Common/Rpc/MessageCodec.h"
 #include "Vantorel/Core/Common/Rpc/MessageHeader.h"
+#include "Vantorel/Core/Common/Rpc/MessageSizeCap.h"
 #include "Vantorel/Core/Types/IO/RelativeFileInformation.h"
 #include "Vantorel/Core/Types/IO/ResumeData.h"
 #include "Vantorel/Core/Types/Identifiers/IDType.h"
@@ -80,6 +81,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "upload";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::List;
 
         UploadRequest(const std::optional<Pal::Guid>& messageID,
                       const std::optional<Types::SoftwareVersion>& softwareVersion,
@@ -118,6 +120,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "upload";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::List;
 
         UploadResponse(const std::optional<Pal::Guid>& messageID,
                        const std::optional<Types::SoftwareVersion>& softwareVersion,
@@ -141,6 +144,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "downloadPart1";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::List;
 
         DownloadPart1Request(const std::optional<Pal::Guid>& messageID,
                              const std::optional<Types::SoftwareVersion>& softwareVersion,
@@ -163,6 +167,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "downloadPart1";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::List;
 
         DownloadPart1Response(const std::optional<Pal::Guid>& messageID,
                               const std::optional<Types::SoftwareVersion>& softwareVersion,
@@ -182,6 +187,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "downloadPart2";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::List;
 
         DownloadPart2Request(const std::optional<Pal::Guid>& messageID,
                              const std::optional<Types::SoftwareVersion>& softwareVersion,
@@ -215,6 +221,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "downloadPart2";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::Small;
 
         DownloadPart2Response(const std::optional<Pal::Guid>& messageID,
                               const std::optional<Types::SoftwareVersion>& softwareVersion,
@@ -234,6 +241,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "downloadPart3";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::Small;
 
         DownloadPart3Request(const std::optional<Pal::Guid>& messageID,
                              const std::optional<Types::SoftwareVersion>& softwareVersion,
@@ -274,6 +282,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "downloadPart3";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::Small;
 
         DownloadPart3Response(const std::optional<Pal::Guid>& messageID,
                               const std::optional<Types::SoftwareVersion>& softwareVersion);
@@ -288,6 +297,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "cancelTransfer";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::Small;
 
         CancelTransferRequest(const std::optional<Pal::Guid>& messageID,
                               const std::optional<Types::SoftwareVersion>& softwareVersion,
@@ -305,6 +315,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         static constexpr const char* MethodName = "cancelTransfer";
         static constexpr std::int32_t ProtocolVersion = 1;
+        static constexpr MessageSizeCap SizeCap = MessageSizeCap::Small;
 
         CancelTransferResponse(const std::optional<Pal::Guid>& messageID,
                                const std::optional<Types::SoftwareVersion>& softwareVersion);

@@ -8,7 +8,6 @@
 #include "Vantorel/Core/Common/Rpc/ControlChannelReader.h"
 #include "Vantorel/Core/Common/Rpc/Envelope.h"
 #include "Vantorel/Core/Common/Rpc/ExceptionResponse.h"
-#include "Vantorel/Core/Common/Rpc/InFlightMessageBytes.h"
 #include "Vantorel/Core/Common/Rpc/SessionMessages.h"
 #include "Vantorel/Core/Server/Session/IInitialAuthenticationCallbacksForRpc.h"
 #include "Vantorel/Core/Server/Session/IUserReportLoggingForRpc.h"
@@ -80,7 +79,7 @@ namespace Vantorel::Core::Server::Session
         Pal::Network::SslStream* const stream = stream_.get();
         rpc_ = std::make_unique<Common::Rpc::RpcSession>(
             [stream]() { return stream->Read(); }, [stream](const std::string& text) { stream->Write(text); },
-            Common::Rpc::MessageLimit, &Common::Rpc::InFlightMessageBytes::ForServer());
+            Common::Rpc::MessageLimit, messageMemory_);
 
         bool authenticated = false;
         try
@@ -188,7 +187,7 @@ namespace Vantorel::Core::Server::Session
             slot_ = std::move(login->slot);
         }
         connectionTime_ = Pal::DateTime::Now();
-        rpc_->MarkAuthenticated();
+        rpc_->MarkAuthenticated(userName_);
         return true;
     }
 
@@ -215,8 +214,9 @@ namespace Vantorel::Core::Server::Session
     void ClientSession::Run()
     {
         Pal::Threading::SetThreadName("ClientSession");
-        const Common::Rpc::RpcSession::RequestProcessor processor = [this](const std::string& requestText) {
-            return requestProcessor_(requestText, sessionId_.GetGuid(), userName_, localEndpoint_, remoteEndpoint_);
+        const Common::Rpc::RpcSession::RequestProcessor processor = [this](std::string requestText) {
+            return requestProcessor_(std::move(requestText), sessionId_.GetGuid(), userName_, localEndpoint_,
+                                     remoteEndpoint_);
         };
         // A close stops the session's reading before it wakes the read, so that read logs nothing.
         rpc_->Run(processor);

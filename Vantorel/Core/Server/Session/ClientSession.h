@@ -3,6 +3,7 @@
 #include "Pal/Time/DateTime.h"
 #include "Vantorel/Core/Common/Channel/ChannelType.h"
 #include "Vantorel/Core/Common/Channel/OverallStatus.h"
+#include "Vantorel/Core/Common/Rpc/MessageMemoryBudget.h"
 #include "Vantorel/Core/Common/Rpc/RpcSession.h"
 #include "Vantorel/Core/Server/ServerTransfer.h"
 #include "Vantorel/Core/Server/Session/SessionSlots.h"
@@ -97,6 +98,9 @@ namespace Vantorel::Core::Server::Session
         // Before Start: the slots a login must take one of; none (no limit) by default. The session
         // holds its slot until its connection is over: its loop ends, it is closed or destroyed.
         void SetSessionSlots(SessionSlots* sessionSlots) { sessionSlots_ = sessionSlots; }
+        // Before Start: the server's budget that the session's large requests are charged to, for its
+        // user; none by default (the session reads them uncharged).
+        void SetMessageMemory(Common::Rpc::MessageMemoryBudget* budget) { messageMemory_ = budget; }
         // Before StartReading: called on the session thread as its very last step, however the loop
         // ended, so that an owner who dropped the session learns that it may now destroy it. It must
         // not wait for anything the owner may hold.
@@ -210,6 +214,7 @@ namespace Vantorel::Core::Server::Session
         std::function<bool()> loginAbandoned_;
         std::function<void(StartStep)> startProgress_;
         SessionSlots* sessionSlots_ = nullptr;
+        Common::Rpc::MessageMemoryBudget* messageMemory_ = nullptr;
         Types::IO::PackedFileList pendingDownload_;
         Snapshots clientJobs_;
         std::thread thread_;

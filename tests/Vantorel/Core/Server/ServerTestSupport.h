@@ -40,6 +40,7 @@ namespace Vantorel::Core::Server::Testing
         MOCK_METHOD(Types::Network::UploadDownloadLimits, GetBandwidthLimits, (), (override));
         MOCK_METHOD(bool, IsTransferReportEnabled, (), (override));
         MOCK_METHOD(SessionLimits, GetSessionLimits, (), (override));
+        MOCK_METHOD(std::optional<std::uint64_t>, GetRequestMemoryBudget, (), (override));
         MOCK_METHOD(void, GetInterfaces, (std::vector<std::string>&), (override));
         MOCK_METHOD(std::optional<Common::Channel::ChannelType>, GetAdvancedConnectionConfiguration, (), (override));
         MOCK_METHOD(void, SetAdvancedConnectionConfiguration, (const std::optional<Common::Channel::ChannelType>&),

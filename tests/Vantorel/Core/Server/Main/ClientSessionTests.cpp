@@ -148,11 +148,12 @@ namespace
             return result;
         }
 
-        // A well-formed document of exactly 40,000 bytes.
+        // A well-formed document of exactly 40,000 bytes that a client reads (a comment pads it: no
+        // attribute is longer than its limit).
         static std::string LargeResponse()
         {
-            const std::string head = "<data version=\"1.0\"><response><largeResponse filler=\"";
-            const std::string tail = "\"/></response></data>\n";
+            const std::string head = "<data version=\"1.0\"><response><largeResponse/><!--";
+            const std::string tail = "--></response></data>\n";
             return head + std::string(40000 - head.size() - tail.size(), 'x') + tail;
         }
 

@@ -6,7 +6,10 @@
 #include "Pal/Network/Socket.h"
 #include "Pal/Network/UdtSocket.h"
 #include "Vantorel/Core/Common/Channel/TributaryHandshake.h"
+#include "Vantorel/Core/Client/RemoteRequests.h"
 #include "Vantorel/Core/Common/Rpc/AdministrationMessages.h"
+#include "Vantorel/Core/Common/Rpc/FileSystemMessages.h"
+#include "Vantorel/Core/Common/Rpc/MessageMemoryBudget.h"
 #include "Vantorel/Core/Common/Rpc/TransferMessages.h"
 #include "Vantorel/Core/Common/User/UserAccountData.h"
 #include "Vantorel/Core/Types/SoftwareVersion.h"
@@ -293,6 +296,34 @@ namespace
         EXPECT_TRUE(log_.Contains(Pal::Logging::Info, "Server stopped..."));
         for (const auto& line : log_.Lines())
             EXPECT_NE(Pal::Logging::Error, line.first) << line.second;
+    }
+
+    TEST_F(ServerMainTest, ARequestThatCouldNeverFitTheServersMemoryBudgetIsRefusedWithItsReason)
+    {
+        // A budget of its own, from the configuration: 1 MiB, so requests of up to about 116 KB.
+        ON_CALL(configuration_, GetRequestMemoryBudget()).WillByDefault(Return(std::optional<std::uint64_t>(1048576)));
+        SetCallbacks();
+        server_->Open(serverId_);
+        EXPECT_TRUE(log_.Contains(Pal::Logging::Info, "Requests in flight: at most 1 MiB of memory, so requests of up "
+                                                      "to 0 MiB (configured)"));
+        Pal::Guid sessionId;
+        std::unique_ptr<ControlClient> client = LogIn("anna", sessionId);
+        ASSERT_NE(nullptr, client);
+        const auto removal = [](std::size_t paths) {
+            return Client::Detail::MakeRequestText<Common::Rpc::RemoveFilesOrDirectoriesRequest>(
+                std::wstring(L"Share"), std::vector<std::wstring>(paths, std::wstring(200, L'p')));
+        };
+
+        const std::string tooLarge = removal(2000);
+        ASSERT_GT(Common::Rpc::MessageMemoryBudget::CostOf(tooLarge.size()), 1048576u);
+        EXPECT_EQ(0u, ExceptionMessage(client->Exchange(tooLarge)).find("The request is too large for this server: "
+                                                                        "reading it would take more than the 1 MiB"));
+        // The session goes on, and a request that fits is read.
+        const std::string fits = removal(300);
+        ASSERT_GT(fits.size(), Common::Rpc::SmallMessageLimit);
+        EXPECT_EQ(std::string::npos, ExceptionMessage(client->Exchange(fits)).find("too large"));
+        EXPECT_NE(nullptr, ReadResponse<CloseControllerResponse>(client->Exchange(CloseControllerText(Pal::Guid::NewGuid()))));
+        server_->Close();
     }
 
     TEST_F(ServerMainTest, EveryDownloadPart2NeedsTheFilesOfItsOwnDownloadPart1)

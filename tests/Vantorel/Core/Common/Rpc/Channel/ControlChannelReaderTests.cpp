@@ -1,7 +1,7 @@
 #include "Vantorel/Core/Common/Rpc/ControlChannelReader.h"
 
 #include "Pal/Network/SslStreamException.h"
-#include "Vantorel/Core/Common/Rpc/InFlightMessageBytes.h"
+#include "Vantorel/Core/Common/Rpc/MessageMemoryBudget.h"
 #include "Vantorel/Core/Common/Rpc/PackagedResult.h"
 
 #include "ChannelTestSupport.h"
@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <future>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -294,7 +295,8 @@ namespace
 
 namespace
 {
-    using Vantorel::Core::Common::Rpc::InFlightMessageBytes;
+    using Vantorel::Core::Common::Rpc::MessageMemoryBudget;
+    using Vantorel::Core::Common::Rpc::MessageMemoryHolder;
     using Vantorel::Core::Common::Rpc::MessageRefusedException;
     using Vantorel::Core::Common::Rpc::SmallMessageLimit;
 
@@ -357,17 +359,34 @@ namespace
         }
     }
 
-    TEST(ControlChannelReaderTest, LargeMessageIsChargedToTheBudgetUntilItIsReleased)
+    std::string RefusalOf(ControlChannelReader& reader)
     {
-        InFlightMessageBytes budget(1024 * 1024);
+        try
+        {
+            reader.ReadMessage();
+        }
+        catch (const MessageRefusedException& refusal)
+        {
+            return refusal.what();
+        }
+        return "not refused";
+    }
+
+    constexpr std::size_t MiB = 1024 * 1024;
+
+    TEST(ControlChannelReaderTest, LargeMessageIsChargedWhatItCostsUntilItIsReleased)
+    {
+        MessageMemoryBudget budget(16 * MiB);
         std::vector<std::string> script = RequestInRecords("upload", 300000);
         const std::vector<std::string> small = RequestInRecords("getCapacity", 1000);
         script.insert(script.end(), small.begin(), small.end());
         ControlChannelReader reader{ScriptedChunks(script)};
-        reader.SetInFlightBudget(&budget);
+        reader.SetMemoryBudget(&budget, "Alice");
 
         EXPECT_EQ(300000u, reader.ReadMessage().size());
-        EXPECT_GE(budget.Charged(), 300000u);
+        // What the message holds, at what reading it costs: not the capacity of a doubled buffer.
+        EXPECT_EQ(MessageMemoryBudget::CostOf(300000), budget.Charged());
+        EXPECT_EQ(budget.Charged(), budget.ChargedTo("alice"));
         EXPECT_EQ(budget.Charged(), reader.ChargedBytes());
         reader.ReleaseMessage();
         EXPECT_EQ(0u, budget.Charged());
@@ -377,40 +396,80 @@ namespace
         EXPECT_LE(budget.PeakCharged(), budget.Capacity());
     }
 
-    TEST(ControlChannelReaderTest, MessageWithoutRoomInTheBudgetIsReadToItsEndAndRefused)
+    TEST(ControlChannelReaderTest, RefusedMessageIsReadToItsEndWithoutBeingKeptAndAnsweredWithItsReason)
     {
-        InFlightMessageBytes budget(1024 * 1024);
-        // Another reader holds most of the budget; this one gives up at once.
-        const std::atomic<bool> notCancelled{false};
-        ASSERT_TRUE(budget.Charge(900 * 1024, 0, std::chrono::steady_clock::now(), notCancelled));
-
-        std::vector<std::string> script = RequestInRecords("upload", 300000);
-        const std::string next = Request("getCapacity");
-        // The next message begins in the refused one's last read.
-        script.back() += next.substr(0, 10);
-        script.push_back(next.substr(10));
-        ControlChannelReader reader{ScriptedChunks(script)};
-        reader.SetInFlightBudget(&budget);
-        reader.Cancel();
-
-        try
+        struct Case
         {
-            reader.ReadMessage();
-            ADD_FAILURE() << "not refused";
-        }
-        catch (const MessageRefusedException& refusal)
+            std::string name;
+            std::size_t capacity;
+            std::size_t heldByOthers;
+            std::string reason;
+        };
+        const std::vector<Case> cases{
+            // Another account holds most of the budget; this reader gives up at once (cancelled).
+            {"no room", 16 * MiB, 15 * MiB, "The server is busy with other large requests"},
+            // More than the whole budget: refused as soon as that is known, without waiting.
+            {"never fits", MessageMemoryBudget::CostOf(200000), 0, "The request is too large for this server"},
+        };
+        for (const Case& test : cases)
         {
-            EXPECT_NE(std::string::npos, std::string(refusal.what()).find("The server is busy"));
+            SCOPED_TRACE(test.name);
+            MessageMemoryBudget budget(test.capacity);
+            MessageMemoryHolder other(budget, "other");
+            const std::atomic<bool> notCancelled{false};
+            ASSERT_EQ(MessageMemoryHolder::Outcome::Charged,
+                      other.RaiseTo(test.heldByOthers, std::chrono::steady_clock::now(), notCancelled));
+
+            std::vector<std::string> script = RequestInRecords("upload", 300000);
+            const std::string next = Request("getCapacity");
+            // The next message begins in the refused one's last read.
+            script.back() += next.substr(0, 10);
+            script.push_back(next.substr(10));
+            ControlChannelReader reader{ScriptedChunks(script)};
+            reader.SetMemoryBudget(&budget, "alice");
+            if (test.heldByOthers > 0)
+                reader.Cancel();
+
+            EXPECT_NE(std::string::npos, RefusalOf(reader).find(test.reason));
+            EXPECT_LE(reader.BufferCapacity(), SmallMessageLimit);
+            EXPECT_EQ(0u, reader.ChargedBytes());
+            EXPECT_EQ(test.heldByOthers, budget.Charged());
+            EXPECT_LE(budget.PeakCharged(), test.capacity);
+            // The connection is still in step.
+            EXPECT_EQ(next, reader.ReadMessage());
         }
-        EXPECT_LE(reader.BufferCapacity(), SmallMessageLimit);
-        EXPECT_EQ(0u, reader.ChargedBytes());
-        EXPECT_EQ(900u * 1024, budget.Charged());
-        // The connection is still in step.
-        EXPECT_EQ(next, reader.ReadMessage());
-        budget.Release(900 * 1024);
     }
 
-    TEST(ControlChannelReaderTest, MessageMustArriveWithinItsTime)
+    // Hands out a request of the given size in TLS records, advancing a clock by the time each record
+    // takes at the given rate; the records are made as they are read.
+    class PacedRequest
+    {
+    public:
+        PacedRequest(std::size_t size, double bitsPerSecond, std::chrono::steady_clock::time_point& now)
+            : records_(RequestInRecords("upload", size)), bitsPerSecond_(bitsPerSecond), now_(now)
+        {
+        }
+
+        std::string operator()()
+        {
+            if (next_ >= records_.size())
+                return std::string();
+            const std::string& record = records_[next_++];
+            now_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(8.0 * record.size() / bitsPerSecond_));
+            return record;
+        }
+
+        std::size_t Size() const { return Total(records_); }
+
+    private:
+        std::vector<std::string> records_;
+        double bitsPerSecond_;
+        std::chrono::steady_clock::time_point& now_;
+        std::size_t next_ = 0;
+    };
+
+    TEST(ControlChannelReaderTest, MessageThatKeepsArrivingIsReadWholeAndOneThatStallsEnds)
     {
         using namespace std::chrono;
         const std::string document = Request("getCapacity");
@@ -422,10 +481,11 @@ namespace
             bool read;
         };
         const std::vector<Case> cases{
-            {"in time", {document.substr(0, 20), document.substr(20)}, seconds(50), true},
-            {"late", {document.substr(0, 20), document.substr(20, 10), document.substr(30)}, seconds(40), false},
+            {"a byte now and then", {document.substr(0, 20), document.substr(20, 10), document.substr(30)},
+             seconds(59), true},
+            {"stalled", {document.substr(0, 20), document.substr(20)}, seconds(61), false},
             // Line ends between messages do not start the time: an idle session is not late.
-            {"idle", {"\n", "\n", "\n", document}, seconds(59), true},
+            {"idle", {"\n", "\n", "\n", document}, seconds(300), true},
         };
         for (const Case& test : cases)
         {
@@ -443,47 +503,228 @@ namespace
                 EXPECT_EQ("RPC data did not arrive in time", ReadFailure(reader));
         }
 
-        // A large message has a second more for every 512 KiB of it.
-        const std::vector<std::string> records = RequestInRecords("upload", 40 * 16384);
-        steady_clock::time_point now{};
-        ScriptedChunks chunks(records);
-        ControlChannelReader reader([&]() {
-            now += milliseconds(1550);
-            return chunks();
-        });
-        reader.SetClock([&now]() { return now; });
-        EXPECT_EQ(Total(records), reader.ReadMessage().size());
+        // Large requests over slow links, however long they take: 5 MB at 0.5 Mbit/s (80 s), the
+        // 200,000-file job's list (38 MB) at 1 Mbit/s (five minutes) and a list at 256 kbit/s.
+        struct Link
+        {
+            std::size_t size;
+            double bitsPerSecond;
+        };
+        for (const Link link : {Link{5000000, 500000}, Link{38000000, 1000000}, Link{1000000, 256000}})
+        {
+            SCOPED_TRACE(link.size);
+            MessageMemoryBudget budget(MessageMemoryBudget::CostOf(40000000));
+            steady_clock::time_point now{};
+            PacedRequest request(link.size, link.bitsPerSecond, now);
+            ControlChannelReader reader([&]() { return request(); });
+            reader.SetClock([&now]() { return now; });
+            reader.SetMemoryBudget(&budget, "alice");
+            EXPECT_EQ(request.Size(), reader.ReadMessage().size());
+            EXPECT_GT(now - steady_clock::time_point{}, seconds(30));
+        }
+    }
+
+    TEST(ControlChannelReaderTest, MessageThatTricklesGivesItsMemoryUpOnlyWhileOthersWaitForIt)
+    {
+        using namespace std::chrono;
+        for (const bool othersWait : {false, true})
+        {
+            SCOPED_TRACE(othersWait ? "others wait" : "nobody waits");
+            MessageMemoryBudget budget(MessageMemoryBudget::CostOf(400000));
+            // Fast at first, then a byte every 5 s: the shape of a peer that keeps memory for nothing.
+            const std::vector<std::string> records = RequestInRecords("upload", 300000);
+            std::vector<std::string> script(records.begin(), records.end() - 1);
+            const std::string last = records.back();
+            for (char byte : last.substr(0, 20))
+                script.push_back(std::string(1, byte));
+            script.push_back(last.substr(20));
+
+            std::future<MessageMemoryHolder::Outcome> waiter;
+            MessageMemoryHolder bob(budget, "bob");
+            const std::atomic<bool> notCancelled{false};
+            steady_clock::time_point now{};
+            std::size_t reads = 0;
+            ControlChannelReader reader([&]() -> std::string {
+                if (reads == records.size() - 1 && othersWait)
+                {
+                    // Another account asks for more than is left while the message trickles.
+                    waiter = std::async(std::launch::async, [&] {
+                        return bob.RaiseTo(MessageMemoryBudget::CostOf(200000),
+                                           steady_clock::now() + ChannelTests::WaitLimit, notCancelled);
+                    });
+                    const auto limit = steady_clock::now() + ChannelTests::WaitLimit;
+                    while (budget.Waiting() == 0 && steady_clock::now() < limit)
+                        std::this_thread::yield();
+                }
+                now += reads < records.size() - 1 ? milliseconds(1) : seconds(5);
+                return reads < script.size() ? script[reads++] : std::string();
+            });
+            reader.SetClock([&now]() { return now; });
+            reader.SetMemoryBudget(&budget, "alice");
+
+            if (!othersWait)
+            {
+                EXPECT_EQ(300000u, reader.ReadMessage().size());
+                continue;
+            }
+            EXPECT_NE(std::string::npos, RefusalOf(reader).find("arrived too slowly"));
+            EXPECT_EQ(0u, reader.ChargedBytes());
+            ASSERT_TRUE(Finishes(waiter));
+            EXPECT_EQ(MessageMemoryHolder::Outcome::Charged, waiter.get());
+        }
     }
 }
 
 namespace
 {
-    TEST(InFlightMessageBytesTest, HoldersThatWouldAllWaitForEachOtherLetOneGoOn)
+    using Vantorel::Core::Common::Rpc::MessageMemoryBudget;
+    using Vantorel::Core::Common::Rpc::MessageMemoryHolder;
+
+    TEST(MessageMemoryBudgetTest, DefaultIsAQuarterOfTheUsableMemoryAndAtMostOneGibibyte)
     {
-        using Vantorel::Core::Common::Rpc::InFlightMessageBytes;
-        InFlightMessageBytes budget(1000);
+        const std::uint64_t GiB = std::uint64_t{1} << 30;
+        EXPECT_EQ(GiB / 2, MessageMemoryBudget::DefaultCapacityFor(2 * GiB));
+        EXPECT_EQ(GiB, MessageMemoryBudget::DefaultCapacityFor(4 * GiB));
+        EXPECT_EQ(GiB, MessageMemoryBudget::DefaultCapacityFor(24 * GiB));
+    }
+
+    TEST(MessageMemoryBudgetTest, HoldersThatWouldAllWaitForEachOtherLetOneGoOn)
+    {
+        MessageMemoryBudget budget(1000);
+        MessageMemoryHolder first(budget, "alice");
+        MessageMemoryHolder second(budget, "alice");
         const std::atomic<bool> notCancelled{false};
         const auto now = std::chrono::steady_clock::now();
-        ASSERT_TRUE(budget.Charge(600, 0, now, notCancelled));
-        ASSERT_TRUE(budget.Charge(300, 0, now, notCancelled));
+        ASSERT_EQ(MessageMemoryHolder::Outcome::Charged, first.RaiseTo(600, now, notCancelled));
+        ASSERT_EQ(MessageMemoryHolder::Outcome::Charged, second.RaiseTo(300, now, notCancelled));
 
         // Each holder needs more than the other leaves: one of them is refused at once and gives back
         // what it held, and the other goes on.
-        const auto grow = [&](std::size_t held) {
-            const bool charged = budget.Charge(200, held, std::chrono::steady_clock::now() + ChannelTests::WaitLimit,
-                                               notCancelled);
+        const auto grow = [&](MessageMemoryHolder& holder) {
+            const bool charged =
+                holder.RaiseTo(holder.Held() + 200, std::chrono::steady_clock::now() + ChannelTests::WaitLimit,
+                               notCancelled) == MessageMemoryHolder::Outcome::Charged;
             if (!charged)
-                budget.Release(held);
+                holder.Release();
             return charged;
         };
-        auto first = std::async(std::launch::async, grow, std::size_t{600});
-        auto second = std::async(std::launch::async, grow, std::size_t{300});
-        ASSERT_TRUE(ChannelTests::Finishes(first));
-        ASSERT_TRUE(ChannelTests::Finishes(second));
-        const bool firstCharged = first.get();
-        const bool secondCharged = second.get();
+        auto firstGrows = std::async(std::launch::async, grow, std::ref(first));
+        auto secondGrows = std::async(std::launch::async, grow, std::ref(second));
+        ASSERT_TRUE(ChannelTests::Finishes(firstGrows));
+        ASSERT_TRUE(ChannelTests::Finishes(secondGrows));
+        const bool firstCharged = firstGrows.get();
+        const bool secondCharged = secondGrows.get();
         EXPECT_NE(firstCharged, secondCharged);
         EXPECT_EQ(firstCharged ? 800u : 500u, budget.Charged());
         EXPECT_LE(budget.PeakCharged(), 1000u);
+    }
+
+    TEST(MessageMemoryBudgetTest, AnAccountGrowsBeyondItsShareOnlyWhileNoOtherAccountWaits)
+    {
+        MessageMemoryBudget budget(1000);
+        const std::atomic<bool> notCancelled{false};
+        const auto now = std::chrono::steady_clock::now();
+        MessageMemoryHolder alice(budget, "alice");
+        MessageMemoryHolder alicesOther(budget, "ALICE");
+        MessageMemoryHolder bob(budget, "bob");
+        // Alone, one account may take it all, in as many sessions as it likes.
+        ASSERT_EQ(MessageMemoryHolder::Outcome::Charged, alice.RaiseTo(300, now, notCancelled));
+        ASSERT_EQ(MessageMemoryHolder::Outcome::Charged, alicesOther.RaiseTo(400, now, notCancelled));
+        EXPECT_EQ(700u, budget.ChargedTo("Alice"));
+        EXPECT_EQ(MessageMemoryHolder::Outcome::NeverFits, bob.RaiseTo(1001, now, notCancelled));
+
+        // Bob waits for more than is left: Alice, beyond her half, may not grow meanwhile (she is
+        // refused at once rather than waiting: all her holders would wait on Bob, who waits on her).
+        auto bobWaits = std::async(std::launch::async, [&] {
+            return bob.RaiseTo(450, std::chrono::steady_clock::now() + ChannelTests::WaitLimit, notCancelled);
+        });
+        const auto limit = std::chrono::steady_clock::now() + ChannelTests::WaitLimit;
+        while (budget.Waiting() == 0 && std::chrono::steady_clock::now() < limit)
+            std::this_thread::yield();
+        ASSERT_EQ(1u, budget.Waiting());
+        EXPECT_EQ(MessageMemoryHolder::Outcome::NoRoom, alice.RaiseTo(350, std::chrono::steady_clock::now(), notCancelled));
+        EXPECT_EQ(700u, budget.Charged());
+
+        // Once she gives some back, Bob is charged his share.
+        alicesOther.Release();
+        ASSERT_TRUE(ChannelTests::Finishes(bobWaits));
+        EXPECT_EQ(MessageMemoryHolder::Outcome::Charged, bobWaits.get());
+        EXPECT_EQ(750u, budget.Charged());
+        EXPECT_EQ(450u, budget.ChargedTo("bob"));
+        EXPECT_LE(budget.PeakCharged(), 1000u);
+    }
+}
+
+namespace
+{
+    TEST(MessageMemoryBudgetTest, WhenAllHoldersWaitAnAccountBeyondItsShareGivesWayToOneWithinIt)
+    {
+        using Vantorel::Core::Common::Rpc::MessageMemoryBudget;
+        using Vantorel::Core::Common::Rpc::MessageMemoryHolder;
+        MessageMemoryBudget budget(1000);
+        const std::atomic<bool> notCancelled{false};
+        const auto now = std::chrono::steady_clock::now();
+        MessageMemoryHolder alice(budget, "alice");
+        MessageMemoryHolder bob(budget, "bob");
+        ASSERT_EQ(MessageMemoryHolder::Outcome::Charged, alice.RaiseTo(800, now, notCancelled));
+        ASSERT_EQ(MessageMemoryHolder::Outcome::Charged, bob.RaiseTo(100, now, notCancelled));
+
+        // Alice waits for more than is left; then Bob, within his half, does too. Now every holder
+        // waits: Alice, beyond her half, gives way, and Bob goes on.
+        auto aliceGrows = std::async(std::launch::async, [&] {
+            const auto outcome =
+                alice.RaiseTo(950, std::chrono::steady_clock::now() + ChannelTests::WaitLimit, notCancelled);
+            if (outcome != MessageMemoryHolder::Outcome::Charged)
+                alice.Release();
+            return outcome;
+        });
+        const auto limit = std::chrono::steady_clock::now() + ChannelTests::WaitLimit;
+        while (budget.Waiting() == 0 && std::chrono::steady_clock::now() < limit)
+            std::this_thread::yield();
+        EXPECT_EQ(MessageMemoryHolder::Outcome::Charged,
+                  bob.RaiseTo(300, std::chrono::steady_clock::now() + ChannelTests::WaitLimit, notCancelled));
+        ASSERT_TRUE(ChannelTests::Finishes(aliceGrows));
+        EXPECT_EQ(MessageMemoryHolder::Outcome::NoRoom, aliceGrows.get());
+        EXPECT_EQ(300u, budget.Charged());
+    }
+}
+
+namespace
+{
+    TEST(ControlChannelReaderTest, MessageOverASlowHonestLinkKeepsItsMemoryWhileOthersWait)
+    {
+        using namespace std::chrono;
+        using Vantorel::Core::Common::Rpc::MessageMemoryBudget;
+        using Vantorel::Core::Common::Rpc::MessageMemoryHolder;
+        MessageMemoryBudget budget(MessageMemoryBudget::CostOf(1300000));
+        const std::atomic<bool> notCancelled{false};
+        MessageMemoryHolder carol(budget, "carol");
+        ASSERT_EQ(MessageMemoryHolder::Outcome::Charged,
+                  carol.RaiseTo(MessageMemoryBudget::CostOf(400000), steady_clock::now(), notCancelled));
+        // Bob waits all along for more than is left.
+        MessageMemoryHolder bob(budget, "bob");
+        auto bobWaits = std::async(std::launch::async, [&] {
+            return bob.RaiseTo(MessageMemoryBudget::CostOf(1000000), steady_clock::now() + ChannelTests::WaitLimit,
+                               notCancelled);
+        });
+        const auto limit = steady_clock::now() + ChannelTests::WaitLimit;
+        while (budget.Waiting() == 0 && steady_clock::now() < limit)
+            std::this_thread::yield();
+
+        // Alice's list, within her share, arrives at 256 kbit/s: it takes ten seconds and more, and is
+        // read whole.
+        steady_clock::time_point now{};
+        PacedRequest request(400000, 256000, now);
+        ControlChannelReader reader([&]() { return request(); });
+        reader.SetClock([&now]() { return now; });
+        reader.SetMemoryBudget(&budget, "alice");
+        EXPECT_EQ(request.Size(), reader.ReadMessage().size());
+        EXPECT_GT(now - steady_clock::time_point{}, Vantorel::Core::Common::Rpc::TrickleWindow);
+        EXPECT_EQ(1u, budget.Waiting());
+
+        reader.ReleaseMessage();
+        carol.Release();
+        ASSERT_TRUE(Finishes(bobWaits));
+        EXPECT_EQ(MessageMemoryHolder::Outcome::Charged, bobWaits.get());
     }
 }

@@ -7,8 +7,8 @@
 #include "Pal/TaskService/TaskService.h"
 #include "Vantorel/Core/Common/Rpc/Envelope.h"
 #include "Vantorel/Core/Common/Rpc/ExceptionResponse.h"
-#include "Vantorel/Core/Common/Rpc/InFlightMessageBytes.h"
 #include "Vantorel/Core/Common/Rpc/MessageBudget.h"
+#include "Vantorel/Core/Common/Rpc/MessageMemoryBudget.h"
 #include "Vantorel/Core/Common/Rpc/RpcHandlerMap.h"
 #include "Vantorel/Core/Common/Rpc/RpcRequestProcessor.h"
 
@@ -399,9 +399,11 @@ namespace
 
     TEST(RpcSessionBudgetTest, RequestWithoutRoomInTheServersBudgetIsAnsweredWithTheReason)
     {
-        InFlightMessageBytes budget(1024 * 1024);
+        MessageMemoryBudget budget(MessageMemoryBudget::CostOf(400000));
+        MessageMemoryHolder other(budget, "bob");
         const std::atomic<bool> notCancelled{false};
-        ASSERT_TRUE(budget.Charge(900 * 1024, 0, std::chrono::steady_clock::now(), notCancelled));
+        ASSERT_EQ(MessageMemoryHolder::Outcome::Charged,
+                  other.RaiseTo(MessageMemoryBudget::CostOf(300000), std::chrono::steady_clock::now(), notCancelled));
         const std::string large = "<data version=\"1.0\">\n    <request>\n        <upload/><!--" +
                                   std::string(300000, 'p') + "-->\n    </request>\n</data>\n";
         std::vector<std::string> script;
@@ -411,7 +413,7 @@ namespace
         std::vector<std::string> written;
         RpcSession session(ScriptedChunks(script), [&](const std::string& text) { written.push_back(text); },
                            MessageLimit, &budget);
-        session.MarkAuthenticated();
+        session.MarkAuthenticated("alice");
         // A stopping owner: the read does not wait for room.
         session.StopReading();
 
@@ -430,7 +432,56 @@ namespace
         EXPECT_FALSE(session.ReadAndProcessRequest(processor));
         ASSERT_EQ(1u, processed.size());
         EXPECT_EQ(Request("getCapacity"), processed[0]);
-        EXPECT_EQ(900u * 1024, budget.Charged());
-        budget.Release(900 * 1024);
+        EXPECT_EQ(MessageMemoryBudget::CostOf(300000), budget.Charged());
+    }
+
+    TEST(RpcSessionAnswerTest, AnAnswerBeyondTheClientsCapForItsMethodOrAnAttributeLimitIsReplacedByTheReason)
+    {
+        struct Case
+        {
+            std::string name;
+            std::string answer;
+            std::string reason; // empty: sent as it is
+        };
+        std::string escaped;
+        for (std::size_t count = 0; count < 20000; ++count)
+            escaped += "&amp;";
+        const std::vector<Case> cases{
+            {"fits", Response("getCapacity", " bytesTotal=\"1\""), ""},
+            {"beyond the method's cap", ResponseOfSize(SmallMessageLimit + 1, "getCapacity"),
+             "The answer is too large to send: 65537 bytes, more than the 65536 bytes that the client reads for"},
+            // A refused login kept by an earlier build with a name of 1,000 bytes.
+            {"a name beyond its limit", Response("getUserReportLogInformation", " userName=\"" + std::string(1000, 'n') + "\""),
+             "The answer holds a value longer than the client reads"},
+            // 100,000 bytes as written, 20,000 once the parser has resolved them: within the text limit.
+            {"character references", Response("getUserReportLogInformation", " message=\"" + escaped + "\""), ""},
+        };
+        for (const Case& test : cases)
+        {
+            SCOPED_TRACE(test.name);
+            std::vector<std::string> written;
+            RpcSession session(ScriptedChunks({Request("getCapacity")}),
+                               [&](const std::string& text) { written.push_back(text); });
+            session.MarkAuthenticated("alice");
+            const RpcSession::RequestProcessor processor = [&](const std::string&) {
+                RpcResult result;
+                result.response = test.answer;
+                return result;
+            };
+            EXPECT_FALSE(session.ReadAndProcessRequest(processor));
+            ASSERT_EQ(1u, written.size());
+            if (test.reason.empty())
+                EXPECT_EQ(test.answer, written[0]);
+            else
+                EXPECT_NE(std::string::npos, written[0].find(test.reason)) << written[0].substr(0, 300);
+        }
+
+        // The answers the owner writes itself too: a login's answer naming more shares than the
+        // client reads (4 MiB).
+        std::vector<std::string> written;
+        RpcSession session(ScriptedChunks({}), [&](const std::string& text) { written.push_back(text); });
+        session.WriteResponse(ResponseOfSize(4 * 1024 * 1024 + 1, "authentication"));
+        ASSERT_EQ(1u, written.size());
+        EXPECT_NE(std::string::npos, written[0].find("more than the 4194304 bytes that the client reads for"));
     }
 }

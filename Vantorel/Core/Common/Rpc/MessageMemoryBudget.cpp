@@ -1,0 +1,208 @@
+#include "Vantorel/Core/Common/Rpc/MessageMemoryBudget.h"
+
+#include "Pal/ArgumentChecks.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace Vantorel::Core::Common::Rpc
+{
+    namespace
+    {
+        constexpr std::chrono::milliseconds CancelCheckInterval{50};
+
+        std::string AccountKey(const std::string& name)
+        {
+            std::string key = name;
+            for (char& character : key)
+            {
+                if (character >= 'A' && character <= 'Z')
+                    character = static_cast<char>(character - 'A' + 'a');
+            }
+            return key;
+        }
+    }
+
+    std::size_t MessageMemoryBudget::DefaultCapacityFor(std::uint64_t usableMemoryBytes)
+    {
+        return static_cast<std::size_t>(
+            std::max<std::uint64_t>(1, std::min<std::uint64_t>(MaximumDefaultCapacity, usableMemoryBytes / 4)));
+    }
+
+    std::size_t MessageMemoryBudget::CostOf(std::size_t messageBytes)
+    {
+        if (messageBytes > std::numeric_limits<std::size_t>::max() / MessageMemoryPerByte)
+            return std::numeric_limits<std::size_t>::max();
+        return messageBytes * MessageMemoryPerByte;
+    }
+
+    MessageMemoryBudget::MessageMemoryBudget(std::size_t capacity) : capacity_(capacity)
+    {
+        Pal::CheckNonZeroSize(capacity_, "capacity");
+    }
+
+    void MessageMemoryBudget::SetCapacity(std::size_t capacity)
+    {
+        Pal::CheckNonZeroSize(capacity, "capacity");
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            capacity_ = capacity;
+        }
+        released_.notify_all();
+    }
+
+    std::size_t MessageMemoryBudget::Capacity() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return capacity_;
+    }
+
+    std::size_t MessageMemoryBudget::Charged() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return charged_;
+    }
+
+    std::size_t MessageMemoryBudget::ChargedTo(const std::string& account) const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto found = accounts_.find(AccountKey(account));
+        return found == accounts_.end() ? 0 : found->second.charged;
+    }
+
+    std::size_t MessageMemoryBudget::PeakCharged() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return peak_;
+    }
+
+    std::size_t MessageMemoryBudget::Waiting() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return waiting_;
+    }
+
+    std::size_t MessageMemoryBudget::ShareLocked() const
+    {
+        return capacity_ / std::max<std::size_t>(1, accounts_.size());
+    }
+
+    bool MessageMemoryBudget::GivesWay(const std::string& account) const
+    {
+        if (waitingHolders_ + 1 < holders_)
+            return false;
+        const std::size_t share = ShareLocked();
+        const auto found = accounts_.find(account);
+        const bool overShare = found != accounts_.end() && found->second.charged > share;
+        if (overShare)
+            return true;
+        // Within its share, a holder waits for those beyond theirs to give way.
+        return std::none_of(accounts_.begin(), accounts_.end(),
+                            [share](const auto& entry) { return entry.second.charged > share; });
+    }
+
+    bool MessageMemoryBudget::Allows(const std::string& account, std::size_t more) const
+    {
+        if (charged_ > capacity_ || more > capacity_ - charged_)
+            return false;
+        const auto found = accounts_.find(account);
+        const Account none;
+        const Account& own = found == accounts_.end() ? none : found->second;
+        const bool otherAccountWaits = waiting_ > own.waiting;
+        return !otherAccountWaits || own.charged + more <= ShareLocked();
+    }
+
+    MessageMemoryHolder::MessageMemoryHolder(MessageMemoryBudget& budget, const std::string& account)
+        : budget_(budget), account_(AccountKey(account))
+    {
+    }
+
+    MessageMemoryHolder::~MessageMemoryHolder()
+    {
+        Release();
+    }
+
+    MessageMemoryHolder::Outcome MessageMemoryHolder::RaiseTo(std::size_t cost,
+                                                              std::chrono::steady_clock::time_point deadline,
+                                                              const std::atomic<bool>& cancelled)
+    {
+        if (cost <= held_)
+            return Outcome::Charged;
+        const std::size_t more = cost - held_;
+        const bool holding = held_ > 0;
+        std::unique_lock<std::mutex> lock(budget_.mutex_);
+        if (cost > budget_.capacity_)
+            return Outcome::NeverFits;
+        if (!budget_.Allows(account_, more))
+        {
+            if (holding && budget_.GivesWay(account_))
+                return Outcome::NoRoom;
+            // A reader that would not wait does not count as one that waits.
+            if (std::chrono::steady_clock::now() >= deadline || cancelled)
+                return Outcome::NoRoom;
+            MessageMemoryBudget::Account& account = budget_.accounts_[account_];
+            ++account.waiting;
+            ++budget_.waiting_;
+            if (holding)
+                ++budget_.waitingHolders_;
+            while (!budget_.Allows(account_, more) && !cancelled && std::chrono::steady_clock::now() < deadline)
+            {
+                budget_.released_.wait_until(
+                    lock, std::min(deadline, std::chrono::steady_clock::now() + CancelCheckInterval));
+                // Another holder may have begun to wait meanwhile: one of a circle gives way.
+                if (holding && budget_.waitingHolders_ == budget_.holders_ && !budget_.Allows(account_, more) &&
+                    budget_.GivesWay(account_))
+                    break;
+            }
+            --account.waiting;
+            --budget_.waiting_;
+            if (holding)
+                --budget_.waitingHolders_;
+            if (!budget_.Allows(account_, more))
+            {
+                if (account.charged == 0 && account.waiting == 0)
+                    budget_.accounts_.erase(account_);
+                lock.unlock();
+                // The shares of the others grow now that this one no longer waits.
+                budget_.released_.notify_all();
+                return Outcome::NoRoom;
+            }
+        }
+        MessageMemoryBudget::Account& account = budget_.accounts_[account_];
+        account.charged += more;
+        budget_.charged_ += more;
+        budget_.peak_ = std::max(budget_.peak_, budget_.charged_);
+        if (!holding)
+            ++budget_.holders_;
+        held_ = cost;
+        return Outcome::Charged;
+    }
+
+    void MessageMemoryHolder::LowerTo(std::size_t cost)
+    {
+        if (cost >= held_)
+            return;
+        {
+            std::lock_guard<std::mutex> lock(budget_.mutex_);
+            const std::size_t less = held_ - cost;
+            budget_.charged_ -= std::min(less, budget_.charged_);
+            const auto found = budget_.accounts_.find(account_);
+            if (found != budget_.accounts_.end())
+            {
+                found->second.charged -= std::min(less, found->second.charged);
+                if (found->second.charged == 0 && found->second.waiting == 0)
+                    budget_.accounts_.erase(found);
+            }
+            if (cost == 0)
+                budget_.holders_ -= budget_.holders_ > 0 ? 1 : 0;
+            held_ = cost;
+        }
+        budget_.released_.notify_all();
+    }
+
+    bool MessageMemoryHolder::OthersWait() const
+    {
+        std::lock_guard<std::mutex> lock(budget_.mutex_);
+        return budget_.waiting_ > 0;
+    }
+}

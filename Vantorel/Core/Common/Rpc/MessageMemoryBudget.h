@@ -1,0 +1,129 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace Vantorel::Core::Common::Rpc
+{
+    // What a received message costs the server's memory, per byte of the message, from its first
+    // byte until its answer is written: the reader's buffer (with the copy made while it grows), the
+    // parsed document, the decoded values, the wide strings of its paths (four bytes a character) and
+    // the answer. Measured on the costliest legitimate shape, an upload list (7.8 bytes a byte, long
+    // paths or short; a removal list of the longest paths 5): bench/README.md, "Memory under the
+    // largest messages".
+    constexpr std::size_t MessageMemoryPerByte = 8;
+
+    // The memory that the received messages of one server may cost at once, whatever the number of
+    // sessions and accounts: every reader charges it with what its message will cost
+    // (MessageMemoryPerByte for every byte that has arrived) once the message grows past what any
+    // session may hold on its own (SmallMessageLimit), and gives the charge back once its request is
+    // answered. Small messages (logins above all) never wait here.
+    //
+    // Fair between accounts: while a reader of another account waits, an account may grow its charge
+    // only up to its share (the capacity divided among the accounts that hold or wait). A reader that
+    // finds no room waits, up to a deadline, for others to give some back; when every reader holding
+    // a charge would wait, none could go on, so one of that circle is refused at once: one of an
+    // account beyond its share where there is such an account. Readers are told whether others wait
+    // (MessageMemoryHolder::OthersWait), so that a message that trickles in gives its memory up to them.
+    //
+    // mutex_ guards every member.
+    class MessageMemoryBudget
+    {
+    public:
+        static constexpr std::size_t MaximumDefaultCapacity = std::size_t{1024} * 1024 * 1024;
+
+        // The smaller of 1 GiB and a quarter of the memory the server may use.
+        static std::size_t DefaultCapacityFor(std::uint64_t usableMemoryBytes);
+        // What a message of that many bytes costs.
+        static std::size_t CostOf(std::size_t messageBytes);
+
+        explicit MessageMemoryBudget(std::size_t capacity = MaximumDefaultCapacity);
+
+        MessageMemoryBudget(const MessageMemoryBudget&) = delete;
+        MessageMemoryBudget& operator=(const MessageMemoryBudget&) = delete;
+
+        // For a server that opens with another configuration; what is charged stays charged.
+        void SetCapacity(std::size_t capacity);
+        std::size_t Capacity() const;
+        std::size_t Charged() const;
+        std::size_t ChargedTo(const std::string& account) const;
+        // The most that was ever charged at once.
+        std::size_t PeakCharged() const;
+        // Readers waiting for room now.
+        std::size_t Waiting() const;
+
+    private:
+        friend class MessageMemoryHolder;
+
+        struct Account
+        {
+            std::size_t charged = 0;
+            std::size_t waiting = 0;
+        };
+
+        // Whether the account may have more now. Needs mutex_.
+        bool Allows(const std::string& account, std::size_t more) const;
+        // Whether a holder of the account that cannot have more gives way rather than wait: when
+        // every other holder waits too (none could ever go on), and its account is beyond its share
+        // or none is. Needs mutex_.
+        bool GivesWay(const std::string& account) const;
+        std::size_t ShareLocked() const;
+
+        mutable std::mutex mutex_;
+        std::condition_variable released_;
+        std::size_t capacity_;
+        std::size_t charged_ = 0;
+        std::size_t peak_ = 0;
+        // Readers holding a charge, those of them waiting for more, and every waiting reader.
+        std::size_t holders_ = 0;
+        std::size_t waitingHolders_ = 0;
+        std::size_t waiting_ = 0;
+        // Accounts that hold a charge or wait for one.
+        std::map<std::string, Account> accounts_;
+    };
+
+    // One reader's charge in a budget, for one account (user names in any letter case are one
+    // account). Used by one thread at a time; the budget outlives it. Gives its charge back when
+    // destroyed.
+    class MessageMemoryHolder
+    {
+    public:
+        enum class Outcome
+        {
+            Charged,
+            // More than the whole budget: it could never be charged.
+            NeverFits,
+            // No room before the deadline, the circle of waiting holders would close, or cancelled.
+            NoRoom,
+        };
+
+        MessageMemoryHolder(MessageMemoryBudget& budget, const std::string& account);
+        ~MessageMemoryHolder();
+
+        MessageMemoryHolder(const MessageMemoryHolder&) = delete;
+        MessageMemoryHolder& operator=(const MessageMemoryHolder&) = delete;
+
+        // Raises the charge to cost (nothing when it holds that much already), waiting for room until
+        // the deadline; cancelled is looked at every 50 ms.
+        Outcome RaiseTo(std::size_t cost, std::chrono::steady_clock::time_point deadline,
+                        const std::atomic<bool>& cancelled);
+        // Gives back what it holds beyond cost.
+        void LowerTo(std::size_t cost);
+        void Release() { LowerTo(0); }
+
+        std::size_t Held() const { return held_; }
+        // Whether any other reader waits for room now.
+        bool OthersWait() const;
+
+    private:
+        MessageMemoryBudget& budget_;
+        const std::string account_;
+        std::size_t held_ = 0;
+    };
+}
