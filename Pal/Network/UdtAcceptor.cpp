@@ -1,6 +1,7 @@
 #include "Pal/Network/UdtAcceptor.h"
 
 #include "Pal/Logging/Logging.h"
+#include "Pal/Network/UdtAdmission.h"
 #include "Pal/Network/UdtError.h"
 #include "Pal/Network/UdtLibrary.h"
 #include "Pal/RuntimeException.h"
@@ -78,6 +79,14 @@ namespace Pal::Network
             try
             {
                 UdtSocket accepted = socket.Accept();
+                // A connection its port could not hold gets none of its data through; it goes at once
+                // rather than when its handshake's time is up.
+                if (socket.Admission() && !socket.Admission()->IsHeld(accepted.GetHandle()))
+                {
+                    PAL_LOG(Logging::Debug, "UDT connection " << accepted.GetHandle() << " closed: its port cannot hold it");
+                    accepted.Close();
+                    return true;
+                }
                 handler(std::move(accepted));
             }
             catch (const std::exception& exception)

@@ -3,7 +3,6 @@
 #include "Pal/Logging/Logging.h"
 
 #include <fcntl.h>
-#include <linux/filter.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,16 +16,21 @@ namespace Pal::Network
     {
         // The library's IP and UDP headers and its own packet header, off each segment.
         constexpr int PacketOverhead = 28 + 16;
-        // What a fresh sender may put in flight before the admission: the window it starts with
-        // (16 packets), twice, since the first acknowledgements can open it before the system admits.
-        constexpr std::int32_t StartWindowAllowance = 32;
 
         std::mutex tableMutex;
-        // Which gate limits each socket; guarded by tableMutex.
+        // Which port lists each socket; guarded by tableMutex.
         std::map<std::int32_t, std::weak_ptr<UdtAdmission>>& Table()
         {
             static std::map<std::int32_t, std::weak_ptr<UdtAdmission>> table;
             return table;
+        }
+
+        void Unregister(std::int32_t socketId, const UdtAdmission* port)
+        {
+            std::lock_guard<std::mutex> lock(tableMutex);
+            const auto found = Table().find(socketId);
+            if (found != Table().end() && found->second.lock().get() == port)
+                Table().erase(found);
         }
     }
 
@@ -48,7 +52,16 @@ namespace Pal::Network
         // A copy of our own: the library closes its descriptor when its last socket on the port goes,
         // and the number could belong to another file by the time a connection's limit is lifted.
         udp = ::fcntl(udpDescriptor, F_DUPFD_CLOEXEC, 0);
-        return InstallLocked();
+        if (udp < 0)
+            return false;
+        capacity = ProbeUdtHoldingCapacity(udp);
+        PAL_LOG(Logging::Debug, "UDT port holds up to " << capacity << " connections");
+        if (capacity == 0)
+        {
+            PAL_LOG(Logging::Error, "UDP packet filter for UDT: no room in the socket's option memory");
+            return false;
+        }
+        return InstallLocked(limited, admitted);
     }
 
     void UdtAdmission::Detach()
@@ -65,17 +78,20 @@ namespace Pal::Network
         UdtLimitedConnection connection;
         connection.socketId = socketId;
         connection.firstSequence = firstSequence;
-        connection.allowedPackets = (allowedBytes + payload - 1) / payload + StartWindowAllowance;
+        connection.allowedPackets = (allowedBytes + payload - 1) / payload;
         {
             std::lock_guard<std::mutex> lock(mutex);
-            if (limited.size() >= MaximumLimitedConnections)
+            if (limited.size() + admitted.size() >= capacity)
             {
-                PAL_LOG(Logging::Info, "UDT connection " << socketId << " not limited: " << limited.size()
-                                                         << " connections wait for admission");
+                PAL_LOG(Logging::Info, "UDT connection " << socketId << " refused: " << limited.size()
+                                                         << " connections wait for admission and "
+                                                         << admitted.size() << " are admitted");
                 return;
             }
-            limited[socketId] = connection;
-            InstallLocked();
+            std::map<std::int32_t, UdtLimitedConnection> nextLimited = limited;
+            nextLimited[socketId] = connection;
+            if (!InstallLocked(std::move(nextLimited), admitted))
+                return;
         }
         std::lock_guard<std::mutex> lock(tableMutex);
         Table()[socketId] = weak_from_this();
@@ -83,55 +99,90 @@ namespace Pal::Network
 
     void UdtAdmission::Forget(std::int32_t socketId)
     {
-        if (!Lift(socketId))
-            return;
-        std::lock_guard<std::mutex> lock(tableMutex);
-        const auto found = Table().find(socketId);
-        if (found != Table().end() && found->second.lock().get() == this)
-            Table().erase(found);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (limited.count(socketId) == 0 && admitted.count(socketId) == 0)
+                return;
+            gone.insert(socketId);
+            // A refusal leaves it listed (and marked gone) until a later filter goes in without it.
+            InstallLocked(limited, admitted);
+        }
+        Unregister(socketId, this);
     }
 
     bool UdtAdmission::Admit(std::int32_t socketId)
     {
-        std::shared_ptr<UdtAdmission> gate;
+        std::shared_ptr<UdtAdmission> port;
         {
             std::lock_guard<std::mutex> lock(tableMutex);
             const auto found = Table().find(socketId);
             if (found == Table().end())
                 return false;
-            gate = found->second.lock();
-            Table().erase(found);
+            port = found->second.lock();
         }
-        return gate && gate->Lift(socketId);
+        return port && port->AdmitListed(socketId);
     }
 
-    bool UdtAdmission::IsLimited(std::int32_t socketId) const
+    bool UdtAdmission::AdmitListed(std::int32_t socketId)
     {
         std::lock_guard<std::mutex> lock(mutex);
-        return limited.count(socketId) != 0;
-    }
-
-    bool UdtAdmission::Lift(std::int32_t socketId)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (limited.erase(socketId) == 0)
+        if (limited.count(socketId) == 0 || gone.count(socketId) != 0)
             return false;
-        InstallLocked();
-        return true;
+        std::map<std::int32_t, UdtLimitedConnection> nextLimited = limited;
+        nextLimited.erase(socketId);
+        std::set<std::int32_t> nextAdmitted = admitted;
+        nextAdmitted.insert(socketId);
+        return InstallLocked(std::move(nextLimited), std::move(nextAdmitted));
     }
 
-    bool UdtAdmission::InstallLocked()
+    bool UdtAdmission::IsHeld(std::int32_t socketId) const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return limited.count(socketId) != 0 && gone.count(socketId) == 0;
+    }
+
+    bool UdtAdmission::IsAdmitted(std::int32_t socketId) const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return admitted.count(socketId) != 0 && gone.count(socketId) == 0;
+    }
+
+    std::size_t UdtAdmission::ListedCount() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return limited.size() + admitted.size();
+    }
+
+    std::size_t UdtAdmission::Capacity() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return capacity;
+    }
+
+    bool UdtAdmission::InstallLocked(std::map<std::int32_t, UdtLimitedConnection> nextLimited,
+                                     std::set<std::int32_t> nextAdmitted)
     {
         if (udp < 0)
             return false;
-        std::vector<UdtLimitedConnection> entries;
-        entries.reserve(limited.size());
-        for (const auto& entry : limited)
-            entries.push_back(entry.second);
-        if (AttachUdtPacketFilter(udp, BuildUdtPacketFilter(entries)))
-            return true;
-        const int error = errno;
-        PAL_LOG(Logging::Error, "UDP packet filter for UDT: errno " << error);
-        return false;
+        for (const std::int32_t socketId : gone)
+        {
+            nextLimited.erase(socketId);
+            nextAdmitted.erase(socketId);
+        }
+        UdtHeldPort port;
+        port.limited.reserve(nextLimited.size());
+        for (const auto& entry : nextLimited)
+            port.limited.push_back(entry.second);
+        port.admitted.assign(nextAdmitted.begin(), nextAdmitted.end());
+        if (!AttachUdtPacketFilter(udp, BuildUdtHoldingFilter(port)))
+        {
+            const int error = errno;
+            PAL_LOG(Logging::Error, "UDP packet filter for UDT: errno " << error);
+            return false;
+        }
+        limited = std::move(nextLimited);
+        admitted = std::move(nextAdmitted);
+        gone.clear();
+        return true;
     }
 }

@@ -44,10 +44,11 @@ namespace Vantorel::Core::Server
     // And besides those, the places kept for connections from the server's own machine.
     constexpr std::size_t PendingConnectionsOfServerMachineLimit = 8;
     constexpr int UdtDataTimeoutSeconds = 5;
-    // Large enough for jumbo frames; the peers agree on the smaller of their sizes. It is also the size
-    // of every receive slot of the port's shared UDP queue, so a default client's packets cost the
-    // server more memory than their size.
-    constexpr int UdtListenMaximumSegmentSize = 9000;
+    // An Ethernet frame, what the system's clients use (1,400 by default); the peers agree on the
+    // smaller of their sizes. It is also the size of every receive slot of the port's shared UDP
+    // queue, whatever size a connection agreed on: a port open to jumbo frames made every received
+    // packet cost 9,000 bytes.
+    constexpr int UdtListenMaximumSegmentSize = 1500;
     // The buffer sizes, UDP and the library's own, of every UDT data connection: the size clients
     // ask for by default (the library takes no size on a connection it has accepted); but see below
     // for the library's receive buffer.
@@ -55,8 +56,8 @@ namespace Vantorel::Core::Server
     // The library's receive buffer of a UDT data connection, in packets, each in a receive slot of
     // the size above: a 1 Gbit/s path's bandwidth-delay product at a 100 ms round trip (12.5 MB,
     // 9,218 packets of the default size) and a third more for what a loss holds back until it is
-    // resent. That is 110 MB of slots at most, where the client's 32 MiB counted in default-size
-    // packets made 24,456 of them (219 MB); a connection holds them only with data it does not read.
+    // resent. That is 18 MB of slots at most per connection, held only with data it does not read;
+    // the server admits a bounded number of such connections (UdtConnectionBudget).
     constexpr int UdtListenReceivePackets = 12288;
 
     // The names the listeners log under.

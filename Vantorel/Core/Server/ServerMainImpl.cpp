@@ -385,8 +385,13 @@ namespace Vantorel::Core::Server
         const Common::Channel::TributaryHandshake handshake = ReadUdtHandshake(socket, connection);
         const SessionPointer session = FindTransferOfHandshake(handshake, socket.GetPeerHost());
         // From here on the connection belongs to a live transfer of an authenticated session; the
-        // transfer lets its data fill the buffers once the connection has claimed it.
-        session->GetTransfer().AttachUdtDataChannel(handshake, std::move(socket), MakeTransferCompletion());
+        // transfer lets its data fill the buffers once the connection has claimed it, within the
+        // account's share of such connections.
+        std::optional<UdtConnectionBudget::Ticket> ticket = udtBudget.Take(session->GetUserName());
+        if (!ticket)
+            Pal::Throw("UDT data connection of ", session->GetUserName(), " refused: too many are open");
+        session->GetTransfer().AttachUdtDataChannel(handshake, std::move(socket), std::move(*ticket),
+                                                    MakeTransferCompletion());
     }
 
     ServerTransfer::CompletionCallback ServerMain::Impl::MakeTransferCompletion()

@@ -23,6 +23,7 @@
 #include "Vantorel/Core/Server/LogRequests.h"
 #include "Vantorel/Core/Server/StatusRequests.h"
 #include "Vantorel/Core/Server/TransferRequests.h"
+#include "Vantorel/Core/Server/UdtConnectionBudget.h"
 
 #include <atomic>
 #include <cstdint>
@@ -131,6 +132,8 @@ namespace Vantorel::Core::Server
         SessionTable<Session::ClientSession> sessions;
         std::vector<Pal::Network::NetworkAdapter> interfaces;
         std::atomic<std::int32_t> firstUdtDataPort{0};
+        // The UDT data connections admitted at once, per account and in total (thread-safe itself).
+        UdtConnectionBudget udtBudget;
         Session::ServerTlsIdentity tlsIdentity;
         SegmentProcessorMap simulatedSegmentProcessors;
         SegmentProcessorMap realSegmentProcessors;

@@ -24,9 +24,9 @@ namespace
 {
     constexpr std::int32_t AllowedBytes = 4096;
     // What a held connection at the default segment size may send: its first bytes, rounded up to
-    // whole packets, and the start-up window's allowance.
+    // whole packets.
     constexpr int DefaultPayload = 1400 - 44;
-    constexpr int HeldBytesLimit = ((AllowedBytes + DefaultPayload - 1) / DefaultPayload + 32) * DefaultPayload;
+    constexpr int HeldBytesLimit = (AllowedBytes + DefaultPayload - 1) / DefaultPayload * DefaultPayload;
 
     UdtSocket MakeHeldListeningSocket()
     {
@@ -196,17 +196,3 @@ TEST_F(UdtTest, AHeldConnectionCannotParkPacketsPastItsFirstOnes)
     EXPECT_LE(received.size(), static_cast<std::size_t>(HeldBytesLimit));
 }
 
-// Each held connection adds one entry to the port's filter; the kernel takes at most 4,096
-// instructions, which the largest number of entries must fit.
-TEST(UdtPacketFilter, TheLargestFilterFitsTheKernelsLimit)
-{
-    std::vector<Pal::Network::UdtLimitedConnection> limited(Pal::Network::MaximumLimitedConnections);
-    for (std::size_t index = 0; index < limited.size(); ++index)
-        limited[index] = {static_cast<std::int32_t>(1000 + index), 5, 40};
-    const auto program = Pal::Network::BuildUdtPacketFilter(limited);
-    EXPECT_LE(program.size(), 4096u);
-    const int descriptor = ::socket(AF_INET, SOCK_DGRAM, 0);
-    ASSERT_GE(descriptor, 0);
-    EXPECT_TRUE(Pal::Network::AttachUdtPacketFilter(descriptor, program)) << errno;
-    ::close(descriptor);
-}

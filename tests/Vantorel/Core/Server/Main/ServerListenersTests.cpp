@@ -310,7 +310,7 @@ namespace
             std::optional<std::int32_t> requested;
             int agreed;
         };
-        for (const Case& test : {Case{std::nullopt, 1400}, Case{1024, 1024}, Case{9000, 9000}})
+        for (const Case& test : {Case{std::nullopt, 1400}, Case{1024, 1024}, Case{9000, UdtListenMaximumSegmentSize}})
         {
             SCOPED_TRACE(test.agreed);
             const int port = FreeUdpPort();
