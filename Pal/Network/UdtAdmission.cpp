@@ -132,7 +132,10 @@ namespace Pal::Network
         nextLimited.erase(socketId);
         std::set<std::int32_t> nextAdmitted = admitted;
         nextAdmitted.insert(socketId);
-        return InstallLocked(std::move(nextLimited), std::move(nextAdmitted));
+        if (!InstallLocked(std::move(nextLimited), std::move(nextAdmitted)))
+            return false;
+        hasAdmitted = true;
+        return true;
     }
 
     bool UdtAdmission::IsHeld(std::int32_t socketId) const
@@ -151,6 +154,12 @@ namespace Pal::Network
     {
         std::lock_guard<std::mutex> lock(mutex);
         return limited.size() + admitted.size();
+    }
+
+    bool UdtAdmission::HasAdmitted() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return hasAdmitted;
     }
 
     std::size_t UdtAdmission::Capacity() const

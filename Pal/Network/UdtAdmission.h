@@ -29,7 +29,7 @@ namespace Pal::Network
     // (UdtRateControlFactory), on its receiving thread, before it answers the peer; the filter is
     // replaced there, so that the connection's first packets find it listed.
     //
-    // mutex guards udp, capacity, limited, admitted, unlisted and gone; the process-wide table of
+    // mutex guards udp, capacity, limited, admitted, gone and hasAdmitted; the process-wide table of
     // held sockets, which Admit reads, has its own lock, never held together with this one.
     class UdtAdmission : public std::enable_shared_from_this<UdtAdmission>
     {
@@ -68,6 +68,9 @@ namespace Pal::Network
         // The connections listed, limited and admitted.
         std::size_t ListedCount() const;
         std::size_t Capacity() const;
+        // Whether any connection was admitted since the port opened: the library's pool of receive
+        // slots, shared by the port's connections, may have grown to what they parked, and never shrinks.
+        bool HasAdmitted() const;
 
     private:
         bool AdmitListed(std::int32_t socketId);
@@ -84,5 +87,6 @@ namespace Pal::Network
         // Connections that went while the kernel refused the filter without them: still listed there,
         // so they keep their room until a filter without them is installed.
         std::set<std::int32_t> gone;
+        bool hasAdmitted = false;
     };
 }

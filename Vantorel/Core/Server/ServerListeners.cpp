@@ -5,6 +5,7 @@
 #include "Pal/Network/NetworkError.h"
 #include "Pal/Network/Socket.h"
 #include "Pal/Network/SocketBuffers.h"
+#include "Pal/Network/UdtAdmission.h"
 #include "Pal/Network/WakeupEvent.h"
 #include "Pal/RuntimeException.h"
 #include "Vantorel/Core/Common/Channel/UdtBufferSizes.h"
@@ -12,6 +13,8 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <memory>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -199,11 +202,42 @@ namespace Vantorel::Core::Server
     }
 
     void RunUdtAcceptLoop(Pal::Network::UdtSocket&& listening, const std::atomic<bool>& running,
-                          const Pal::Network::UdtAcceptor::Handler& handler)
+                          const Pal::Network::UdtAcceptor::Handler& handler, const UdtPortOpener& reopen,
+                          std::chrono::milliseconds idleDelay)
     {
-        Pal::Network::UdtAcceptor acceptor(std::move(listening));
+        auto acceptor = std::make_unique<Pal::Network::UdtAcceptor>(std::move(listening));
+        std::optional<std::chrono::steady_clock::time_point> idleSince;
         while (running)
-            acceptor.WaitAndAccept(handler, UdtAcceptWait);
+        {
+            if (!acceptor)
+            {
+                try
+                {
+                    acceptor = std::make_unique<Pal::Network::UdtAcceptor>(reopen());
+                }
+                catch (const std::exception& exception)
+                {
+                    PAL_LOG(Pal::Logging::Error, DataAcceptFailurePrefix << exception.what());
+                    std::this_thread::sleep_for(UdtAcceptWait);
+                }
+                continue;
+            }
+            acceptor->WaitAndAccept(handler, UdtAcceptWait);
+            const std::shared_ptr<Pal::Network::UdtAdmission>& admission = acceptor->GetSocket().Admission();
+            if (!reopen || !admission || !admission->HasAdmitted() || admission->ListedCount() != 0)
+            {
+                idleSince.reset();
+                continue;
+            }
+            const auto now = std::chrono::steady_clock::now();
+            if (!idleSince)
+                idleSince = now;
+            if (now - *idleSince < idleDelay)
+                continue;
+            PAL_LOG(Pal::Logging::Debug, "UDT data port idle: opened again to give its receive slots back");
+            idleSince.reset();
+            acceptor.reset();
+        }
     }
 
     Common::Channel::TributaryHandshake ReadTcpHandshake(Pal::Network::Socket& socket,

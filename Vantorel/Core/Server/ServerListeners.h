@@ -33,6 +33,7 @@ namespace Vantorel::Core::Server
     // (no descriptors left) would otherwise spin a core and flood the log.
     constexpr std::chrono::milliseconds AcceptFailurePause{100};
     constexpr std::chrono::milliseconds UdtAcceptWait{200};
+    constexpr std::chrono::seconds UdtIdleReopenDelay{10};
     constexpr int TcpDataReceiveTimeoutMilliseconds = 5000;
     // From accept to the end of the first request (TLS handshake included) of a control connection,
     // and to the end of the handshake of a data connection.
@@ -117,8 +118,15 @@ namespace Vantorel::Core::Server
     // handler (the acceptor logs the handler's failures and closes what it leaves behind). The
     // listening socket is released with the acceptor at the end. A failure of the wait itself ends the
     // loop with it.
+    // Opens the port again (ListenUdpDataPortWhenFree); throws when it cannot.
+    using UdtPortOpener = std::function<Pal::Network::UdtSocket()>;
+    // Accepts until running is cleared. With an opener, a port that has admitted connections and then
+    // held none for idleDelay is closed and opened again: the library's pool of receive slots,
+    // which what its connections parked may have grown, never shrinks otherwise. A failed reopening is
+    // tried again after each wait.
     void RunUdtAcceptLoop(Pal::Network::UdtSocket&& listening, const std::atomic<bool>& running,
-                          const Pal::Network::UdtAcceptor::Handler& handler);
+                          const Pal::Network::UdtAcceptor::Handler& handler, const UdtPortOpener& reopen = nullptr,
+                          std::chrono::milliseconds idleDelay = UdtIdleReopenDelay);
 
     // The handshake of an accepted data connection, read by the connection's deadline. A peer that
     // closes, sends too little in time, or is shut down by a closing server fails the read: "No data

@@ -121,7 +121,7 @@ namespace Vantorel::Core::Server
         std::vector<std::unique_ptr<Pal::Network::Socket>> controlSockets;
         std::vector<std::unique_ptr<Pal::Network::Socket>> tcpDataSockets;
         std::vector<Pal::Network::UdtSocket> udtDataSockets;
-        std::vector<std::string> udtDataAddresses;
+        std::vector<Pal::Network::NetworkAdapter> udtDataInterfaces;
         for (const Pal::Network::NetworkAdapter& networkInterface : interfaces)
         {
             const std::int32_t port = ControlPortOrDefault(configuration, networkInterface);
@@ -142,7 +142,7 @@ namespace Vantorel::Core::Server
             udtDataSockets.push_back(ListenOrFail(UdtDataListenerName, networkInterface, port, [&]() {
                 return ListenUdpDataPortWhenFree(UdtDataListenerName, networkInterface, port, running);
             }));
-            udtDataAddresses.push_back(networkInterface.GetAddressText());
+            udtDataInterfaces.push_back(networkInterface);
         }
 
         const std::shared_ptr<Impl> self = shared_from_this();
@@ -156,8 +156,8 @@ namespace Vantorel::Core::Server
             }));
         for (std::size_t index = 0; index < udtDataSockets.size(); ++index)
             listenerTasks.push_back(std::async(std::launch::async, [self, listening = std::move(udtDataSockets[index]),
-                                                                    address = udtDataAddresses[index]]() mutable {
-                self->RunUdtDataListener(std::move(listening), address);
+                                                                    networkInterface = udtDataInterfaces[index]]() mutable {
+                self->RunUdtDataListener(std::move(listening), networkInterface);
             }));
     }
 
@@ -224,11 +224,18 @@ namespace Vantorel::Core::Server
         listening->Close();
     }
 
-    void ServerMain::Impl::RunUdtDataListener(Pal::Network::UdtSocket listening, const std::string& localAddress)
+    void ServerMain::Impl::RunUdtDataListener(Pal::Network::UdtSocket listening,
+                                              const Pal::Network::NetworkAdapter& networkInterface)
     {
-        RunUdtAcceptLoop(std::move(listening), running, [this, localAddress](Pal::Network::UdtSocket&& accepted) {
-            AcceptUdtDataSocket(std::move(accepted), localAddress);
-        });
+        const std::string localAddress = networkInterface.GetAddressText();
+        const int port = listening.GetLocalPort();
+        const UdtPortOpener reopen = [this, networkInterface, port]() {
+            return ListenUdpDataPortWhenFree(UdtDataListenerName, networkInterface, port, running);
+        };
+        RunUdtAcceptLoop(
+            std::move(listening), running,
+            [this, localAddress](Pal::Network::UdtSocket&& accepted) { AcceptUdtDataSocket(std::move(accepted), localAddress); },
+            reopen);
     }
 
     void ServerMain::Impl::AcceptControlConnection(Pal::Network::Socket& listening)

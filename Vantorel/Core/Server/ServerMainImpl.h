@@ -174,7 +174,7 @@ namespace Vantorel::Core::Server
         void RunControlListener(std::unique_ptr<Pal::Network::Socket> listening);
         void RunTcpDataListener(std::unique_ptr<Pal::Network::Socket> listening);
         // The address is the interface's the listener is bound to.
-        void RunUdtDataListener(Pal::Network::UdtSocket listening, const std::string& localAddress);
+        void RunUdtDataListener(Pal::Network::UdtSocket listening, const Pal::Network::NetworkAdapter& networkInterface);
         void AcceptControlConnection(Pal::Network::Socket& listening);
         void AcceptTcpDataSocket(Pal::Network::Socket& listening);
         void AcceptUdtDataSocket(Pal::Network::UdtSocket&& accepted, const std::string& localAddress);

@@ -272,6 +272,44 @@ namespace
         EXPECT_EQ((std::vector<int>{UdtListenBufferSize, UdtListenBufferSize}), udpBuffers);
     }
 
+    // The library's pool of receive slots never shrinks: a port that admitted connections and then
+    // holds none for a while is opened again, on the same port, which answers the next client.
+    TEST_F(ServerListeners, AUdtPortIdleAfterAnAdmissionIsOpenedAgainOnTheSamePort)
+    {
+        const int port = FreeUdpPort();
+        std::atomic<int> accepted{0};
+        std::atomic<int> reopened{0};
+        auto loop = std::async(std::launch::async, [&]() {
+            RunUdtAcceptLoop(
+                ListenUdpDataPort(UdtDataListenerName, Loopback(), port), running_,
+                [&](Pal::Network::UdtSocket&& socket) {
+                    EXPECT_TRUE(socket.Admit());
+                    ++accepted;
+                },
+                [&]() {
+                    ++reopened;
+                    return ListenUdpDataPortWhenFree(UdtDataListenerName, Loopback(), port, running_);
+                },
+                std::chrono::milliseconds(100));
+        });
+        for (int round = 1; round <= 2; ++round)
+        {
+            // The library tells the loop only of connections that arrive once it watches the port,
+            // which it starts just after opening it: a client that came in between waits for the next.
+            std::vector<Pal::Network::UdtSocket> clients;
+            const int acceptedBefore = accepted;
+            EXPECT_TRUE(WaitUntil([&]() {
+                clients.emplace_back().Connect("127.0.0.1", port, 15);
+                return accepted > acceptedBefore;
+            }));
+            clients.clear();
+            EXPECT_TRUE(WaitUntil([&]() { return reopened == round; }));
+        }
+        running_ = false;
+        ASSERT_EQ(std::future_status::ready, loop.wait_for(WaitLimit));
+        loop.get();
+    }
+
     int GetUdtOption(const Pal::Network::UdtSocket& socket, UDT::SOCKOPT option)
     {
         int value = 0;
