@@ -8,6 +8,7 @@
 #include "Pal/Network/UdtAdmission.h"
 #include "Pal/Network/WakeupEvent.h"
 #include "Pal/RuntimeException.h"
+#include "Pal/SystemUtilities.h"
 #include "Vantorel/Core/Common/Channel/UdtBufferSizes.h"
 
 #include <algorithm>
@@ -206,14 +207,17 @@ namespace Vantorel::Core::Server
                           std::chrono::milliseconds idleDelay)
     {
         auto acceptor = std::make_unique<Pal::Network::UdtAcceptor>(std::move(listening));
-        std::optional<std::chrono::steady_clock::time_point> idleSince;
+        UdtAcceptPace pace;
+        EmptyUdtPortUpkeep upkeep(idleDelay);
         while (running)
         {
+            const auto now = std::chrono::steady_clock::now();
             if (!acceptor)
             {
                 try
                 {
                     acceptor = std::make_unique<Pal::Network::UdtAcceptor>(reopen());
+                    upkeep.Reopened();
                 }
                 catch (const std::exception& exception)
                 {
@@ -222,22 +226,71 @@ namespace Vantorel::Core::Server
                 }
                 continue;
             }
-            acceptor->WaitAndAccept(handler, UdtAcceptWait);
+            const std::chrono::steady_clock::duration paused = pace.PauseBeforeNext(now);
+            if (paused > std::chrono::steady_clock::duration::zero())
+                std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(paused, UdtAcceptWait));
+            else if (acceptor->WaitAndAccept(handler, UdtAcceptWait))
+                pace.Accepted(now);
             const std::shared_ptr<Pal::Network::UdtAdmission>& admission = acceptor->GetSocket().Admission();
-            if (!reopen || !admission || !admission->HasAdmitted() || admission->ListedCount() != 0)
+            if (admission && upkeep.ShouldReopen(*admission, std::chrono::steady_clock::now()) && reopen)
             {
-                idleSince.reset();
-                continue;
+                PAL_LOG(Pal::Logging::Debug, "UDT data port idle: opened again to give its receive slots back");
+                acceptor.reset();
             }
-            const auto now = std::chrono::steady_clock::now();
-            if (!idleSince)
-                idleSince = now;
-            if (now - *idleSince < idleDelay)
-                continue;
-            PAL_LOG(Pal::Logging::Debug, "UDT data port idle: opened again to give its receive slots back");
-            idleSince.reset();
-            acceptor.reset();
         }
+    }
+
+    std::chrono::steady_clock::duration UdtAcceptPace::PauseBeforeNext(std::chrono::steady_clock::time_point now)
+    {
+        Refill(now);
+        if (tokens_ >= 1.0)
+            return std::chrono::steady_clock::duration::zero();
+        return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>((1.0 - tokens_) / UdtAcceptsPerSecond));
+    }
+
+    void UdtAcceptPace::Accepted(std::chrono::steady_clock::time_point now)
+    {
+        Refill(now);
+        tokens_ = std::max(tokens_ - 1.0, 0.0);
+    }
+
+    void UdtAcceptPace::Refill(std::chrono::steady_clock::time_point now)
+    {
+        if (last_)
+            tokens_ = std::min(tokens_ + std::chrono::duration<double>(now - *last_).count() * UdtAcceptsPerSecond,
+                               static_cast<double>(UdtAcceptBurst));
+        last_ = now;
+    }
+
+    bool EmptyUdtPortUpkeep::ShouldReopen(const Pal::Network::UdtAdmission& admission,
+                                          std::chrono::steady_clock::time_point now)
+    {
+        if (admission.ListedCount() != 0)
+        {
+            emptySince_.reset();
+            heldSinceRelease_ = true;
+            return false;
+        }
+        if (!emptySince_)
+            emptySince_ = now;
+        // The library frees a closed connection's buffers a second or two after it closed.
+        if (heldSinceRelease_ && now - *emptySince_ >= UdtFreedMemoryDelay)
+        {
+            heldSinceRelease_ = false;
+            Pal::ReleaseFreedHeapMemory();
+        }
+        if (!admission.HasAdmitted() || now - *emptySince_ < reopenDelay_)
+            return false;
+        emptySince_.reset();
+        return true;
+    }
+
+    void EmptyUdtPortUpkeep::Reopened()
+    {
+        // What the old port's library socket held is freed once the library has let it go.
+        heldSinceRelease_ = true;
+        emptySince_.reset();
     }
 
     Common::Channel::TributaryHandshake ReadTcpHandshake(Pal::Network::Socket& socket,

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 
@@ -34,6 +35,9 @@ namespace Vantorel::Core::Server
     constexpr std::chrono::milliseconds AcceptFailurePause{100};
     constexpr std::chrono::milliseconds UdtAcceptWait{200};
     constexpr std::chrono::seconds UdtIdleReopenDelay{10};
+    constexpr std::chrono::seconds UdtFreedMemoryDelay{3};
+    constexpr int UdtAcceptBurst = 32;
+    constexpr double UdtAcceptsPerSecond = 32.0;
     constexpr int TcpDataReceiveTimeoutMilliseconds = 5000;
     // From accept to the end of the first request (TLS handshake included) of a control connection,
     // and to the end of the handshake of a data connection.
@@ -120,13 +124,52 @@ namespace Vantorel::Core::Server
     // loop with it.
     // Opens the port again (ListenUdpDataPortWhenFree); throws when it cannot.
     using UdtPortOpener = std::function<Pal::Network::UdtSocket()>;
-    // Accepts until running is cleared. With an opener, a port that has admitted connections and then
-    // held none for idleDelay is closed and opened again: the library's pool of receive slots,
-    // which what its connections parked may have grown, never shrinks otherwise. A failed reopening is
-    // tried again after each wait.
+    // Accepts until running is cleared, at most UdtAcceptBurst at once and UdtAcceptsPerSecond on
+    // average (UdtAcceptPace). Once the port holds no connection for a while, freed heap memory goes
+    // back to the system; with an opener, a port that has admitted connections and then held none
+    // for idleDelay is closed and opened again (EmptyUdtPortUpkeep). A failed reopening is tried
+    // again after each wait.
     void RunUdtAcceptLoop(Pal::Network::UdtSocket&& listening, const std::atomic<bool>& running,
                           const Pal::Network::UdtAcceptor::Handler& handler, const UdtPortOpener& reopen = nullptr,
                           std::chrono::milliseconds idleDelay = UdtIdleReopenDelay);
+
+    // The library gives each UDT connection, admitted or not, its loss lists and buffer tables as it
+    // answers the handshake (about 1 MB), and keeps them until a second or two after the connection
+    // closed. A connection it cannot queue for accepting (its backlog is 10) it refuses before any of
+    // that. So a port accepts at a pace, and what arrives faster waits in the library's queue or is
+    // refused there: the memory of connections that never get admitted stays bounded however fast
+    // they come. An honest client whose request is refused tries again.
+    class UdtAcceptPace
+    {
+    public:
+        // Zero when an accept may go now; otherwise how long until one may.
+        std::chrono::steady_clock::duration PauseBeforeNext(std::chrono::steady_clock::time_point now);
+        void Accepted(std::chrono::steady_clock::time_point now);
+
+    private:
+        void Refill(std::chrono::steady_clock::time_point now);
+
+        double tokens_ = UdtAcceptBurst;
+        std::optional<std::chrono::steady_clock::time_point> last_;
+    };
+
+    // What a UDT port does while it holds no connection: the library's pool of receive slots never
+    // shrinks and the heap keeps what the library freed, so once the port is empty the heap gives its
+    // free memory back, and a port that had admitted connections is opened again after reopenDelay.
+    class EmptyUdtPortUpkeep
+    {
+    public:
+        explicit EmptyUdtPortUpkeep(std::chrono::milliseconds reopenDelay) : reopenDelay_(reopenDelay) {}
+
+        // After each wait of the accept loop.
+        bool ShouldReopen(const Pal::Network::UdtAdmission& admission, std::chrono::steady_clock::time_point now);
+        void Reopened();
+
+    private:
+        const std::chrono::milliseconds reopenDelay_;
+        std::optional<std::chrono::steady_clock::time_point> emptySince_;
+        bool heldSinceRelease_ = false;
+    };
 
     // The handshake of an accepted data connection, read by the connection's deadline. A peer that
     // closes, sends too little in time, or is shut down by a closing server fails the read: "No data

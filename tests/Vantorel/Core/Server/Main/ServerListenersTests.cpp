@@ -272,6 +272,33 @@ namespace
         EXPECT_EQ((std::vector<int>{UdtListenBufferSize, UdtListenBufferSize}), udpBuffers);
     }
 
+    // A burst of accepts goes at once; past it, accepts wait for their turn at the steady pace, and a
+    // quiet while refills the burst.
+    TEST(UdtAcceptPace, ABurstGoesAtOnceThenAcceptsFollowAtTheirPace)
+    {
+        UdtAcceptPace pace;
+        const auto start = std::chrono::steady_clock::now();
+        for (int accepted = 0; accepted < UdtAcceptBurst; ++accepted)
+        {
+            ASSERT_EQ(std::chrono::steady_clock::duration::zero(), pace.PauseBeforeNext(start)) << accepted;
+            pace.Accepted(start);
+        }
+        const auto turn = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(1.0 / UdtAcceptsPerSecond));
+        const auto pause = pace.PauseBeforeNext(start);
+        EXPECT_GT(pause, turn * 9 / 10);
+        EXPECT_LE(pause, turn);
+        EXPECT_EQ(std::chrono::steady_clock::duration::zero(), pace.PauseBeforeNext(start + turn));
+        pace.Accepted(start + turn);
+        EXPECT_GT(pace.PauseBeforeNext(start + turn), std::chrono::steady_clock::duration::zero());
+        const auto quiet = start + std::chrono::seconds(2);
+        for (int accepted = 0; accepted < UdtAcceptBurst; ++accepted)
+        {
+            ASSERT_EQ(std::chrono::steady_clock::duration::zero(), pace.PauseBeforeNext(quiet)) << accepted;
+            pace.Accepted(quiet);
+        }
+    }
+
     // The library's pool of receive slots never shrinks: a port that admitted connections and then
     // holds none for a while is opened again, on the same port, which answers the next client.
     TEST_F(ServerListeners, AUdtPortIdleAfterAnAdmissionIsOpenedAgainOnTheSamePort)
