@@ -45,6 +45,18 @@ namespace Pal::Network
             epollId = -1;
             Throw("UDP::epoll_add_usock error");
         }
+        // Watched first: the library tells a watcher only of connections that come after it watches.
+        // A socket that listens already stays as it is.
+        try
+        {
+            listening.Listen(0);
+        }
+        catch (...)
+        {
+            LoadedUdt().epoll_release(epollId);
+            epollId = -1;
+            throw;
+        }
         socket = std::move(listening);
     }
 

@@ -15,7 +15,7 @@ namespace Pal::Network
     public:
         using Handler = std::function<void(UdtSocket&&)>;
 
-        // Takes the listening socket over; the caller's object is left holding a fresh, unused UDT
+        // Takes the listening socket (or a bound one, which it then lets listen) over; the caller's object is left holding a fresh, unused UDT
         // socket. Throws "epoll_create failure" or "UDP::epoll_add_usock error".
         explicit UdtAcceptor(UdtSocket&& listening);
         ~UdtAcceptor();

@@ -110,6 +110,16 @@ namespace Pal::Network
         Unregister(socketId, this);
     }
 
+    bool UdtAdmission::RefuseConnections()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        refusesConnections = true;
+        if (InstallLocked(limited, admitted))
+            return true;
+        refusesConnections = false;
+        return false;
+    }
+
     bool UdtAdmission::Admit(std::int32_t socketId)
     {
         std::shared_ptr<UdtAdmission> port;
@@ -183,6 +193,7 @@ namespace Pal::Network
         for (const auto& entry : nextLimited)
             port.limited.push_back(entry.second);
         port.admitted.assign(nextAdmitted.begin(), nextAdmitted.end());
+        port.closing = refusesConnections;
         if (!AttachUdtPacketFilter(udp, BuildUdtHoldingFilter(port)))
         {
             const int error = errno;

@@ -29,7 +29,7 @@ namespace Pal::Network
     // (UdtRateControlFactory), on its receiving thread, before it answers the peer; the filter is
     // replaced there, so that the connection's first packets find it listed.
     //
-    // mutex guards udp, capacity, limited, admitted, gone and hasAdmitted; the process-wide table of
+    // mutex guards udp, capacity, limited, admitted, gone, hasAdmitted and refusesConnections; the process-wide table of
     // held sockets, which Admit reads, has its own lock, never held together with this one.
     class UdtAdmission : public std::enable_shared_from_this<UdtAdmission>
     {
@@ -53,6 +53,10 @@ namespace Pal::Network
         void Limit(std::int32_t socketId, std::int32_t firstSequence, int segmentSize);
         // The connection went (its rate control is closed or destroyed).
         void Forget(std::int32_t socketId);
+
+        // The port is about to close: no connection request reaches the library from now on (false
+        // when the kernel refuses that filter).
+        bool RefuseConnections();
 
         // Lifts the limit of the held connection, whichever port holds it; false when none holds it
         // (a socket of a port without admission, one never listed, one that is gone) or the kernel
@@ -88,5 +92,6 @@ namespace Pal::Network
         // so they keep their room until a filter without them is installed.
         std::set<std::int32_t> gone;
         bool hasAdmitted = false;
+        bool refusesConnections = false;
     };
 }

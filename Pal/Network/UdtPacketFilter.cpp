@@ -44,7 +44,7 @@ namespace Pal::Network
             return Statement(BPF_LD | BPF_W | BPF_ABS, offset);
         }
 
-        void AppendControlSection(std::vector<sock_filter>& program)
+        void AppendControlSection(std::vector<sock_filter>& program, bool takesHandshakes = true)
         {
             // Jumps count the instructions they skip; DropAt is the position of the final drop.
             constexpr std::uint8_t Next = 0;
@@ -67,7 +67,7 @@ namespace Pal::Network
                 LoadWord(HandshakeFlightFlagSize),
                 Jump(BPF_JMP | BPF_JGE | BPF_K, UdtHandshakeLimits::MinimumFlightFlagSize, Next, 0),
                 Jump(BPF_JMP | BPF_JGT | BPF_K, UdtHandshakeLimits::MaximumFlightFlagSize, 0, Next),
-                Statement(BPF_RET | BPF_K, Keep),
+                Statement(BPF_RET | BPF_K, takesHandshakes ? Keep : Drop),
                 Statement(BPF_RET | BPF_K, Drop),
             };
             // Every check's failing branch (the 0 placeholders above, other than the Next ones) goes to
@@ -134,14 +134,14 @@ namespace Pal::Network
         }
 
         template <typename AppendData>
-        std::vector<sock_filter> BuildProgram(AppendData appendData)
+        std::vector<sock_filter> BuildProgram(AppendData appendData, bool takesHandshakes = true)
         {
             std::vector<sock_filter> program;
             program.push_back(LoadWord(FirstWord));
             // A data packet goes to the data section, past the control section's instructions.
             program.push_back(Jump(BPF_JMP | BPF_JSET | BPF_K, ControlFlag, 0, 0));
             const std::size_t branch = program.size() - 1;
-            AppendControlSection(program);
+            AppendControlSection(program, takesHandshakes);
             program[branch].jf = static_cast<std::uint8_t>(program.size() - branch - 1);
             appendData(program);
             return program;
@@ -180,7 +180,8 @@ namespace Pal::Network
     std::vector<sock_filter> BuildUdtHoldingFilter(const UdtHeldPort& port)
     {
         return UdtFilterDetail::BuildProgram(
-            [&port](std::vector<sock_filter>& program) { UdtFilterDetail::AppendHoldingDataSection(program, port); });
+            [&port](std::vector<sock_filter>& program) { UdtFilterDetail::AppendHoldingDataSection(program, port); },
+            !port.closing);
     }
 
     std::size_t ProbeUdtHoldingCapacity(int descriptor)

@@ -38,6 +38,9 @@ namespace Pal::Network
     {
         std::vector<UdtLimitedConnection> limited;
         std::vector<std::int32_t> admitted;
+        // The port is closing: connection requests are dropped too, since the library answers them
+        // for a while after its listening socket was closed, on behalf of a socket nobody accepts from.
+        bool closing = false;
     };
 
     // The classic BPF program of a UDP socket that carries UDT: drops connection requests and answers

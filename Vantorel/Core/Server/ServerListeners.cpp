@@ -127,7 +127,8 @@ namespace Vantorel::Core::Server
     }
 
     Pal::Network::UdtSocket ListenUdpDataPort(const std::string& listenerName,
-                                              const Pal::Network::NetworkAdapter& networkInterface, std::int32_t port)
+                                              const Pal::Network::NetworkAdapter& networkInterface, std::int32_t port,
+                                              UdtListenStart start)
     {
         CheckPort(port);
         Pal::Network::UdtSocket socket;
@@ -149,14 +150,16 @@ namespace Vantorel::Core::Server
         // A connection may fill that buffer only once its handshake has named a live transfer.
         socket.HoldConnectionsUntilAdmitted(Common::Channel::TributaryHandshake::FullFormSize);
         socket.Bind(networkInterface.GetAddressText(), port);
-        socket.Listen(UdtListenBacklog);
+        if (start == UdtListenStart::Now)
+            socket.Listen(UdtListenBacklog);
         LogListening(listenerName, networkInterface.GetAddressText(), port);
         return socket;
     }
 
     Pal::Network::UdtSocket ListenUdpDataPortWhenFree(const std::string& listenerName,
                                                       const Pal::Network::NetworkAdapter& networkInterface,
-                                                      std::int32_t port, const std::atomic<bool>& running)
+                                                      std::int32_t port, const std::atomic<bool>& running,
+                                                      UdtListenStart start)
     {
         CheckPort(port);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(UdtListenRetrySeconds);
@@ -164,7 +167,7 @@ namespace Vantorel::Core::Server
         {
             try
             {
-                return ListenUdpDataPort(listenerName, networkInterface, port);
+                return ListenUdpDataPort(listenerName, networkInterface, port, start);
             }
             catch (const std::exception&)
             {
@@ -235,6 +238,10 @@ namespace Vantorel::Core::Server
             if (admission && upkeep.ShouldReopen(*admission, std::chrono::steady_clock::now()) && reopen)
             {
                 PAL_LOG(Pal::Logging::Debug, "UDT data port idle: opened again to give its receive slots back");
+                // The library goes on answering requests for a closed listening socket for a few
+                // seconds, into a queue nobody accepts from: the port stops taking them first, and
+                // clients try again until the new one listens.
+                admission->RefuseConnections();
                 acceptor.reset();
             }
         }

@@ -91,17 +91,28 @@ namespace Vantorel::Core::Server
                                                             const Pal::Network::NetworkAdapter& networkInterface,
                                                             std::int32_t port);
 
-    // A UDT socket with lingering off, 5 s send and receive time-outs, a maximum segment size of 9000
-    // and the system's congestion control, bound to the interface's address and the port, listening.
+    // Whether a UDT data port listens as soon as it is bound, or only once an acceptor watches it: the
+    // library tells a watcher only of connections that arrive after it started watching.
+    enum class UdtListenStart
+    {
+        Now,
+        ByAcceptor
+    };
+
+    // A UDT socket with lingering off, 5 s send and receive time-outs, the maximum segment size
+    // UdtListenMaximumSegmentSize and the system's congestion control, holding its connections until
+    // admitted, bound to the interface's address and the port, and listening (or left to its acceptor).
     Pal::Network::UdtSocket ListenUdpDataPort(const std::string& listenerName,
-                                              const Pal::Network::NetworkAdapter& networkInterface, std::int32_t port);
+                                              const Pal::Network::NetworkAdapter& networkInterface, std::int32_t port,
+                                              UdtListenStart start = UdtListenStart::Now);
 
     // ListenUdpDataPort, tried again every 250 ms for up to 10 s while running: the UDT library keeps
     // the port of a closed listener for a few seconds, so a server that opens again right after it
     // closed finds its own old listener still there. The last failure is thrown.
     Pal::Network::UdtSocket ListenUdpDataPortWhenFree(const std::string& listenerName,
                                                       const Pal::Network::NetworkAdapter& networkInterface,
-                                                      std::int32_t port, const std::atomic<bool>& running);
+                                                      std::int32_t port, const std::atomic<bool>& running,
+                                                      UdtListenStart start = UdtListenStart::Now);
 
     // What an accepted UDT data connection gets before its handshake is read: lingering off and 5 s
     // send and receive time-outs.

@@ -230,7 +230,8 @@ namespace Vantorel::Core::Server
         const std::string localAddress = networkInterface.GetAddressText();
         const int port = listening.GetLocalPort();
         const UdtPortOpener reopen = [this, networkInterface, port]() {
-            return ListenUdpDataPortWhenFree(UdtDataListenerName, networkInterface, port, running);
+            return ListenUdpDataPortWhenFree(UdtDataListenerName, networkInterface, port, running,
+                                             UdtListenStart::ByAcceptor);
         };
         RunUdtAcceptLoop(
             std::move(listening), running,

@@ -300,7 +300,10 @@ namespace
     }
 
     // The library's pool of receive slots never shrinks: a port that admitted connections and then
-    // holds none for a while is opened again, on the same port, which answers the next client.
+    // holds none for a while is opened again, on the same port, which answers the next client. The old
+    // port stops answering requests before it closes (the library answers for a closed listening
+    // socket a while longer), and the new one listens only once the loop watches it: a connection in
+    // either gap would go unseen.
     TEST_F(ServerListeners, AUdtPortIdleAfterAnAdmissionIsOpenedAgainOnTheSamePort)
     {
         const int port = FreeUdpPort();
@@ -308,28 +311,24 @@ namespace
         std::atomic<int> reopened{0};
         auto loop = std::async(std::launch::async, [&]() {
             RunUdtAcceptLoop(
-                ListenUdpDataPort(UdtDataListenerName, Loopback(), port), running_,
+                ListenUdpDataPort(UdtDataListenerName, Loopback(), port, UdtListenStart::ByAcceptor), running_,
                 [&](Pal::Network::UdtSocket&& socket) {
                     EXPECT_TRUE(socket.Admit());
                     ++accepted;
                 },
                 [&]() {
                     ++reopened;
-                    return ListenUdpDataPortWhenFree(UdtDataListenerName, Loopback(), port, running_);
+                    return ListenUdpDataPortWhenFree(UdtDataListenerName, Loopback(), port, running_,
+                                                     UdtListenStart::ByAcceptor);
                 },
                 std::chrono::milliseconds(100));
         });
         for (int round = 1; round <= 2; ++round)
         {
-            // The library tells the loop only of connections that arrive once it watches the port,
-            // which it starts just after opening it: a client that came in between waits for the next.
-            std::vector<Pal::Network::UdtSocket> clients;
-            const int acceptedBefore = accepted;
-            EXPECT_TRUE(WaitUntil([&]() {
-                clients.emplace_back().Connect("127.0.0.1", port, 15);
-                return accepted > acceptedBefore;
-            }));
-            clients.clear();
+            Pal::Network::UdtSocket client;
+            client.Connect("127.0.0.1", port, 15);
+            EXPECT_TRUE(WaitUntil([&]() { return accepted == round; }));
+            client.Close();
             EXPECT_TRUE(WaitUntil([&]() { return reopened == round; }));
         }
         running_ = false;
