@@ -1,8 +1,10 @@
 #include "Pal/Network/UdtAdmission.h"
 
+#include "Pal/IO/Detail/PosixHandles.h"
 #include "Pal/Logging/Logging.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,14 +56,27 @@ namespace Pal::Network
         udp = ::fcntl(udpDescriptor, F_DUPFD_CLOEXEC, 0);
         if (udp < 0)
             return false;
-        capacity = ProbeUdtHoldingCapacity(udp);
+        // Measured on a socket of its own (the option memory limit is the network namespace's): the
+        // port's socket is bound already and must never be without its filter.
+        int domain = AF_INET;
+        socklen_t domainLength = sizeof(domain);
+        ::getsockopt(udp, SOL_SOCKET, SO_DOMAIN, &domain, &domainLength);
+        const IO::Detail::Descriptor probe(::socket(domain, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+        capacity = probe.IsOpen() ? ProbeUdtHoldingCapacity(probe.Get()) : 0;
         PAL_LOG(Logging::Debug, "UDT port holds up to " << capacity << " connections");
         if (capacity == 0)
         {
             PAL_LOG(Logging::Error, "UDP packet filter for UDT: no room in the socket's option memory");
             return false;
         }
-        return InstallLocked(limited, admitted);
+        if (!InstallLocked(limited, admitted))
+            return false;
+        // What arrived between the bind and the filter never went through it.
+        char discarded[1];
+        while (::recv(udp, discarded, sizeof(discarded), MSG_DONTWAIT | MSG_TRUNC) >= 0)
+        {
+        }
+        return true;
     }
 
     void UdtAdmission::Detach()

@@ -147,10 +147,13 @@ namespace Pal::Network
             return program;
         }
 
-        // Whether the socket takes the filter while it replaces the same one: two of them at once.
+        // Whether the socket, without a filter, takes this one while it replaces the same one: two of
+        // them at once.
         bool FitsTwice(int descriptor, const UdtHeldPort& port)
         {
             const std::vector<sock_filter> program = BuildUdtHoldingFilter(port);
+            int unused = 0;
+            ::setsockopt(descriptor, SOL_SOCKET, SO_DETACH_FILTER, &unused, sizeof(unused));
             return AttachUdtPacketFilter(descriptor, program) && AttachUdtPacketFilter(descriptor, program);
         }
 

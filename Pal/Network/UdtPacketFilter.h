@@ -57,7 +57,7 @@ namespace Pal::Network
     // The most connections (limited or admitted) whose holding filter the socket can take while it
     // replaces one such filter by another: the kernel charges a new program to the socket's option
     // memory (net.core.optmem_max, 20,480 bytes on a stock kernel) before it frees the old one. Tried
-    // on the socket itself, which must not carry traffic yet; it is left with a filter of that many.
+    // on the socket given, a spare one of the same kind: it is left with a filter of that many.
     std::size_t ProbeUdtHoldingCapacity(int descriptor);
 
     // Attaches (or replaces, atomically for the packets) the program; false with errno kept.

@@ -337,3 +337,41 @@ TEST_F(UdtTest, APortThatCannotHoldAConnectionClosesItAndARefusedAdmissionLeaves
     EXPECT_TRUE(admission->IsAdmitted(held.GetHandle()));
     EXPECT_EQ(capacity - 2, admission->ListedCount());
 }
+
+// Whatever the kernel's option memory, the count a port holds is one whose filter, of limited or of
+// admitted connections, a socket takes twice at once (while one replaces the other), and one more is
+// not, unless the count is the most the program may list. On a stock kernel's option memory where a
+// namespace of our own can be had, else on this machine's.
+TEST(UdtPacketFilter, TheProbedCapacityIsTheMostWhoseFilterFitsTwice)
+{
+    UdtTests::OwnNetworkNamespace stock(StockOptionMemoryLimit);
+    const auto fitsTwice = [](std::size_t count, bool admitted) {
+        Pal::Network::UdtHeldPort port;
+        for (std::size_t index = 0; index < count; ++index)
+        {
+            const auto socketId = static_cast<std::int32_t>(index + 100);
+            if (admitted)
+                port.admitted.push_back(socketId);
+            else
+                port.limited.push_back({socketId, 7, 4});
+        }
+        const std::vector<sock_filter> program = Pal::Network::BuildUdtHoldingFilter(port);
+        const int descriptor = ::socket(AF_INET, SOCK_DGRAM, 0);
+        const bool fits = descriptor >= 0 && Pal::Network::AttachUdtPacketFilter(descriptor, program) &&
+                          Pal::Network::AttachUdtPacketFilter(descriptor, program);
+        ::close(descriptor);
+        return fits;
+    };
+    const int probed = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(probed, 0);
+    const std::size_t capacity = Pal::Network::ProbeUdtHoldingCapacity(probed);
+    ::close(probed);
+    ASSERT_GT(capacity, 0u);
+    ASSERT_LE(capacity, Pal::Network::MaximumHeldConnections);
+    EXPECT_TRUE(fitsTwice(capacity, false));
+    EXPECT_TRUE(fitsTwice(capacity, true));
+    if (capacity < Pal::Network::MaximumHeldConnections)
+    {
+        EXPECT_FALSE(fitsTwice(capacity + 1, false) && fitsTwice(capacity + 1, true));
+    }
+}

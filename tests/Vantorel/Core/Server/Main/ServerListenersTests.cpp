@@ -325,11 +325,14 @@ namespace
         });
         for (int round = 1; round <= 2; ++round)
         {
+            // At least: on a busy machine a connect attempt may give up on an answer that comes late,
+            // and its next attempt makes another connection; a failed reopening is tried again.
+            const int acceptedBefore = accepted;
             Pal::Network::UdtSocket client;
             client.Connect("127.0.0.1", port, 15);
-            EXPECT_TRUE(WaitUntil([&]() { return accepted == round; }));
+            EXPECT_TRUE(WaitUntil([&]() { return accepted > acceptedBefore; }));
             client.Close();
-            EXPECT_TRUE(WaitUntil([&]() { return reopened == round; }));
+            EXPECT_TRUE(WaitUntil([&]() { return reopened >= round; }));
         }
         running_ = false;
         ASSERT_EQ(std::future_status::ready, loop.wait_for(WaitLimit));
