@@ -589,6 +589,8 @@ def main():
                         help="seconds after which a run is ended and counted as cut off")
     parser.add_argument("--park-peers", type=int, default=64, help="peers of the udt-park case")
     parser.add_argument("--park-packets", type=int, default=4000, help="packets each peer of udt-park sends")
+    parser.add_argument("--park-addresses", type=int, default=0,
+                        help="source addresses the udt-park peers share (default: one each)")
     parser.add_argument("--bench-server", action="store_true",
                         help="use the stand-in BenchServer of the build folder instead of Vantoreld")
     args = parser.parse_args()
@@ -676,7 +678,8 @@ def udt_park(args, services):
     pid = services.processes["vantorel"].pid
     for round_index in range(args.rounds):
         result = subprocess.run([str(parkers), str(pid), str(UDP_DATA_PORT), str(args.park_peers),
-                                 str(args.park_packets)], capture_output=True, text=True, timeout=300)
+                                 str(args.park_packets), "15", str(args.park_addresses or args.park_peers)],
+                                capture_output=True, text=True, timeout=300)
         log(f"udt-park round {round_index + 1}: {result.stdout.strip()}")
 
 

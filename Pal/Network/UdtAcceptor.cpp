@@ -1,6 +1,7 @@
 #include "Pal/Network/UdtAcceptor.h"
 
 #include "Pal/Logging/Logging.h"
+#include "Pal/Network/UdtAdmission.h"
 #include "Pal/Network/UdtError.h"
 #include "Pal/Network/UdtLibrary.h"
 #include "Pal/RuntimeException.h"
@@ -44,6 +45,18 @@ namespace Pal::Network
             epollId = -1;
             Throw("UDP::epoll_add_usock error");
         }
+        // Watched first: the library tells a watcher only of connections that come after it watches.
+        // A socket that listens already stays as it is.
+        try
+        {
+            listening.Listen(0);
+        }
+        catch (...)
+        {
+            LoadedUdt().epoll_release(epollId);
+            epollId = -1;
+            throw;
+        }
         socket = std::move(listening);
     }
 
@@ -78,6 +91,14 @@ namespace Pal::Network
             try
             {
                 UdtSocket accepted = socket.Accept();
+                // A connection its port could not hold gets none of its data through; it goes at once
+                // rather than when its handshake's time is up.
+                if (socket.Admission() && !socket.Admission()->IsHeld(accepted.GetHandle()))
+                {
+                    PAL_LOG(Logging::Debug, "UDT connection " << accepted.GetHandle() << " closed: its port cannot hold it");
+                    accepted.Close();
+                    return true;
+                }
                 handler(std::move(accepted));
             }
             catch (const std::exception& exception)

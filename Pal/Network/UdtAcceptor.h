@@ -15,7 +15,7 @@ namespace Pal::Network
     public:
         using Handler = std::function<void(UdtSocket&&)>;
 
-        // Takes the listening socket over; the caller's object is left holding a fresh, unused UDT
+        // Takes the listening socket (or a bound one, which it then lets listen) over; the caller's object is left holding a fresh, unused UDT
         // socket. Throws "epoll_create failure" or "UDP::epoll_add_usock error".
         explicit UdtAcceptor(UdtSocket&& listening);
         ~UdtAcceptor();
@@ -27,7 +27,8 @@ namespace Pal::Network
 
         // Waits up to the time-out (negative: without limit) for a connection. False when none came;
         // true once one was ready, also when accepting it or the handler failed (that is logged at
-        // info level). A socket the handler leaves behind is closed. Throws "Socket epoll_wait failed".
+        // info level). A socket the handler leaves behind is closed, and so is, before the handler
+        // sees it, one that a port holding its connections (UdtAdmission) found no room for. Throws "Socket epoll_wait failed".
         bool WaitAndAccept(const Handler& handler, std::int64_t timeoutSeconds);
         // The same with a time-out in milliseconds, for a loop that must notice its end quickly.
         bool WaitAndAccept(const Handler& handler, std::chrono::milliseconds timeout);

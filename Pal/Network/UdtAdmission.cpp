@@ -1,9 +1,10 @@
 #include "Pal/Network/UdtAdmission.h"
 
+#include "Pal/IO/Detail/PosixHandles.h"
 #include "Pal/Logging/Logging.h"
 
 #include <fcntl.h>
-#include <linux/filter.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,16 +18,21 @@ namespace Pal::Network
     {
         // The library's IP and UDP headers and its own packet header, off each segment.
         constexpr int PacketOverhead = 28 + 16;
-        // What a fresh sender may put in flight before the admission: the window it starts with
-        // (16 packets), twice, since the first acknowledgements can open it before the system admits.
-        constexpr std::int32_t StartWindowAllowance = 32;
 
         std::mutex tableMutex;
-        // Which gate limits each socket; guarded by tableMutex.
+        // Which port lists each socket; guarded by tableMutex.
         std::map<std::int32_t, std::weak_ptr<UdtAdmission>>& Table()
         {
             static std::map<std::int32_t, std::weak_ptr<UdtAdmission>> table;
             return table;
+        }
+
+        void Unregister(std::int32_t socketId, const UdtAdmission* port)
+        {
+            std::lock_guard<std::mutex> lock(tableMutex);
+            const auto found = Table().find(socketId);
+            if (found != Table().end() && found->second.lock().get() == port)
+                Table().erase(found);
         }
     }
 
@@ -48,7 +54,29 @@ namespace Pal::Network
         // A copy of our own: the library closes its descriptor when its last socket on the port goes,
         // and the number could belong to another file by the time a connection's limit is lifted.
         udp = ::fcntl(udpDescriptor, F_DUPFD_CLOEXEC, 0);
-        return InstallLocked();
+        if (udp < 0)
+            return false;
+        // Measured on a socket of its own (the option memory limit is the network namespace's): the
+        // port's socket is bound already and must never be without its filter.
+        int domain = AF_INET;
+        socklen_t domainLength = sizeof(domain);
+        ::getsockopt(udp, SOL_SOCKET, SO_DOMAIN, &domain, &domainLength);
+        const IO::Detail::Descriptor probe(::socket(domain, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+        capacity = probe.IsOpen() ? ProbeUdtHoldingCapacity(probe.Get()) : 0;
+        PAL_LOG(Logging::Debug, "UDT port holds up to " << capacity << " connections");
+        if (capacity == 0)
+        {
+            PAL_LOG(Logging::Error, "UDP packet filter for UDT: no room in the socket's option memory");
+            return false;
+        }
+        if (!InstallLocked(limited, admitted))
+            return false;
+        // What arrived between the bind and the filter never went through it.
+        char discarded[1];
+        while (::recv(udp, discarded, sizeof(discarded), MSG_DONTWAIT | MSG_TRUNC) >= 0)
+        {
+        }
+        return true;
     }
 
     void UdtAdmission::Detach()
@@ -65,17 +93,20 @@ namespace Pal::Network
         UdtLimitedConnection connection;
         connection.socketId = socketId;
         connection.firstSequence = firstSequence;
-        connection.allowedPackets = (allowedBytes + payload - 1) / payload + StartWindowAllowance;
+        connection.allowedPackets = (allowedBytes + payload - 1) / payload;
         {
             std::lock_guard<std::mutex> lock(mutex);
-            if (limited.size() >= MaximumLimitedConnections)
+            if (limited.size() + admitted.size() >= capacity)
             {
-                PAL_LOG(Logging::Info, "UDT connection " << socketId << " not limited: " << limited.size()
-                                                         << " connections wait for admission");
+                PAL_LOG(Logging::Info, "UDT connection " << socketId << " refused: " << limited.size()
+                                                         << " connections wait for admission and "
+                                                         << admitted.size() << " are admitted");
                 return;
             }
-            limited[socketId] = connection;
-            InstallLocked();
+            std::map<std::int32_t, UdtLimitedConnection> nextLimited = limited;
+            nextLimited[socketId] = connection;
+            if (!InstallLocked(std::move(nextLimited), admitted))
+                return;
         }
         std::lock_guard<std::mutex> lock(tableMutex);
         Table()[socketId] = weak_from_this();
@@ -83,55 +114,110 @@ namespace Pal::Network
 
     void UdtAdmission::Forget(std::int32_t socketId)
     {
-        if (!Lift(socketId))
-            return;
-        std::lock_guard<std::mutex> lock(tableMutex);
-        const auto found = Table().find(socketId);
-        if (found != Table().end() && found->second.lock().get() == this)
-            Table().erase(found);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (limited.count(socketId) == 0 && admitted.count(socketId) == 0)
+                return;
+            gone.insert(socketId);
+            // A refusal leaves it listed (and marked gone) until a later filter goes in without it.
+            InstallLocked(limited, admitted);
+        }
+        Unregister(socketId, this);
+    }
+
+    bool UdtAdmission::RefuseConnections()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        refusesConnections = true;
+        if (InstallLocked(limited, admitted))
+            return true;
+        refusesConnections = false;
+        return false;
     }
 
     bool UdtAdmission::Admit(std::int32_t socketId)
     {
-        std::shared_ptr<UdtAdmission> gate;
+        std::shared_ptr<UdtAdmission> port;
         {
             std::lock_guard<std::mutex> lock(tableMutex);
             const auto found = Table().find(socketId);
             if (found == Table().end())
                 return false;
-            gate = found->second.lock();
-            Table().erase(found);
+            port = found->second.lock();
         }
-        return gate && gate->Lift(socketId);
+        return port && port->AdmitListed(socketId);
     }
 
-    bool UdtAdmission::IsLimited(std::int32_t socketId) const
+    bool UdtAdmission::AdmitListed(std::int32_t socketId)
     {
         std::lock_guard<std::mutex> lock(mutex);
-        return limited.count(socketId) != 0;
-    }
-
-    bool UdtAdmission::Lift(std::int32_t socketId)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (limited.erase(socketId) == 0)
+        if (limited.count(socketId) == 0 || gone.count(socketId) != 0)
             return false;
-        InstallLocked();
+        std::map<std::int32_t, UdtLimitedConnection> nextLimited = limited;
+        nextLimited.erase(socketId);
+        std::set<std::int32_t> nextAdmitted = admitted;
+        nextAdmitted.insert(socketId);
+        if (!InstallLocked(std::move(nextLimited), std::move(nextAdmitted)))
+            return false;
+        hasAdmitted = true;
         return true;
     }
 
-    bool UdtAdmission::InstallLocked()
+    bool UdtAdmission::IsHeld(std::int32_t socketId) const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return limited.count(socketId) != 0 && gone.count(socketId) == 0;
+    }
+
+    bool UdtAdmission::IsAdmitted(std::int32_t socketId) const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return admitted.count(socketId) != 0 && gone.count(socketId) == 0;
+    }
+
+    std::size_t UdtAdmission::ListedCount() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return limited.size() + admitted.size();
+    }
+
+    bool UdtAdmission::HasAdmitted() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return hasAdmitted;
+    }
+
+    std::size_t UdtAdmission::Capacity() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return capacity;
+    }
+
+    bool UdtAdmission::InstallLocked(std::map<std::int32_t, UdtLimitedConnection> nextLimited,
+                                     std::set<std::int32_t> nextAdmitted)
     {
         if (udp < 0)
             return false;
-        std::vector<UdtLimitedConnection> entries;
-        entries.reserve(limited.size());
-        for (const auto& entry : limited)
-            entries.push_back(entry.second);
-        if (AttachUdtPacketFilter(udp, BuildUdtPacketFilter(entries)))
-            return true;
-        const int error = errno;
-        PAL_LOG(Logging::Error, "UDP packet filter for UDT: errno " << error);
-        return false;
+        for (const std::int32_t socketId : gone)
+        {
+            nextLimited.erase(socketId);
+            nextAdmitted.erase(socketId);
+        }
+        UdtHeldPort port;
+        port.limited.reserve(nextLimited.size());
+        for (const auto& entry : nextLimited)
+            port.limited.push_back(entry.second);
+        port.admitted.assign(nextAdmitted.begin(), nextAdmitted.end());
+        port.closing = refusesConnections;
+        if (!AttachUdtPacketFilter(udp, BuildUdtHoldingFilter(port)))
+        {
+            const int error = errno;
+            PAL_LOG(Logging::Error, "UDP packet filter for UDT: errno " << error);
+            return false;
+        }
+        limited = std::move(nextLimited);
+        admitted = std::move(nextAdmitted);
+        gone.clear();
+        return true;
     }
 }

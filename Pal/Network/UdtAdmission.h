@@ -2,26 +2,35 @@
 
 #include "Pal/Network/UdtPacketFilter.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 
 namespace Pal::Network
 {
     // Keeps a listening UDT port's new connections small until the system admits them. The library
     // gives every accepted connection the listening socket's receive buffer at once, and parks in it
-    // every packet that arrives past a gap, in slots of the port's full segment size; a peer that
-    // completes the UDT handshake and skips its first packet would fill it without proving anything.
-    // So the port's packet filter lets each new connection's data through only up to allowedBytes
-    // (its first bytes, which name its transfer, and the start of what follows), until Admit.
+    // every packet that arrives past a gap; a peer that completes the UDT handshake and skips its
+    // first packet would fill it without proving anything. So the port's packet filter lets a new
+    // connection's data through only up to allowedBytes (its first bytes, which name its transfer)
+    // until Admit, and lets no data through to a connection it does not list.
+    //
+    // The filter lists every connection, limited or admitted, and the kernel charges it to the UDP
+    // socket's option memory twice while one replaces another, so the port holds at most Capacity()
+    // connections (measured on the socket when it is attached). It fails closed: a connection that
+    // finds no room, or whose filter the kernel refuses, is never listed, so nothing it sends reaches
+    // the library, and IsHeld tells its acceptor to close it. What this class believes is listed is
+    // what the installed program lists: a replacement the kernel refuses changes nothing here.
     //
     // The library tells of each new connection through the rate control it makes for it
     // (UdtRateControlFactory), on its receiving thread, before it answers the peer; the filter is
-    // replaced there, so that no packet of the connection comes before its limit.
+    // replaced there, so that the connection's first packets find it listed.
     //
-    // mutex guards udp, limited and the filter installed; the process-wide table of limited sockets,
-    // which Admit reads, has its own lock, never held together with this one.
+    // mutex guards udp, capacity, limited, admitted, gone, hasAdmitted and refusesConnections; the process-wide table of
+    // held sockets, which Admit reads, has its own lock, never held together with this one.
     class UdtAdmission : public std::enable_shared_from_this<UdtAdmission>
     {
     public:
@@ -31,33 +40,58 @@ namespace Pal::Network
         UdtAdmission(const UdtAdmission&) = delete;
         UdtAdmission& operator=(const UdtAdmission&) = delete;
 
-        // The UDP socket the library received; a copy of the descriptor is kept for the filter, which
-        // is installed at once. False when the filter cannot be attached (errno logged).
+        // The UDP socket the library received, before it carries traffic; a copy of the descriptor is
+        // kept for the filter, which is installed at once. False when the filter cannot be attached
+        // (errno logged) or has room for no connection.
         bool Attach(int udpDescriptor);
         // Closes the copy (the socket could not be bound after all).
         void Detach();
 
         // A new connection of this port: its socket, the sequence number of the peer's first packet
-        // and the segment size agreed on.
+        // and the segment size agreed on. Listed as limited when there is room and the kernel takes
+        // the new filter; otherwise left out (logged), so that its data never arrives.
         void Limit(std::int32_t socketId, std::int32_t firstSequence, int segmentSize);
         // The connection went (its rate control is closed or destroyed).
         void Forget(std::int32_t socketId);
 
-        // Lifts the limit of the connection, whichever gate holds it; false when none does (a socket
-        // of a port without admission, or one that is gone).
+        // The port is about to close: no connection request reaches the library from now on (false
+        // when the kernel refuses that filter).
+        bool RefuseConnections();
+
+        // Lifts the limit of the held connection, whichever port holds it; false when none holds it
+        // (a socket of a port without admission, one never listed, one that is gone) or the kernel
+        // refuses the new filter: the connection then stays limited and should be closed.
         static bool Admit(std::int32_t socketId);
 
         std::int32_t AllowedBytes() const { return allowedBytes; }
-        // For tests: whether the connection is still limited here.
-        bool IsLimited(std::int32_t socketId) const;
+        // Whether the connection is listed as limited: false for one that found no room.
+        bool IsHeld(std::int32_t socketId) const;
+        // The same, under its older name, for tests.
+        bool IsLimited(std::int32_t socketId) const { return IsHeld(socketId); }
+        bool IsAdmitted(std::int32_t socketId) const;
+        // The connections listed, limited and admitted.
+        std::size_t ListedCount() const;
+        std::size_t Capacity() const;
+        // Whether any connection was admitted since the port opened: the library's pool of receive
+        // slots, shared by the port's connections, may have grown to what they parked, and never shrinks.
+        bool HasAdmitted() const;
 
     private:
-        bool Lift(std::int32_t socketId);
-        bool InstallLocked();
+        bool AdmitListed(std::int32_t socketId);
+        // Installs the filter of these connections, less the gone ones; on success they become the
+        // listed ones. On failure nothing changes (errno logged).
+        bool InstallLocked(std::map<std::int32_t, UdtLimitedConnection> nextLimited, std::set<std::int32_t> nextAdmitted);
 
         const std::int32_t allowedBytes;
         mutable std::mutex mutex;
         int udp = -1;
+        std::size_t capacity = 0;
         std::map<std::int32_t, UdtLimitedConnection> limited;
+        std::set<std::int32_t> admitted;
+        // Connections that went while the kernel refused the filter without them: still listed there,
+        // so they keep their room until a filter without them is installed.
+        std::set<std::int32_t> gone;
+        bool hasAdmitted = false;
+        bool refusesConnections = false;
     };
 }

@@ -3,6 +3,8 @@
 #include <linux/filter.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+
 namespace Pal::Network
 {
     namespace UdtFilterDetail
@@ -42,7 +44,7 @@ namespace Pal::Network
             return Statement(BPF_LD | BPF_W | BPF_ABS, offset);
         }
 
-        void AppendControlSection(std::vector<sock_filter>& program)
+        void AppendControlSection(std::vector<sock_filter>& program, bool takesHandshakes = true)
         {
             // Jumps count the instructions they skip; DropAt is the position of the final drop.
             constexpr std::uint8_t Next = 0;
@@ -65,7 +67,7 @@ namespace Pal::Network
                 LoadWord(HandshakeFlightFlagSize),
                 Jump(BPF_JMP | BPF_JGE | BPF_K, UdtHandshakeLimits::MinimumFlightFlagSize, Next, 0),
                 Jump(BPF_JMP | BPF_JGT | BPF_K, UdtHandshakeLimits::MaximumFlightFlagSize, 0, Next),
-                Statement(BPF_RET | BPF_K, Keep),
+                Statement(BPF_RET | BPF_K, takesHandshakes ? Keep : Drop),
                 Statement(BPF_RET | BPF_K, Drop),
             };
             // Every check's failing branch (the 0 placeholders above, other than the Next ones) goes to
@@ -85,37 +87,126 @@ namespace Pal::Network
             program.insert(program.end(), section.begin(), section.end());
         }
 
-        void AppendDataSection(std::vector<sock_filter>& program, const std::vector<UdtLimitedConnection>& limited)
+        // Every data packet passes (a socket whose connections are not held).
+        void AppendOpenDataSection(std::vector<sock_filter>& program)
         {
+            program.push_back(Statement(BPF_RET | BPF_K, Keep));
+        }
+
+        // A data packet passes to an admitted socket, or to a limited one within its allowance, and
+        // nowhere else. Each limited entry loads its first sequence number into X, moved back by what
+        // its allowance falls short of the largest one, and jumps to one shared check of the offset
+        // against that largest allowance: a packet before the first one the library drops unparked.
+        void AppendHoldingDataSection(std::vector<sock_filter>& program, const UdtHeldPort& port)
+        {
+            std::int32_t mostAllowed = 1;
+            for (const UdtLimitedConnection& connection : port.limited)
+                mostAllowed = std::max(mostAllowed, connection.allowedPackets);
+
             program.push_back(LoadWord(DestinationSocket));
-            for (const UdtLimitedConnection& connection : limited)
+            for (const std::int32_t socketId : port.admitted)
             {
-                // Not this socket: on to the next entry, six instructions on.
-                program.push_back(
-                    Jump(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(connection.socketId), 0, 6));
-                program.push_back(LoadWord(FirstWord));
-                program.push_back(Statement(BPF_ALU | BPF_SUB | BPF_K, static_cast<std::uint32_t>(connection.firstSequence)));
-                program.push_back(Statement(BPF_ALU | BPF_AND | BPF_K, SequenceMask));
-                program.push_back(Jump(BPF_JMP | BPF_JGE | BPF_K, static_cast<std::uint32_t>(connection.allowedPackets), 0, 1));
-                program.push_back(Statement(BPF_RET | BPF_K, Drop));
+                program.push_back(Jump(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(socketId), 0, 1));
                 program.push_back(Statement(BPF_RET | BPF_K, Keep));
             }
+            std::vector<std::size_t> jumpsToCheck;
+            for (const UdtLimitedConnection& connection : port.limited)
+            {
+                const std::uint32_t shiftedFirst =
+                    (static_cast<std::uint32_t>(connection.firstSequence) -
+                     static_cast<std::uint32_t>(mostAllowed - std::max(connection.allowedPackets, 0))) &
+                    SequenceMask;
+                program.push_back(Jump(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(connection.socketId), 0, 2));
+                program.push_back(Statement(BPF_LDX | BPF_W | BPF_IMM, shiftedFirst));
+                jumpsToCheck.push_back(program.size());
+                program.push_back(Statement(BPF_JMP | BPF_JA, 0));
+            }
+            program.push_back(Statement(BPF_RET | BPF_K, Drop));
+            const std::size_t check = program.size();
+            for (const std::size_t jump : jumpsToCheck)
+                program[jump].k = static_cast<std::uint32_t>(check - jump - 1);
+            program.push_back(LoadWord(FirstWord));
+            program.push_back(Statement(BPF_ALU | BPF_SUB | BPF_X, 0));
+            program.push_back(Statement(BPF_ALU | BPF_AND | BPF_K, SequenceMask));
+            program.push_back(Jump(BPF_JMP | BPF_JGE | BPF_K, static_cast<std::uint32_t>(mostAllowed), 0, 1));
+            program.push_back(Statement(BPF_RET | BPF_K, Drop));
             program.push_back(Statement(BPF_RET | BPF_K, Keep));
+        }
+
+        template <typename AppendData>
+        std::vector<sock_filter> BuildProgram(AppendData appendData, bool takesHandshakes = true)
+        {
+            std::vector<sock_filter> program;
+            program.push_back(LoadWord(FirstWord));
+            // A data packet goes to the data section, past the control section's instructions.
+            program.push_back(Jump(BPF_JMP | BPF_JSET | BPF_K, ControlFlag, 0, 0));
+            const std::size_t branch = program.size() - 1;
+            AppendControlSection(program, takesHandshakes);
+            program[branch].jf = static_cast<std::uint8_t>(program.size() - branch - 1);
+            appendData(program);
+            return program;
+        }
+
+        // Whether the socket, without a filter, takes this one while it replaces the same one: two of
+        // them at once.
+        bool FitsTwice(int descriptor, const UdtHeldPort& port)
+        {
+            const std::vector<sock_filter> program = BuildUdtHoldingFilter(port);
+            int unused = 0;
+            ::setsockopt(descriptor, SOL_SOCKET, SO_DETACH_FILTER, &unused, sizeof(unused));
+            return AttachUdtPacketFilter(descriptor, program) && AttachUdtPacketFilter(descriptor, program);
+        }
+
+        // The largest port of each kind of entry, with made-up sockets.
+        UdtHeldPort LimitedPort(std::size_t count)
+        {
+            UdtHeldPort port;
+            for (std::size_t index = 0; index < count; ++index)
+                port.limited.push_back({static_cast<std::int32_t>(index + 1), static_cast<std::int32_t>(index), 8});
+            return port;
+        }
+
+        UdtHeldPort AdmittedPort(std::size_t count)
+        {
+            UdtHeldPort port;
+            for (std::size_t index = 0; index < count; ++index)
+                port.admitted.push_back(static_cast<std::int32_t>(index + 1));
+            return port;
         }
     }
 
-    std::vector<sock_filter> BuildUdtPacketFilter(const std::vector<UdtLimitedConnection>& limited)
+    std::vector<sock_filter> BuildUdtPacketFilter()
+    {
+        return UdtFilterDetail::BuildProgram(UdtFilterDetail::AppendOpenDataSection);
+    }
+
+    std::vector<sock_filter> BuildUdtHoldingFilter(const UdtHeldPort& port)
+    {
+        return UdtFilterDetail::BuildProgram(
+            [&port](std::vector<sock_filter>& program) { UdtFilterDetail::AppendHoldingDataSection(program, port); },
+            !port.closing);
+    }
+
+    std::size_t ProbeUdtHoldingCapacity(int descriptor)
     {
         using namespace UdtFilterDetail;
-        std::vector<sock_filter> program;
-        program.push_back(LoadWord(FirstWord));
-        // A data packet goes to the data section, past the control section's instructions.
-        program.push_back(Jump(BPF_JMP | BPF_JSET | BPF_K, ControlFlag, 0, 0));
-        const std::size_t branch = program.size() - 1;
-        AppendControlSection(program);
-        program[branch].jf = static_cast<std::uint8_t>(program.size() - branch - 1);
-        AppendDataSection(program, limited);
-        return program;
+        const auto fits = [descriptor](std::size_t count) {
+            return FitsTwice(descriptor, LimitedPort(count)) && FitsTwice(descriptor, AdmittedPort(count));
+        };
+        if (!fits(0))
+            return 0;
+        // The largest count that fits lies in [low, high).
+        std::size_t low = 0;
+        std::size_t high = MaximumHeldConnections + 1;
+        while (high - low > 1)
+        {
+            const std::size_t middle = low + (high - low) / 2;
+            if (fits(middle))
+                low = middle;
+            else
+                high = middle;
+        }
+        return low;
     }
 
     bool AttachUdtPacketFilter(int descriptor, const std::vector<sock_filter>& program)

@@ -33,12 +33,32 @@ namespace Pal::Network
         std::int32_t allowedPackets = 0;
     };
 
+    // The connections of a holding port, as its filter knows them.
+    struct UdtHeldPort
+    {
+        std::vector<UdtLimitedConnection> limited;
+        std::vector<std::int32_t> admitted;
+        // The port is closing: connection requests are dropped too, since the library answers them
+        // for a while after its listening socket was closed, on behalf of a socket nobody accepts from.
+        bool closing = false;
+    };
+
     // The classic BPF program of a UDP socket that carries UDT: drops connection requests and answers
-    // outside UdtHandshakeLimits (also a negative initial sequence number and a truncated handshake),
-    // and each limited connection's data packets from allowedPackets past its first sequence number
-    // on. Everything else passes. At most MaximumLimitedConnections entries fit the kernel's limit.
-    std::vector<sock_filter> BuildUdtPacketFilter(const std::vector<UdtLimitedConnection>& limited);
-    constexpr std::size_t MaximumLimitedConnections = 512;
+    // outside UdtHandshakeLimits (also a negative initial sequence number and a truncated handshake).
+    // Everything else passes.
+    std::vector<sock_filter> BuildUdtPacketFilter();
+    // The same for a port that holds its connections until they are admitted: a data packet passes
+    // only to an admitted connection, or to a limited one within its allowedPackets from its first
+    // sequence number; data to any other socket is dropped, so that a connection the filter does not
+    // know can deliver nothing. Its size grows by three instructions per connection.
+    std::vector<sock_filter> BuildUdtHoldingFilter(const UdtHeldPort& port);
+    constexpr std::size_t MaximumHeldConnections = 1024;
+
+    // The most connections (limited or admitted) whose holding filter the socket can take while it
+    // replaces one such filter by another: the kernel charges a new program to the socket's option
+    // memory (net.core.optmem_max, 20,480 bytes on a stock kernel) before it frees the old one. Tried
+    // on the socket given, a spare one of the same kind: it is left with a filter of that many.
+    std::size_t ProbeUdtHoldingCapacity(int descriptor);
 
     // Attaches (or replaces, atomically for the packets) the program; false with errno kept.
     bool AttachUdtPacketFilter(int descriptor, const std::vector<sock_filter>& program);

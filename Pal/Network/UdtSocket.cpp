@@ -166,7 +166,7 @@ namespace Pal::Network
             }
             // Filtered before the library can read from it: nothing reaches it unchecked.
             const bool filtered =
-                admission ? admission->Attach(udp.Get()) : AttachUdtPacketFilter(udp.Get(), BuildUdtPacketFilter({}));
+                admission ? admission->Attach(udp.Get()) : AttachUdtPacketFilter(udp.Get(), BuildUdtPacketFilter());
             if (!filtered)
             {
                 const int error = errno;

@@ -103,12 +103,14 @@ namespace Pal::Network
         // yet to be made; a listening socket's connections take it over.
         bool UseRateControl();
         // For a listening socket, before Bind (it also sets the system's congestion control): each
-        // connection it accepts may send only its first allowedBytes (and the start of what follows)
+        // connection it accepts may send only its first allowedBytes (rounded up to whole packets)
         // until Admit, so that a peer that has proved nothing cannot fill the buffers the port gives
-        // its connections. False when the socket is bound already.
+        // its connections; one the port has no room for gets nothing through (see UdtAdmission).
+        // False when the socket is bound already.
         bool HoldConnectionsUntilAdmitted(std::int32_t allowedBytes);
         // For an accepted connection: its data may fill the port's buffers from now on. False when it
-        // was not held (a port without admission) or is gone.
+        // was not held (a port without admission, or no room), is gone, or the kernel refused the
+        // filter that admits it: it is still held then and should be closed.
         bool Admit();
         // The port's admission; empty unless HoldConnectionsUntilAdmitted was called.
         const std::shared_ptr<UdtAdmission>& Admission() const { return admission; }

@@ -5,13 +5,17 @@
 #include "Pal/Network/NetworkError.h"
 #include "Pal/Network/Socket.h"
 #include "Pal/Network/SocketBuffers.h"
+#include "Pal/Network/UdtAdmission.h"
 #include "Pal/Network/WakeupEvent.h"
 #include "Pal/RuntimeException.h"
+#include "Pal/SystemUtilities.h"
 #include "Vantorel/Core/Common/Channel/UdtBufferSizes.h"
 
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <memory>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -123,7 +127,8 @@ namespace Vantorel::Core::Server
     }
 
     Pal::Network::UdtSocket ListenUdpDataPort(const std::string& listenerName,
-                                              const Pal::Network::NetworkAdapter& networkInterface, std::int32_t port)
+                                              const Pal::Network::NetworkAdapter& networkInterface, std::int32_t port,
+                                              UdtListenStart start)
     {
         CheckPort(port);
         Pal::Network::UdtSocket socket;
@@ -145,14 +150,16 @@ namespace Vantorel::Core::Server
         // A connection may fill that buffer only once its handshake has named a live transfer.
         socket.HoldConnectionsUntilAdmitted(Common::Channel::TributaryHandshake::FullFormSize);
         socket.Bind(networkInterface.GetAddressText(), port);
-        socket.Listen(UdtListenBacklog);
+        if (start == UdtListenStart::Now)
+            socket.Listen(UdtListenBacklog);
         LogListening(listenerName, networkInterface.GetAddressText(), port);
         return socket;
     }
 
     Pal::Network::UdtSocket ListenUdpDataPortWhenFree(const std::string& listenerName,
                                                       const Pal::Network::NetworkAdapter& networkInterface,
-                                                      std::int32_t port, const std::atomic<bool>& running)
+                                                      std::int32_t port, const std::atomic<bool>& running,
+                                                      UdtListenStart start)
     {
         CheckPort(port);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(UdtListenRetrySeconds);
@@ -160,7 +167,7 @@ namespace Vantorel::Core::Server
         {
             try
             {
-                return ListenUdpDataPort(listenerName, networkInterface, port);
+                return ListenUdpDataPort(listenerName, networkInterface, port, start);
             }
             catch (const std::exception&)
             {
@@ -199,11 +206,98 @@ namespace Vantorel::Core::Server
     }
 
     void RunUdtAcceptLoop(Pal::Network::UdtSocket&& listening, const std::atomic<bool>& running,
-                          const Pal::Network::UdtAcceptor::Handler& handler)
+                          const Pal::Network::UdtAcceptor::Handler& handler, const UdtPortOpener& reopen,
+                          std::chrono::milliseconds idleDelay)
     {
-        Pal::Network::UdtAcceptor acceptor(std::move(listening));
+        auto acceptor = std::make_unique<Pal::Network::UdtAcceptor>(std::move(listening));
+        UdtAcceptPace pace;
+        EmptyUdtPortUpkeep upkeep(idleDelay);
         while (running)
-            acceptor.WaitAndAccept(handler, UdtAcceptWait);
+        {
+            const auto now = std::chrono::steady_clock::now();
+            if (!acceptor)
+            {
+                try
+                {
+                    acceptor = std::make_unique<Pal::Network::UdtAcceptor>(reopen());
+                    upkeep.Reopened();
+                }
+                catch (const std::exception& exception)
+                {
+                    PAL_LOG(Pal::Logging::Error, DataAcceptFailurePrefix << exception.what());
+                    std::this_thread::sleep_for(UdtAcceptWait);
+                }
+                continue;
+            }
+            const std::chrono::steady_clock::duration paused = pace.PauseBeforeNext(now);
+            if (paused > std::chrono::steady_clock::duration::zero())
+                std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(paused, UdtAcceptWait));
+            else if (acceptor->WaitAndAccept(handler, UdtAcceptWait))
+                pace.Accepted(now);
+            const std::shared_ptr<Pal::Network::UdtAdmission>& admission = acceptor->GetSocket().Admission();
+            if (admission && upkeep.ShouldReopen(*admission, std::chrono::steady_clock::now()) && reopen)
+            {
+                PAL_LOG(Pal::Logging::Debug, "UDT data port idle: opened again to give its receive slots back");
+                // The library goes on answering requests for a closed listening socket for a few
+                // seconds, into a queue nobody accepts from: the port stops taking them first, and
+                // clients try again until the new one listens.
+                admission->RefuseConnections();
+                acceptor.reset();
+            }
+        }
+    }
+
+    std::chrono::steady_clock::duration UdtAcceptPace::PauseBeforeNext(std::chrono::steady_clock::time_point now)
+    {
+        Refill(now);
+        if (tokens_ >= 1.0)
+            return std::chrono::steady_clock::duration::zero();
+        return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>((1.0 - tokens_) / UdtAcceptsPerSecond));
+    }
+
+    void UdtAcceptPace::Accepted(std::chrono::steady_clock::time_point now)
+    {
+        Refill(now);
+        tokens_ = std::max(tokens_ - 1.0, 0.0);
+    }
+
+    void UdtAcceptPace::Refill(std::chrono::steady_clock::time_point now)
+    {
+        if (last_)
+            tokens_ = std::min(tokens_ + std::chrono::duration<double>(now - *last_).count() * UdtAcceptsPerSecond,
+                               static_cast<double>(UdtAcceptBurst));
+        last_ = now;
+    }
+
+    bool EmptyUdtPortUpkeep::ShouldReopen(const Pal::Network::UdtAdmission& admission,
+                                          std::chrono::steady_clock::time_point now)
+    {
+        if (admission.ListedCount() != 0)
+        {
+            emptySince_.reset();
+            heldSinceRelease_ = true;
+            return false;
+        }
+        if (!emptySince_)
+            emptySince_ = now;
+        // The library frees a closed connection's buffers a second or two after it closed.
+        if (heldSinceRelease_ && now - *emptySince_ >= UdtFreedMemoryDelay)
+        {
+            heldSinceRelease_ = false;
+            Pal::ReleaseFreedHeapMemory();
+        }
+        if (!admission.HasAdmitted() || now - *emptySince_ < reopenDelay_)
+            return false;
+        emptySince_.reset();
+        return true;
+    }
+
+    void EmptyUdtPortUpkeep::Reopened()
+    {
+        // What the old port's library socket held is freed once the library has let it go.
+        heldSinceRelease_ = true;
+        emptySince_.reset();
     }
 
     Common::Channel::TributaryHandshake ReadTcpHandshake(Pal::Network::Socket& socket,

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,10 @@ namespace Vantorel::Core::Server
     // (no descriptors left) would otherwise spin a core and flood the log.
     constexpr std::chrono::milliseconds AcceptFailurePause{100};
     constexpr std::chrono::milliseconds UdtAcceptWait{200};
+    constexpr std::chrono::seconds UdtIdleReopenDelay{10};
+    constexpr std::chrono::seconds UdtFreedMemoryDelay{3};
+    constexpr int UdtAcceptBurst = 32;
+    constexpr double UdtAcceptsPerSecond = 32.0;
     constexpr int TcpDataReceiveTimeoutMilliseconds = 5000;
     // From accept to the end of the first request (TLS handshake included) of a control connection,
     // and to the end of the handshake of a data connection.
@@ -46,10 +51,11 @@ namespace Vantorel::Core::Server
     // And besides those, the places kept for connections from the server's own machine, of each.
     constexpr std::size_t PendingConnectionsOfServerMachineLimit = 8;
     constexpr int UdtDataTimeoutSeconds = 5;
-    // Large enough for jumbo frames; the peers agree on the smaller of their sizes. It is also the size
-    // of every receive slot of the port's shared UDP queue, so a default client's packets cost the
-    // server more memory than their size.
-    constexpr int UdtListenMaximumSegmentSize = 9000;
+    // An Ethernet frame, what the system's clients use (1,400 by default); the peers agree on the
+    // smaller of their sizes. It is also the size of every receive slot of the port's shared UDP
+    // queue, whatever size a connection agreed on: a port open to jumbo frames made every received
+    // packet cost 9,000 bytes.
+    constexpr int UdtListenMaximumSegmentSize = 1500;
     // The buffer sizes, UDP and the library's own, of every UDT data connection: the size clients
     // ask for by default (the library takes no size on a connection it has accepted); but see below
     // for the library's receive buffer.
@@ -57,8 +63,8 @@ namespace Vantorel::Core::Server
     // The library's receive buffer of a UDT data connection, in packets, each in a receive slot of
     // the size above: a 1 Gbit/s path's bandwidth-delay product at a 100 ms round trip (12.5 MB,
     // 9,218 packets of the default size) and a third more for what a loss holds back until it is
-    // resent. That is 110 MB of slots at most, where the client's 32 MiB counted in default-size
-    // packets made 24,456 of them (219 MB); a connection holds them only with data it does not read.
+    // resent. That is 18 MB of slots at most per connection, held only with data it does not read;
+    // the server admits a bounded number of such connections (UdtConnectionBudget).
     constexpr int UdtListenReceivePackets = 12288;
 
     // The names the listeners log under.
@@ -87,17 +93,28 @@ namespace Vantorel::Core::Server
                                                             const Pal::Network::NetworkAdapter& networkInterface,
                                                             std::int32_t port);
 
-    // A UDT socket with lingering off, 5 s send and receive time-outs, a maximum segment size of 9000
-    // and the system's congestion control, bound to the interface's address and the port, listening.
+    // Whether a UDT data port listens as soon as it is bound, or only once an acceptor watches it: the
+    // library tells a watcher only of connections that arrive after it started watching.
+    enum class UdtListenStart
+    {
+        Now,
+        ByAcceptor
+    };
+
+    // A UDT socket with lingering off, 5 s send and receive time-outs, the maximum segment size
+    // UdtListenMaximumSegmentSize and the system's congestion control, holding its connections until
+    // admitted, bound to the interface's address and the port, and listening (or left to its acceptor).
     Pal::Network::UdtSocket ListenUdpDataPort(const std::string& listenerName,
-                                              const Pal::Network::NetworkAdapter& networkInterface, std::int32_t port);
+                                              const Pal::Network::NetworkAdapter& networkInterface, std::int32_t port,
+                                              UdtListenStart start = UdtListenStart::Now);
 
     // ListenUdpDataPort, tried again every 250 ms for up to 10 s while running: the UDT library keeps
     // the port of a closed listener for a few seconds, so a server that opens again right after it
     // closed finds its own old listener still there. The last failure is thrown.
     Pal::Network::UdtSocket ListenUdpDataPortWhenFree(const std::string& listenerName,
                                                       const Pal::Network::NetworkAdapter& networkInterface,
-                                                      std::int32_t port, const std::atomic<bool>& running);
+                                                      std::int32_t port, const std::atomic<bool>& running,
+                                                      UdtListenStart start = UdtListenStart::Now);
 
     // What an accepted UDT data connection gets before its handshake is read: lingering off and 5 s
     // send and receive time-outs.
@@ -118,8 +135,54 @@ namespace Vantorel::Core::Server
     // handler (the acceptor logs the handler's failures and closes what it leaves behind). The
     // listening socket is released with the acceptor at the end. A failure of the wait itself ends the
     // loop with it.
+    // Opens the port again (ListenUdpDataPortWhenFree); throws when it cannot.
+    using UdtPortOpener = std::function<Pal::Network::UdtSocket()>;
+    // Accepts until running is cleared, at most UdtAcceptBurst at once and UdtAcceptsPerSecond on
+    // average (UdtAcceptPace). Once the port holds no connection for a while, freed heap memory goes
+    // back to the system; with an opener, a port that has admitted connections and then held none
+    // for idleDelay is closed and opened again (EmptyUdtPortUpkeep). A failed reopening is tried
+    // again after each wait.
     void RunUdtAcceptLoop(Pal::Network::UdtSocket&& listening, const std::atomic<bool>& running,
-                          const Pal::Network::UdtAcceptor::Handler& handler);
+                          const Pal::Network::UdtAcceptor::Handler& handler, const UdtPortOpener& reopen = nullptr,
+                          std::chrono::milliseconds idleDelay = UdtIdleReopenDelay);
+
+    // The library gives each UDT connection, admitted or not, its loss lists and buffer tables as it
+    // answers the handshake (about 1 MB), and keeps them until a second or two after the connection
+    // closed. A connection it cannot queue for accepting (its backlog is 10) it refuses before any of
+    // that. So a port accepts at a pace, and what arrives faster waits in the library's queue or is
+    // refused there: the memory of connections that never get admitted stays bounded however fast
+    // they come. An honest client whose request is refused tries again.
+    class UdtAcceptPace
+    {
+    public:
+        // Zero when an accept may go now; otherwise how long until one may.
+        std::chrono::steady_clock::duration PauseBeforeNext(std::chrono::steady_clock::time_point now);
+        void Accepted(std::chrono::steady_clock::time_point now);
+
+    private:
+        void Refill(std::chrono::steady_clock::time_point now);
+
+        double tokens_ = UdtAcceptBurst;
+        std::optional<std::chrono::steady_clock::time_point> last_;
+    };
+
+    // What a UDT port does while it holds no connection: the library's pool of receive slots never
+    // shrinks and the heap keeps what the library freed, so once the port is empty the heap gives its
+    // free memory back, and a port that had admitted connections is opened again after reopenDelay.
+    class EmptyUdtPortUpkeep
+    {
+    public:
+        explicit EmptyUdtPortUpkeep(std::chrono::milliseconds reopenDelay) : reopenDelay_(reopenDelay) {}
+
+        // After each wait of the accept loop.
+        bool ShouldReopen(const Pal::Network::UdtAdmission& admission, std::chrono::steady_clock::time_point now);
+        void Reopened();
+
+    private:
+        const std::chrono::milliseconds reopenDelay_;
+        std::optional<std::chrono::steady_clock::time_point> emptySince_;
+        bool heldSinceRelease_ = false;
+    };
 
     // The handshake of an accepted data connection, read by the connection's deadline. A peer that
     // closes, sends too little in time, or is shut down by a closing server fails the read: "No data

@@ -142,7 +142,7 @@ namespace Vantorel::Core::Server
         std::vector<std::unique_ptr<Pal::Network::Socket>> controlSockets;
         std::vector<std::unique_ptr<Pal::Network::Socket>> tcpDataSockets;
         std::vector<Pal::Network::UdtSocket> udtDataSockets;
-        std::vector<std::string> udtDataAddresses;
+        std::vector<Pal::Network::NetworkAdapter> udtDataInterfaces;
         for (const Pal::Network::NetworkAdapter& networkInterface : interfaces)
         {
             const std::int32_t port = ControlPortOrDefault(configuration, networkInterface);
@@ -163,7 +163,7 @@ namespace Vantorel::Core::Server
             udtDataSockets.push_back(ListenOrFail(UdtDataListenerName, networkInterface, port, [&]() {
                 return ListenUdpDataPortWhenFree(UdtDataListenerName, networkInterface, port, running);
             }));
-            udtDataAddresses.push_back(networkInterface.GetAddressText());
+            udtDataInterfaces.push_back(networkInterface);
         }
 
         const std::shared_ptr<Impl> self = shared_from_this();
@@ -177,8 +177,8 @@ namespace Vantorel::Core::Server
             }));
         for (std::size_t index = 0; index < udtDataSockets.size(); ++index)
             listenerTasks.push_back(std::async(std::launch::async, [self, listening = std::move(udtDataSockets[index]),
-                                                                    address = udtDataAddresses[index]]() mutable {
-                self->RunUdtDataListener(std::move(listening), address);
+                                                                    networkInterface = udtDataInterfaces[index]]() mutable {
+                self->RunUdtDataListener(std::move(listening), networkInterface);
             }));
     }
 
@@ -245,11 +245,19 @@ namespace Vantorel::Core::Server
         listening->Close();
     }
 
-    void ServerMain::Impl::RunUdtDataListener(Pal::Network::UdtSocket listening, const std::string& localAddress)
+    void ServerMain::Impl::RunUdtDataListener(Pal::Network::UdtSocket listening,
+                                              const Pal::Network::NetworkAdapter& networkInterface)
     {
-        RunUdtAcceptLoop(std::move(listening), running, [this, localAddress](Pal::Network::UdtSocket&& accepted) {
-            AcceptUdtDataSocket(std::move(accepted), localAddress);
-        });
+        const std::string localAddress = networkInterface.GetAddressText();
+        const int port = listening.GetLocalPort();
+        const UdtPortOpener reopen = [this, networkInterface, port]() {
+            return ListenUdpDataPortWhenFree(UdtDataListenerName, networkInterface, port, running,
+                                             UdtListenStart::ByAcceptor);
+        };
+        RunUdtAcceptLoop(
+            std::move(listening), running,
+            [this, localAddress](Pal::Network::UdtSocket&& accepted) { AcceptUdtDataSocket(std::move(accepted), localAddress); },
+            reopen);
     }
 
     void ServerMain::Impl::AcceptControlConnection(Pal::Network::Socket& listening)
@@ -411,9 +419,14 @@ namespace Vantorel::Core::Server
         const Common::Channel::TributaryHandshake handshake = ReadUdtHandshake(socket, connection);
         const SessionPointer session = FindTransferOfHandshake(handshake, socket.GetPeerHost());
         // From here on the connection belongs to a live transfer of an authenticated session; the
-        // transfer lets its data fill the buffers once the connection has claimed it.
+        // transfer lets its data fill the buffers once the connection has claimed it, within the
+        // account's share of such connections.
+        std::optional<UdtConnectionBudget::Ticket> ticket = udtBudget.Take(session->GetUserName());
+        if (!ticket)
+            Pal::Throw("UDT data connection of ", session->GetUserName(), " refused: too many are open");
         connection.Succeed();
-        session->GetTransfer().AttachUdtDataChannel(handshake, std::move(socket), MakeTransferCompletion());
+        session->GetTransfer().AttachUdtDataChannel(handshake, std::move(socket), std::move(*ticket),
+                                                    MakeTransferCompletion());
     }
 
     ServerTransfer::CompletionCallback ServerMain::Impl::MakeTransferCompletion()

@@ -25,6 +25,7 @@
 #include "Vantorel/Core/Server/LogRequests.h"
 #include "Vantorel/Core/Server/StatusRequests.h"
 #include "Vantorel/Core/Server/TransferRequests.h"
+#include "Vantorel/Core/Server/UdtConnectionBudget.h"
 
 #include <atomic>
 #include <cstdint>
@@ -139,6 +140,8 @@ namespace Vantorel::Core::Server
         SessionTable<Session::ClientSession> sessions;
         std::vector<Pal::Network::NetworkAdapter> interfaces;
         std::atomic<std::int32_t> firstUdtDataPort{0};
+        // The UDT data connections admitted at once, per account and in total (thread-safe itself).
+        UdtConnectionBudget udtBudget;
         Session::ServerTlsIdentity tlsIdentity;
         SegmentProcessorMap simulatedSegmentProcessors;
         SegmentProcessorMap realSegmentProcessors;
@@ -183,7 +186,7 @@ namespace Vantorel::Core::Server
         void RunControlListener(std::unique_ptr<Pal::Network::Socket> listening);
         void RunTcpDataListener(std::unique_ptr<Pal::Network::Socket> listening);
         // The address is the interface's the listener is bound to.
-        void RunUdtDataListener(Pal::Network::UdtSocket listening, const std::string& localAddress);
+        void RunUdtDataListener(Pal::Network::UdtSocket listening, const Pal::Network::NetworkAdapter& networkInterface);
         void AcceptControlConnection(Pal::Network::Socket& listening);
         void AcceptTcpDataSocket(Pal::Network::Socket& listening);
         void AcceptUdtDataSocket(Pal::Network::UdtSocket&& accepted, const std::string& localAddress);

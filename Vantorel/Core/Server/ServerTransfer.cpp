@@ -25,6 +25,8 @@ namespace Vantorel::Core::Server
         std::unique_ptr<Pal::Network::Socket> tcp;
         // Absent for a TCP connection: a UdtSocket opens a UDT socket as soon as it is made.
         std::optional<Pal::Network::UdtSocket> udt;
+        // The place an admitted UDT connection takes in the server's budget, until it closes.
+        std::optional<UdtConnectionBudget::Ticket> budgetTicket;
 
         bool IsUdt() const { return udt.has_value(); }
 
@@ -44,6 +46,7 @@ namespace Vantorel::Core::Server
             }
             if (udt && udt->IsOpen())
                 udt->Close();
+            budgetTicket.reset();
         }
     };
 
@@ -279,7 +282,8 @@ namespace Vantorel::Core::Server
     }
 
     void ServerTransfer::AttachUdtDataChannel(const Common::Channel::TributaryHandshake& handshake,
-                                              Pal::Network::UdtSocket&& socket, CompletionCallback completion)
+                                              Pal::Network::UdtSocket&& socket, UdtConnectionBudget::Ticket ticket,
+                                              CompletionCallback completion)
     {
         if (!socket.IsOpen())
             Pal::Throw("Invalid UDT data connection");
@@ -288,17 +292,19 @@ namespace Vantorel::Core::Server
             CheckTransferIdLocked(handshake);
             CheckUnclaimedLocked(handshake);
         }
-        // The handshake named this live, unclaimed transfer: the connection's data may fill its
-        // buffers now. The buffer sizes came with the listening socket: the library refuses them on
-        // an accepted one.
-        socket.Admit();
+        // The buffer sizes came with the listening socket: the library refuses them on an accepted one.
         auto connection = std::make_shared<Connection>();
         connection->udt.emplace(std::move(socket));
-        Attach(handshake, std::move(connection), std::move(completion));
+        connection->budgetTicket.emplace(std::move(ticket));
+        // Once the connection has claimed this live transfer, and not before, its data may fill the
+        // buffers: a second connection naming the transfer never gets that far.
+        Pal::Network::UdtSocket& claimed = *connection->udt;
+        Attach(handshake, std::move(connection), std::move(completion), [&claimed]() { return claimed.Admit(); });
     }
 
     void ServerTransfer::Attach(const Common::Channel::TributaryHandshake& handshake,
-                                std::shared_ptr<Connection> connection, CompletionCallback completion)
+                                std::shared_ptr<Connection> connection, CompletionCallback completion,
+                                const std::function<bool()>& admit)
     {
         const std::lock_guard<std::mutex> attach(attachMutex_);
         // The earlier connection and its channel (of a transfer before this one) end before the new
@@ -312,6 +318,14 @@ namespace Vantorel::Core::Server
             earlier = RetireConnectionLocked();
         }
         earlier.Close();
+        if (admit && !admit())
+        {
+            // The port could not let its data through: the claim goes back, for the client's next try.
+            std::lock_guard<std::mutex> lock(mutex_);
+            claimed_ = false;
+            Pal::Throw("UDT data connection for transfer ", handshake.GetTransferID().ToString(),
+                       " refused: its port cannot admit it");
+        }
         std::lock_guard<std::mutex> lock(mutex_);
         // A request may have replaced or ended the transfer meanwhile.
         CheckTransferIdLocked(handshake);

@@ -4,12 +4,14 @@
 #include "Pal/IO/FileOwner.h"
 #include "Vantorel/Core/Common/Channel/DataChannel.h"
 #include "Vantorel/Core/Common/Disk/DiskSegmentProcessor.h"
+#include "Vantorel/Core/Server/UdtConnectionBudget.h"
 #include "Vantorel/Core/Types/IO/AbsoluteFileInformation.h"
 #include "Vantorel/Core/Types/Identifiers/IDType.h"
 #include "Vantorel/Core/Types/Network/BandwidthBitsPerSecond.h"
 #include "Vantorel/Core/Types/Transfer/DataTransferDirection.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -137,8 +139,11 @@ namespace Vantorel::Core::Server
         // lock, since a request or another connection may have come first meanwhile.
         void AttachTcpDataChannel(const Common::Channel::TributaryHandshake& handshake,
                                   std::unique_ptr<Pal::Network::Socket> socket, CompletionCallback completion);
+        // A UDT connection is admitted (UdtSocket::Admit) once it has claimed the transfer; it holds
+        // its place in the server's budget until it closes. Refused when the port cannot admit it.
         void AttachUdtDataChannel(const Common::Channel::TributaryHandshake& handshake,
-                                  Pal::Network::UdtSocket&& socket, CompletionCallback completion);
+                                  Pal::Network::UdtSocket&& socket, UdtConnectionBudget::Ticket ticket,
+                                  CompletionCallback completion);
 
     private:
         void CheckTransferIdLocked(const Common::Channel::TributaryHandshake& handshake) const;
@@ -149,10 +154,11 @@ namespace Vantorel::Core::Server
         // Takes the connection out, with a share of the channel that used it; the channel stays
         // (its status is still read) until the next one replaces it.
         RetiredChannel RetireConnectionLocked();
-        // Closes the connection and channel there are, then, under the lock, checks the identifier
-        // again and starts the channel over the connection.
+        // Claims the transfer, closes the connection and channel there are, admits the connection
+        // (when admit is given; a refusal gives the claim back and throws), then, under the lock,
+        // checks the identifier again and starts the channel over the connection.
         void Attach(const Common::Channel::TributaryHandshake& handshake, std::shared_ptr<Connection> connection,
-                    CompletionCallback completion);
+                    CompletionCallback completion, const std::function<bool()>& admit = nullptr);
         void StartChannelLocked(std::shared_ptr<Connection> connection, CompletionCallback completion);
 
         // Serialises the data connections' attaches, so that the old channel has closed before a

@@ -75,6 +75,7 @@ namespace Vantorel::Core::Common::Channel
         SendPacing pacing;
         bool firstDataReported = false;
         bool threadStarted = false;
+        std::atomic<std::int64_t> sendIdleLimitMilliseconds{StreamTributary::DefaultSendIdleLimit.count()};
 
         std::string GetName() const { return "Tributary: " + identifier.ToString(); }
 
@@ -259,6 +260,8 @@ namespace Vantorel::Core::Common::Channel
                 return state;
             };
             std::int32_t remaining = count;
+            auto lastProgress = std::chrono::steady_clock::now();
+            const std::chrono::milliseconds idleLimit(sendIdleLimitMilliseconds.load());
             while (true)
             {
                 if (!running.load())
@@ -269,6 +272,11 @@ namespace Vantorel::Core::Common::Channel
                 }
                 if (remaining == 0)
                     break;
+                // A peer that takes nothing (one whose side never accepted the connection, or never
+                // reads it) must not hold the sender for ever.
+                if (std::chrono::steady_clock::now() - lastProgress >= idleLimit)
+                    Pal::Throw(GetName(), " could send nothing for ", idleLimit.count(), " ms, remaining bytes: ",
+                               remaining);
                 const std::int64_t start = pacing.NowMicroseconds();
                 const std::int32_t n = SendPacing::NextChunk(GetLimit(), remaining);
                 Pal::Network::NetworkError error;
@@ -298,6 +306,7 @@ namespace Vantorel::Core::Common::Channel
                 remaining -= written;
                 segmentByteCounter.fetch_add(written);
                 pacing.AfterWrite(query, written, start);
+                lastProgress = std::chrono::steady_clock::now();
             }
             return count - remaining;
         }
@@ -462,6 +471,11 @@ namespace Vantorel::Core::Common::Channel
     void StreamTributary::ResetStatistics()
     {
         impl->rateMeter.Reset();
+    }
+
+    void StreamTributary::SetSendIdleLimit(std::chrono::milliseconds limit)
+    {
+        impl->sendIdleLimitMilliseconds.store(limit.count());
     }
 
     std::string StreamTributary::GetName() const

@@ -2,6 +2,7 @@
 
 #include "Vantorel/Core/Common/Channel/ITributary.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,6 +47,11 @@ namespace Vantorel::Core::Common::Channel
         void SetBandwidthLimit(const Types::Network::OptionalBandwidth& limit) override;
         std::int32_t GetCounter() const override;
         void ResetStatistics() override;
+
+        // A send that moves no byte for this long fails: a peer whose side never took the connection
+        // up, or stopped reading, must not hold the sender (and its client's transfer) for ever.
+        static constexpr std::chrono::milliseconds DefaultSendIdleLimit{60000};
+        void SetSendIdleLimit(std::chrono::milliseconds limit);
 
         // "Tributary: " and the transfer identifier: the start of every failure message.
         std::string GetName() const;

@@ -24,9 +24,9 @@ namespace
 {
     constexpr std::int32_t AllowedBytes = 4096;
     // What a held connection at the default segment size may send: its first bytes, rounded up to
-    // whole packets, and the start-up window's allowance.
+    // whole packets.
     constexpr int DefaultPayload = 1400 - 44;
-    constexpr int HeldBytesLimit = ((AllowedBytes + DefaultPayload - 1) / DefaultPayload + 32) * DefaultPayload;
+    constexpr int HeldBytesLimit = (AllowedBytes + DefaultPayload - 1) / DefaultPayload * DefaultPayload;
 
     UdtSocket MakeHeldListeningSocket()
     {
@@ -196,17 +196,182 @@ TEST_F(UdtTest, AHeldConnectionCannotParkPacketsPastItsFirstOnes)
     EXPECT_LE(received.size(), static_cast<std::size_t>(HeldBytesLimit));
 }
 
-// Each held connection adds one entry to the port's filter; the kernel takes at most 4,096
-// instructions, which the largest number of entries must fit.
-TEST(UdtPacketFilter, TheLargestFilterFitsTheKernelsLimit)
+namespace
 {
-    std::vector<Pal::Network::UdtLimitedConnection> limited(Pal::Network::MaximumLimitedConnections);
-    for (std::size_t index = 0; index < limited.size(); ++index)
-        limited[index] = {static_cast<std::int32_t>(1000 + index), 5, 40};
-    const auto program = Pal::Network::BuildUdtPacketFilter(limited);
-    EXPECT_LE(program.size(), 4096u);
-    const int descriptor = ::socket(AF_INET, SOCK_DGRAM, 0);
-    ASSERT_GE(descriptor, 0);
-    EXPECT_TRUE(Pal::Network::AttachUdtPacketFilter(descriptor, program)) << errno;
-    ::close(descriptor);
+    // A stock Debian 12 kernel's net.core.optmem_max: the option memory each socket's filters share.
+    constexpr int StockOptionMemoryLimit = 20480;
+
+    // The source address of the index-th of eight hosts on loopback (host order).
+    std::uint32_t HostAddress(int index)
+    {
+        return INADDR_LOOPBACK + 1 + static_cast<std::uint32_t>(index % 8);
+    }
+
+    // A peer that completed the connection set-up and the server socket the port accepted for it.
+    struct WaitingConnection
+    {
+        std::unique_ptr<RawUdtPeer> peer;
+        std::int32_t serverSocket = 0;
+        std::int32_t initialSequence = 0;
+        UdtSocket accepted;
+    };
+
+    // The set-up of one raw connection from the host; the accepted socket is closed when the port
+    // refused it (the acceptor closes a connection it cannot hold before anyone sees it).
+    WaitingConnection ConnectRaw(UdtAcceptor& acceptor, int port, int host)
+    {
+        WaitingConnection connection;
+        connection.peer = std::make_unique<RawUdtPeer>(port, HostAddress(host));
+        RawUdtPeer::Handshake handshake;
+        handshake.initialSequence = 1000 + host;
+        connection.initialSequence = handshake.initialSequence;
+        const std::optional<std::int32_t> serverSocket = connection.peer->Connect(handshake, std::chrono::seconds(5));
+        EXPECT_TRUE(serverSocket.has_value());
+        connection.serverSocket = serverSocket.value_or(0);
+        connection.accepted.Close();
+        EXPECT_TRUE(acceptor.WaitAndAccept([&](UdtSocket&& socket) { connection.accepted = std::move(socket); }, 10));
+        return connection;
+    }
+}
+
+// On a stock kernel's option memory (one namespace of our own), a port holds the 64 connections its
+// server lets wait for their handshake at once, from 8 hosts, each to its first packets, while a
+// connection admitted meanwhile delivers all its data intact.
+TEST_F(UdtTest, OnAStockKernelEveryWaitingConnectionIsHeldWhileAnAdmittedOneDeliversEverything)
+{
+    UdtTests::OwnNetworkNamespace namespaceOfItsOwn(StockOptionMemoryLimit);
+    if (!namespaceOfItsOwn.Entered())
+        GTEST_SKIP() << "needs a network namespace of its own (CAP_SYS_ADMIN)";
+    UdtSocket listening = MakeHeldListeningSocket();
+    const int port = listening.GetLocalPort();
+    const std::shared_ptr<Pal::Network::UdtAdmission> admission = listening.Admission();
+    ASSERT_TRUE(admission);
+    EXPECT_GE(admission->Capacity(), 65u);
+    UdtAcceptor acceptor(std::move(listening));
+
+    std::vector<WaitingConnection> waiting;
+    for (int index = 0; index < 64; ++index)
+    {
+        waiting.push_back(ConnectRaw(acceptor, port, index));
+        ASSERT_TRUE(waiting.back().accepted.IsOpen()) << index;
+        EXPECT_TRUE(admission->IsHeld(waiting.back().accepted.GetHandle())) << index;
+    }
+
+    const std::vector<char> data = MakeBytes(4 << 20);
+    auto sender = std::async(std::launch::async, [&] {
+        UdtSocket client;
+        client.SetMaximumSegmentSize(1400);
+        client.SetSendTimeout(1);
+        client.Connect("127.0.0.1", port, 5);
+        client.WriteAll(data.data(), static_cast<int>(data.size()));
+        return client;
+    });
+    UdtSocket admitted = AcceptOne(acceptor);
+    ASSERT_TRUE(admitted.IsOpen());
+    ASSERT_TRUE(admitted.Admit());
+    EXPECT_TRUE(admission->IsAdmitted(admitted.GetHandle()));
+
+    // Meanwhile the last waiting connection skips its first packet and sends many past it: once the
+    // missing one comes, no more than the first few can be read.
+    WaitingConnection& parker = waiting.back();
+    const auto first = static_cast<std::uint32_t>(parker.initialSequence);
+    for (std::uint32_t index = 1; index <= 200; ++index)
+        parker.peer->SendData(parker.serverSocket, static_cast<std::int32_t>(first + index), DefaultPayload);
+    parker.peer->SendData(parker.serverSocket, parker.initialSequence, DefaultPayload);
+
+    admitted.SetReceiveTimeout(10);
+    std::vector<char> received(data.size());
+    admitted.ReadAll(received.data(), static_cast<int>(received.size()));
+    EXPECT_TRUE(received == data);
+    ASSERT_EQ(std::future_status::ready, sender.wait_for(std::chrono::seconds(30)));
+    sender.get();
+
+    parker.accepted.SetReceiveTimeout(1);
+    const std::vector<char> parked = ReadUntilQuiet(parker.accepted);
+    EXPECT_GE(parked.size(), static_cast<std::size_t>(DefaultPayload));
+    EXPECT_LE(parked.size(), static_cast<std::size_t>(HeldBytesLimit));
+    for (const WaitingConnection& connection : waiting)
+        EXPECT_TRUE(admission->IsHeld(connection.accepted.GetHandle()));
+}
+
+// A port fails closed: a connection it has no room for, or whose filter the kernel refuses, is never
+// let through, and what it believes it holds stays what the kernel's filter holds. An admission the
+// kernel refuses leaves the connection held and says so; once the kernel takes filters again, it works.
+TEST_F(UdtTest, APortThatCannotHoldAConnectionClosesItAndARefusedAdmissionLeavesItHeld)
+{
+    UdtTests::OwnNetworkNamespace namespaceOfItsOwn(StockOptionMemoryLimit);
+    if (!namespaceOfItsOwn.Entered())
+        GTEST_SKIP() << "needs a network namespace of its own (CAP_SYS_ADMIN)";
+    UdtSocket listening = MakeHeldListeningSocket();
+    const int port = listening.GetLocalPort();
+    const std::shared_ptr<Pal::Network::UdtAdmission> admission = listening.Admission();
+    ASSERT_TRUE(admission);
+    const std::size_t capacity = admission->Capacity();
+    UdtAcceptor acceptor(std::move(listening));
+
+    std::vector<WaitingConnection> waiting;
+    for (std::size_t index = 0; index < capacity; ++index)
+    {
+        waiting.push_back(ConnectRaw(acceptor, port, static_cast<int>(index)));
+        ASSERT_TRUE(waiting.back().accepted.IsOpen()) << index;
+    }
+    EXPECT_EQ(capacity, admission->ListedCount());
+    WaitingConnection beyond = ConnectRaw(acceptor, port, 0);
+    EXPECT_FALSE(beyond.accepted.IsOpen());
+    EXPECT_EQ(capacity, admission->ListedCount());
+
+    // Room again, but the kernel now refuses every filter.
+    waiting.pop_back();
+    waiting.pop_back();
+    EXPECT_EQ(capacity - 2, admission->ListedCount());
+    ASSERT_TRUE(UdtTests::OwnNetworkNamespace::SetOptionMemoryLimit(0));
+    WaitingConnection refused = ConnectRaw(acceptor, port, 1);
+    EXPECT_FALSE(refused.accepted.IsOpen());
+    UdtSocket& held = waiting.front().accepted;
+    EXPECT_FALSE(held.Admit());
+    EXPECT_TRUE(admission->IsHeld(held.GetHandle()));
+    EXPECT_FALSE(admission->IsAdmitted(held.GetHandle()));
+
+    ASSERT_TRUE(UdtTests::OwnNetworkNamespace::SetOptionMemoryLimit(StockOptionMemoryLimit));
+    EXPECT_TRUE(held.Admit());
+    EXPECT_TRUE(admission->IsAdmitted(held.GetHandle()));
+    EXPECT_EQ(capacity - 2, admission->ListedCount());
+}
+
+// Whatever the kernel's option memory, the count a port holds is one whose filter, of limited or of
+// admitted connections, a socket takes twice at once (while one replaces the other), and one more is
+// not, unless the count is the most the program may list. On a stock kernel's option memory where a
+// namespace of our own can be had, else on this machine's.
+TEST(UdtPacketFilter, TheProbedCapacityIsTheMostWhoseFilterFitsTwice)
+{
+    UdtTests::OwnNetworkNamespace stock(StockOptionMemoryLimit);
+    const auto fitsTwice = [](std::size_t count, bool admitted) {
+        Pal::Network::UdtHeldPort port;
+        for (std::size_t index = 0; index < count; ++index)
+        {
+            const auto socketId = static_cast<std::int32_t>(index + 100);
+            if (admitted)
+                port.admitted.push_back(socketId);
+            else
+                port.limited.push_back({socketId, 7, 4});
+        }
+        const std::vector<sock_filter> program = Pal::Network::BuildUdtHoldingFilter(port);
+        const int descriptor = ::socket(AF_INET, SOCK_DGRAM, 0);
+        const bool fits = descriptor >= 0 && Pal::Network::AttachUdtPacketFilter(descriptor, program) &&
+                          Pal::Network::AttachUdtPacketFilter(descriptor, program);
+        ::close(descriptor);
+        return fits;
+    };
+    const int probed = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(probed, 0);
+    const std::size_t capacity = Pal::Network::ProbeUdtHoldingCapacity(probed);
+    ::close(probed);
+    ASSERT_GT(capacity, 0u);
+    ASSERT_LE(capacity, Pal::Network::MaximumHeldConnections);
+    EXPECT_TRUE(fitsTwice(capacity, false));
+    EXPECT_TRUE(fitsTwice(capacity, true));
+    if (capacity < Pal::Network::MaximumHeldConnections)
+    {
+        EXPECT_FALSE(fitsTwice(capacity + 1, false) && fitsTwice(capacity + 1, true));
+    }
 }

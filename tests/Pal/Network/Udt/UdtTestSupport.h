@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <net/if.h>
+#include <sys/ioctl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -96,12 +98,17 @@ namespace UdtTests
             std::int32_t cookie = 0;
         };
 
-        explicit RawUdtPeer(int port) : descriptor(::socket(AF_INET, SOCK_DGRAM, 0))
+        // From 127.0.0.1, or from the loopback address given (in host order).
+        explicit RawUdtPeer(int port, std::uint32_t source = INADDR_LOOPBACK) : descriptor(::socket(AF_INET, SOCK_DGRAM, 0))
         {
             server.sin_family = AF_INET;
             server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
             server.sin_port = htons(static_cast<std::uint16_t>(port));
             EXPECT_GE(descriptor, 0);
+            sockaddr_in local = {};
+            local.sin_family = AF_INET;
+            local.sin_addr.s_addr = htonl(source);
+            EXPECT_EQ(0, ::bind(descriptor, reinterpret_cast<const sockaddr*>(&local), sizeof(local)));
         }
         ~RawUdtPeer() { ::close(descriptor); }
         RawUdtPeer(const RawUdtPeer&) = delete;
@@ -195,4 +202,57 @@ namespace UdtTests
     {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
+}
+
+#include <fcntl.h>
+#include <sched.h>
+
+namespace UdtTests
+{
+    // Moves the calling thread (and the threads it starts) into a network namespace of its own, with
+    // its loopback up and net.core.optmem_max at the given value, and back when it goes; the
+    // namespace goes with its last socket. Needs CAP_SYS_ADMIN: Entered() tells whether it worked.
+    class OwnNetworkNamespace
+    {
+    public:
+        explicit OwnNetworkNamespace(int optionMemoryLimit) : original(::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC))
+        {
+            if (original < 0 || ::unshare(CLONE_NEWNET) != 0)
+                return;
+            entered = true;
+            // The loopback interface of a new namespace is down; 127.0.0.0/8 is its own once it is up.
+            const int control = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+            ifreq request = {};
+            std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+            const bool up = control >= 0 && ::ioctl(control, SIOCGIFFLAGS, &request) == 0 &&
+                            (request.ifr_flags |= IFF_UP, ::ioctl(control, SIOCSIFFLAGS, &request) == 0);
+            if (control >= 0)
+                ::close(control);
+            entered = up && SetOptionMemoryLimit(optionMemoryLimit);
+        }
+        ~OwnNetworkNamespace()
+        {
+            if (entered)
+                ::setns(original, CLONE_NEWNET);
+            if (original >= 0)
+                ::close(original);
+        }
+        OwnNetworkNamespace(const OwnNetworkNamespace&) = delete;
+        OwnNetworkNamespace& operator=(const OwnNetworkNamespace&) = delete;
+
+        bool Entered() const { return entered; }
+
+        // The namespace's net.core.optmem_max, read by the kernel at each filter it attaches.
+        static bool SetOptionMemoryLimit(int bytes)
+        {
+            std::ofstream limit("/proc/sys/net/core/optmem_max");
+            limit << bytes;
+            limit.flush();
+            return static_cast<bool>(limit);
+        }
+
+    private:
+        int original;
+        bool entered = false;
+    };
 }

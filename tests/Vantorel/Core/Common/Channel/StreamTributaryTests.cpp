@@ -406,6 +406,36 @@ namespace
         EXPECT_EQ(0, result.offset + result.size);
     }
 
+    // A peer that takes nothing (its side never took the connection up, or stopped reading) fails the
+    // send once nothing moved for the idle limit, with a reason; a send that moves on is not held to it.
+    TEST(StreamTributaryTests, ASendThatMovesNothingForTheIdleLimitFails)
+    {
+        NetworkTests::LogCapture log;
+        FakeConnection connection;
+        std::atomic<bool> taking{true};
+        connection.onWrite = [&taking](int count, NetworkError* error) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (taking)
+                return std::min(count, 100);
+            error->SetKind(Pal::Network::NetworkErrorWouldBlock);
+            return -1;
+        };
+        auto tributary = connection.Make();
+        tributary->SetSendIdleLimit(std::chrono::milliseconds(100));
+        const WorkUnitList list = ListOfFiles({100});
+        tributary->Start(TransferID, std::nullopt, &list);
+
+        // 100 bytes every 2 ms: 40 writes, longer than the limit in all.
+        auto moving = tributary->SendSegment(Buffer(4096));
+        EXPECT_FALSE(Take(moving).failed);
+
+        taking = false;
+        auto stalled = tributary->SendSegment(Buffer(4096));
+        ASSERT_EQ(std::future_status::ready, stalled.wait_for(Patience));
+        const std::string expected = Name + " could send nothing for 100 ms, remaining bytes: 4096";
+        EXPECT_EQ(expected, NetworkTests::FailureText([&stalled] { stalled.get(); }));
+    }
+
     TEST(StreamTributaryTests, PacedSendWritesChunksOfTheLimitsHundredMilliseconds)
     {
         FakeConnection connection;

@@ -272,6 +272,73 @@ namespace
         EXPECT_EQ((std::vector<int>{UdtListenBufferSize, UdtListenBufferSize}), udpBuffers);
     }
 
+    // A burst of accepts goes at once; past it, accepts wait for their turn at the steady pace, and a
+    // quiet while refills the burst.
+    TEST(UdtAcceptPace, ABurstGoesAtOnceThenAcceptsFollowAtTheirPace)
+    {
+        UdtAcceptPace pace;
+        const auto start = std::chrono::steady_clock::now();
+        for (int accepted = 0; accepted < UdtAcceptBurst; ++accepted)
+        {
+            ASSERT_EQ(std::chrono::steady_clock::duration::zero(), pace.PauseBeforeNext(start)) << accepted;
+            pace.Accepted(start);
+        }
+        const auto turn = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(1.0 / UdtAcceptsPerSecond));
+        const auto pause = pace.PauseBeforeNext(start);
+        EXPECT_GT(pause, turn * 9 / 10);
+        EXPECT_LE(pause, turn);
+        EXPECT_EQ(std::chrono::steady_clock::duration::zero(), pace.PauseBeforeNext(start + turn));
+        pace.Accepted(start + turn);
+        EXPECT_GT(pace.PauseBeforeNext(start + turn), std::chrono::steady_clock::duration::zero());
+        const auto quiet = start + std::chrono::seconds(2);
+        for (int accepted = 0; accepted < UdtAcceptBurst; ++accepted)
+        {
+            ASSERT_EQ(std::chrono::steady_clock::duration::zero(), pace.PauseBeforeNext(quiet)) << accepted;
+            pace.Accepted(quiet);
+        }
+    }
+
+    // The library's pool of receive slots never shrinks: a port that admitted connections and then
+    // holds none for a while is opened again, on the same port, which answers the next client. The old
+    // port stops answering requests before it closes (the library answers for a closed listening
+    // socket a while longer), and the new one listens only once the loop watches it: a connection in
+    // either gap would go unseen.
+    TEST_F(ServerListeners, AUdtPortIdleAfterAnAdmissionIsOpenedAgainOnTheSamePort)
+    {
+        const int port = FreeUdpPort();
+        std::atomic<int> accepted{0};
+        std::atomic<int> reopened{0};
+        auto loop = std::async(std::launch::async, [&]() {
+            RunUdtAcceptLoop(
+                ListenUdpDataPort(UdtDataListenerName, Loopback(), port, UdtListenStart::ByAcceptor), running_,
+                [&](Pal::Network::UdtSocket&& socket) {
+                    EXPECT_TRUE(socket.Admit());
+                    ++accepted;
+                },
+                [&]() {
+                    ++reopened;
+                    return ListenUdpDataPortWhenFree(UdtDataListenerName, Loopback(), port, running_,
+                                                     UdtListenStart::ByAcceptor);
+                },
+                std::chrono::milliseconds(100));
+        });
+        for (int round = 1; round <= 2; ++round)
+        {
+            // At least: on a busy machine a connect attempt may give up on an answer that comes late,
+            // and its next attempt makes another connection; a failed reopening is tried again.
+            const int acceptedBefore = accepted;
+            Pal::Network::UdtSocket client;
+            client.Connect("127.0.0.1", port, 15);
+            EXPECT_TRUE(WaitUntil([&]() { return accepted > acceptedBefore; }));
+            client.Close();
+            EXPECT_TRUE(WaitUntil([&]() { return reopened >= round; }));
+        }
+        running_ = false;
+        ASSERT_EQ(std::future_status::ready, loop.wait_for(WaitLimit));
+        loop.get();
+    }
+
     int GetUdtOption(const Pal::Network::UdtSocket& socket, UDT::SOCKOPT option)
     {
         int value = 0;
@@ -310,7 +377,7 @@ namespace
             std::optional<std::int32_t> requested;
             int agreed;
         };
-        for (const Case& test : {Case{std::nullopt, 1400}, Case{1024, 1024}, Case{9000, 9000}})
+        for (const Case& test : {Case{std::nullopt, 1400}, Case{1024, 1024}, Case{9000, UdtListenMaximumSegmentSize}})
         {
             SCOPED_TRACE(test.agreed);
             const int port = FreeUdpPort();
