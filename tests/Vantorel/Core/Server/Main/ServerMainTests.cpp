@@ -74,6 +74,14 @@ namespace
         return client;
     }
 
+    // The log lines that hold the text.
+    std::size_t LinesContaining(const LogCapture& log, const std::string& text)
+    {
+        const auto lines = log.Lines();
+        return static_cast<std::size_t>(std::count_if(
+            lines.begin(), lines.end(), [&](const auto& line) { return line.second.find(text) != std::string::npos; }));
+    }
+
     class ServerMainTest : public ::testing::Test
     {
     protected:
@@ -501,8 +509,10 @@ namespace
                                                          "127.0.0.1: further logins are delayed"));
 
         // Mallory's next attempt waits about 4 s; anna's login does not wait for it.
+        const std::string waiting = "A login from 127.0.0.1 waits for its turn";
+        const std::size_t waitedBefore = LinesContaining(log_, waiting);
         std::future<std::string> mallory = std::async(std::launch::async, failLogin);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(WaitUntil([&]() { return LinesContaining(log_, waiting) > waitedBefore; }));
         Pal::Guid annaSession;
         std::unique_ptr<ControlClient> anna = LogIn("anna", annaSession);
         ASSERT_NE(nullptr, anna);
@@ -567,19 +577,6 @@ namespace
         for (const int descriptor : silent)
             ::close(descriptor);
         server_->Close();
-    }
-
-    // Whether the connection has ended: its next read finds the end or fails.
-    bool HasEnded(ControlClient& client)
-    {
-        try
-        {
-            return client.Stream().Read().empty();
-        }
-        catch (const std::exception&)
-        {
-            return true;
-        }
     }
 
     // Tasks that stop when told to, or once the test ends however it ends.
@@ -683,9 +680,12 @@ namespace
         std::future<void> run = server_->Open(serverId_);
         ASSERT_NE(nullptr, ConnectWhenListening(controlPort_));
         const std::string address = "127.0.0.7";
+        const std::string waiting = "A login from " + address + " waits for its turn";
+        const std::string letGo = " was let go while it waited for its turn";
 
-        // Failures of other names from her address make every login from there wait for its turn.
-        for (int failure = 0; failure < Server::Session::LoginThrottle::FreeFailuresPerAddress + 2; ++failure)
+        // Failures of other names from her address make every login from there wait for its turn, which
+        // comes 4 s after the last failure (and as long after a login that got in): time for rounds.
+        for (int failure = 0; failure < Server::Session::LoginThrottle::FreeFailuresPerAddress + 3; ++failure)
         {
             std::unique_ptr<ControlClient> client = ControlClient::ConnectFrom(address, controlPort_);
             ASSERT_NE(nullptr, client);
@@ -693,24 +693,44 @@ namespace
                       ExceptionMessage(client->Exchange(AuthenticationText("guess" + std::to_string(failure), "no"))));
         }
 
-        // More times than her name may fail for free, her waiting login is let go for newcomers from
-        // her address.
-        for (int round = 0; round <= Server::Session::LoginThrottle::FreeFailuresPerName; ++round)
+        // More times in a row than her name may fail for free, her login waits and is let go for
+        // newcomers from her address. A round whose login got its turn first (on a machine too busy
+        // to finish it in time) lets her in, which clears her name's record: the count starts again.
+        int letGoInARow = 0;
+        for (int round = 0; letGoInARow <= Server::Session::LoginThrottle::FreeFailuresPerName; ++round)
         {
+            ASSERT_LT(round, 12) << "her logins kept getting their turns before the newcomers came";
+            const std::size_t waitedBefore = LinesContaining(log_, waiting);
+            const std::size_t letGoBefore = LinesContaining(log_, letGo);
             std::unique_ptr<ControlClient> anna = ControlClient::ConnectFrom(address, controlPort_);
             ASSERT_NE(nullptr, anna);
             anna->Send(AuthenticationText("anna", "secret"));
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            ASSERT_TRUE(WaitUntil([&]() { return LinesContaining(log_, waiting) > waitedBefore; }));
             std::vector<int> silent;
             for (std::size_t connection = 0; connection < Server::PendingConnectionsPerAddressLimit; ++connection)
                 silent.push_back(SilentConnection(address, controlPort_));
-            EXPECT_TRUE(HasEnded(*anna));
+            std::string answer;
+            try
+            {
+                answer = anna->Receive();
+            }
+            catch (const std::exception&)
+            {
+                // Let go: the connection ends without an answer.
+            }
             for (const int descriptor : silent)
             {
                 if (descriptor >= 0)
                     ::close(descriptor);
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            if (!answer.empty())
+            {
+                EXPECT_EQ("", ExceptionMessage(answer)) << "a login that waited was refused";
+                letGoInARow = 0;
+                continue;
+            }
+            EXPECT_TRUE(WaitUntil([&]() { return LinesContaining(log_, letGo) > letGoBefore; }));
+            ++letGoInARow;
         }
 
         // Her next login waits for its turn and gets in; her name never counted a failure.
