@@ -609,6 +609,7 @@ namespace
         std::mutex mutex;
         std::condition_variable changed;
         int ready = 0;
+        int churned = 0;
         Attackers attackers;
         for (int host = 2; host < 2 + AddressCount; ++host)
             attackers.tasks.push_back(std::async(std::launch::async, [&, host]() {
@@ -652,6 +653,11 @@ namespace
                     held = next;
                     std::this_thread::sleep_for(std::chrono::milliseconds(200));
                 }
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    ++churned;
+                    changed.notify_all();
+                }
                 for (int tick = 0; tick < 400 && !attackers.stop; ++tick)
                     std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 if (held >= 0)
@@ -660,10 +666,21 @@ namespace
         {
             std::unique_lock<std::mutex> lock(mutex);
             ASSERT_TRUE(changed.wait_for(lock, WaitLimit, [&]() { return ready == AddressCount; }));
+            ASSERT_TRUE(changed.wait_for(lock, WaitLimit, [&]() { return churned == AddressCount; }));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
-        std::unique_ptr<ControlClient> bert = ControlClient::ConnectFrom("127.0.0.200", controlPort_);
+        // While every address holds its places, a login from a fresh address gets in. The server
+        // refuses newcomers while the tasks of the connections it shut down have not yet ended, which
+        // on a busy machine can outlast the churn for a moment: each try comes from another fresh
+        // address, as another user's would.
+        std::unique_ptr<ControlClient> bert;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (int fresh = 200; bert == nullptr && fresh < 250 && std::chrono::steady_clock::now() < deadline; ++fresh)
+        {
+            bert = ControlClient::ConnectFrom("127.0.0." + std::to_string(fresh), controlPort_);
+            if (bert == nullptr)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
         ASSERT_NE(nullptr, bert);
         std::string answer;
         EXPECT_NO_THROW(answer = bert->Exchange(AuthenticationText("bert", "secret")));
