@@ -694,6 +694,16 @@ namespace
         SetCallbacks();
         EXPECT_CALL(userReport_, ReportLoginFailure(_, _, _)).Times(::testing::AnyNumber());
         EXPECT_CALL(userReport_, ReportLoginFailure("anna", _, _)).Times(0);
+        // Shared, since the server may still check a password after the test's body has ended.
+        const auto annaChecked = std::make_shared<std::atomic<int>>(0);
+        ON_CALL(userManagement_, AuthenticateUser(_, _, "anna", _, _, _, _, _))
+            .WillByDefault([annaChecked](const auto&, const auto&, const std::string& userName,
+                                         const std::string& password, const auto&, const auto&,
+                                         Common::User::UserAccountData& account, auto&) {
+                ++*annaChecked;
+                account = MakeAccount(userName);
+                return password == "secret";
+            });
         std::future<void> run = server_->Open(serverId_);
         ASSERT_NE(nullptr, ConnectWhenListening(controlPort_));
         const std::string address = "127.0.0.7";
@@ -712,13 +722,15 @@ namespace
 
         // More times in a row than her name may fail for free, her login waits and is let go for
         // newcomers from her address. A round whose login got its turn first (on a machine too busy
-        // to finish it in time) lets her in, which clears her name's record: the count starts again.
+        // to finish the round in time) checks her password, which clears her name's record: the count
+        // starts again.
         int letGoInARow = 0;
         for (int round = 0; letGoInARow <= Server::Session::LoginThrottle::FreeFailuresPerName; ++round)
         {
             ASSERT_LT(round, 12) << "her logins kept getting their turns before the newcomers came";
             const std::size_t waitedBefore = LinesContaining(log_, waiting);
             const std::size_t letGoBefore = LinesContaining(log_, letGo);
+            const int checkedBefore = *annaChecked;
             std::unique_ptr<ControlClient> anna = ControlClient::ConnectFrom(address, controlPort_);
             ASSERT_NE(nullptr, anna);
             anna->Send(AuthenticationText("anna", "secret"));
@@ -740,14 +752,23 @@ namespace
                 if (descriptor >= 0)
                     ::close(descriptor);
             }
-            if (!answer.empty())
+            if (answer.empty())
+            {
+                // Let go while she waited, or cut off once her turn had come.
+                ASSERT_TRUE(WaitUntil([&]() {
+                    return LinesContaining(log_, letGo) > letGoBefore || *annaChecked > checkedBefore;
+                }));
+                if (LinesContaining(log_, letGo) > letGoBefore)
+                {
+                    ++letGoInARow;
+                    continue;
+                }
+            }
+            else
             {
                 EXPECT_EQ("", ExceptionMessage(answer)) << "a login that waited was refused";
-                letGoInARow = 0;
-                continue;
             }
-            EXPECT_TRUE(WaitUntil([&]() { return LinesContaining(log_, letGo) > letGoBefore; }));
-            ++letGoInARow;
+            letGoInARow = 0;
         }
 
         // Her next login waits for its turn and gets in; her name never counted a failure.
