@@ -2,11 +2,11 @@
 
 #include "Pal/TaskService/TaskService.h"
 
-#include <boost/asio/io_context_strand.hpp>
-#include <boost/asio/post.hpp>
-
+#include <deque>
+#include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <type_traits>
 #include <utility>
 
@@ -14,6 +14,11 @@ namespace Vantorel::Engine
 {
     // One client's lane on the engine's task service: the tasks posted here run one at a time, in
     // posting order, on the service's workers, while other clients' tasks run beside them.
+    //
+    // The lane is a queue of its own with at most one run of it posted to the service at a time; each
+    // run takes one task and posts the next run, so that lanes take turns on the workers. (Asio's
+    // io_context::strand shares a fixed pool of queues among all strands, so two clients could land
+    // on one queue and wait for each other.)
     //
     // The service belongs to the engine. The strand only watches it, so that a client kept past its
     // engine fails with "Service stopped" instead of posting into a service that is gone.
@@ -37,14 +42,24 @@ namespace Vantorel::Engine
             const std::shared_ptr<Pal::TaskService> service = ThrowIfServiceStopped();
             auto packaged = std::make_shared<std::packaged_task<Result()>>(std::move(task));
             std::future<Result> future = packaged->get_future();
-            boost::asio::post(strand_, [packaged]() { (*packaged)(); });
+            Enqueue(*service, [packaged]() { (*packaged)(); });
             return future;
         }
 
     private:
+        // The tasks waiting, and whether a run is posted; both under the mutex. Shared with the posted
+        // run, which the service destroys unrun when it goes.
+        struct Lane
+        {
+            std::mutex mutex;
+            std::deque<std::function<void()>> tasks;
+            bool runPosted = false;
+        };
+
         std::shared_ptr<Pal::TaskService> ThrowIfServiceStopped() const;
+        void Enqueue(Pal::TaskService& service, std::function<void()> task);
 
         std::weak_ptr<Pal::TaskService> service_;
-        boost::asio::io_context::strand strand_;
+        const std::shared_ptr<Lane> lane_ = std::make_shared<Lane>();
     };
 }

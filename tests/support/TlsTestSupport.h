@@ -2,6 +2,7 @@
 
 #include "Pal/Network/NetworkInitializer.h"
 #include "Pal/Network/Socket.h"
+#include "Pal/Network/SocketFunctions.h"
 #include "Pal/Network/SslStream.h"
 #include "Pal/Network/TlsSetup.h"
 
@@ -13,6 +14,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace TlsTests
 {
@@ -46,20 +48,32 @@ namespace TlsTests
         std::unique_ptr<Pal::Network::SslStream> client;
     };
 
+    // The handshakes run with the generous time-out; the receive time-outs asked for hold from then on,
+    // so that a short one fails a silent peer's read, never a handshake on a busy machine.
     inline StreamPair MakeStreamPair(int serverTimeoutMilliseconds = PeerTimeoutMilliseconds,
                                      int clientTimeoutMilliseconds = PeerTimeoutMilliseconds)
     {
         const TlsCredentials& credentials = GetCredentials();
         auto listener = MakeListener();
         const int port = PortOf(*listener);
-        auto client = std::async(std::launch::async, [port, clientTimeoutMilliseconds] {
-            return Pal::Network::ConnectTls("127.0.0.1", port, clientTimeoutMilliseconds);
+        // As ConnectTls does, keeping the descriptor, which the stream takes over.
+        auto client = std::async(std::launch::async, [port] {
+            auto socket = Pal::Network::Socket::CreateTcp();
+            socket->Connect("127.0.0.1", port);
+            socket->SetReceiveTimeout(PeerTimeoutMilliseconds);
+            socket->SetNoDelay(true);
+            const int descriptor = socket->GetDescriptor();
+            return std::make_pair(Pal::Network::SslStream::CreateClient(socket), descriptor);
         });
         StreamPair pair;
         auto accepted = listener->Accept(AcceptTimeoutSeconds);
+        const int serverDescriptor = accepted->GetDescriptor();
         pair.server = Pal::Network::AcceptTlsWithPemText(accepted, credentials.certificateText, credentials.keyText,
-                                                         serverTimeoutMilliseconds);
-        pair.client = client.get();
+                                                         PeerTimeoutMilliseconds);
+        auto [stream, clientDescriptor] = client.get();
+        pair.client = std::move(stream);
+        EXPECT_TRUE(Pal::Network::SetSocketReceiveTimeout(serverDescriptor, serverTimeoutMilliseconds));
+        EXPECT_TRUE(Pal::Network::SetSocketReceiveTimeout(clientDescriptor, clientTimeoutMilliseconds));
         return pair;
     }
 

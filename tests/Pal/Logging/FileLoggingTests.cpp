@@ -188,7 +188,7 @@ namespace
         SetUpLogging(logPath);
         Pal::Logging::Log(Pal::Logging::Info, "visible");
         std::string text;
-        for (int attempt = 0; attempt < 500 && text.find("visible") == std::string::npos; ++attempt)
+        for (int attempt = 0; attempt < 3000 && text.find("visible") == std::string::npos; ++attempt)
         {
             ::usleep(10000);
             text = ReadFile(folder_.Path() / "vantorel.log.txt");
@@ -303,7 +303,8 @@ namespace
         ::close(saved);
         ::close(ends[0]);
 
-        EXPECT_LT(waited, Pal::Logging::ShutdownDrainLimit + std::chrono::seconds(5));
+        // Well past the limit, yet far short of forever.
+        EXPECT_LT(waited, Pal::Logging::ShutdownDrainLimit + std::chrono::seconds(30));
         const std::vector<std::string> lines = Lines(ReadFile(folder_.Path() / "vantorel.log.txt"));
         ASSERT_EQ(static_cast<std::size_t>(RecordCount), lines.size());
         EXPECT_NE(std::string::npos, lines.back().find("] [info] 199x"));

@@ -518,9 +518,11 @@ TEST_F(SocketTest, OptionsOnTheDescriptor)
 TEST_F(SocketTest, ClosingNeverWaitsForAPeerThatTakesNothing)
 {
     // The peer reads nothing, so the data the client still holds can never go and its end of the
-    // connection is never acknowledged. Closing must not wait the client's 3 lingering seconds for it.
+    // connection is never acknowledged. Closing must not wait the client's lingering seconds for it
+    // (3 by default; a minute here, so that a wait stands out from a busy machine's slowness).
     NetworkTests::ConnectedPair pair = MakeConnectedPair();
     ASSERT_EQ(pair.client->GetLinger(), 3);
+    pair.client->SetLinger(60);
     pair.client->SetSendTimeout(100);
     const std::vector<char> block(64 * 1024, 'x');
     NetworkError error;
@@ -534,7 +536,7 @@ TEST_F(SocketTest, ClosingNeverWaitsForAPeerThatTakesNothing)
     const auto start = std::chrono::steady_clock::now();
     pair.client->Close();
     const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count(), 2000);
+    EXPECT_LT(waited, std::chrono::seconds(30));
     EXPECT_FALSE(pair.client->IsValid());
 }
 

@@ -72,12 +72,20 @@ namespace
                                      true);
         }
 
-        // The size of the file once it has stopped changing (after a cancel), or 0 when it never settled.
+        static bool HoldsBytes(const std::filesystem::path& path)
+        {
+            std::error_code error;
+            const std::uintmax_t size = std::filesystem::file_size(path, error);
+            return !error && size > 0;
+        }
+
+        // The size of the file once it has stopped changing for a second (after a cancel), or 0 when it
+        // never settled.
         static std::uintmax_t SettledSize(const std::filesystem::path& path)
         {
             std::uintmax_t lastSize = 0;
             const bool settled = ServerMainTests::WaitUntil([&]() {
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                std::this_thread::sleep_for(std::chrono::seconds(1));
                 std::error_code error;
                 const std::uintmax_t size = std::filesystem::file_size(path, error);
                 const bool same = !error && size == lastSize;
@@ -193,9 +201,11 @@ namespace
         ASSERT_NE(nullptr, client_);
 
         const auto first = Upload(local_.Path() / "out" / "Folder", Bits(48 * 1000 * 1000));
-        ASSERT_TRUE(ServerMainTests::WaitUntil([&]() { return std::filesystem::exists(partial); }))
+        ASSERT_TRUE(ServerMainTests::WaitUntil([&]() { return HoldsBytes(partial); }))
             << "the first segment reaches the share";
         EXPECT_TRUE(client_->CancelTransfer(first.first));
+        // The server, which writes the file, reports the transfer's end once its run is over.
+        EXPECT_EQ(TransferPhase::AbortedOrCancelled, WaitForTransferEnd(*client_, first));
         const std::uintmax_t lastSize = SettledSize(partial);
         EXPECT_GT(lastSize, 0u);
         EXPECT_FALSE(std::filesystem::exists(final)) << "a cancelled file never takes its final name";
@@ -224,7 +234,7 @@ namespace
         ASSERT_NE(nullptr, client_);
 
         const auto first = Download(L"Folder", back, Bits(48 * 1000 * 1000));
-        ASSERT_TRUE(ServerMainTests::WaitUntil([&]() { return std::filesystem::exists(partial); }))
+        ASSERT_TRUE(ServerMainTests::WaitUntil([&]() { return HoldsBytes(partial); }))
             << "the first segment reaches the client";
         EXPECT_TRUE(client_->CancelTransfer(first.first));
         const std::uintmax_t lastSize = SettledSize(partial);

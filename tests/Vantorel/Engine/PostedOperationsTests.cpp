@@ -83,6 +83,30 @@ namespace
         signalling.get();
     }
 
+    TEST(ClientStrandTest, ALongTaskOfOneStrandHoldsUpNoneOfAThousandOthers)
+    {
+        // Among a thousand strands that shared a fixed pool of queues (as Asio's io_context::strand
+        // does, 193 of them), some would share the first one's queue and wait behind its task.
+        const auto service = MakeService(2);
+        ClientStrand holding(service);
+        std::promise<void> othersRan;
+        std::shared_future<void> othersRanFuture = othersRan.get_future().share();
+        auto held = holding.Post([othersRanFuture]() { return othersRanFuture.wait_for(WaitLimit); });
+
+        std::vector<std::unique_ptr<ClientStrand>> others;
+        std::vector<std::future<void>> ran;
+        for (int index = 0; index < 1000; ++index)
+        {
+            others.push_back(std::make_unique<ClientStrand>(service));
+            ran.push_back(others.back()->Post([]() {}));
+        }
+        for (std::future<void>& future : ran)
+            ASSERT_EQ(std::future_status::ready, future.wait_for(WaitLimit));
+        othersRan.set_value();
+        ASSERT_EQ(std::future_status::ready, held.wait_for(WaitLimit));
+        EXPECT_EQ(std::future_status::ready, held.get());
+    }
+
     TEST(ClientStrandTest, PostingFromInsideATaskOfTheSameStrandOnlyQueues)
     {
         const auto service = MakeService();

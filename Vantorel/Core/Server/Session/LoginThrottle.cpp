@@ -63,6 +63,7 @@ namespace Vantorel::Core::Server::Session
                                     const Abandoned& abandoned)
     {
         const std::string nameKey = NameKey(userName, sourceAddress);
+        bool waited = false;
         std::unique_lock<std::mutex> lock(mutex_);
         while (true)
         {
@@ -78,6 +79,12 @@ namespace Vantorel::Core::Server::Session
             }
             if (turn - now > LongestDelay)
                 return false;
+            if (!waited)
+            {
+                // Says why a login is slow; once a login, and without the name a peer chose.
+                PAL_LOG(Pal::Logging::Debug, "A login from " << sourceAddress << " waits for its turn");
+                waited = true;
+            }
             stopped_.wait_until(lock, turn);
         }
     }

@@ -46,8 +46,9 @@ namespace Vantorel::Core::Server::Session
         // Tells a waiting login that its connection is over; checked whenever the throttle is woken.
         using Abandoned = std::function<bool()>;
 
-        // Waits for the login's turn and takes it. False when the login must be refused unchecked,
-        // and when it was abandoned while it waited (Wake tells it to look).
+        // Waits for the login's turn and takes it (a login that has to wait logs so at debug level,
+        // once). False when the login must be refused unchecked, and when it was abandoned while it
+        // waited (Wake tells it to look).
         bool WaitForTurn(const std::string& userName, const std::string& sourceAddress,
                          const Abandoned& abandoned = Abandoned());
         // Lets every waiting login look whether it was abandoned.

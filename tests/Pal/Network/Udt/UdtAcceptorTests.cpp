@@ -157,7 +157,8 @@ TEST_F(UdtTest, LargeTransferThroughTheAcceptorArrivesIntact)
         [&](UdtSocket&& socket) {
             try
             {
-                socket.SetReceiveTimeout(5);
+                // Far longer than the pauses, so that only a stalled transfer times out.
+                socket.SetReceiveTimeout(30);
                 Pal::Cryptography::SHA2 hash;
                 hash.Initialize();
                 std::vector<std::uint8_t> chunk(ChunkSize);

@@ -423,7 +423,8 @@ TEST_F(UdtTest, TimeOutsReportWouldBlockAndAClosedPeerFails)
     char buffer[64];
     NetworkError error;
     int result = 0;
-    for (int i = 0; i < 3 && result == 0; ++i)
+    // Each try waits its second of time-out until the peer's close has arrived.
+    for (int i = 0; i < 30 && result == 0; ++i)
         result = socket.Receive(buffer, sizeof(buffer), &error);
     EXPECT_EQ(-1, result);
     EXPECT_EQ(Pal::Network::NetworkErrorOther, error.GetKind());

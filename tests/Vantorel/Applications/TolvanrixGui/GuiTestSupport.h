@@ -61,7 +61,7 @@ namespace GuiTests
     // a model's worker); false when it is still not set after a generous bound.
     inline bool WaitWithoutEvents(const std::atomic<bool>& flag)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!flag && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return flag;

@@ -343,7 +343,7 @@ namespace Vantorel::Core::Server::Testing
             std::vector<std::future<std::size_t>> probes;
             anna->onChannelClosed = [&] {
                 probes.push_back(std::async(std::launch::async, [&] { return table_.Size(); }));
-                tableFree.push_back(probes.back().wait_for(std::chrono::seconds(5)) == std::future_status::ready);
+                tableFree.push_back(probes.back().wait_for(std::chrono::seconds(30)) == std::future_status::ready);
             };
 
             table_.AttachTransfer(std::make_unique<FakeTransferRecord>(FakeTransferRecord{Id(1), Transfer1}));

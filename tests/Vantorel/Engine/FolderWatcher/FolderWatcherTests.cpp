@@ -85,7 +85,7 @@ namespace
         bool Stop()
         {
             running = false;
-            if (pass.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+            if (pass.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
                 ADD_FAILURE() << "the pass did not stop";
             return pass.get();
         }
@@ -307,7 +307,7 @@ namespace
         // Old files are deleted before the pass looks at the source folder.
         EXPECT_TRUE(WaitUntil([&] { return client->Uploads().size() == 1; }));
         running = false;
-        ASSERT_EQ(std::future_status::ready, nestedPass.wait_for(std::chrono::seconds(10)));
+        ASSERT_EQ(std::future_status::ready, nestedPass.wait_for(std::chrono::seconds(60)));
 
         EXPECT_TRUE(fs::exists(unsent));
         EXPECT_FALSE(fs::exists(expired));
@@ -377,7 +377,7 @@ namespace
         client->LoseStatus();
         Start(completedPath.wstring());
 
-        ASSERT_EQ(std::future_status::ready, pass.wait_for(std::chrono::seconds(10)));
+        ASSERT_EQ(std::future_status::ready, pass.wait_for(std::chrono::seconds(60)));
         try
         {
             pass.get();

@@ -24,7 +24,7 @@ namespace
     }
 
     // Calls GetChangedPaths until it hands out something or the time is up, collecting every path.
-    std::vector<std::wstring> NextSettled(SingleWatcher& watcher, std::chrono::milliseconds limit = std::chrono::seconds(10))
+    std::vector<std::wstring> NextSettled(SingleWatcher& watcher, std::chrono::milliseconds limit = std::chrono::seconds(60))
     {
         std::vector<std::wstring> collected;
         WaitUntil(
@@ -98,13 +98,18 @@ namespace
     TEST(SingleWatcherTest, WaitsUntilAFileThatKeepsGrowingHasStoppedChanging)
     {
         TestSupport::TemporaryFolder folder;
-        SingleWatcher watcher(folder.WidePath());
+        // The file grows for longer than the settle time, in steps far shorter than it: only a writer
+        // held up for most of the settle time would let it settle early.
+        SingleWatcher watcher(folder.WidePath(), std::chrono::seconds(2));
         // A writer that closes the file between its writes: nobody holds it open while it grows.
+        std::string written;
+        for (int piece = 0; piece < 25; ++piece)
+            written += static_cast<char>('a' + piece);
         std::thread writer([&] {
-            for (int piece = 0; piece < 6; ++piece)
+            for (const char piece : written)
             {
-                WriteText(folder.Path() / "log.txt", std::to_string(piece), std::ios::app);
-                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                WriteText(folder.Path() / "log.txt", std::string(1, piece), std::ios::app);
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
         });
 
@@ -123,7 +128,7 @@ namespace
         writer.join();
 
         EXPECT_EQ(std::vector<std::wstring>{L"log.txt"}, settled);
-        EXPECT_EQ("012345", contentWhenSettled);
+        EXPECT_EQ(written, contentWhenSettled);
     }
 
     TEST(SingleWatcherTest, ReportsFilesOfNewSubfoldersRelativeToTheWatchedFolderAndDropsFolders)

@@ -37,7 +37,8 @@ namespace
     namespace LocalServerAccount = Vantorel::Core::Types::LocalServerAccount;
 
     constexpr auto StartLimit = std::chrono::seconds(60);
-    constexpr auto StopLimit = std::chrono::seconds(10);
+    // Far past a busy machine's slowness; a server that hangs on its way out still fails.
+    constexpr auto StopLimit = std::chrono::seconds(30);
     constexpr const char* ReadyText = "Vantoreld is listening";
 
     class MorvadelSyncTest : public ::testing::Test

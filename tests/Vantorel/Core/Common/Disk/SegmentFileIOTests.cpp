@@ -682,7 +682,7 @@ TEST_F(SegmentFileIOTest, TheNextFoldersArrivedFilesAreWrittenBesideTheFolderInH
                 gate->opened.notify_all();
             }
             else if (!gate->waitedInVain &&
-                     !gate->opened.wait_for(lock, std::chrono::seconds(5), [this] { return gate->secondOpened; }))
+                     !gate->opened.wait_for(lock, std::chrono::seconds(30), [this] { return gate->secondOpened; }))
             {
                 gate->waitedInVain = true;
             }

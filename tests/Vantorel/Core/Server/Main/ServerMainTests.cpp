@@ -81,6 +81,14 @@ namespace
         return client;
     }
 
+    // The log lines that hold the text.
+    std::size_t LinesContaining(const LogCapture& log, const std::string& text)
+    {
+        const auto lines = log.Lines();
+        return static_cast<std::size_t>(std::count_if(
+            lines.begin(), lines.end(), [&](const auto& line) { return line.second.find(text) != std::string::npos; }));
+    }
+
     class ServerMainTest : public ::testing::Test
     {
     protected:
@@ -536,8 +544,10 @@ namespace
                                                          "127.0.0.1: further logins are delayed"));
 
         // Mallory's next attempt waits about 4 s; anna's login does not wait for it.
+        const std::string waiting = "A login from 127.0.0.1 waits for its turn";
+        const std::size_t waitedBefore = LinesContaining(log_, waiting);
         std::future<std::string> mallory = std::async(std::launch::async, failLogin);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(WaitUntil([&]() { return LinesContaining(log_, waiting) > waitedBefore; }));
         Pal::Guid annaSession;
         std::unique_ptr<ControlClient> anna = LogIn("anna", annaSession);
         ASSERT_NE(nullptr, anna);
@@ -634,6 +644,7 @@ namespace
         std::mutex mutex;
         std::condition_variable changed;
         int ready = 0;
+        int churned = 0;
         Attackers attackers;
         for (int host = 2; host < 2 + AddressCount; ++host)
             attackers.tasks.push_back(std::async(std::launch::async, [&, host]() {
@@ -677,6 +688,11 @@ namespace
                     held = next;
                     std::this_thread::sleep_for(std::chrono::milliseconds(200));
                 }
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    ++churned;
+                    changed.notify_all();
+                }
                 for (int tick = 0; tick < 400 && !attackers.stop; ++tick)
                     std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 if (held >= 0)
@@ -685,8 +701,8 @@ namespace
         {
             std::unique_lock<std::mutex> lock(mutex);
             ASSERT_TRUE(changed.wait_for(lock, WaitLimit, [&]() { return ready == AddressCount; }));
+            ASSERT_TRUE(changed.wait_for(lock, WaitLimit, [&]() { return churned == AddressCount; }));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
         // One address that logs in again and again (a client's retries, users behind one address)
         // gets in every time.
@@ -708,12 +724,25 @@ namespace
         SetCallbacks();
         EXPECT_CALL(userReport_, ReportLoginFailure(_, _, _)).Times(::testing::AnyNumber());
         EXPECT_CALL(userReport_, ReportLoginFailure("anna", _, _)).Times(0);
+        // Shared, since the server may still check a password after the test's body has ended.
+        const auto annaChecked = std::make_shared<std::atomic<int>>(0);
+        ON_CALL(userManagement_, AuthenticateUser(_, _, "anna", _, _, _, _, _))
+            .WillByDefault([annaChecked](const auto&, const auto&, const std::string& userName,
+                                         const std::string& password, const auto&, const auto&,
+                                         Common::User::UserAccountData& account, auto&) {
+                ++*annaChecked;
+                account = MakeAccount(userName);
+                return password == "secret";
+            });
         std::future<void> run = server_->Open(serverId_);
         ASSERT_NE(nullptr, ConnectWhenListening(controlPort_));
         const std::string address = "127.0.0.7";
+        const std::string waiting = "A login from " + address + " waits for its turn";
+        const std::string letGo = " was let go while it waited for its turn";
 
-        // Failures of other names from her address make every login from there wait for its turn.
-        for (int failure = 0; failure < Server::Session::LoginThrottle::FreeFailuresPerAddress + 2; ++failure)
+        // Failures of other names from her address make every login from there wait for its turn, which
+        // comes 4 s after the last failure (and as long after a login that got in): time for rounds.
+        for (int failure = 0; failure < Server::Session::LoginThrottle::FreeFailuresPerAddress + 3; ++failure)
         {
             std::unique_ptr<ControlClient> client = ControlClient::ConnectFrom(address, controlPort_);
             ASSERT_NE(nullptr, client);

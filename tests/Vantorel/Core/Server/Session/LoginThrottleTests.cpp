@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <string>
 #include <thread>
 
 namespace
@@ -15,6 +16,20 @@ namespace
     using Vantorel::Core::Server::Session::LoginThrottle;
     using Vantorel::Core::Server::Testing::LogCapture;
     using std::chrono::milliseconds;
+
+    // Waits until a login from the address has started to wait for its turn.
+    bool WaitForWaitingLogin(const LogCapture& log, const std::string& sourceAddress)
+    {
+        const std::string line = "A login from " + sourceAddress + " waits for its turn";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!log.Contains(Pal::Logging::Debug, line))
+        {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(milliseconds(5));
+        }
+        return true;
+    }
 
     TEST(LoginThrottle, TheDelayDoublesWithEveryFailureAfterTheFreeOnesUpToTheLimit)
     {
@@ -92,8 +107,9 @@ namespace
         // That turn was taken: the next one is a whole delay later.
         EXPECT_GT(throttle.GetWait("mallory", "10.0.0.1"), milliseconds(500));
 
+        LogCapture log;
         auto stopped = std::async(std::launch::async, [&]() { return throttle.WaitForTurn("mallory", "10.0.0.1"); });
-        std::this_thread::sleep_for(milliseconds(100));
+        ASSERT_TRUE(WaitForWaitingLogin(log, "10.0.0.1"));
         throttle.Stop();
         ASSERT_EQ(std::future_status::ready, stopped.wait_for(std::chrono::seconds(20)));
         EXPECT_FALSE(stopped.get());
@@ -110,11 +126,12 @@ namespace
         const auto waitBefore = throttle.GetWait("anna", "10.0.0.1");
         ASSERT_GT(waitBefore, milliseconds(4500));
 
+        LogCapture log;
         std::atomic<bool> abandoned{false};
         auto waiting = std::async(std::launch::async, [&]() {
             return throttle.WaitForTurn("anna", "10.0.0.1", [&]() { return abandoned.load(); });
         });
-        std::this_thread::sleep_for(milliseconds(100));
+        ASSERT_TRUE(WaitForWaitingLogin(log, "10.0.0.1"));
         abandoned = true;
         throttle.Wake();
         // Before its turn would have come.

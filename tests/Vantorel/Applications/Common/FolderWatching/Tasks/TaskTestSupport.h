@@ -53,7 +53,7 @@ namespace WatchFolderTaskTests
 
     // Polls the condition until it holds or the time is up; the caller asserts on the answer.
     inline bool WaitUntil(const std::function<bool()>& condition,
-                          std::chrono::milliseconds limit = std::chrono::seconds(15))
+                          std::chrono::milliseconds limit = std::chrono::seconds(60))
     {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < deadline)

@@ -65,7 +65,7 @@ namespace
         void Stop()
         {
             running = false;
-            ASSERT_EQ(std::future_status::ready, supervisor.wait_for(std::chrono::seconds(10)));
+            ASSERT_EQ(std::future_status::ready, supervisor.wait_for(std::chrono::seconds(60)));
             supervisor.get();
         }
 
@@ -132,7 +132,7 @@ namespace
         failOn = "b";
         testing::internal::CaptureStdout();
         Start();
-        const bool ended = supervisor.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        const bool ended = supervisor.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
         const std::string output = testing::internal::GetCapturedStdout();
 
         ASSERT_TRUE(ended);

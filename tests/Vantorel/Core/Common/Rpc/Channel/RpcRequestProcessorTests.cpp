@@ -153,15 +153,26 @@ namespace
         StreamPair pair = MakeStreamPair();
         SslStream* current = pair.client.get();
         auto processor = MakeProcessor(current);
-        auto server = Serve(*pair.server, [](const std::string&) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+        const auto logged = [&log]() { return log.TextsStartingWith("Waiting for RPC to complete.").size(); };
+        const auto start = std::chrono::steady_clock::now();
+        std::chrono::steady_clock::duration thirdLoggedAfter{};
+        // The answer comes once the caller has logged three times, however long that takes.
+        auto server = Serve(*pair.server, [&](const std::string&) {
+            while (logged() < 3 && std::chrono::steady_clock::now() - start < WaitLimit)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            thirdLoggedAfter = std::chrono::steady_clock::now() - start;
             return Response("getCapacity");
         });
 
         processor->Execute(Request("getCapacity"));
-        EXPECT_EQ(3u, log.TextsStartingWith("Waiting for RPC to complete.").size());
+        const auto waited = std::chrono::steady_clock::now() - start;
+        const std::size_t count = logged();
+        ASSERT_TRUE(Finishes(server));
+        EXPECT_GE(count, 3u);
+        // A second of waiting between two lines, never less.
+        EXPECT_GE(thirdLoggedAfter, std::chrono::milliseconds(2900));
+        EXPECT_LE(count, static_cast<std::size_t>(std::chrono::duration_cast<std::chrono::seconds>(waited).count()));
         EXPECT_TRUE(log.Contains(Pal::Logging::Debug, "Waiting for RPC to complete."));
-        Finishes(server);
     }
 
     TEST_F(RpcRequestProcessorTest, FailuresOfTheExchangeReachTheCaller)
