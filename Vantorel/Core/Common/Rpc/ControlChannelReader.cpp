@@ -209,6 +209,7 @@ namespace Vantorel::Core::Common::Rpc
 
     std::string ControlChannelReader::ReadMessageOrThrow()
     {
+        lastChunkTime_ = Now();
         for (;;)
         {
             if (discarding_)
@@ -231,9 +232,16 @@ namespace Vantorel::Core::Common::Rpc
                 }
             }
 
-            const std::string chunk = chunkReader_();
+            const std::optional<std::string> read = chunkReader_();
+            if (!read)
+            {
+                NoteSilence();
+                continue;
+            }
+            const std::string& chunk = *read;
             if (chunk.empty())
                 ThrowFraming("Could not read string from remote connection.");
+            lastChunkTime_ = Now();
             // A stall is measured from the message's last byte: an idle session between messages
             // waits as long as it likes.
             if (firstByteSeen_ && Now() - lastByteTime_ > MessageStallLimit)
@@ -266,6 +274,11 @@ namespace Vantorel::Core::Common::Rpc
             windowStartBytes_ = received;
             return;
         }
+        JudgePace(now, received);
+    }
+
+    void ControlChannelReader::JudgePace(std::chrono::steady_clock::time_point now, std::size_t received)
+    {
         const auto elapsed = now - windowStart_;
         if (elapsed < TrickleWindow)
             return;
@@ -273,6 +286,29 @@ namespace Vantorel::Core::Common::Rpc
         trickles_ = static_cast<double>(received - windowStartBytes_) < seconds * TrickleBytesPerSecond;
         windowStart_ = now;
         windowStartBytes_ = received;
+    }
+
+    void ControlChannelReader::NoteSilence()
+    {
+        const auto now = Now();
+        const bool inMessage = firstByteSeen_ || discarding_;
+        if (now - lastChunkTime_ >= MessageStallLimit)
+        {
+            if (inMessage)
+                ThrowFraming("RPC data did not arrive in time");
+            // The socket's own time-out would have ended this wait, had it not been cut in slices.
+            ThrowFraming("SSL Read failure.");
+        }
+        if (!firstByteSeen_ || discarding_)
+            return;
+        // A whole window without a byte is far slower than any link: no need to wait for the window
+        // that began with the last byte to end.
+        if (now - lastByteTime_ >= TrickleWindow)
+            trickles_ = true;
+        else
+            JudgePace(now, dropped_ + buffer_.size());
+        if (TricklesWhileOthersWait())
+            StartDiscarding(TrickleReason);
     }
 
     bool ControlChannelReader::TricklesWhileOthersWait() const
