@@ -306,7 +306,7 @@ namespace Vantorel::Core::Common::Rpc
         if (now - lastByteTime_ >= TrickleWindow)
             trickles_ = true;
         else
-            JudgePace(now, dropped_ + buffer_.size());
+            JudgePace(now, dropped_ + discarded_ + buffer_.size());
         if (TricklesWhileOthersWait())
             StartDiscarding(TrickleReason);
     }
