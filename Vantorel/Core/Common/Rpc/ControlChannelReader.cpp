@@ -197,6 +197,7 @@ namespace Vantorel::Core::Common::Rpc
         searchFrom_ = 0;
         firstByteSeen_ = false;
         trickles_ = false;
+        paceMarks_.clear();
         methodLimit_.reset();
         waited_ = std::chrono::milliseconds(0);
     }
@@ -265,27 +266,26 @@ namespace Vantorel::Core::Common::Rpc
     void ControlChannelReader::NoteArrival()
     {
         const auto now = Now();
-        const std::size_t received = dropped_ + discarded_ + buffer_.size();
         lastByteTime_ = now;
-        if (!firstByteSeen_)
-        {
-            firstByteSeen_ = true;
-            windowStart_ = now;
-            windowStartBytes_ = received;
-            return;
-        }
-        JudgePace(now, received);
+        firstByteSeen_ = true;
+        JudgePace(now, dropped_ + discarded_ + buffer_.size());
     }
 
     void ControlChannelReader::JudgePace(std::chrono::steady_clock::time_point now, std::size_t received)
     {
-        const auto elapsed = now - windowStart_;
+        if (paceMarks_.empty() || now - paceMarks_.back().time >= PaceMarkInterval)
+            paceMarks_.push_back(PaceMark{now, received});
+        while (paceMarks_.size() >= 2 && now - paceMarks_[1].time >= TrickleWindow)
+            paceMarks_.pop_front();
+        const PaceMark& windowStart = paceMarks_.front();
+        const auto elapsed = now - windowStart.time;
         if (elapsed < TrickleWindow)
+        {
+            trickles_ = false;
             return;
+        }
         const double seconds = std::chrono::duration<double>(elapsed).count();
-        trickles_ = static_cast<double>(received - windowStartBytes_) < seconds * TrickleBytesPerSecond;
-        windowStart_ = now;
-        windowStartBytes_ = received;
+        trickles_ = static_cast<double>(received - windowStart.received) < seconds * TrickleBytesPerSecond;
     }
 
     void ControlChannelReader::NoteSilence()
@@ -301,12 +301,7 @@ namespace Vantorel::Core::Common::Rpc
         }
         if (!firstByteSeen_ || discarding_)
             return;
-        // A whole window without a byte is far slower than any link: no need to wait for the window
-        // that began with the last byte to end.
-        if (now - lastByteTime_ >= TrickleWindow)
-            trickles_ = true;
-        else
-            JudgePace(now, dropped_ + discarded_ + buffer_.size());
+        JudgePace(now, dropped_ + discarded_ + buffer_.size());
         if (TricklesWhileOthersWait())
             StartDiscarding(TrickleReason);
     }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,8 +40,9 @@ namespace Vantorel::Core::Common::Rpc
     // A message that keeps arriving is read whole, however long it takes: a link of 256 kbit/s brings
     // the largest job in minutes. It ends when no byte of it arrives for a minute (the socket's own
     // time-out, ControlChannelReceiveTimeoutMilliseconds), or, while other readers wait for the memory
-    // it holds, when it arrives far slower than such a link: under TrickleBytesPerSecond over
-    // TrickleWindow.
+    // it holds, when it arrives far slower than such a link: under TrickleBytesPerSecond over the
+    // last TrickleWindow. A reader in slices judges this between them too, so a message that has
+    // stopped gives its memory up without a byte more.
     constexpr std::chrono::seconds MessageStallLimit{60};
     constexpr std::size_t SlowLinkBytesPerSecond = 256000 / 8;
     constexpr std::size_t TrickleBytesPerSecond = SlowLinkBytesPerSecond / 8;
@@ -156,7 +158,7 @@ namespace Vantorel::Core::Common::Rpc
         // After a slice of time without a byte: ends a stalled wait, and gives up the memory of a
         // message that has stopped or crawls while others wait for it.
         void NoteSilence();
-        // Judges the pace over the window once it is long enough, and begins the next window.
+        // Judges the pace over the last TrickleWindow, once the message is that old.
         void JudgePace(std::chrono::steady_clock::time_point now, std::size_t received);
         // Charges the budget for a message of messageBytes; the refusal's reason when it cannot.
         std::optional<std::string> Charge(std::size_t messageBytes, std::size_t limit);
@@ -183,9 +185,16 @@ namespace Vantorel::Core::Common::Rpc
         std::chrono::steady_clock::time_point lastByteTime_{};
         // When the last read brought bytes, or the wait for this message began.
         std::chrono::steady_clock::time_point lastChunkTime_{};
-        // The window over which the message's pace is measured: where it began, and what had arrived.
-        std::chrono::steady_clock::time_point windowStart_{};
-        std::size_t windowStartBytes_ = 0;
+        // What had arrived of the message when, at least PaceMarkInterval apart: the first is the
+        // latest at least TrickleWindow old, so the pace is measured over the last TrickleWindow (a
+        // dozen marks at most).
+        struct PaceMark
+        {
+            std::chrono::steady_clock::time_point time;
+            std::size_t received;
+        };
+        static constexpr std::chrono::seconds PaceMarkInterval{1};
+        std::deque<PaceMark> paceMarks_;
         bool trickles_ = false;
         // The message's method limit, once known.
         std::optional<std::size_t> methodLimit_;
