@@ -19,7 +19,7 @@ namespace Vantorel::Core::Common::Rpc
     // minute itself.
     constexpr int ControlChannelReceiveTimeoutMilliseconds = 60000;
     // How often a server's reader looks about while no byte arrives: a message that has stopped or
-    // crawls gives its memory up this soon after another starts to wait for it.
+    // crawls for TrickleWindow gives its memory up within a slice of another starting to wait for it.
     constexpr int ControlChannelReadSliceMilliseconds = 1000;
 
     // The largest message that carries no list (a login, a session check, most administration and
