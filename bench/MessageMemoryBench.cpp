@@ -204,6 +204,15 @@ namespace
             stream.Write(tail_.substr(at));
         }
 
+        // All but its last 1,000 bytes, then nothing.
+        void StallTo(Pal::Network::SslStream& stream) const
+        {
+            stream.Write(head_);
+            for (std::size_t block = 0; block < blocks_; ++block)
+                stream.Write(block_);
+            stream.Write(tail_.substr(0, tail_.size() - std::min<std::size_t>(1000, tail_.size())));
+        }
+
         std::size_t Size() const { return head_.size() + blocks_ * block_.size() + tail_.size(); }
 
     private:
@@ -694,25 +703,58 @@ namespace
         std::cout << std::endl;
     }
 
-    // Half a request, then nothing: the server ends the session a minute after the last byte.
+    // One user sends all but the end of the largest request the default budget accepts, then
+    // nothing; 5 s later another user sends an upload list, which waits for the memory the silent one
+    // holds. The server ends the silent session a minute after its last byte.
     void Stall()
     {
         Server server("");
-        const std::string list = UploadList(10000);
-        Session session("bench0");
-        session.Stream().Write(list.substr(0, list.size() / 2));
-        const auto start = Clock::now();
-        std::string outcome;
+        const std::size_t capacity = Common::Rpc::MessageMemoryBudget::DefaultCapacityFor(Pal::GetUsableMemoryBytes());
+        const LargestRequest stalled(capacity / Common::Rpc::MessageMemoryPerByte - MiB);
+        std::atomic<bool> sent{false};
+        Clock::time_point lastByte{};
+        std::string stalledOutcome;
+        std::thread staller([&] {
+            try
+            {
+                Session session("bench1");
+                stalled.StallTo(session.Stream());
+                lastByte = Clock::now();
+                sent = true;
+                stalledOutcome = Outline(session.ReadAnswer());
+            }
+            catch (const std::exception& exception)
+            {
+                stalledOutcome = std::string("connection ended (") + exception.what() + ")";
+            }
+            sent = true;
+            stalledOutcome += " after " +
+                              std::to_string(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - lastByte).count()) +
+                              " s";
+        });
+        while (!sent)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        const std::string list = UploadList(100000);
+        const auto listSent = Clock::now();
+        std::string listOutcome;
         try
         {
-            outcome = Outline(session.ReadAnswer());
+            Session other("bench2");
+            other.Stream().Write(list);
+            listOutcome = Outline(other.ReadAnswer());
+            other.Close();
         }
         catch (const std::exception& exception)
         {
-            outcome = std::string("connection ended (") + exception.what() + ")";
+            listOutcome = std::string("failed: ") + exception.what();
         }
-        std::cout << "Stall: half of a request, then nothing: " << outcome << " after "
-                  << std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count() << " s\n"
+        const auto took = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - listSent).count();
+        staller.join();
+        std::cout << "Stall: one user sends " << stalled.Size() / 1000000
+                  << " MB of a request, all but its last 1,000 bytes, then nothing; 5 s later another user's upload "
+                  << "list of 100,000 files (" << list.size() / 1000000 << " MB): " << listOutcome << " after " << took
+                  << " s; the silent request: " << stalledOutcome << "\n"
                   << std::endl;
     }
 

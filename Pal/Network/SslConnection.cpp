@@ -22,15 +22,18 @@ namespace Pal::Network
             return (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) && callErrno == EINTR;
         }
 
-        // Makes the call until it is not interrupted by a signal; its last result.
+        // Makes the call until it is not interrupted by a signal; its last result, and the errno it
+        // left when lastErrno is given.
         template <typename Call>
-        int RetryInterrupted(SSL* handle, Call&& call)
+        int RetryInterrupted(SSL* handle, Call&& call, int* lastErrno = nullptr)
         {
             for (;;)
             {
                 errno = 0;
                 const int result = call();
                 const int callErrno = errno;
+                if (lastErrno != nullptr)
+                    *lastErrno = callErrno;
                 if (result > 0 || !InterruptedBySignal(handle, result, callErrno))
                     return result;
                 ClearOpenSslErrors();
@@ -147,6 +150,32 @@ namespace Pal::Network
         const int result = RetryInterrupted(handle, [&] { return SSL_read(handle, buffer, size); });
         if (result < 0)
         {
+            LogOpenSslFailure("SSL_read");
+            throw SslStreamException("SSL Read failure.");
+        }
+        return result;
+    }
+
+    std::optional<int> SslConnection::ReadUnlessTimedOut(void* buffer, int size)
+    {
+        CheckValid();
+        if (buffer == nullptr)
+            throw SslStreamException("Null pointer.");
+        if (size <= 0)
+            throw SslStreamException("Buffer size cannot be less than or equal to zero.");
+        ClearOpenSslErrors();
+        int callErrno = 0;
+        const int result = RetryInterrupted(handle, [&] { return SSL_read(handle, buffer, size); }, &callErrno);
+        if (result < 0)
+        {
+            // The socket's time-out ran out: OpenSSL keeps a record begun in its own buffer and reads
+            // on at the next call, as it does on a non-blocking socket.
+            if (SSL_get_error(handle, result) == SSL_ERROR_WANT_READ &&
+                (callErrno == EAGAIN || callErrno == EWOULDBLOCK))
+            {
+                ClearOpenSslErrors();
+                return std::nullopt;
+            }
             LogOpenSslFailure("SSL_read");
             throw SslStreamException("SSL Read failure.");
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 struct ssl_st;
 typedef struct ssl_st SSL;
@@ -38,6 +39,9 @@ namespace Pal::Network
         // One TLS read: 1 to size bytes, or 0 when the peer has ended the connection. A failure,
         // the socket's receive time-out included, throws "SSL Read failure.".
         int Read(void* buffer, int size);
+        // The same, but nothing when the socket's receive time-out runs out first; the read may then
+        // be made again and goes on where this one stopped.
+        std::optional<int> ReadUnlessTimedOut(void* buffer, int size);
         // One TLS write of at most 16,384 bytes, all of it or a failure ("SSL write error.").
         int Write(const void* data, int length);
 

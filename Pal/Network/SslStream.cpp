@@ -163,6 +163,22 @@ namespace Pal::Network
         return std::string(readBuffer.data(), static_cast<std::size_t>(count));
     }
 
+    std::optional<std::string> SslStream::ReadUnlessTimedOut()
+    {
+        CheckConnected();
+        const std::optional<int> count =
+            connection.ReadUnlessTimedOut(readBuffer.data(), static_cast<int>(readBuffer.size()));
+        if (!count)
+            return std::nullopt;
+        return std::string(readBuffer.data(), static_cast<std::size_t>(*count));
+    }
+
+    void SslStream::SetReceiveTimeout(int milliseconds)
+    {
+        CheckValidAndConnected();
+        socket->SetReceiveTimeout(milliseconds);
+    }
+
     int SslStream::Read(void* buffer, int size)
     {
         CheckConnected();

@@ -54,6 +54,10 @@ namespace Pal::Network
         // empty string when the peer has ended the connection.
         std::string Read();
         int Read(void* buffer, int size);
+        // The same one read, but nothing when the socket's receive time-out (SetReceiveTimeout) runs
+        // out first: a caller that reads in short slices looks about between them.
+        std::optional<std::string> ReadUnlessTimedOut();
+        void SetReceiveTimeout(int milliseconds);
 
         // The whole text in consecutive TLS writes of at most 16,384 bytes each. An empty text
         // writes and checks nothing.

@@ -197,6 +197,7 @@ namespace Vantorel::Core::Common::Rpc
         searchFrom_ = 0;
         firstByteSeen_ = false;
         trickles_ = false;
+        paceMarks_.clear();
         methodLimit_.reset();
         waited_ = std::chrono::milliseconds(0);
     }
@@ -209,6 +210,7 @@ namespace Vantorel::Core::Common::Rpc
 
     std::string ControlChannelReader::ReadMessageOrThrow()
     {
+        lastChunkTime_ = Now();
         for (;;)
         {
             if (discarding_)
@@ -231,9 +233,16 @@ namespace Vantorel::Core::Common::Rpc
                 }
             }
 
-            const std::string chunk = chunkReader_();
+            const std::optional<std::string> read = chunkReader_();
+            if (!read)
+            {
+                NoteSilence();
+                continue;
+            }
+            const std::string& chunk = *read;
             if (chunk.empty())
                 ThrowFraming("Could not read string from remote connection.");
+            lastChunkTime_ = Now();
             // A stall is measured from the message's last byte: an idle session between messages
             // waits as long as it likes.
             if (firstByteSeen_ && Now() - lastByteTime_ > MessageStallLimit)
@@ -257,22 +266,44 @@ namespace Vantorel::Core::Common::Rpc
     void ControlChannelReader::NoteArrival()
     {
         const auto now = Now();
-        const std::size_t received = dropped_ + discarded_ + buffer_.size();
         lastByteTime_ = now;
-        if (!firstByteSeen_)
+        firstByteSeen_ = true;
+        JudgePace(now, dropped_ + discarded_ + buffer_.size());
+    }
+
+    void ControlChannelReader::JudgePace(std::chrono::steady_clock::time_point now, std::size_t received)
+    {
+        if (paceMarks_.empty() || now - paceMarks_.back().time >= PaceMarkInterval)
+            paceMarks_.push_back(PaceMark{now, received});
+        while (paceMarks_.size() >= 2 && now - paceMarks_[1].time >= TrickleWindow)
+            paceMarks_.pop_front();
+        const PaceMark& windowStart = paceMarks_.front();
+        const auto elapsed = now - windowStart.time;
+        if (elapsed < TrickleWindow)
         {
-            firstByteSeen_ = true;
-            windowStart_ = now;
-            windowStartBytes_ = received;
+            trickles_ = false;
             return;
         }
-        const auto elapsed = now - windowStart_;
-        if (elapsed < TrickleWindow)
-            return;
         const double seconds = std::chrono::duration<double>(elapsed).count();
-        trickles_ = static_cast<double>(received - windowStartBytes_) < seconds * TrickleBytesPerSecond;
-        windowStart_ = now;
-        windowStartBytes_ = received;
+        trickles_ = static_cast<double>(received - windowStart.received) < seconds * TrickleBytesPerSecond;
+    }
+
+    void ControlChannelReader::NoteSilence()
+    {
+        const auto now = Now();
+        const bool inMessage = firstByteSeen_ || discarding_;
+        if (now - lastChunkTime_ >= MessageStallLimit)
+        {
+            if (inMessage)
+                ThrowFraming("RPC data did not arrive in time");
+            // The socket's own time-out would have ended this wait, had it not been cut in slices.
+            ThrowFraming("SSL Read failure.");
+        }
+        if (!firstByteSeen_ || discarding_)
+            return;
+        JudgePace(now, dropped_ + discarded_ + buffer_.size());
+        if (TricklesWhileOthersWait())
+            StartDiscarding(TrickleReason);
     }
 
     bool ControlChannelReader::TricklesWhileOthersWait() const

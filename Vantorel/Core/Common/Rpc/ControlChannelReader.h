@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,7 +15,12 @@ namespace Vantorel::Core::Common::Rpc
 {
     // The receive time-out of every control-channel socket, client and server: a response, or a
     // session's next request, that does not arrive within it fails the read with "SSL Read failure.".
+    // The server reads in slices of ControlChannelReadSliceMilliseconds and its reader keeps the
+    // minute itself.
     constexpr int ControlChannelReceiveTimeoutMilliseconds = 60000;
+    // How often a server's reader looks about while no byte arrives: a message that has stopped or
+    // crawls for TrickleWindow gives its memory up within a slice of another starting to wait for it.
+    constexpr int ControlChannelReadSliceMilliseconds = 1000;
 
     // The largest message that carries no list (a login, a session check, most administration and
     // their answers): a few hundred bytes, or a few paths and texts of their own limits
@@ -34,8 +40,9 @@ namespace Vantorel::Core::Common::Rpc
     // A message that keeps arriving is read whole, however long it takes: a link of 256 kbit/s brings
     // the largest job in minutes. It ends when no byte of it arrives for a minute (the socket's own
     // time-out, ControlChannelReceiveTimeoutMilliseconds), or, while other readers wait for the memory
-    // it holds, when it arrives far slower than such a link: under TrickleBytesPerSecond over
-    // TrickleWindow.
+    // it holds, when it arrives far slower than such a link: under TrickleBytesPerSecond over the
+    // last TrickleWindow. A reader in slices judges this between them too, so a message that has
+    // stopped gives its memory up without a byte more.
     constexpr std::chrono::seconds MessageStallLimit{60};
     constexpr std::size_t SlowLinkBytesPerSecond = 256000 / 8;
     constexpr std::size_t TrickleBytesPerSecond = SlowLinkBytesPerSecond / 8;
@@ -71,8 +78,10 @@ namespace Vantorel::Core::Common::Rpc
     class ControlChannelReader
     {
     public:
-        // One read from the stream: at most one TLS record; the empty text when the peer has closed.
-        using ChunkReader = std::function<std::string()>;
+        // One read from the stream: at most one TLS record; the empty text when the peer has closed;
+        // nothing when a slice of time passed without a byte (the reader then judges the pace of the
+        // message being read, and ends the wait for one after ControlChannelReceiveTimeoutMilliseconds).
+        using ChunkReader = std::function<std::optional<std::string>()>;
 
         // Names the method of the message being read (the first element below "request" or
         // "response") and answers the most bytes that such a message may hold.
@@ -93,7 +102,9 @@ namespace Vantorel::Core::Common::Rpc
         // when the peer closes first, "Erroneous RPC data read" when the bytes do not begin a
         // message, and a size-limit text when the message grows beyond the limit before it ends;
         // failures of the chunk reader pass through unchanged. A message of which no byte arrived
-        // for MessageStallLimit throws "RPC data did not arrive in time". A message that the memory
+        // for MessageStallLimit throws "RPC data did not arrive in time"; when the chunk reader
+        // reads in slices, a wait of as long for a message's first byte throws "SSL Read failure.",
+        // as the socket's time-out would. A message that the memory
         // budget could never hold, that found no room in it, or that trickled in while others waited
         // for the memory it held is read to its end without being kept and throws
         // MessageRefusedException with the reason. The charge of the message read before is given
@@ -144,6 +155,11 @@ namespace Vantorel::Core::Common::Rpc
         std::chrono::steady_clock::time_point Now() const;
         // Notes when the message's last bytes arrived and how fast it arrives.
         void NoteArrival();
+        // After a slice of time without a byte: ends a stalled wait, and gives up the memory of a
+        // message that has stopped or crawls while others wait for it.
+        void NoteSilence();
+        // Judges the pace over the last TrickleWindow, once the message is that old.
+        void JudgePace(std::chrono::steady_clock::time_point now, std::size_t received);
         // Charges the budget for a message of messageBytes; the refusal's reason when it cannot.
         std::optional<std::string> Charge(std::size_t messageBytes, std::size_t limit);
         void Grow(std::size_t needed);
@@ -167,9 +183,18 @@ namespace Vantorel::Core::Common::Rpc
         std::size_t searchFrom_ = 0;
         bool firstByteSeen_ = false;
         std::chrono::steady_clock::time_point lastByteTime_{};
-        // The window over which the message's pace is measured: where it began, and what had arrived.
-        std::chrono::steady_clock::time_point windowStart_{};
-        std::size_t windowStartBytes_ = 0;
+        // When the last read brought bytes, or the wait for this message began.
+        std::chrono::steady_clock::time_point lastChunkTime_{};
+        // What had arrived of the message when, at least PaceMarkInterval apart: the first is the
+        // latest at least TrickleWindow old, so the pace is measured over the last TrickleWindow (a
+        // dozen marks at most).
+        struct PaceMark
+        {
+            std::chrono::steady_clock::time_point time;
+            std::size_t received;
+        };
+        static constexpr std::chrono::seconds PaceMarkInterval{1};
+        std::deque<PaceMark> paceMarks_;
         bool trickles_ = false;
         // The message's method limit, once known.
         std::optional<std::size_t> methodLimit_;

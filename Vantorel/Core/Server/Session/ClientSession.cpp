@@ -76,9 +76,13 @@ namespace Vantorel::Core::Server::Session
         stream_ = tls.Accept(socket, Common::Rpc::ControlChannelReceiveTimeoutMilliseconds);
         if (startProgress_)
             startProgress_(StartStep::Secured);
+        // Read in short slices, so that a request that has stopped arriving can give its memory up to
+        // others between them; the reader keeps the minute of the socket's time-out itself.
+        stream_->SetReceiveTimeout(Common::Rpc::ControlChannelReadSliceMilliseconds);
         Pal::Network::SslStream* const stream = stream_.get();
         rpc_ = std::make_unique<Common::Rpc::RpcSession>(
-            [stream]() { return stream->Read(); }, [stream](const std::string& text) { stream->Write(text); },
+            [stream]() { return stream->ReadUnlessTimedOut(); },
+            [stream](const std::string& text) { stream->Write(text); },
             Common::Rpc::MessageLimit, messageMemory_);
 
         bool authenticated = false;

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -251,6 +252,42 @@ namespace
     {
         StreamPair pair = MakeStreamPair(1000);
         EXPECT_EQ("SSL Read failure.", StreamFailure([&] { pair.server->Read(); }));
+    }
+
+    TEST_F(TlsStreamTest, ReadInSlicesGivesNothingWhileSilentAndThenEveryByteInOrder)
+    {
+        StreamPair pair = MakeStreamPair();
+        pair.server->SetReceiveTimeout(20);
+        EXPECT_EQ(std::nullopt, pair.server->ReadUnlessTimedOut());
+        EXPECT_EQ(std::nullopt, pair.server->ReadUnlessTimedOut());
+
+        // Records that arrive while slices run out are read whole and in order.
+        const std::string message = Pattern(200000);
+        auto writes = std::async(std::launch::async, [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            pair.client->Write(message);
+        });
+        std::string received;
+        int emptySlices = 0;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (received.size() < message.size() && std::chrono::steady_clock::now() < limit)
+        {
+            const std::optional<std::string> piece = pair.server->ReadUnlessTimedOut();
+            if (!piece)
+                ++emptySlices;
+            else
+            {
+                ASSERT_FALSE(piece->empty());
+                received += *piece;
+            }
+        }
+        writes.get();
+        EXPECT_EQ(message, received);
+        EXPECT_GE(emptySlices, 1);
+
+        // The peer's end is still told apart from a slice that ran out.
+        pair.client->Close();
+        EXPECT_EQ(std::optional<std::string>(std::string()), pair.server->ReadUnlessTimedOut());
     }
 
     TEST_F(TlsStreamTest, PeerThatDropsTheConnectionMidWriteFailsTheWrite)

@@ -10,7 +10,10 @@
 #include <tinyxml2.h>
 
 #include <algorithm>
+#include <functional>
 #include <future>
+#include <mutex>
+#include <optional>
 #include <thread>
 #include <string>
 #include <vector>
@@ -441,22 +444,35 @@ namespace
     }
 
     // Hands out a request of the given size in TLS records, advancing a clock by the time each record
-    // takes at the given rate; the records are made as they are read.
+    // takes at the given rate, as a server's socket read in slices does: a read that would wait longer
+    // than a slice gives nothing after the slice.
     class PacedRequest
     {
     public:
-        PacedRequest(std::size_t size, double bitsPerSecond, std::chrono::steady_clock::time_point& now)
-            : records_(RequestInRecords("upload", size)), bitsPerSecond_(bitsPerSecond), now_(now)
+        using Duration = std::chrono::steady_clock::duration;
+
+        PacedRequest(std::size_t size, double bitsPerSecond, std::chrono::steady_clock::time_point& now,
+                     Duration slice = std::chrono::milliseconds(100))
+            : records_(RequestInRecords("upload", size)), bitsPerSecond_(bitsPerSecond), now_(now), slice_(slice)
         {
         }
 
-        std::string operator()()
+        std::optional<std::string> operator()()
         {
             if (next_ >= records_.size())
                 return std::string();
-            const std::string& record = records_[next_++];
-            now_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            const std::string& record = records_[next_];
+            const auto takes = std::chrono::duration_cast<Duration>(
                 std::chrono::duration<double>(8.0 * record.size() / bitsPerSecond_));
+            if (takes - waited_ > slice_)
+            {
+                waited_ += slice_;
+                now_ += slice_;
+                return std::nullopt;
+            }
+            now_ += takes - waited_;
+            waited_ = Duration::zero();
+            ++next_;
             return record;
         }
 
@@ -466,6 +482,8 @@ namespace
         std::vector<std::string> records_;
         double bitsPerSecond_;
         std::chrono::steady_clock::time_point& now_;
+        Duration slice_;
+        Duration waited_ = Duration::zero();
         std::size_t next_ = 0;
     };
 
@@ -726,5 +744,167 @@ namespace
         carol.Release();
         ASSERT_TRUE(Finishes(bobWaits));
         EXPECT_EQ(MessageMemoryHolder::Outcome::Charged, bobWaits.get());
+    }
+}
+
+namespace
+{
+    using namespace ChannelTests;
+    using Vantorel::Core::Common::Rpc::ControlChannelReader;
+    using Vantorel::Core::Common::Rpc::MessageMemoryBudget;
+    using Vantorel::Core::Common::Rpc::MessageMemoryHolder;
+
+    // A stream read in slices: hands out its pieces, then nothing at every read (a slice without a
+    // byte) until more is pushed. The clock advances by a slice at each empty read while clockRuns
+    // says so; otherwise the read takes a millisecond of real time.
+    class SlicedChunks
+    {
+    public:
+        SlicedChunks(std::vector<std::string> pieces, std::chrono::steady_clock::time_point& now,
+                     std::function<bool()> clockRuns)
+            : pieces_(std::move(pieces)), now_(now), clockRuns_(std::move(clockRuns))
+        {
+        }
+
+        std::optional<std::string> operator()()
+        {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (next_ < pieces_.size())
+                    return pieces_[next_++];
+            }
+            if (clockRuns_())
+                now_ += std::chrono::seconds(1);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return std::nullopt;
+        }
+
+        void Push(std::string piece)
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            pieces_.push_back(std::move(piece));
+        }
+
+    private:
+        std::mutex mutex_;
+        std::vector<std::string> pieces_;
+        std::size_t next_ = 0;
+        std::chrono::steady_clock::time_point& now_;
+        std::function<bool()> clockRuns_;
+    };
+
+    // The refusal's reason or the failure's text.
+    std::string OutcomeOf(ControlChannelReader& reader)
+    {
+        try
+        {
+            reader.ReadMessage();
+        }
+        catch (const std::exception& failure)
+        {
+            return failure.what();
+        }
+        return "read";
+    }
+
+    TEST(ControlChannelReaderTest, SilenceBetweenSlicesEndsAStalledMessageAndAnIdleWaitAfterAMinute)
+    {
+        using namespace std::chrono;
+        const std::string document = Request("getCapacity");
+        struct Case
+        {
+            std::string name;
+            std::vector<std::string> before; // what arrives before the silence
+            std::size_t sentOfDocument;
+            seconds silence;
+            std::string failure; // empty: the message is read once its rest arrives
+        };
+        const std::vector<Case> cases{
+            {"half a message, then a pause", {document.substr(0, 20)}, 20, seconds(59), ""},
+            {"half a message, then nothing", {document.substr(0, 20)}, 20, seconds(60), "RPC data did not arrive in time"},
+            {"a pause between messages", {"\n"}, 0, seconds(59), ""},
+            {"nothing between messages", {}, 0, seconds(60), "SSL Read failure."},
+        };
+        for (const Case& test : cases)
+        {
+            SCOPED_TRACE(test.name);
+            steady_clock::time_point now{};
+            std::vector<std::string> script = test.before;
+            std::size_t silentReads = 0;
+            std::size_t next = 0;
+            ControlChannelReader reader([&]() -> std::optional<std::string> {
+                if (next < script.size())
+                    return script[next++];
+                if (silentReads < static_cast<std::size_t>(test.silence.count()))
+                {
+                    ++silentReads;
+                    now += seconds(1);
+                    return std::nullopt;
+                }
+                if (!test.failure.empty())
+                    ADD_FAILURE() << "read on after the silence";
+                script.push_back(document.substr(test.sentOfDocument));
+                return script[next++];
+            });
+            reader.SetClock([&now]() { return now; });
+            if (test.failure.empty())
+                EXPECT_EQ(document, reader.ReadMessage());
+            else
+                EXPECT_EQ(test.failure, ReadFailure(reader));
+        }
+    }
+
+    TEST(ControlChannelReaderTest, StoppedMessageGivesItsMemoryUpBetweenSlicesAndAnotherAccountsIsRead)
+    {
+        using namespace std::chrono;
+        for (const bool restArrives : {true, false})
+        {
+            SCOPED_TRACE(restArrives ? "its rest arrives later" : "nothing more arrives");
+            MessageMemoryBudget budget(MessageMemoryBudget::CostOf(400000));
+            // Alice sends all but the end of her request at once, then nothing: she holds the whole
+            // budget. Her time passes while someone waits for the memory she holds, and once she is left to
+            // stall.
+            const std::vector<std::string> records = RequestInRecords("upload", 300000);
+            steady_clock::time_point aliceNow{};
+            std::atomic<bool> leftToStall{false};
+            SlicedChunks aliceChunks(std::vector<std::string>(records.begin(), records.end() - 1), aliceNow,
+                                     [&] { return (budget.Waiting() > 0 && budget.ChargedTo("alice") > 0) || leftToStall; });
+            ControlChannelReader alice([&]() { return aliceChunks(); });
+            alice.SetClock([&aliceNow]() { return aliceNow; });
+            alice.SetMemoryBudget(&budget, "alice");
+            auto aliceReads = std::async(std::launch::async, [&] { return OutcomeOf(alice); });
+            const auto limit = steady_clock::now() + WaitLimit;
+            while (budget.ChargedTo("alice") < MessageMemoryBudget::CostOf(250000) && steady_clock::now() < limit)
+                std::this_thread::yield();
+            ASSERT_GE(budget.ChargedTo("alice"), MessageMemoryBudget::CostOf(250000));
+
+            // Bob's request needs more than is left; he waits, and Alice, silent, gives way between
+            // two slices without another byte of hers.
+            const std::vector<std::string> bobsRecords = RequestInRecords("upload", 200000);
+            ControlChannelReader bob{ScriptedChunks(bobsRecords)};
+            bob.SetMemoryBudget(&budget, "bob");
+            auto bobReads = std::async(std::launch::async, [&] { return bob.ReadMessage(); });
+            ASSERT_TRUE(Finishes(bobReads));
+            EXPECT_EQ(Total(bobsRecords), bobReads.get().size());
+            EXPECT_EQ(0u, budget.ChargedTo("alice"));
+            EXPECT_GE(budget.ChargedTo("bob"), MessageMemoryBudget::CostOf(200000));
+            EXPECT_LE(budget.PeakCharged(), budget.Capacity());
+            // Within a window of silence of hers, not at her next byte.
+            EXPECT_LE(aliceNow - steady_clock::time_point{}, seconds(12));
+
+            // Alice's session is told why once her request ends, or ends a minute after her last byte.
+            if (restArrives)
+                aliceChunks.Push(records.back());
+            else
+                leftToStall = true;
+            ASSERT_TRUE(Finishes(aliceReads));
+            const std::string outcome = aliceReads.get();
+            if (restArrives)
+                EXPECT_NE(std::string::npos, outcome.find("arrived too slowly")) << outcome;
+            else
+                EXPECT_EQ("RPC data did not arrive in time", outcome);
+            EXPECT_LE(aliceNow - steady_clock::time_point{}, seconds(61));
+        }
     }
 }
