@@ -1,49 +1,19 @@
 #include "Vantorel/Core/Server/PendingConnections.h"
 
 #include "Pal/Logging/Logging.h"
+#include "Pal/Network/ReadinessWatch.h"
 #include "Pal/Network/Socket.h"
 #include "Pal/Network/SocketShutdownHandle.h"
-#include "Pal/RuntimeException.h"
-#include "Pal/SystemUtilities.h"
 #include "Pal/Threading/CurrentThread.h"
 
-#include <sys/epoll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <array>
-#include <cerrno>
 #include <exception>
-#include <limits>
 #include <utility>
 
 namespace Vantorel::Core::Server
 {
     namespace
     {
-        constexpr std::uint64_t WakeMark = std::numeric_limits<std::uint64_t>::max();
-
-        enum class Arrival
-        {
-            Bytes,
-            Ended,
-            Nothing
-        };
-
-        // Whether the peer has sent something, closed, or neither yet; reads nothing.
-        Arrival PeekArrival(int descriptor)
-        {
-            char byte = 0;
-            const ssize_t received = ::recv(descriptor, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-            if (received > 0)
-                return Arrival::Bytes;
-            if (received == 0)
-                return Arrival::Ended;
-            return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? Arrival::Nothing : Arrival::Ended;
-        }
-
         int MillisecondsUntil(PendingConnections::Clock::time_point when, PendingConnections::Clock::time_point now)
         {
             if (when == PendingConnections::Clock::time_point::max())
@@ -68,81 +38,6 @@ namespace Vantorel::Core::Server
             }
         }
     }
-
-    // The descriptors of the silent connections, watched for their first bytes, and an event that
-    // wakes the watch thread.
-    class PendingConnections::Watcher
-    {
-    public:
-        Watcher() : poll_(::epoll_create1(EPOLL_CLOEXEC)), wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
-        {
-            if (poll_ < 0 || wake_ < 0)
-            {
-                const int error = errno;
-                Close();
-                Pal::Throw("Cannot watch waiting connections: ", Pal::GetSystemErrorMessage(error));
-            }
-            if (!Add(wake_, WakeMark))
-            {
-                const int error = errno;
-                Close();
-                Pal::Throw("Cannot watch waiting connections: ", Pal::GetSystemErrorMessage(error));
-            }
-        }
-        ~Watcher() { Close(); }
-        Watcher(const Watcher&) = delete;
-        Watcher& operator=(const Watcher&) = delete;
-
-        bool Add(int descriptor, std::uint64_t id)
-        {
-            epoll_event event{};
-            event.events = EPOLLIN | EPOLLRDHUP;
-            event.data.u64 = id;
-            return ::epoll_ctl(poll_, EPOLL_CTL_ADD, descriptor, &event) == 0;
-        }
-
-        void Remove(int descriptor) { ::epoll_ctl(poll_, EPOLL_CTL_DEL, descriptor, nullptr); }
-
-        void Wake()
-        {
-            const std::uint64_t one = 1;
-            static_cast<void>(::write(wake_, &one, sizeof(one)));
-        }
-
-        // Waits up to the time-out (negative: without limit); the identifiers of the descriptors
-        // that became ready.
-        std::vector<std::uint64_t> Wait(int timeoutMilliseconds)
-        {
-            std::array<epoll_event, 256> events{};
-            const int ready = ::epoll_wait(poll_, events.data(), static_cast<int>(events.size()), timeoutMilliseconds);
-            std::vector<std::uint64_t> ids;
-            for (int index = 0; index < ready; ++index)
-            {
-                if (events[static_cast<std::size_t>(index)].data.u64 == WakeMark)
-                {
-                    std::uint64_t count = 0;
-                    static_cast<void>(::read(wake_, &count, sizeof(count)));
-                }
-                else
-                    ids.push_back(events[static_cast<std::size_t>(index)].data.u64);
-            }
-            return ids;
-        }
-
-    private:
-        void Close()
-        {
-            if (poll_ >= 0)
-                ::close(poll_);
-            if (wake_ >= 0)
-                ::close(wake_);
-            poll_ = -1;
-            wake_ = -1;
-        }
-
-        int poll_;
-        int wake_;
-    };
 
     struct PendingConnections::Entry
     {
@@ -180,7 +75,7 @@ namespace Vantorel::Core::Server
         , perAddressLimit_(perAddressLimit)
         , timeLimit_(timeLimit)
         , standing_(standing ? std::move(standing) : std::make_shared<AddressStanding>())
-        , watcher_(std::make_unique<Watcher>())
+        , watcher_(std::make_unique<Pal::Network::ReadinessWatch>())
     {
     }
 
@@ -201,7 +96,8 @@ namespace Vantorel::Core::Server
         if (tcpSocket != nullptr)
             entry->descriptor = tcpSocket->GetDescriptor();
         // A client's first bytes often arrive with its connection.
-        const bool silent = tcpSocket != nullptr && PeekArrival(entry->descriptor) == Arrival::Nothing;
+        const bool silent = tcpSocket != nullptr
+            && Pal::Network::PeekSocketArrival(entry->descriptor) == Pal::Network::SocketArrival::Nothing;
 
         std::lock_guard<std::mutex> lock(mutex_);
         ReapFinishedTasksLocked();
@@ -528,10 +424,10 @@ namespace Vantorel::Core::Server
                 if (found == entries_.end() || found->second->place != Entry::Place::Silent)
                     continue;
                 Entry& entry = *found->second;
-                const Arrival arrival = PeekArrival(entry.descriptor);
-                if (arrival == Arrival::Bytes)
+                const Pal::Network::SocketArrival arrival = Pal::Network::PeekSocketArrival(entry.descriptor);
+                if (arrival == Pal::Network::SocketArrival::Bytes)
                     PromoteLocked(entry, woken);
-                else if (arrival == Arrival::Ended)
+                else if (arrival == Pal::Network::SocketArrival::Ended)
                     DropSilentLocked(entry, woken, true);
             }
         }

@@ -17,6 +17,7 @@
 
 namespace Pal::Network
 {
+    class ReadinessWatch;
     class Socket;
     class SocketShutdownHandle;
 }
@@ -145,7 +146,6 @@ namespace Vantorel::Core::Server
 
     private:
         struct Entry;
-        class Watcher;
 
         // Places a newcomer among the silent, or among the working once it has bytes (or no TCP
         // socket); false when it is refused.
@@ -193,7 +193,7 @@ namespace Vantorel::Core::Server
         std::vector<std::future<void>> tasks_;
         std::uint64_t nextId_ = 0;
         bool closed_ = false;
-        const std::unique_ptr<Watcher> watcher_; // the silent connections' descriptors
+        const std::unique_ptr<Pal::Network::ReadinessWatch> watcher_; // the silent connections' descriptors
         bool watching_ = false;
         // When the watch thread wakes by itself: the earliest deadline it knows of (max: none;
         // min: it is awake or woken).
