@@ -139,13 +139,18 @@ namespace Pal::Network
         }
     }
 
-    int SslConnection::Read(void* buffer, int size)
+    void SslConnection::CheckReadArguments(const void* buffer, int size) const
     {
         CheckValid();
         if (buffer == nullptr)
             throw SslStreamException("Null pointer.");
         if (size <= 0)
             throw SslStreamException("Buffer size cannot be less than or equal to zero.");
+    }
+
+    int SslConnection::Read(void* buffer, int size)
+    {
+        CheckReadArguments(buffer, size);
         ClearOpenSslErrors();
         const int result = RetryInterrupted(handle, [&] { return SSL_read(handle, buffer, size); });
         if (result < 0)
@@ -158,11 +163,7 @@ namespace Pal::Network
 
     std::optional<int> SslConnection::ReadUnlessTimedOut(void* buffer, int size)
     {
-        CheckValid();
-        if (buffer == nullptr)
-            throw SslStreamException("Null pointer.");
-        if (size <= 0)
-            throw SslStreamException("Buffer size cannot be less than or equal to zero.");
+        CheckReadArguments(buffer, size);
         ClearOpenSslErrors();
         int callErrno = 0;
         const int result = RetryInterrupted(handle, [&] { return SSL_read(handle, buffer, size); }, &callErrno);

@@ -54,6 +54,8 @@ namespace Pal::Network
         std::int32_t GetMode() const { return mode; }
 
     private:
+        void CheckReadArguments(const void* buffer, int size) const;
+
         void Free() noexcept;
 
         SSL* handle = nullptr;
