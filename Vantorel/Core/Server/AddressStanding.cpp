@@ -126,7 +126,8 @@ namespace Vantorel::Core::Server
     {
         std::lock_guard<std::mutex> lock(mutex_);
         FadeLocked(now);
-        const std::uint32_t raised = std::min<std::uint32_t>(MaximumPenalty, PenaltyLocked(key) + amount);
+        const std::uint32_t penalty = PenaltyLocked(key);
+        const std::uint32_t raised = amount >= MaximumPenalty - penalty ? MaximumPenalty : penalty + amount;
         for (std::size_t row = 0; row < Rows; ++row)
         {
             std::uint16_t& counter = counters_[IndexOf(key, row)];

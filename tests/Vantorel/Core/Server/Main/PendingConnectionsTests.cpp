@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <future>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -334,5 +335,17 @@ namespace
         // Each record draws its own key: the same address lands elsewhere.
         AddressStanding other;
         EXPECT_NE(standing.KeyOf("10.0.0.1").hash, other.KeyOf("10.0.0.1").hash);
+    }
+
+    TEST(AddressStandingTest, APenaltyStopsAtItsMaximumHoweverLargeTheWaste)
+    {
+        AddressStanding standing;
+        const Clock::time_point now = Clock::now();
+        const AddressStanding::Key key = standing.KeyOf("10.0.0.1");
+        standing.AddWaste(key, now, 5);
+        standing.AddWaste(key, now, std::numeric_limits<std::uint32_t>::max());
+        EXPECT_EQ(AddressStanding::MaximumPenalty, standing.PenaltyOf(key, now));
+        standing.AddWaste(key, now, std::numeric_limits<std::uint32_t>::max());
+        EXPECT_EQ(AddressStanding::MaximumPenalty, standing.PenaltyOf(key, now));
     }
 }
