@@ -10,8 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Pal::Network
@@ -131,17 +131,15 @@ namespace Vantorel::Core::Server
                           const Pal::Network::WakeupEvent& wakeup, const ReadyListenerHandler& onReady,
                           const char* failurePrefix);
 
-    // While running: waits in short steps for a UDT connection and hands the accepted socket to the
-    // handler (the acceptor logs the handler's failures and closes what it leaves behind). The
-    // listening socket is released with the acceptor at the end. A failure of the wait itself ends the
-    // loop with it.
     // Opens the port again (ListenUdpDataPortWhenFree); throws when it cannot.
     using UdtPortOpener = std::function<Pal::Network::UdtSocket()>;
-    // Accepts until running is cleared, at most UdtAcceptBurst at once and UdtAcceptsPerSecond on
-    // average (UdtAcceptPace). Once the port holds no connection for a while, freed heap memory goes
-    // back to the system; with an opener, a port that has admitted connections and then held none
-    // for idleDelay is closed and opened again (EmptyUdtPortUpkeep). A failed reopening is tried
-    // again after each wait.
+    // While running: waits in short steps for a UDT connection and hands the accepted socket to the
+    // handler (the acceptor logs the handler's failures and closes what it leaves behind), at most
+    // UdtAcceptBurst at once and UdtAcceptsPerSecond on average (UdtAcceptPace). Once the port holds
+    // no connection for a while, freed heap memory goes back to the system; with an opener, a port
+    // that has admitted connections and then held none for idleDelay is closed and opened again
+    // (EmptyUdtPortUpkeep). A failed reopening is tried again after each wait. The listening socket
+    // is released with the acceptor at the end. A failure of the wait itself ends the loop with it.
     void RunUdtAcceptLoop(Pal::Network::UdtSocket&& listening, const std::atomic<bool>& running,
                           const Pal::Network::UdtAcceptor::Handler& handler, const UdtPortOpener& reopen = nullptr,
                           std::chrono::milliseconds idleDelay = UdtIdleReopenDelay);
