@@ -18,6 +18,8 @@ namespace Pal::Network
     {
         // The library's IP and UDP headers and its own packet header, off each segment.
         constexpr int PacketOverhead = 28 + 16;
+        // Many times the datagrams that a stock kernel's largest UDP receive buffer holds.
+        constexpr int MaximumDrainedDatagrams = 1 << 16;
 
         std::mutex tableMutex;
         // Which port lists each socket; guarded by tableMutex.
@@ -40,27 +42,21 @@ namespace Pal::Network
     {
     }
 
-    UdtAdmission::~UdtAdmission()
-    {
-        if (udp >= 0)
-            ::close(udp);
-    }
+    UdtAdmission::~UdtAdmission() = default;
 
     bool UdtAdmission::Attach(int udpDescriptor)
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (udp >= 0)
-            ::close(udp);
         // A copy of our own: the library closes its descriptor when its last socket on the port goes,
         // and the number could belong to another file by the time a connection's limit is lifted.
-        udp = ::fcntl(udpDescriptor, F_DUPFD_CLOEXEC, 0);
-        if (udp < 0)
+        udp.Reset(::fcntl(udpDescriptor, F_DUPFD_CLOEXEC, 0));
+        if (!udp.IsOpen())
             return false;
         // Measured on a socket of its own (the option memory limit is the network namespace's): the
         // port's socket is bound already and must never be without its filter.
         int domain = AF_INET;
         socklen_t domainLength = sizeof(domain);
-        ::getsockopt(udp, SOL_SOCKET, SO_DOMAIN, &domain, &domainLength);
+        ::getsockopt(udp.Get(), SOL_SOCKET, SO_DOMAIN, &domain, &domainLength);
         const IO::Detail::Descriptor probe(::socket(domain, SOCK_DGRAM | SOCK_CLOEXEC, 0));
         capacity = probe.IsOpen() ? ProbeUdtHoldingCapacity(probe.Get()) : 0;
         PAL_LOG(Logging::Debug, "UDT port holds up to " << capacity << " connections");
@@ -71,9 +67,12 @@ namespace Pal::Network
         }
         if (!InstallLocked(limited, admitted))
             return false;
-        // What arrived between the bind and the filter never went through it.
+        // What arrived between the bind and the filter never went through it. Bounded, so that a
+        // flood of what the filter lets through cannot keep the drain going under the mutex.
         char discarded[1];
-        while (::recv(udp, discarded, sizeof(discarded), MSG_DONTWAIT | MSG_TRUNC) >= 0)
+        for (int drained = 0; drained < MaximumDrainedDatagrams &&
+                              ::recv(udp.Get(), discarded, sizeof(discarded), MSG_DONTWAIT | MSG_TRUNC) >= 0;
+             ++drained)
         {
         }
         return true;
@@ -82,9 +81,7 @@ namespace Pal::Network
     void UdtAdmission::Detach()
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (udp >= 0)
-            ::close(udp);
-        udp = -1;
+        udp.Reset();
     }
 
     void UdtAdmission::Limit(std::int32_t socketId, std::int32_t firstSequence, int segmentSize)
@@ -196,7 +193,7 @@ namespace Pal::Network
     bool UdtAdmission::InstallLocked(std::map<std::int32_t, UdtLimitedConnection> nextLimited,
                                      std::set<std::int32_t> nextAdmitted)
     {
-        if (udp < 0)
+        if (!udp.IsOpen())
             return false;
         for (const std::int32_t socketId : gone)
         {
@@ -209,7 +206,7 @@ namespace Pal::Network
             port.limited.push_back(entry.second);
         port.admitted.assign(nextAdmitted.begin(), nextAdmitted.end());
         port.closing = refusesConnections;
-        if (!AttachUdtPacketFilter(udp, BuildUdtHoldingFilter(port)))
+        if (!AttachUdtPacketFilter(udp.Get(), BuildUdtHoldingFilter(port)))
         {
             const int error = errno;
             PAL_LOG(Logging::Error, "UDP packet filter for UDT: errno " << error);

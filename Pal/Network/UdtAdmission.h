@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Pal/IO/Detail/PosixHandles.h"
 #include "Pal/Network/UdtPacketFilter.h"
 
 #include <cstddef>
@@ -84,7 +85,7 @@ namespace Pal::Network
 
         const std::int32_t allowedBytes;
         mutable std::mutex mutex;
-        int udp = -1;
+        IO::Detail::Descriptor udp{-1}; // a copy of the library's UDP socket
         std::size_t capacity = 0;
         std::map<std::int32_t, UdtLimitedConnection> limited;
         std::set<std::int32_t> admitted;

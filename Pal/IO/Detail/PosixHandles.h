@@ -29,6 +29,13 @@ namespace Pal::IO::Detail
         bool Close() { return ::close(std::exchange(descriptor_, -1)) == 0; }
         // Hands the descriptor to a new owner, which closes it from now on.
         int Release() { return std::exchange(descriptor_, -1); }
+        // Closes what it holds and owns the new descriptor (none: -1) from now on.
+        void Reset(int descriptor = -1)
+        {
+            if (descriptor_ >= 0)
+                ::close(descriptor_);
+            descriptor_ = descriptor;
+        }
 
     private:
         int descriptor_;
