@@ -5,6 +5,7 @@
 
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -76,8 +77,12 @@ namespace Vantorel::Core::Common::Rpc
                 ++length;
                 if (text[at] != '&')
                     continue;
-                const std::size_t semicolon = text.find(';', at);
-                if (semicolon == std::string::npos || semicolon >= end || semicolon - at > 12)
+                // A reference is short: looking further would make a value of many "&" cost its square.
+                const std::size_t searchEnd = std::min(end, at + 13);
+                std::size_t semicolon = at + 1;
+                while (semicolon < searchEnd && text[semicolon] != ';')
+                    ++semicolon;
+                if (semicolon >= searchEnd)
                     continue;
                 if (text[at + 1] == '#')
                 {
