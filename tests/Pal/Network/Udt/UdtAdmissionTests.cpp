@@ -38,6 +38,20 @@ namespace
         return listening;
     }
 
+    // A client of the default segment size that connects to the port and writes the data, on another
+    // thread; the data outlives the future, which keeps the client open.
+    std::future<UdtSocket> SendLater(int port, const std::vector<char>& data)
+    {
+        return std::async(std::launch::async, [port, &data] {
+            UdtSocket client;
+            client.SetMaximumSegmentSize(1400);
+            client.SetSendTimeout(1);
+            client.Connect("127.0.0.1", port, 5);
+            client.WriteAll(data.data(), static_cast<int>(data.size()));
+            return client;
+        });
+    }
+
     UdtSocket AcceptOne(UdtAcceptor& acceptor)
     {
         UdtSocket accepted;
@@ -135,14 +149,7 @@ TEST_F(UdtTest, AHeldConnectionDeliversOnlyItsFirstBytesUntilAdmitted)
     UdtAcceptor acceptor(std::move(listening));
 
     const std::vector<char> data = MakeBytes(AllowedBytes + (2 << 20));
-    auto sender = std::async(std::launch::async, [&] {
-        UdtSocket client;
-        client.SetMaximumSegmentSize(1400);
-        client.SetSendTimeout(1);
-        client.Connect("127.0.0.1", port, 5);
-        client.WriteAll(data.data(), static_cast<int>(data.size()));
-        return client;
-    });
+    auto sender = SendLater(port, data);
     UdtSocket accepted = AcceptOne(acceptor);
     ASSERT_TRUE(accepted.IsOpen());
     EXPECT_TRUE(admission->IsLimited(accepted.GetHandle()));
@@ -258,14 +265,7 @@ TEST_F(UdtTest, OnAStockKernelEveryWaitingConnectionIsHeldWhileAnAdmittedOneDeli
     }
 
     const std::vector<char> data = MakeBytes(4 << 20);
-    auto sender = std::async(std::launch::async, [&] {
-        UdtSocket client;
-        client.SetMaximumSegmentSize(1400);
-        client.SetSendTimeout(1);
-        client.Connect("127.0.0.1", port, 5);
-        client.WriteAll(data.data(), static_cast<int>(data.size()));
-        return client;
-    });
+    auto sender = SendLater(port, data);
     UdtSocket admitted = AcceptOne(acceptor);
     ASSERT_TRUE(admitted.IsOpen());
     ASSERT_TRUE(admitted.Admit());
