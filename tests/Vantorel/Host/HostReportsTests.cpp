@@ -45,6 +45,26 @@ namespace
             return records;
         }
 
+        // The records of the hour around now in a reopened report. Its old part is indexed in the
+        // background, and an answer waits for that at most UserReport::ScanWait: on a loaded machine the
+        // first answers may hold only the records the scan has reached, so it is asked again (each
+        // asking waits) until at least the expected number are there, for two minutes at most.
+        static std::vector<UserReportLogInformation> RecordsOnceIndexed(UserReport& report, std::int32_t expected,
+                                                                        std::int32_t& total)
+        {
+            UserReportLogQuery query;
+            query.startDate = Pal::DateTime::AddSeconds(Pal::DateTime::Now(), -3600).Value();
+            query.endDate = Pal::DateTime::AddSeconds(Pal::DateTime::Now(), 3600).Value();
+            std::vector<UserReportLogInformation> records;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+            do
+            {
+                records.clear();
+                report.GetUserReportRecords(records, query, total);
+            } while (total < expected && std::chrono::steady_clock::now() < deadline);
+            return records;
+        }
+
         TestSupport::TemporaryFolder folder_;
         const std::filesystem::path reportPath_ = folder_.Path() / "vantorel.userreport";
         const std::filesystem::path logPath_ = folder_.Path() / "vantoreld.log.txt";
@@ -202,20 +222,8 @@ namespace
 
         UserReport restarted(reportPath_.wstring(), logPath_.wstring());
         restarted.ReportLoginFailure("bert", "10.0.0.1:2", "50% done");
-        UserReportLogQuery query;
-        query.startDate = Pal::DateTime::AddSeconds(Pal::DateTime::Now(), -3600).Value();
-        query.endDate = Pal::DateTime::AddSeconds(Pal::DateTime::Now(), 3600).Value();
-        std::vector<UserReportLogInformation> records;
         std::int32_t total = 0;
-        // The old report is indexed in the background, and an answer waits for that at most
-        // UserReport::ScanWait: on a loaded machine the first answers may hold only the records the scan
-        // has reached, so ask again (each asking waits) until it is through.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        do
-        {
-            records.clear();
-            restarted.GetUserReportRecords(records, query, total);
-        } while (total < 4 && std::chrono::steady_clock::now() < deadline);
+        const std::vector<UserReportLogInformation> records = RecordsOnceIndexed(restarted, 4, total);
         std::vector<ClientOperation> operations;
         for (const UserReportLogInformation& record : records)
             operations.push_back(record.clientOperation);
@@ -240,17 +248,8 @@ namespace
         }
 
         UserReport restarted(reportPath_.wstring(), logPath_.wstring());
-        UserReportLogQuery query;
-        query.startDate = Pal::DateTime::AddSeconds(Pal::DateTime::Now(), -3600).Value();
-        query.endDate = Pal::DateTime::AddSeconds(Pal::DateTime::Now(), 3600).Value();
-        std::vector<UserReportLogInformation> records;
         std::int32_t total = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        do
-        {
-            records.clear();
-            restarted.GetUserReportRecords(records, query, total);
-        } while (records.empty() && std::chrono::steady_clock::now() < deadline);
+        const std::vector<UserReportLogInformation> records = RecordsOnceIndexed(restarted, 1, total);
         ASSERT_EQ(1u, records.size());
         EXPECT_EQ(hugeName.substr(0, Vantorel::Core::Common::Rpc::NameAttributeLimit), records[0].clientUser);
         EXPECT_EQ(Vantorel::Core::Common::Rpc::TextAttributeLimit / 3, records[0].message.size());
