@@ -30,8 +30,9 @@ namespace Pal::Network
     // (UdtRateControlFactory), on its receiving thread, before it answers the peer; the filter is
     // replaced there, so that the connection's first packets find it listed.
     //
-    // mutex guards udp, capacity, limited, admitted, gone, hasAdmitted and refusesConnections; the process-wide table of
-    // held sockets, which Admit reads, has its own lock, never held together with this one.
+    // mutex guards udp, capacity, limited, admitted, gone, hasAdmitted and refusesConnections; the
+    // process-wide table of held sockets, which Admit reads, has its own lock, never held together
+    // with this one.
     class UdtAdmission : public std::enable_shared_from_this<UdtAdmission>
     {
     public:
@@ -67,8 +68,6 @@ namespace Pal::Network
         std::int32_t AllowedBytes() const { return allowedBytes; }
         // Whether the connection is listed as limited: false for one that found no room.
         bool IsHeld(std::int32_t socketId) const;
-        // The same, under its older name, for tests.
-        bool IsLimited(std::int32_t socketId) const { return IsHeld(socketId); }
         bool IsAdmitted(std::int32_t socketId) const;
         // The connections listed, limited and admitted.
         std::size_t ListedCount() const;

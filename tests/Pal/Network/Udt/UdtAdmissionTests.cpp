@@ -152,7 +152,7 @@ TEST_F(UdtTest, AHeldConnectionDeliversOnlyItsFirstBytesUntilAdmitted)
     auto sender = SendLater(port, data);
     UdtSocket accepted = AcceptOne(acceptor);
     ASSERT_TRUE(accepted.IsOpen());
-    EXPECT_TRUE(admission->IsLimited(accepted.GetHandle()));
+    EXPECT_TRUE(admission->IsHeld(accepted.GetHandle()));
 
     accepted.SetReceiveTimeout(1);
     std::vector<char> received = ReadUntilQuiet(accepted);
@@ -160,7 +160,7 @@ TEST_F(UdtTest, AHeldConnectionDeliversOnlyItsFirstBytesUntilAdmitted)
     EXPECT_LE(received.size(), static_cast<std::size_t>(HeldBytesLimit));
 
     EXPECT_TRUE(accepted.Admit());
-    EXPECT_FALSE(admission->IsLimited(accepted.GetHandle()));
+    EXPECT_FALSE(admission->IsHeld(accepted.GetHandle()));
     EXPECT_FALSE(accepted.Admit());
     accepted.SetReceiveTimeout(10);
     std::vector<char> rest(data.size() - received.size());
@@ -189,7 +189,7 @@ TEST_F(UdtTest, AHeldConnectionCannotParkPacketsPastItsFirstOnes)
     UdtSocket accepted = AcceptOne(acceptor);
     ASSERT_TRUE(accepted.IsOpen());
     EXPECT_EQ(*serverSocket, accepted.GetHandle());
-    EXPECT_TRUE(admission->IsLimited(accepted.GetHandle()));
+    EXPECT_TRUE(admission->IsHeld(accepted.GetHandle()));
 
     constexpr int Packets = 400;
     const auto first = static_cast<std::uint32_t>(handshake.initialSequence);

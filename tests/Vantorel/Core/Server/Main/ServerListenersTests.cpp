@@ -483,7 +483,7 @@ namespace
         EXPECT_EQ(-1, answer->requestType);
         Pal::Network::UdtSocket accepted = listening.Accept();
         EXPECT_EQ(answer->socketId, accepted.GetHandle());
-        EXPECT_TRUE(admission->IsLimited(accepted.GetHandle()));
+        EXPECT_TRUE(admission->IsHeld(accepted.GetHandle()));
         EXPECT_TRUE(accepted.Admit());
     }
 
