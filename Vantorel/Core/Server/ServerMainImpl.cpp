@@ -85,6 +85,11 @@ namespace Vantorel::Core::Server
     {
         const SessionLimits limits = callbacks.Configuration().GetSessionLimits();
         sessionSlots.SetLimits(limits);
+        // Each session may run one UDT transfer: a user gets as many UDT connections as sessions,
+        // within the server's bound on what all of them may hold.
+        const auto sessionCount = [](std::int32_t count) { return static_cast<std::size_t>(std::max(count, 1)); };
+        const std::size_t udtTotal = std::min(sessionCount(limits.total), UdtConnectionBudget::DefaultTotal);
+        udtBudget.SetLimits(std::min(sessionCount(limits.perUser), udtTotal), udtTotal);
         PAL_LOG(Pal::Logging::Info,
                 "Sessions: at most " << limits.perUser << " per user and " << limits.total << " in total");
     }

@@ -15,6 +15,7 @@
 #include "Vantorel/Core/Types/Transfer/TransferStatus.h"
 
 #include <exception>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -27,6 +28,9 @@ namespace Vantorel::Core::Server
         std::optional<Pal::Network::UdtSocket> udt;
         // The place an admitted UDT connection takes in the server's budget, until it closes.
         std::optional<UdtConnectionBudget::Ticket> budgetTicket;
+        // Guards the closing of the UDT socket and the ticket: the channel's thread closes them when
+        // its run ends, the transfer's owner when it retires the connection.
+        std::mutex udtMutex;
 
         bool IsUdt() const { return udt.has_value(); }
 
@@ -37,6 +41,15 @@ namespace Vantorel::Core::Server
                 tcp->Shutdown();
         }
 
+        // The library frees the connection's buffers, and the budget gets its place back.
+        void CloseUdt()
+        {
+            std::lock_guard<std::mutex> lock(udtMutex);
+            if (udt && udt->IsOpen())
+                udt->Close();
+            budgetTicket.reset();
+        }
+
         void Close()
         {
             if (tcp && tcp->IsValid())
@@ -44,9 +57,7 @@ namespace Vantorel::Core::Server
                 tcp->Shutdown();
                 tcp->Close();
             }
-            if (udt && udt->IsOpen())
-                udt->Close();
-            budgetTicket.reset();
+            CloseUdt();
         }
     };
 
@@ -343,7 +354,17 @@ namespace Vantorel::Core::Server
         std::shared_ptr<DataChannel> channel = DataChannel::Create(record.bandwidthLimit, record.diskProcessor, record.owner);
         if (record.bufferRecycler)
             channel->UseBufferRecycler(record.bufferRecycler);
-        if (!connection_->IsUdt())
+        if (connection_->IsUdt())
+        {
+            // A finished transfer's connection goes at once: its buffers and its place in the budget
+            // would otherwise stay taken until the session's next transfer or its end.
+            std::weak_ptr<Connection> weakConnection = connection_;
+            channel->SetRunEndHandler([weakConnection]() {
+                if (const std::shared_ptr<Connection> locked = weakConnection.lock())
+                    locked->CloseUdt();
+            });
+        }
+        else
         {
             channel->KeepLargeFileSegmentsResident();
             std::weak_ptr<Connection> weakConnection = connection_;
