@@ -428,7 +428,11 @@ namespace Vantorel::Core::Server
         // account's share of such connections.
         std::optional<UdtConnectionBudget::Ticket> ticket = udtBudget.Take(session->GetUserName());
         if (!ticket)
+        {
+            // The client would otherwise wait for a transfer that never starts.
+            session->GetTransfer().EndRefused(handshake);
             Pal::Throw("UDT data connection of ", session->GetUserName(), " refused: too many are open");
+        }
         connection.Succeed();
         session->GetTransfer().AttachUdtDataChannel(handshake, std::move(socket), std::move(*ticket),
                                                     MakeTransferCompletion());

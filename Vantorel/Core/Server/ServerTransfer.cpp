@@ -155,6 +155,7 @@ namespace Vantorel::Core::Server
         reportText_ = reportText;
         active_ = true;
         claimed_ = false;
+        refused_ = false;
         return retired;
     }
 
@@ -178,6 +179,7 @@ namespace Vantorel::Core::Server
         reportText_.clear();
         active_ = false;
         claimed_ = false;
+        refused_ = false;
         return retired;
     }
 
@@ -231,7 +233,36 @@ namespace Vantorel::Core::Server
     bool ServerTransfer::GetStatus(Types::Transfer::TransferStatus& status) const
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (refused_)
+        {
+            const PendingTransferRecord& record = *record_;
+            status = Types::Transfer::TransferStatus();
+            status.guidId = record.transferId;
+            status.transferName = record.transferName;
+            status.sourceLabel = record.sourceLabel;
+            status.destinationLabel = record.destinationLabel;
+            status.dataTransferDirection = record.direction;
+            status.transferState = Types::Transfer::TransferPhase::AbortedOrCancelled;
+            return true;
+        }
         return channel_ && channel_->GetStatus(status);
+    }
+
+    void ServerTransfer::EndRefused(const Common::Channel::TributaryHandshake& handshake)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        try
+        {
+            CheckTransferIdLocked(handshake);
+            CheckUnclaimedLocked(handshake);
+        }
+        catch (const std::exception&)
+        {
+            return;
+        }
+        // No later connection runs it: its client has been told it ended.
+        claimed_ = true;
+        refused_ = true;
     }
 
     bool ServerTransfer::HasChannel() const
