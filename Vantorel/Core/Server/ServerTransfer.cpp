@@ -14,9 +14,12 @@
 #include "Vantorel/Core/Server/ServerListeners.h"
 #include "Vantorel/Core/Types/Transfer/TransferStatus.h"
 
+#include <atomic>
+#include <chrono>
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <utility>
 
 namespace Vantorel::Core::Server
@@ -31,14 +34,27 @@ namespace Vantorel::Core::Server
         // Guards the closing of the UDT socket and the ticket: the channel's thread closes them when
         // its run ends, the transfer's owner when it retires the connection.
         std::mutex udtMutex;
+        // Set once the owner retires the connection.
+        std::atomic<bool> retiring{false};
 
         bool IsUdt() const { return udt.has_value(); }
 
-        // Wakes a send or receive blocked on a TCP peer that no longer answers.
+        // Wakes a send or receive blocked on a TCP peer that no longer answers, and ends the wait
+        // for a UDT peer's acknowledgements.
         void Interrupt()
         {
+            retiring = true;
             if (tcp && tcp->IsValid())
                 tcp->Shutdown();
+        }
+
+        // On the channel's thread, once its sending run has ended: the last bytes sent may still be
+        // on their way; the connection closes once the peer has acknowledged them all (or the
+        // library finds it gone).
+        void AwaitUdtSentAcknowledged()
+        {
+            while (!retiring && !udt->HasSentEverything())
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
 
         // The library frees the connection's buffers, and the budget gets its place back.
@@ -390,9 +406,14 @@ namespace Vantorel::Core::Server
             // A finished transfer's connection goes at once: its buffers and its place in the budget
             // would otherwise stay taken until the session's next transfer or its end.
             std::weak_ptr<Connection> weakConnection = connection_;
-            channel->SetRunEndHandler([weakConnection]() {
-                if (const std::shared_ptr<Connection> locked = weakConnection.lock())
-                    locked->CloseUdt();
+            const bool sending = record_->direction != Types::Transfer::DataTransferDirection::Upload;
+            channel->SetRunEndHandler([weakConnection, sending]() {
+                const std::shared_ptr<Connection> locked = weakConnection.lock();
+                if (!locked)
+                    return;
+                if (sending)
+                    locked->AwaitUdtSentAcknowledged();
+                locked->CloseUdt();
             });
         }
         else

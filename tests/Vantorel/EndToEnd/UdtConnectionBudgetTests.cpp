@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <string>
@@ -53,8 +54,9 @@ namespace
         Server::ServerMain server_;
     };
 
-    // A finished transfer's UDT connection gives its place back at once, while its session lives on:
-    // the account's sessions run more UDT transfers one after the other than its share.
+    // A finished transfer's UDT connection gives its place back at once (a download's once its client
+    // has everything), while its session lives on: the account's sessions run more UDT transfers one
+    // after the other than its share.
     TEST_F(UdtConnectionBudgetTest, AnAccountRunsMoreUdtTransfersInTurnThanItsShare)
     {
         std::future<void> run = server_.Open(Pal::Guid::NewGuid());
@@ -65,18 +67,33 @@ namespace
             ASSERT_NE(nullptr, sessions.back());
         }
         const std::string content = Pattern(64 * 1024 + 3);
+        const std::filesystem::path back = local_.Path() / "back";
+        std::filesystem::create_directories(back);
+        // Uploads and downloads of the folders uploaded, in turn.
         for (int turn = 0; turn < 5; ++turn)
         {
             SCOPED_TRACE("transfer " + std::to_string(turn));
             Client::RemoteClient& client = *sessions[static_cast<std::size_t>(turn) % sessions.size()];
-            const std::string name = "Folder" + std::to_string(turn);
-            local_.WriteFile("out/" + name + "/file.bin", content);
-            const auto upload = client.Upload("upload", L"here", L"there", {(local_.Path() / "out" / name).wstring()},
-                                              L"Share", L"", std::nullopt, true);
-            ASSERT_FALSE(upload.first.IsEmpty());
-            ASSERT_EQ(TransferPhase::Completed, WaitForTransferEnd(client, upload));
-            EXPECT_TRUE(ServerMainTests::WaitUntil(
-                [&]() { return Arrived(host_.share.Path() / name / "file.bin", content); }));
+            const bool upload = turn % 2 == 0;
+            const std::string name = "Folder" + std::to_string(upload ? turn : turn - 1);
+            Types::Job::TransferAndSessionIDs transfer;
+            std::filesystem::path arrived;
+            if (upload)
+            {
+                local_.WriteFile("out/" + name + "/file.bin", content);
+                transfer = client.Upload("upload", L"here", L"there", {(local_.Path() / "out" / name).wstring()},
+                                         L"Share", L"", std::nullopt, true);
+                arrived = host_.share.Path() / name / "file.bin";
+            }
+            else
+            {
+                transfer = client.Download("download", L"there", L"here", L"Share",
+                                           {std::wstring(name.begin(), name.end())}, back.wstring(), std::nullopt, true);
+                arrived = back / name / "file.bin";
+            }
+            ASSERT_FALSE(transfer.first.IsEmpty());
+            ASSERT_EQ(TransferPhase::Completed, WaitForTransferEnd(client, transfer));
+            EXPECT_TRUE(ServerMainTests::WaitUntil([&]() { return Arrived(arrived, content); }));
             EXPECT_TRUE(ServerMainTests::WaitUntil([&]() { return server_.GetAdmittedUdtConnectionCount() == 0; }))
                 << "the finished transfer's connection kept its place";
         }
