@@ -34,7 +34,7 @@ namespace Vantorel::Core::Server
     // (no descriptors left) would otherwise spin a core and flood the log.
     constexpr std::chrono::milliseconds AcceptFailurePause{100};
     constexpr std::chrono::milliseconds UdtAcceptWait{200};
-    constexpr std::chrono::seconds UdtIdleReopenDelay{4};
+    constexpr std::chrono::seconds UdtIdleReopenDelay{2};
     constexpr std::chrono::seconds UdtFreedMemoryDelay{3};
     constexpr int UdtAcceptBurst = 32;
     constexpr double UdtAcceptsPerSecond = 32.0;
