@@ -374,6 +374,18 @@ namespace Pal::Network
         return UdtSocket(accepted);
     }
 
+    bool UdtSocket::HasSentEverything() const
+    {
+        if (handle == InvalidHandle || LoadedUdt().getsockstate(handle) != CONNECTED)
+            return true;
+        // In packets not yet acknowledged.
+        std::int32_t pending = 0;
+        int length = sizeof(pending);
+        if (LoadedUdt().getsockopt(handle, 0, UDT_SNDDATA, &pending, &length) == UdtFailure)
+            return true;
+        return pending == 0;
+    }
+
     int UdtSocket::GetLocalPort() const
     {
         CheckOpen();

@@ -72,6 +72,9 @@ namespace Pal::Network
         // 0, kind would-block. Failure (also a connection the peer closed): -1, kind other. The
         // record's code is always 0.
         int Send(const void* buffer, int length, NetworkError* error);
+        // The peer has acknowledged everything sent, or the connection has ended (so nothing more
+        // will be).
+        bool HasSentEverything() const;
         int Receive(void* buffer, int capacity, NetworkError* error);
         int SendOrLog(const void* buffer, int length);
         int ReceiveOrLog(void* buffer, int capacity);

@@ -34,7 +34,7 @@ namespace Vantorel::Core::Server
     // (no descriptors left) would otherwise spin a core and flood the log.
     constexpr std::chrono::milliseconds AcceptFailurePause{100};
     constexpr std::chrono::milliseconds UdtAcceptWait{200};
-    constexpr std::chrono::seconds UdtIdleReopenDelay{10};
+    constexpr std::chrono::seconds UdtIdleReopenDelay{2};
     constexpr std::chrono::seconds UdtFreedMemoryDelay{3};
     constexpr int UdtAcceptBurst = 32;
     constexpr double UdtAcceptsPerSecond = 32.0;
@@ -50,7 +50,9 @@ namespace Vantorel::Core::Server
     constexpr std::size_t PendingConnectionsPerAddressLimit = 8;
     // And besides those, the places kept for connections from the server's own machine, of each.
     constexpr std::size_t PendingConnectionsOfServerMachineLimit = 8;
-    constexpr int UdtDataTimeoutSeconds = 5;
+    // A data connection's sends and receives wait this long before they are tried again: a closing
+    // transfer stops its UDT tributary, and so lets the connection's buffers go, within it.
+    constexpr int UdtDataTimeoutSeconds = 1;
     // An Ethernet frame, what the system's clients use (1,400 by default); the peers agree on the
     // smaller of their sizes. It is also the size of every receive slot of the port's shared UDP
     // queue, whatever size a connection agreed on: a port open to jumbo frames made every received

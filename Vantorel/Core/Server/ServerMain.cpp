@@ -175,4 +175,9 @@ namespace Vantorel::Core::Server
     {
         return impl_->sessions.Size();
     }
+
+    std::size_t ServerMain::GetAdmittedUdtConnectionCount() const
+    {
+        return impl_->udtBudget.InUse();
+    }
 }

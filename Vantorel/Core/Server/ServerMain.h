@@ -122,6 +122,8 @@ namespace Vantorel::Core::Server
         // What the current run serves: the interfaces and the authenticated sessions.
         std::vector<Pal::Network::NetworkAdapter> GetInterfaces() const;
         std::size_t GetSessionCount() const;
+        // The UDT data connections that hold a place in the server's budget.
+        std::size_t GetAdmittedUdtConnectionCount() const;
 
     private:
         // Hands the session table the functions and interfaces that every new session receives.

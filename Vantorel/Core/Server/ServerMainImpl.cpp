@@ -85,6 +85,11 @@ namespace Vantorel::Core::Server
     {
         const SessionLimits limits = callbacks.Configuration().GetSessionLimits();
         sessionSlots.SetLimits(limits);
+        // Each session may run one UDT transfer: a user gets as many UDT connections as sessions,
+        // within the server's bound on what all of them may hold.
+        const auto sessionCount = [](std::int32_t count) { return static_cast<std::size_t>(std::max(count, 1)); };
+        const std::size_t udtTotal = std::min(sessionCount(limits.total), UdtConnectionBudget::DefaultTotal);
+        udtBudget.SetLimits(std::min(sessionCount(limits.perUser), udtTotal), udtTotal);
         PAL_LOG(Pal::Logging::Info,
                 "Sessions: at most " << limits.perUser << " per user and " << limits.total << " in total");
     }
@@ -423,7 +428,11 @@ namespace Vantorel::Core::Server
         // account's share of such connections.
         std::optional<UdtConnectionBudget::Ticket> ticket = udtBudget.Take(session->GetUserName());
         if (!ticket)
+        {
+            // The client would otherwise wait for a transfer that never starts.
+            session->GetTransfer().EndRefused(handshake);
             Pal::Throw("UDT data connection of ", session->GetUserName(), " refused: too many are open");
+        }
         connection.Succeed();
         session->GetTransfer().AttachUdtDataChannel(handshake, std::move(socket), std::move(*ticket),
                                                     MakeTransferCompletion());

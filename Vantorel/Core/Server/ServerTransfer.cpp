@@ -14,8 +14,12 @@
 #include "Vantorel/Core/Server/ServerListeners.h"
 #include "Vantorel/Core/Types/Transfer/TransferStatus.h"
 
+#include <atomic>
+#include <chrono>
 #include <exception>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <utility>
 
 namespace Vantorel::Core::Server
@@ -27,14 +31,39 @@ namespace Vantorel::Core::Server
         std::optional<Pal::Network::UdtSocket> udt;
         // The place an admitted UDT connection takes in the server's budget, until it closes.
         std::optional<UdtConnectionBudget::Ticket> budgetTicket;
+        // Guards the closing of the UDT socket and the ticket: the channel's thread closes them when
+        // its run ends, the transfer's owner when it retires the connection.
+        std::mutex udtMutex;
+        // Set once the owner retires the connection.
+        std::atomic<bool> retiring{false};
 
         bool IsUdt() const { return udt.has_value(); }
 
-        // Wakes a send or receive blocked on a TCP peer that no longer answers.
+        // Wakes a send or receive blocked on a TCP peer that no longer answers, and ends the wait
+        // for a UDT peer's acknowledgements.
         void Interrupt()
         {
+            retiring = true;
             if (tcp && tcp->IsValid())
                 tcp->Shutdown();
+        }
+
+        // On the channel's thread, once its sending run has ended: the last bytes sent may still be
+        // on their way; the connection closes once the peer has acknowledged them all (or the
+        // library finds it gone).
+        void AwaitUdtSentAcknowledged()
+        {
+            while (!retiring && !udt->HasSentEverything())
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+
+        // The library frees the connection's buffers, and the budget gets its place back.
+        void CloseUdt()
+        {
+            std::lock_guard<std::mutex> lock(udtMutex);
+            if (udt && udt->IsOpen())
+                udt->Close();
+            budgetTicket.reset();
         }
 
         void Close()
@@ -44,9 +73,7 @@ namespace Vantorel::Core::Server
                 tcp->Shutdown();
                 tcp->Close();
             }
-            if (udt && udt->IsOpen())
-                udt->Close();
-            budgetTicket.reset();
+            CloseUdt();
         }
     };
 
@@ -144,6 +171,7 @@ namespace Vantorel::Core::Server
         reportText_ = reportText;
         active_ = true;
         claimed_ = false;
+        refused_ = false;
         return retired;
     }
 
@@ -167,6 +195,7 @@ namespace Vantorel::Core::Server
         reportText_.clear();
         active_ = false;
         claimed_ = false;
+        refused_ = false;
         return retired;
     }
 
@@ -220,7 +249,36 @@ namespace Vantorel::Core::Server
     bool ServerTransfer::GetStatus(Types::Transfer::TransferStatus& status) const
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (refused_)
+        {
+            const PendingTransferRecord& record = *record_;
+            status = Types::Transfer::TransferStatus();
+            status.guidId = record.transferId;
+            status.transferName = record.transferName;
+            status.sourceLabel = record.sourceLabel;
+            status.destinationLabel = record.destinationLabel;
+            status.dataTransferDirection = record.direction;
+            status.transferState = Types::Transfer::TransferPhase::AbortedOrCancelled;
+            return true;
+        }
         return channel_ && channel_->GetStatus(status);
+    }
+
+    void ServerTransfer::EndRefused(const Common::Channel::TributaryHandshake& handshake)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        try
+        {
+            CheckTransferIdLocked(handshake);
+            CheckUnclaimedLocked(handshake);
+        }
+        catch (const std::exception&)
+        {
+            return;
+        }
+        // No later connection runs it: its client has been told it ended.
+        claimed_ = true;
+        refused_ = true;
     }
 
     bool ServerTransfer::HasChannel() const
@@ -343,7 +401,22 @@ namespace Vantorel::Core::Server
         std::shared_ptr<DataChannel> channel = DataChannel::Create(record.bandwidthLimit, record.diskProcessor, record.owner);
         if (record.bufferRecycler)
             channel->UseBufferRecycler(record.bufferRecycler);
-        if (!connection_->IsUdt())
+        if (connection_->IsUdt())
+        {
+            // A finished transfer's connection goes at once: its buffers and its place in the budget
+            // would otherwise stay taken until the session's next transfer or its end.
+            std::weak_ptr<Connection> weakConnection = connection_;
+            const bool sending = record_->direction != Types::Transfer::DataTransferDirection::Upload;
+            channel->SetRunEndHandler([weakConnection, sending]() {
+                const std::shared_ptr<Connection> locked = weakConnection.lock();
+                if (!locked)
+                    return;
+                if (sending)
+                    locked->AwaitUdtSentAcknowledged();
+                locked->CloseUdt();
+            });
+        }
+        else
         {
             channel->KeepLargeFileSegmentsResident();
             std::weak_ptr<Connection> weakConnection = connection_;

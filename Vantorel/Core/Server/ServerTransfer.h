@@ -145,6 +145,12 @@ namespace Vantorel::Core::Server
                                   Pal::Network::UdtSocket&& socket, UdtConnectionBudget::Ticket ticket,
                                   CompletionCallback completion);
 
+        // The data connection that named this transfer was refused for want of room (the UDT
+        // connection budget): the transfer ends, and its status says so (AbortedOrCancelled), so that
+        // its client learns at its next status request rather than waiting for data that never comes.
+        // Nothing when the handshake names another transfer or a connection has claimed this one.
+        void EndRefused(const Common::Channel::TributaryHandshake& handshake);
+
     private:
         void CheckTransferIdLocked(const Common::Channel::TributaryHandshake& handshake) const;
         // The same refusal once a connection has claimed the prepared transfer.
@@ -173,5 +179,7 @@ namespace Vantorel::Core::Server
         bool active_ = false;
         // A data connection has claimed the prepared transfer; until the next Prepare or Reset.
         bool claimed_ = false;
+        // The prepared transfer ended without a channel: its connection was refused.
+        bool refused_ = false;
     };
 }

@@ -10,8 +10,8 @@ namespace Vantorel::Core::Server
     {
         State(std::size_t perAccount, std::size_t total) : perAccount(perAccount), total(total) {}
 
-        const std::size_t perAccount;
-        const std::size_t total;
+        std::size_t perAccount;
+        std::size_t total;
         mutable std::mutex mutex;
         std::size_t inUse = 0;
         std::map<std::string, std::size_t> perAccountInUse;
@@ -64,6 +64,13 @@ namespace Vantorel::Core::Server
     UdtConnectionBudget::UdtConnectionBudget(std::size_t perAccount, std::size_t total)
         : state_(std::make_shared<State>(perAccount, total))
     {
+    }
+
+    void UdtConnectionBudget::SetLimits(std::size_t perAccount, std::size_t total)
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->perAccount = perAccount;
+        state_->total = total;
     }
 
     std::optional<UdtConnectionBudget::Ticket> UdtConnectionBudget::Take(const std::string& account)

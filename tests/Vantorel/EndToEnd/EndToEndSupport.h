@@ -13,6 +13,7 @@
 #include "Vantorel/Core/Common/User/UserAccountData.h"
 #include "Vantorel/Core/Common/User/UserAccountFile.h"
 #include "Vantorel/Core/Paths.h"
+#include "Vantorel/Core/Server/SessionLimits.h"
 #include "Vantorel/Core/Types/IO/MountPointInformation.h"
 #include "Vantorel/Host/ServerHost.h"
 
@@ -145,11 +146,11 @@ namespace EndToEndTests
 
     // The real host of a server on loopback, over its files in the machine-wide data folder (which
     // the test has pointed into a temporary folder): user "anna" with password "secret", one share
-    // "Share" on a temporary folder, free ports, the transfer report on.
+    // "Share" on a temporary folder, free ports, the transfer report on, the session limits given.
     class HostOfOneShare
     {
     public:
-        HostOfOneShare()
+        explicit HostOfOneShare(const Vantorel::Core::Server::SessionLimits& sessionLimits = {})
         {
             const std::wstring folder = Vantorel::Core::Paths::GetCommonDataFolder(false);
             const Vantorel::Host::HostFiles files(folder);
@@ -160,6 +161,7 @@ namespace EndToEndTests
             settings.tcpDataPort = tcpDataPort;
             settings.udpDataPort = udpDataPort;
             settings.transferReportEnabled = true;
+            settings.sessionLimits = sessionLimits;
             settings.shares = {Vantorel::Core::Types::IO::MountPointInformation(L"Share", share.WidePath(), false)};
             Vantorel::Host::SaveServerSettings(settings, files.configuration);
             Vantorel::Core::Common::User::UserAccountFile::Save(

@@ -217,6 +217,11 @@ namespace Vantorel::Core::Common::Channel
         impl->interruptHandler = std::move(handler);
     }
 
+    void DataChannel::SetRunEndHandler(std::function<void()> handler)
+    {
+        impl->runEndHandler = std::move(handler);
+    }
+
     void DataChannel::KeepLargeFileSegmentsResident()
     {
         impl->largeFileSegmentsResident = true;
@@ -313,7 +318,7 @@ namespace Vantorel::Core::Common::Channel
                 PAL_LOG(Pal::Logging::Info, "DataChannel interrupt handler failed: " << e.what());
             }
         }
-        impl->tributary->Stop();
+        impl->StopTributary();
         impl->running = false;
         // Queued network steps are dropped.
         impl->networkWorker.Stop();

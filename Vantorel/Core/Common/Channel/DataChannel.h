@@ -77,6 +77,11 @@ namespace Vantorel::Core::Common::Channel
         // that the owner can wake a call blocked on the connection (a send to a peer that no longer reads).
         void SetInterruptHandler(std::function<void()> handler);
 
+        // Called on the channel's thread when its run has ended (done, failed or closed), once the
+        // tributary has stopped and no longer uses the connection: the owner may close the connection
+        // then rather than when the channel goes. Before Start.
+        void SetRunEndHandler(std::function<void()> handler);
+
         // Lets the buffers of a large file's segments keep their pages from one segment to the next,
         // as far as SegmentBuffer::ResidentWideBuffers allows: for a channel over TCP, which moves a
         // large file faster than the system faults fresh pages in. Over UDT the library sets a slower

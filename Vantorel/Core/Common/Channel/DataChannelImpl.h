@@ -75,6 +75,8 @@ namespace Vantorel::Core::Common::Channel
         const Types::Network::OptionalBandwidth bandwidthLimit;
         DataChannel::CompletionCallback completionCallback;
         std::function<void()> interruptHandler;
+        // Set before Start; called on the channel's thread once its run has ended.
+        std::function<void()> runEndHandler;
         // Set before Start, read by the segment steps.
         bool largeFileSegmentsResident = false;
         Segments::DiskTransferState diskState;
@@ -82,8 +84,16 @@ namespace Vantorel::Core::Common::Channel
         std::promise<void> startedSignal;
         std::atomic<bool> running{false};
         std::unique_ptr<ITributary> tributary;
+        // The channel's thread (at the end of its run) and Close may both stop the tributary.
+        std::mutex tributaryStopMutex;
         // Last, so that it is stopped and joined first when the state goes, before the tributary.
         Pal::TaskService networkWorker;
         std::atomic<bool> started{false};
+
+        void StopTributary()
+        {
+            std::lock_guard<std::mutex> lock(tributaryStopMutex);
+            tributary->Stop();
+        }
     };
 }

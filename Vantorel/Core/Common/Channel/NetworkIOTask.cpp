@@ -195,6 +195,26 @@ namespace Vantorel::Core::Common::Channel
         }
     }
 
+    namespace
+    {
+        // The run is over: the tributary stops (its worker is joined) before the owner may close the
+        // connection under it.
+        void EndConnection(DataChannel::Impl& impl) noexcept
+        {
+            if (!impl.runEndHandler)
+                return;
+            try
+            {
+                impl.StopTributary();
+                impl.runEndHandler();
+            }
+            catch (const std::exception& e)
+            {
+                PAL_LOG(Pal::Logging::Error, "Cannot end a data channel's connection: " << e.what());
+            }
+        }
+    }
+
     void BindSegmentIO(const std::shared_ptr<DataChannel::Impl>& impl)
     {
         const WeakImpl weakImpl = impl;
@@ -275,7 +295,9 @@ namespace Vantorel::Core::Common::Channel
             {
             }
         }
-        if (impl)
-            impl->running = false;
+        if (!impl)
+            return;
+        impl->running = false;
+        EndConnection(*impl);
     }
 }

@@ -56,3 +56,18 @@ TEST(UdtConnectionBudget, EachAccountAndTheServerGetTheirShareUntilAConnectionCl
         EXPECT_EQ(0u, budget.InUse());
     }
 }
+
+// New shares hold for the connections taken after them; those admitted keep their places.
+TEST(UdtConnectionBudget, NewSharesHoldForTheNextConnections)
+{
+    UdtConnectionBudget budget(1, 4);
+    std::vector<UdtConnectionBudget::Ticket> held;
+    EXPECT_EQ((std::vector<bool>{true, false}), TakeInTurn(budget, {"anna", "anna"}, held));
+    budget.SetLimits(3, 4);
+    EXPECT_EQ((std::vector<bool>{true, true, false}), TakeInTurn(budget, {"anna", "anna", "anna"}, held));
+    budget.SetLimits(1, 2);
+    EXPECT_EQ((std::vector<bool>{false}), TakeInTurn(budget, {"bert"}, held));
+    EXPECT_EQ(3u, budget.InUse());
+    held.clear();
+    EXPECT_EQ(0u, budget.InUse());
+}
