@@ -4,11 +4,13 @@
 #include "Pal/Logging/Logging.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -20,6 +22,7 @@ namespace Pal::Network
         constexpr int PacketOverhead = 28 + 16;
         // Many times the datagrams that a stock kernel's largest UDP receive buffer holds.
         constexpr int MaximumDrainedDatagrams = 1 << 16;
+        constexpr auto QueuePollInterval = std::chrono::milliseconds(2);
 
         std::mutex tableMutex;
         // Which port lists each socket; guarded by tableMutex.
@@ -130,6 +133,24 @@ namespace Pal::Network
             return true;
         refusesConnections = false;
         return false;
+    }
+
+    bool UdtAdmission::WaitUntilQueueRead(std::chrono::milliseconds limit) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        for (;;)
+        {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                // The size of the next datagram queued, 0 when none is.
+                int nextDatagram = 0;
+                if (!udp.IsOpen() || ::ioctl(udp.Get(), FIONREAD, &nextDatagram) != 0 || nextDatagram == 0)
+                    return true;
+            }
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(QueuePollInterval);
+        }
     }
 
     bool UdtAdmission::Admit(std::int32_t socketId)

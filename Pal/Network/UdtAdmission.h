@@ -3,6 +3,7 @@
 #include "Pal/IO/Detail/PosixHandles.h"
 #include "Pal/Network/UdtPacketFilter.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -59,6 +60,9 @@ namespace Pal::Network
         // The port is about to close: no connection request reaches the library from now on (false
         // when the kernel refuses that filter).
         bool RefuseConnections();
+        // Waits, up to the limit, until the library has read everything queued on the port's socket,
+        // such as requests that came before RefuseConnections. False when the limit was reached.
+        bool WaitUntilQueueRead(std::chrono::milliseconds limit) const;
 
         // Lifts the limit of the held connection, whichever port holds it; false when none holds it
         // (a socket of a port without admission, one never listed, one that is gone) or the kernel

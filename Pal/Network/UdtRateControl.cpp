@@ -1,5 +1,6 @@
 #include "Pal/Network/UdtRateControl.h"
 
+#include "Pal/Network/UdtAcceptsInFlight.h"
 #include "Pal/Network/UdtAdmission.h"
 #include "Pal/Network/UdtCccDefaults.h"
 
@@ -86,13 +87,15 @@ namespace Pal::Network
         template struct MemberPointerOf<CccSocketMember, &CCC::m_UDT>;
     }
 
-    UdtRateControl::UdtRateControl(std::shared_ptr<UdtAdmission> admission) : admission(std::move(admission))
+    UdtRateControl::UdtRateControl(std::shared_ptr<UdtAdmission> admission,
+                                   std::shared_ptr<UdtAcceptsInFlight> acceptsInFlight)
+        : admission(std::move(admission)), acceptsInFlight(std::move(acceptsInFlight))
     {
     }
 
     UdtRateControl::~UdtRateControl()
     {
-        ForgetAdmission();
+        ForgetConnection();
     }
 
     void UdtRateControl::init()
@@ -100,25 +103,29 @@ namespace Pal::Network
         logic.emplace(m_dMaxCWndSize, m_iRTT);
         lastAcknowledged = m_iSndCurrSeqNo;
         Apply();
+        socketId = this->*MemberPointer(CccSocketMember());
         // On an accepting port the library starts this control while it accepts the connection, before
         // it answers the peer: the peer's first packet carries the sequence number after ours (the
         // library takes the peer's initial number for both directions).
+        if (acceptsInFlight)
+            acceptsInFlight->Began(*socketId);
         if (admission)
-        {
-            socketId = this->*MemberPointer(CccSocketMember());
             admission->Limit(*socketId, NextSequence(m_iSndCurrSeqNo), m_iMSS);
-        }
     }
 
     void UdtRateControl::close()
     {
-        ForgetAdmission();
+        ForgetConnection();
     }
 
-    void UdtRateControl::ForgetAdmission()
+    void UdtRateControl::ForgetConnection()
     {
-        if (admission && socketId)
+        if (!socketId)
+            return;
+        if (admission)
             admission->Forget(*socketId);
+        if (acceptsInFlight)
+            acceptsInFlight->Ended(*socketId);
     }
 
     void UdtRateControl::onPktSent(const CPacket*)

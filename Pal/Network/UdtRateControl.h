@@ -11,6 +11,7 @@
 
 namespace Pal::Network
 {
+    class UdtAcceptsInFlight;
     class UdtAdmission;
 
     // The congestion control of the system's UDT connections, in place of the library's own: see
@@ -29,11 +30,13 @@ namespace Pal::Network
     // The library may call close from the closing thread; the admission has its own lock.
     //
     // On a port with an admission (UdtAdmission), init limits the new connection there, and close and
-    // the destructor drop the limit.
+    // the destructor drop the limit. On a listening socket init also tells its UdtAcceptsInFlight of
+    // the connection being accepted, and close and the destructor of its end.
     class UdtRateControl : public CCC
     {
     public:
-        explicit UdtRateControl(std::shared_ptr<UdtAdmission> admission = nullptr);
+        explicit UdtRateControl(std::shared_ptr<UdtAdmission> admission = nullptr,
+                                std::shared_ptr<UdtAcceptsInFlight> acceptsInFlight = nullptr);
         ~UdtRateControl() override;
 
         UdtRateControl(const UdtRateControl&) = delete;
@@ -51,7 +54,7 @@ namespace Pal::Network
 
     private:
         void Apply();
-        void ForgetAdmission();
+        void ForgetConnection();
 
         std::atomic<std::int64_t> packetsSent{0};
         std::optional<UdtRateLogic> logic;
@@ -59,22 +62,27 @@ namespace Pal::Network
         std::optional<std::int32_t> highestReportedLost;
         std::optional<std::int32_t> lastSentAtDecrease;
         const std::shared_ptr<UdtAdmission> admission;
+        const std::shared_ptr<UdtAcceptsInFlight> acceptsInFlight;
         // Set by init; read by close and the destructor, which the library calls after init has returned.
         std::optional<std::int32_t> socketId;
     };
 
     // Makes a UdtRateControl for each connection of a socket, bound to the port's admission when it
-    // has one. The library keeps its own copies (clone) and deletes them and the controls it made,
-    // which is why they are made with new.
+    // has one and to the socket's accepts in flight. The library keeps its own copies (clone) and
+    // deletes them and the controls it made, which is why they are made with new.
     class UdtRateControlFactory : public CCCVirtualFactory
     {
     public:
-        explicit UdtRateControlFactory(std::shared_ptr<UdtAdmission> admission) : admission(std::move(admission)) {}
+        UdtRateControlFactory(std::shared_ptr<UdtAdmission> admission, std::shared_ptr<UdtAcceptsInFlight> acceptsInFlight)
+            : admission(std::move(admission)), acceptsInFlight(std::move(acceptsInFlight))
+        {
+        }
 
-        CCC* create() override { return new UdtRateControl(admission); }
-        CCCVirtualFactory* clone() override { return new UdtRateControlFactory(admission); }
+        CCC* create() override { return new UdtRateControl(admission, acceptsInFlight); }
+        CCCVirtualFactory* clone() override { return new UdtRateControlFactory(admission, acceptsInFlight); }
 
     private:
         std::shared_ptr<UdtAdmission> admission;
+        std::shared_ptr<UdtAcceptsInFlight> acceptsInFlight;
     };
 }

@@ -5,6 +5,7 @@
 #include "Pal/Network/Ipv4Address.h"
 #include "Pal/Network/NameResolution.h"
 #include "Pal/Network/NetworkError.h"
+#include "Pal/Network/UdtAcceptsInFlight.h"
 #include "Pal/Network/UdtAdmission.h"
 #include "Pal/Network/UdtError.h"
 #include "Pal/Network/UdtLibrary.h"
@@ -32,6 +33,11 @@ namespace Pal::Network
     namespace
     {
         constexpr int ListenBacklog = 10;
+        // How long closing a listening socket waits for the connections the library is still
+        // accepting for it; the library deletes a closed listening socket a second after its close.
+        constexpr std::chrono::milliseconds AcceptsInFlightWait{3000};
+        // How long it waits for the library to read the requests that came before its port refused them.
+        constexpr std::chrono::milliseconds QueuedRequestsWait{1000};
         constexpr std::uint16_t DisabledLingerSeconds = 180;
 
         // A connect attempt that fails faster than this (a refusal) is not repeated at once, so that
@@ -238,7 +244,8 @@ namespace Pal::Network
 
     UdtSocket::UdtSocket(UdtSocket&& other) noexcept
         : handle(std::exchange(other.handle, InvalidHandle)), usesRateControl(std::exchange(other.usesRateControl, false)),
-          admission(std::move(other.admission))
+          listening(std::exchange(other.listening, false)), admission(std::move(other.admission)),
+          acceptsInFlight(std::move(other.acceptsInFlight))
     {
     }
 
@@ -246,7 +253,9 @@ namespace Pal::Network
     {
         std::swap(handle, other.handle);
         std::swap(usesRateControl, other.usesRateControl);
+        std::swap(listening, other.listening);
         std::swap(admission, other.admission);
+        std::swap(acceptsInFlight, other.acceptsInFlight);
         return *this;
     }
 
@@ -270,11 +279,17 @@ namespace Pal::Network
 
     void UdtSocket::Close()
     {
-        if (handle != InvalidHandle)
-        {
-            LoadedUdt().close(handle);
-            handle = InvalidHandle;
-        }
+        if (handle == InvalidHandle)
+            return;
+        // The library answers requests for a closed listening socket for a few more seconds, and
+        // accepts into a queue nobody takes from: a port that can stops them reaching it first.
+        if (listening && admission && admission->RefuseConnections())
+            admission->WaitUntilQueueRead(QueuedRequestsWait);
+        LoadedUdt().close(handle);
+        handle = InvalidHandle;
+        // The library begins no accept for it from here on, but may still be finishing one.
+        if (std::exchange(listening, false) && acceptsInFlight)
+            acceptsInFlight->WaitUntilRegistered(AcceptsInFlightWait);
     }
 
     void UdtSocket::Connect(const std::string& host, int port, std::int64_t limitSeconds)
@@ -355,11 +370,14 @@ namespace Pal::Network
     {
         static_cast<void>(backlog);
         CheckOpen();
+        if (!usesRateControl && LoadedUdt().getsockstate(handle) == OPENED)
+            UseRateControl();
         if (LoadedUdt().listen(handle, ListenBacklog) == UdtFailure)
         {
             LogUdtError("UDP::listen");
             Throw("UDP::Listen failed");
         }
+        listening = true;
     }
 
     UdtSocket UdtSocket::Accept()
@@ -555,7 +573,9 @@ namespace Pal::Network
     {
         CheckOpen();
         // The library keeps a copy of the factory (clone), which makes one control per connection.
-        UdtRateControlFactory factory(admission);
+        if (!acceptsInFlight)
+            acceptsInFlight = std::make_shared<UdtAcceptsInFlight>();
+        UdtRateControlFactory factory(admission, acceptsInFlight);
         usesRateControl = SetOptionBytes(handle, UDT_CC, &factory, sizeof(factory));
         return usesRateControl;
     }

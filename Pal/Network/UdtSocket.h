@@ -7,6 +7,7 @@
 namespace Pal::Network
 {
     class NetworkError;
+    class UdtAcceptsInFlight;
     class UdtAdmission;
 
     // The UDT options the system sets, by their number in the library's option list.
@@ -50,6 +51,9 @@ namespace Pal::Network
         void CheckOpen() const;
         bool IsOpen() const { return handle != InvalidHandle; }
         std::int32_t GetHandle() const { return handle; }
+        // A listening socket first stops answering connection requests where its port holds its
+        // connections, and once closed waits (up to a few seconds) until the library has registered
+        // every connection it was accepting for it (see UdtAcceptsInFlight).
         void Close();
 
         // Connects to the host's first address, trying again until limitSeconds whole seconds have
@@ -60,7 +64,9 @@ namespace Pal::Network
         void Connect(const std::string& host, int port, std::int64_t limitSeconds);
         // Port 0 lets the system pick one; GetLocalPort tells which.
         void Bind(const std::string& host, int port);
-        // The library queues up to 10 pending connections, whatever the backlog asked for.
+        // The library queues up to 10 pending connections, whatever the backlog asked for. A socket
+        // that does not use the system's rate control yet takes it up, so that Close can tell which
+        // connections are still being accepted.
         void Listen(int backlog);
         UdtSocket Accept();
         // The bound local port; 0 when the socket has no local address yet.
@@ -130,6 +136,9 @@ namespace Pal::Network
         std::int32_t handle = InvalidHandle;
         // Whether UseRateControl was called, so that a fresh socket for another connect attempt gets it.
         bool usesRateControl = false;
+        bool listening = false;
         std::shared_ptr<UdtAdmission> admission;
+        // Made by UseRateControl; told of each connection by its rate control.
+        std::shared_ptr<UdtAcceptsInFlight> acceptsInFlight;
     };
 }

@@ -238,10 +238,8 @@ namespace Vantorel::Core::Server
             if (admission && upkeep.ShouldReopen(*admission, std::chrono::steady_clock::now()) && reopen)
             {
                 PAL_LOG(Pal::Logging::Debug, "UDT data port idle: opened again to give its receive slots back");
-                // The library goes on answering requests for a closed listening socket for a few
-                // seconds, into a queue nobody accepts from: the port stops taking them first, and
-                // clients try again until the new one listens.
-                admission->RefuseConnections();
+                // Closing stops the port taking connection requests; clients try again until the new
+                // one listens.
                 acceptor.reset();
             }
         }

@@ -1,0 +1,70 @@
+#include "Pal/Network/UdtAcceptsInFlight.h"
+
+#include "Pal/Logging/Logging.h"
+#include "Pal/Network/UdtLibrary.h"
+
+#include <udt/udt.h>
+
+#include <thread>
+#include <vector>
+
+namespace Pal::Network
+{
+    namespace
+    {
+        constexpr auto PollInterval = std::chrono::milliseconds(2);
+    }
+
+    void UdtAcceptsInFlight::Began(std::int32_t socketId)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        begun.insert(socketId);
+    }
+
+    void UdtAcceptsInFlight::Ended(std::int32_t socketId)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        begun.erase(socketId);
+    }
+
+    std::size_t UdtAcceptsInFlight::CountBegun() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return begun.size();
+    }
+
+    bool UdtAcceptsInFlight::DropRegistered()
+    {
+        std::vector<std::int32_t> pending;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            pending.assign(begun.begin(), begun.end());
+        }
+        // Asked outside the lock: the library takes its own, which its receiving thread may hold
+        // while it tells of a connection here.
+        std::vector<std::int32_t> registered;
+        for (const std::int32_t socketId : pending)
+            if (LoadedUdt().getsockstate(socketId) != NONEXIST)
+                registered.push_back(socketId);
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const std::int32_t socketId : registered)
+            begun.erase(socketId);
+        return begun.empty();
+    }
+
+    bool UdtAcceptsInFlight::WaitUntilRegistered(std::chrono::milliseconds limit)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!DropRegistered())
+        {
+            if (std::chrono::steady_clock::now() >= deadline)
+            {
+                PAL_LOG(Logging::Warning, "UDT: " << CountBegun() << " connection(s) still being accepted after "
+                                                  << limit.count() << " ms; closing the listening socket anyway");
+                return false;
+            }
+            std::this_thread::sleep_for(PollInterval);
+        }
+        return true;
+    }
+}

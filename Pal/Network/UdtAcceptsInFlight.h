@@ -1,0 +1,39 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <set>
+
+namespace Pal::Network
+{
+    // The connections the UDT library has begun to accept on a listening socket and not yet
+    // registered. The library accepts on its receiving thread: it answers the peer, registers the new
+    // socket and then adds it to the listening socket's queue through a plain pointer to that socket.
+    // A listening socket closed meanwhile is deleted a second later by the library's collecting
+    // thread, which at cleanup takes the library's lock again and again, so the receiving thread may
+    // wait that long for it and then write into freed memory. Closing a listening socket therefore
+    // waits until every connection begun for it is registered (or gone).
+    //
+    // The rate control of each new connection tells of it (Began, on the receiving thread) and of its
+    // end (Ended). mutex guards begun.
+    class UdtAcceptsInFlight
+    {
+    public:
+        void Began(std::int32_t socketId);
+        void Ended(std::int32_t socketId);
+
+        // Waits until the library knows every connection begun so far, or has let it go, for at most
+        // the limit (logged when reached). False when the limit was reached.
+        bool WaitUntilRegistered(std::chrono::milliseconds limit);
+
+        std::size_t CountBegun() const;
+
+    private:
+        // Drops what the library has registered; true when nothing is left.
+        bool DropRegistered();
+
+        mutable std::mutex mutex;
+        std::set<std::int32_t> begun;
+    };
+}
