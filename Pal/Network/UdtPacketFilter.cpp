@@ -216,4 +216,13 @@ namespace Pal::Network
         attached.filter = const_cast<sock_filter*>(program.data());
         return ::setsockopt(descriptor, SOL_SOCKET, SO_ATTACH_FILTER, &attached, sizeof(attached)) == 0;
     }
+
+    bool SteerUdpPortToItsReplacement(int descriptor)
+    {
+        sock_filter secondSocket = BPF_STMT(BPF_RET | BPF_K, 1);
+        sock_fprog program = {};
+        program.len = 1;
+        program.filter = &secondSocket;
+        return ::setsockopt(descriptor, SOL_SOCKET, SO_ATTACH_REUSEPORT_CBPF, &program, sizeof(program)) == 0;
+    }
 }

@@ -62,4 +62,10 @@ namespace Pal::Network
 
     // Attaches (or replaces, atomically for the packets) the program; false with errno kept.
     bool AttachUdtPacketFilter(int descriptor, const std::vector<sock_filter>& program);
+
+    // For a port whose UDP sockets share it (SO_REUSEPORT) while one replaces another: every datagram
+    // goes to the group's second socket, the replacement, while there are two; a socket alone in its
+    // group gets them all (an index past the group falls back to the kernel's own choice, among one).
+    // Attached through any socket of the group, for the whole group; false with errno kept.
+    bool SteerUdpPortToItsReplacement(int descriptor);
 }

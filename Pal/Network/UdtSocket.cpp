@@ -164,7 +164,13 @@ namespace Pal::Network
             // The library would make the UDP socket itself and never show it; one of ours, handed
             // over, is one whose buffers can be sized after the library has set them, and filtered.
             IO::Detail::Descriptor udp(::socket(address->sa_family, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-            if (!udp.IsOpen() || ::bind(udp.Get(), address, length) != 0)
+            // A holding port is opened again on the same port while its old socket is still bound
+            // (the library lets go of it seconds after its close): the two share the port, only
+            // with a process of the same user, and the new one takes every datagram.
+            const int shared = 1;
+            if (!udp.IsOpen() ||
+                (admission && ::setsockopt(udp.Get(), SOL_SOCKET, SO_REUSEPORT, &shared, sizeof(shared)) != 0) ||
+                ::bind(udp.Get(), address, length) != 0 || (admission && !SteerUdpPortToItsReplacement(udp.Get())))
             {
                 const int error = errno;
                 PAL_LOG(Logging::Debug, "UDP socket for UDT: errno " << error);
@@ -179,6 +185,11 @@ namespace Pal::Network
                 PAL_LOG(Logging::Error, "UDP packet filter for UDT: errno " << error);
                 return false;
             }
+            // The library would otherwise run a replacing port on the multiplexer of the one it replaces,
+            // found by its port number, and never read the new socket.
+            const bool reuseMultiplexer = false;
+            if (admission && !SetOptionBytes(handle, UDT_REUSEADDR, &reuseMultiplexer, sizeof(reuseMultiplexer)))
+                return false;
             // The library gets a copy: when bind2 fails it may have closed the copy already (a failure
             // after it took it) or not (one before), and that number may since be another thread's.
             IO::Detail::Descriptor handed(::fcntl(udp.Get(), F_DUPFD_CLOEXEC, 0));

@@ -212,35 +212,34 @@ namespace Vantorel::Core::Server
         auto acceptor = std::make_unique<Pal::Network::UdtAcceptor>(std::move(listening));
         UdtAcceptPace pace;
         EmptyUdtPortUpkeep upkeep(idleDelay);
+        // The port the last reopening replaced, alive while the library still holds its socket.
+        std::weak_ptr<Pal::Network::UdtAdmission> replacedPort;
         while (running)
         {
             const auto now = std::chrono::steady_clock::now();
-            if (!acceptor)
-            {
-                try
-                {
-                    acceptor = std::make_unique<Pal::Network::UdtAcceptor>(reopen());
-                    upkeep.Reopened();
-                }
-                catch (const std::exception& exception)
-                {
-                    PAL_LOG(Pal::Logging::Error, DataAcceptFailurePrefix << exception.what());
-                    std::this_thread::sleep_for(UdtAcceptWait);
-                }
-                continue;
-            }
             const std::chrono::steady_clock::duration paused = pace.PauseBeforeNext(now);
             if (paused > std::chrono::steady_clock::duration::zero())
                 std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(paused, UdtAcceptWait));
             else if (acceptor->WaitAndAccept(handler, UdtAcceptWait))
                 pace.Accepted(now);
-            const std::shared_ptr<Pal::Network::UdtAdmission>& admission = acceptor->GetSocket().Admission();
-            if (admission && upkeep.ShouldReopen(*admission, std::chrono::steady_clock::now()) && reopen)
+            const std::shared_ptr<Pal::Network::UdtAdmission> admission = acceptor->GetSocket().Admission();
+            // The new socket shares the port with the old one until the library lets go of that, and
+            // takes every datagram from its bind on; only one old socket may be there at a time.
+            if (admission && reopen &&
+                upkeep.ShouldReopen(*admission, std::chrono::steady_clock::now(), replacedPort.expired()))
             {
                 PAL_LOG(Pal::Logging::Debug, "UDT data port idle: opened again to give its receive slots back");
-                // Closing stops the port taking connection requests; clients try again until the new
-                // one listens.
-                acceptor.reset();
+                try
+                {
+                    auto replacement = std::make_unique<Pal::Network::UdtAcceptor>(reopen());
+                    replacedPort = admission;
+                    acceptor = std::move(replacement);
+                    upkeep.Reopened();
+                }
+                catch (const std::exception& exception)
+                {
+                    PAL_LOG(Pal::Logging::Error, DataAcceptFailurePrefix << exception.what());
+                }
             }
         }
     }
@@ -269,7 +268,7 @@ namespace Vantorel::Core::Server
     }
 
     bool EmptyUdtPortUpkeep::ShouldReopen(const Pal::Network::UdtAdmission& admission,
-                                          std::chrono::steady_clock::time_point now)
+                                          std::chrono::steady_clock::time_point now, bool replacedPortGone)
     {
         if (admission.ListedCount() != 0)
         {
@@ -285,7 +284,7 @@ namespace Vantorel::Core::Server
             heldSinceRelease_ = false;
             Pal::ReleaseFreedHeapMemory();
         }
-        if (!admission.HasAdmitted() || now - *emptySince_ < reopenDelay_)
+        if (!admission.HasAdmitted() || now - *emptySince_ < reopenDelay_ || !replacedPortGone)
             return false;
         emptySince_.reset();
         return true;

@@ -110,9 +110,8 @@ namespace Vantorel::Core::Server
                                               const Pal::Network::NetworkAdapter& networkInterface, std::int32_t port,
                                               UdtListenStart start = UdtListenStart::Now);
 
-    // ListenUdpDataPort, tried again every 250 ms for up to 10 s while running: the UDT library keeps
-    // the port of a closed listener for a few seconds, so a server that opens again right after it
-    // closed finds its own old listener still there. The last failure is thrown.
+    // ListenUdpDataPort, tried again every 250 ms for up to 10 s while running, for a port that is
+    // briefly held by another socket than the server's own (those share it). The last failure is thrown.
     Pal::Network::UdtSocket ListenUdpDataPortWhenFree(const std::string& listenerName,
                                                       const Pal::Network::NetworkAdapter& networkInterface,
                                                       std::int32_t port, const std::atomic<bool>& running,
@@ -139,9 +138,11 @@ namespace Vantorel::Core::Server
     // handler (the acceptor logs the handler's failures and closes what it leaves behind), at most
     // UdtAcceptBurst at once and UdtAcceptsPerSecond on average (UdtAcceptPace). Once the port holds
     // no connection for a while, freed heap memory goes back to the system; with an opener, a port
-    // that has admitted connections and then held none for idleDelay is closed and opened again
-    // (EmptyUdtPortUpkeep). A failed reopening is tried again after each wait. The listening socket
-    // is released with the acceptor at the end. A failure of the wait itself ends the loop with it.
+    // that has admitted connections and then held none for idleDelay is opened again (EmptyUdtPortUpkeep):
+    // the new socket takes the port over at once, and the old one is closed. It is not opened again
+    // while the library still holds the socket it last replaced. A failed reopening leaves the old
+    // socket in place and is tried again after another idleDelay. The listening socket is released
+    // with the acceptor at the end. A failure of the wait itself ends the loop with it.
     void RunUdtAcceptLoop(Pal::Network::UdtSocket&& listening, const std::atomic<bool>& running,
                           const Pal::Network::UdtAcceptor::Handler& handler, const UdtPortOpener& reopen = nullptr,
                           std::chrono::milliseconds idleDelay = UdtIdleReopenDelay);
@@ -174,8 +175,10 @@ namespace Vantorel::Core::Server
     public:
         explicit EmptyUdtPortUpkeep(std::chrono::milliseconds reopenDelay) : reopenDelay_(reopenDelay) {}
 
-        // After each wait of the accept loop.
-        bool ShouldReopen(const Pal::Network::UdtAdmission& admission, std::chrono::steady_clock::time_point now);
+        // After each wait of the accept loop. Never while the socket the last reopening replaced is
+        // still there (replacedPortGone false): the reopening waits until it has gone.
+        bool ShouldReopen(const Pal::Network::UdtAdmission& admission, std::chrono::steady_clock::time_point now,
+                          bool replacedPortGone = true);
         void Reopened();
 
     private:

@@ -2,6 +2,7 @@
 
 #include "Pal/Network/NetworkAdapter.h"
 #include "Pal/Network/NetworkInitializer.h"
+#include "Pal/Network/PortProbe.h"
 #include "Pal/Network/Socket.h"
 #include "Pal/Network/Udt/UdtTestSupport.h"
 #include "Pal/Network/UdtAdmission.h"
@@ -300,15 +301,16 @@ namespace
     }
 
     // The library's pool of receive slots never shrinks: a port that admitted connections and then
-    // holds none for a while is opened again, on the same port, which answers the next client. The old
-    // port stops answering requests before it closes (the library answers for a closed listening
-    // socket a while longer), and the new one listens only once the loop watches it: a connection in
-    // either gap would go unseen.
-    TEST_F(ServerListeners, AUdtPortIdleAfterAnAdmissionIsOpenedAgainOnTheSamePort)
+    // holds none for a while is opened again, on the same port. The library keeps the old socket for
+    // seconds after its close; the new one binds the port at once (a single try here), so a client
+    // that comes right after the reopening finds it listening, and no other program can bind the
+    // port meanwhile.
+    TEST_F(ServerListeners, AUdtPortIdleAfterAnAdmissionIsOpenedAgainOnTheSamePortWithoutAGap)
     {
         const int port = FreeUdpPort();
         std::atomic<int> accepted{0};
         std::atomic<int> reopened{0};
+        std::atomic<int> failedReopenings{0};
         auto loop = std::async(std::launch::async, [&]() {
             RunUdtAcceptLoop(
                 ListenUdpDataPort(UdtDataListenerName, Loopback(), port, UdtListenStart::ByAcceptor), running_,
@@ -317,26 +319,36 @@ namespace
                     ++accepted;
                 },
                 [&]() {
-                    ++reopened;
-                    return ListenUdpDataPortWhenFree(UdtDataListenerName, Loopback(), port, running_,
-                                                     UdtListenStart::ByAcceptor);
+                    try
+                    {
+                        auto replacement = ListenUdpDataPort(UdtDataListenerName, Loopback(), port, UdtListenStart::ByAcceptor);
+                        ++reopened;
+                        return replacement;
+                    }
+                    catch (...)
+                    {
+                        ++failedReopenings;
+                        throw;
+                    }
                 },
                 std::chrono::milliseconds(100));
         });
         for (int round = 1; round <= 2; ++round)
         {
             // At least: on a busy machine a connect attempt may give up on an answer that comes late,
-            // and its next attempt makes another connection; a failed reopening is tried again.
+            // and its next attempt makes another connection.
             const int acceptedBefore = accepted;
             Pal::Network::UdtSocket client;
             client.Connect("127.0.0.1", port, 15);
             EXPECT_TRUE(WaitUntil([&]() { return accepted > acceptedBefore; }));
             client.Close();
             EXPECT_TRUE(WaitUntil([&]() { return reopened >= round; }));
+            EXPECT_FALSE(Pal::Network::IsUdpPortFree("127.0.0.1", port));
         }
         running_ = false;
         ASSERT_EQ(std::future_status::ready, loop.wait_for(WaitLimit));
         loop.get();
+        EXPECT_EQ(0, failedReopenings);
     }
 
     int GetUdtOption(const Pal::Network::UdtSocket& socket, UDT::SOCKOPT option)
