@@ -6,17 +6,17 @@
 
 namespace Vantorel::Host
 {
-    bool RefusedLogins::Admit(const std::string& address, const std::string& userName, Clock::time_point now)
+    bool RefusedLogins::Admit(const std::string& address, const std::string& userName, std::size_t recordBytes,
+                              Clock::time_point now)
     {
         if (!periodOpen_)
         {
             periodOpen_ = true;
             periodStart_ = now;
         }
-        if (!HasRoom())
+        if (!HasRoomFor(recordBytes))
         {
-            ++periodSum_.count;
-            periodSum_.lastUserName = Pal::CutUtf8(userName, MaximumNameBytes);
+            AddToPeriodSum(1, Pal::CutUtf8(userName, MaximumNameBytes));
             return false;
         }
         if (!windowOpen_)
@@ -40,7 +40,27 @@ namespace Vantorel::Host
         ++fullRecords_;
         Sum& sum = perAddress_[address];
         sum.address = address;
+        periodBytes_ += recordBytes;
         return true;
+    }
+
+    bool RefusedLogins::AdmitSum(const Sum& sum, std::size_t recordBytes)
+    {
+        if (sum.ofPeriod)
+            return true;
+        if (!HasRoomFor(recordBytes))
+        {
+            AddToPeriodSum(sum.count, sum.lastUserName);
+            return false;
+        }
+        periodBytes_ += recordBytes;
+        return true;
+    }
+
+    void RefusedLogins::AddToPeriodSum(std::uint64_t count, const std::string& lastUserName)
+    {
+        periodSum_.count += count;
+        periodSum_.lastUserName = lastUserName;
     }
 
     std::vector<RefusedLogins::Sum> RefusedLogins::TakeEnded(Clock::time_point now, bool finishing)
@@ -63,10 +83,7 @@ namespace Vantorel::Host
             {
                 // No room left for them: they join the period's sum.
                 for (const Sum& sum : ended)
-                {
-                    periodSum_.count += sum.count;
-                    periodSum_.lastUserName = sum.lastUserName;
-                }
+                    AddToPeriodSum(sum.count, sum.lastUserName);
                 ended.clear();
             }
         }
