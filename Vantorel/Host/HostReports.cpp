@@ -148,17 +148,21 @@ namespace Vantorel::Host
                                         const std::string& failureText)
     {
         const RefusedLogins::Clock::time_point now = clock_();
-        // Its line is made first, so that the room it takes is known when it is admitted.
-        UserReportLogInformation record = Record(Pal::CutUtf8(clientEndpoint, RefusedLogins::MaximumNameBytes),
-                                                 Pal::CutUtf8(userName, RefusedLogins::MaximumNameBytes),
-                                                 ClientOperation::LoginError);
-        record.message = Pal::CutUtf8(failureText, RefusedLogins::MaximumTextBytes);
-        std::string line = ToLine(record);
+        std::string line;
+        // Made only for a refusal that is recorded in full, when the room it takes must be known.
+        const auto lineBytes = [&]() {
+            UserReportLogInformation record = Record(Pal::CutUtf8(clientEndpoint, RefusedLogins::MaximumNameBytes),
+                                                     Pal::CutUtf8(userName, RefusedLogins::MaximumNameBytes),
+                                                     ClientOperation::LoginError);
+            record.message = Pal::CutUtf8(failureText, RefusedLogins::MaximumTextBytes);
+            line = ToLine(record);
+            return LineBytes(line);
+        };
         std::vector<std::string> lines;
         {
             std::lock_guard<std::mutex> lock(refusedMutex_);
             lines = TakeEndedSumsLocked(now, false);
-            if (refused_.Admit(RefusedLogins::AddressOf(clientEndpoint), userName, LineBytes(line), now))
+            if (refused_.Admit(RefusedLogins::AddressOf(clientEndpoint), userName, lineBytes, now))
                 lines.push_back(std::move(line));
         }
         for (std::string& admitted : lines)

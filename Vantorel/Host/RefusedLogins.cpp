@@ -6,15 +6,15 @@
 
 namespace Vantorel::Host
 {
-    bool RefusedLogins::Admit(const std::string& address, const std::string& userName, std::size_t recordBytes,
-                              Clock::time_point now)
+    bool RefusedLogins::Admit(const std::string& address, const std::string& userName,
+                              const std::function<std::size_t()>& recordBytes, Clock::time_point now)
     {
         if (!periodOpen_)
         {
             periodOpen_ = true;
             periodStart_ = now;
         }
-        if (!HasRoomFor(recordBytes))
+        if (!HasRoom())
         {
             AddToPeriodSum(1, Pal::CutUtf8(userName, MaximumNameBytes));
             return false;
@@ -37,10 +37,16 @@ namespace Vantorel::Host
             others_.lastUserName = Pal::CutUtf8(userName, MaximumNameBytes);
             return false;
         }
+        const std::size_t bytes = recordBytes();
+        if (!HasRoomFor(bytes))
+        {
+            AddToPeriodSum(1, Pal::CutUtf8(userName, MaximumNameBytes));
+            return false;
+        }
+        periodBytes_ += bytes;
         ++fullRecords_;
         Sum& sum = perAddress_[address];
         sum.address = address;
-        periodBytes_ += recordBytes;
         return true;
     }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -50,10 +51,11 @@ namespace Vantorel::Host
             bool ofPeriod = false;
         };
 
-        // Whether the refusal is recorded in full, its record of recordBytes then charged to the
-        // period's room; otherwise it is counted in a sum.
-        bool Admit(const std::string& address, const std::string& userName, std::size_t recordBytes,
-                   Clock::time_point now);
+        // Whether the refusal is recorded in full, its record's bytes then charged to the period's room;
+        // otherwise it is counted in a sum. recordBytes makes the record and tells its bytes: called
+        // only for a refusal that would be recorded in full, if it fits.
+        bool Admit(const std::string& address, const std::string& userName,
+                   const std::function<std::size_t()>& recordBytes, Clock::time_point now);
         // The sums of a window that has passed by now, or of the current one too when finishing; the
         // window's counts start over.
         std::vector<Sum> TakeEnded(Clock::time_point now, bool finishing = false);

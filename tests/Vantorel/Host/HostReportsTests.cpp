@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -309,18 +310,31 @@ namespace
         EXPECT_TRUE(othersSummed);
     }
 
+    // A record of so many bytes, as RefusedLogins::Admit asks for it.
+    std::function<std::size_t()> RecordOf(std::size_t bytes)
+    {
+        return [bytes]() { return bytes; };
+    }
+
+    // For a refusal that is summed: its record is never made.
+    std::size_t NeverMade()
+    {
+        ADD_FAILURE() << "the record of a summed refusal was made";
+        return 0;
+    }
+
     TEST(RefusedLoginsTest, EachAddressGetsOneFullRecordPerWindowAndTheRestIsSummed)
     {
         using Vantorel::Host::RefusedLogins;
         RefusedLogins refused;
         const RefusedLogins::Clock::time_point start = RefusedLogins::Clock::now();
-        constexpr std::size_t Bytes = 300; // of each record
+        const auto Bytes = RecordOf(300);
         EXPECT_TRUE(refused.Admit("10.0.0.1", "anna", Bytes, start));
-        EXPECT_FALSE(refused.Admit("10.0.0.1", "bert", Bytes, start));
-        EXPECT_FALSE(refused.Admit("10.0.0.1", "carl", Bytes, start));
+        EXPECT_FALSE(refused.Admit("10.0.0.1", "bert", NeverMade, start));
+        EXPECT_FALSE(refused.Admit("10.0.0.1", "carl", NeverMade, start));
         for (std::size_t address = 2; address <= RefusedLogins::FullRecordsPerWindow; ++address)
             EXPECT_TRUE(refused.Admit("10.0.0." + std::to_string(address), "dora", Bytes, start));
-        EXPECT_FALSE(refused.Admit("10.0.9.9", "eve", Bytes, start)) << "beyond the full records of the window";
+        EXPECT_FALSE(refused.Admit("10.0.9.9", "eve", NeverMade, start)) << "beyond the full records of the window";
         EXPECT_TRUE(refused.TakeEnded(start + RefusedLogins::Window / 2).empty());
 
         const std::vector<RefusedLogins::Sum> sums = refused.TakeEnded(start + RefusedLogins::Window);
@@ -389,18 +403,19 @@ namespace
         RefusedLogins refused;
         const RefusedLogins::Clock::time_point start = RefusedLogins::Clock::now();
         // A record that leaves 100 bytes of the period's room.
-        EXPECT_TRUE(refused.Admit("10.0.0.1", "anna", RefusedLogins::BytesPerPeriod - 100, start));
-        EXPECT_FALSE(refused.Admit("10.0.0.1", "bert", 50, start));
-        EXPECT_FALSE(refused.Admit("10.0.0.2", "carl", 101, start)) << "its record does not fit in what is left";
+        EXPECT_TRUE(refused.Admit("10.0.0.1", "anna", RecordOf(RefusedLogins::BytesPerPeriod - 100), start));
+        EXPECT_FALSE(refused.Admit("10.0.0.1", "bert", RecordOf(50), start));
+        EXPECT_FALSE(refused.Admit("10.0.0.2", "carl", RecordOf(101), start))
+            << "its record does not fit in what is left";
         // The window's sum is written only if its record fits too.
         const std::vector<RefusedLogins::Sum> windowSums = refused.TakeEnded(start + RefusedLogins::Window);
         ASSERT_EQ(windowSums.size(), 1u);
         EXPECT_FALSE(refused.AdmitSum(windowSums[0], 101));
         // What fits is written, to the last byte of the room.
-        EXPECT_TRUE(refused.Admit("10.0.0.3", "dora", 60, start + RefusedLogins::Window));
-        EXPECT_FALSE(refused.Admit("10.0.0.3", "dirk", 10, start + RefusedLogins::Window));
-        EXPECT_TRUE(refused.Admit("10.0.0.4", "emil", 40, start + RefusedLogins::Window));
-        EXPECT_FALSE(refused.Admit("10.0.0.5", "fred", 1, start + RefusedLogins::Window));
+        EXPECT_TRUE(refused.Admit("10.0.0.3", "dora", RecordOf(60), start + RefusedLogins::Window));
+        EXPECT_FALSE(refused.Admit("10.0.0.3", "dirk", RecordOf(10), start + RefusedLogins::Window));
+        EXPECT_TRUE(refused.Admit("10.0.0.4", "emil", RecordOf(40), start + RefusedLogins::Window));
+        EXPECT_FALSE(refused.Admit("10.0.0.5", "fred", RecordOf(1), start + RefusedLogins::Window));
         // With no room left at all, the window's sums join the period's at once.
         EXPECT_TRUE(refused.TakeEnded(start + 2 * RefusedLogins::Window).empty());
 
@@ -412,7 +427,8 @@ namespace
         EXPECT_EQ(sums[0].lastUserName, "dirk");
         EXPECT_TRUE(refused.AdmitSum(sums[0], RefusedLogins::BytesPerPeriod)) << "beside the room";
         // The next period has its room again.
-        EXPECT_TRUE(refused.Admit("10.0.0.1", "anna", RefusedLogins::BytesPerPeriod, start + RefusedLogins::Period));
+        EXPECT_TRUE(
+            refused.Admit("10.0.0.1", "anna", RecordOf(RefusedLogins::BytesPerPeriod), start + RefusedLogins::Period));
     }
 
     // Sessions refused at the same moment each check the hour's room and take their part of it in one
