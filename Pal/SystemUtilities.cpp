@@ -6,6 +6,7 @@
 
 #include <malloc.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -129,6 +130,18 @@ namespace Pal
         // Setting the threshold at all is what stops the allocator from moving it.
         if (mallopt(M_MMAP_THRESHOLD, static_cast<int>(MappedHeapBlockBytes)) != 1)
             PAL_LOG(Logging::Warning, "Cannot set the heap's mapping threshold");
+    }
+
+    void RaiseOpenDescriptorLimit()
+    {
+        rlimit limit{};
+        if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+            Throw(GetLastErrorMessage());
+        if (limit.rlim_cur >= limit.rlim_max)
+            return;
+        limit.rlim_cur = limit.rlim_max;
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            Throw(GetLastErrorMessage());
     }
 
     std::vector<std::string> ArgumentsToStrings(int argc, const char* const* argv)

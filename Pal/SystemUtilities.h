@@ -35,6 +35,12 @@ namespace Pal
     void MapLargeHeapBlocksAlways();
     constexpr std::size_t MappedHeapBlockBytes = 128 * 1024;
 
+    // Raises the soft limit of the descriptors this process may hold open to its hard limit; never
+    // lowers it. For a server, whose pending connections, sessions, transfers and files all hold
+    // descriptors beyond what a service gets by default (1,024 under systemd). Throws a
+    // RuntimeException with the system's text when the limit cannot be read or set.
+    void RaiseOpenDescriptorLimit();
+
     std::vector<std::string> ArgumentsToStrings(int argc, const char* const* argv);
     std::vector<std::string> WideArgumentsToUtf8(int argc, const wchar_t* const* argv);
 

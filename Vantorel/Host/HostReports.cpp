@@ -68,6 +68,12 @@ namespace Vantorel::Host
             return line;
         }
 
+        // What a line takes in the report, with its line end.
+        std::size_t LineBytes(const std::string& line)
+        {
+            return line.size() + 1;
+        }
+
         std::string Timestamp()
         {
             return Pal::DateTime::Now().ToIsoString();
@@ -83,19 +89,9 @@ namespace Vantorel::Host
     {
     }
 
-    std::size_t UserReport::Append(const UserReportLogInformation& record)
+    void UserReport::Append(const UserReportLogInformation& record)
     {
-        std::string line = ToLine(record);
-        const std::size_t bytes = line.size() + 1; // and its line end
-        index_.Append(std::move(line));
-        return bytes;
-    }
-
-    void UserReport::AppendRefused(const UserReportLogInformation& record)
-    {
-        const std::size_t bytes = Append(record);
-        std::lock_guard<std::mutex> lock(refusedMutex_);
-        refused_.NoteWritten(bytes);
+        index_.Append(ToLine(record));
     }
 
     void UserReport::ReportLoginSuccess(const std::string& userName, const Core::Types::Identifiers::SessionID&,
@@ -114,12 +110,13 @@ namespace Vantorel::Host
     {
         try
         {
-            std::vector<RefusedLogins::Sum> sums;
+            std::vector<std::string> lines;
             {
                 std::lock_guard<std::mutex> lock(refusedMutex_);
-                sums = refused_.TakeEnded(clock_(), true);
+                lines = TakeEndedSumsLocked(clock_(), true);
             }
-            AppendSums(sums);
+            for (std::string& line : lines)
+                index_.Append(std::move(line));
         }
         catch (const std::exception& exception)
         {
@@ -127,9 +124,10 @@ namespace Vantorel::Host
         }
     }
 
-    void UserReport::AppendSums(const std::vector<RefusedLogins::Sum>& sums)
+    std::vector<std::string> UserReport::TakeEndedSumsLocked(RefusedLogins::Clock::time_point now, bool finishing)
     {
-        for (const RefusedLogins::Sum& sum : sums)
+        std::vector<std::string> lines;
+        for (const RefusedLogins::Sum& sum : refused_.TakeEnded(now, finishing))
         {
             UserReportLogInformation record = Record(sum.address, sum.lastUserName, ClientOperation::LoginError);
             record.message = std::to_string(sum.count) + (sum.count == 1 ? " more refused login" : " more refused logins");
@@ -139,29 +137,36 @@ namespace Vantorel::Host
             else
                 record.message += std::string(sum.address.empty() ? " from other addresses" : " from this address") +
                                   " within a minute, the last one for this user name";
-            AppendRefused(record);
+            std::string line = ToLine(record);
+            if (refused_.AdmitSum(sum, LineBytes(line)))
+                lines.push_back(std::move(line));
         }
+        return lines;
     }
 
     void UserReport::ReportLoginFailure(const std::string& userName, const std::string& clientEndpoint,
                                         const std::string& failureText)
     {
         const RefusedLogins::Clock::time_point now = clock_();
-        std::vector<RefusedLogins::Sum> sums;
-        bool inFull = false;
+        std::string line;
+        // Made only for a refusal that is recorded in full, when the room it takes must be known.
+        const auto lineBytes = [&]() {
+            UserReportLogInformation record = Record(Pal::CutUtf8(clientEndpoint, RefusedLogins::MaximumNameBytes),
+                                                     Pal::CutUtf8(userName, RefusedLogins::MaximumNameBytes),
+                                                     ClientOperation::LoginError);
+            record.message = Pal::CutUtf8(failureText, RefusedLogins::MaximumTextBytes);
+            line = ToLine(record);
+            return LineBytes(line);
+        };
+        std::vector<std::string> lines;
         {
             std::lock_guard<std::mutex> lock(refusedMutex_);
-            sums = refused_.TakeEnded(now);
-            inFull = refused_.Admit(RefusedLogins::AddressOf(clientEndpoint), userName, now);
+            lines = TakeEndedSumsLocked(now, false);
+            if (refused_.Admit(RefusedLogins::AddressOf(clientEndpoint), userName, lineBytes, now))
+                lines.push_back(std::move(line));
         }
-        AppendSums(sums);
-        if (!inFull)
-            return;
-        UserReportLogInformation record = Record(Pal::CutUtf8(clientEndpoint, RefusedLogins::MaximumNameBytes),
-                                                 Pal::CutUtf8(userName, RefusedLogins::MaximumNameBytes),
-                                                 ClientOperation::LoginError);
-        record.message = Pal::CutUtf8(failureText, RefusedLogins::MaximumTextBytes);
-        AppendRefused(record);
+        for (std::string& admitted : lines)
+            index_.Append(std::move(admitted));
     }
 
     void UserReport::ReportCreateDirectory(const std::wstring& fullPath,

@@ -72,17 +72,18 @@ namespace Vantorel::Host
         void GetServerLog(std::string& log) override;
 
     private:
-        // The bytes the record took in the report.
-        std::size_t Append(const Core::Types::Logging::UserReportLogInformation& record);
-        // A record of refused logins, counted against their room.
-        void AppendRefused(const Core::Types::Logging::UserReportLogInformation& record);
-        void AppendSums(const std::vector<RefusedLogins::Sum>& sums);
+        void Append(const Core::Types::Logging::UserReportLogInformation& record);
+        // The lines of the sums of refused logins that ended by now (all of them when finishing) that
+        // are written, their bytes charged to the hour's room as they are admitted.
+        std::vector<std::string> TakeEndedSumsLocked(RefusedLogins::Clock::time_point now, bool finishing);
 
         const std::wstring reportPath_;
         const std::wstring serverLogPath_;
         UserReportIndex index_; // and the appends to the report file
         const std::function<RefusedLogins::Clock::time_point()> clock_;
-        std::mutex refusedMutex_; // refused_
+        // Guards refused_: a refused login's room is checked and charged in one step under it, so that
+        // sessions refused at once cannot overshoot the room together. The report is written outside it.
+        std::mutex refusedMutex_;
         RefusedLogins refused_;
     };
 

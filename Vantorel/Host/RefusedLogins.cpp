@@ -6,7 +6,8 @@
 
 namespace Vantorel::Host
 {
-    bool RefusedLogins::Admit(const std::string& address, const std::string& userName, Clock::time_point now)
+    bool RefusedLogins::Admit(const std::string& address, const std::string& userName,
+                              const std::function<std::size_t()>& recordBytes, Clock::time_point now)
     {
         if (!periodOpen_)
         {
@@ -15,8 +16,7 @@ namespace Vantorel::Host
         }
         if (!HasRoom())
         {
-            ++periodSum_.count;
-            periodSum_.lastUserName = Pal::CutUtf8(userName, MaximumNameBytes);
+            AddToPeriodSum(1, Pal::CutUtf8(userName, MaximumNameBytes));
             return false;
         }
         if (!windowOpen_)
@@ -37,10 +37,36 @@ namespace Vantorel::Host
             others_.lastUserName = Pal::CutUtf8(userName, MaximumNameBytes);
             return false;
         }
+        const std::size_t bytes = recordBytes();
+        if (!HasRoomFor(bytes))
+        {
+            AddToPeriodSum(1, Pal::CutUtf8(userName, MaximumNameBytes));
+            return false;
+        }
+        periodBytes_ += bytes;
         ++fullRecords_;
         Sum& sum = perAddress_[address];
         sum.address = address;
         return true;
+    }
+
+    bool RefusedLogins::AdmitSum(const Sum& sum, std::size_t recordBytes)
+    {
+        if (sum.ofPeriod)
+            return true;
+        if (!HasRoomFor(recordBytes))
+        {
+            AddToPeriodSum(sum.count, sum.lastUserName);
+            return false;
+        }
+        periodBytes_ += recordBytes;
+        return true;
+    }
+
+    void RefusedLogins::AddToPeriodSum(std::uint64_t count, const std::string& lastUserName)
+    {
+        periodSum_.count += count;
+        periodSum_.lastUserName = lastUserName;
     }
 
     std::vector<RefusedLogins::Sum> RefusedLogins::TakeEnded(Clock::time_point now, bool finishing)
@@ -63,10 +89,7 @@ namespace Vantorel::Host
             {
                 // No room left for them: they join the period's sum.
                 for (const Sum& sum : ended)
-                {
-                    periodSum_.count += sum.count;
-                    periodSum_.lastUserName = sum.lastUserName;
-                }
+                    AddToPeriodSum(sum.count, sum.lastUserName);
                 ended.clear();
             }
         }

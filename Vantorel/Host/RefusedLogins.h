@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,10 +19,12 @@ namespace Vantorel::Host
     // kept or recorded.
     //
     // What that writes is bounded over longer spans too: the records of refused logins (in full and
-    // the windows' sums) get BytesPerPeriod of the report per Period, as the report tells what it
-    // wrote. Once a period's room is used up, its further refusals, and the sums of its windows,
-    // are summed into one record at the period's end. A day thus adds at most 24 periods' room, a
-    // few of the windows' sums past it and 24 period sums, whatever the rate of refusals.
+    // the windows' sums) get BytesPerPeriod of the report per Period. A record is written only when
+    // its bytes fit in what is left of that room, and they are charged in the same call that lets it
+    // be written, so records written at once never overshoot it together. A refusal or a window's sum
+    // whose record does not fit is summed into one record at the period's end, which is written
+    // beside the room. A day thus adds at most 24 periods' room and 24 period sums, whatever the rate
+    // of refusals.
     //
     // Not thread-safe: its owner serialises the calls.
     class RefusedLogins
@@ -48,23 +51,31 @@ namespace Vantorel::Host
             bool ofPeriod = false;
         };
 
-        // Whether the refusal is recorded in full; otherwise it is counted in a sum.
-        bool Admit(const std::string& address, const std::string& userName, Clock::time_point now);
+        // Whether the refusal is recorded in full, its record's bytes then charged to the period's room;
+        // otherwise it is counted in a sum. recordBytes makes the record and tells its bytes: called
+        // only for a refusal that would be recorded in full, if it fits.
+        bool Admit(const std::string& address, const std::string& userName,
+                   const std::function<std::size_t()>& recordBytes, Clock::time_point now);
         // The sums of a window that has passed by now, or of the current one too when finishing; the
         // window's counts start over.
         std::vector<Sum> TakeEnded(Clock::time_point now, bool finishing = false);
-        // The report wrote a record of refused logins of this many bytes.
-        void NoteWritten(std::size_t bytes) { periodBytes_ += bytes; }
+        // Whether the record of a sum taken out is written: a period's sum always (beside the room); a
+        // window's when its recordBytes fit in the period's room, which they are then charged to.
+        // Otherwise the window's sum joins the period's.
+        bool AdmitSum(const Sum& sum, std::size_t recordBytes);
 
         // The address part of "address:port" (an IPv6 address without its brackets).
         static std::string AddressOf(const std::string& endpoint);
 
     private:
         bool HasRoom() const { return periodBytes_ < BytesPerPeriod; }
+        bool HasRoomFor(std::size_t bytes) const { return bytes <= BytesPerPeriod - periodBytes_; }
+        // Counts refusals without room in the period's sum.
+        void AddToPeriodSum(std::uint64_t count, const std::string& lastUserName);
 
         bool periodOpen_ = false;
         Clock::time_point periodStart_;
-        std::size_t periodBytes_ = 0;
+        std::size_t periodBytes_ = 0; // never more than BytesPerPeriod
         Sum periodSum_; // beyond the period's room
         bool windowOpen_ = false;
         Clock::time_point windowStart_;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 TEST(SystemErrorMessage, ZeroHasNoText)
@@ -51,6 +52,26 @@ TEST(Process, IdentifiesThisProcess)
 {
     EXPECT_EQ(Pal::GetProcessId(), static_cast<std::int32_t>(getpid()));
     EXPECT_GE(Pal::GetProcessorCount(), 1);
+}
+
+TEST(Process, OpenDescriptorLimitIsRaisedToTheHardOneAndNeverLowered)
+{
+    rlimit before{};
+    ASSERT_EQ(0, getrlimit(RLIMIT_NOFILE, &before));
+    // From a soft limit below the hard one (the test's own descriptors stay well below it) ...
+    rlimit lowered = before;
+    if (before.rlim_max >= 256)
+        lowered.rlim_cur = before.rlim_max / 2;
+    ASSERT_EQ(0, setrlimit(RLIMIT_NOFILE, &lowered));
+    // ... to the hard one, which stays; once there, the call changes nothing.
+    for (int call = 0; call < 2; ++call)
+    {
+        ASSERT_NO_THROW(Pal::RaiseOpenDescriptorLimit());
+        rlimit after{};
+        ASSERT_EQ(0, getrlimit(RLIMIT_NOFILE, &after));
+        EXPECT_EQ(before.rlim_max, after.rlim_max);
+        EXPECT_EQ(before.rlim_max, after.rlim_cur);
+    }
 }
 
 TEST(EnvironmentVariable, SetVariableIsRead)

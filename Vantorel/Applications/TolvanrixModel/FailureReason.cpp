@@ -93,6 +93,9 @@ namespace Vantorel::Applications::TolvanrixModel
         // The server's answer to a user name or password it checked and does not accept.
         if (text == Core::Types::LoginAnswers::Refused)
             return Make(FailureKind::LoginRefused, {}, text);
+        // Its answer to a login it turned away without checking it (busy or stopping).
+        if (text == Core::Types::LoginAnswers::NotCheckedNow)
+            return Make(FailureKind::LoginNotCheckedNow, {}, text);
 
         // The server's session limits.
         if (auto fields = Split(text, {"User ", " already has ",

@@ -14,6 +14,7 @@ namespace Vantorel::Applications::TolvanrixModel
     {
         Unrecognised,             // the failure's own words
         LoginRefused,             // none
+        LoginNotCheckedNow,       // none
         ServerCertificateChanged, // server, SHA-256 now, SHA-256 pinned, the line's server, the file
         UserSessionLimit,         // user, sessions
         ServerSessionLimit,       // sessions

@@ -99,7 +99,31 @@ namespace Vantorel::Core::Server
         const bool silent = tcpSocket != nullptr
             && Pal::Network::PeekSocketArrival(entry->descriptor) == Pal::Network::SocketArrival::Nothing;
 
-        std::lock_guard<std::mutex> lock(mutex_);
+        // The let-go handler is told once the lock is released, whether or not the newcomer got in.
+        bool admitted = false;
+        std::exception_ptr failure;
+        std::function<void()> letGo;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            try
+            {
+                admitted = StartLocked(entry, silent, now);
+            }
+            catch (...)
+            {
+                failure = std::current_exception();
+            }
+            letGo = TakeLetGoLocked();
+        }
+        if (letGo)
+            letGo();
+        if (failure)
+            std::rethrow_exception(failure);
+        return admitted;
+    }
+
+    bool PendingConnections::StartLocked(std::unique_ptr<Entry>& entry, bool silent, Clock::time_point now)
+    {
         ReapFinishedTasksLocked();
         if (closed_)
             return false;
@@ -204,8 +228,7 @@ namespace Vantorel::Core::Server
         }
         ++workingGivenUp_;
         RetireLocked(*victim);
-        if (letGo_)
-            letGo_();
+        letGoToTell_ = true;
         return true;
     }
 
@@ -395,8 +418,8 @@ namespace Vantorel::Core::Server
                 retired = true;
             }
         }
-        if (retired && letGo_)
-            letGo_();
+        if (retired)
+            letGoToTell_ = true;
         ReportLocked(now);
         return next;
     }
@@ -411,7 +434,11 @@ namespace Vantorel::Core::Server
             const Clock::time_point next = EnforceDeadlinesLocked(now);
             const int timeout = MillisecondsUntil(next, now);
             watchUntil_ = timeout < 0 ? Clock::time_point::max() : now + std::chrono::milliseconds(timeout);
+            // What the deadlines and the promotions of the last pass let go.
+            const std::function<void()> letGo = TakeLetGoLocked();
             lock.unlock();
+            if (letGo)
+                letGo();
             const std::vector<std::uint64_t> ready = watcher_->Wait(timeout);
             lock.lock();
             watchUntil_ = Clock::time_point::min();
@@ -431,6 +458,14 @@ namespace Vantorel::Core::Server
                     DropSilentLocked(entry, woken, true);
             }
         }
+    }
+
+    std::function<void()> PendingConnections::TakeLetGoLocked()
+    {
+        if (!letGoToTell_)
+            return {};
+        letGoToTell_ = false;
+        return letGo_;
     }
 
     void PendingConnections::WakeWatcherForLocked(Clock::time_point deadline)

@@ -55,8 +55,12 @@ namespace Vantorel::Core::Server
     //
     // The accept loop starts work; the watch thread promotes silent connections and shuts
     // connections down at their deadline; the tasks end work; Close (the closing thread) ends every
-    // pending connection and waits for the tasks. All state is under the mutex (the standing has its
-    // own, taken inside it). The let-go handler runs under the mutex and must not call back.
+    // pending connection and waits for the tasks.
+    //
+    // Locking: mutex_ guards every member declared after it (the entries, the counts, the handler and
+    // whether it is yet to be told, the summary's counts, the tasks, the watch state); the standing has
+    // its own lock, taken inside mutex_; a Connection's state is atomic. The let-go handler is called
+    // with no lock held, after the section that let connections go, so it may take locks of its own.
     class PendingConnections
     {
     public:
@@ -125,8 +129,9 @@ namespace Vantorel::Core::Server
         // escapes is swallowed.
         bool Start(const std::string& sourceAddress, const Pal::Network::Socket* tcpSocket, Work work);
 
-        // Before the first Start: called whenever working connections were shut down for a newcomer
-        // or at their deadline, so that work waiting elsewhere can look whether it was let go.
+        // Before the first Start: called (on the thread of a Start or on the watch thread, no lock
+        // held) whenever working connections were shut down for a newcomer or at their deadline, so
+        // that work waiting elsewhere can look whether it was let go.
         void SetLetGoHandler(std::function<void()> handler);
         // Before the first Start: what the set's summary in the log calls its connections. Connections
         // given up and newcomers refused are not logged one by one (a flood would flood the log), but
@@ -147,6 +152,10 @@ namespace Vantorel::Core::Server
     private:
         struct Entry;
 
+        // Start's part under the lock.
+        bool StartLocked(std::unique_ptr<Entry>& entry, bool silent, Clock::time_point now);
+        // The handler, when connections were let go since it was last told; otherwise empty.
+        std::function<void()> TakeLetGoLocked();
         // Places a newcomer among the silent, or among the working once it has bytes (or no TCP
         // socket); false when it is refused.
         bool AdmitSilentLocked(std::unique_ptr<Entry>& entry, Clock::time_point now);
@@ -184,6 +193,7 @@ namespace Vantorel::Core::Server
         std::size_t silent_ = 0;
         std::size_t working_ = 0;
         std::function<void()> letGo_;
+        bool letGoToTell_ = false; // working connections were let go since letGo_ was last told
         std::string description_ = "Connections before their login or handshake";
         // Since the last summary.
         std::uint64_t silentGivenUp_ = 0;

@@ -1,14 +1,14 @@
 #include "Vantorel/Core/Server/ServerMainImpl.h"
 
 #include "Pal/Logging/Logging.h"
-#include "Pal/SystemMemory.h"
 #include "Pal/Network/Socket.h"
 #include "Pal/Network/UdtSocket.h"
 #include "Pal/RuntimeException.h"
+#include "Pal/SystemMemory.h"
 #include "Pal/SystemUtilities.h"
 #include "Vantorel/Core/Common/Channel/TributaryHandshake.h"
-#include "Vantorel/Core/Server/IConfigurationCallback.h"
 #include "Vantorel/Core/Server/HostReports.h"
+#include "Vantorel/Core/Server/IConfigurationCallback.h"
 #include "Vantorel/Core/Server/PrivilegeChecks.h"
 #include "Vantorel/Core/Server/ServerInterfaces.h"
 #include "Vantorel/Core/Server/ServerListeners.h"
@@ -16,11 +16,11 @@
 #include "Vantorel/Core/Server/UdpPortAllotment.h"
 
 #include <algorithm>
-#include <limits>
 #include <atomic>
 #include <exception>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <sstream>
 #include <utility>
 

@@ -22,7 +22,6 @@
 #include <string>
 
 #include <pthread.h>
-#include <sys/resource.h>
 
 // The Vantorel server as a program: hosts the server in the foreground over the files of the
 // machine-wide data folder until SIGTERM or SIGINT.
@@ -75,12 +74,14 @@ namespace
     // a service gets by default (1,024 under systemd) is raised to the hard one.
     void RaiseDescriptorLimit()
     {
-        rlimit limit{};
-        if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max)
-            return;
-        limit.rlim_cur = limit.rlim_max;
-        if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
-            std::cerr << "Vantoreld: cannot raise the limit of open descriptors: " << std::strerror(errno) << std::endl;
+        try
+        {
+            Pal::RaiseOpenDescriptorLimit();
+        }
+        catch (const std::exception& exception)
+        {
+            std::cerr << "Vantoreld: cannot raise the limit of open descriptors: " << exception.what() << std::endl;
+        }
     }
 
     // While "admin" keeps the password everybody knows, any local account can log in as "admin" from

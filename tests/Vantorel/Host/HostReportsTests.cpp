@@ -13,9 +13,15 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -304,17 +310,31 @@ namespace
         EXPECT_TRUE(othersSummed);
     }
 
+    // A record of so many bytes, as RefusedLogins::Admit asks for it.
+    std::function<std::size_t()> RecordOf(std::size_t bytes)
+    {
+        return [bytes]() { return bytes; };
+    }
+
+    // For a refusal that is summed: its record is never made.
+    std::size_t NeverMade()
+    {
+        ADD_FAILURE() << "the record of a summed refusal was made";
+        return 0;
+    }
+
     TEST(RefusedLoginsTest, EachAddressGetsOneFullRecordPerWindowAndTheRestIsSummed)
     {
         using Vantorel::Host::RefusedLogins;
         RefusedLogins refused;
         const RefusedLogins::Clock::time_point start = RefusedLogins::Clock::now();
-        EXPECT_TRUE(refused.Admit("10.0.0.1", "anna", start));
-        EXPECT_FALSE(refused.Admit("10.0.0.1", "bert", start));
-        EXPECT_FALSE(refused.Admit("10.0.0.1", "carl", start));
+        const auto Bytes = RecordOf(300);
+        EXPECT_TRUE(refused.Admit("10.0.0.1", "anna", Bytes, start));
+        EXPECT_FALSE(refused.Admit("10.0.0.1", "bert", NeverMade, start));
+        EXPECT_FALSE(refused.Admit("10.0.0.1", "carl", NeverMade, start));
         for (std::size_t address = 2; address <= RefusedLogins::FullRecordsPerWindow; ++address)
-            EXPECT_TRUE(refused.Admit("10.0.0." + std::to_string(address), "dora", start));
-        EXPECT_FALSE(refused.Admit("10.0.9.9", "eve", start)) << "beyond the full records of the window";
+            EXPECT_TRUE(refused.Admit("10.0.0." + std::to_string(address), "dora", Bytes, start));
+        EXPECT_FALSE(refused.Admit("10.0.9.9", "eve", NeverMade, start)) << "beyond the full records of the window";
         EXPECT_TRUE(refused.TakeEnded(start + RefusedLogins::Window / 2).empty());
 
         const std::vector<RefusedLogins::Sum> sums = refused.TakeEnded(start + RefusedLogins::Window);
@@ -325,7 +345,7 @@ namespace
         EXPECT_EQ(sums[1].address, "");
         EXPECT_EQ(sums[1].count, 1u);
         // A new window starts over.
-        EXPECT_TRUE(refused.Admit("10.0.0.1", "anna", start + RefusedLogins::Window));
+        EXPECT_TRUE(refused.Admit("10.0.0.1", "anna", Bytes, start + RefusedLogins::Window));
         EXPECT_TRUE(refused.TakeEnded(start + RefusedLogins::Window, true).empty());
     }
 
@@ -351,7 +371,8 @@ namespace
         }
         const std::uintmax_t size = std::filesystem::file_size(path);
         EXPECT_LT(size, 4u * 1024u * 1024u) << refusals << " refusals";
-        EXPECT_GT(size, 24u * RefusedLogins::BytesPerPeriod) << "every hour has its room";
+        // Every hour fills its room but for less than a record of these (4 KiB at most).
+        EXPECT_GT(size, 24u * (RefusedLogins::BytesPerPeriod - 4 * 1024)) << "every hour has its room";
 
         // Every refusal is counted: in full, in a minute's sum or in an hour's.
         std::ifstream stream(path, std::ios::binary);
@@ -381,22 +402,105 @@ namespace
         using Vantorel::Host::RefusedLogins;
         RefusedLogins refused;
         const RefusedLogins::Clock::time_point start = RefusedLogins::Clock::now();
-        EXPECT_TRUE(refused.Admit("10.0.0.1", "anna", start));
-        EXPECT_FALSE(refused.Admit("10.0.0.1", "bert", start));
-        refused.NoteWritten(RefusedLogins::BytesPerPeriod);
-        EXPECT_FALSE(refused.Admit("10.0.0.2", "carl", start)) << "no room left in the period";
-        // The window's sum has no room either: it waits for the period's.
-        EXPECT_TRUE(refused.TakeEnded(start + RefusedLogins::Window).empty());
-        EXPECT_FALSE(refused.Admit("10.0.0.3", "dora", start + RefusedLogins::Window));
+        // A record that leaves 100 bytes of the period's room.
+        EXPECT_TRUE(refused.Admit("10.0.0.1", "anna", RecordOf(RefusedLogins::BytesPerPeriod - 100), start));
+        EXPECT_FALSE(refused.Admit("10.0.0.1", "bert", RecordOf(50), start));
+        EXPECT_FALSE(refused.Admit("10.0.0.2", "carl", RecordOf(101), start))
+            << "its record does not fit in what is left";
+        // The window's sum is written only if its record fits too.
+        const std::vector<RefusedLogins::Sum> windowSums = refused.TakeEnded(start + RefusedLogins::Window);
+        ASSERT_EQ(windowSums.size(), 1u);
+        EXPECT_FALSE(refused.AdmitSum(windowSums[0], 101));
+        // What fits is written, to the last byte of the room.
+        EXPECT_TRUE(refused.Admit("10.0.0.3", "dora", RecordOf(60), start + RefusedLogins::Window));
+        EXPECT_FALSE(refused.Admit("10.0.0.3", "dirk", RecordOf(10), start + RefusedLogins::Window));
+        EXPECT_TRUE(refused.Admit("10.0.0.4", "emil", RecordOf(40), start + RefusedLogins::Window));
+        EXPECT_FALSE(refused.Admit("10.0.0.5", "fred", RecordOf(1), start + RefusedLogins::Window));
+        // With no room left at all, the window's sums join the period's at once.
+        EXPECT_TRUE(refused.TakeEnded(start + 2 * RefusedLogins::Window).empty());
 
         const std::vector<RefusedLogins::Sum> sums = refused.TakeEnded(start + RefusedLogins::Period);
         ASSERT_EQ(sums.size(), 1u);
         EXPECT_TRUE(sums[0].ofPeriod);
         EXPECT_EQ(sums[0].address, "");
-        EXPECT_EQ(sums[0].count, 3u);
-        EXPECT_EQ(sums[0].lastUserName, "dora");
+        EXPECT_EQ(sums[0].count, 4u) << "carl, bert's sum, fred and dirk's sum";
+        EXPECT_EQ(sums[0].lastUserName, "dirk");
+        EXPECT_TRUE(refused.AdmitSum(sums[0], RefusedLogins::BytesPerPeriod)) << "beside the room";
         // The next period has its room again.
-        EXPECT_TRUE(refused.Admit("10.0.0.1", "anna", start + RefusedLogins::Period));
+        EXPECT_TRUE(
+            refused.Admit("10.0.0.1", "anna", RecordOf(RefusedLogins::BytesPerPeriod), start + RefusedLogins::Period));
+    }
+
+    // Sessions refused at the same moment each check the hour's room and take their part of it in one
+    // step: together they never write more of it than it holds, and every refusal is counted.
+    TEST_F(UserReportTest, RefusedLoginsRecordedByManySessionsAtOnceNeverOvershootTheHoursRoom)
+    {
+        using Vantorel::Host::RefusedLogins;
+        const std::filesystem::path path = folder_.Path() / "concurrent.userreport";
+        constexpr int Sessions = 8;
+        constexpr int RefusalsPerSession = 40;
+        const RefusedLogins::Clock::time_point start = RefusedLogins::Clock::now();
+        // Every 32 refusals a new minute begins, all within the hour.
+        std::atomic<int> clockReads{0};
+        {
+            UserReport report(path.wstring(), logPath_.wstring(), [&]() {
+                return start + RefusedLogins::Window * (clockReads.fetch_add(1) / 32);
+            });
+            const std::string name(2 * RefusedLogins::MaximumNameBytes, '<');
+            const std::string text(2 * RefusedLogins::MaximumTextBytes, '"');
+            std::mutex mutex;
+            std::condition_variable go;
+            bool started = false;
+            std::vector<std::thread> sessions;
+            for (int session = 0; session < Sessions; ++session)
+            {
+                sessions.emplace_back([&, session]() {
+                    {
+                        std::unique_lock<std::mutex> lock(mutex);
+                        go.wait(lock, [&]() { return started; });
+                    }
+                    for (int refusal = 0; refusal < RefusalsPerSession; ++refusal)
+                        report.ReportLoginFailure(name, "10." + std::to_string(session) + "." +
+                                                            std::to_string(refusal) + ".1:40000",
+                                                  text);
+                });
+            }
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                started = true;
+            }
+            go.notify_all();
+            for (std::thread& session : sessions)
+                session.join();
+        }
+
+        std::ifstream stream(path, std::ios::binary);
+        std::uint64_t counted = 0;
+        std::size_t roomBytes = 0;
+        std::size_t largestRecord = 0;
+        std::size_t hourSums = 0;
+        for (std::string line; std::getline(stream, line);)
+        {
+            tinyxml2::XMLDocument document;
+            ASSERT_EQ(tinyxml2::XML_SUCCESS, document.Parse(line.c_str(), line.size()));
+            std::vector<UserReportLogInformation> records;
+            UserReportLogInformation::ReadXml(document.RootElement(), records);
+            ASSERT_EQ(1u, records.size());
+            const std::string& message = records.front().message;
+            const std::size_t more = message.find(" more refused login");
+            counted += more == std::string::npos ? 1 : std::stoull(message.substr(0, more));
+            if (message.find("within the hour") != std::string::npos)
+            {
+                ++hourSums;
+                continue;
+            }
+            roomBytes += line.size() + 1;
+            largestRecord = std::max(largestRecord, line.size() + 1);
+        }
+        EXPECT_EQ(static_cast<std::uint64_t>(Sessions * RefusalsPerSession), counted);
+        EXPECT_LE(roomBytes, RefusedLogins::BytesPerPeriod);
+        EXPECT_GT(roomBytes + largestRecord, RefusedLogins::BytesPerPeriod) << "the refusals filled the room";
+        EXPECT_EQ(1u, hourSums) << "the rest is summed at the hour's end";
     }
 
     TEST(RefusedLoginsTest, EndpointsGiveTheirAddress)

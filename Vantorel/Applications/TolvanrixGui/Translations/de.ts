@@ -862,6 +862,10 @@
             <translation>Der Server hat Benutzername und Kennwort nicht angenommen.</translation>
         </message>
         <message>
+            <source>The server cannot check the login now. Try again later.</source>
+            <translation>Der Server kann die Anmeldung gerade nicht prüfen. Versuchen Sie es später erneut.</translation>
+        </message>
+        <message>
             <source>The certificate of server %1 has changed since the first connection (SHA-256 %2, expected %3). Someone may be intercepting the connection. If the server's certificate was rightly replaced, remove the line for %4 from %5 and connect again.</source>
             <translation>Das Zertifikat des Servers %1 hat sich seit der ersten Verbindung geändert (SHA-256 %2, erwartet %3). Möglicherweise wird die Verbindung abgefangen. Wenn das Zertifikat des Servers zu Recht ersetzt wurde, entfernen Sie die Zeile für %4 aus %5 und verbinden Sie sich erneut.</translation>
         </message>

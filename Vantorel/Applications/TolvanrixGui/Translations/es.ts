@@ -862,6 +862,10 @@
             <translation>El servidor no aceptó el nombre de usuario y la contraseña.</translation>
         </message>
         <message>
+            <source>The server cannot check the login now. Try again later.</source>
+            <translation>El servidor no puede comprobar el inicio de sesión ahora. Vuelva a intentarlo más tarde.</translation>
+        </message>
+        <message>
             <source>The certificate of server %1 has changed since the first connection (SHA-256 %2, expected %3). Someone may be intercepting the connection. If the server's certificate was rightly replaced, remove the line for %4 from %5 and connect again.</source>
             <translation>El certificado del servidor %1 ha cambiado desde la primera conexión (SHA-256 %2, se esperaba %3). Alguien podría estar interceptando la conexión. Si el certificado del servidor se reemplazó legítimamente, elimine la línea de %4 en %5 y vuelva a conectar.</translation>
         </message>

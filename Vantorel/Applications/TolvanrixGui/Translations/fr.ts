@@ -862,6 +862,10 @@
             <translation>Le serveur n’a pas accepté le nom d’utilisateur et le mot de passe.</translation>
         </message>
         <message>
+            <source>The server cannot check the login now. Try again later.</source>
+            <translation>Le serveur ne peut pas vérifier la connexion pour le moment. Réessayez plus tard.</translation>
+        </message>
+        <message>
             <source>The certificate of server %1 has changed since the first connection (SHA-256 %2, expected %3). Someone may be intercepting the connection. If the server's certificate was rightly replaced, remove the line for %4 from %5 and connect again.</source>
             <translation>Le certificat du serveur %1 a changé depuis la première connexion (SHA-256 %2, attendu %3). Quelqu’un intercepte peut-être la connexion. Si le certificat du serveur a été remplacé à juste titre, supprimez la ligne de %4 dans %5 et reconnectez-vous.</translation>
         </message>

@@ -862,6 +862,10 @@
             <translation>サーバーはユーザー名とパスワードを受け付けませんでした。</translation>
         </message>
         <message>
+            <source>The server cannot check the login now. Try again later.</source>
+            <translation>サーバーは現在ログインを確認できません。しばらくしてからもう一度お試しください。</translation>
+        </message>
+        <message>
             <source>The certificate of server %1 has changed since the first connection (SHA-256 %2, expected %3). Someone may be intercepting the connection. If the server's certificate was rightly replaced, remove the line for %4 from %5 and connect again.</source>
             <translation>サーバー %1 の証明書が最初の接続時から変わっています (SHA-256 %2、想定 %3)。接続が傍受されている可能性があります。サーバーの証明書が正当に置き換えられた場合は、%5 から %4 の行を削除して再接続してください。</translation>
         </message>

@@ -862,6 +862,10 @@
             <translation>서버가 사용자 이름과 암호를 받아들이지 않았습니다.</translation>
         </message>
         <message>
+            <source>The server cannot check the login now. Try again later.</source>
+            <translation>서버가 지금 로그인을 확인할 수 없습니다. 나중에 다시 시도하십시오.</translation>
+        </message>
+        <message>
             <source>The certificate of server %1 has changed since the first connection (SHA-256 %2, expected %3). Someone may be intercepting the connection. If the server's certificate was rightly replaced, remove the line for %4 from %5 and connect again.</source>
             <translation>서버 %1의 인증서가 처음 연결한 뒤로 바뀌었습니다 (SHA-256 %2, 예상 %3). 누군가 연결을 가로채고 있을 수 있습니다. 서버 인증서가 정당하게 교체되었다면 %5에서 %4 줄을 지우고 다시 연결하십시오.</translation>
         </message>

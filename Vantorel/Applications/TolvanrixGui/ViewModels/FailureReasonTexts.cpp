@@ -21,6 +21,8 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
         {
         case FailureKind::LoginRefused:
             return QObject::tr("The server did not accept the user name and password.");
+        case FailureKind::LoginNotCheckedNow:
+            return QObject::tr("The server cannot check the login now. Try again later.");
         case FailureKind::ServerCertificateChanged:
             return QObject::tr("The certificate of server %1 has changed since the first connection (SHA-256 %2, "
                                "expected %3). Someone may be intercepting the connection. If the server's "

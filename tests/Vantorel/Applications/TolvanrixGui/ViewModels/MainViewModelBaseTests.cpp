@@ -260,6 +260,9 @@ TEST(MainViewModelBaseTests, KnownConnectionFailuresShowTheirReasonTranslatedAnd
         {"a refused password",
          FailureOf([] { throw Pal::RuntimeException(Vantorel::Core::Types::LoginAnswers::Refused); }),
          "The server did not accept the user name and password.", {}},
+        {"a login the server could not check now",
+         FailureOf([] { throw Pal::RuntimeException(Vantorel::Core::Types::LoginAnswers::NotCheckedNow); }),
+         "The server cannot check the login now. Try again later.", {}},
         {"a changed certificate",
          FailureOf([&] { pins.Check("files.example.com", 30303, std::string(64, 'B')); }),
          "The certificate of server files.example.com:30303 has changed since the first connection (SHA-256 " +

@@ -69,6 +69,7 @@ TEST(FailureReasonTests, TheFailuresTheProgramWordsAreToldByKindWithTheirFields)
     };
     const Case cases[] = {
         {"refused login", Vantorel::Core::Types::LoginAnswers::Refused, FailureKind::LoginRefused, {}},
+        {"login not checked", Vantorel::Core::Types::LoginAnswers::NotCheckedNow, FailureKind::LoginNotCheckedNow, {}},
         {"one user's sessions", SessionLimitText(2, 10, 4, "someone1"), FailureKind::UserSessionLimit,
          {"someone1", "2"}},
         {"one user's single session", SessionLimitText(1, 10, 1, "someone0"), FailureKind::UserSessionLimit,
@@ -137,7 +138,7 @@ TEST(FailureReasonTests, WordsThatOnlyLookAlikeStayUnrecognisedWithTheirOwnText)
         "",
         "Cannot authenticate user",
         "Cannot authenticate user. Try again.",
-        Vantorel::Core::Types::LoginAnswers::NotCheckedNow,
+        "The server cannot check the login now.",
         "Connect to 'host :http ' failed: Connection refused",
         "Connect to 'host :30303 ' failed: Connection timed out",
         "User bob already has many sessions, the most the server allows for one user. Close one of them and try again.",

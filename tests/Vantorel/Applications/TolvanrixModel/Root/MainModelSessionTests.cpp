@@ -238,6 +238,9 @@ TEST_F(SessionsTest, AFailedConnectionIsReportedWithItsReasonAndItsClientRelease
         {"a refused login is told as such",
          [] { throw Pal::RuntimeException(Vantorel::Core::Types::LoginAnswers::Refused); }, 38,
          {{FailureKind::LoginRefused, {}, Vantorel::Core::Types::LoginAnswers::Refused}}},
+        {"a login the server could not check now is told as such",
+         [] { throw Pal::RuntimeException(Vantorel::Core::Types::LoginAnswers::NotCheckedNow); }, 38,
+         {{FailureKind::LoginNotCheckedNow, {}, Vantorel::Core::Types::LoginAnswers::NotCheckedNow}}},
     };
     for (const Case& c : cases)
     {

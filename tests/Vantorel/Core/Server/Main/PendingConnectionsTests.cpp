@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -283,6 +284,54 @@ namespace
         ASSERT_TRUE(WaitUntil([&]() { return PenaltyOf("127.0.0.1") == 1; }));
         EXPECT_EQ(0u, pending.GetCount());
         EXPECT_EQ(1u, PenaltyOf("127.0.0.2"));
+    }
+
+    TEST_F(PendingConnectionsTest, TheLetGoHandlerIsToldWithTheSetUnlockedForANewcomerAndAtADeadline)
+    {
+        Tracker tracker;
+        // One working place; a connection works for at most 300 ms.
+        PendingConnections pending(1, 1, 1, std::chrono::milliseconds(300), standing_);
+        std::mutex mutex;
+        std::condition_variable told;
+        int calls = 0;
+        int callsWithTheSetLocked = 0;
+        // Joined at the end: one of them waits for the set's lock as long as a handler holds it.
+        std::vector<std::thread> askers;
+        pending.SetLetGoHandler([&]() {
+            // Another thread asks the set: it answers at once only when the handler holds no lock of it.
+            auto asked = std::make_shared<std::promise<void>>();
+            std::future<void> answer = asked->get_future();
+            std::thread asker([&pending, asked]() {
+                pending.GetCount();
+                asked->set_value();
+            });
+            const bool answered = answer.wait_for(WaitLimit / 4) == std::future_status::ready;
+            std::lock_guard<std::mutex> lock(mutex);
+            askers.push_back(std::move(asker));
+            ++calls;
+            callsWithTheSetLocked += answered ? 0 : 1;
+            told.notify_all();
+        });
+        const auto waitForCalls = [&](int expected) {
+            std::unique_lock<std::mutex> lock(mutex);
+            return told.wait_for(lock, WaitLimit, [&]() { return calls >= expected; });
+        };
+
+        // A newcomer takes the place of a connection as clean as it: told on the thread of the Start...
+        ASSERT_TRUE(pending.Start("10.0.0.1", nullptr, tracker.Holder("first")));
+        ASSERT_TRUE(tracker.WaitForRunning(1));
+        ASSERT_TRUE(pending.Start("10.0.0.2", nullptr, tracker.Holder("second")));
+        EXPECT_TRUE(waitForCalls(1));
+        EXPECT_TRUE(tracker.WaitForShutDown({"first"}));
+        // ... and by the watch thread when the newcomer reaches its deadline.
+        EXPECT_TRUE(waitForCalls(2));
+        EXPECT_TRUE(tracker.WaitForShutDown({"first", "second"}));
+        pending.Close();
+        std::lock_guard<std::mutex> lock(mutex);
+        for (std::thread& asker : askers)
+            asker.join();
+        EXPECT_EQ(2, calls);
+        EXPECT_EQ(0, callsWithTheSetLocked);
     }
 
     TEST_F(PendingConnectionsTest, CloseEndsEveryConnectionCancelsTheRestAndWaits)
