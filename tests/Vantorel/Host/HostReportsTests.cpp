@@ -304,11 +304,18 @@ namespace
         EXPECT_TRUE(othersSummed);
     }
 
-    TEST(RefusedLoginsTest, EachAddressGetsOneFullRecordPerWindowAndTheRestIsSummed)
+    // A fresh record of refused logins, and the moment its clock starts from.
+    class RefusedLoginsTest : public ::testing::Test
     {
-        using Vantorel::Host::RefusedLogins;
+    protected:
+        using RefusedLogins = Vantorel::Host::RefusedLogins;
+
         RefusedLogins refused;
         const RefusedLogins::Clock::time_point start = RefusedLogins::Clock::now();
+    };
+
+    TEST_F(RefusedLoginsTest, EachAddressGetsOneFullRecordPerWindowAndTheRestIsSummed)
+    {
         EXPECT_TRUE(refused.Admit("10.0.0.1", "anna", start));
         EXPECT_FALSE(refused.Admit("10.0.0.1", "bert", start));
         EXPECT_FALSE(refused.Admit("10.0.0.1", "carl", start));
@@ -376,11 +383,8 @@ namespace
         EXPECT_EQ(24u, hourSums);
     }
 
-    TEST(RefusedLoginsTest, BeyondAPeriodsRoomRefusalsAndWindowSumsJoinThePeriodsSum)
+    TEST_F(RefusedLoginsTest, BeyondAPeriodsRoomRefusalsAndWindowSumsJoinThePeriodsSum)
     {
-        using Vantorel::Host::RefusedLogins;
-        RefusedLogins refused;
-        const RefusedLogins::Clock::time_point start = RefusedLogins::Clock::now();
         EXPECT_TRUE(refused.Admit("10.0.0.1", "anna", start));
         EXPECT_FALSE(refused.Admit("10.0.0.1", "bert", start));
         refused.NoteWritten(RefusedLogins::BytesPerPeriod);
@@ -399,9 +403,8 @@ namespace
         EXPECT_TRUE(refused.Admit("10.0.0.1", "anna", start + RefusedLogins::Period));
     }
 
-    TEST(RefusedLoginsTest, EndpointsGiveTheirAddress)
+    TEST_F(RefusedLoginsTest, EndpointsGiveTheirAddress)
     {
-        using Vantorel::Host::RefusedLogins;
         EXPECT_EQ(RefusedLogins::AddressOf("10.0.0.1:5000"), "10.0.0.1");
         EXPECT_EQ(RefusedLogins::AddressOf("[::1]:5000"), "::1");
         EXPECT_EQ(RefusedLogins::AddressOf("::1"), "::1");
