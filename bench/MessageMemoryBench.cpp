@@ -588,13 +588,19 @@ namespace
         std::cout << std::endl;
     }
 
+    // The largest request the server's default budget accepts on this machine, less a MiB.
+    LargestRequest NearlyTheLargestAccepted()
+    {
+        const std::size_t capacity = Common::Rpc::MessageMemoryBudget::DefaultCapacityFor(Pal::GetUsableMemoryBytes());
+        return LargestRequest(capacity / Common::Rpc::MessageMemoryPerByte - MiB);
+    }
+
     // One account sends the largest request the default budget accepts fast, then a byte every 5 s;
     // another sends its upload list.
     void Trickle()
     {
         Server server("");
-        const std::size_t capacity = Common::Rpc::MessageMemoryBudget::DefaultCapacityFor(Pal::GetUsableMemoryBytes());
-        const LargestRequest trickled(capacity / Common::Rpc::MessageMemoryPerByte - MiB);
+        const LargestRequest trickled = NearlyTheLargestAccepted();
         std::atomic<bool> stop{false};
         std::string trickledOutcome;
         std::thread trickler([&] {
@@ -649,8 +655,7 @@ namespace
     void Stall()
     {
         Server server("");
-        const std::size_t capacity = Common::Rpc::MessageMemoryBudget::DefaultCapacityFor(Pal::GetUsableMemoryBytes());
-        const LargestRequest stalled(capacity / Common::Rpc::MessageMemoryPerByte - MiB);
+        const LargestRequest stalled = NearlyTheLargestAccepted();
         std::atomic<bool> sent{false};
         Clock::time_point lastByte{};
         std::string stalledOutcome;
