@@ -8,28 +8,23 @@
 // CASES: comma-separated, of cost, snapshots, default, group, trickle, slow, stall, slow-long (all
 // but slow-long by default).
 
+#include "ControlLogin.h"
 #include "Pal/Guid.h"
 #include "Pal/Network/NetworkInitializer.h"
-#include "Pal/Network/Socket.h"
 #include "Pal/Network/SslStream.h"
 #include "Pal/Network/TlsSetup.h"
 #include "Pal/SystemMemory.h"
 #include "Pal/Time/DateTimeBase.h"
 #include "Vantorel/Core/Client/RemoteRequests.h"
-#include "Vantorel/Core/Common/Rpc/ControlChannelReader.h"
 #include "Vantorel/Core/Common/Rpc/FileSystemMessages.h"
 #include "Vantorel/Core/Common/Rpc/MessageMemoryBudget.h"
 #include "Vantorel/Core/Common/Rpc/ReceivedAttributes.h"
-#include "Vantorel/Core/Common/Rpc/SessionMessages.h"
 #include "Vantorel/Core/Common/Rpc/StatusMessages.h"
 #include "Vantorel/Core/Common/Rpc/TransferMessages.h"
 #include "Vantorel/Core/Types/Transfer/PendingJobsSnapshot.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -38,6 +33,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -101,49 +97,17 @@ namespace
         std::thread thread_;
     };
 
-    std::unique_ptr<Pal::Network::SslStream> Connect(const std::string& fromAddress)
-    {
-        std::unique_ptr<Pal::Network::Socket> socket = Pal::Network::Socket::Create();
-        socket->SetProtocolTcp();
-        socket->Open();
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        inet_pton(AF_INET, fromAddress.c_str(), &local.sin_addr);
-        if (::bind(socket->GetDescriptor(), reinterpret_cast<sockaddr*>(&local), sizeof(local)) != 0)
-            throw std::runtime_error("cannot bind to " + fromAddress);
-        socket->Connect("127.0.0.1", controlPort);
-        socket->SetReceiveTimeout(600000);
-        socket->SetNoDelay(true);
-        return Pal::Network::SslStream::CreateClient(socket);
-    }
-
-    // One control connection of the benchmark: a login, then requests written as they come.
-    class Session
+    // One logged-in control connection of the benchmark, whose requests are written as they come;
+    // a refused login throws.
+    class Session : public BenchSupport::ControlLogin
     {
     public:
-        Session(const std::string& userName, const std::string& fromAddress = "127.0.0.1")
-            : stream_(Connect(fromAddress)), reader_([this] { return stream_->Read(); })
+        explicit Session(const std::string& userName, const std::string& fromAddress = "127.0.0.1")
+            : ControlLogin(controlPort, fromAddress, userName, Password, 600000)
         {
-            stream_->Write(Client::Detail::MakeRequestText<Common::Rpc::AuthenticationRequest>(
-                userName, std::string(Password), Types::GetSoftwareVersionString(), Types::Network::ClientType::Unattended,
-                Pal::Guid::NewGuid(), std::optional<Pal::Guid>()));
-            const std::string answer = reader_.ReadMessage();
-            if (answer.find("<authentication") == std::string::npos)
-                throw std::runtime_error("login refused: " + answer.substr(0, 300));
+            if (!Refusal().empty())
+                throw std::runtime_error("login refused: " + Refusal());
         }
-
-        Pal::Network::SslStream& Stream() { return *stream_; }
-        std::string ReadAnswer() { return reader_.ReadMessage(); }
-        void Close()
-        {
-            stream_->Write(Client::Detail::MakeRequestText<Common::Rpc::CloseControllerRequest>());
-            reader_.ReadMessage();
-            stream_->Close();
-        }
-
-    private:
-        std::unique_ptr<Pal::Network::SslStream> stream_;
-        Common::Rpc::ControlChannelReader reader_;
     };
 
     // A "removeFilesOrDirectories" request of exactly the given size: paths of 3,990 characters
@@ -317,6 +281,38 @@ namespace
         return "refused: " + answer.substr(message == std::string::npos ? 0 : message + 9, 60);
     }
 
+    // One request in a session of its own: the answer's outline or why it failed, and the whole
+    // seconds from before the login to after the logout.
+    struct Exchanged
+    {
+        std::string outcome;
+        long seconds = 0;
+    };
+
+    Exchanged Exchange(const std::string& userName, const std::function<void(Pal::Network::SslStream&)>& write)
+    {
+        const auto start = Clock::now();
+        Exchanged exchanged;
+        try
+        {
+            Session session(userName);
+            write(session.Stream());
+            exchanged.outcome = Outline(session.ReadAnswer());
+            session.Close();
+        }
+        catch (const std::exception& exception)
+        {
+            exchanged.outcome = std::string("failed: ") + exception.what();
+        }
+        exchanged.seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count();
+        return exchanged;
+    }
+
+    Exchanged Exchange(const std::string& userName, const std::string& request)
+    {
+        return Exchange(userName, [&request](Pal::Network::SslStream& stream) { stream.Write(request); });
+    }
+
     struct Outcome
     {
         std::atomic<int> answered{0};
@@ -391,20 +387,9 @@ namespace
         {
             std::this_thread::sleep_for(std::chrono::seconds(1));
             const std::string list = UploadList(100000);
-            const auto sent = Clock::now();
-            try
-            {
-                Session other("bench9");
-                other.Stream().Write(list);
-                otherList = Outline(other.ReadAnswer());
-                other.Close();
-            }
-            catch (const std::exception& exception)
-            {
-                otherList = std::string("failed: ") + exception.what();
-            }
-            otherList += " after " + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - sent).count()) +
-                         " s (" + std::to_string(list.size() / 1000000) + " MB)";
+            const Exchanged listAnswer = Exchange("bench9", list);
+            otherList = listAnswer.outcome + " after " + std::to_string(listAnswer.seconds) + " s (" +
+                        std::to_string(list.size() / 1000000) + " MB)";
         }
         for (std::thread& sender : senders)
             sender.join();
@@ -460,26 +445,6 @@ namespace
             session->Close();
     }
 
-    void WaitForServer()
-    {
-        std::string lastFailure;
-        for (int attempt = 0; attempt < 100; ++attempt)
-        {
-            try
-            {
-                Session session("bench0");
-                session.Close();
-                return;
-            }
-            catch (const std::exception& exception)
-            {
-                lastFailure = exception.what();
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
-        }
-        throw std::runtime_error("BenchServer did not answer: " + lastFailure);
-    }
-
     std::string benchServer;
     std::string scratch;
 
@@ -518,7 +483,7 @@ namespace
             envp.push_back(nullptr);
             if (posix_spawn(&serverPid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
                 throw std::runtime_error("cannot start " + arguments[0]);
-            WaitForServer();
+            BenchSupport::WaitForServer(controlPort, "bench0", Password);
             std::this_thread::sleep_for(std::chrono::seconds(1));
             baselineMib = ReadStatusKib("VmRSS:") / 1024;
         }
@@ -623,13 +588,19 @@ namespace
         std::cout << std::endl;
     }
 
+    // The largest request the server's default budget accepts on this machine, less a MiB.
+    LargestRequest NearlyTheLargestAccepted()
+    {
+        const std::size_t capacity = Common::Rpc::MessageMemoryBudget::DefaultCapacityFor(Pal::GetUsableMemoryBytes());
+        return LargestRequest(capacity / Common::Rpc::MessageMemoryPerByte - MiB);
+    }
+
     // One account sends the largest request the default budget accepts fast, then a byte every 5 s;
     // another sends its upload list.
     void Trickle()
     {
         Server server("");
-        const std::size_t capacity = Common::Rpc::MessageMemoryBudget::DefaultCapacityFor(Pal::GetUsableMemoryBytes());
-        const LargestRequest trickled(capacity / Common::Rpc::MessageMemoryPerByte - MiB);
+        const LargestRequest trickled = NearlyTheLargestAccepted();
         std::atomic<bool> stop{false};
         std::string trickledOutcome;
         std::thread trickler([&] {
@@ -646,25 +617,12 @@ namespace
         });
         std::this_thread::sleep_for(std::chrono::seconds(5));
         const std::string list = UploadList(100000);
-        const auto sent = Clock::now();
-        std::string listOutcome;
-        try
-        {
-            Session other("bench2");
-            other.Stream().Write(list);
-            listOutcome = Outline(other.ReadAnswer());
-            other.Close();
-        }
-        catch (const std::exception& exception)
-        {
-            listOutcome = std::string("failed: ") + exception.what();
-        }
-        const auto took = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - sent).count();
+        const Exchanged listAnswer = Exchange("bench2", list);
         stop = true;
         trickler.join();
         std::cout << "Trickle: one user sends " << trickled.Size() / 1000000
                   << " MB of a request, then a byte every 5 s; another user's upload list of 100,000 files ("
-                  << list.size() / 1000000 << " MB): " << listOutcome << " after " << took
+                  << list.size() / 1000000 << " MB): " << listAnswer.outcome << " after " << listAnswer.seconds
                   << " s; the trickled request: " << trickledOutcome << "\n" << std::endl;
     }
 
@@ -682,23 +640,11 @@ namespace
         for (const Link& link : links)
         {
             const std::string list = UploadList(link.files);
-            const auto start = Clock::now();
-            std::string outcome;
-            try
-            {
-                Session session("bench0");
-                WritePaced(session.Stream(), list, link.bitsPerSecond);
-                outcome = Outline(session.ReadAnswer());
-                session.Close();
-            }
-            catch (const std::exception& exception)
-            {
-                outcome = std::string("failed: ") + exception.what();
-            }
+            const Exchanged answer =
+                Exchange("bench0", [&](auto& stream) { WritePaced(stream, list, link.bitsPerSecond); });
             std::cout << "Slow link: upload list of " << link.files << " files (" << list.size() / 1000000 << " MB) at "
-                      << link.bitsPerSecond / 1e6 << " Mbit/s: " << outcome << " after "
-                      << std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count() << " s"
-                      << std::endl;
+                      << link.bitsPerSecond / 1e6 << " Mbit/s: " << answer.outcome << " after " << answer.seconds
+                      << " s" << std::endl;
         }
         std::cout << std::endl;
     }
@@ -709,8 +655,7 @@ namespace
     void Stall()
     {
         Server server("");
-        const std::size_t capacity = Common::Rpc::MessageMemoryBudget::DefaultCapacityFor(Pal::GetUsableMemoryBytes());
-        const LargestRequest stalled(capacity / Common::Rpc::MessageMemoryPerByte - MiB);
+        const LargestRequest stalled = NearlyTheLargestAccepted();
         std::atomic<bool> sent{false};
         Clock::time_point lastByte{};
         std::string stalledOutcome;
@@ -736,25 +681,12 @@ namespace
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         std::this_thread::sleep_for(std::chrono::seconds(5));
         const std::string list = UploadList(100000);
-        const auto listSent = Clock::now();
-        std::string listOutcome;
-        try
-        {
-            Session other("bench2");
-            other.Stream().Write(list);
-            listOutcome = Outline(other.ReadAnswer());
-            other.Close();
-        }
-        catch (const std::exception& exception)
-        {
-            listOutcome = std::string("failed: ") + exception.what();
-        }
-        const auto took = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - listSent).count();
+        const Exchanged listAnswer = Exchange("bench2", list);
         staller.join();
         std::cout << "Stall: one user sends " << stalled.Size() / 1000000
                   << " MB of a request, all but its last 1,000 bytes, then nothing; 5 s later another user's upload "
-                  << "list of 100,000 files (" << list.size() / 1000000 << " MB): " << listOutcome << " after " << took
-                  << " s; the silent request: " << stalledOutcome << "\n"
+                  << "list of 100,000 files (" << list.size() / 1000000 << " MB): " << listAnswer.outcome << " after "
+                  << listAnswer.seconds << " s; the silent request: " << stalledOutcome << "\n"
                   << std::endl;
     }
 

@@ -1,6 +1,5 @@
 #include "Vantorel/Core/Server/ServerMain.h"
 
-#include "Pal/Network/NetworkInitializer.h"
 #include "Vantorel/Core/Client/RemoteClient.h"
 #include "Vantorel/Core/Common/Channel/ChannelType.h"
 #include "Vantorel/Core/Server/IUserReportCallback.h"
@@ -9,7 +8,6 @@
 #include "Vantorel/Core/Types/Transfer/TransferPhase.h"
 
 #include "EndToEndSupport.h"
-#include "support/EnvironmentOverride.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -113,10 +111,10 @@ namespace
     // A real server with its real host on loopback and a real client, whose transfers of a folder
     // (two small files, then a larger one that takes seconds at the transfer's limit) are cut short
     // while the larger file is on its way: all of it is the transfer's last segment.
-    class CutShortTransferTest : public ::testing::Test
+    class CutShortTransferTest : public ::testing::Test, public EndToEndSetUp
     {
     protected:
-        CutShortTransferTest() : folders_(dataRoot_), report_(host_.host->Report())
+        CutShortTransferTest() : report_(host_.host->Report())
         {
             host_.SetCallbacks(server_);
             server_.SetUserReportCallback(&report_);
@@ -188,12 +186,6 @@ namespace
 
         static inline const Types::Network::OptionalBandwidth Limit = Types::Network::BandwidthBitsPerSecond(3 * 1000 * 1000);
 
-        LogToStandardError log_;
-        Pal::Network::NetworkInitializer network_;
-        TestSupport::TemporaryFolder dataRoot_;
-        TestSupport::DataFolderOverride folders_;
-        TestSupport::TemporaryFolder local_;
-        HostOfOneShare host_;
         const TestSupport::TemporaryFolder& share_ = host_.share;
         const std::filesystem::path back_ = local_.Path() / "back";
         RecordingUserReport report_;

@@ -2,6 +2,7 @@
 
 #include "Pal/Logging/Logging.h"
 #include "Pal/IO/BytesTotalAndFree.h"
+#include "Pal/Network/NetworkInitializer.h"
 #include "Vantorel/Core/Types/IO/AbsoluteFileInformation.h"
 #include "Vantorel/Core/Types/IO/FileFolderTypes.h"
 #include "Vantorel/Core/Types/IO/RelativeFileInformation.h"
@@ -18,6 +19,7 @@
 #include "Vantorel/Host/ServerHost.h"
 
 #include "Vantorel/Core/Server/Main/MainTestSupport.h"
+#include "support/EnvironmentOverride.h"
 #include "support/TemporaryFolder.h"
 
 #include <cstdint>
@@ -32,8 +34,8 @@
 #include <system_error>
 #include <vector>
 
-// What the end-to-end tests share: file contents and checks, the log switch, and the real host with
-// one share on a temporary folder.
+// What the end-to-end tests share: file contents and checks, the log switch, the real host with one
+// share on a temporary folder, and the set-up every fixture starts with.
 namespace EndToEndTests
 {
     // Empty when the file cannot be read. Read in one piece: a character at a time, tens of MiB
@@ -209,5 +211,26 @@ namespace EndToEndTests
         const int tcpDataPort = ServerMainTests::FreeTcpPort();
         const int udpDataPort = ServerMainTests::FreeUdpPort();
         std::unique_ptr<Vantorel::Host::ServerHost> host;
+    };
+
+    // What every end-to-end fixture starts with, made in this order: the log switch, the network, the
+    // data folders pointed into a temporary folder, a local folder for the client's side, and the host
+    // of one share with the session limits given. A fixture derives from it beside its test base, so
+    // that its own members (the server or engine, the clients) are made after these and go first.
+    class EndToEndSetUp
+    {
+    protected:
+        explicit EndToEndSetUp(const Vantorel::Core::Server::SessionLimits& sessionLimits = {})
+            : folders_(dataRoot_), host_(sessionLimits)
+        {
+        }
+        ~EndToEndSetUp() = default;
+
+        LogToStandardError log_;
+        Pal::Network::NetworkInitializer network_;
+        TestSupport::TemporaryFolder dataRoot_;
+        TestSupport::DataFolderOverride folders_;
+        TestSupport::TemporaryFolder local_;
+        HostOfOneShare host_;
     };
 }

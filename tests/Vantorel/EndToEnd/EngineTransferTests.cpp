@@ -1,6 +1,5 @@
 #include "Vantorel/Engine/VantorelEngine.h"
 
-#include "Pal/Network/NetworkInitializer.h"
 #include "Pal/TaskService/TaskService.h"
 #include "Vantorel/Core/Common/Channel/ChannelType.h"
 #include "Vantorel/Core/Types/Job/ITransfer.h"
@@ -8,7 +7,6 @@
 #include "Vantorel/Engine/Client.h"
 
 #include "EndToEndSupport.h"
-#include "support/EnvironmentOverride.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -29,10 +27,10 @@ namespace
     // An engine hosting the server on loopback through its server interface, and an engine client of
     // a remote server that reaches it on the test's ports: the path the desktop program's jobs take,
     // with the status polled through the client's posted operations.
-    class EngineTransferTest : public ::testing::Test
+    class EngineTransferTest : public ::testing::Test, public EndToEndSetUp
     {
     protected:
-        EngineTransferTest() : folders_(dataRoot_)
+        EngineTransferTest()
         {
             host_.SetCallbacks(static_cast<Vantorel::Engine::IServer&>(engine_));
             run_ = static_cast<Vantorel::Engine::IServer&>(engine_).Open(Pal::Guid::NewGuid());
@@ -47,12 +45,6 @@ namespace
             static_cast<Vantorel::Engine::IServer&>(engine_).Close();
         }
 
-        LogToStandardError log_;
-        Pal::Network::NetworkInitializer network_;
-        TestSupport::TemporaryFolder dataRoot_;
-        TestSupport::DataFolderOverride folders_;
-        TestSupport::TemporaryFolder local_;
-        HostOfOneShare host_;
         VantorelEngine engine_{Pal::Guid::NewGuid()};
         std::future<void> run_;
         std::shared_ptr<Pal::TaskService> service_ = std::make_shared<Pal::TaskService>(8, "VantorelEngine");

@@ -1,6 +1,5 @@
 #include "Vantorel/Core/Server/ServerMain.h"
 
-#include "Pal/Network/NetworkInitializer.h"
 #include "Pal/Network/Socket.h"
 #include "Pal/Network/UdtSocket.h"
 #include "Vantorel/Core/Client/RemoteClient.h"
@@ -11,7 +10,6 @@
 
 #include "EndToEndSupport.h"
 #include "Vantorel/Core/Server/ServerTestSupport.h"
-#include "support/EnvironmentOverride.h"
 #include "support/TemporaryFolder.h"
 
 #include <gmock/gmock.h>
@@ -61,10 +59,10 @@ namespace
     }
 
     // A real server on loopback and real remote clients; the hostile peers speak raw sockets.
-    class HostilePeerTest : public ::testing::Test
+    class HostilePeerTest : public ::testing::Test, public EndToEndSetUp
     {
     protected:
-        HostilePeerTest() : folders_(dataRoot_) { host_.SetCallbacks(server_); }
+        HostilePeerTest() { host_.SetCallbacks(server_); }
 
         ~HostilePeerTest() override { server_.Close(); }
 
@@ -91,12 +89,6 @@ namespace
             return done ? upload : Types::Job::TransferAndSessionIDs();
         }
 
-        LogToStandardError log_;
-        Pal::Network::NetworkInitializer network_;
-        TestSupport::TemporaryFolder dataRoot_;
-        TestSupport::DataFolderOverride folders_;
-        TestSupport::TemporaryFolder local_;
-        HostOfOneShare host_;
         Server::ServerMain server_;
         std::future<void> run_;
         const std::string small_ = "a small file\n";

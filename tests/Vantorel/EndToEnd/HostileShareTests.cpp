@@ -1,14 +1,12 @@
 #include "Vantorel/Core/Server/ServerMain.h"
 
 #include "Pal/IO/Path.h"
-#include "Pal/Network/NetworkInitializer.h"
 #include "Vantorel/Core/Client/RemoteClient.h"
 #include "Vantorel/Core/Common/Channel/ChannelType.h"
 #include "Vantorel/Core/Types/Job/ITransfer.h"
 #include "Vantorel/Core/Types/Transfer/TransferPhase.h"
 
 #include "EndToEndSupport.h"
-#include "support/EnvironmentOverride.h"
 #include "support/HostileShare.h"
 #include "support/TemporaryFolder.h"
 
@@ -54,10 +52,10 @@ namespace
         ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
     }
 
-    class EndToEnd : public ::testing::TestWithParam<ChannelType>
+    class EndToEnd : public ::testing::TestWithParam<ChannelType>, public EndToEndSetUp
     {
     protected:
-        EndToEnd() : folders_(dataRoot_) { host_.SetCallbacks(server_); }
+        EndToEnd() { host_.SetCallbacks(server_); }
 
         ~EndToEnd() override
         {
@@ -103,12 +101,6 @@ namespace
             }
         }
 
-        LogToStandardError log_;
-        Pal::Network::NetworkInitializer network_;
-        TestSupport::TemporaryFolder dataRoot_;
-        TestSupport::DataFolderOverride folders_;
-        TestSupport::TemporaryFolder local_;
-        HostOfOneShare host_;
         Server::ServerMain server_;
         std::future<void> run_;
         std::unique_ptr<Client::RemoteClient> client_;

@@ -1,6 +1,5 @@
 #include "Vantorel/Core/Server/ServerMain.h"
 
-#include "Pal/Network/NetworkInitializer.h"
 #include "Pal/Text/Utf8.h"
 #include "Pal/Time/DateTime.h"
 #include "Vantorel/Core/Client/RemoteClient.h"
@@ -9,7 +8,6 @@
 #include "Vantorel/Core/Types/Transfer/TransferPhase.h"
 
 #include "EndToEndSupport.h"
-#include "support/EnvironmentOverride.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -93,10 +91,10 @@ namespace
         }
     }
 
-    class LargeJobTest : public ::testing::TestWithParam<ChannelType>
+    class LargeJobTest : public ::testing::TestWithParam<ChannelType>, public EndToEndSetUp
     {
     protected:
-        LargeJobTest() : folders_(dataRoot_) { host_.SetCallbacks(server_); }
+        LargeJobTest() { host_.SetCallbacks(server_); }
 
         ~LargeJobTest() override
         {
@@ -145,12 +143,6 @@ namespace
             }
         }
 
-        LogToStandardError log_;
-        Pal::Network::NetworkInitializer network_;
-        TestSupport::TemporaryFolder dataRoot_;
-        TestSupport::DataFolderOverride folders_;
-        TestSupport::TemporaryFolder local_;
-        HostOfOneShare host_;
         const TestSupport::TemporaryFolder& share_ = host_.share;
         Server::ServerMain server_;
         std::future<void> run_;

@@ -1,6 +1,5 @@
 #include "Vantorel/Core/Server/ServerMain.h"
 
-#include "Pal/Network/NetworkInitializer.h"
 #include "Vantorel/Core/Client/ControlChannel.h"
 #include "Vantorel/Core/Client/RemoteClient.h"
 #include "Vantorel/Core/Common/Channel/ChannelType.h"
@@ -11,7 +10,6 @@
 #include "Vantorel/Host/ServerSettings.h"
 
 #include "EndToEndSupport.h"
-#include "support/EnvironmentOverride.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -50,12 +48,12 @@ namespace
         return accounts;
     }
 
-    class SessionLimitTest : public ::testing::Test
+    class SessionLimitTest : public ::testing::Test, public EndToEndSetUp
     {
     protected:
         // At most 2 sessions per user and 4 in all, written into the host's files and read back by a
         // freshly loaded host.
-        SessionLimitTest() : folders_(dataRoot_)
+        SessionLimitTest()
         {
             const Vantorel::Host::HostFiles files = host_.host->Files();
             Vantorel::Host::ServerSettings settings = Vantorel::Host::LoadServerSettings(files.configuration);
@@ -103,11 +101,6 @@ namespace
             return client;
         }
 
-        LogToStandardError log_;
-        Pal::Network::NetworkInitializer network_;
-        TestSupport::TemporaryFolder dataRoot_;
-        TestSupport::DataFolderOverride folders_;
-        HostOfOneShare host_;
         Server::ServerMain server_;
         std::future<void> run_;
     };

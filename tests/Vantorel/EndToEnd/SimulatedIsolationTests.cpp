@@ -1,6 +1,5 @@
 #include "Vantorel/Core/Server/ServerMain.h"
 
-#include "Pal/Network/NetworkInitializer.h"
 #include "Pal/Network/Socket.h"
 #include "Vantorel/Core/Client/RemoteClient.h"
 #include "Vantorel/Core/Common/Channel/ChannelType.h"
@@ -9,7 +8,6 @@
 #include "Vantorel/Core/Types/Transfer/TransferPhase.h"
 
 #include "EndToEndSupport.h"
-#include "support/EnvironmentOverride.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -205,10 +203,10 @@ namespace
     // Two users of one real host. Anna's transfers of files full of 'A' bytes leave the server's and
     // the client's segment buffers full of them; bert's simulated transfers, over a relay that sees
     // every byte on the wire, must carry nothing but zeros, whatever the buffers held before.
-    class SimulatedIsolationTest : public ::testing::TestWithParam<ChannelType>
+    class SimulatedIsolationTest : public ::testing::TestWithParam<ChannelType>, public EndToEndSetUp
     {
     protected:
-        SimulatedIsolationTest() : folders_(dataRoot_)
+        SimulatedIsolationTest()
         {
             host_.SetCallbacks(server_);
             // The accounts keep an administrator beside the two users.
@@ -262,12 +260,6 @@ namespace
             return traffic;
         }
 
-        LogToStandardError log_;
-        Pal::Network::NetworkInitializer network_;
-        TestSupport::TemporaryFolder dataRoot_;
-        TestSupport::DataFolderOverride folders_;
-        TestSupport::TemporaryFolder local_;
-        HostOfOneShare host_;
         Server::ServerMain server_;
         std::future<void> run_;
         std::unique_ptr<DataRelay> relay_;

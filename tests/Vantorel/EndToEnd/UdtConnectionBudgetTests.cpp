@@ -1,6 +1,5 @@
 #include "Vantorel/Core/Server/ServerMain.h"
 
-#include "Pal/Network/NetworkInitializer.h"
 #include "Vantorel/Core/Client/RemoteClient.h"
 #include "Vantorel/Core/Common/Channel/ChannelType.h"
 #include "Vantorel/Core/Server/SessionLimits.h"
@@ -9,7 +8,6 @@
 
 #include "EndToEndSupport.h"
 #include "Vantorel/Core/Server/ServerTestSupport.h"
-#include "support/EnvironmentOverride.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -30,10 +28,10 @@ namespace
     // Two sessions per user: the account's share is two UDT data connections.
     constexpr Server::SessionLimits TwoSessionsPerUser{2, 8};
 
-    class UdtConnectionBudgetTest : public ::testing::Test
+    class UdtConnectionBudgetTest : public ::testing::Test, public EndToEndSetUp
     {
     protected:
-        UdtConnectionBudgetTest() : folders_(dataRoot_), host_(TwoSessionsPerUser) { host_.SetCallbacks(server_); }
+        UdtConnectionBudgetTest() : EndToEndSetUp(TwoSessionsPerUser) { host_.SetCallbacks(server_); }
 
         ~UdtConnectionBudgetTest() override { server_.Close(); }
 
@@ -45,12 +43,6 @@ namespace
             return ConnectWhenReady(*client, ChannelType::Udt) ? std::move(client) : nullptr;
         }
 
-        LogToStandardError log_;
-        Pal::Network::NetworkInitializer network_;
-        TestSupport::TemporaryFolder dataRoot_;
-        TestSupport::DataFolderOverride folders_;
-        TestSupport::TemporaryFolder local_;
-        HostOfOneShare host_;
         Server::ServerMain server_;
     };
 

@@ -1,13 +1,11 @@
 #include "Vantorel/Core/Server/ServerMain.h"
 
-#include "Pal/Network/NetworkInitializer.h"
 #include "Vantorel/Core/Client/RemoteClient.h"
 #include "Vantorel/Core/Common/Channel/ChannelType.h"
 #include "Vantorel/Core/Types/Job/ITransfer.h"
 #include "Vantorel/Core/Types/Transfer/TransferPhase.h"
 
 #include "EndToEndSupport.h"
-#include "support/EnvironmentOverride.h"
 #include "support/ExceptionText.h"
 #include "support/TemporaryFolder.h"
 
@@ -36,10 +34,10 @@ namespace
 
     // A real server with its real host on loopback, whose one share "Share" is a temporary folder, and
     // a real remote client that talks to it over the channel type of the test.
-    class UploadDownloadTest : public ::testing::TestWithParam<ChannelType>
+    class UploadDownloadTest : public ::testing::TestWithParam<ChannelType>, public EndToEndSetUp
     {
     protected:
-        UploadDownloadTest() : folders_(dataRoot_) { host_.SetCallbacks(server_); }
+        UploadDownloadTest() { host_.SetCallbacks(server_); }
 
         ~UploadDownloadTest() override
         {
@@ -95,12 +93,6 @@ namespace
             return settled ? lastSize : 0;
         }
 
-        LogToStandardError log_;
-        Pal::Network::NetworkInitializer network_;
-        TestSupport::TemporaryFolder dataRoot_;
-        TestSupport::DataFolderOverride folders_;
-        TestSupport::TemporaryFolder local_;
-        HostOfOneShare host_;
         const TestSupport::TemporaryFolder& share_ = host_.share;
         Server::ServerMain server_;
         std::future<void> run_;

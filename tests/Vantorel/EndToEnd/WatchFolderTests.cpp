@@ -1,6 +1,5 @@
 #include "Vantorel/Engine/FolderWatcher.h"
 
-#include "Pal/Network/NetworkInitializer.h"
 #include "Pal/TaskService/TaskService.h"
 #include "Vantorel/Core/Common/Channel/ChannelType.h"
 #include "Vantorel/Engine/Client.h"
@@ -8,7 +7,6 @@
 #include "Vantorel/Engine/VantorelEngine.h"
 
 #include "EndToEndSupport.h"
-#include "support/EnvironmentOverride.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -84,10 +82,10 @@ namespace
 
     // An engine hosting the server on loopback, and a watch folder sending through the engine's
     // remote client to its share, as a watch-folder pass does.
-    class WatchFolderEndToEndTest : public ::testing::Test
+    class WatchFolderEndToEndTest : public ::testing::Test, public EndToEndSetUp
     {
     protected:
-        WatchFolderEndToEndTest() : folders_(dataRoot_)
+        WatchFolderEndToEndTest()
         {
             host_.SetCallbacks(static_cast<Vantorel::Engine::IServer&>(engine_));
             run_ = static_cast<Vantorel::Engine::IServer&>(engine_).Open(Pal::Guid::NewGuid());
@@ -128,12 +126,6 @@ namespace
             Vantorel::Engine::DropQueuedTransfers(*client_);
         }
 
-        LogToStandardError log_;
-        Pal::Network::NetworkInitializer network_;
-        TestSupport::TemporaryFolder dataRoot_;
-        TestSupport::DataFolderOverride folders_;
-        TestSupport::TemporaryFolder local_;
-        HostOfOneShare host_;
         Vantorel::Engine::VantorelEngine engine_{Pal::Guid::NewGuid()};
         std::future<void> run_;
         std::shared_ptr<Pal::TaskService> service_ = std::make_shared<Pal::TaskService>(8, "VantorelEngine");

@@ -310,6 +310,16 @@ namespace
         EXPECT_TRUE(othersSummed);
     }
 
+    // A fresh record of refused logins, and the moment its clock starts from.
+    class RefusedLoginsTest : public ::testing::Test
+    {
+    protected:
+        using RefusedLogins = Vantorel::Host::RefusedLogins;
+
+        RefusedLogins refused;
+        const RefusedLogins::Clock::time_point start = RefusedLogins::Clock::now();
+    };
+
     // A record of so many bytes, as RefusedLogins::Admit asks for it.
     std::function<std::size_t()> RecordOf(std::size_t bytes)
     {
@@ -323,11 +333,8 @@ namespace
         return 0;
     }
 
-    TEST(RefusedLoginsTest, EachAddressGetsOneFullRecordPerWindowAndTheRestIsSummed)
+    TEST_F(RefusedLoginsTest, EachAddressGetsOneFullRecordPerWindowAndTheRestIsSummed)
     {
-        using Vantorel::Host::RefusedLogins;
-        RefusedLogins refused;
-        const RefusedLogins::Clock::time_point start = RefusedLogins::Clock::now();
         const auto Bytes = RecordOf(300);
         EXPECT_TRUE(refused.Admit("10.0.0.1", "anna", Bytes, start));
         EXPECT_FALSE(refused.Admit("10.0.0.1", "bert", NeverMade, start));
@@ -397,11 +404,8 @@ namespace
         EXPECT_EQ(24u, hourSums);
     }
 
-    TEST(RefusedLoginsTest, BeyondAPeriodsRoomRefusalsAndWindowSumsJoinThePeriodsSum)
+    TEST_F(RefusedLoginsTest, BeyondAPeriodsRoomRefusalsAndWindowSumsJoinThePeriodsSum)
     {
-        using Vantorel::Host::RefusedLogins;
-        RefusedLogins refused;
-        const RefusedLogins::Clock::time_point start = RefusedLogins::Clock::now();
         // A record that leaves 100 bytes of the period's room.
         EXPECT_TRUE(refused.Admit("10.0.0.1", "anna", RecordOf(RefusedLogins::BytesPerPeriod - 100), start));
         EXPECT_FALSE(refused.Admit("10.0.0.1", "bert", RecordOf(50), start));
@@ -503,9 +507,8 @@ namespace
         EXPECT_EQ(1u, hourSums) << "the rest is summed at the hour's end";
     }
 
-    TEST(RefusedLoginsTest, EndpointsGiveTheirAddress)
+    TEST_F(RefusedLoginsTest, EndpointsGiveTheirAddress)
     {
-        using Vantorel::Host::RefusedLogins;
         EXPECT_EQ(RefusedLogins::AddressOf("10.0.0.1:5000"), "10.0.0.1");
         EXPECT_EQ(RefusedLogins::AddressOf("[::1]:5000"), "::1");
         EXPECT_EQ(RefusedLogins::AddressOf("::1"), "::1");

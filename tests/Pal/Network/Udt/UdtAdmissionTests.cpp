@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstring>
 #include <future>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -239,34 +241,49 @@ namespace
         EXPECT_TRUE(acceptor.WaitAndAccept([&](UdtSocket&& socket) { connection.accepted = std::move(socket); }, 10));
         return connection;
     }
+
+    // A held port in a network namespace of the test's own with a stock kernel's option memory; the
+    // test is skipped where no namespace can be had.
+    class StockKernelPortTest : public UdtTest
+    {
+    protected:
+        void SetUp() override
+        {
+            if (!namespaceOfItsOwn.Entered())
+                GTEST_SKIP() << "needs a network namespace of its own (CAP_SYS_ADMIN)";
+            UdtSocket listening = MakeHeldListeningSocket();
+            port = listening.GetLocalPort();
+            admission = listening.Admission();
+            ASSERT_TRUE(admission);
+            acceptor.emplace(std::move(listening));
+        }
+
+        // First in, last out: every socket is made and closed inside the namespace.
+        UdtTests::OwnNetworkNamespace namespaceOfItsOwn{StockOptionMemoryLimit};
+        int port = 0;
+        std::shared_ptr<Pal::Network::UdtAdmission> admission;
+        std::optional<UdtAcceptor> acceptor;
+    };
 }
 
 // On a stock kernel's option memory (one namespace of our own), a port holds the 64 connections its
 // server lets wait for their handshake at once, from 8 hosts, each to its first packets, while a
 // connection admitted meanwhile delivers all its data intact.
-TEST_F(UdtTest, OnAStockKernelEveryWaitingConnectionIsHeldWhileAnAdmittedOneDeliversEverything)
+TEST_F(StockKernelPortTest, EveryWaitingConnectionIsHeldWhileAnAdmittedOneDeliversEverything)
 {
-    UdtTests::OwnNetworkNamespace namespaceOfItsOwn(StockOptionMemoryLimit);
-    if (!namespaceOfItsOwn.Entered())
-        GTEST_SKIP() << "needs a network namespace of its own (CAP_SYS_ADMIN)";
-    UdtSocket listening = MakeHeldListeningSocket();
-    const int port = listening.GetLocalPort();
-    const std::shared_ptr<Pal::Network::UdtAdmission> admission = listening.Admission();
-    ASSERT_TRUE(admission);
     EXPECT_GE(admission->Capacity(), 65u);
-    UdtAcceptor acceptor(std::move(listening));
 
     std::vector<WaitingConnection> waiting;
     for (int index = 0; index < 64; ++index)
     {
-        waiting.push_back(ConnectRaw(acceptor, port, index));
+        waiting.push_back(ConnectRaw(*acceptor, port, index));
         ASSERT_TRUE(waiting.back().accepted.IsOpen()) << index;
         EXPECT_TRUE(admission->IsHeld(waiting.back().accepted.GetHandle())) << index;
     }
 
     const std::vector<char> data = MakeBytes(4 << 20);
     auto sender = SendLater(port, data);
-    UdtSocket admitted = AcceptOne(acceptor);
+    UdtSocket admitted = AcceptOne(*acceptor);
     ASSERT_TRUE(admitted.IsOpen());
     ASSERT_TRUE(admitted.Admit());
     EXPECT_TRUE(admission->IsAdmitted(admitted.GetHandle()));
@@ -297,26 +314,18 @@ TEST_F(UdtTest, OnAStockKernelEveryWaitingConnectionIsHeldWhileAnAdmittedOneDeli
 // A port fails closed: a connection it has no room for, or whose filter the kernel refuses, is never
 // let through, and what it believes it holds stays what the kernel's filter holds. An admission the
 // kernel refuses leaves the connection held and says so; once the kernel takes filters again, it works.
-TEST_F(UdtTest, APortThatCannotHoldAConnectionClosesItAndARefusedAdmissionLeavesItHeld)
+TEST_F(StockKernelPortTest, APortThatCannotHoldAConnectionClosesItAndARefusedAdmissionLeavesItHeld)
 {
-    UdtTests::OwnNetworkNamespace namespaceOfItsOwn(StockOptionMemoryLimit);
-    if (!namespaceOfItsOwn.Entered())
-        GTEST_SKIP() << "needs a network namespace of its own (CAP_SYS_ADMIN)";
-    UdtSocket listening = MakeHeldListeningSocket();
-    const int port = listening.GetLocalPort();
-    const std::shared_ptr<Pal::Network::UdtAdmission> admission = listening.Admission();
-    ASSERT_TRUE(admission);
     const std::size_t capacity = admission->Capacity();
-    UdtAcceptor acceptor(std::move(listening));
 
     std::vector<WaitingConnection> waiting;
     for (std::size_t index = 0; index < capacity; ++index)
     {
-        waiting.push_back(ConnectRaw(acceptor, port, static_cast<int>(index)));
+        waiting.push_back(ConnectRaw(*acceptor, port, static_cast<int>(index)));
         ASSERT_TRUE(waiting.back().accepted.IsOpen()) << index;
     }
     EXPECT_EQ(capacity, admission->ListedCount());
-    WaitingConnection beyond = ConnectRaw(acceptor, port, 0);
+    WaitingConnection beyond = ConnectRaw(*acceptor, port, 0);
     EXPECT_FALSE(beyond.accepted.IsOpen());
     EXPECT_EQ(capacity, admission->ListedCount());
 
@@ -325,7 +334,7 @@ TEST_F(UdtTest, APortThatCannotHoldAConnectionClosesItAndARefusedAdmissionLeaves
     waiting.pop_back();
     EXPECT_EQ(capacity - 2, admission->ListedCount());
     ASSERT_TRUE(UdtTests::OwnNetworkNamespace::SetOptionMemoryLimit(0));
-    WaitingConnection refused = ConnectRaw(acceptor, port, 1);
+    WaitingConnection refused = ConnectRaw(*acceptor, port, 1);
     EXPECT_FALSE(refused.accepted.IsOpen());
     UdtSocket& held = waiting.front().accepted;
     EXPECT_FALSE(held.Admit());

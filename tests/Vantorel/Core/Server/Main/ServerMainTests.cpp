@@ -17,11 +17,11 @@
 #include "MainTestSupport.h"
 #include "Vantorel/Core/Server/ServerTestSupport.h"
 #include "support/EnvironmentOverride.h"
+#include "support/SilentChurn.h"
 #include "support/TemporaryFolder.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -30,8 +30,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
-#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -767,102 +765,6 @@ namespace
         server_->Close();
     }
 
-    // Silent connections from many loopback addresses (127.1.0.0 and up), each reconnecting as soon
-    // as the server ends it, on one thread, until stopped or for at most a minute.
-    class SilentChurn
-    {
-    public:
-        SilentChurn(int addressCount, int port) : port_(port)
-        {
-            task_ = std::async(std::launch::async, [this, addressCount]() { Run(addressCount); });
-        }
-        ~SilentChurn()
-        {
-            stop_ = true;
-            task_.wait();
-        }
-
-        // Connections the server ended so far.
-        int Ended() const { return ended_; }
-
-    private:
-        static std::string AddressOf(int index)
-        {
-            return "127.1." + std::to_string(index / 250) + "." + std::to_string(1 + index % 250);
-        }
-
-        int Open(int index) const
-        {
-            const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-            if (descriptor < 0)
-                return -1;
-            sockaddr_in source{};
-            source.sin_family = AF_INET;
-            ::inet_pton(AF_INET, AddressOf(index).c_str(), &source.sin_addr);
-            sockaddr_in target{};
-            target.sin_family = AF_INET;
-            target.sin_port = htons(static_cast<std::uint16_t>(port_));
-            target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            if (::bind(descriptor, reinterpret_cast<const sockaddr*>(&source), sizeof(source)) != 0 ||
-                (::connect(descriptor, reinterpret_cast<const sockaddr*>(&target), sizeof(target)) != 0 &&
-                 errno != EINPROGRESS))
-            {
-                ::close(descriptor);
-                return -1;
-            }
-            return descriptor;
-        }
-
-        void Run(int addressCount)
-        {
-            const int poll = ::epoll_create1(EPOLL_CLOEXEC);
-            std::vector<int> descriptors(static_cast<std::size_t>(addressCount), -1);
-            const auto open = [&](int index) {
-                const int descriptor = Open(index);
-                descriptors[static_cast<std::size_t>(index)] = descriptor;
-                if (descriptor < 0)
-                    return;
-                epoll_event event{};
-                event.events = EPOLLIN | EPOLLRDHUP;
-                event.data.u32 = static_cast<std::uint32_t>(index);
-                ::epoll_ctl(poll, EPOLL_CTL_ADD, descriptor, &event);
-            };
-            for (int index = 0; index < addressCount; ++index)
-                open(index);
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-            std::array<epoll_event, 64> events{};
-            while (!stop_ && std::chrono::steady_clock::now() < deadline)
-            {
-                const int ready = ::epoll_wait(poll, events.data(), static_cast<int>(events.size()), 50);
-                for (int event = 0; event < ready; ++event)
-                {
-                    const int index = static_cast<int>(events[static_cast<std::size_t>(event)].data.u32);
-                    int& descriptor = descriptors[static_cast<std::size_t>(index)];
-                    ::close(descriptor);
-                    ++ended_;
-                    open(index);
-                }
-                // Addresses that could not connect try again.
-                for (int index = 0; index < addressCount; ++index)
-                {
-                    if (descriptors[static_cast<std::size_t>(index)] < 0)
-                        open(index);
-                }
-            }
-            for (const int descriptor : descriptors)
-            {
-                if (descriptor >= 0)
-                    ::close(descriptor);
-            }
-            ::close(poll);
-        }
-
-        const int port_;
-        std::atomic<bool> stop_{false};
-        std::atomic<int> ended_{0};
-        std::future<void> task_;
-    };
-
     TEST_F(ServerMainTest, LoginsFromFreshAddressesGetInWhileHundredsOfAddressesChurn)
     {
         // Both ends of every connection are in this process.
@@ -881,7 +783,7 @@ namespace
         // connection that goes comes back at once: more addresses than a record of recent ones
         // could hold, so that each looks like a newcomer.
         const int addresses = static_cast<int>(5 * Server::SilentConnectionLimit);
-        SilentChurn churn(addresses, controlPort_);
+        TestSupport::SilentChurn churn(addresses, controlPort_, std::chrono::minutes(1));
         ASSERT_TRUE(WaitUntil([&]() { return churn.Ended() >= addresses; }));
 
         for (int login = 0; login < 8; ++login)
