@@ -310,6 +310,25 @@ namespace
         EXPECT_TRUE(othersSummed);
     }
 
+    // The message of the one record a line of the report holds (a failure when it holds another count).
+    std::string MessageOfRecordLine(const std::string& line)
+    {
+        tinyxml2::XMLDocument document;
+        if (document.Parse(line.c_str(), line.size()) != tinyxml2::XML_SUCCESS)
+        {
+            ADD_FAILURE() << "not one XML element: " << line;
+            return {};
+        }
+        std::vector<UserReportLogInformation> records;
+        UserReportLogInformation::ReadXml(document.RootElement(), records);
+        if (records.size() != 1)
+        {
+            ADD_FAILURE() << records.size() << " records in one line";
+            return {};
+        }
+        return records.front().message;
+    }
+
     // A fresh record of refused logins, and the moment its clock starts from.
     class RefusedLoginsTest : public ::testing::Test
     {
@@ -387,12 +406,7 @@ namespace
         std::size_t hourSums = 0;
         for (std::string line; std::getline(stream, line);)
         {
-            tinyxml2::XMLDocument document;
-            ASSERT_EQ(tinyxml2::XML_SUCCESS, document.Parse(line.c_str(), line.size()));
-            std::vector<UserReportLogInformation> records;
-            UserReportLogInformation::ReadXml(document.RootElement(), records);
-            ASSERT_EQ(1u, records.size());
-            const std::string& message = records.front().message;
+            const std::string message = MessageOfRecordLine(line);
             const std::size_t more = message.find(" more refused login");
             if (more == std::string::npos)
                 ++counted;
@@ -485,12 +499,7 @@ namespace
         std::size_t hourSums = 0;
         for (std::string line; std::getline(stream, line);)
         {
-            tinyxml2::XMLDocument document;
-            ASSERT_EQ(tinyxml2::XML_SUCCESS, document.Parse(line.c_str(), line.size()));
-            std::vector<UserReportLogInformation> records;
-            UserReportLogInformation::ReadXml(document.RootElement(), records);
-            ASSERT_EQ(1u, records.size());
-            const std::string& message = records.front().message;
+            const std::string message = MessageOfRecordLine(line);
             const std::size_t more = message.find(" more refused login");
             counted += more == std::string::npos ? 1 : std::stoull(message.substr(0, more));
             if (message.find("within the hour") != std::string::npos)
