@@ -276,15 +276,16 @@ namespace Vantorel::Core::Server
             heldSinceRelease_ = true;
             return false;
         }
-        if (!emptySince_)
-            emptySince_ = now;
+        const std::chrono::steady_clock::time_point emptySince = emptySince_.value_or(now);
+        emptySince_ = emptySince;
+        const std::chrono::steady_clock::duration emptyFor = now - emptySince;
         // The library frees a closed connection's buffers a second or two after it closed.
-        if (heldSinceRelease_ && now - *emptySince_ >= UdtFreedMemoryDelay)
+        if (heldSinceRelease_ && emptyFor >= UdtFreedMemoryDelay)
         {
             heldSinceRelease_ = false;
             Pal::ReleaseFreedHeapMemory();
         }
-        if (!admission.HasAdmitted() || now - *emptySince_ < reopenDelay_ || !replacedPortGone)
+        if (!admission.HasAdmitted() || emptyFor < reopenDelay_ || !replacedPortGone)
             return false;
         emptySince_.reset();
         return true;
