@@ -10,10 +10,11 @@ namespace Pal::Network
     // The connections the UDT library has begun to accept on a listening socket and not yet
     // registered. The library accepts on its receiving thread: it answers the peer, registers the new
     // socket and then adds it to the listening socket's queue through a plain pointer to that socket.
-    // A listening socket closed meanwhile is deleted a second later by the library's collecting
-    // thread, which at cleanup takes the library's lock again and again, so the receiving thread may
-    // wait that long for it and then write into freed memory. Closing a listening socket therefore
-    // waits until every connection begun for it is registered (or gone).
+    // A listening socket closed meanwhile is deleted by the library's collecting thread a few seconds
+    // later, or a second after the library's cleanup began; that thread takes the library's lock
+    // again and again meanwhile, so the receiving thread may wait that long for it and then write into
+    // freed memory. Closing a listening socket therefore waits until every connection begun for it is
+    // registered (or gone).
     //
     // The rate control of each new connection tells of it (Began, on the receiving thread) and of its
     // end (Ended). mutex guards begun.

@@ -34,7 +34,8 @@ namespace Pal::Network
     {
         constexpr int ListenBacklog = 10;
         // How long closing a listening socket waits for the connections the library is still
-        // accepting for it; the library deletes a closed listening socket a second after its close.
+        // accepting for it (each takes it a moment); the library deletes the socket a second after
+        // its cleanup began at the soonest.
         constexpr std::chrono::milliseconds AcceptsInFlightWait{3000};
         // How long it waits for the library to read the requests that came before its port refused them.
         constexpr std::chrono::milliseconds QueuedRequestsWait{1000};
