@@ -59,8 +59,8 @@ namespace Pal::Network
         {
             if (std::chrono::steady_clock::now() >= deadline)
             {
-                PAL_LOG(Logging::Warning, "UDT: " << CountBegun() << " connection(s) still being accepted after "
-                                                  << limit.count() << " ms; closing the listening socket anyway");
+                PAL_LOG(Logging::Warning, "UDT: " << CountBegun() << " connection(s) of a closed listening socket still "
+                                                  << "being accepted after " << limit.count() << " ms; waiting no longer");
                 return false;
             }
             std::this_thread::sleep_for(PollInterval);

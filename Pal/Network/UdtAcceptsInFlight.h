@@ -14,7 +14,9 @@ namespace Pal::Network
     // later, or a second after the library's cleanup began; that thread takes the library's lock
     // again and again meanwhile, so the receiving thread may wait that long for it and then write into
     // freed memory. Closing a listening socket therefore waits until every connection begun for it is
-    // registered (or gone).
+    // registered (or gone). That narrows the window, it does not close it: the library reads the
+    // listening socket a little before it starts a connection's rate control and a little after it
+    // registers the connection; only a cleanup that comes right after a close can meet that.
     //
     // The rate control of each new connection tells of it (Began, on the receiving thread) and of its
     // end (Ended). mutex guards begun.

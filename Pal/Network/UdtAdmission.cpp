@@ -135,6 +135,16 @@ namespace Pal::Network
         return false;
     }
 
+    bool UdtAdmission::AcceptConnections()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        refusesConnections = false;
+        if (InstallLocked(limited, admitted))
+            return true;
+        refusesConnections = true;
+        return false;
+    }
+
     bool UdtAdmission::WaitUntilQueueRead(std::chrono::milliseconds limit) const
     {
         const auto deadline = std::chrono::steady_clock::now() + limit;

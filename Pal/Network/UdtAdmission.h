@@ -60,6 +60,9 @@ namespace Pal::Network
         // The port is about to close: no connection request reaches the library from now on (false
         // when the kernel refuses that filter).
         bool RefuseConnections();
+        // Takes connection requests again (a replacement of the port could not be opened after all);
+        // false when the kernel refuses that filter.
+        bool AcceptConnections();
         // Waits, up to the limit, until the library has read everything queued on the port's socket,
         // such as requests that came before RefuseConnections. False when the limit was reached.
         bool WaitUntilQueueRead(std::chrono::milliseconds limit) const;

@@ -162,6 +162,11 @@ namespace Pal::Network
         bool BindUdpSocket(std::int32_t handle, const sockaddr* address, socklen_t length,
                            const std::shared_ptr<UdtAdmission>& admission)
         {
+            // The library would otherwise run a replacing port on the multiplexer of the one it replaces,
+            // found by its port number, and never read the new socket.
+            const bool reuseMultiplexer = false;
+            if (admission && !SetOptionBytes(handle, UDT_REUSEADDR, &reuseMultiplexer, sizeof(reuseMultiplexer)))
+                return false;
             // The library would make the UDP socket itself and never show it; one of ours, handed
             // over, is one whose buffers can be sized after the library has set them, and filtered.
             IO::Detail::Descriptor udp(::socket(address->sa_family, SOCK_DGRAM | SOCK_CLOEXEC, 0));
@@ -180,22 +185,25 @@ namespace Pal::Network
             // Filtered before the library can read from it: nothing reaches it unchecked.
             const bool filtered =
                 admission ? admission->Attach(udp.Get()) : AttachUdtPacketFilter(udp.Get(), BuildUdtPacketFilter());
+            // On every failure from here the admission lets go of its copy, so that a socket nobody
+            // listens on does not stay in the port's group taking its datagrams.
             if (!filtered)
             {
                 const int error = errno;
                 PAL_LOG(Logging::Error, "UDP packet filter for UDT: errno " << error);
+                if (admission)
+                    admission->Detach();
                 return false;
             }
-            // The library would otherwise run a replacing port on the multiplexer of the one it replaces,
-            // found by its port number, and never read the new socket.
-            const bool reuseMultiplexer = false;
-            if (admission && !SetOptionBytes(handle, UDT_REUSEADDR, &reuseMultiplexer, sizeof(reuseMultiplexer)))
-                return false;
             // The library gets a copy: when bind2 fails it may have closed the copy already (a failure
             // after it took it) or not (one before), and that number may since be another thread's.
             IO::Detail::Descriptor handed(::fcntl(udp.Get(), F_DUPFD_CLOEXEC, 0));
             if (!handed.IsOpen())
+            {
+                if (admission)
+                    admission->Detach();
                 return false;
+            }
             if (LoadedUdt().bind2(handle, handed.Get()) == UdtFailure)
             {
                 if (!SameFile(handed.Get(), udp.Get()))
@@ -295,13 +303,29 @@ namespace Pal::Network
             return;
         // The library answers requests for a closed listening socket for a few more seconds, and
         // accepts into a queue nobody takes from: a port that can stops them reaching it first.
-        if (listening && admission && admission->RefuseConnections())
-            admission->WaitUntilQueueRead(QueuedRequestsWait);
+        const bool wasListening = std::exchange(listening, false);
+        try
+        {
+            if (wasListening && admission && admission->RefuseConnections())
+                admission->WaitUntilQueueRead(QueuedRequestsWait);
+        }
+        catch (const std::exception& exception)
+        {
+            PAL_LOG(Logging::Error, "UDT: closing a listening socket: " << exception.what());
+        }
         LoadedUdt().close(handle);
         handle = InvalidHandle;
-        // The library begins no accept for it from here on, but may still be finishing one.
-        if (std::exchange(listening, false) && acceptsInFlight)
-            acceptsInFlight->WaitUntilRegistered(AcceptsInFlightWait);
+        // Only the accepts the library has begun by now are waited for: on a port without the
+        // refusal it may begin more for a few seconds.
+        try
+        {
+            if (wasListening && acceptsInFlight)
+                acceptsInFlight->WaitUntilRegistered(AcceptsInFlightWait);
+        }
+        catch (const std::exception& exception)
+        {
+            PAL_LOG(Logging::Error, "UDT: closing a listening socket: " << exception.what());
+        }
     }
 
     void UdtSocket::Connect(const std::string& host, int port, std::int64_t limitSeconds)

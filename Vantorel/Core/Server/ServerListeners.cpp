@@ -3,6 +3,7 @@
 #include "Pal/Logging/Logging.h"
 #include "Pal/Network/NetworkAdapter.h"
 #include "Pal/Network/NetworkError.h"
+#include "Pal/Network/PortProbe.h"
 #include "Pal/Network/Socket.h"
 #include "Pal/Network/SocketBuffers.h"
 #include "Pal/Network/UdtAdmission.h"
@@ -167,6 +168,10 @@ namespace Vantorel::Core::Server
         {
             try
             {
+                // Not beside sockets still bound to it (a server of this process that closed a moment
+                // ago keeps its for seconds): only a reopening shares the port, with the one it replaces.
+                if (!Pal::Network::IsUdpPortFree(networkInterface.GetAddressText(), port))
+                    Pal::Throw("UDP port ", port, " on ", networkInterface.GetAddressText(), " is in use");
                 return ListenUdpDataPort(listenerName, networkInterface, port, start);
             }
             catch (const std::exception&)
@@ -228,6 +233,16 @@ namespace Vantorel::Core::Server
             if (admission && reopen &&
                 upkeep.ShouldReopen(*admission, std::chrono::steady_clock::now(), replacedPort.expired()))
             {
+                // A connection the old port took in meanwhile would never be accepted: it stops taking
+                // them first (clients ask again), and stays if one came all the same.
+                if (!admission->RefuseConnections())
+                    continue;
+                admission->WaitUntilQueueRead(UdtQueuedRequestsWait);
+                if (admission->ListedCount() != 0)
+                {
+                    admission->AcceptConnections();
+                    continue;
+                }
                 PAL_LOG(Pal::Logging::Debug, "UDT data port idle: opened again to give its receive slots back");
                 try
                 {
@@ -239,6 +254,7 @@ namespace Vantorel::Core::Server
                 catch (const std::exception& exception)
                 {
                     PAL_LOG(Pal::Logging::Error, DataAcceptFailurePrefix << exception.what());
+                    admission->AcceptConnections();
                 }
             }
         }

@@ -36,6 +36,9 @@ namespace Vantorel::Core::Server
     constexpr std::chrono::milliseconds UdtAcceptWait{200};
     constexpr std::chrono::seconds UdtIdleReopenDelay{2};
     constexpr std::chrono::seconds UdtFreedMemoryDelay{3};
+    // How long a port that is to be opened again waits for the library to read the requests that
+    // came before it stopped taking them.
+    constexpr std::chrono::milliseconds UdtQueuedRequestsWait{1000};
     constexpr int UdtAcceptBurst = 32;
     constexpr double UdtAcceptsPerSecond = 32.0;
     constexpr int TcpDataReceiveTimeoutMilliseconds = 5000;
@@ -110,8 +113,10 @@ namespace Vantorel::Core::Server
                                               const Pal::Network::NetworkAdapter& networkInterface, std::int32_t port,
                                               UdtListenStart start = UdtListenStart::Now);
 
-    // ListenUdpDataPort, tried again every 250 ms for up to 10 s while running, for a port that is
-    // briefly held by another socket than the server's own (those share it). The last failure is thrown.
+    // ListenUdpDataPort once the port is free, tried again every 250 ms for up to 10 s while running:
+    // the UDT library keeps the port of a closed listener for a few seconds, so a server that opens
+    // again right after it closed finds its own old socket still there (a reopening of a running
+    // port shares it with the one it replaces instead). The last failure is thrown.
     Pal::Network::UdtSocket ListenUdpDataPortWhenFree(const std::string& listenerName,
                                                       const Pal::Network::NetworkAdapter& networkInterface,
                                                       std::int32_t port, const std::atomic<bool>& running,

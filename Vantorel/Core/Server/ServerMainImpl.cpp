@@ -255,9 +255,8 @@ namespace Vantorel::Core::Server
     {
         const std::string localAddress = networkInterface.GetAddressText();
         const int port = listening.GetLocalPort();
-        const UdtPortOpener reopen = [this, networkInterface, port]() {
-            return ListenUdpDataPortWhenFree(UdtDataListenerName, networkInterface, port, running,
-                                             UdtListenStart::ByAcceptor);
+        const UdtPortOpener reopen = [networkInterface, port]() {
+            return ListenUdpDataPort(UdtDataListenerName, networkInterface, port, UdtListenStart::ByAcceptor);
         };
         RunUdtAcceptLoop(
             std::move(listening), running,
