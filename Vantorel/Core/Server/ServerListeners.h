@@ -137,17 +137,19 @@ namespace Vantorel::Core::Server
                           const Pal::Network::WakeupEvent& wakeup, const ReadyListenerHandler& onReady,
                           const char* failurePrefix);
 
-    // Opens the port again (ListenUdpDataPortWhenFree); throws when it cannot.
+    // Opens the port again beside the socket it replaces (ListenUdpDataPort); throws when it cannot.
     using UdtPortOpener = std::function<Pal::Network::UdtSocket()>;
     // While running: waits in short steps for a UDT connection and hands the accepted socket to the
     // handler (the acceptor logs the handler's failures and closes what it leaves behind), at most
     // UdtAcceptBurst at once and UdtAcceptsPerSecond on average (UdtAcceptPace). Once the port holds
     // no connection for a while, freed heap memory goes back to the system; with an opener, a port
-    // that has admitted connections and then held none for idleDelay is opened again (EmptyUdtPortUpkeep):
-    // the new socket takes the port over at once, and the old one is closed. It is not opened again
-    // while the library still holds the socket it last replaced. A failed reopening leaves the old
-    // socket in place and is tried again after another idleDelay. The listening socket is released
-    // with the acceptor at the end. A failure of the wait itself ends the loop with it.
+    // that has admitted connections and then held none for idleDelay is opened again
+    // (EmptyUdtPortUpkeep): the old socket stops taking connections (and stays if one came
+    // meanwhile), the new one takes the port over at once, and the old one is closed. It is not opened
+    // again while the library still holds the socket it last replaced. A failed reopening leaves the
+    // old socket in place, taking connections again, and is tried again after another idleDelay. The
+    // listening socket is released with the acceptor at the end. A failure of the wait itself ends
+    // the loop with it.
     void RunUdtAcceptLoop(Pal::Network::UdtSocket&& listening, const std::atomic<bool>& running,
                           const Pal::Network::UdtAcceptor::Handler& handler, const UdtPortOpener& reopen = nullptr,
                           std::chrono::milliseconds idleDelay = UdtIdleReopenDelay);
