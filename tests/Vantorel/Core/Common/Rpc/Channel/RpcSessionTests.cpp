@@ -93,6 +93,8 @@ namespace
         // What the session's owner does when it closes: the loop stops before the stream is closed.
         void StopSession() { session_->StopReading(); }
         SslStream& ClientStream() { return *pair_.client; }
+        // Once the session has ended: a client still writing to it then fails, on its own thread.
+        void CloseServerSide() { pair_.server->Close(); }
         const Pal::Guid& SessionId() const { return sessionId_; }
 
         std::unique_ptr<RpcRequestProcessor> client;
@@ -244,7 +246,7 @@ namespace
                                  "Controller operator operation failed: RPC data exceeds the size limit of 1048576 bytes"));
         EXPECT_LE(connection.largestCapacity.load(), limit);
         EXPECT_LE(connection.serverReads.load(), static_cast<int>(limit / 16384 + 1));
-        connection.ClientStream().Close();
+        connection.CloseServerSide();
         Finishes(sending);
     }
 
@@ -393,7 +395,7 @@ namespace
         EXPECT_TRUE(log.Contains(Pal::Logging::Error,
                                  "Controller operator operation failed: RPC data exceeds the size limit of 65536 bytes"));
         EXPECT_LE(connection.largestCapacity.load(), SmallMessageLimit);
-        connection.ClientStream().Close();
+        connection.CloseServerSide();
         Finishes(sending);
     }
 
