@@ -116,7 +116,8 @@ namespace Pal::Network
         // until Admit, so that a peer that has proved nothing cannot fill the buffers the port gives
         // its connections; one the port has no room for gets nothing through (see UdtAdmission).
         // Such a port may be bound again while this one is (by a process of the same user), to replace
-        // it: the newest socket takes every datagram. False when the socket is bound already.
+        // it: the second socket of the port takes every datagram, so the caller lets no more than two
+        // share it. False when the socket is bound already.
         bool HoldConnectionsUntilAdmitted(std::int32_t allowedBytes);
         // For an accepted connection: its data may fill the port's buffers from now on. False when it
         // was not held (a port without admission, or no room), is gone, or the kernel refused the
