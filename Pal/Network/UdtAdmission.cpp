@@ -127,21 +127,21 @@ namespace Pal::Network
 
     bool UdtAdmission::RefuseConnections()
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        refusesConnections = true;
-        if (InstallLocked(limited, admitted))
-            return true;
-        refusesConnections = false;
-        return false;
+        return SetRefusesConnections(true);
     }
 
     bool UdtAdmission::AcceptConnections()
     {
+        return SetRefusesConnections(false);
+    }
+
+    bool UdtAdmission::SetRefusesConnections(bool refuses)
+    {
         std::lock_guard<std::mutex> lock(mutex);
-        refusesConnections = false;
+        const bool before = std::exchange(refusesConnections, refuses);
         if (InstallLocked(limited, admitted))
             return true;
-        refusesConnections = true;
+        refusesConnections = before;
         return false;
     }
 

@@ -85,6 +85,8 @@ namespace Pal::Network
 
     private:
         bool AdmitListed(std::int32_t socketId);
+        // Installs the filter with connection requests dropped or not; on failure nothing changes.
+        bool SetRefusesConnections(bool refuses);
         // Installs the filter of these connections, less the gone ones; on success they become the
         // listed ones. On failure nothing changes (errno logged).
         bool InstallLocked(std::map<std::int32_t, UdtLimitedConnection> nextLimited, std::set<std::int32_t> nextAdmitted);
