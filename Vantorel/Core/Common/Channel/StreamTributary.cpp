@@ -48,10 +48,12 @@ namespace Vantorel::Core::Common::Channel
 
     struct StreamTributary::Impl
     {
-        Impl(std::function<void()> firstData, WriteFunction writeFunction, ReadFunction readFunction, std::int64_t limit)
+        Impl(std::function<void()> firstData, WriteFunction writeFunction, ReadFunction readFunction, std::int64_t limit,
+             PeerRoomFunction peerRoomFunction)
             : onFirstData(std::move(firstData)),
               write(std::move(writeFunction)),
               read(std::move(readFunction)),
+              peerRoom(std::move(peerRoomFunction)),
               bandwidthLimit(limit),
               pacing(MakePacingClock())
         {
@@ -63,6 +65,8 @@ namespace Vantorel::Core::Common::Channel
         std::function<void()> onFirstData;
         WriteFunction write;
         ReadFunction read;
+        PeerRoomFunction peerRoom;
+        Clock idleClock = [] { return std::chrono::steady_clock::now(); };
         std::atomic<std::int64_t> bandwidthLimit;
         Pal::Guid identifier;
         const WorkUnitList* workUnits = nullptr;
@@ -78,6 +82,12 @@ namespace Vantorel::Core::Common::Channel
         std::atomic<std::int64_t> sendIdleLimitMilliseconds{StreamTributary::DefaultSendIdleLimit.count()};
 
         std::string GetName() const { return "Tributary: " + identifier.ToString(); }
+
+        // Whether the time since the last look counts against the idle limit.
+        bool PeerCouldTakeData() const
+        {
+            return !peerRoom || peerRoom() != Pal::Network::PeerRoom::FullButAnswering;
+        }
 
         Types::Network::OptionalBandwidth GetLimit() const
         {
@@ -260,7 +270,8 @@ namespace Vantorel::Core::Common::Channel
                 return state;
             };
             std::int32_t remaining = count;
-            auto lastProgress = std::chrono::steady_clock::now();
+            auto lastLook = idleClock();
+            std::chrono::steady_clock::duration idle{0};
             const std::chrono::milliseconds idleLimit(sendIdleLimitMilliseconds.load());
             while (true)
             {
@@ -272,9 +283,13 @@ namespace Vantorel::Core::Common::Channel
                 }
                 if (remaining == 0)
                     break;
-                // A peer that takes nothing (one whose side never accepted the connection, or never
-                // reads it) must not hold the sender for ever.
-                if (std::chrono::steady_clock::now() - lastProgress >= idleLimit)
+                // A peer that could take data and takes nothing must not hold the sender for ever; one
+                // whose window is shut while it answers is only slower than we are.
+                const auto now = idleClock();
+                if (PeerCouldTakeData())
+                    idle += now - lastLook;
+                lastLook = now;
+                if (idle >= idleLimit)
                     Pal::Throw(GetName(), " could send nothing for ", idleLimit.count(), " ms, remaining bytes: ",
                                remaining);
                 const std::int64_t start = pacing.NowMicroseconds();
@@ -306,7 +321,8 @@ namespace Vantorel::Core::Common::Channel
                 remaining -= written;
                 segmentByteCounter.fetch_add(written);
                 pacing.AfterWrite(query, written, start);
-                lastProgress = std::chrono::steady_clock::now();
+                idle = std::chrono::steady_clock::duration::zero();
+                lastLook = idleClock();
             }
             return count - remaining;
         }
@@ -361,8 +377,9 @@ namespace Vantorel::Core::Common::Channel
     };
 
     StreamTributary::StreamTributary(std::function<void()> onFirstData, WriteFunction write, ReadFunction read,
-                                     const Types::Network::OptionalBandwidth& initialLimit)
-        : impl(std::make_shared<Impl>(std::move(onFirstData), std::move(write), std::move(read), LimitValue(initialLimit)))
+                                     const Types::Network::OptionalBandwidth& initialLimit, PeerRoomFunction peerRoom)
+        : impl(std::make_shared<Impl>(std::move(onFirstData), std::move(write), std::move(read), LimitValue(initialLimit),
+                                      std::move(peerRoom)))
     {
     }
 
@@ -476,6 +493,11 @@ namespace Vantorel::Core::Common::Channel
     void StreamTributary::SetSendIdleLimit(std::chrono::milliseconds limit)
     {
         impl->sendIdleLimitMilliseconds.store(limit.count());
+    }
+
+    void StreamTributary::SetSendIdleClock(Clock clock)
+    {
+        impl->idleClock = std::move(clock);
     }
 
     std::string StreamTributary::GetName() const
