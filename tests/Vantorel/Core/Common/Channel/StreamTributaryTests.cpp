@@ -411,7 +411,7 @@ namespace
         EXPECT_EQ(0, result.offset + result.size);
     }
 
-    // A peer that takes nothing (its side never took the connection up, or stopped reading) fails the
+    // A peer that takes nothing while it could (here a transport that cannot say otherwise) fails the
     // send once nothing moved for the idle limit, with a reason; a send that moves on is not held to it.
     TEST(StreamTributaryTests, ASendThatMovesNothingForTheIdleLimitFails)
     {
