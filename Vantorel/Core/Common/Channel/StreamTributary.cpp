@@ -272,6 +272,8 @@ namespace Vantorel::Core::Common::Channel
             std::int32_t remaining = count;
             auto lastLook = idleClock();
             std::chrono::steady_clock::duration idle{0};
+            // The peer is asked only after a write that moved nothing: a flowing send pays no query.
+            bool lastWriteMoved = true;
             const std::chrono::milliseconds idleLimit(sendIdleLimitMilliseconds.load());
             while (true)
             {
@@ -286,7 +288,7 @@ namespace Vantorel::Core::Common::Channel
                 // A peer that could take data and takes nothing must not hold the sender for ever; one
                 // whose window is shut while it answers is only slower than we are.
                 const auto now = idleClock();
-                if (PeerCouldTakeData())
+                if (!lastWriteMoved && PeerCouldTakeData())
                     idle += now - lastLook;
                 lastLook = now;
                 if (idle >= idleLimit)
@@ -308,6 +310,7 @@ namespace Vantorel::Core::Common::Channel
                     }
                     break;
                 }
+                lastWriteMoved = moved;
                 if (error.IsRetryable())
                     continue;
                 if (written < 0 || written > n)
