@@ -83,10 +83,9 @@ namespace Vantorel::Core::Common::Channel
 
         std::string GetName() const { return "Tributary: " + identifier.ToString(); }
 
-        // Whether the time since the last look counts against the idle limit.
-        bool PeerCouldTakeData() const
+        Pal::Network::PeerRoom AskPeerRoom() const
         {
-            return !peerRoom || peerRoom() != Pal::Network::PeerRoom::FullButAnswering;
+            return peerRoom ? peerRoom() : Pal::Network::PeerRoom::Unknown;
         }
 
         Types::Network::OptionalBandwidth GetLimit() const
@@ -272,9 +271,13 @@ namespace Vantorel::Core::Common::Channel
             std::int32_t remaining = count;
             auto lastLook = idleClock();
             std::chrono::steady_clock::duration idle{0};
+            std::chrono::steady_clock::duration shut{0};
             // The peer is asked only after a write that moved nothing: a flowing send pays no query.
             bool lastWriteMoved = true;
             const std::chrono::milliseconds idleLimit(sendIdleLimitMilliseconds.load());
+            // A peer that keeps its window shut for this long takes nothing at all, whatever it answers:
+            // no busy disk is that slow, and such a peer must not hold the sender for ever either.
+            const std::chrono::milliseconds shutLimit = idleLimit * ShutWindowFactor;
             while (true)
             {
                 if (!running.load())
@@ -288,12 +291,20 @@ namespace Vantorel::Core::Common::Channel
                 // A peer that could take data and takes nothing must not hold the sender for ever; one
                 // whose window is shut while it answers is only slower than we are.
                 const auto now = idleClock();
-                if (!lastWriteMoved && PeerCouldTakeData())
-                    idle += now - lastLook;
+                if (!lastWriteMoved)
+                {
+                    if (AskPeerRoom() == Pal::Network::PeerRoom::FullButAnswering)
+                        shut += now - lastLook;
+                    else
+                        idle += now - lastLook;
+                }
                 lastLook = now;
                 if (idle >= idleLimit)
                     Pal::Throw(GetName(), " could send nothing for ", idleLimit.count(), " ms, remaining bytes: ",
                                remaining);
+                if (shut >= shutLimit)
+                    Pal::Throw(GetName(), " could send nothing for ", shutLimit.count(),
+                               " ms while the peer's window stayed shut, remaining bytes: ", remaining);
                 const std::int64_t start = pacing.NowMicroseconds();
                 const std::int32_t n = SendPacing::NextChunk(GetLimit(), remaining);
                 Pal::Network::NetworkError error;
@@ -325,6 +336,7 @@ namespace Vantorel::Core::Common::Channel
                 segmentByteCounter.fetch_add(written);
                 pacing.AfterWrite(query, written, start);
                 idle = std::chrono::steady_clock::duration::zero();
+                shut = std::chrono::steady_clock::duration::zero();
                 lastLook = idleClock();
             }
             return count - remaining;

@@ -58,8 +58,11 @@ namespace Vantorel::Core::Common::Channel
         // answers (PeerRoom::FullButAnswering) is not counted: that peer reads slower than we send, for
         // one because its own disk is busy, which only a slower transfer shows. The sender's own waits,
         // for its disk reader or its bandwidth limit, are never counted either: each send call of a
-        // chunk starts afresh.
+        // chunk starts afresh. A window that stays shut for ShutWindowFactor times the limit (10 minutes
+        // by default) fails the send all the same: a peer that answers and never reads must not hold
+        // the sender for ever.
         static constexpr std::chrono::milliseconds DefaultSendIdleLimit{60000};
+        static constexpr int ShutWindowFactor = 10;
         void SetSendIdleLimit(std::chrono::milliseconds limit);
         // The clock of the idle limit; before Start. Tests set their own.
         void SetSendIdleClock(Clock clock);

@@ -494,12 +494,29 @@ namespace
         const std::string stalled = Name + " could send nothing for 60000 ms, remaining bytes: 4096";
 
         {
-            SCOPED_TRACE("a receiver waiting on its disk for half an hour, then reading");
+            SCOPED_TRACE("a receiver waiting on its disk for nine minutes, then reading");
             StalledSend send;
-            send.room = [](int writes) { return writes < 360 ? PeerRoom::FullButAnswering : PeerRoom::Open; };
-            send.moves = [](int write) { return write > 360; };
+            send.room = [](int writes) { return writes < 108 ? PeerRoom::FullButAnswering : PeerRoom::Open; };
+            send.moves = [](int write) { return write > 108; };
             EXPECT_EQ("", send.Send());
-            EXPECT_EQ(360 + 4096, send.writes.load());
+            EXPECT_EQ(108 + 4096, send.writes.load());
+        }
+        {
+            SCOPED_TRACE("a peer that answers and keeps its window shut for ever");
+            StalledSend send;
+            send.room = [](int) { return PeerRoom::FullButAnswering; };
+            EXPECT_EQ(Name + " could send nothing for 600000 ms while the peer's window stayed shut, remaining bytes: 4096",
+                      send.Send());
+            EXPECT_EQ(120, send.writes.load()); // 120 writes of 5 s: ten times the limit
+        }
+        {
+            SCOPED_TRACE("a peer that takes a byte every nine minutes and keeps its window shut between");
+            StalledSend send;
+            send.room = [](int) { return PeerRoom::FullButAnswering; };
+            send.moves = [](int write) { return write % 108 == 0 || write > 3 * 108; };
+            // Each byte starts the count afresh.
+            EXPECT_EQ("", send.Send());
+            EXPECT_EQ(3 * 108 + 4093, send.writes.load());
         }
         {
             SCOPED_TRACE("a peer whose window is open and that takes nothing");
@@ -515,12 +532,12 @@ namespace
             EXPECT_EQ(12, send.writes.load());
         }
         {
-            SCOPED_TRACE("a full peer that stops answering after 20 minutes");
+            SCOPED_TRACE("a full peer that stops answering after 9 minutes");
             StalledSend send;
-            send.room = [](int writes) { return writes < 240 ? PeerRoom::FullButAnswering : PeerRoom::Open; };
+            send.room = [](int writes) { return writes < 108 ? PeerRoom::FullButAnswering : PeerRoom::Open; };
             EXPECT_EQ(stalled, send.Send());
             // The 5 s before the first look that finds the window open already count.
-            EXPECT_EQ(240 + 11, send.writes.load());
+            EXPECT_EQ(108 + 11, send.writes.load());
         }
         {
             SCOPED_TRACE("a slow peer taking a byte every 55 s");
