@@ -487,7 +487,8 @@ namespace
 
     // Only time in which the peer could take data counts: a receiver whose window is shut while it
     // answers (its writer waiting on a busy disk) is slower, not stalled; a peer whose window is open,
-    // or that no longer answers, and that takes nothing, fails the send after the limit of that time.
+    // or that no longer answers, and that takes nothing, fails the send after the limit of that time;
+    // a window kept shut for ten times the limit fails it too.
     TEST(StreamTributaryTests, TheSendIdleLimitCountsOnlyTimeInWhichThePeerCouldTakeData)
     {
         using Pal::Network::PeerRoom;
