@@ -67,6 +67,7 @@ namespace Pal::Network
         Resolve(handle, fileName, "_ZN3UDT11getsocknameEiP8sockaddrPi", getsockname);
         Resolve(handle, fileName, "_ZN3UDT11getpeernameEiP8sockaddrPi", getpeername);
         Resolve(handle, fileName, "_ZN3UDT12getsockstateEi", getsockstate);
+        Resolve(handle, fileName, "_ZN3UDT7perfmonEiP8CPerfMonb", perfmon);
         Resolve(handle, fileName, "_ZN3UDT12epoll_createEv", epoll_create);
         Resolve(handle, fileName, "_ZN3UDT15epoll_add_usockEiiPKi", epoll_add_usock);
         Resolve(handle, fileName, "_ZN3UDT10epoll_waitEiPSt3setIiSt4lessIiESaIiEES5_lS5_S5_", epoll_wait);

@@ -43,6 +43,7 @@ namespace Pal::Network
         decltype(&UDT::getsockname) getsockname = nullptr;
         decltype(&UDT::getpeername) getpeername = nullptr;
         decltype(&UDT::getsockstate) getsockstate = nullptr;
+        decltype(&UDT::perfmon) perfmon = nullptr;
         decltype(&UDT::epoll_create) epoll_create = nullptr;
         decltype(&UDT::epoll_add_usock) epoll_add_usock = nullptr;
         decltype(&UDT::epoll_wait) epoll_wait = nullptr;

@@ -38,15 +38,18 @@ namespace Vantorel::Core::Server
         virtual Types::Network::UploadDownloadLimits GetBandwidthLimits() = 0;
         // Whether transfers are written to the transfer report; asked when the callback is set.
         virtual bool IsTransferReportEnabled() = 0;
-        // How many sessions the server keeps at once, per user and in total; asked when the server opens.
-        virtual SessionLimits GetSessionLimits() = 0;
-        // What the requests in flight of all sessions may cost in memory, in bytes; none means the
-        // smaller of 1 GiB and a quarter of the memory the server may use. Asked when the server opens.
-        virtual std::optional<std::uint64_t> GetRequestMemoryBudget() { return std::nullopt; }
         // The dotted IPv4 addresses to serve; none means every adapter of the machine.
         virtual void GetInterfaces(std::vector<std::string>& interfaces) = 0;
         // "getAdvancedInformation" and "setAdvancedInformation".
         virtual std::optional<Common::Channel::ChannelType> GetAdvancedConnectionConfiguration() = 0;
         virtual void SetAdvancedConnectionConfiguration(const std::optional<Common::Channel::ChannelType>& preferredChannelType) = 0;
+
+        // This server's own additions come after the slots every host implements, so that those keep
+        // their places.
+        // How many sessions the server keeps at once, per user and in total; asked when the server opens.
+        virtual SessionLimits GetSessionLimits() = 0;
+        // What the requests in flight of all sessions may cost in memory, in bytes; none means the
+        // smaller of 1 GiB and a quarter of the memory the server may use. Asked when the server opens.
+        virtual std::optional<std::uint64_t> GetRequestMemoryBudget() { return std::nullopt; }
     };
 }

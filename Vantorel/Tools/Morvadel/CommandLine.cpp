@@ -20,6 +20,16 @@ namespace Morvadel
                                             Escaped(arguments[index]) + "'");
         }
 
+        // An option's value may be a password, and messages end up in the logs of scheduled runs: the
+        // option is named, its value never repeated.
+        void CheckUtf8OptionValue(const std::vector<std::string>& arguments, std::size_t optionIndex)
+        {
+            const std::size_t valueIndex = optionIndex + 1;
+            if (!IsUtf8(arguments[valueIndex]))
+                throw std::invalid_argument("Argument " + std::to_string(valueIndex) + ", the value of " +
+                                            arguments[optionIndex] + ", is not UTF-8 text.");
+        }
+
         bool IsHelpOption(const std::string& argument)
         {
             return EqualsIgnoreCase(argument, "--help") || argument == "-h" || argument == "/?" || argument == "-?";
@@ -75,7 +85,7 @@ namespace Morvadel
         const std::size_t valueIndex = index + 1;
         if (valueIndex >= arguments.size())
             throw std::runtime_error("Not enough arguments supplied for " + arguments[index]);
-        CheckUtf8Argument(arguments, valueIndex);
+        CheckUtf8OptionValue(arguments, index);
         target = arguments[valueIndex];
         return valueIndex;
     }

@@ -35,7 +35,9 @@ namespace Morvadel
     // "-h", "/?", "-?") gives ShowUsage at once, ignoring what follows. Throws std::runtime_error
     // "Not enough arguments supplied for " + the option when "--username" or "--password" has no
     // value, and std::invalid_argument "Unknown option: " + the argument for any other "--" argument,
-    // or "Argument " N " is not UTF-8 text: '" + the argument with its other bytes as \xNN + "'".
+    // or "Argument " N " is not UTF-8 text: '" + the argument with its other bytes as \xNN + "'"; for an
+    // option's value, which may be a password, "Argument " N ", the value of " + the option + ", is not
+    // UTF-8 text." without the value.
     ParseOutcome ParseArguments(const std::vector<std::string>& arguments, Arguments& parsed);
 
     // Copies the argument after the option at index into target and returns the value's index; the

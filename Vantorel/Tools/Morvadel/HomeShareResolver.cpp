@@ -9,6 +9,7 @@
 #include "Pal/Text/Text.h"
 #include "Vantorel/Tools/Morvadel/CsvUserList.h"
 #include "Vantorel/Tools/Morvadel/MessageText.h"
+#include "Vantorel/Tools/Morvadel/NameCharacters.h"
 
 #include <exception>
 #include <optional>
@@ -79,10 +80,11 @@ namespace Morvadel
 
         if (mountPointName.empty())
             Pal::Throw("Error line: ", lineNumber, ".  Could not determine (existing) mount point.");
-        // The names become a folder on disk and a share name that every client lists: a control, a
-        // direction mark or an invisible character in them could hide or disguise what they are
-        // wherever they are shown.
-        if (ContainsDisplayControl(mountPointName) || ContainsDisplayControl(relativePath))
+        // The folder part becomes a folder on disk and the name of a share that every client lists: a
+        // control, a direction mark or an invisible character in it could hide or disguise what it is
+        // wherever it is shown. The share part names a share the server has already; the tool only
+        // looks it up, so its name is the server's business.
+        if (ContainsDisguisingCharacter(relativePath))
             Pal::Throw("Line ", lineNumber,
                        " contains a home directory with a control, text-direction or invisible character: '",
                        Escaped(Pal::ToUtf8(homeDirectory)), "'");

@@ -15,10 +15,10 @@ namespace Morvadel
     struct HomeShareResolver
     {
         // Splits and checks the home: "Full path is not absolute: ", "Invalid path root: ", "Error line: "
-        // N ".  Could not determine (existing) mount point.", for a share or folder part holding a
-        // display control (IsDisplayControl) "Line " N " contains a home directory with a control,
-        // text-direction or invisible character: '" home "'", and for a folder part with a "." or ".." component (one
-        // that could name anything but a folder below its share) "Line " N " contains a home directory
+        // N ".  Could not determine (existing) mount point.", for a folder part holding a display control
+        // or an invisible character (ContainsDisguisingCharacter) "Line " N " contains a home directory
+        // with a control, text-direction or invisible character: '" home "'", and for a folder part with
+        // a "." or ".." component (one that could name anything but a folder below its share) "Line " N " contains a home directory
         // outside its share: '" home "'". The home in these texts is escaped.
         HomeShareResolver(const std::string& userName, const std::wstring& homeDirectory, std::int32_t lineNumber);
 

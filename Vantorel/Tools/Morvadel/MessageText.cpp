@@ -1,6 +1,7 @@
 #include "Vantorel/Tools/Morvadel/MessageText.h"
 
 #include "Pal/Text/Utf8.h"
+#include "Vantorel/Tools/Morvadel/NameCharacters.h"
 
 #include <algorithm>
 #include <optional>
@@ -18,10 +19,12 @@ namespace Morvadel
             out += HexDigits[byte & 0x0F];
         }
 
+        // \uNNNN, or \UNNNNNNNN beyond the first plane (a tag character).
         void AppendCodePointEscape(std::string& out, char32_t character)
         {
-            out += "\\u";
-            for (int shift = 12; shift >= 0; shift -= 4)
+            const bool wide = character > 0xFFFF;
+            out += wide ? "\\U" : "\\u";
+            for (int shift = wide ? 28 : 12; shift >= 0; shift -= 4)
                 out += HexDigits[(character >> shift) & 0x0F];
         }
 
@@ -65,16 +68,8 @@ namespace Morvadel
 
     bool IsDisplayControl(char32_t character)
     {
-        return character < 0x20 || (character >= 0x7F && character <= 0x9F) || character == 0x00AD ||
-               character == 0x061C || (character >= 0x200B && character <= 0x200F) ||
-               (character >= 0x2028 && character <= 0x202E) || (character >= 0x2060 && character <= 0x2064) ||
-               (character >= 0x2066 && character <= 0x2069) || character == 0xFEFF;
-    }
-
-    bool ContainsDisplayControl(const std::wstring& text)
-    {
-        return std::any_of(text.begin(), text.end(),
-                           [](wchar_t c) { return IsDisplayControl(static_cast<char32_t>(c)); });
+        return character < 0x20 || (character >= 0x7F && character <= 0x9F) || character == 0x2028 ||
+               character == 0x2029 || IsInvisibleOrFormat(character);
     }
 
     std::string Escaped(const std::string& text)

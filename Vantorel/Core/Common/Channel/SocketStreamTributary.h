@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Pal/Network/PeerRoom.h"
 #include "Vantorel/Core/Common/Channel/StreamTributary.h"
 
 #include <functional>
@@ -13,7 +14,8 @@ namespace Vantorel::Core::Common::Channel
 
     // A stream tributary over a TCP or UDT socket it shares, client and server alike: sends and
     // receives go straight to the socket, which stays for as long as the tributary does; the first
-    // data received calls onFirstData; checkReceive, when given, sees every receive's result.
+    // data received calls onFirstData; checkReceive, when given, sees every receive's result. A send's
+    // idle limit asks the socket whether its peer has room (Pal::Network::PeerRoomOf).
     template <typename Connection>
     std::unique_ptr<ITributary> MakeSocketStreamTributary(std::shared_ptr<Connection> connection,
                                                           std::function<void()> onFirstData,
@@ -30,6 +32,6 @@ namespace Vantorel::Core::Common::Channel
                 const int received = connection->Receive(bytes, count, error);
                 return checkReceive ? checkReceive(received, error) : received;
             },
-            limit);
+            limit, [connection] { return Pal::Network::PeerRoomOf(*connection); });
     }
 }

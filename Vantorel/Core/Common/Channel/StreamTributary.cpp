@@ -48,10 +48,12 @@ namespace Vantorel::Core::Common::Channel
 
     struct StreamTributary::Impl
     {
-        Impl(std::function<void()> firstData, WriteFunction writeFunction, ReadFunction readFunction, std::int64_t limit)
+        Impl(std::function<void()> firstData, WriteFunction writeFunction, ReadFunction readFunction, std::int64_t limit,
+             PeerRoomFunction peerRoomFunction)
             : onFirstData(std::move(firstData)),
               write(std::move(writeFunction)),
               read(std::move(readFunction)),
+              peerRoom(std::move(peerRoomFunction)),
               bandwidthLimit(limit),
               pacing(MakePacingClock())
         {
@@ -63,6 +65,8 @@ namespace Vantorel::Core::Common::Channel
         std::function<void()> onFirstData;
         WriteFunction write;
         ReadFunction read;
+        PeerRoomFunction peerRoom;
+        Clock idleClock = [] { return std::chrono::steady_clock::now(); };
         std::atomic<std::int64_t> bandwidthLimit;
         Pal::Guid identifier;
         const WorkUnitList* workUnits = nullptr;
@@ -78,6 +82,11 @@ namespace Vantorel::Core::Common::Channel
         std::atomic<std::int64_t> sendIdleLimitMilliseconds{StreamTributary::DefaultSendIdleLimit.count()};
 
         std::string GetName() const { return "Tributary: " + identifier.ToString(); }
+
+        Pal::Network::PeerRoom AskPeerRoom() const
+        {
+            return peerRoom ? peerRoom() : Pal::Network::PeerRoom::Unknown;
+        }
 
         Types::Network::OptionalBandwidth GetLimit() const
         {
@@ -260,8 +269,15 @@ namespace Vantorel::Core::Common::Channel
                 return state;
             };
             std::int32_t remaining = count;
-            auto lastProgress = std::chrono::steady_clock::now();
+            auto lastLook = idleClock();
+            std::chrono::steady_clock::duration idle{0};
+            std::chrono::steady_clock::duration shut{0};
+            // The peer is asked only after a write that moved nothing: a flowing send pays no query.
+            bool lastWriteMoved = true;
             const std::chrono::milliseconds idleLimit(sendIdleLimitMilliseconds.load());
+            // A peer that keeps its window shut for this long takes nothing at all, whatever it answers:
+            // no busy disk is that slow, and such a peer must not hold the sender for ever either.
+            const std::chrono::milliseconds shutLimit = idleLimit * ShutWindowFactor;
             while (true)
             {
                 if (!running.load())
@@ -272,11 +288,23 @@ namespace Vantorel::Core::Common::Channel
                 }
                 if (remaining == 0)
                     break;
-                // A peer that takes nothing (one whose side never accepted the connection, or never
-                // reads it) must not hold the sender for ever.
-                if (std::chrono::steady_clock::now() - lastProgress >= idleLimit)
+                // A peer that could take data and takes nothing must not hold the sender for ever; one
+                // whose window is shut while it answers is only slower than we are.
+                const auto now = idleClock();
+                if (!lastWriteMoved)
+                {
+                    if (AskPeerRoom() == Pal::Network::PeerRoom::FullButAnswering)
+                        shut += now - lastLook;
+                    else
+                        idle += now - lastLook;
+                }
+                lastLook = now;
+                if (idle >= idleLimit)
                     Pal::Throw(GetName(), " could send nothing for ", idleLimit.count(), " ms, remaining bytes: ",
                                remaining);
+                if (shut >= shutLimit)
+                    Pal::Throw(GetName(), " could send nothing for ", shutLimit.count(),
+                               " ms while the peer's window stayed shut, remaining bytes: ", remaining);
                 const std::int64_t start = pacing.NowMicroseconds();
                 const std::int32_t n = SendPacing::NextChunk(GetLimit(), remaining);
                 Pal::Network::NetworkError error;
@@ -293,6 +321,7 @@ namespace Vantorel::Core::Common::Channel
                     }
                     break;
                 }
+                lastWriteMoved = moved;
                 if (error.IsRetryable())
                     continue;
                 if (written < 0 || written > n)
@@ -306,7 +335,9 @@ namespace Vantorel::Core::Common::Channel
                 remaining -= written;
                 segmentByteCounter.fetch_add(written);
                 pacing.AfterWrite(query, written, start);
-                lastProgress = std::chrono::steady_clock::now();
+                idle = std::chrono::steady_clock::duration::zero();
+                shut = std::chrono::steady_clock::duration::zero();
+                lastLook = idleClock();
             }
             return count - remaining;
         }
@@ -361,8 +392,9 @@ namespace Vantorel::Core::Common::Channel
     };
 
     StreamTributary::StreamTributary(std::function<void()> onFirstData, WriteFunction write, ReadFunction read,
-                                     const Types::Network::OptionalBandwidth& initialLimit)
-        : impl(std::make_shared<Impl>(std::move(onFirstData), std::move(write), std::move(read), LimitValue(initialLimit)))
+                                     const Types::Network::OptionalBandwidth& initialLimit, PeerRoomFunction peerRoom)
+        : impl(std::make_shared<Impl>(std::move(onFirstData), std::move(write), std::move(read), LimitValue(initialLimit),
+                                      std::move(peerRoom)))
     {
     }
 
@@ -476,6 +508,11 @@ namespace Vantorel::Core::Common::Channel
     void StreamTributary::SetSendIdleLimit(std::chrono::milliseconds limit)
     {
         impl->sendIdleLimitMilliseconds.store(limit.count());
+    }
+
+    void StreamTributary::SetSendIdleClock(Clock clock)
+    {
+        impl->idleClock = std::move(clock);
     }
 
     std::string StreamTributary::GetName() const

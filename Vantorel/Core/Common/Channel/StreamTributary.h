@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Pal/Network/PeerRoom.h"
 #include "Vantorel/Core/Common/Channel/ITributary.h"
 
 #include <chrono>
@@ -27,10 +28,13 @@ namespace Vantorel::Core::Common::Channel
         // error record, and is then simply repeated.
         using WriteFunction = std::function<int(const void* bytes, int count, Pal::Network::NetworkError* error)>;
         using ReadFunction = std::function<int(void* bytes, int count, Pal::Network::NetworkError* error)>;
+        // Asked while a send moves nothing: whether the peer's side has room. None: Unknown.
+        using PeerRoomFunction = std::function<Pal::Network::PeerRoom()>;
+        using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
         // Does not start the worker.
         StreamTributary(std::function<void()> onFirstData, WriteFunction write, ReadFunction read,
-                        const Types::Network::OptionalBandwidth& initialLimit);
+                        const Types::Network::OptionalBandwidth& initialLimit, PeerRoomFunction peerRoom = {});
         // Stops and joins the worker.
         ~StreamTributary() override;
 
@@ -48,10 +52,20 @@ namespace Vantorel::Core::Common::Channel
         std::int32_t GetCounter() const override;
         void ResetStatistics() override;
 
-        // A send that moves no byte for this long fails: a peer whose side never took the connection
-        // up, or stopped reading, must not hold the sender (and its client's transfer) for ever.
+        // A send that moves no byte for this long, counting only the time in which the peer could take
+        // data, fails: a peer that vanished, or a path that carries nothing, must not hold the sender
+        // (and its client's transfer) for ever. Time in which the peer's window is shut while the peer
+        // answers (PeerRoom::FullButAnswering) is not counted: that peer reads slower than we send, for
+        // one because its own disk is busy, which only a slower transfer shows. The sender's own waits,
+        // for its disk reader or its bandwidth limit, are never counted either: each send call of a
+        // chunk starts afresh. A window that stays shut for ShutWindowFactor times the limit (10 minutes
+        // by default) fails the send all the same: a peer that answers and never reads must not hold
+        // the sender for ever.
         static constexpr std::chrono::milliseconds DefaultSendIdleLimit{60000};
+        static constexpr int ShutWindowFactor = 10;
         void SetSendIdleLimit(std::chrono::milliseconds limit);
+        // The clock of the idle limit; before Start. Tests set their own.
+        void SetSendIdleClock(Clock clock);
 
         // "Tributary: " and the transfer identifier: the start of every failure message.
         std::string GetName() const;

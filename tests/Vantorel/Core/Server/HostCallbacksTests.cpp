@@ -7,6 +7,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
+#include <iterator>
 
 namespace Vantorel::Core::Server::Testing
 {
@@ -15,6 +18,41 @@ namespace Vantorel::Core::Server::Testing
         using ::testing::NiceMock;
         using ::testing::Return;
         using Types::Network::UploadDownloadLimits;
+
+        // The table slot of a virtual member function. Linux compilers follow the Itanium C++ ABI: a
+        // pointer to a virtual member holds 1 + the slot's byte offset in the table, then an adjustment.
+        template <typename Member>
+        std::ptrdiff_t VirtualSlotOf(Member member)
+        {
+            static_assert(sizeof(Member) == 2 * sizeof(std::ptrdiff_t));
+            std::ptrdiff_t words[2] = {};
+            std::memcpy(words, &member, sizeof(words));
+            EXPECT_EQ(words[0] % static_cast<std::ptrdiff_t>(sizeof(void*)), 1) << "not a virtual member";
+            return (words[0] - 1) / static_cast<std::ptrdiff_t>(sizeof(void*));
+        }
+
+        // A host built against the slots every host implements keeps working: those come first, in their
+        // order, right after the destructor's two slots; the server's own additions follow them.
+        TEST(HostCallbacksTests, TheConfigurationCallbacksOwnAdditionsComeAfterTheSlotsEveryHostImplements)
+        {
+            using C = IConfigurationCallback;
+            const std::ptrdiff_t slots[] = {
+                VirtualSlotOf(&C::QueryConfiguration),
+                VirtualSlotOf(&C::GetTcpDataPort),
+                VirtualSlotOf(&C::GetUdpDataPort),
+                VirtualSlotOf(&C::GetControlPort),
+                VirtualSlotOf(&C::GetPreferredChannelType),
+                VirtualSlotOf(&C::GetBandwidthLimits),
+                VirtualSlotOf(&C::IsTransferReportEnabled),
+                VirtualSlotOf(&C::GetInterfaces),
+                VirtualSlotOf(&C::GetAdvancedConnectionConfiguration),
+                VirtualSlotOf(&C::SetAdvancedConnectionConfiguration),
+                VirtualSlotOf(&C::GetSessionLimits),
+                VirtualSlotOf(&C::GetRequestMemoryBudget),
+            };
+            for (std::size_t i = 0; i < std::size(slots); ++i)
+                EXPECT_EQ(slots[i], static_cast<std::ptrdiff_t>(i) + 2) << "member " << i;
+        }
 
         TEST(HostCallbacksTests, EachGuardRefusesItsMissingCallbackAndHandsOutASetOne)
         {

@@ -23,13 +23,13 @@ namespace
             {"a\xC2\x9B" "31mb", "a\\u009B31mb"},
             {"\xC2\x80\xC2\x85\xC2\x9F\xC2\xA0", "\\u0080\\u0085\\u009F\xC2\xA0"},
             // Direction marks, embeddings, overrides and isolates, and the two separators; their
-            // neighbours U+2027, U+202F, U+2065 and U+206A are text.
+            // neighbours U+2027, U+202F, U+205F and U+2070 are text.
             {"Bo\xE2\x80\xAE" "fdp.exe", "Bo\\u202Efdp.exe"},
             {"\xE2\x80\x8E\xE2\x80\x8F\xD8\x9C", "\\u200E\\u200F\\u061C"},
             {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD", "\\u202A\\u202B\\u202C\\u202D"},
             {"\xE2\x81\xA6\xE2\x81\xA7\xE2\x81\xA8\xE2\x81\xA9", "\\u2066\\u2067\\u2068\\u2069"},
             {"\xE2\x80\xA8\xE2\x80\xA9", "\\u2028\\u2029"},
-            {"\xE2\x80\xA7\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA", "\xE2\x80\xA7\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA"},
+            {"\xE2\x80\xA7\xE2\x80\xAF\xE2\x81\x9F\xE2\x81\xB0", "\xE2\x80\xA7\xE2\x80\xAF\xE2\x81\x9F\xE2\x81\xB0"},
             // Characters that show as nothing, so that "Bob" beside them reads as another "Bob": the
             // soft hyphen, the zero-width space and joiners, the word joiner and invisible operators, and
             // the zero-width no-break space; their neighbours U+00AC, U+200A and U+FEFE are text.
@@ -37,6 +37,8 @@ namespace
             {"\xC2\xAD\xE2\x80\x8C\xE2\x80\x8D\xE2\x81\xA0\xE2\x81\xA4\xEF\xBB\xBF",
              "\\u00AD\\u200C\\u200D\\u2060\\u2064\\uFEFF"},
             {"\xC2\xAC\xE2\x80\x8A\xEF\xBB\xBE", "\xC2\xAC\xE2\x80\x8A\xEF\xBB\xBE"},
+            // Beyond the first plane: a tag character, which shows as nothing; a folder emoji is text.
+            {"Bo\xF3\xA0\x81\xA2" "b \xF0\x9F\x93\x81", "Bo\\U000E0062b \xF0\x9F\x93\x81"},
             // A longer form than a character needs is shown as its bytes, so an override cannot
             // pass in disguise.
             {"a\xF0\x82\x80\xAE" "b", "a\\xF0\\x82\\x80\\xAEb"},
@@ -61,15 +63,20 @@ namespace
 
     TEST(MessageTextTests, DisplayControlRuleForNames)
     {
-        for (const char32_t c : {U'\x00', U'\x1F', U'\x7F', U'\x80', U'\x9B', U'\x9F', U'\xAD', U'\x061C', U'\x200B',
-                                 U'\x200C', U'\x200D', U'\x200E', U'\x200F', U'\x2028', U'\x2029', U'\x202A',
-                                 U'\x202E', U'\x2060', U'\x2064', U'\x2066', U'\x2069', U'\xFEFF'})
-            EXPECT_TRUE(Morvadel::IsDisplayControl(c)) << static_cast<unsigned>(c);
-        for (const char32_t c : {U' ', U'~', U'\xA0', U'\xAC', U'\xE9', U'\x061B', U'\x200A', U'\x2027', U'\x202F',
-                                 U'\x2065', U'\x206A', U'\xFEFE', U'\x1F4C1'})
-            EXPECT_FALSE(Morvadel::IsDisplayControl(c)) << static_cast<unsigned>(c);
-        EXPECT_TRUE(Morvadel::ContainsDisplayControl(L"Staff\x202E" L"b"));
-        EXPECT_TRUE(Morvadel::ContainsDisplayControl(L"Bo\x200B" L"b"));
-        EXPECT_FALSE(Morvadel::ContainsDisplayControl(L"Staff/B\xF6" L"b"));
+        // Controls, separators, and every invisible or format character: direction marks, zero-width
+        // characters, the combining grapheme joiner, Hangul fillers, variation selectors (Mongolian ones
+        // too), deprecated format controls, the unassigned U+2065, tag characters and the musical
+        // symbol's invisible beams.
+        for (const char32_t c : {U'\x00', U'\x1F', U'\x7F', U'\x80', U'\x9B', U'\x9F', U'\xAD', U'\x034F', U'\x0600',
+                                 U'\x061C', U'\x115F', U'\x1160', U'\x180B', U'\x180E', U'\x200B', U'\x200C',
+                                 U'\x200D', U'\x200E', U'\x200F', U'\x2028', U'\x2029', U'\x202A', U'\x202E',
+                                 U'\x2060', U'\x2064', U'\x2065', U'\x2066', U'\x2069', U'\x206A', U'\x206F',
+                                 U'\x3164', U'\xFE00', U'\xFE0F', U'\xFEFF', U'\xFFA0', U'\xFFF9', U'\x1D173',
+                                 U'\xE0001', U'\xE0062', U'\xE0100', U'\xE0FFF'})
+            EXPECT_TRUE(Morvadel::IsDisplayControl(c)) << std::hex << static_cast<unsigned>(c);
+        for (const char32_t c : {U' ', U'~', U'\xA0', U'\xAC', U'\xE9', U'\x034E', U'\x0606', U'\x061B', U'\x1161',
+                                 U'\x180A', U'\x200A', U'\x2027', U'\x202F', U'\x205F', U'\x2070', U'\x3165',
+                                 U'\xFE10', U'\xFEFE', U'\xFFA1', U'\x1D172', U'\x1F4C1', U'\xDFFFF', U'\xE1000'})
+            EXPECT_FALSE(Morvadel::IsDisplayControl(c)) << std::hex << static_cast<unsigned>(c);
     }
 }

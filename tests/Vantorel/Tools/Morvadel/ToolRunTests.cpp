@@ -290,8 +290,13 @@ namespace
              "Exception: Not enough arguments supplied for --username\n"},
             {{"missing.csv", "--username", "a", "--password", "p"}, 1, "",
              "Exception: Cannot open file: '\"missing.csv\"'\n"},
-            {{"users.csv", "--username", "a", "--password", "p\xE4ss"}, 1, "",
-             "Exception: Argument 5 is not UTF-8 text: 'p\\xE4ss'\n"},
+            // An option's value, a password above all, is never repeated where scheduled runs keep logs.
+            {{"users.csv", "--username", "a", "--password", "sec\xE9ret"}, 1, "",
+             "Exception: Argument 5, the value of --password, is not UTF-8 text.\n"},
+            {{"users.csv", "--PASSWORD", "sec\xE9ret", "--username", "a"}, 1, "",
+             "Exception: Argument 3, the value of --PASSWORD, is not UTF-8 text.\n"},
+            {{"users.csv", "--username", "b\xF6" "b", "--password", "p"}, 1, "",
+             "Exception: Argument 3, the value of --username, is not UTF-8 text.\n"},
             {{"users\xFF.csv", "--username", "a", "--password", "p"}, 1, "",
              "Exception: Argument 1 is not UTF-8 text: 'users\\xFF.csv'\n"},
             // A surrogate as CESU-8 writes it names no file this system could have made.

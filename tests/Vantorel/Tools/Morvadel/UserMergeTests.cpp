@@ -100,15 +100,12 @@ namespace
             // character that could hide or disguise them where they are shown.
             {L"/Data/Bo\tb", controlRefusal + "'/Data/Bo\\x09b'"},
             {L"/Data/Bo\x01" L"b", controlRefusal + "'/Data/Bo\\x01b'"},
-            {L"/Da\x7Fta/Bob", controlRefusal + "'/Da\\x7Fta/Bob'"},
             {L"/Data/Staff/\x9B" L"31mBob", controlRefusal + "'/Data/Staff/\\u009B31mBob'"},
             {L"/Data/Bo\x85" L"b", controlRefusal + "'/Data/Bo\\u0085b'"},
-            {L"/Da\x80ta/Bob", controlRefusal + "'/Da\\u0080ta/Bob'"},
             {L"/Data/Staff\x202E" L"fdp.exe", controlRefusal + "'/Data/Staff\\u202Efdp.exe'"},
             {L"/Data/\x2066" L"Bob\x2069", controlRefusal + "'/Data/\\u2066Bob\\u2069'"},
             {L"/Data/\x200F" L"Bob", controlRefusal + "'/Data/\\u200FBob'"},
             {L"/Data/Bob\x061C", controlRefusal + "'/Data/Bob\\u061C'"},
-            {L"/Data\x202A/Bob", controlRefusal + "'/Data\\u202A/Bob'"},
             {L"/Data/../B\x202Eob", controlRefusal + "'/Data/../B\\u202Eob'"},
             // Characters that show as nothing: a folder "Bob" with one beside it shows as the real "Bob".
             {L"/Data/Bo\x200B" L"b", controlRefusal + "'/Data/Bo\\u200Bb'"},
@@ -117,12 +114,45 @@ namespace
             {L"/Data/B\x2060" L"ob", controlRefusal + "'/Data/B\\u2060ob'"},
             {L"/Data/B\x2064" L"ob", controlRefusal + "'/Data/B\\u2064ob'"},
             {L"/Data/\xFEFF" L"Bob", controlRefusal + "'/Data/\\uFEFFBob'"},
-            {L"/Da\xAD" L"ta/Bob", controlRefusal + "'/Da\\u00ADta/Bob'"},
+            // Whatever the character's name or plane: a tag character, a Hangul filler, a variation
+            // selector; and a joiner outside the scripts written with it.
+            {L"/Data/Bo\xE0062" L"b", controlRefusal + "'/Data/Bo\\U000E0062b'"},
+            {L"/Data/\x3164" L"Bob", controlRefusal + "'/Data/\\u3164Bob'"},
+            {L"/Data/Staff/Bob\xFE0F", controlRefusal + "'/Data/Staff/Bob\\uFE0F'"},
+            {L"/Data/Bo\x200D" L"b", controlRefusal + "'/Data/Bo\\u200Db'"},
+            {L"/Data/\x0645\x200C" L"b", controlRefusal + "'/Data/\xD9\x85\\u200Cb'"},
         };
         for (const auto& c : cases)
         {
             EXPECT_EQ(c.message, TestSupport::MessageOf([&] { HomeShareResolver("bob", c.home, 7); }))
                 << Pal::ToUtf8(c.home);
+        }
+    }
+
+    // Only the folder the tool makes is judged: the share part names a share the server has already, and
+    // a joiner between letters of a script written with it is part of the word.
+    TEST(HomeShareResolverTests, JudgesOnlyTheFolderItMakesAndKeepsJoinersOfScriptsThatNeedThem)
+    {
+        const struct
+        {
+            std::wstring home;
+            std::wstring mountPointName;
+            std::wstring relativePath;
+        } cases[] = {
+            {L"/Da\xAD" L"ta/Bob", L"Da\xAD" L"ta", L"Bob"},
+            {L"/Data\x202A/Bob", L"Data\x202A", L"Bob"},
+            {L"/Da\x80ta", L"Da\x80ta", L""},
+            {L"/\x0627\x0633\x0646\x0627\x062F\x200C\x0647\x0627/Bob", L"\x0627\x0633\x0646\x0627\x062F\x200C\x0647\x0627", L"Bob"},
+            // Persian "می‌خواهم", Devanagari "क्‍ष" with its half form.
+            {L"/Data/\x0645\x06CC\x200C\x062E\x0648\x0627\x0647\x0645", L"Data",
+             L"\x0645\x06CC\x200C\x062E\x0648\x0627\x0647\x0645"},
+            {L"/Data/Staff/\x0915\x094D\x200D\x0937", L"Data", L"Staff/\x0915\x094D\x200D\x0937"},
+        };
+        for (const auto& c : cases)
+        {
+            const HomeShareResolver resolver("bob", c.home, 2);
+            EXPECT_EQ(c.mountPointName, resolver.mountPointName) << Pal::ToUtf8(c.home);
+            EXPECT_EQ(c.relativePath, resolver.relativePath) << Pal::ToUtf8(c.home);
         }
     }
 
@@ -237,6 +267,30 @@ namespace
         EXPECT_EQ("buffered-kind", home.type);
         EXPECT_TRUE(Pal::IO::IsDirectory(dataRoot + L"/Staff/Bob"));
         EXPECT_EQ(L"Data_bob", User("bob").GetLockedToHomeMountPoint());
+    }
+
+    // Persian and Indic names need the zero-width joiners: a home in a share whose name holds one, and a
+    // home folder whose name does, are made like any other.
+    TEST_F(UserMergeTests, HomesWhoseNamesNeedZeroWidthJoinersAreMade)
+    {
+        const std::wstring documents = L"\x0627\x0633\x0646\x0627\x062F\x200C\x0647\x0627";
+        const std::wstring documentsRoot = folder.WidePath() + L"/documents";
+        Pal::IO::CreateDirectories(documentsRoot);
+        server.shares.emplace_back(documents, documentsRoot, false);
+        const std::wstring persianFolder = L"\x0645\x06CC\x200C\x062E\x0648\x0627\x0647\x0645";
+        const std::wstring devanagariFolder = L"\x0915\x094D\x200D\x0937";
+
+        Run({"bob,0,0,0,0,0,,,/" + Pal::ToUtf8(documents) + "/Staff/Bob,pw",
+             "amy,0,0,0,0,0,,,/Data/" + Pal::ToUtf8(persianFolder) + ",pw",
+             "eve,0,0,0,0,0,,,/Data/" + Pal::ToUtf8(devanagariFolder) + ",pw"});
+
+        EXPECT_EQ((std::vector<std::string>{"setMountPointInformation", "setUserAccountData"}), Sends());
+        EXPECT_TRUE(Pal::IO::IsDirectory(documentsRoot + L"/Staff/Bob"));
+        EXPECT_TRUE(Pal::IO::IsDirectory(dataRoot + L"/" + persianFolder));
+        EXPECT_TRUE(Pal::IO::IsDirectory(dataRoot + L"/" + devanagariFolder));
+        EXPECT_EQ(documents + L"_bob", User("bob").GetLockedToHomeMountPoint());
+        EXPECT_EQ(L"Data_amy", User("amy").GetLockedToHomeMountPoint());
+        EXPECT_EQ(L"Data_eve", User("eve").GetLockedToHomeMountPoint());
     }
 
     TEST_F(UserMergeTests, ASecondRunWithTheSameFileSendsNothing)
@@ -446,6 +500,7 @@ namespace
             // A folder that shows as "Bob" beside the real one.
             {"a zero-width space", "/Data/Bo\xE2\x80\x8B" "b", L"/Bo\x200B" L"b", "/Data/Bo\\u200Bb"},
             {"a zero-width no-break space", "/Data/\xEF\xBB\xBF" "Bob", L"/\xFEFF" L"Bob", "/Data/\\uFEFFBob"},
+            {"a tag character", "/Data/Bo\xF3\xA0\x81\xA2" "b", L"/Bo\xE0062" L"b", "/Data/Bo\\U000E0062b"},
         };
         for (const auto& c : cases)
         {

@@ -1,6 +1,7 @@
 #include "Vantorel/Core/Common/Channel/StreamTributary.h"
 
 #include "Pal/Network/NetworkError.h"
+#include "Pal/Network/PeerRoom.h"
 #include "Pal/Network/Socket.h"
 #include "Pal/RuntimeException.h"
 #include "Vantorel/Core/Common/Channel/WorkUnitList.h"
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -70,6 +72,8 @@ namespace
         std::function<int(int count, NetworkError* error)> onWrite = [](int count, NetworkError*) { return count; };
         std::function<int(void* bytes, int count, NetworkError* error)> onRead = [](void*, int count, NetworkError*) { return count; };
         std::atomic<int> firstDataCalls{0};
+        // What the connection says of the peer's room; none: the transport cannot say.
+        std::function<Pal::Network::PeerRoom()> onPeerRoom;
         StreamTributary* tributary = nullptr;
 
         std::unique_ptr<StreamTributary> Make(const Vantorel::Core::Types::Network::OptionalBandwidth& limit = std::nullopt)
@@ -87,7 +91,8 @@ namespace
                     countersAtRead.push_back(tributary->GetCounter());
                     return onRead(bytes, count, error);
                 },
-                limit);
+                limit,
+                [this] { return onPeerRoom ? onPeerRoom() : Pal::Network::PeerRoom::Unknown; });
             tributary = made.get();
             return made;
         }
@@ -406,7 +411,7 @@ namespace
         EXPECT_EQ(0, result.offset + result.size);
     }
 
-    // A peer that takes nothing (its side never took the connection up, or stopped reading) fails the
+    // A peer that takes nothing while it could (here a transport that cannot say otherwise) fails the
     // send once nothing moved for the idle limit, with a reason; a send that moves on is not held to it.
     TEST(StreamTributaryTests, ASendThatMovesNothingForTheIdleLimitFails)
     {
@@ -434,6 +439,113 @@ namespace
         ASSERT_EQ(std::future_status::ready, stalled.wait_for(Patience));
         const std::string expected = Name + " could send nothing for 100 ms, remaining bytes: 4096";
         EXPECT_EQ(expected, NetworkTests::FailureText([&stalled] { stalled.get(); }));
+    }
+
+    // The idle limit on a clock of the test's own: every write that moves nothing takes 5 s of it, as a
+    // socket's send time-out would.
+    struct StalledSend
+    {
+        FakeConnection connection;
+        std::atomic<std::int64_t> clockSeconds{0};
+        std::atomic<int> writes{0};
+        // Whether the write call with this number (from 1) moves a byte, and what the peer says of its
+        // room after that many writes.
+        std::function<bool(int write)> moves = [](int) { return false; };
+        std::function<Pal::Network::PeerRoom(int writes)> room = [](int) { return Pal::Network::PeerRoom::Open; };
+
+        // The send of one 4096-byte segment: its failure text, empty when it went whole.
+        std::string Send()
+        {
+            connection.onWrite = [this](int, NetworkError* error) {
+                const int number = ++writes;
+                if (moves(number))
+                    return 1;
+                clockSeconds += 5;
+                error->SetKind(Pal::Network::NetworkErrorTimedOut);
+                return -1;
+            };
+            connection.onPeerRoom = [this] { return room(writes.load()); };
+            auto tributary = connection.Make();
+            tributary->SetSendIdleClock(
+                [this] { return std::chrono::steady_clock::time_point(std::chrono::seconds(clockSeconds.load())); });
+            const WorkUnitList list = ListOfFiles({100});
+            tributary->Start(TransferID, std::nullopt, &list);
+            auto sent = tributary->SendSegment(Buffer(4096));
+            if (sent.wait_for(Patience) != std::future_status::ready)
+                return "no result";
+            try
+            {
+                sent.get();
+                return std::string();
+            }
+            catch (const std::exception& e)
+            {
+                return e.what();
+            }
+        }
+    };
+
+    // Only time in which the peer could take data counts: a receiver whose window is shut while it
+    // answers (its writer waiting on a busy disk) is slower, not stalled; a peer whose window is open,
+    // or that no longer answers, and that takes nothing, fails the send after the limit of that time;
+    // a window kept shut for ten times the limit fails it too.
+    TEST(StreamTributaryTests, TheSendIdleLimitCountsOnlyTimeInWhichThePeerCouldTakeData)
+    {
+        using Pal::Network::PeerRoom;
+        const std::string stalled = Name + " could send nothing for 60000 ms, remaining bytes: 4096";
+
+        {
+            SCOPED_TRACE("a receiver waiting on its disk for nine minutes, then reading");
+            StalledSend send;
+            send.room = [](int writes) { return writes < 108 ? PeerRoom::FullButAnswering : PeerRoom::Open; };
+            send.moves = [](int write) { return write > 108; };
+            EXPECT_EQ("", send.Send());
+            EXPECT_EQ(108 + 4096, send.writes.load());
+        }
+        {
+            SCOPED_TRACE("a peer that answers and keeps its window shut for ever");
+            StalledSend send;
+            send.room = [](int) { return PeerRoom::FullButAnswering; };
+            EXPECT_EQ(Name + " could send nothing for 600000 ms while the peer's window stayed shut, remaining bytes: 4096",
+                      send.Send());
+            EXPECT_EQ(120, send.writes.load()); // 120 writes of 5 s: ten times the limit
+        }
+        {
+            SCOPED_TRACE("a peer that takes a byte every nine minutes and keeps its window shut between");
+            StalledSend send;
+            send.room = [](int) { return PeerRoom::FullButAnswering; };
+            send.moves = [](int write) { return write % 108 == 0 || write > 3 * 108; };
+            // Each byte starts the count afresh.
+            EXPECT_EQ("", send.Send());
+            EXPECT_EQ(3 * 108 + 4093, send.writes.load());
+        }
+        {
+            SCOPED_TRACE("a peer whose window is open and that takes nothing");
+            StalledSend send;
+            EXPECT_EQ(stalled, send.Send());
+            EXPECT_EQ(12, send.writes.load()); // 12 writes of 5 s: the limit's 60 s
+        }
+        {
+            SCOPED_TRACE("a transport that cannot say");
+            StalledSend send;
+            send.room = [](int) { return PeerRoom::Unknown; };
+            EXPECT_EQ(stalled, send.Send());
+            EXPECT_EQ(12, send.writes.load());
+        }
+        {
+            SCOPED_TRACE("a full peer that stops answering after 9 minutes");
+            StalledSend send;
+            send.room = [](int writes) { return writes < 108 ? PeerRoom::FullButAnswering : PeerRoom::Open; };
+            EXPECT_EQ(stalled, send.Send());
+            // The 5 s before the first look that finds the window open already count.
+            EXPECT_EQ(108 + 11, send.writes.load());
+        }
+        {
+            SCOPED_TRACE("a slow peer taking a byte every 55 s");
+            StalledSend send;
+            send.moves = [](int write) { return write % 12 == 0; };
+            EXPECT_EQ("", send.Send());
+        }
     }
 
     TEST(StreamTributaryTests, PacedSendWritesChunksOfTheLimitsHundredMilliseconds)

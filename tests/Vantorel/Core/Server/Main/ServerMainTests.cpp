@@ -559,6 +559,32 @@ namespace
         server_->Close();
     }
 
+    // The configured system name is read at every login. A name the server does not know fails the
+    // login as the server's own fault: the password was right, so the client never hears that its
+    // credentials were refused (the desktop program stops trying a password once it hears that), and the
+    // reason stays in the server's report.
+    TEST_F(ServerMainTest, ALoginToAServerWhoseConfiguredSystemNameIsBadIsAnsweredAsTheServersFault)
+    {
+        root_.WriteFile("machine-config/Pemvara/Vantorel/demo.config",
+                        "<demo><ServerOperatingSystem>Plan9</ServerOperatingSystem></demo>");
+        EXPECT_CALL(userReport_, ReportLoginFailure("anna", _, "Unsupported operating system string type: Plan9"));
+        SetCallbacks();
+        std::future<void> run = server_->Open(serverId_);
+        std::unique_ptr<ControlClient> client = ConnectWhenListening(controlPort_);
+        ASSERT_NE(nullptr, client);
+        EXPECT_EQ("Internal Server Error.", ExceptionMessage(client->Exchange(AuthenticationText("anna", "secret"))));
+        EXPECT_EQ(0u, server_->GetSessionCount());
+
+        // Mended, the next login gets in and is told the system the file names.
+        root_.WriteFile("machine-config/Pemvara/Vantorel/demo.config",
+                        "<demo><ServerOperatingSystem>Darwin</ServerOperatingSystem></demo>");
+        std::unique_ptr<ControlClient> again = ConnectWhenListening(controlPort_);
+        ASSERT_NE(nullptr, again);
+        const auto login = ReadResponse<AuthenticationResponse>(again->Exchange(AuthenticationText("anna", "secret")));
+        EXPECT_EQ(Types::Network::OperatingSystemType::Darwin, login->operatingSystemType);
+        server_->Close();
+    }
+
     // A TCP connection from the loopback address to the port that says nothing; -1 when it failed.
     int SilentConnection(const std::string& from, int port)
     {
