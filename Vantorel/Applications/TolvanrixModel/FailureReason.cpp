@@ -2,6 +2,7 @@
 
 #include "Pal/Text/Text.h"
 #include "Vantorel/Core/Types/LoginAnswers.h"
+#include "Vantorel/Engine/LocalServerCertificate.h"
 #include "Vantorel/Engine/ServerAnswer.h"
 #include "Vantorel/Engine/ServerCertificateChanged.h"
 
@@ -165,6 +166,13 @@ namespace Vantorel::Applications::TolvanrixModel
             return Make(FailureKind::ServerCertificateChanged,
                         {details.server, details.fingerprint, details.pinnedFingerprint, details.pinnedServer,
                          details.file},
+                        failure.what());
+        }
+        if (const auto* notLocal = dynamic_cast<const Engine::LocalServerCertificateException*>(&failure))
+        {
+            const auto& details = notLocal->GetDetails();
+            return Make(FailureKind::LocalServerNotConfirmed,
+                        {details.server, details.file, details.fingerprint, details.expected, details.why},
                         failure.what());
         }
         // A server's answer is the server's, whatever it says: words that read like the client's own

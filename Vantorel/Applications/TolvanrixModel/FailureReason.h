@@ -31,6 +31,10 @@ namespace Vantorel::Applications::TolvanrixModel
         ServerSessionLimitForLogin,
         WelcomeMarkerNotWrittenNoPassword, // the failure's own words; no new password was set
         WelcomeShareNotAdded,     // the share's name, why (the number of its Core::Types::IO::ShareProblem)
+        // The listener on this machine's control port is not this machine's server (the client's own
+        // check): server, the machine-wide certificate file, SHA-256 of the listener's certificate,
+        // SHA-256 of the file's (empty when unread), why the file could not be read (empty when read)
+        LocalServerNotConfirmed,
     };
 
     // Why something failed: its kind and the fields the window puts into its sentence. The failure's

@@ -933,6 +933,14 @@
             <source>The server answered: %1</source>
             <translation>Der Server antwortete: %1</translation>
         </message>
+        <message>
+            <source>The program listening at %1 is not this computer's Vantorel server: its certificate is not the one in %2. The password was not sent to it.</source>
+            <translation>Das Programm, das unter %1 lauscht, ist nicht der Vantorel-Server dieses Computers: Sein Zertifikat ist nicht das in %2. Das Kennwort wurde ihm nicht gesendet.</translation>
+        </message>
+        <message>
+            <source>The program listening at %1 could not be checked against the certificate of this computer's Vantorel server, %2: %3. The password was not sent to it.</source>
+            <translation>Das Programm, das unter %1 lauscht, konnte nicht mit dem Zertifikat des Vantorel-Servers dieses Computers, %2, verglichen werden: %3. Das Kennwort wurde ihm nicht gesendet.</translation>
+        </message>
     </context>
     <context>
         <name>ResetPasswordWindow</name>

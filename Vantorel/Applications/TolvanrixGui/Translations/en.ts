@@ -933,6 +933,14 @@
             <source>The server answered: %1</source>
             <translation>The server answered: %1</translation>
         </message>
+        <message>
+            <source>The program listening at %1 is not this computer's Vantorel server: its certificate is not the one in %2. The password was not sent to it.</source>
+            <translation>The program listening at %1 is not this computer's Vantorel server: its certificate is not the one in %2. The password was not sent to it.</translation>
+        </message>
+        <message>
+            <source>The program listening at %1 could not be checked against the certificate of this computer's Vantorel server, %2: %3. The password was not sent to it.</source>
+            <translation>The program listening at %1 could not be checked against the certificate of this computer's Vantorel server, %2: %3. The password was not sent to it.</translation>
+        </message>
     </context>
     <context>
         <name>ResetPasswordWindow</name>

@@ -933,6 +933,14 @@
             <source>The server answered: %1</source>
             <translation>El servidor respondió: %1</translation>
         </message>
+        <message>
+            <source>The program listening at %1 is not this computer's Vantorel server: its certificate is not the one in %2. The password was not sent to it.</source>
+            <translation>El programa que escucha en %1 no es el servidor Vantorel de este equipo: su certificado no es el de %2. No se le envió la contraseña.</translation>
+        </message>
+        <message>
+            <source>The program listening at %1 could not be checked against the certificate of this computer's Vantorel server, %2: %3. The password was not sent to it.</source>
+            <translation>No se pudo comprobar el programa que escucha en %1 con el certificado del servidor Vantorel de este equipo, %2: %3. No se le envió la contraseña.</translation>
+        </message>
     </context>
     <context>
         <name>ResetPasswordWindow</name>

@@ -933,6 +933,14 @@
             <source>The server answered: %1</source>
             <translation>Le serveur a répondu : %1</translation>
         </message>
+        <message>
+            <source>The program listening at %1 is not this computer's Vantorel server: its certificate is not the one in %2. The password was not sent to it.</source>
+            <translation>Le programme à l’écoute sur %1 n’est pas le serveur Vantorel de cet ordinateur : son certificat n’est pas celui de %2. Le mot de passe ne lui a pas été envoyé.</translation>
+        </message>
+        <message>
+            <source>The program listening at %1 could not be checked against the certificate of this computer's Vantorel server, %2: %3. The password was not sent to it.</source>
+            <translation>Le programme à l’écoute sur %1 n’a pas pu être vérifié avec le certificat du serveur Vantorel de cet ordinateur, %2 : %3. Le mot de passe ne lui a pas été envoyé.</translation>
+        </message>
     </context>
     <context>
         <name>ResetPasswordWindow</name>

@@ -933,6 +933,14 @@
             <source>The server answered: %1</source>
             <translation>サーバーの応答: %1</translation>
         </message>
+        <message>
+            <source>The program listening at %1 is not this computer's Vantorel server: its certificate is not the one in %2. The password was not sent to it.</source>
+            <translation>%1 で待ち受けているプログラムはこのコンピューターの Vantorel サーバーではありません: その証明書は %2 のものと一致しません。パスワードは送信されていません。</translation>
+        </message>
+        <message>
+            <source>The program listening at %1 could not be checked against the certificate of this computer's Vantorel server, %2: %3. The password was not sent to it.</source>
+            <translation>%1 で待ち受けているプログラムを、このコンピューターの Vantorel サーバーの証明書 %2 と照合できませんでした: %3。パスワードは送信されていません。</translation>
+        </message>
     </context>
     <context>
         <name>ResetPasswordWindow</name>

@@ -933,6 +933,14 @@
             <source>The server answered: %1</source>
             <translation>서버의 응답: %1</translation>
         </message>
+        <message>
+            <source>The program listening at %1 is not this computer's Vantorel server: its certificate is not the one in %2. The password was not sent to it.</source>
+            <translation>%1에서 수신 대기 중인 프로그램은 이 컴퓨터의 Vantorel 서버가 아닙니다: 해당 인증서가 %2의 인증서와 다릅니다. 암호는 전송되지 않았습니다.</translation>
+        </message>
+        <message>
+            <source>The program listening at %1 could not be checked against the certificate of this computer's Vantorel server, %2: %3. The password was not sent to it.</source>
+            <translation>%1에서 수신 대기 중인 프로그램을 이 컴퓨터의 Vantorel 서버 인증서 %2와(과) 대조할 수 없습니다: %3. 암호는 전송되지 않았습니다.</translation>
+        </message>
     </context>
     <context>
         <name>ResetPasswordWindow</name>

@@ -93,6 +93,14 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
         case FailureKind::WelcomeShareNotAdded:
             return QObject::tr("The share \"%1\" was not added: %2")
                 .arg(Field(reason, 0), Session::Welcome::WelcomeViewModel::ShareProblemText(ShareProblemOf(Field(reason, 1))));
+        case FailureKind::LocalServerNotConfirmed:
+            if (!Field(reason, 4).isEmpty())
+                return QObject::tr("The program listening at %1 could not be checked against the certificate of this "
+                                   "computer's Vantorel server, %2: %3. The password was not sent to it.")
+                    .arg(Field(reason, 0), Field(reason, 1), Field(reason, 4));
+            return QObject::tr("The program listening at %1 is not this computer's Vantorel server: its certificate "
+                               "is not the one in %2. The password was not sent to it.")
+                .arg(Field(reason, 0), Field(reason, 1));
         case FailureKind::ServerAnswered:
             return QObject::tr("The server answered: %1").arg(Field(reason, 0));
         case FailureKind::WatchFoldersStopped:
