@@ -111,8 +111,9 @@ namespace Vantorel::Applications::TolvanrixModel
                 return Make(FailureKind::LoginNotCheckedNow, {}, text);
 
             // The server's session limits.
-            if (auto fields = Split(words, {"User ", " already has ",
-                                            ", the most the server allows for one user. Close one of them and try again."}))
+            if (auto fields =
+                    Split(words, {"User ", " already has ",
+                                  ", the most the server allows for one user. Close one of them and try again."}))
             {
                 if (auto count = SessionCount((*fields)[1]))
                     return Make(FailureKind::UserSessionLimit, {(*fields)[0], *count}, text);

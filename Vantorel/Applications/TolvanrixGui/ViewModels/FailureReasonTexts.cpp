@@ -21,7 +21,8 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
             using Core::Types::IO::ShareProblem;
             bool read = false;
             const int value = number.toInt(&read);
-            if (!read || value < static_cast<int>(ShareProblem::None) || value > static_cast<int>(ShareProblem::NameUsedTwice))
+            if (!read || value < static_cast<int>(ShareProblem::None) ||
+                value > static_cast<int>(ShareProblem::NameUsedTwice))
                 return ShareProblem::None;
             return static_cast<ShareProblem>(value);
         }
@@ -44,7 +45,8 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
             if (keptFor == QLatin1String("administrators"))
                 text += QLatin1Char(' ') + QObject::tr("The other sessions (%1) are kept for administrators.");
             else if (keptFor == QLatin1String("the server's own machine"))
-                text += QLatin1Char(' ') + QObject::tr("The other sessions (%1) are kept for the server's own machine.");
+                text += QLatin1Char(' ') +
+                        QObject::tr("The other sessions (%1) are kept for the server's own machine.");
             else if (!keptFor.isEmpty())
                 text += QLatin1Char(' ') + QObject::tr("The other sessions (%1) are kept for administrators and for "
                                                        "the server's own machine.");
@@ -92,7 +94,8 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
                 .arg(Field(reason, 0));
         case FailureKind::WelcomeShareNotAdded:
             return QObject::tr("The share \"%1\" was not added: %2")
-                .arg(Field(reason, 0), Session::Welcome::WelcomeViewModel::ShareProblemText(ShareProblemOf(Field(reason, 1))));
+                .arg(Field(reason, 0),
+                     Session::Welcome::WelcomeViewModel::ShareProblemText(ShareProblemOf(Field(reason, 1))));
         case FailureKind::LocalServerNotConfirmed:
             if (!Field(reason, 4).isEmpty())
                 return QObject::tr("The program listening at %1 could not be checked against the certificate of this "
