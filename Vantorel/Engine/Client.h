@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Pal/RuntimeException.h"
 #include "Pal/TaskService/TaskService.h"
 #include "Vantorel/Core/Client/LocalClient.h"
 #include "Vantorel/Core/Client/RemoteClient.h"
@@ -9,6 +10,7 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -42,6 +44,16 @@ namespace Vantorel::Engine
 
         Client(const Client&) = delete;
         Client& operator=(const Client&) = delete;
+
+        // A remote client's maker, before handing it out: every connection accepts only the server
+        // whose certificate the file holds. The local client has no server to check.
+        void RequireServerCertificateOf(const std::wstring& certificateFile)
+        {
+            if constexpr (IsRemote)
+                client_.RequireServerCertificateOf(certificateFile);
+            else
+                Pal::Throw("The local client has no server certificate to check.");
+        }
 
         // IClientConnection
 

@@ -2,6 +2,7 @@
 
 #include "Pal/RuntimeException.h"
 #include "Pal/TaskService/TaskService.h"
+#include "Vantorel/Core/Paths.h"
 #include "Vantorel/Engine/Client.h"
 #include "Vantorel/Engine/Detail/HostedServer.h"
 #include "Vantorel/Engine/FolderWatcher.h"
@@ -96,6 +97,15 @@ namespace Vantorel::Engine
                     std::make_shared<RemoteEngineClient>(impl_->taskService, impl_->applicationId, isSimulated,
                                                          defaultChannelType, socketBufferSize, maximumUdpSegmentSize,
                                                          sessionNumericValue));
+    }
+
+    std::shared_ptr<IClient> VantorelEngine::CreateLocalServerClient()
+    {
+        auto client = std::make_shared<RemoteEngineClient>(impl_->taskService, impl_->applicationId, false,
+                                                           Core::Common::Channel::ChannelType::Udt, std::nullopt,
+                                                           std::nullopt, std::nullopt);
+        client->RequireServerCertificateOf(Core::Paths::GetServerCertificateFilePath());
+        return Keep(impl_->remoteClients, std::move(client));
     }
 
     bool VantorelEngine::ReleaseClient(std::shared_ptr<IClient> client)

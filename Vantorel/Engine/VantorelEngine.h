@@ -44,6 +44,7 @@ namespace Vantorel::Engine
                                                     const std::optional<std::int32_t>& socketBufferSize,
                                                     const std::optional<std::int32_t>& maximumUdpSegmentSize,
                                                     const std::optional<std::int64_t>& sessionNumericValue) override;
+        std::shared_ptr<IClient> CreateLocalServerClient() override;
         bool ReleaseClient(std::shared_ptr<IClient> client) override;
 
         // IServerConfiguration and IServer: the first of these calls makes the server.

@@ -22,6 +22,19 @@ namespace Vantorel::Applications::TolvanrixModel
         UploadPathsCollide,       // the path both items would arrive at
         WelcomeMarkerNotWritten,  // the failure's own words
         WatchFoldersStopped,      // the failure's own words
+        ServerAnswered,           // the server's words, which the program shows as the server's
+        // A login that may not take the sessions kept for others: sessions it may have, the server's
+        // words for whom ("ordinary accounts", "ordinary accounts on its own machine" or "from another
+        // machine"), sessions kept for others ("0" for none), the server's words for whom they are kept
+        // ("administrators", "the server's own machine" or "administrators and for the server's own
+        // machine"; empty for none)
+        ServerSessionLimitForLogin,
+        WelcomeMarkerNotWrittenNoPassword, // the failure's own words; no new password was set
+        WelcomeShareNotAdded,     // the share's name, why (the number of its Core::Types::IO::ShareProblem)
+        // The listener on this machine's control port is not this machine's server (the client's own
+        // check): server, the machine-wide certificate file, SHA-256 of the listener's certificate,
+        // SHA-256 of the file's (empty when unread), why the file could not be read (empty when read)
+        LocalServerNotConfirmed,
     };
 
     // Why something failed: its kind and the fields the window puts into its sentence. The failure's
@@ -56,6 +69,8 @@ namespace Vantorel::Applications::TolvanrixModel
     // the words below are theirs, and the tests of this function run the code that makes them, so that a
     // rewording fails a test instead of turning a translation off. A changed server certificate is told
     // only by its exception's type (the client's own check), never by words a server could send.
+    // A server's "exception" answer is told only as one of the server's own failures (a refused login,
+    // a session limit) or as the server's words, never as a failure of the client's own.
     FailureReason DescribeFailure(const std::exception& failure);
     FailureReason DescribeFailureText(const std::string& text);
 }

@@ -38,6 +38,7 @@ namespace Vantorel::Core::Types::Transfer
 namespace Vantorel::Engine
 {
     class IClient;
+    class IClientFactory;
 }
 
 namespace Vantorel::Applications::TolvanrixModel
@@ -217,8 +218,10 @@ namespace Vantorel::Applications::TolvanrixModel
                                   const std::optional<ChannelType>& preferredChannelType, bool addToBookmarks);
         void AddBookmarkAndSave(const std::string& host, const std::string& username);
         void RaiseWelcomeWindow(const std::shared_ptr<IClient>& client);
-        // After a failed first-start login: once the server refused the default password, writes the
-        // welcome marker so that later starts no longer try it.
+        // After a failed first-start login: once this machine's server refused the default password,
+        // writes the welcome marker so that later starts no longer try it. Only a server whose
+        // certificate matched the machine-wide one was asked (CreateLocalServerClient): a listener that
+        // is not the server never gets that far, and so never stops the welcome.
         void StopFirstStartLoginIfRefused(const std::exception& failure);
         void ActivateSession(const Pal::Guid& clientId);
         void CloseSession(const Pal::Guid& clientId);
@@ -226,6 +229,10 @@ namespace Vantorel::Applications::TolvanrixModel
         void TrashPendingJobs(const std::shared_ptr<IClient>& client);
         std::shared_ptr<IClient> CreateRemoteClient(bool simulatedIO, const std::optional<std::int32_t>& socketBufferSize,
                                                     const std::optional<std::int32_t>& maximumUdpSegmentSize);
+        // The client of the first start's login to this machine's server.
+        std::shared_ptr<IClient> CreateLocalServerClient();
+        // The parts' factory, else the engine's.
+        Engine::IClientFactory& ClientFactory();
         void ReleaseClient(const std::shared_ptr<IClient>& client);
 
         // The status poll.

@@ -262,7 +262,10 @@ namespace Vantorel::Applications::TolvanrixModel
         std::shared_ptr<IClient> client;
         try
         {
-            client = CreateRemoteClient(simulatedIO, socketBufferSize, maximumUdpSegmentSize);
+            // The first start's login to this machine's server sends the default password only to the
+            // server whose certificate the machine-wide folder holds.
+            client = raiseWelcome ? CreateLocalServerClient()
+                                  : CreateRemoteClient(simulatedIO, socketBufferSize, maximumUdpSegmentSize);
             ConnectAndAddSession(client, host, username, password, preferredChannelType, addToBookmarks);
             if (raiseWelcome)
                 RaiseWelcomeWindow(client);
@@ -345,16 +348,26 @@ namespace Vantorel::Applications::TolvanrixModel
             listener->RaiseWelcomeWindowForSession(client->GetClientId());
     }
 
-    std::shared_ptr<Engine::IClient> MainModel::CreateRemoteClient(bool simulatedIO,
-                                                                   const std::optional<std::int32_t>& socketBufferSize,
-                                                                   const std::optional<std::int32_t>& maximumUdpSegmentSize)
+    Engine::IClientFactory& MainModel::ClientFactory()
     {
         Engine::IClientFactory* factory = impl_->parts.remoteClientFactory.get();
         if (factory == nullptr)
             factory = impl_->engine.get();
         if (factory == nullptr)
             Pal::Throw("The engine has not been started.");
-        return factory->CreateRemoteClient(simulatedIO, ChannelType::Udt, socketBufferSize, maximumUdpSegmentSize,
+        return *factory;
+    }
+
+    std::shared_ptr<Engine::IClient> MainModel::CreateLocalServerClient()
+    {
+        return ClientFactory().CreateLocalServerClient();
+    }
+
+    std::shared_ptr<Engine::IClient> MainModel::CreateRemoteClient(bool simulatedIO,
+                                                                   const std::optional<std::int32_t>& socketBufferSize,
+                                                                   const std::optional<std::int32_t>& maximumUdpSegmentSize)
+    {
+        return ClientFactory().CreateRemoteClient(simulatedIO, ChannelType::Udt, socketBufferSize, maximumUdpSegmentSize,
                                            std::nullopt);
     }
 

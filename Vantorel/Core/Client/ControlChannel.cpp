@@ -6,6 +6,7 @@
 #include "Pal/RuntimeException.h"
 #include "Vantorel/Core/Client/ControlChannelOfflineException.h"
 #include "Vantorel/Core/Client/KnownServers.h"
+#include "Vantorel/Core/Client/LocalServerCertificateException.h"
 #include "Vantorel/Core/Client/RemoteRequests.h"
 #include "Vantorel/Core/Common/Rpc/ControlChannelReader.h"
 #include "Vantorel/Core/Common/Rpc/RpcRequestProcessor.h"
@@ -183,6 +184,12 @@ namespace Vantorel::Core::Client
         return Open(host, controlPort_, userName, password, connectionId, clientType);
     }
 
+    void ControlChannel::RequireCertificateOf(const std::wstring& certificateFile)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        requiredCertificateFile_ = certificateFile;
+    }
+
     ControlChannel::AuthenticationAnswer ControlChannel::Open(const std::string& host, std::int32_t port,
                                                               const std::string& userName, const std::string& password,
                                                               const std::optional<Pal::Guid>& connectionId,
@@ -190,8 +197,18 @@ namespace Vantorel::Core::Client
     {
         std::unique_ptr<Pal::Network::SslStream> stream =
             Pal::Network::ConnectTls(host, port, Common::Rpc::ControlChannelReceiveTimeoutMilliseconds);
+        const std::string fingerprint = stream->GetPeerCertificateSha256();
+        // Before anything is pinned or sent: whatever listens where this machine's server should be is
+        // trusted only with that server's certificate.
+        std::optional<std::wstring> requiredCertificateFile;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            requiredCertificateFile = requiredCertificateFile_;
+        }
+        if (requiredCertificateFile)
+            CheckLocalServerCertificate(host + ":" + std::to_string(port), fingerprint, *requiredCertificateFile);
         // Before a password is sent: a server whose certificate changed may be a man in the middle.
-        KnownServers::ForCurrentUser().Check(host, port, stream->GetPeerCertificateSha256());
+        KnownServers::ForCurrentUser().Check(host, port, fingerprint);
         ReplaceConnection(std::make_shared<Connection>(std::move(stream)));
 
         AuthenticationAnswer answer = Authenticate(userName, password, connectionId, clientType);

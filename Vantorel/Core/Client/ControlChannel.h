@@ -62,6 +62,11 @@ namespace Vantorel::Core::Client
                                                const std::optional<Pal::Guid>& connectionId,
                                                Types::Network::ClientType clientType);
 
+        // From now on every open accepts only the server whose certificate certificateFile holds (this
+        // machine's server, by the file of the machine-wide data folder), before the pin is checked or
+        // anything is sent; another fails with LocalServerCertificateException.
+        void RequireCertificateOf(const std::wstring& certificateFile);
+
         // Connects and checks the server's certificate against the one pinned for the host and port
         // (KnownServers; a changed one fails like a failed connect), the new stream replaces the
         // current one (a failed connect changes nothing), authenticates (a failure leaves the state as it was, with the new stream in place), then
@@ -155,6 +160,7 @@ namespace Vantorel::Core::Client
         std::optional<std::int32_t> port_;
         std::string userName_;
         std::optional<Types::Network::ClientType> clientType_;
+        std::optional<std::wstring> requiredCertificateFile_;
         // When the last exchange ended.
         std::optional<std::chrono::steady_clock::time_point> lastExchange_;
         const Pal::Guid clientApplicationId_;

@@ -34,6 +34,11 @@ namespace Vantorel::Core::Client
         }
     }
 
+    void RemoteClient::RequireServerCertificateOf(const std::wstring& certificateFile)
+    {
+        impl_->controlChannel->RequireCertificateOf(certificateFile);
+    }
+
     Types::Identifiers::SessionID RemoteClient::Connect(const std::string& host, const std::string& userName,
                                                         const std::string& password,
                                                         const std::optional<Common::Channel::ChannelType>& preferredChannelType,

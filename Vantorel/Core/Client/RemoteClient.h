@@ -77,6 +77,9 @@ namespace Vantorel::Core::Client
 
         // Connection.
 
+        // Every later connection accepts only the server whose certificate certificateFile holds
+        // (ControlChannel::RequireCertificateOf): the client of this machine's own server.
+        void RequireServerCertificateOf(const std::wstring& certificateFile);
         // Disconnect, then ConnectAndAuthenticate with the password.
         Types::Identifiers::SessionID Connect(const std::string& host, const std::string& userName,
                                               const std::string& password,

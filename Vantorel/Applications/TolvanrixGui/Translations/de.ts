@@ -878,6 +878,34 @@
             <translation>Der Server hat bereits so viele Sitzungen, wie er erlaubt (%1). Versuchen Sie es später erneut.</translation>
         </message>
         <message>
+            <source>The server already has as many sessions as it allows ordinary accounts (%1).</source>
+            <translation>Der Server hat bereits so viele Sitzungen, wie er gewöhnlichen Konten erlaubt (%1).</translation>
+        </message>
+        <message>
+            <source>The server already has as many sessions as it allows ordinary accounts on its own machine (%1).</source>
+            <translation>Der Server hat bereits so viele Sitzungen, wie er gewöhnlichen Konten auf seinem eigenen Rechner erlaubt (%1).</translation>
+        </message>
+        <message>
+            <source>The server already has as many sessions as it allows from another machine (%1).</source>
+            <translation>Der Server hat bereits so viele Sitzungen, wie er von einem anderen Rechner aus erlaubt (%1).</translation>
+        </message>
+        <message>
+            <source>The other sessions (%1) are kept for administrators.</source>
+            <translation>Die übrigen Sitzungen (%1) sind Administratoren vorbehalten.</translation>
+        </message>
+        <message>
+            <source>The other sessions (%1) are kept for the server's own machine.</source>
+            <translation>Die übrigen Sitzungen (%1) sind dem eigenen Rechner des Servers vorbehalten.</translation>
+        </message>
+        <message>
+            <source>The other sessions (%1) are kept for administrators and for the server's own machine.</source>
+            <translation>Die übrigen Sitzungen (%1) sind Administratoren und dem eigenen Rechner des Servers vorbehalten.</translation>
+        </message>
+        <message>
+            <source>Try again later.</source>
+            <translation>Versuchen Sie es später erneut.</translation>
+        </message>
+        <message>
             <source>No Vantorel server is listening at %1, port %2.</source>
             <translation>Unter %1, Port %2 wartet kein Vantorel-Server auf Verbindungen.</translation>
         </message>
@@ -892,6 +920,26 @@
         <message>
             <source>The new password is set, but the program could not note that the welcome is done: %1</source>
             <translation>Das neue Kennwort ist gesetzt, aber das Programm konnte nicht vermerken, dass die Einrichtung abgeschlossen ist: %1</translation>
+        </message>
+        <message>
+            <source>The program could not note that the welcome is done, so it comes again at the next start: %1</source>
+            <translation>Das Programm konnte nicht vermerken, dass die Einrichtung abgeschlossen ist, daher erscheint sie beim nächsten Start erneut: %1</translation>
+        </message>
+        <message>
+            <source>The share &quot;%1&quot; was not added: %2</source>
+            <translation>Die Freigabe „%1“ wurde nicht hinzugefügt: %2</translation>
+        </message>
+        <message>
+            <source>The server answered: %1</source>
+            <translation>Der Server antwortete: %1</translation>
+        </message>
+        <message>
+            <source>The program listening at %1 is not this computer's Vantorel server: its certificate is not the one in %2. The password was not sent to it.</source>
+            <translation>Das Programm, das unter %1 lauscht, ist nicht der Vantorel-Server dieses Computers: Sein Zertifikat ist nicht das in %2. Das Kennwort wurde ihm nicht gesendet.</translation>
+        </message>
+        <message>
+            <source>The program listening at %1 could not be checked against the certificate of this computer's Vantorel server, %2: %3. The password was not sent to it.</source>
+            <translation>Das Programm, das unter %1 lauscht, konnte nicht mit dem Zertifikat des Vantorel-Servers dieses Computers, %2, verglichen werden: %3. Das Kennwort wurde ihm nicht gesendet.</translation>
         </message>
     </context>
     <context>

@@ -878,6 +878,34 @@
             <translation>The server already has as many sessions as it allows (%1). Try again later.</translation>
         </message>
         <message>
+            <source>The server already has as many sessions as it allows ordinary accounts (%1).</source>
+            <translation>The server already has as many sessions as it allows ordinary accounts (%1).</translation>
+        </message>
+        <message>
+            <source>The server already has as many sessions as it allows ordinary accounts on its own machine (%1).</source>
+            <translation>The server already has as many sessions as it allows ordinary accounts on its own machine (%1).</translation>
+        </message>
+        <message>
+            <source>The server already has as many sessions as it allows from another machine (%1).</source>
+            <translation>The server already has as many sessions as it allows from another machine (%1).</translation>
+        </message>
+        <message>
+            <source>The other sessions (%1) are kept for administrators.</source>
+            <translation>The other sessions (%1) are kept for administrators.</translation>
+        </message>
+        <message>
+            <source>The other sessions (%1) are kept for the server's own machine.</source>
+            <translation>The other sessions (%1) are kept for the server's own machine.</translation>
+        </message>
+        <message>
+            <source>The other sessions (%1) are kept for administrators and for the server's own machine.</source>
+            <translation>The other sessions (%1) are kept for administrators and for the server's own machine.</translation>
+        </message>
+        <message>
+            <source>Try again later.</source>
+            <translation>Try again later.</translation>
+        </message>
+        <message>
             <source>No Vantorel server is listening at %1, port %2.</source>
             <translation>No Vantorel server is listening at %1, port %2.</translation>
         </message>
@@ -892,6 +920,26 @@
         <message>
             <source>The new password is set, but the program could not note that the welcome is done: %1</source>
             <translation>The new password is set, but the program could not note that the welcome is done: %1</translation>
+        </message>
+        <message>
+            <source>The program could not note that the welcome is done, so it comes again at the next start: %1</source>
+            <translation>The program could not note that the welcome is done, so it comes again at the next start: %1</translation>
+        </message>
+        <message>
+            <source>The share &quot;%1&quot; was not added: %2</source>
+            <translation>The share &quot;%1&quot; was not added: %2</translation>
+        </message>
+        <message>
+            <source>The server answered: %1</source>
+            <translation>The server answered: %1</translation>
+        </message>
+        <message>
+            <source>The program listening at %1 is not this computer's Vantorel server: its certificate is not the one in %2. The password was not sent to it.</source>
+            <translation>The program listening at %1 is not this computer's Vantorel server: its certificate is not the one in %2. The password was not sent to it.</translation>
+        </message>
+        <message>
+            <source>The program listening at %1 could not be checked against the certificate of this computer's Vantorel server, %2: %3. The password was not sent to it.</source>
+            <translation>The program listening at %1 could not be checked against the certificate of this computer's Vantorel server, %2: %3. The password was not sent to it.</translation>
         </message>
     </context>
     <context>

@@ -878,6 +878,34 @@
             <translation>El servidor ya tiene tantas sesiones como permite (%1). Vuelva a intentarlo más tarde.</translation>
         </message>
         <message>
+            <source>The server already has as many sessions as it allows ordinary accounts (%1).</source>
+            <translation>El servidor ya tiene tantas sesiones como permite a las cuentas ordinarias (%1).</translation>
+        </message>
+        <message>
+            <source>The server already has as many sessions as it allows ordinary accounts on its own machine (%1).</source>
+            <translation>El servidor ya tiene tantas sesiones como permite a las cuentas ordinarias en su propio equipo (%1).</translation>
+        </message>
+        <message>
+            <source>The server already has as many sessions as it allows from another machine (%1).</source>
+            <translation>El servidor ya tiene tantas sesiones como permite desde otro equipo (%1).</translation>
+        </message>
+        <message>
+            <source>The other sessions (%1) are kept for administrators.</source>
+            <translation>Las demás sesiones (%1) están reservadas para los administradores.</translation>
+        </message>
+        <message>
+            <source>The other sessions (%1) are kept for the server's own machine.</source>
+            <translation>Las demás sesiones (%1) están reservadas para el propio equipo del servidor.</translation>
+        </message>
+        <message>
+            <source>The other sessions (%1) are kept for administrators and for the server's own machine.</source>
+            <translation>Las demás sesiones (%1) están reservadas para los administradores y para el propio equipo del servidor.</translation>
+        </message>
+        <message>
+            <source>Try again later.</source>
+            <translation>Vuelva a intentarlo más tarde.</translation>
+        </message>
+        <message>
             <source>No Vantorel server is listening at %1, port %2.</source>
             <translation>Ningún servidor Vantorel escucha en %1, puerto %2.</translation>
         </message>
@@ -892,6 +920,26 @@
         <message>
             <source>The new password is set, but the program could not note that the welcome is done: %1</source>
             <translation>La nueva contraseña está establecida, pero el programa no pudo anotar que la bienvenida ha terminado: %1</translation>
+        </message>
+        <message>
+            <source>The program could not note that the welcome is done, so it comes again at the next start: %1</source>
+            <translation>El programa no pudo anotar que la bienvenida ha terminado, por lo que aparecerá de nuevo en el próximo inicio: %1</translation>
+        </message>
+        <message>
+            <source>The share &quot;%1&quot; was not added: %2</source>
+            <translation>No se añadió el recurso compartido «%1»: %2</translation>
+        </message>
+        <message>
+            <source>The server answered: %1</source>
+            <translation>El servidor respondió: %1</translation>
+        </message>
+        <message>
+            <source>The program listening at %1 is not this computer's Vantorel server: its certificate is not the one in %2. The password was not sent to it.</source>
+            <translation>El programa que escucha en %1 no es el servidor Vantorel de este equipo: su certificado no es el de %2. No se le envió la contraseña.</translation>
+        </message>
+        <message>
+            <source>The program listening at %1 could not be checked against the certificate of this computer's Vantorel server, %2: %3. The password was not sent to it.</source>
+            <translation>No se pudo comprobar el programa que escucha en %1 con el certificado del servidor Vantorel de este equipo, %2: %3. No se le envió la contraseña.</translation>
         </message>
     </context>
     <context>

@@ -878,6 +878,34 @@
             <translation>Le serveur a déjà autant de sessions qu’il en permet (%1). Réessayez plus tard.</translation>
         </message>
         <message>
+            <source>The server already has as many sessions as it allows ordinary accounts (%1).</source>
+            <translation>Le serveur a déjà autant de sessions qu’il en permet aux comptes ordinaires (%1).</translation>
+        </message>
+        <message>
+            <source>The server already has as many sessions as it allows ordinary accounts on its own machine (%1).</source>
+            <translation>Le serveur a déjà autant de sessions qu’il en permet aux comptes ordinaires sur sa propre machine (%1).</translation>
+        </message>
+        <message>
+            <source>The server already has as many sessions as it allows from another machine (%1).</source>
+            <translation>Le serveur a déjà autant de sessions qu’il en permet depuis une autre machine (%1).</translation>
+        </message>
+        <message>
+            <source>The other sessions (%1) are kept for administrators.</source>
+            <translation>Les autres sessions (%1) sont réservées aux administrateurs.</translation>
+        </message>
+        <message>
+            <source>The other sessions (%1) are kept for the server's own machine.</source>
+            <translation>Les autres sessions (%1) sont réservées à la machine du serveur elle-même.</translation>
+        </message>
+        <message>
+            <source>The other sessions (%1) are kept for administrators and for the server's own machine.</source>
+            <translation>Les autres sessions (%1) sont réservées aux administrateurs et à la machine du serveur elle-même.</translation>
+        </message>
+        <message>
+            <source>Try again later.</source>
+            <translation>Réessayez plus tard.</translation>
+        </message>
+        <message>
             <source>No Vantorel server is listening at %1, port %2.</source>
             <translation>Aucun serveur Vantorel n’écoute sur %1, port %2.</translation>
         </message>
@@ -892,6 +920,26 @@
         <message>
             <source>The new password is set, but the program could not note that the welcome is done: %1</source>
             <translation>Le nouveau mot de passe est défini, mais le programme n’a pas pu noter que l’accueil est terminé : %1</translation>
+        </message>
+        <message>
+            <source>The program could not note that the welcome is done, so it comes again at the next start: %1</source>
+            <translation>Le programme n’a pas pu noter que l’accueil est terminé ; il reviendra donc au prochain démarrage : %1</translation>
+        </message>
+        <message>
+            <source>The share &quot;%1&quot; was not added: %2</source>
+            <translation>Le partage « %1 » n’a pas été ajouté : %2</translation>
+        </message>
+        <message>
+            <source>The server answered: %1</source>
+            <translation>Le serveur a répondu : %1</translation>
+        </message>
+        <message>
+            <source>The program listening at %1 is not this computer's Vantorel server: its certificate is not the one in %2. The password was not sent to it.</source>
+            <translation>Le programme à l’écoute sur %1 n’est pas le serveur Vantorel de cet ordinateur : son certificat n’est pas celui de %2. Le mot de passe ne lui a pas été envoyé.</translation>
+        </message>
+        <message>
+            <source>The program listening at %1 could not be checked against the certificate of this computer's Vantorel server, %2: %3. The password was not sent to it.</source>
+            <translation>Le programme à l’écoute sur %1 n’a pas pu être vérifié avec le certificat du serveur Vantorel de cet ordinateur, %2 : %3. Le mot de passe ne lui a pas été envoyé.</translation>
         </message>
     </context>
     <context>

@@ -878,6 +878,34 @@
             <translation>サーバーは許可するセッション数 (%1) に達しています。しばらくしてからもう一度お試しください。</translation>
         </message>
         <message>
+            <source>The server already has as many sessions as it allows ordinary accounts (%1).</source>
+            <translation>サーバーは一般アカウントに許可するセッション数 (%1) に達しています。</translation>
+        </message>
+        <message>
+            <source>The server already has as many sessions as it allows ordinary accounts on its own machine (%1).</source>
+            <translation>サーバーは自身のコンピューター上の一般アカウントに許可するセッション数 (%1) に達しています。</translation>
+        </message>
+        <message>
+            <source>The server already has as many sessions as it allows from another machine (%1).</source>
+            <translation>サーバーは別のコンピューターからの接続に許可するセッション数 (%1) に達しています。</translation>
+        </message>
+        <message>
+            <source>The other sessions (%1) are kept for administrators.</source>
+            <translation>残りのセッション (%1) は管理者用に確保されています。</translation>
+        </message>
+        <message>
+            <source>The other sessions (%1) are kept for the server's own machine.</source>
+            <translation>残りのセッション (%1) はサーバー自身のコンピューター用に確保されています。</translation>
+        </message>
+        <message>
+            <source>The other sessions (%1) are kept for administrators and for the server's own machine.</source>
+            <translation>残りのセッション (%1) は管理者とサーバー自身のコンピューター用に確保されています。</translation>
+        </message>
+        <message>
+            <source>Try again later.</source>
+            <translation>しばらくしてからもう一度お試しください。</translation>
+        </message>
+        <message>
             <source>No Vantorel server is listening at %1, port %2.</source>
             <translation>%1 のポート %2 で待ち受けている Vantorel サーバーはありません。</translation>
         </message>
@@ -892,6 +920,26 @@
         <message>
             <source>The new password is set, but the program could not note that the welcome is done: %1</source>
             <translation>新しいパスワードは設定されましたが、初期設定の完了を記録できませんでした: %1</translation>
+        </message>
+        <message>
+            <source>The program could not note that the welcome is done, so it comes again at the next start: %1</source>
+            <translation>初期設定の完了を記録できなかったため、次回の起動時にもう一度表示されます: %1</translation>
+        </message>
+        <message>
+            <source>The share &quot;%1&quot; was not added: %2</source>
+            <translation>共有「%1」は追加されませんでした: %2</translation>
+        </message>
+        <message>
+            <source>The server answered: %1</source>
+            <translation>サーバーの応答: %1</translation>
+        </message>
+        <message>
+            <source>The program listening at %1 is not this computer's Vantorel server: its certificate is not the one in %2. The password was not sent to it.</source>
+            <translation>%1 で待ち受けているプログラムはこのコンピューターの Vantorel サーバーではありません: その証明書は %2 のものと一致しません。パスワードは送信されていません。</translation>
+        </message>
+        <message>
+            <source>The program listening at %1 could not be checked against the certificate of this computer's Vantorel server, %2: %3. The password was not sent to it.</source>
+            <translation>%1 で待ち受けているプログラムを、このコンピューターの Vantorel サーバーの証明書 %2 と照合できませんでした: %3。パスワードは送信されていません。</translation>
         </message>
     </context>
     <context>

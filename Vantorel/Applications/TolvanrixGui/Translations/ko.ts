@@ -878,6 +878,34 @@
             <translation>서버가 허용하는 세션 수(%1)에 이미 도달했습니다. 나중에 다시 시도하십시오.</translation>
         </message>
         <message>
+            <source>The server already has as many sessions as it allows ordinary accounts (%1).</source>
+            <translation>서버가 일반 계정에 허용하는 세션 수(%1)에 이미 도달했습니다.</translation>
+        </message>
+        <message>
+            <source>The server already has as many sessions as it allows ordinary accounts on its own machine (%1).</source>
+            <translation>서버가 자체 컴퓨터의 일반 계정에 허용하는 세션 수(%1)에 이미 도달했습니다.</translation>
+        </message>
+        <message>
+            <source>The server already has as many sessions as it allows from another machine (%1).</source>
+            <translation>서버가 다른 컴퓨터에서 허용하는 세션 수(%1)에 이미 도달했습니다.</translation>
+        </message>
+        <message>
+            <source>The other sessions (%1) are kept for administrators.</source>
+            <translation>나머지 세션(%1)은 관리자용으로 예약되어 있습니다.</translation>
+        </message>
+        <message>
+            <source>The other sessions (%1) are kept for the server's own machine.</source>
+            <translation>나머지 세션(%1)은 서버 자체 컴퓨터용으로 예약되어 있습니다.</translation>
+        </message>
+        <message>
+            <source>The other sessions (%1) are kept for administrators and for the server's own machine.</source>
+            <translation>나머지 세션(%1)은 관리자와 서버 자체 컴퓨터용으로 예약되어 있습니다.</translation>
+        </message>
+        <message>
+            <source>Try again later.</source>
+            <translation>나중에 다시 시도하십시오.</translation>
+        </message>
+        <message>
             <source>No Vantorel server is listening at %1, port %2.</source>
             <translation>%1의 포트 %2에서 대기 중인 Vantorel 서버가 없습니다.</translation>
         </message>
@@ -892,6 +920,26 @@
         <message>
             <source>The new password is set, but the program could not note that the welcome is done: %1</source>
             <translation>새 암호는 설정되었지만 프로그램이 초기 설정 완료를 기록하지 못했습니다: %1</translation>
+        </message>
+        <message>
+            <source>The program could not note that the welcome is done, so it comes again at the next start: %1</source>
+            <translation>프로그램이 초기 설정 완료를 기록하지 못했으므로 다음 시작 시 다시 표시됩니다: %1</translation>
+        </message>
+        <message>
+            <source>The share &quot;%1&quot; was not added: %2</source>
+            <translation>공유 &quot;%1&quot;이(가) 추가되지 않았습니다: %2</translation>
+        </message>
+        <message>
+            <source>The server answered: %1</source>
+            <translation>서버의 응답: %1</translation>
+        </message>
+        <message>
+            <source>The program listening at %1 is not this computer's Vantorel server: its certificate is not the one in %2. The password was not sent to it.</source>
+            <translation>%1에서 수신 대기 중인 프로그램은 이 컴퓨터의 Vantorel 서버가 아닙니다: 해당 인증서가 %2의 인증서와 다릅니다. 암호는 전송되지 않았습니다.</translation>
+        </message>
+        <message>
+            <source>The program listening at %1 could not be checked against the certificate of this computer's Vantorel server, %2: %3. The password was not sent to it.</source>
+            <translation>%1에서 수신 대기 중인 프로그램을 이 컴퓨터의 Vantorel 서버 인증서 %2와(과) 대조할 수 없습니다: %3. 암호는 전송되지 않았습니다.</translation>
         </message>
     </context>
     <context>

@@ -7,6 +7,7 @@
 #include "Vantorel/Core/Common/Rpc/MessageBudget.h"
 #include "Vantorel/Core/Common/Rpc/ReceivedAttributes.h"
 #include "Vantorel/Core/Common/Rpc/RequestExcerpt.h"
+#include "Vantorel/Core/Common/Rpc/ServerAnswerException.h"
 
 #include <cstring>
 
@@ -91,6 +92,6 @@ namespace Vantorel::Core::Common::Rpc
         const std::optional<std::string> message = Pal::Xml::GetOptionalStringAttribute("message", element);
         if (!message)
             Pal::Throw("No information available.");
-        Pal::Throw(*message);
+        throw ServerAnswerException(*message, *message);
     }
 }

@@ -34,7 +34,7 @@ namespace Vantorel::Core::Common::Rpc
     // parsed is quoted in the failure only in part and with any password blanked.
     tinyxml2::XMLElement* ParsePayloadElement(const std::string& text, bool isRequest, tinyxml2::XMLDocument* document);
 
-    // For an element named "exception": throws its "message" text unchanged, or
+    // For an element named "exception": throws its "message" text unchanged as a ServerAnswerException, or
     // "No information available." when it has none. Returns for any other element.
     void ThrowIfExceptionElement(const tinyxml2::XMLElement* element);
 }

@@ -5,6 +5,7 @@
 #include "Vantorel/Core/Common/Rpc/Envelope.h"
 #include "Vantorel/Core/Common/Rpc/MessageBudget.h"
 #include "Vantorel/Core/Common/Rpc/ReceivedAttributes.h"
+#include "Vantorel/Core/Common/Rpc/ServerAnswerException.h"
 
 #include <utility>
 
@@ -61,7 +62,7 @@ namespace Vantorel::Core::Common::Rpc
         {
             const std::optional<std::string> text = Pal::Xml::GetOptionalStringAttribute("text", exception);
             if (text)
-                Pal::Throw("Response exception: ", *text);
+                throw ServerAnswerException("Response exception: " + *text, *text);
             Pal::Throw("Response xml contains an exception element without explanatory text.");
         }
         tinyxml2::XMLElement* response = data->FirstChildElement(ResponseElementName);

@@ -17,7 +17,8 @@ namespace Vantorel::Core::Common::Rpc
     {
     public:
         PackagedResult();
-        // Parses the text; a document that is not a readable response throws from here.
+        // Parses the text; a document that is not a readable response throws from here, one whose
+        // "data" holds an "exception" with a text throws ServerAnswerException.
         explicit PackagedResult(std::string text);
         PackagedResult(PackagedResult&& other);
         PackagedResult& operator=(PackagedResult&& other);

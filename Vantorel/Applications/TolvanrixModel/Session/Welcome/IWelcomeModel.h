@@ -6,7 +6,9 @@
 
 namespace Vantorel::Applications::TolvanrixModel::Session::Welcome
 {
-    // Told of every change of a typed value (the welcome view model); called with the new value.
+    // Told of every change of a typed value (the welcome view model); called with the new value, on the
+    // GUI thread. ServerSharesLoaded is called on the model's worker once the server's lists are read:
+    // a share name typed before then is judged again against the server's shares.
     class IWelcomeChanged
     {
     public:
@@ -16,6 +18,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Welcome
         virtual void ShareFullPathChanged(const std::wstring& value) = 0;
         virtual void ShareNameChanged(const std::wstring& value) = 0;
         virtual void ShareScreenSkippedChanged(bool value) = 0;
+        virtual void ServerSharesLoaded() = 0;
     };
 
     // The owner of the welcome model (the session).
@@ -57,7 +60,9 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Welcome
         // has succeeded.
         virtual void LoadUsersAndShares() = 0;
         // Applies the typed values to the server and, once the server has taken them, writes
-        // "vantorel.welcomeCompleted".
+        // "vantorel.welcomeCompleted". A share the server would refuse (GetShareDetailsProblem) is not
+        // sent: the password still is, and the completion then fails with user error 22 and a reason
+        // that names the share.
         virtual void DoCompleteWelcome() = 0;
     };
 }

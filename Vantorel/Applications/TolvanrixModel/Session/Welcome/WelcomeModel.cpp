@@ -3,6 +3,7 @@
 #include "Pal/IO/File.h"
 #include "Pal/IO/FileSystem.h"
 #include "Pal/Logging/Logging.h"
+#include "Pal/Text/Utf8.h"
 #include "Vantorel/Applications/TolvanrixModel/FailureReason.h"
 #include "Vantorel/Applications/TolvanrixModel/IRunTaskOnBackgroundThread.h"
 #include "Vantorel/Applications/TolvanrixModel/Session/Configuration/IConfigurationModel.h"
@@ -15,6 +16,7 @@
 
 #include <exception>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace Vantorel::Applications::TolvanrixModel::Session::Welcome
@@ -86,7 +88,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Welcome
 
     void WelcomeModel::SetAdminPassword(const std::string& value)
     {
-        Assign(adminPassword_, value, listener_, &IWelcomeChanged::AdminPasswordChanged);
+        Assign(adminPassword_, value, listener_.load(), &IWelcomeChanged::AdminPasswordChanged);
     }
 
     void WelcomeModel::SetWelcomeChanged(IWelcomeChanged* listener) { listener_ = listener; }
@@ -95,7 +97,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Welcome
 
     void WelcomeModel::SetAdminPasswordConfirm(const std::string& value)
     {
-        Assign(adminPasswordConfirm_, value, listener_, &IWelcomeChanged::AdminPasswordConfirmChanged);
+        Assign(adminPasswordConfirm_, value, listener_.load(), &IWelcomeChanged::AdminPasswordConfirmChanged);
     }
 
     bool WelcomeModel::GetAdminPasswordsValid()
@@ -108,14 +110,14 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Welcome
 
     void WelcomeModel::SetShareFullPath(const std::wstring& value)
     {
-        Assign(shareFullPath_, value, listener_, &IWelcomeChanged::ShareFullPathChanged);
+        Assign(shareFullPath_, value, listener_.load(), &IWelcomeChanged::ShareFullPathChanged);
     }
 
     std::wstring WelcomeModel::GetShareName() { return shareName_; }
 
     void WelcomeModel::SetShareName(const std::wstring& value)
     {
-        Assign(shareName_, value, listener_, &IWelcomeChanged::ShareNameChanged);
+        Assign(shareName_, value, listener_.load(), &IWelcomeChanged::ShareNameChanged);
     }
 
     bool WelcomeModel::GetShareDetailsValid()
@@ -149,7 +151,7 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Welcome
 
     void WelcomeModel::SetShareScreenSkipped(bool value)
     {
-        Assign(shareScreenSkipped_, value, listener_, &IWelcomeChanged::ShareScreenSkippedChanged);
+        Assign(shareScreenSkipped_, value, listener_.load(), &IWelcomeChanged::ShareScreenSkippedChanged);
     }
 
     void WelcomeModel::LoadUsersAndShares()
@@ -179,6 +181,8 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Welcome
         // the server's accounts.
         configuration->Load(false);
         loaded_.exchange(true);
+        if (IWelcomeChanged* listener = listener_.load())
+            listener->ServerSharesLoaded();
     }
 
     void WelcomeModel::CompleteOnWorker()
@@ -186,11 +190,20 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Welcome
         auto configuration = configuration_.lock();
         if (!configuration)
             return;
-        const bool addShare = !shareScreenSkipped_ && !shareName_.empty() && !shareFullPath_.empty();
-        // Before anything changes: the window offers no such share, and adding one of a name the server
-        // has would move that share's folder.
-        if (addShare && GetShareDetailsProblem() != Core::Types::IO::ShareProblem::None)
-            Core::Types::Exceptions::ThrowUserException(CannotSaveSharesError);
+        const bool shareTyped = !shareScreenSkipped_ && !shareName_.empty() && !shareFullPath_.empty();
+        // Judged against the server's list, which may have arrived after the window last judged the
+        // name: a share the server would refuse, or one of a name it has (adding it would move that
+        // share's folder), is not sent; the password still is.
+        const Core::Types::IO::ShareProblem shareProblem =
+            shareTyped ? GetShareDetailsProblem() : Core::Types::IO::ShareProblem::None;
+        const bool addShare = shareTyped && shareProblem == Core::Types::IO::ShareProblem::None;
+        const std::optional<FailureReason> shareRefusal =
+            shareTyped && !addShare
+                ? std::optional<FailureReason>(FailureReason{
+                      FailureKind::WelcomeShareNotAdded,
+                      {Pal::ToUtf8(shareName_), std::to_string(static_cast<int>(shareProblem))},
+                      "The share '" + Pal::ToUtf8(shareName_) + "' was not added: the server would refuse it"})
+                : std::nullopt;
         const bool changePassword = !adminPassword_.empty();
         if (changePassword)
         {
@@ -205,11 +218,13 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Welcome
         // must be there whatever fails after it: without it every later start would log in with the
         // default password and be refused. A marker that cannot be written still lets the share be
         // sent; its failure is reported then, with the code of a later failure when there is one, since
-        // the window shows one message at a time.
+        // the window shows one message at a time. Without a new password the welcome comes again.
         std::optional<FailureReason> markerFailure;
-        const auto writeMarker = [&markerFailure] {
+        const auto writeMarker = [&markerFailure, changePassword] {
             if (const std::optional<std::string> failure = WriteWelcomeCompletedFile())
-                markerFailure = FailureReason{FailureKind::WelcomeMarkerNotWritten, {*failure}, *failure};
+                markerFailure = FailureReason{changePassword ? FailureKind::WelcomeMarkerNotWritten
+                                                             : FailureKind::WelcomeMarkerNotWrittenNoPassword,
+                                              {*failure}, *failure};
         };
         try
         {
@@ -217,14 +232,19 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Welcome
             {
                 configuration->SaveWithUserAccountsCheckpoint(writeMarker);
             }
-            else
+            else if (addShare)
             {
                 // Without a new password the default one still logs in: a failed save leaves no marker,
                 // so the welcome comes again at the next start.
-                if (addShare)
-                    configuration->Save();
+                configuration->Save();
                 writeMarker();
             }
+            else if (!shareRefusal)
+            {
+                writeMarker();
+            }
+            // With nothing applied, a refused share leaves no marker either: the welcome comes again
+            // and offers the share step once more.
         }
         catch (const Core::Types::Exceptions::UserException& e)
         {
@@ -237,6 +257,12 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Welcome
             if (markerFailure)
                 throw ReasonedFailure(std::nullopt, *markerFailure);
             throw;
+        }
+        // The share the user named is what failed; a marker that could not be written is in the log.
+        if (shareRefusal)
+        {
+            PAL_LOG(Pal::Logging::Warning, shareRefusal->text);
+            throw ReasonedFailure(CannotSaveSharesError, *shareRefusal);
         }
         if (markerFailure)
             throw ReasonedFailure(std::nullopt, *markerFailure);

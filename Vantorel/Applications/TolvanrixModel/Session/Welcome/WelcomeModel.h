@@ -69,7 +69,8 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Welcome
         void CompleteOnWorker();
 
         std::weak_ptr<IWelcomeParentCallbacks> parent_;
-        IWelcomeChanged* listener_ = nullptr;
+        // Set on the GUI thread, read on the worker too.
+        std::atomic<IWelcomeChanged*> listener_{nullptr};
         std::weak_ptr<IRunTaskOnBackgroundThread> runner_;
         std::weak_ptr<Configuration::IConfigurationModel> configuration_;
         std::string adminPassword_;

@@ -528,6 +528,39 @@ TEST_P(WindowFitTests, EveryWindowFits)
         Close(box);
     }
 
+    // The messages a server's refusal, the welcome and the first start leave, as a user meets them.
+    using Vantorel::Applications::TolvanrixModel::FailureKind;
+    using Vantorel::Applications::TolvanrixModel::FailureReason;
+    const struct
+    {
+        const char* name;
+        int code;
+        FailureReason reason;
+    } otherReasons[] = {
+        {"SessionLimitForOrdinaryAccounts", 38,
+         Vantorel::Applications::TolvanrixModel::DescribeFailureText(
+             "The server already has 112 sessions, the most it allows ordinary accounts; 16 more are kept for "
+             "administrators and for the server's own machine. Try again later.")},
+        {"ServerAnswered", 38, {FailureKind::ServerAnswered, {"Internal Server Error."}, "Internal Server Error."}},
+        {"WelcomeShareNotAdded", 22,
+         {FailureKind::WelcomeShareNotAdded,
+          {"Photos", std::to_string(static_cast<int>(Vantorel::Core::Types::IO::ShareProblem::NameUsedTwice))},
+          ""}},
+        {"LocalServerNotConfirmed", 38,
+         {FailureKind::LocalServerNotConfirmed,
+          {"localhost:30303", "/etc/xdg/Pemvara/Vantorel/vantorel.crt", std::string(64, 'B'), std::string(64, 'A'), ""},
+          ""}},
+    };
+    for (const auto& other : otherReasons)
+    {
+        viewModel->ShowUserExceptionWithReasonAsync(Vantorel::Core::Types::Exceptions::MakeUserErrorCode(other.code),
+                                                    other.reason);
+        auto* box = qobject_cast<QQuickWindow*>(mainWindow->property("messageWindow").value<QQuickWindow*>());
+        ASSERT_NE(nullptr, box) << other.name;
+        Check(box, QStringLiteral("MessageWindow-") + other.name);
+        Close(box);
+    }
+
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
 }
 

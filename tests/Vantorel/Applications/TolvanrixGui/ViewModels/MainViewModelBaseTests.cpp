@@ -6,6 +6,10 @@
 #include "Pal/Network/SocketFunctions.h"
 #include "Vantorel/Applications/TolvanrixGui/Resources.h"
 #include "Vantorel/Core/Client/KnownServers.h"
+#include "Vantorel/Core/Client/RemoteRequests.h"
+#include "Vantorel/Core/Common/Rpc/ExceptionResponse.h"
+#include "Vantorel/Core/Common/Rpc/PackagedResult.h"
+#include "Vantorel/Core/Common/Rpc/SessionMessages.h"
 #include "Vantorel/Core/Server/Session/SessionSlots.h"
 #include "support/TemporaryFolder.h"
 
@@ -239,6 +243,17 @@ TEST(MainViewModelBaseTests, KnownConnectionFailuresShowTheirReasonTranslatedAnd
     SessionSlots total;
     total.SetLimits({5, 1});
     const auto heldToo = total.Take("bob");
+    // 14 of 16 taken by ordinary accounts: the other 2 are kept for administrators and for the server's
+    // own machine.
+    SessionSlots ordinary;
+    ordinary.SetLimits({16, 16});
+    std::vector<SessionSlots::Slot> heldByOrdinary;
+    for (int session = 0; session < 14; ++session)
+        heldByOrdinary.push_back(ordinary.Take("user" + std::to_string(session), {false, false}));
+    const std::string posed = "The certificate of server bank.example:30303 has changed since the first connection "
+                              "(SHA-256 CD34, expected AB12). Someone may be intercepting the connection. If the "
+                              "server's certificate was rightly replaced, remove the line for bank.example:30303 from " +
+                              pinFile + " and connect again.";
     // A port that is bound but not listening refuses the connection.
     const int bound = Pal::Network::OpenTcpSocket();
     ASSERT_GE(bound, 0);
@@ -276,6 +291,17 @@ TEST(MainViewModelBaseTests, KnownConnectionFailuresShowTheirReasonTranslatedAnd
          {"anna", "(1)"}},
         {"the server's sessions", FailureOf([&] { (void)total.Take("carl"); }),
          "The server already has as many sessions as it allows (1). Try again later.", {"(1)"}},
+        {"the server's sessions for ordinary accounts", FailureOf([&] { (void)ordinary.Take("carl", {false, false}); }),
+         "The server already has as many sessions as it allows ordinary accounts (14). The other sessions (2) are "
+         "kept for administrators and for the server's own machine. Try again later.",
+         {"(14)", "(2)"}},
+        {"a server's answer that reads like the program's own sentence",
+         FailureOf([&] {
+             const Vantorel::Core::Common::Rpc::PackagedResult answer(
+                 Vantorel::Core::Common::Rpc::MakeExceptionResponse(posed));
+             Vantorel::Core::Client::Detail::ReadAnswer<Vantorel::Core::Common::Rpc::AuthenticationResponse>(answer);
+         }),
+         "The server answered: " + posed, {posed}},
         {"no server listening",
          FailureOf([&] { Pal::Network::Socket::CreateTcp()->Connect("127.0.0.1", std::stoi(port)); }),
          "No Vantorel server is listening at 127.0.0.1, port " + port + ".", {"127.0.0.1", port}},
@@ -351,4 +377,45 @@ TEST(MainViewModelBaseTests, AJobThatCannotStartShowsItsReasonUnderTheTransferEr
     EXPECT_EQ(0u, shown.find("Elemente können nicht übertragen werden.")) << shown;
     EXPECT_NE(std::string::npos, shown.find("Zwei der hochzuladenden Elemente")) << shown;
     EXPECT_NE(std::string::npos, shown.find("\"in/same.txt\"")) << shown;
+}
+
+// The welcome's failures say what happened: a missing marker claims no password where none was set, and
+// a share that was not added is named, under the shares' error, with why, in the user's language.
+TEST(MainViewModelBaseTests, TheWelcomesFailuresSayWhatReallyHappened)
+{
+    using Vantorel::Core::Types::IO::ShareProblem;
+    const FailureReason noPassword{FailureKind::WelcomeMarkerNotWrittenNoPassword, {"disk full"}, "disk full"};
+    const FailureReason withPassword{FailureKind::WelcomeMarkerNotWritten, {"disk full"}, "disk full"};
+    const FailureReason share{FailureKind::WelcomeShareNotAdded,
+                              {"Data", std::to_string(static_cast<int>(ShareProblem::NameUsedTwice))},
+                              "The share 'Data' was not added"};
+    EXPECT_EQ("The program could not note that the welcome is done, so it comes again at the next start: disk full",
+              FailureReasonText(noPassword).toStdString());
+    EXPECT_EQ("The new password is set, but the program could not note that the welcome is done: disk full",
+              FailureReasonText(withPassword).toStdString());
+
+    MainViewModelBase viewModel;
+    MessageRecorder recorder(viewModel);
+    std::atomic<bool> returned{false};
+    std::thread worker([&] {
+        viewModel.ShowUserExceptionWithReasonAsync(MakeUserErrorCode(22), share);
+        returned = true;
+    });
+    EXPECT_TRUE(GuiTests::ProcessEventsUntil([&] { return returned.load(); }));
+    worker.join();
+    ASSERT_EQ(1u, recorder.messages.size());
+    EXPECT_EQ("Cannot save the updated list of shares to the remote server.\nThe share \"Data\" was not added: "
+              "Another share already has this name.",
+              recorder.messages.front().toStdString());
+
+    Vantorel::Applications::TolvanrixGui::RegisterTranslationResources();
+    QTranslator german;
+    ASSERT_TRUE(german.load(QStringLiteral(":/de")));
+    QCoreApplication::installTranslator(&german);
+    const std::string germanNoPassword = FailureReasonText(noPassword).toStdString();
+    const std::string germanShare = FailureReasonText(share).toStdString();
+    QCoreApplication::removeTranslator(&german);
+    EXPECT_EQ(std::string::npos, germanNoPassword.find("Kennwort")) << germanNoPassword;
+    EXPECT_NE(std::string::npos, germanNoPassword.find("disk full")) << germanNoPassword;
+    EXPECT_EQ("Die Freigabe „Data“ wurde nicht hinzugefügt: Eine andere Freigabe hat bereits diesen Namen.", germanShare);
 }

@@ -6,6 +6,10 @@
 #include "Vantorel/Applications/TolvanrixModel/BackgroundAction.h"
 #include "Vantorel/Applications/TolvanrixModel/IMainModelNotifyErrors.h"
 #include "Vantorel/Core/Client/KnownServers.h"
+#include "Vantorel/Core/Client/RemoteRequests.h"
+#include "Vantorel/Core/Common/Rpc/ExceptionResponse.h"
+#include "Vantorel/Core/Common/Rpc/PackagedResult.h"
+#include "Vantorel/Core/Common/Rpc/SessionMessages.h"
 #include "Vantorel/Core/Server/Session/SessionSlots.h"
 #include "Vantorel/Core/Types/LoginAnswers.h"
 #include "support/TemporaryFolder.h"
@@ -75,10 +79,15 @@ TEST(FailureReasonTests, TheFailuresTheProgramWordsAreToldByKindWithTheirFields)
         {"one user's single session", SessionLimitText(1, 10, 1, "someone0"), FailureKind::UserSessionLimit,
          {"someone0", "1"}},
         {"the server's sessions", SessionLimitText(5, 3, 3, "other"), FailureKind::ServerSessionLimit, {"3"}},
+        // A login that may not take the sessions kept for others is told so, with how many are kept
+        // and for whom, never as the server's whole limit.
         {"the server's sessions for ordinary accounts", SessionLimitText(16, 16, 14, "other", {false, false}),
-         FailureKind::ServerSessionLimit, {"14"}},
+         FailureKind::ServerSessionLimitForLogin,
+         {"14", "ordinary accounts", "2", "administrators and for the server's own machine"}},
         {"the server's sessions for ordinary accounts on its machine", SessionLimitText(16, 16, 15, "other", {false, true}),
-         FailureKind::ServerSessionLimit, {"15"}},
+         FailureKind::ServerSessionLimitForLogin, {"15", "ordinary accounts on its own machine", "1", "administrators"}},
+        {"the server's sessions for administrators from elsewhere", SessionLimitText(16, 16, 15, "other", {true, false}),
+         FailureKind::ServerSessionLimitForLogin, {"15", "from another machine", "1", "the server's own machine"}},
         {"nothing listening", notListening, FailureKind::ServerNotListening, {"127.0.0.1", std::to_string(closedPort)}},
         {"two items at one path",
          "Two of the items to upload arrive at the same path: \"in/a b.txt\"; send them separately or rename one.",
@@ -132,6 +141,56 @@ TEST(FailureReasonTests, AChangedCertificateIsToldOnlyFromTheClientsOwnCheck)
     }
 }
 
+namespace
+{
+    // The failure the client raises for a server's "exception" answer to its login, read by the client's
+    // own code from what the server's own code writes.
+    FailureReason ServerAnswering(const std::string& words)
+    {
+        try
+        {
+            const Vantorel::Core::Common::Rpc::PackagedResult answer(
+                Vantorel::Core::Common::Rpc::MakeExceptionResponse(words));
+            Vantorel::Core::Client::Detail::ReadAnswer<Vantorel::Core::Common::Rpc::AuthenticationResponse>(answer);
+        }
+        catch (const std::exception& failure)
+        {
+            return DescribeFailure(failure);
+        }
+        ADD_FAILURE() << "the answer was read as a login";
+        return {};
+    }
+}
+
+// What a server answers is the server's: words that read like the client's own (a certificate line to
+// remove, nothing listening, two items at one path) are shown as the server's answer, so that a server
+// cannot make the program tell the user to remove another server's pin. The server's own refusals of a
+// login keep their kinds.
+TEST(FailureReasonTests, AServersAnswerIsToldAsTheServersWordsNeverAsTheClientsOwn)
+{
+    const std::string posed = "The certificate of server bank.example:30303 has changed since the first connection "
+                              "(SHA-256 CD34, expected AB12). Someone may be intercepting the connection. If the "
+                              "server's certificate was rightly replaced, remove the line for bank.example:30303 from "
+                              "/home/anna/.config/Pemvara/Vantorel/vantorel.knownservers and connect again.";
+    for (const std::string& words :
+         {posed, std::string("Connect to '127.0.0.1 :30303 ' failed: Connection refused"),
+          std::string("Two of the items to upload arrive at the same path: \"a\"; send them separately or rename one."),
+          std::string("Internal Server Error.")})
+    {
+        SCOPED_TRACE(words);
+        const FailureReason reason = ServerAnswering(words);
+        EXPECT_EQ(FailureKind::ServerAnswered, reason.kind);
+        EXPECT_EQ(std::vector<std::string>{words}, reason.fields);
+    }
+
+    EXPECT_EQ(FailureKind::LoginRefused, ServerAnswering(Vantorel::Core::Types::LoginAnswers::Refused).kind);
+    EXPECT_EQ(FailureKind::LoginNotCheckedNow, ServerAnswering(Vantorel::Core::Types::LoginAnswers::NotCheckedNow).kind);
+    const FailureReason limit = ServerAnswering(SessionLimitText(16, 16, 14, "other", {false, false}));
+    EXPECT_EQ(FailureKind::ServerSessionLimitForLogin, limit.kind);
+    EXPECT_EQ((std::vector<std::string>{"14", "ordinary accounts", "2", "administrators and for the server's own machine"}),
+              limit.fields);
+}
+
 TEST(FailureReasonTests, WordsThatOnlyLookAlikeStayUnrecognisedWithTheirOwnText)
 {
     const std::string texts[] = {
@@ -143,6 +202,11 @@ TEST(FailureReasonTests, WordsThatOnlyLookAlikeStayUnrecognisedWithTheirOwnText)
         "Connect to 'host :30303 ' failed: Connection timed out",
         "User bob already has many sessions, the most the server allows for one user. Close one of them and try again.",
         "The server already has 3 sessions, the most it allows. Try again later. Or not.",
+        "The server already has 3 sessions, the most it allows everyone. Try again later.",
+        "The server already has 3 sessions, the most it allows ordinary accounts; 0 more are kept for administrators. "
+        "Try again later.",
+        "The server already has 3 sessions, the most it allows ordinary accounts; 2 more are kept for my friends. "
+        "Try again later.",
         "Two of the items to upload arrive at the same path: ; send them separately or rename one.",
         "The certificate of server x has changed",
     };

@@ -422,6 +422,17 @@ namespace TestSupport
         return client;
     }
 
+    std::shared_ptr<Vantorel::Engine::IClient> FakeClientFactory::CreateLocalServerClient()
+    {
+        auto client = std::make_shared<FakeClient>();
+        client->ofLocalServer = true;
+        if (prepare)
+            prepare(*client);
+        const std::lock_guard<std::mutex> guard(lock_);
+        created_.push_back(client);
+        return client;
+    }
+
     bool FakeClientFactory::ReleaseClient(std::shared_ptr<Vantorel::Engine::IClient> client)
     {
         const std::lock_guard<std::mutex> guard(lock_);

@@ -35,6 +35,8 @@ namespace TestSupport
         std::function<TransferAndSessionIDs()> startTransfer; // the answer to Upload and Download
         std::function<void()> cancelBehaviour;                // throws to fail CancelTransfer
         std::optional<bool> isSimulated = false;
+        // Made as the client of this machine's server, which checks the machine-wide certificate.
+        bool ofLocalServer = false;
         std::optional<bool> isAdministrator = false;
         std::optional<bool> isReadOnly = false;
         std::optional<bool> transferCapability = false;
@@ -190,6 +192,7 @@ namespace TestSupport
             bool isSimulated, Vantorel::Core::Common::Channel::ChannelType defaultChannelType,
             const std::optional<std::int32_t>& socketBufferSize, const std::optional<std::int32_t>& maximumUdpSegmentSize,
             const std::optional<std::int64_t>& sessionNumericValue) override;
+        std::shared_ptr<Vantorel::Engine::IClient> CreateLocalServerClient() override;
         bool ReleaseClient(std::shared_ptr<Vantorel::Engine::IClient> client) override;
 
         std::vector<std::shared_ptr<FakeClient>> Created();

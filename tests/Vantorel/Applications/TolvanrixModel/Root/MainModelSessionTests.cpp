@@ -1,9 +1,12 @@
 #include "RootModelTestSupport.h"
 
+#include "Pal/IO/File.h"
+#include "Pal/Network/SelfSignedCertificate.h"
 #include "Pal/Network/Socket.h"
 #include "Pal/RuntimeException.h"
 #include "Pal/TaskService/TaskService.h"
 #include "Vantorel/Applications/TolvanrixModel/Settings/ISettingsModel.h"
+#include "Vantorel/Core/Client/KnownServers.h"
 #include "Vantorel/Core/Paths.h"
 #include "Vantorel/Core/Types/Exceptions/UserException.h"
 #include "Vantorel/Core/Types/LoginAnswers.h"
@@ -16,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -132,6 +136,7 @@ TEST_F(SessionsTest, TheFirstStartLogsInToTheLocalServerOnlyWithoutTheWelcomeMar
             ASSERT_EQ(created[0]->connects.size(), 1u);
             const FakeClient::ConnectCall& call = created[0]->connects[0];
             EXPECT_EQ(call.host, "localhost");
+            EXPECT_TRUE(created[0]->ofLocalServer) << "the default password goes only to this machine's server";
             EXPECT_EQ(call.userName, "admin");
             EXPECT_EQ(call.password, MainModel::LocalServerDefaultPassword);
             EXPECT_EQ(call.preferredChannelType, ChannelType::Tcp);
@@ -355,14 +360,20 @@ namespace
         {
             Pal::Throw("The model makes its local client itself.");
         }
-        std::shared_ptr<Vantorel::Engine::IClient> CreateRemoteClient(
-            bool isSimulated, ChannelType defaultChannelType, const std::optional<std::int32_t>& socketBufferSize,
-            const std::optional<std::int32_t>& maximumUdpSegmentSize,
-            const std::optional<std::int64_t>& sessionNumericValue) override
+        std::shared_ptr<Vantorel::Engine::IClient> CreateRemoteClient(bool, ChannelType,
+                                                                      const std::optional<std::int32_t>&,
+                                                                      const std::optional<std::int32_t>&,
+                                                                      const std::optional<std::int64_t>&) override
+        {
+            Pal::Throw("The first start logs in only with the client of this machine's server.");
+        }
+        // As the engine makes it, on the test's port.
+        std::shared_ptr<Vantorel::Engine::IClient> CreateLocalServerClient() override
         {
             auto client = std::make_shared<Vantorel::Engine::RemoteEngineClient>(
-                service_, Pal::Guid::NewGuid(), isSimulated, defaultChannelType, socketBufferSize,
-                maximumUdpSegmentSize, sessionNumericValue, controlPort_);
+                service_, Pal::Guid::NewGuid(), false, ChannelType::Udt, std::nullopt, std::nullopt, std::nullopt,
+                controlPort_);
+            client->RequireServerCertificateOf(Vantorel::Core::Paths::GetServerCertificateFilePath());
             const std::lock_guard<std::mutex> guard(lock_);
             ++created_;
             clients_.push_back(client);
@@ -394,28 +405,53 @@ namespace
     };
 }
 
+namespace
+{
+    // The server's certificate and key as its first start leaves them in the machine-wide folder.
+    void WriteMachineCertificate()
+    {
+        const Pal::Network::PemCertificateAndKey pair =
+            Pal::Network::GenerateSelfSignedCertificate("Vantorel Server", 30);
+        std::filesystem::create_directories(
+            std::filesystem::path(Vantorel::Core::Paths::GetServerCertificateFilePath()).parent_path());
+        Pal::IO::WriteAllText(Vantorel::Core::Paths::GetServerKeyFilePath(), pair.keyText, Pal::IO::NewFileAccess::Private);
+        Pal::IO::WriteAllText(Vantorel::Core::Paths::GetServerCertificateFilePath(), pair.certificateText,
+                              Pal::IO::NewFileAccess::Shared);
+    }
+}
+
 // Each start of the program without the welcome marker logs in to the local server with the default
-// password. Only a server that checked that password and refused it (someone changed it) ends the
-// tries for good, after one message; a server that turned the login away without checking it, or that
-// cannot be reached, is tried again at every start, since the default password may still work.
+// password. Only this machine's server (its certificate the machine-wide one) that checked that password
+// and refused it (someone changed it) ends the tries for good, after one message; a server that turned
+// the login away without checking it, or that cannot be reached, is tried again at every start, since
+// the default password may still work. Another program on the control port gets no password, ends
+// nothing and is pinned nowhere.
 TEST_F(SessionsTest, TheFirstStartLoginEndsForGoodOnlyWhenTheServerCheckedTheDefaultPasswordAndRefusedIt)
 {
     struct Case
     {
         const char* name;
         FirstStartServer::PasswordCheck check; // none: nothing listens
+        bool machineCertificate; // the listener's certificate is the machine-wide one
         std::vector<std::size_t> triesAfterEachStart; // tries and messages so far, after each start
         FailureKind reason;
         bool markerWritten;
     };
+    std::atomic<int> asked{0};
     const Case cases[] = {
         {"the server checked the default password and refused it",
-         [](const std::string& password) { return password == "changed"; }, {1, 1, 1}, FailureKind::LoginRefused,
+         [](const std::string& password) { return password == "changed"; }, true, {1, 1, 1}, FailureKind::LoginRefused,
          true},
         {"the server failed to check it",
-         [](const std::string&) -> bool { throw std::runtime_error("The accounts file cannot be read"); }, {1, 2, 3},
-         FailureKind::Unrecognised, false},
-        {"nothing listens", nullptr, {1, 2, 3}, FailureKind::ServerNotListening, false},
+         [](const std::string&) -> bool { throw std::runtime_error("The accounts file cannot be read"); }, true,
+         {1, 2, 3}, FailureKind::ServerAnswered, false},
+        {"nothing listens", nullptr, true, {1, 2, 3}, FailureKind::ServerNotListening, false},
+        {"another program listens and would refuse the default password",
+         [&asked](const std::string&) {
+             ++asked;
+             return false;
+         },
+         false, {1, 2, 3}, FailureKind::LocalServerNotConfirmed, false},
     };
     for (const Case& c : cases)
     {
@@ -423,6 +459,8 @@ TEST_F(SessionsTest, TheFirstStartLoginEndsForGoodOnlyWhenTheServerCheckedTheDef
         TemporaryFolder root;
         DataFolderOverride data(root);
         WriteEmptyFile(Vantorel::Core::Paths::GetConfigFilePath());
+        if (c.machineCertificate)
+            WriteMachineCertificate();
         std::optional<FirstStartServer> server;
         int controlPort = ServerMainTests::FreeTcpPort();
         if (c.check)
@@ -431,6 +469,9 @@ TEST_F(SessionsTest, TheFirstStartLoginEndsForGoodOnlyWhenTheServerCheckedTheDef
             ASSERT_TRUE(server->WaitUntilListening());
             controlPort = server->controlPort;
         }
+        // The listener made its own certificate; the machine's server left another in the folder.
+        if (!c.machineCertificate)
+            WriteMachineCertificate();
         RecordingListener startsListener;
         std::size_t tries = 0;
         for (std::size_t start = 0; start < c.triesAfterEachStart.size(); ++start)
@@ -449,6 +490,12 @@ TEST_F(SessionsTest, TheFirstStartLoginEndsForGoodOnlyWhenTheServerCheckedTheDef
         EXPECT_EQ(reasons.front().kind, c.reason) << reasons.front().text;
         EXPECT_EQ(std::filesystem::exists(Vantorel::Core::Paths::GetWelcomeCompletedFilePath()), c.markerWritten);
         EXPECT_TRUE(startsListener.Welcomes().empty());
+        if (!c.machineCertificate)
+        {
+            EXPECT_EQ(0, asked.load()) << "the password went to a program that is not this machine's server";
+            EXPECT_FALSE(std::filesystem::exists(Vantorel::Core::Client::KnownServers::ForCurrentUser().GetFilePath()))
+                << "its certificate was pinned";
+        }
     }
 }
 

@@ -1,9 +1,13 @@
 #include "Vantorel/Core/Client/ControlChannel.h"
 
+#include "Pal/IO/File.h"
 #include "Pal/Network/NetworkInitializer.h"
+#include "Pal/Network/SelfSignedCertificate.h"
 #include "Pal/Network/SslStreamException.h"
 #include "Pal/RuntimeException.h"
 #include "Vantorel/Core/Client/ControlChannelOfflineException.h"
+#include "Vantorel/Core/Client/KnownServers.h"
+#include "Vantorel/Core/Client/LocalServerCertificateException.h"
 #include "Vantorel/Core/Client/RemoteRequests.h"
 #include "Vantorel/Core/Common/Rpc/SessionMessages.h"
 #include "Vantorel/Core/Common/Rpc/RpcTestSupport.h"
@@ -11,11 +15,14 @@
 
 #include "FakeControlServer.h"
 #include "RemoteTestSupport.h"
+#include "support/TemporaryFolder.h"
 #include "support/TlsTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <future>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -125,6 +132,60 @@ namespace
         EXPECT_TRUE(channel->IsClosed());
         EXPECT_FALSE(channel->GetSessionId().has_value());
         EXPECT_EQ("Closed, not connected or trying to reconnect.", FailureText([&] { channel->ThrowIfClosed(); }));
+    }
+
+    // The first start's login to this machine's server: only the certificate the machine-wide file holds
+    // is trusted, before anything is pinned or sent; whatever else listens on the port gets no password.
+    TEST_F(ControlChannelTest, ARequiredCertificateFileAdmitsOnlyTheServerWhoseCertificateItHolds)
+    {
+        using Vantorel::Core::Client::LocalServerCertificateException;
+        TestSupport::TemporaryFolder folder;
+        const std::wstring file = folder.WidePath() + L"/vantorel.crt";
+        const std::wstring knownServers = Vantorel::Core::Client::KnownServers::ForCurrentUser().GetFilePath();
+        const std::string otherCertificate =
+            Pal::Network::GenerateSelfSignedCertificate("Vantorel Server", 30).certificateText;
+        struct Case
+        {
+            const char* name;
+            std::optional<std::string> fileText; // none: no file
+            bool admitted;
+        };
+        const Case cases[] = {
+            {"another server's certificate", otherCertificate, false},
+            {"no certificate file", std::nullopt, false},
+            {"a file that holds no certificate", std::string("not a certificate"), false},
+            {"the listener's own certificate", TlsTests::GetCredentials().certificateText, true},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            std::filesystem::remove(std::filesystem::path(file));
+            std::filesystem::remove(std::filesystem::path(knownServers));
+            if (c.fileText)
+                Pal::IO::WriteAllText(file, *c.fileText, Pal::IO::NewFileAccess::Shared);
+            auto channel = MakeChannel();
+            channel->RequireCertificateOf(file);
+            if (c.admitted)
+            {
+                OpenChannel(*channel);
+                EXPECT_EQ(1u, server.Count("authentication"));
+                EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(knownServers)));
+                continue;
+            }
+            try
+            {
+                OpenChannel(*channel);
+                ADD_FAILURE() << "admitted";
+            }
+            catch (const LocalServerCertificateException& e)
+            {
+                EXPECT_EQ("127.0.0.1:" + std::to_string(server.Port()), e.GetDetails().server);
+                EXPECT_EQ(c.fileText.has_value() && *c.fileText == otherCertificate, e.GetDetails().why.empty());
+            }
+            EXPECT_EQ(0u, server.Count("authentication"));
+            EXPECT_TRUE(channel->IsClosed());
+            EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(knownServers))) << "the listener was pinned";
+        }
     }
 
     TEST_F(ControlChannelTest, ConnectFailureLeavesTheChannelClosed)

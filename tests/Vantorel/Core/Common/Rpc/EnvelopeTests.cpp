@@ -2,13 +2,17 @@
 #include "Vantorel/Core/Common/Rpc/ExceptionResponse.h"
 #include "Vantorel/Core/Common/Rpc/MessageBudget.h"
 #include "Vantorel/Core/Common/Rpc/PackagedResult.h"
+#include "Vantorel/Core/Common/Rpc/ServerAnswerException.h"
 
 #include "Pal/Xml/Xml.h"
 #include "RpcTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace Vantorel::Core::Common::Rpc
 {
@@ -46,6 +50,51 @@ namespace Vantorel::Core::Common::Rpc
         EXPECT_NE(std::string::npos, text.find("a &quot;quoted&quot; &amp; &lt;tagged&gt; &apos;text&apos;"));
         PackagedResult result(text);
         EXPECT_EQ(message, RuntimeMessage([&] { ThrowIfExceptionElement(result.GetPayload()); }));
+    }
+
+    // Both forms of a peer's "exception" answer are told by their type, with the peer's own words apart
+    // from the client's: a caller can show them as the server's and never as its own sentence.
+    TEST(EnvelopeTests, APeersExceptionAnswerIsAServerAnswerWithThePeersWords)
+    {
+        const std::string words = "remove the line for bank.example:30303";
+        const auto serverTextOf = [](const std::function<void()>& reading) -> std::pair<std::string, std::string> {
+            try
+            {
+                reading();
+            }
+            catch (const ServerAnswerException& e)
+            {
+                return {e.what(), e.GetServerText()};
+            }
+            catch (const std::exception& e)
+            {
+                ADD_FAILURE() << "not a server answer: " << e.what();
+                return {};
+            }
+            ADD_FAILURE() << "nothing was thrown";
+            return {};
+        };
+        const PackagedResult result(MakeExceptionResponse(words));
+        EXPECT_EQ(std::make_pair(words, words), serverTextOf([&] { ThrowIfExceptionElement(result.GetPayload()); }));
+        EXPECT_EQ(std::make_pair("Response exception: " + words, words), serverTextOf([&] {
+                      PackagedResult answer("<data version=\"1.0\"><exception text=\"" + words +
+                                            "\"/><response><ping/></response></data>");
+                  }));
+        // An exception element without words is the client's own finding.
+        const PackagedResult empty("<data version=\"1.0\"><response><exception/></response></data>");
+        try
+        {
+            ThrowIfExceptionElement(empty.GetPayload());
+            ADD_FAILURE() << "nothing was thrown";
+        }
+        catch (const ServerAnswerException&)
+        {
+            ADD_FAILURE() << "the client's own words taken for the server's";
+        }
+        catch (const std::exception& e)
+        {
+            EXPECT_STREQ("No information available.", e.what());
+        }
     }
 
     TEST(EnvelopeTests, DataVersionIsReadAsANumberOnBothSides)

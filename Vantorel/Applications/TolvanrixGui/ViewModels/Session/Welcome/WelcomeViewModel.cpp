@@ -71,7 +71,14 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::Welcome
     QString WelcomeViewModel::GetShareDetailsHint() const
     {
         using Core::Types::IO::ShareProblem;
-        switch (ReadFromModel(model_, ShareProblem::None, [](IWelcomeModel& m) { return m.GetShareDetailsProblem(); }))
+        return ShareProblemText(
+            ReadFromModel(model_, ShareProblem::None, [](IWelcomeModel& m) { return m.GetShareDetailsProblem(); }));
+    }
+
+    QString WelcomeViewModel::ShareProblemText(Core::Types::IO::ShareProblem problem)
+    {
+        using Core::Types::IO::ShareProblem;
+        switch (problem)
         {
         case ShareProblem::NameMissing:
             return tr("A share name cannot be only blanks.");
@@ -153,5 +160,12 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::Welcome
     {
         threadingHelper_.InvokeNoThrowConst([this] { emit ShareScreenSkippedSignal(); },
                                             "WelcomeViewModel::ShareScreenSkippedChanged");
+    }
+
+    void WelcomeViewModel::ServerSharesLoaded()
+    {
+        // A name typed before the server's list arrived may be one the server already has.
+        threadingHelper_.InvokeNoThrowConst([this] { emit ShareDetailsValidSignal(); },
+                                            "WelcomeViewModel::ServerSharesLoaded");
     }
 }

@@ -59,6 +59,9 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::Welcome
         // Called by the last step's "Close": applies the password and the share.
         Q_INVOKABLE void finishWelcome();
 
+        // Why the share cannot be added, in the installed language; empty for ShareProblem::None.
+        static QString ShareProblemText(Core::Types::IO::ShareProblem problem);
+
         // The session view model blocks it when the program shuts down.
         QObjectThreadingHelper& GetThreadingHelper() { return threadingHelper_; }
 
@@ -68,6 +71,7 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels::Session::Welcome
         void ShareFullPathChanged(const std::wstring& value) override;
         void ShareNameChanged(const std::wstring& value) override;
         void ShareScreenSkippedChanged(bool value) override;
+        void ServerSharesLoaded() override;
 
     signals:
         void AdminPasswordSignal();

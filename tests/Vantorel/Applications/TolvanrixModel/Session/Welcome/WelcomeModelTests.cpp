@@ -24,6 +24,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using TestSupport::DataFolderOverride;
@@ -100,6 +101,7 @@ namespace
         void ShareFullPathChanged(const std::wstring& v) override { calls.push_back("path=" + Narrow(v)); }
         void ShareNameChanged(const std::wstring& v) override { calls.push_back("name=" + Narrow(v)); }
         void ShareScreenSkippedChanged(bool v) override { calls.push_back(v ? "skipped=1" : "skipped=0"); }
+        void ServerSharesLoaded() override { calls.push_back("loaded"); }
         static std::string Narrow(const std::wstring& v) { return std::string(v.begin(), v.end()); }
         std::vector<std::string> calls;
     };
@@ -333,6 +335,31 @@ TEST_F(WelcomeModelTests, AMarkerThatCannotBeWrittenFailsTheActionAfterTheSaveWi
     EXPECT_EQ("Save", configuration->calls.back());
 }
 
+// Without a new password the reason says so: no sentence claims a password that was never set.
+TEST_F(WelcomeModelTests, AMarkerThatCannotBeWrittenWithoutANewPasswordIsToldWithoutClaimingOne)
+{
+    Load();
+    const auto marker = Vantorel::Core::Paths::GetWelcomeCompletedFilePath();
+    std::filesystem::create_directories(std::filesystem::path(marker) / "blocked");
+    const std::pair<std::wstring, std::wstring> shares[] = {{L"Data", L"/srv/data"}, {L"", L""}};
+    for (const auto& [name, path] : shares)
+    {
+        SCOPED_TRACE(Pal::ToUtf8(name));
+        model->SetShareName(name);
+        model->SetShareFullPath(path);
+        model->DoCompleteWelcome();
+        try
+        {
+            runner->RunLast();
+            ADD_FAILURE() << "the marker's failure was not reported";
+        }
+        catch (const ReasonedFailure& e)
+        {
+            EXPECT_EQ(FailureKind::WelcomeMarkerNotWrittenNoPassword, e.GetReason().kind);
+        }
+    }
+}
+
 namespace
 {
     using Vantorel::Core::Common::User::UserAccountData;
@@ -365,9 +392,11 @@ namespace
             model->SetShareName(L"Data");
         }
 
-        // Completes the welcome; returns the user error the action fails with, 0 when it succeeds.
+        // Completes the welcome; returns the user error the action fails with, 0 when it succeeds. The
+        // reason a failure carries is kept in refusal.
         int Complete()
         {
+            refusal.reset();
             model->DoCompleteWelcome();
             try
             {
@@ -377,8 +406,15 @@ namespace
             {
                 return static_cast<int>(e.GetCode());
             }
+            catch (const ReasonedFailure& e)
+            {
+                refusal = e.GetReason();
+                return e.GetCode().value_or(0);
+            }
             return 0;
         }
+
+        std::optional<Vantorel::Applications::TolvanrixModel::FailureReason> refusal;
 
         TemporaryFolder folder;
         DataFolderOverride dataFolders{folder};
@@ -438,39 +474,76 @@ TEST_F(WelcomeOverConfigurationTests, AMarkerThatCannotBeWrittenIsReportedEvenWh
     }
 }
 
-TEST_F(WelcomeOverConfigurationTests, AShareTheHostWouldRefuseIsRefusedBeforeAnythingIsSent)
+// A share the host would refuse is not sent, and the completion says which; the new password the user
+// typed is set all the same, and the marker written, since the default password no longer logs in.
+TEST_F(WelcomeOverConfigurationTests, AShareTheHostWouldRefuseIsNotSentButThePasswordIsAndTheShareIsNamed)
 {
+    using Vantorel::Core::Types::IO::ShareProblem;
     // Free text of the welcome that the host refuses: a relative folder, a name with "/" or "..".
-    const std::pair<std::wstring, std::wstring> shares[] = {
-        {L"Data", L"srv/data"}, {L"Da/ta", L"/srv/data"}, {L"..", L"/srv/data"}};
-    for (const auto& share : shares)
+    const std::tuple<std::wstring, std::wstring, ShareProblem> shares[] = {
+        {L"Data", L"srv/data", ShareProblem::FolderNotAbsolute},
+        {L"Da/ta", L"/srv/data", ShareProblem::NameNotAllowed},
+        {L"..", L"/srv/data", ShareProblem::NameNotAllowed}};
+    for (const auto& [name, path, problem] : shares)
     {
-        SCOPED_TRACE(Pal::ToUtf8(share.first + L" " + share.second));
-        model->SetShareName(share.first);
-        model->SetShareFullPath(share.second);
+        SCOPED_TRACE(Pal::ToUtf8(name + L" " + path));
+        std::filesystem::remove(Vantorel::Core::Paths::GetWelcomeCompletedFilePath());
+        model->SetShareName(name);
+        model->SetShareFullPath(path);
         EXPECT_FALSE(model->GetShareDetailsValid());
-        EXPECT_CALL(*server, SetAdvancedInformation(_)).Times(0);
-        EXPECT_CALL(*server, SetUserAccountData(_, _)).Times(0);
+        std::vector<UserAccountData> sentUsers;
+        EXPECT_CALL(*server, SetUserAccountData(_, true)).WillOnce([&](const std::vector<UserAccountData>& users, bool) {
+            sentUsers = users;
+        });
         EXPECT_CALL(*server, SetMountPointInformation(_)).Times(0);
 
-        // The default password still logs in, so the welcome comes again at the next start.
         EXPECT_EQ(22, Complete());
-        EXPECT_FALSE(WelcomeCompletedFileExists());
+        ASSERT_TRUE(refusal.has_value());
+        EXPECT_EQ(FailureKind::WelcomeShareNotAdded, refusal->kind);
+        EXPECT_EQ((std::vector<std::string>{Pal::ToUtf8(name), std::to_string(static_cast<int>(problem))}),
+                  refusal->fields);
+        ASSERT_EQ(1u, sentUsers.size());
+        EXPECT_TRUE(
+            Vantorel::Core::Common::User::PasswordHash::Verify("admin", "NewSecret1", sentUsers[0].GetPasswordHash()));
+        EXPECT_TRUE(WelcomeCompletedFileExists());
         testing::Mock::VerifyAndClearExpectations(server.get());
     }
+
+    // Without a new password nothing is sent and no marker written: the default password still logs
+    // in, so the welcome comes again and offers the share step once more.
+    std::filesystem::remove(Vantorel::Core::Paths::GetWelcomeCompletedFilePath());
+    model->SetAdminPassword("");
+    EXPECT_CALL(*server, SetUserAccountData(_, _)).Times(0);
+    EXPECT_CALL(*server, SetMountPointInformation(_)).Times(0);
+    EXPECT_EQ(22, Complete());
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_EQ(FailureKind::WelcomeShareNotAdded, refusal->kind);
+    EXPECT_FALSE(WelcomeCompletedFileExists());
 }
 
 // Adding a share replaces one of the same name: the welcome tells the user that the server already has a
-// share so named, in any letter case, and so never moves that share's folder.
+// share so named, in any letter case, and so never moves that share's folder. A name typed before the
+// server's list arrived is judged again when it arrives, and the completion judges it once more.
 TEST_F(WelcomeOverConfigurationTests, AShareNameTheServerAlreadyHasIsToldAndNeverReplacesItsShare)
 {
     using Vantorel::Core::Types::IO::ShareProblem;
     ON_CALL(*server, GetMountPointInformation()).WillByDefault([] {
         return std::vector<MountPointInformation>{MountPointInformation(L"Data", L"/srv/data", false)};
     });
+    // A fresh welcome whose name is typed while the server's list is still on its way.
+    model = std::make_shared<WelcomeModel>(runner, "admin");
+    model->SetConfigurationModel(configuration);
+    RecordingListener listener;
+    model->SetWelcomeChanged(&listener);
+    model->SetAdminPassword("NewSecret1");
+    model->SetAdminPasswordConfirm("NewSecret1");
+    model->SetShareFullPath(L"/srv/elsewhere");
+    model->SetShareName(L"dATA");
+    EXPECT_TRUE(model->GetShareDetailsValid()) << "the list read before has no such share";
+    listener.calls.clear();
     model->LoadUsersAndShares();
     runner->RunAll();
-    model->SetShareFullPath(L"/srv/elsewhere");
+    EXPECT_EQ(std::vector<std::string>{"loaded"}, listener.calls) << "the window is told to judge the name again";
     for (const wchar_t* name : {L"Data", L"dATA"})
     {
         SCOPED_TRACE(Pal::ToUtf8(name));
@@ -478,15 +551,25 @@ TEST_F(WelcomeOverConfigurationTests, AShareNameTheServerAlreadyHasIsToldAndNeve
         EXPECT_EQ(ShareProblem::NameUsedTwice, model->GetShareDetailsProblem());
         EXPECT_FALSE(model->GetShareDetailsValid());
     }
-    // Completed all the same, nothing changes: the default password still logs in, so the welcome comes
-    // again at the next start.
-    EXPECT_CALL(*server, SetUserAccountData(_, _)).Times(0);
+    // Completed all the same: the password is set, the server's share stays as it was, and the share
+    // the user typed is named as the one not added.
+    std::vector<UserAccountData> sentUsers;
+    EXPECT_CALL(*server, SetUserAccountData(_, true)).WillOnce([&](const std::vector<UserAccountData>& users, bool) {
+        sentUsers = users;
+    });
     EXPECT_CALL(*server, SetMountPointInformation(_)).Times(0);
     EXPECT_EQ(22, Complete());
-    EXPECT_FALSE(WelcomeCompletedFileExists());
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_EQ(FailureKind::WelcomeShareNotAdded, refusal->kind);
+    EXPECT_EQ((std::vector<std::string>{"dATA", std::to_string(static_cast<int>(ShareProblem::NameUsedTwice))}),
+              refusal->fields);
+    ASSERT_EQ(1u, sentUsers.size());
+    EXPECT_TRUE(Vantorel::Core::Common::User::PasswordHash::Verify("admin", "NewSecret1", sentUsers[0].GetPasswordHash()));
+    EXPECT_TRUE(WelcomeCompletedFileExists());
     testing::Mock::VerifyAndClearExpectations(server.get());
 
     model->SetShareName(L"Archive");
     EXPECT_EQ(ShareProblem::None, model->GetShareDetailsProblem());
     EXPECT_TRUE(model->GetShareDetailsValid());
+    model->SetWelcomeChanged(nullptr);
 }

@@ -357,3 +357,31 @@ TEST(WelcomeViewModelTests, EachShareProblemShowsItsHint)
             << static_cast<int>(c.problem);
     }
 }
+
+// A name typed before the server's list arrived is judged again when the list arrives on the model's
+// worker: the window reads the share's validity and hint anew, and "Next" stays disabled for a name the
+// server already has.
+TEST(WelcomeViewModelTests, TheServersListArrivingJudgesTheTypedShareAgain)
+{
+    using Vantorel::Core::Types::IO::ShareProblem;
+    const auto model = std::make_shared<FakeWelcomeModel>();
+    WelcomeViewModel viewModel(model, nullptr);
+    viewModel.SetShareName("Data");
+    viewModel.SetShareFullPath("/srv/elsewhere");
+    EXPECT_EQ("", viewModel.property("shareDetailsHint").toString().toStdString());
+    SignalLog log(viewModel);
+
+    model->shareProblem = ShareProblem::NameUsedTwice;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        static_cast<IWelcomeChanged&>(viewModel).ServerSharesLoaded();
+        done = true;
+    });
+    ASSERT_TRUE(GuiTests::ProcessEventsUntil([&] { return done.load(); }));
+    worker.join();
+
+    EXPECT_EQ((Names{"ShareDetailsValid"}), log.Names());
+    for (QThread* thread : log.Threads())
+        EXPECT_EQ(QThread::currentThread(), thread);
+    EXPECT_EQ("Another share already has this name.", viewModel.property("shareDetailsHint").toString().toStdString());
+}
