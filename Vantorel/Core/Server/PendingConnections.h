@@ -152,7 +152,8 @@ namespace Vantorel::Core::Server
         // Before the first Start: what the set's summary in the log calls its connections. Connections
         // given up and newcomers refused are not logged one by one (a flood would flood the log), but
         // summed up at info level at most once per ReportInterval, and so are the connections whose
-        // work ended without success (the work logs why at debug level only).
+        // work ended without success (for which a control connection's work logs why at debug level
+        // only).
         void SetDescription(std::string description);
         static constexpr std::chrono::seconds ReportInterval{60};
 

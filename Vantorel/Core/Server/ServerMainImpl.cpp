@@ -303,8 +303,7 @@ namespace Vantorel::Core::Server
             catch (const std::exception& exception)
             {
                 if (running)
-                    PAL_LOG(connection.HasSucceeded() ? Pal::Logging::Info : Pal::Logging::Debug,
-                            DataAcceptFailurePrefix << exception.what());
+                    PAL_LOG(Pal::Logging::Info, DataAcceptFailurePrefix << exception.what());
             }
             // A refused connection ends now, not when its finished task is cleared away.
             accepted->reset();
@@ -324,8 +323,7 @@ namespace Vantorel::Core::Server
             catch (const std::exception& exception)
             {
                 if (running)
-                    PAL_LOG(connection.HasSucceeded() ? Pal::Logging::Info : Pal::Logging::Debug,
-                            DataAcceptFailurePrefix << exception.what());
+                    PAL_LOG(Pal::Logging::Info, DataAcceptFailurePrefix << exception.what());
             }
             if (accepted->IsOpen())
                 accepted->Close();

@@ -115,6 +115,12 @@ namespace
             return changed_.wait_for(lock, WaitLimit, [&]() { return shutDown_ == names; });
         }
 
+        bool WaitForShutDownCount(std::size_t count)
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            return changed_.wait_for(lock, WaitLimit, [&]() { return shutDown_.size() >= count; });
+        }
+
         bool WaitForRunning(int count)
         {
             std::unique_lock<std::mutex> lock(mutex_);
@@ -460,14 +466,23 @@ namespace
         ASSERT_TRUE(honest.MoveOnTo(Stage::Secured));
         ASSERT_TRUE(tracker.WaitForRunning(2));
         // Every fresh newcomer finds a place, but none takes the honest one's before all the flood's
-        // have changed hands...
+        // have changed hands (each newcomer waits until the connection it put out has noticed, so
+        // that those still running never bound the tasks)...
+        std::size_t putOut = 1;
+        ASSERT_TRUE(tracker.WaitForShutDownCount(putOut));
         for (int newcomer = 0; newcomer < 2; ++newcomer, ++flood)
+        {
             EXPECT_TRUE(pending.Start(FreshAddress(flood), nullptr, tracker.Holder("flood", Stage::Secured)));
+            ASSERT_TRUE(tracker.WaitForShutDownCount(++putOut));
+        }
         EXPECT_FALSE(honest.WasShutDown());
         // ... and once its login request is read, promptly, no fresh newcomer takes it at all.
         ASSERT_TRUE(honest.MoveOnTo(Stage::Request));
         for (int newcomer = 0; newcomer < 8; ++newcomer, ++flood)
+        {
             EXPECT_TRUE(pending.Start(FreshAddress(flood), nullptr, tracker.Holder("flood", Stage::Secured)));
+            ASSERT_TRUE(tracker.WaitForShutDownCount(++putOut));
+        }
         EXPECT_FALSE(honest.WasShutDown());
         EXPECT_EQ(3u, pending.GetCount());
         honest.Release();
