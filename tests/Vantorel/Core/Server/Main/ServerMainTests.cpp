@@ -593,15 +593,14 @@ namespace
         // Something that is no TLS hello, then the end.
         ASSERT_EQ(1, ::send(descriptor, "x", 1, MSG_NOSIGNAL));
         ::close(descriptor);
-        const auto isFailure = [](const std::pair<Pal::Logging::LogLevel, std::string>& line, Pal::Logging::LogLevel level) {
-            return line.first == level && line.second.rfind(Server::ControlAcceptFailurePrefix, 0) == 0;
-        };
-        ASSERT_TRUE(WaitUntil([&]() {
+        const auto failuresAt = [this](Pal::Logging::LogLevel level) {
             const auto lines = log_.Lines();
-            return std::any_of(lines.begin(), lines.end(), [&](const auto& line) { return isFailure(line, Pal::Logging::Debug); });
-        }));
-        const auto lines = log_.Lines();
-        EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [&](const auto& line) { return isFailure(line, Pal::Logging::Info); }));
+            return std::count_if(lines.begin(), lines.end(), [level](const auto& line) {
+                return line.first == level && line.second.rfind(Server::ControlAcceptFailurePrefix, 0) == 0;
+            });
+        };
+        ASSERT_TRUE(WaitUntil([&]() { return failuresAt(Pal::Logging::Debug) > 0; }));
+        EXPECT_EQ(0, failuresAt(Pal::Logging::Info));
         server_->Close();
     }
 
