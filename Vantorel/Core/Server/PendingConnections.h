@@ -65,8 +65,9 @@ namespace Vantorel::Core::Server
     // Locking: mutex_ guards every member declared after it (the entries, the counts, the handler and
     // whether it is yet to be told, the summary's counts, the tasks, the watch state); the standing has
     // its own lock, taken inside mutex_; a Connection's state is atomic, and its success is marked
-    // under mutex_, so that nothing shuts down a connection that its work has handed over. The let-go handler is called
-    // with no lock held, after the section that let connections go, so it may take locks of its own.
+    // under mutex_, so that nothing shuts down a connection that its work has handed over. The let-go
+    // handler is called with no lock held, after the section that let connections go, so it may take
+    // locks of its own.
     class PendingConnections
     {
     public:
