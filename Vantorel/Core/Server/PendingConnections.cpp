@@ -401,6 +401,7 @@ namespace Vantorel::Core::Server
                                                                       Clock::time_point now, std::int64_t& score)
     {
         Entry* worst = nullptr;
+        bool worstStalls = false;
         Clock::time_point worstStageStart;
         for (auto& item : entries_)
         {
@@ -410,13 +411,17 @@ namespace Vantorel::Core::Server
                 (ofAddress != nullptr && entry.sourceAddress != *ofAddress))
                 continue;
             const std::int64_t entryScore = WorkingScoreLocked(entry, now);
-            // Of equals, the one that has stayed longest where it is: one that stalls goes before
-            // one still moving on at a client's pace.
+            // Of equals, one that stalls after its handshake, then the one that has stayed longest
+            // where it is: both go before one still moving on at a client's pace.
             const Clock::time_point stageStart = entry.connection->GetStageStart();
-            if (worst == nullptr || entryScore > score || (entryScore == score && stageStart < worstStageStart))
+            const bool stalls = entry.connection->GetStage() == Stage::Secured && now - stageStart > RequestWait;
+            const bool worse = worst == nullptr || entryScore > score ||
+                               (entryScore == score && (stalls != worstStalls ? stalls : stageStart < worstStageStart));
+            if (worse)
             {
                 worst = &entry;
                 score = entryScore;
+                worstStalls = stalls;
                 worstStageStart = stageStart;
             }
         }

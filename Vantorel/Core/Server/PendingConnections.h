@@ -42,7 +42,9 @@ namespace Vantorel::Core::Server
     // newcomer is refused:
     // - among the silent, the worst is the one whose address ranks worst, of equals the oldest;
     // - among the working, the one whose address ranks worst less what its own progress earns, of
-    //   equals the one that has stayed longest at its stage. Only what a real client does promptly
+    //   equals one that stalls after its TLS handshake (its request not read RequestWait after
+    //   it) before the others, then the one that has stayed longest at its stage. Only what a real
+    //   client does promptly
     //   earns: its login request read in full within PromptTime of its connection. A TLS handshake
     //   costs an attacker no more than a newcomer, and a request trickled in is no real client's,
     //   so neither earns anything. One that succeeded belongs to its session or transfer and never
@@ -126,6 +128,10 @@ namespace Vantorel::Core::Server
         // How soon after its connection a login request read in full protects its connection: far
         // beyond what a client on a slow link needs for its TLS handshake and its request.
         static constexpr std::chrono::milliseconds PromptTime{3000};
+        // How long after its TLS handshake a real client's login request has been read: a round trip,
+        // well under a second even on a slow link. One that takes longer gives way first among its
+        // equals, so a newcomer still in its handshake outlasts those that stall after theirs.
+        static constexpr std::chrono::milliseconds RequestWait{1000};
 
         // silentLimit and workingLimit: places for each kind; perAddressLimit: of each kind, per
         // source address. The standing may be shared with other sets of the server.

@@ -490,6 +490,27 @@ namespace
         tracker.Release();
     }
 
+    TEST_F(PendingConnectionsTest, OneThatStallsAfterItsHandshakeGivesWayBeforeAnOlderOneStillInIt)
+    {
+        Tracker tracker;
+        PendingConnections pending(2, 2, 1, std::chrono::minutes(1), standing_);
+        Stepper inHandshake;
+        ASSERT_TRUE(pending.Start(FreshAddress(0), nullptr, inHandshake.Work()));
+        ASSERT_TRUE(inHandshake.MoveOnTo(Stage::Hello));
+        Stepper stalled;
+        ASSERT_TRUE(pending.Start(FreshAddress(1), nullptr, stalled.Work()));
+        ASSERT_TRUE(stalled.MoveOnTo(Stage::Secured));
+        // No request follows the handshake.
+        std::this_thread::sleep_for(PendingConnections::RequestWait + std::chrono::milliseconds(100));
+        EXPECT_TRUE(pending.Start(FreshAddress(2), nullptr, tracker.Holder("newcomer", Stage::Hello)));
+        ASSERT_TRUE(stalled.WaitForEnd());
+        EXPECT_TRUE(stalled.WasShutDown());
+        EXPECT_FALSE(inHandshake.WasShutDown());
+        inHandshake.Release();
+        ASSERT_TRUE(inHandshake.WaitForEnd());
+        tracker.Release();
+    }
+
     TEST_F(PendingConnectionsTest, ALoginRequestReadLateEarnsNoPlaceButOneReadPromptlyDoes)
     {
         Tracker tracker;
