@@ -452,6 +452,7 @@ namespace
     TEST_F(PendingConnectionsTest, AFloodOfFreshAddressesThatFinishTlsCannotKeepANewcomerOut)
     {
         Tracker tracker;
+        Stepper honest;
         // Three working places; the flood's connections finish their TLS handshake and stall, or
         // trickle their request in, each from an address never seen before.
         PendingConnections pending(4, 3, 2, std::chrono::minutes(1), standing_);
@@ -461,7 +462,6 @@ namespace
         ASSERT_TRUE(tracker.WaitForRunning(3));
 
         // A handshake earns nothing over a newcomer: the one that has stalled longest gives way.
-        Stepper honest;
         ASSERT_TRUE(pending.Start("192.0.2.1", nullptr, honest.Work()));
         ASSERT_TRUE(honest.MoveOnTo(Stage::Secured));
         ASSERT_TRUE(tracker.WaitForRunning(2));
@@ -472,7 +472,10 @@ namespace
         ASSERT_TRUE(tracker.WaitForShutDownCount(putOut));
         for (int newcomer = 0; newcomer < 2; ++newcomer, ++flood)
         {
-            EXPECT_TRUE(pending.Start(FreshAddress(flood), nullptr, tracker.Holder("flood", Stage::Secured)));
+            // Retried only while the tasks of those put out have yet to end; a refused newcomer counts nothing.
+            EXPECT_TRUE(WaitUntil([&]() {
+                return pending.Start(FreshAddress(flood), nullptr, tracker.Holder("flood", Stage::Secured));
+            }));
             ASSERT_TRUE(tracker.WaitForShutDownCount(++putOut));
         }
         EXPECT_FALSE(honest.WasShutDown());
@@ -480,7 +483,10 @@ namespace
         ASSERT_TRUE(honest.MoveOnTo(Stage::Request));
         for (int newcomer = 0; newcomer < 8; ++newcomer, ++flood)
         {
-            EXPECT_TRUE(pending.Start(FreshAddress(flood), nullptr, tracker.Holder("flood", Stage::Secured)));
+            // Retried only while the tasks of those put out have yet to end; a refused newcomer counts nothing.
+            EXPECT_TRUE(WaitUntil([&]() {
+                return pending.Start(FreshAddress(flood), nullptr, tracker.Holder("flood", Stage::Secured));
+            }));
             ASSERT_TRUE(tracker.WaitForShutDownCount(++putOut));
         }
         EXPECT_FALSE(honest.WasShutDown());
@@ -493,11 +499,11 @@ namespace
     TEST_F(PendingConnectionsTest, OneThatStallsAfterItsHandshakeGivesWayBeforeAnOlderOneStillInIt)
     {
         Tracker tracker;
-        PendingConnections pending(2, 2, 1, std::chrono::minutes(1), standing_);
         Stepper inHandshake;
+        Stepper stalled;
+        PendingConnections pending(2, 2, 1, std::chrono::minutes(1), standing_);
         ASSERT_TRUE(pending.Start(FreshAddress(0), nullptr, inHandshake.Work()));
         ASSERT_TRUE(inHandshake.MoveOnTo(Stage::Hello));
-        Stepper stalled;
         ASSERT_TRUE(pending.Start(FreshAddress(1), nullptr, stalled.Work()));
         ASSERT_TRUE(stalled.MoveOnTo(Stage::Secured));
         // No request follows the handshake.
@@ -514,9 +520,9 @@ namespace
     TEST_F(PendingConnectionsTest, ALoginRequestReadLateEarnsNoPlaceButOneReadPromptlyDoes)
     {
         Tracker tracker;
+        std::promise<void> read;
         PendingConnections pending(2, 1, 1, std::chrono::minutes(1), standing_);
         // A request trickled in is read only long after its connection began.
-        std::promise<void> read;
         ASSERT_TRUE(pending.Start(FreshAddress(0), nullptr, [&](PendingConnections::Connection& connection) {
             std::this_thread::sleep_for(PendingConnections::PromptTime + std::chrono::milliseconds(100));
             connection.Advance(Stage::Request);
@@ -540,6 +546,7 @@ namespace
     TEST_F(PendingConnectionsTest, AddressesOfOneWastefulNetworkRankAsOneAndALoggedInAddressByItsOwn)
     {
         Tracker tracker;
+        std::promise<bool> succeeded;
         PendingConnections pending(4, 2, 2, std::chrono::minutes(1), standing_);
         // A /24 whose addresses each wasted once, and a client at 192.0.2.7 that failed three times.
         for (int address = 1; address <= 8; ++address)
@@ -554,7 +561,6 @@ namespace
 
         // Once that client logged in (through another set of the server)...
         PendingConnections other(1, 1, 1, std::chrono::minutes(1), standing_);
-        std::promise<bool> succeeded;
         ASSERT_TRUE(other.Start("192.0.2.7", nullptr, [&succeeded](PendingConnections::Connection& connection) {
             succeeded.set_value(connection.Succeed());
         }));
@@ -572,10 +578,14 @@ namespace
 
     TEST_F(PendingConnectionsTest, SuccessIsMarkedUnderTheLockSoALetGoConnectionCannotClaimIt)
     {
-        // Two working places, one per address.
-        PendingConnections pending(2, 2, 1, std::chrono::milliseconds(300), standing_);
         std::promise<bool> claimedWhenLetGo;
         std::promise<void> firstRuns;
+        std::promise<bool> keptPastDeadline;
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        std::promise<bool> laterLetGo;
+        // Two working places, one per address.
+        PendingConnections pending(2, 2, 1, std::chrono::milliseconds(300), standing_);
         ASSERT_TRUE(pending.Start("10.0.0.1", nullptr, [&](PendingConnections::Connection& connection) {
             firstRuns.set_value();
             while (!connection.IsCancelled())
@@ -584,12 +594,9 @@ namespace
         }));
         ASSERT_EQ(std::future_status::ready, firstRuns.get_future().wait_for(WaitLimit));
         // A newcomer from its address takes its place, and succeeds; it then outlives its deadline.
-        std::promise<bool> keptPastDeadline;
-        std::promise<void> release;
-        std::shared_future<void> released = release.get_future().share();
         ASSERT_TRUE(pending.Start("10.0.0.1", nullptr, [&](PendingConnections::Connection& connection) {
             const bool marked = connection.Succeed();
-            released.wait();
+            released.wait_for(2 * WaitLimit);
             keptPastDeadline.set_value(marked && !connection.IsCancelled());
         }));
         std::future<bool> claimed = claimedWhenLetGo.get_future();
@@ -598,7 +605,6 @@ namespace
 
         // One started later that does not succeed is let go at its deadline: by then the set has
         // passed the earlier one's.
-        std::promise<bool> laterLetGo;
         ASSERT_TRUE(pending.Start("10.0.0.2", nullptr, [&](PendingConnections::Connection& connection) {
             const auto bound = Clock::now() + WaitLimit;
             while (!connection.IsCancelled() && Clock::now() < bound)
