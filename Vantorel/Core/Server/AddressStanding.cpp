@@ -1,5 +1,7 @@
 #include "Vantorel/Core/Server/AddressStanding.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <cstring>
 #include <random>
@@ -75,7 +77,7 @@ namespace Vantorel::Core::Server
     }
 
     AddressStanding::AddressStanding()
-        : secret_(DrawSecret()), counters_(Rows * Columns, 0), lastFade_(Clock::now())
+        : secret_(DrawSecret()), counters_(Rows * Columns, 0), successes_(Rows * Columns, 0), lastFade_(Clock::now())
     {
     }
 
@@ -84,7 +86,39 @@ namespace Vantorel::Core::Server
         return Key{SipHash24(secret_, address)};
     }
 
-    std::size_t AddressStanding::IndexOf(Key key, std::size_t row) const
+    AddressStanding::Party AddressStanding::PartyOf(const std::string& address) const
+    {
+        Party party;
+        party.address = KeyOf(address);
+        // A network's text starts with a byte no address's text has, so the two never share a key.
+        const auto network = [this](const unsigned char* bytes, std::size_t length, char kind) {
+            return KeyOf(std::string(1, kind) + std::string(reinterpret_cast<const char*>(bytes), length));
+        };
+        in_addr version4{};
+        in6_addr version6{};
+        if (::inet_pton(AF_INET, address.c_str(), &version4) == 1)
+        {
+            party.networks[party.networkCount++] =
+                network(reinterpret_cast<const unsigned char*>(&version4.s_addr), 3, '\x04');
+        }
+        else if (::inet_pton(AF_INET6, address.c_str(), &version6) == 1)
+        {
+            static const unsigned char mappedPrefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+            if (std::memcmp(version6.s6_addr, mappedPrefix, sizeof(mappedPrefix)) == 0)
+            {
+                // An IPv4 address seen through an IPv6 socket is the same party as itself.
+                party.networks[party.networkCount++] = network(version6.s6_addr + 12, 3, '\x04');
+            }
+            else
+            {
+                party.networks[party.networkCount++] = network(version6.s6_addr, 8, '\x06');
+                party.networks[party.networkCount++] = network(version6.s6_addr, 6, '\x06');
+            }
+        }
+        return party;
+    }
+
+    std::size_t AddressStanding::IndexOf(Key key, std::size_t row)
     {
         // Two halves of one keyed hash make every row's column (double hashing); the odd step keeps
         // the rows apart.
@@ -112,33 +146,70 @@ namespace Vantorel::Core::Server
         }
         for (std::uint16_t& counter : counters_)
             counter = static_cast<std::uint16_t>(counter >> halvings);
+        for (std::uint16_t& counter : successes_)
+            counter = static_cast<std::uint16_t>(counter >> halvings);
     }
 
-    std::uint32_t AddressStanding::PenaltyLocked(Key key) const
+    std::uint32_t AddressStanding::LeastLocked(const std::vector<std::uint16_t>& counters, Key key)
     {
         std::uint32_t least = MaximumPenalty;
         for (std::size_t row = 0; row < Rows; ++row)
-            least = std::min<std::uint32_t>(least, counters_[IndexOf(key, row)]);
+            least = std::min<std::uint32_t>(least, counters[IndexOf(key, row)]);
         return least;
+    }
+
+    void AddressStanding::RaiseLocked(std::vector<std::uint16_t>& counters, Key key, std::uint32_t amount)
+    {
+        const std::uint32_t least = LeastLocked(counters, key);
+        const std::uint32_t raised = amount >= MaximumPenalty - least ? MaximumPenalty : least + amount;
+        for (std::size_t row = 0; row < Rows; ++row)
+        {
+            std::uint16_t& counter = counters[IndexOf(key, row)];
+            counter = static_cast<std::uint16_t>(std::max<std::uint32_t>(counter, raised));
+        }
     }
 
     void AddressStanding::AddWaste(Key key, Clock::time_point now, std::uint32_t amount)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         FadeLocked(now);
-        const std::uint32_t penalty = PenaltyLocked(key);
-        const std::uint32_t raised = amount >= MaximumPenalty - penalty ? MaximumPenalty : penalty + amount;
-        for (std::size_t row = 0; row < Rows; ++row)
-        {
-            std::uint16_t& counter = counters_[IndexOf(key, row)];
-            counter = static_cast<std::uint16_t>(std::max<std::uint32_t>(counter, raised));
-        }
+        RaiseLocked(counters_, key, amount);
+    }
+
+    void AddressStanding::AddWaste(const Party& party, Clock::time_point now, std::uint32_t amount)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        FadeLocked(now);
+        RaiseLocked(counters_, party.address, amount);
+        for (std::size_t network = 0; network < party.networkCount; ++network)
+            RaiseLocked(counters_, party.networks[network], amount);
+    }
+
+    void AddressStanding::AddSuccess(Key key, Clock::time_point now)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        FadeLocked(now);
+        RaiseLocked(successes_, key, SuccessCredit);
     }
 
     std::uint32_t AddressStanding::PenaltyOf(Key key, Clock::time_point now)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         FadeLocked(now);
-        return PenaltyLocked(key);
+        return LeastLocked(counters_, key);
+    }
+
+    std::uint32_t AddressStanding::StandingOf(const Party& party, Clock::time_point now)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        FadeLocked(now);
+        const std::uint32_t own = LeastLocked(counters_, party.address);
+        const std::uint32_t credit = LeastLocked(successes_, party.address);
+        if (credit > 0)
+            return own > credit ? own - credit : 0;
+        std::uint32_t worst = own;
+        for (std::size_t network = 0; network < party.networkCount; ++network)
+            worst = std::max(worst, LeastLocked(counters_, party.networks[network]));
+        return worst;
     }
 }

@@ -15,6 +15,13 @@ namespace Vantorel::Core::Server
     // counts for nothing, so a client's own retries, or many users behind one address, never rank it
     // with the addresses that waste.
     //
+    // Waste counts for the address's networks too (IPv4: its /24; IPv6: its /64 and its /48), so the
+    // thousands of addresses of one network that each connect once are one party: an address is
+    // ranked by the worse of its own standing and its networks'. Only an address that logged in
+    // lately is ranked by its own alone, less what its logins earned: nobody gets that without a
+    // password, so an attacker cannot choose it, and a client that retries from one address is not
+    // ranked below fresh addresses by its own failures.
+    //
     // The record covers every address in a fixed size, whatever their number: a count-min sketch of
     // Rows rows of Columns saturating counters. An address's penalty is the least of its counter in
     // each row, which may be too high (other addresses share counters) but never too low; adding
@@ -40,24 +47,45 @@ namespace Vantorel::Core::Server
         {
             std::uint64_t hash = 0;
         };
+        // An address and its networks (none for a text that is no address).
+        struct Party
+        {
+            Key address;
+            std::array<Key, 2> networks;
+            std::size_t networkCount = 0;
+        };
+
+        // What one login earns against its address's own waste.
+        static constexpr std::uint32_t SuccessCredit = 16;
 
         AddressStanding();
         AddressStanding(const AddressStanding&) = delete;
         AddressStanding& operator=(const AddressStanding&) = delete;
 
         Key KeyOf(const std::string& address) const;
+        // The address (as its text) and its networks.
+        Party PartyOf(const std::string& address) const;
         // Adds to the address's penalty (up to MaximumPenalty).
         void AddWaste(Key key, Clock::time_point now, std::uint32_t amount = 1);
+        // Adds to the penalty of the address and of each of its networks.
+        void AddWaste(const Party& party, Clock::time_point now, std::uint32_t amount = 1);
+        // The address logged in.
+        void AddSuccess(Key key, Clock::time_point now);
         std::uint32_t PenaltyOf(Key key, Clock::time_point now);
+        // What the party is ranked by: its address's own penalty less its logins' credit when it
+        // logged in lately, otherwise the worst of its address's and its networks' penalties.
+        std::uint32_t StandingOf(const Party& party, Clock::time_point now);
 
     private:
-        std::size_t IndexOf(Key key, std::size_t row) const;
+        static std::size_t IndexOf(Key key, std::size_t row);
         void FadeLocked(Clock::time_point now);
-        std::uint32_t PenaltyLocked(Key key) const;
+        static std::uint32_t LeastLocked(const std::vector<std::uint16_t>& counters, Key key);
+        static void RaiseLocked(std::vector<std::uint16_t>& counters, Key key, std::uint32_t amount);
 
         const std::array<std::uint64_t, 2> secret_;
-        std::mutex mutex_; // counters_, lastFade_
-        std::vector<std::uint16_t> counters_; // row after row
+        std::mutex mutex_; // counters_, successes_, lastFade_
+        std::vector<std::uint16_t> counters_;  // waste, row after row
+        std::vector<std::uint16_t> successes_; // logins' credit, the same way
         Clock::time_point lastFade_;
     };
 }

@@ -39,6 +39,16 @@ namespace Vantorel::Core::Server
         }
     }
 
+    bool PendingConnections::Connection::Succeed()
+    {
+        if (set_ != nullptr)
+            return set_->Claim(*this);
+        if (cancelled_)
+            return false;
+        succeeded_ = true;
+        return true;
+    }
+
     struct PendingConnections::Entry
     {
         enum class Place
@@ -50,7 +60,7 @@ namespace Vantorel::Core::Server
 
         std::uint64_t id = 0;
         std::string sourceAddress;
-        AddressStanding::Key key;
+        AddressStanding::Party party;
         std::shared_ptr<Connection> connection;
         // Until the connection works; it owns the socket.
         Work work;
@@ -89,8 +99,9 @@ namespace Vantorel::Core::Server
         const Clock::time_point now = Clock::now();
         auto entry = std::make_unique<Entry>();
         entry->sourceAddress = sourceAddress;
-        entry->key = standing_->KeyOf(sourceAddress);
+        entry->party = standing_->PartyOf(sourceAddress);
         entry->connection = std::make_shared<Connection>(now + timeLimit_);
+        entry->connection->set_ = this;
         entry->work = std::move(work);
         entry->socket = tcpSocket;
         if (tcpSocket != nullptr)
@@ -139,7 +150,7 @@ namespace Vantorel::Core::Server
         entry->connection->Advance(Stage::Hello);
         if (!AdmitWorkingLocked(*entry, now))
             return false;
-        const std::uint64_t id = entry->id = nextId_++;
+        const std::uint64_t id = entry->id = entry->connection->id_ = nextId_++;
         Entry& placed = *entries_.emplace(id, std::move(entry)).first->second;
         ++working_;
         ++workingPerAddress_[placed.sourceAddress];
@@ -175,7 +186,7 @@ namespace Vantorel::Core::Server
         else if (silent_ >= silentLimit_)
         {
             victim = WorstSilentLocked(nullptr, now, victimPenalty);
-            if (victim != nullptr && victimPenalty < standing_->PenaltyOf(entry->key, now))
+            if (victim != nullptr && victimPenalty < standing_->StandingOf(entry->party, now))
             {
                 ++refused_;
                 return false;
@@ -192,7 +203,7 @@ namespace Vantorel::Core::Server
             return false;
         }
 
-        const std::uint64_t id = entry->id = nextId_++;
+        const std::uint64_t id = entry->id = entry->connection->id_ = nextId_++;
         if (!watcher_->Add(entry->descriptor, id))
             return false;
         const std::string& address = entry->sourceAddress;
@@ -270,7 +281,7 @@ namespace Vantorel::Core::Server
         if (--silentPerAddress_[entry.sourceAddress] == 0)
             silentPerAddress_.erase(entry.sourceAddress);
         if (waste)
-            standing_->AddWaste(entry.key, now);
+            standing_->AddWaste(entry.party, now);
         // Its work, which owns the socket, goes with it.
         entries_.erase(entry.id);
     }
@@ -328,26 +339,42 @@ namespace Vantorel::Core::Server
                     workingPerAddress_.erase(entry->sourceAddress);
             }
             if (!entry->connection->HasSucceeded() && !closed_)
-                standing_->AddWaste(entry->key, Clock::now());
+            {
+                standing_->AddWaste(entry->party, Clock::now());
+                // One given up is counted already.
+                if (entry->place == Entry::Place::Working)
+                    ++failed_;
+            }
         }
         // The duplicate descriptor closes here, outside the lock.
     }
 
+    bool PendingConnections::Claim(Connection& connection)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        // A connection let go was cancelled under this lock: its socket may be shut down already.
+        if (connection.cancelled_)
+            return false;
+        connection.succeeded_ = true;
+        const auto found = entries_.find(connection.id_);
+        if (found != entries_.end())
+            standing_->AddSuccess(found->second->party.address, Clock::now());
+        return true;
+    }
+
     std::int64_t PendingConnections::WorkingScoreLocked(const Entry& entry, Clock::time_point now)
     {
-        const std::int64_t penalty = standing_->PenaltyOf(entry.key, now);
-        const Stage stage = entry.connection->GetStage();
-        std::int64_t earned = 0;
-        if (stage == Stage::Request)
-            earned = 2;
-        else if (stage == Stage::Secured && now - entry.connection->GetStageStart() < StallTime)
-            earned = 1;
-        return penalty - earned;
+        const std::int64_t penalty = standing_->StandingOf(entry.party, now);
+        const Connection& connection = *entry.connection;
+        // Only a login request read as soon as a real client sends one earns a rank.
+        const bool prompt = connection.GetStage() == Stage::Request &&
+                            connection.GetStageStart() - connection.GetStart() <= PromptTime;
+        return penalty - (prompt ? 2 : 0);
     }
 
     std::int64_t PendingConnections::ScoreOfNewcomerLocked(const Entry& entry, Clock::time_point now)
     {
-        return standing_->PenaltyOf(entry.key, now);
+        return standing_->StandingOf(entry.party, now);
     }
 
     PendingConnections::Entry* PendingConnections::WorstSilentLocked(const std::string* ofAddress,
@@ -360,7 +387,7 @@ namespace Vantorel::Core::Server
             Entry& entry = *item.second;
             if (entry.place != Entry::Place::Silent || (ofAddress != nullptr && entry.sourceAddress != *ofAddress))
                 continue;
-            const std::uint32_t entryPenalty = standing_->PenaltyOf(entry.key, now);
+            const std::uint32_t entryPenalty = standing_->StandingOf(entry.party, now);
             if (worst == nullptr || entryPenalty > penalty)
             {
                 worst = &entry;
@@ -374,6 +401,8 @@ namespace Vantorel::Core::Server
                                                                       Clock::time_point now, std::int64_t& score)
     {
         Entry* worst = nullptr;
+        bool worstStalls = false;
+        Clock::time_point worstStageStart;
         for (auto& item : entries_)
         {
             Entry& entry = *item.second;
@@ -382,10 +411,18 @@ namespace Vantorel::Core::Server
                 (ofAddress != nullptr && entry.sourceAddress != *ofAddress))
                 continue;
             const std::int64_t entryScore = WorkingScoreLocked(entry, now);
-            if (worst == nullptr || entryScore > score)
+            // Of equals, one that stalls after its handshake, then the one that has stayed longest
+            // where it is: both go before one still moving on at a client's pace.
+            const Clock::time_point stageStart = entry.connection->GetStageStart();
+            const bool stalls = entry.connection->GetStage() == Stage::Secured && now - stageStart > RequestWait;
+            const bool worse = worst == nullptr || entryScore > score ||
+                               (entryScore == score && (stalls != worstStalls ? stalls : stageStart < worstStageStart));
+            if (worse)
             {
                 worst = &entry;
                 score = entryScore;
+                worstStalls = stalls;
+                worstStageStart = stageStart;
             }
         }
         return worst;
@@ -519,10 +556,11 @@ namespace Vantorel::Core::Server
     {
         if (now - lastReport_ < ReportInterval)
             return;
-        if (silentGivenUp_ + workingGivenUp_ + refused_ > 0)
+        if (silentGivenUp_ + workingGivenUp_ + refused_ + failed_ > 0)
         {
             const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - lastReport_).count();
-            PAL_LOG(Pal::Logging::Info, description_ << ": in the last " << seconds << " s, " << silentGivenUp_
+            PAL_LOG(Pal::Logging::Info, description_ << ": in the last " << seconds << " s, " << failed_
+                                                     << " ended by themselves without success, " << silentGivenUp_
                                                      << " that sent nothing and " << workingGivenUp_
                                                      << " at work were given up for others or at their deadline, and "
                                                      << refused_ << " newcomers were refused, the places being full");
@@ -530,6 +568,7 @@ namespace Vantorel::Core::Server
         silentGivenUp_ = 0;
         workingGivenUp_ = 0;
         refused_ = 0;
+        failed_ = 0;
         lastReport_ = now;
     }
 

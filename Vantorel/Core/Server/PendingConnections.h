@@ -36,22 +36,29 @@ namespace Vantorel::Core::Server
     //
     // The silent and the working connections have places of their own, in total and per source
     // address, so a connection that has shown it is a real client is never given up for one that
-    // has sent nothing. When a newcomer finds its places taken, it takes the place of the worst
-    // connection there, unless that one is better than the newcomer, in which case the newcomer is
-    // refused:
-    // - among the silent, the worst is the one whose address has wasted most (AddressStanding), of
-    //   equals the oldest;
-    // - among the working, the one whose address has wasted most less what its own progress earns
-    //   (its TLS handshake done, unless it then stalls for StallTime; its request read), of equals
-    //   the oldest; one that succeeded belongs to its session or transfer and never goes;
+    // has sent nothing. An address is ranked by its standing (AddressStanding: what it and its
+    // networks wasted lately). When a newcomer finds its places taken, it takes the place of the
+    // worst connection there, unless that one is better than the newcomer, in which case the
+    // newcomer is refused:
+    // - among the silent, the worst is the one whose address ranks worst, of equals the oldest;
+    // - among the working, the one whose address ranks worst less what its own progress earns, of
+    //   equals one that stalls after its TLS handshake (its request not read RequestWait after
+    //   it) before the others, then the one that has stayed longest at its stage. Only what a real
+    //   client does promptly
+    //   earns: its login request read in full within PromptTime of its connection. A TLS handshake
+    //   costs an attacker no more than a newcomer, and a request trickled in is no real client's,
+    //   so neither earns anything. One that succeeded belongs to its session or transfer and never
+    //   goes;
     // - at its address's cap, a newcomer takes the place of its address's worst connection the
     //   same way.
-    // A newcomer from an address that wasted nothing thus always finds a place while churners hold
-    // them, and churners give way to each other first. A connection that ends without doing what it
-    // came for (Connection::Succeed), whether it finished, was given up or reached its deadline,
-    // counts as waste for its address; a refused newcomer counts nothing. Working connections
-    // given up still hold their tasks until they notice; beyond twice the working places a newcomer
-    // that would work is refused.
+    // A newcomer ranked no worse than the holders thus always finds a place, however many fresh
+    // addresses flood the set, and keeps it until every other place has changed hands (the flood
+    // paying a connection for each) or its login is read; churners give way to each other first.
+    // A connection that ends without doing what it came for (Connection::Succeed), whether it
+    // finished, was given up or reached its deadline, counts as waste for its address and its
+    // networks; a refused newcomer counts nothing. Working connections given up still hold their
+    // tasks until they notice; beyond twice the working places a newcomer that would work is
+    // refused.
     //
     // The accept loop starts work; the watch thread promotes silent connections and shuts
     // connections down at their deadline; the tasks end work; Close (the closing thread) ends every
@@ -59,8 +66,10 @@ namespace Vantorel::Core::Server
     //
     // Locking: mutex_ guards every member declared after it (the entries, the counts, the handler and
     // whether it is yet to be told, the summary's counts, the tasks, the watch state); the standing has
-    // its own lock, taken inside mutex_; a Connection's state is atomic. The let-go handler is called
-    // with no lock held, after the section that let connections go, so it may take locks of its own.
+    // its own lock, taken inside mutex_; a Connection's state is atomic, and its success is marked
+    // under mutex_, so that nothing shuts down a connection that its work has handed over. The let-go
+    // handler is called with no lock held, after the section that let connections go, so it may take
+    // locks of its own.
     class PendingConnections
     {
     public:
@@ -82,6 +91,8 @@ namespace Vantorel::Core::Server
         public:
             explicit Connection(Clock::time_point deadline) : deadline_(deadline) {}
             Clock::time_point Deadline() const { return deadline_; }
+            // When it was taken in.
+            Clock::time_point GetStart() const { return start_; }
             bool IsCancelled() const { return cancelled_; }
             // Past the deadline or cancelled.
             bool IsOver() const { return cancelled_ || Clock::now() >= deadline_; }
@@ -91,12 +102,21 @@ namespace Vantorel::Core::Server
             void Advance(Stage stage);
             Stage GetStage() const { return stage_; }
             Clock::time_point GetStageStart() const { return Clock::time_point(Clock::duration(stageStart_.load())); }
-            // The connection did what it came for: it logged in, or joined its transfer.
-            void Succeed() { succeeded_ = true; }
+            // The connection did what it came for (it logged in, or joined its transfer): from now
+            // on nothing shuts it down. Called before its socket is handed over; false, without
+            // marking it, when the set has already let it go (its socket may be shut down), so that
+            // the work gives up instead.
+            bool Succeed();
             bool HasSucceeded() const { return succeeded_; }
 
         private:
+            friend class PendingConnections;
+
+            const Clock::time_point start_ = Clock::now();
             const Clock::time_point deadline_;
+            // The set that took it in, and its entry there; none for a connection on its own.
+            PendingConnections* set_ = nullptr;
+            std::uint64_t id_ = 0;
             std::atomic<bool> cancelled_{false};
             std::atomic<Stage> stage_{Stage::Silent};
             std::atomic<Clock::rep> stageStart_{Clock::now().time_since_epoch().count()};
@@ -105,10 +125,13 @@ namespace Vantorel::Core::Server
 
         using Work = std::function<void(Connection& connection)>;
 
-        // How long a working connection may stay at one stage short of its request before its
-        // progress no longer protects it: far beyond what a client on a slow link needs for a TLS
-        // handshake.
-        static constexpr std::chrono::milliseconds StallTime{3000};
+        // How soon after its connection a login request read in full protects its connection: far
+        // beyond what a client on a slow link needs for its TLS handshake and its request.
+        static constexpr std::chrono::milliseconds PromptTime{3000};
+        // How long after its TLS handshake a real client's login request has been read: a round trip,
+        // well under a second even on a slow link. One that takes longer gives way first among its
+        // equals, so a newcomer still in its handshake outlasts those that stall after theirs.
+        static constexpr std::chrono::milliseconds RequestWait{1000};
 
         // silentLimit and workingLimit: places for each kind; perAddressLimit: of each kind, per
         // source address. The standing may be shared with other sets of the server.
@@ -135,7 +158,9 @@ namespace Vantorel::Core::Server
         void SetLetGoHandler(std::function<void()> handler);
         // Before the first Start: what the set's summary in the log calls its connections. Connections
         // given up and newcomers refused are not logged one by one (a flood would flood the log), but
-        // summed up at info level at most once per ReportInterval.
+        // summed up at info level at most once per ReportInterval, and so are the connections whose
+        // work ended without success (for which a control connection's work logs why at debug level
+        // only).
         void SetDescription(std::string description);
         static constexpr std::chrono::seconds ReportInterval{60};
 
@@ -179,6 +204,8 @@ namespace Vantorel::Core::Server
         Entry* WorstWorkingLocked(const std::string* ofAddress, Clock::time_point now, std::int64_t& score);
         void StartTaskLocked(Entry& entry);
         void ReportLocked(Clock::time_point now);
+        // Connection::Succeed of a connection of this set.
+        bool Claim(Connection& connection);
 
         const std::size_t silentLimit_;
         const std::size_t workingLimit_;
@@ -199,6 +226,7 @@ namespace Vantorel::Core::Server
         std::uint64_t silentGivenUp_ = 0;
         std::uint64_t workingGivenUp_ = 0;
         std::uint64_t refused_ = 0;
+        std::uint64_t failed_ = 0; // work that ended by itself without success
         Clock::time_point lastReport_ = Clock::now();
         std::vector<std::future<void>> tasks_;
         std::uint64_t nextId_ = 0;

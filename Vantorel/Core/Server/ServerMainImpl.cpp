@@ -281,8 +281,11 @@ namespace Vantorel::Core::Server
                 }
                 catch (const std::exception& exception)
                 {
+                    // A flood's connections end before their login by the thousand: the set sums
+                    // them up in the log.
                     if (running)
-                        PAL_LOG(Pal::Logging::Info, ControlAcceptFailurePrefix << exception.what());
+                        PAL_LOG(connection.HasSucceeded() ? Pal::Logging::Info : Pal::Logging::Debug,
+                                ControlAcceptFailurePrefix << exception.what());
                 }
             });
     }
@@ -371,10 +374,10 @@ namespace Vantorel::Core::Server
                 session->Start(socket, tlsIdentity, *settings.authentication, *settings.loginReport);
             session->SetLoginAbandoned(nullptr);
             session->SetStartProgress(nullptr);
-            if (!authenticated)
+            // From here the connection is the session's: nothing shuts it down for a newcomer. One
+            // the set let go meanwhile (its deadline, a newcomer) may be shut down already.
+            if (!authenticated || !connection.Succeed())
                 return SessionPointer();
-            // From here the connection is the session's: nothing shuts it down for a newcomer.
-            connection.Succeed();
             started = session;
             return session;
         });
@@ -412,7 +415,9 @@ namespace Vantorel::Core::Server
         const Common::Channel::TributaryHandshake handshake = ReadTcpHandshake(*socket, connection);
         const SessionPointer session = FindTransferOfHandshake(handshake, socket->GetRemoteEndpoint().GetHost());
         // Its transfer's from here: nothing shuts it down for a newcomer.
-        connection.Succeed();
+        if (!connection.Succeed())
+            Pal::Throw("Data connection from ", socket->GetRemoteEndpoint().GetHost(),
+                       " let go before it joined its transfer");
         session->GetTransfer().AttachTcpDataChannel(handshake, std::move(socket), MakeTransferCompletion());
     }
 
@@ -432,7 +437,8 @@ namespace Vantorel::Core::Server
             session->GetTransfer().EndRefused(handshake);
             Pal::Throw("UDT data connection of ", session->GetUserName(), " refused: too many are open");
         }
-        connection.Succeed();
+        if (!connection.Succeed())
+            Pal::Throw("UDT data connection from ", socket.GetPeerHost(), " let go before it joined its transfer");
         session->GetTransfer().AttachUdtDataChannel(handshake, std::move(socket), std::move(*ticket),
                                                     MakeTransferCompletion());
     }

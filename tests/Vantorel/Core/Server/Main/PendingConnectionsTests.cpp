@@ -16,6 +16,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -114,6 +115,12 @@ namespace
             return changed_.wait_for(lock, WaitLimit, [&]() { return shutDown_ == names; });
         }
 
+        bool WaitForShutDownCount(std::size_t count)
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            return changed_.wait_for(lock, WaitLimit, [&]() { return shutDown_.size() >= count; });
+        }
+
         bool WaitForRunning(int count)
         {
             std::unique_lock<std::mutex> lock(mutex_);
@@ -146,7 +153,7 @@ namespace
         };
         Penalize("10.0.0.9", 5);
         ASSERT_TRUE(start("10.0.0.1", "a1", Stage::Request));
-        ASSERT_TRUE(start("10.0.0.2", "b1", Stage::Secured));
+        ASSERT_TRUE(start("10.0.0.2", "b1", Stage::Request));
         ASSERT_TRUE(start("10.0.0.3", "c1", Stage::Hello));
         ASSERT_TRUE(tracker.WaitForRunning(3));
 
@@ -364,6 +371,289 @@ namespace
         EXPECT_EQ(0u, pending.GetCount());
         // A closing server's connections count against nobody.
         EXPECT_EQ(0u, PenaltyOf("127.0.0.3"));
+    }
+
+    // ---- Places under floods of fresh addresses: what ranks a connection, and who gives way ----
+
+    // Work whose connection moves on to a stage when told, and ends when told or shut down.
+    class Stepper
+    {
+    public:
+        PendingConnections::Work Work()
+        {
+            return [this](PendingConnections::Connection& connection) {
+                std::unique_lock<std::mutex> lock(mutex_);
+                connection_ = &connection;
+                changed_.notify_all();
+                while (!released_ && !connection.IsOver())
+                {
+                    if (next_)
+                    {
+                        connection.Advance(*next_);
+                        next_.reset();
+                        changed_.notify_all();
+                    }
+                    changed_.wait_for(lock, std::chrono::milliseconds(10));
+                }
+                shutDown_ = !released_;
+                connection_ = nullptr;
+                ended_ = true;
+                changed_.notify_all();
+            };
+        }
+
+        // Once its work runs.
+        bool MoveOnTo(Stage stage)
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (!changed_.wait_for(lock, WaitLimit, [&]() { return connection_ != nullptr || ended_; }) || ended_)
+                return false;
+            next_ = stage;
+            changed_.notify_all();
+            return changed_.wait_for(lock, WaitLimit, [&]() { return !next_; });
+        }
+
+        void Release()
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            released_ = true;
+            changed_.notify_all();
+        }
+
+        bool WaitForEnd()
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            return changed_.wait_for(lock, WaitLimit, [&]() { return ended_; });
+        }
+
+        bool WasShutDown()
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            return ended_ && shutDown_;
+        }
+
+    private:
+        std::mutex mutex_;
+        std::condition_variable changed_;
+        PendingConnections::Connection* connection_ = nullptr;
+        std::optional<Stage> next_;
+        bool released_ = false;
+        bool ended_ = false;
+        bool shutDown_ = false;
+    };
+
+    // The index-th of a flood's fresh addresses, each of a /24 of its own, so that no network of
+    // theirs builds a standing.
+    std::string FreshAddress(int index)
+    {
+        return "10." + std::to_string(100 + index / 250) + "." + std::to_string(index % 250) + ".1";
+    }
+
+    TEST_F(PendingConnectionsTest, AFloodOfFreshAddressesThatFinishTlsCannotKeepANewcomerOut)
+    {
+        Tracker tracker;
+        Stepper honest;
+        // Three working places; the flood's connections finish their TLS handshake and stall, or
+        // trickle their request in, each from an address never seen before.
+        PendingConnections pending(4, 3, 2, std::chrono::minutes(1), standing_);
+        int flood = 0;
+        for (; flood < 3; ++flood)
+            ASSERT_TRUE(pending.Start(FreshAddress(flood), nullptr, tracker.Holder("flood", Stage::Secured)));
+        ASSERT_TRUE(tracker.WaitForRunning(3));
+
+        // A handshake earns nothing over a newcomer: the one that has stalled longest gives way.
+        ASSERT_TRUE(pending.Start("192.0.2.1", nullptr, honest.Work()));
+        ASSERT_TRUE(honest.MoveOnTo(Stage::Secured));
+        ASSERT_TRUE(tracker.WaitForRunning(2));
+        // Every fresh newcomer finds a place, but none takes the honest one's before all the flood's
+        // have changed hands (each newcomer waits until the connection it put out has noticed, so
+        // that those still running never bound the tasks)...
+        std::size_t putOut = 1;
+        ASSERT_TRUE(tracker.WaitForShutDownCount(putOut));
+        for (int newcomer = 0; newcomer < 2; ++newcomer, ++flood)
+        {
+            // Retried only while the tasks of those put out have yet to end; a refused newcomer counts nothing.
+            EXPECT_TRUE(WaitUntil([&]() {
+                return pending.Start(FreshAddress(flood), nullptr, tracker.Holder("flood", Stage::Secured));
+            }));
+            ASSERT_TRUE(tracker.WaitForShutDownCount(++putOut));
+        }
+        EXPECT_FALSE(honest.WasShutDown());
+        // ... and once its login request is read, promptly, no fresh newcomer takes it at all.
+        ASSERT_TRUE(honest.MoveOnTo(Stage::Request));
+        for (int newcomer = 0; newcomer < 8; ++newcomer, ++flood)
+        {
+            // Retried only while the tasks of those put out have yet to end; a refused newcomer counts nothing.
+            EXPECT_TRUE(WaitUntil([&]() {
+                return pending.Start(FreshAddress(flood), nullptr, tracker.Holder("flood", Stage::Secured));
+            }));
+            ASSERT_TRUE(tracker.WaitForShutDownCount(++putOut));
+        }
+        EXPECT_FALSE(honest.WasShutDown());
+        EXPECT_EQ(3u, pending.GetCount());
+        honest.Release();
+        ASSERT_TRUE(honest.WaitForEnd());
+        tracker.Release();
+    }
+
+    TEST_F(PendingConnectionsTest, OneThatStallsAfterItsHandshakeGivesWayBeforeAnOlderOneStillInIt)
+    {
+        Tracker tracker;
+        Stepper inHandshake;
+        Stepper stalled;
+        PendingConnections pending(2, 2, 1, std::chrono::minutes(1), standing_);
+        ASSERT_TRUE(pending.Start(FreshAddress(0), nullptr, inHandshake.Work()));
+        ASSERT_TRUE(inHandshake.MoveOnTo(Stage::Hello));
+        ASSERT_TRUE(pending.Start(FreshAddress(1), nullptr, stalled.Work()));
+        ASSERT_TRUE(stalled.MoveOnTo(Stage::Secured));
+        // No request follows the handshake.
+        std::this_thread::sleep_for(PendingConnections::RequestWait + std::chrono::milliseconds(100));
+        EXPECT_TRUE(pending.Start(FreshAddress(2), nullptr, tracker.Holder("newcomer", Stage::Hello)));
+        ASSERT_TRUE(stalled.WaitForEnd());
+        EXPECT_TRUE(stalled.WasShutDown());
+        EXPECT_FALSE(inHandshake.WasShutDown());
+        inHandshake.Release();
+        ASSERT_TRUE(inHandshake.WaitForEnd());
+        tracker.Release();
+    }
+
+    TEST_F(PendingConnectionsTest, ALoginRequestReadLateEarnsNoPlaceButOneReadPromptlyDoes)
+    {
+        Tracker tracker;
+        std::promise<void> read;
+        PendingConnections pending(2, 1, 1, std::chrono::minutes(1), standing_);
+        // A request trickled in is read only long after its connection began.
+        ASSERT_TRUE(pending.Start(FreshAddress(0), nullptr, [&](PendingConnections::Connection& connection) {
+            std::this_thread::sleep_for(PendingConnections::PromptTime + std::chrono::milliseconds(100));
+            connection.Advance(Stage::Request);
+            read.set_value();
+            while (!connection.IsOver())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }));
+        ASSERT_EQ(std::future_status::ready, read.get_future().wait_for(WaitLimit));
+        // It gives way to a clean newcomer.
+        EXPECT_TRUE(pending.Start(FreshAddress(1), nullptr, tracker.Holder("newcomer", Stage::Hello)));
+        ASSERT_TRUE(tracker.WaitForStarted({"newcomer"}));
+
+        // A request read at once keeps its place from the next.
+        PendingConnections other(2, 1, 1, std::chrono::minutes(1), standing_);
+        ASSERT_TRUE(other.Start(FreshAddress(2), nullptr, tracker.Holder("prompt", Stage::Request)));
+        ASSERT_TRUE(tracker.WaitForStarted({"newcomer", "prompt"}));
+        EXPECT_FALSE(other.Start(FreshAddress(3), nullptr, tracker.Holder("refused", Stage::Hello)));
+        tracker.Release();
+    }
+
+    TEST_F(PendingConnectionsTest, AddressesOfOneWastefulNetworkRankAsOneAndALoggedInAddressByItsOwn)
+    {
+        Tracker tracker;
+        std::promise<bool> succeeded;
+        PendingConnections pending(4, 2, 2, std::chrono::minutes(1), standing_);
+        // A /24 whose addresses each wasted once, and a client at 192.0.2.7 that failed three times.
+        for (int address = 1; address <= 8; ++address)
+            standing_->AddWaste(standing_->PartyOf("198.51.100." + std::to_string(address)), Clock::now());
+        standing_->AddWaste(standing_->PartyOf("192.0.2.7"), Clock::now(), 3);
+        ASSERT_TRUE(pending.Start(FreshAddress(0), nullptr, tracker.Holder("a", Stage::Hello)));
+        ASSERT_TRUE(pending.Start(FreshAddress(1), nullptr, tracker.Holder("b", Stage::Hello)));
+        ASSERT_TRUE(tracker.WaitForRunning(2));
+        // A fresh address of the wasteful network is refused like the network; the failing client too.
+        EXPECT_FALSE(pending.Start("198.51.100.200", nullptr, tracker.Holder("refused", Stage::Hello)));
+        EXPECT_FALSE(pending.Start("192.0.2.7", nullptr, tracker.Holder("refused", Stage::Hello)));
+
+        // Once that client logged in (through another set of the server)...
+        PendingConnections other(1, 1, 1, std::chrono::minutes(1), standing_);
+        ASSERT_TRUE(other.Start("192.0.2.7", nullptr, [&succeeded](PendingConnections::Connection& connection) {
+            succeeded.set_value(connection.Succeed());
+        }));
+        std::future<bool> result = succeeded.get_future();
+        ASSERT_EQ(std::future_status::ready, result.wait_for(WaitLimit));
+        ASSERT_TRUE(result.get());
+        // ... its own failures no longer rank it below fresh addresses...
+        EXPECT_TRUE(pending.Start("192.0.2.7", nullptr, tracker.Holder("retry", Stage::Hello)));
+        EXPECT_TRUE(tracker.WaitForShutDown({"a"}));
+        // ... while an address of its networks that never logged in is still ranked by them.
+        EXPECT_FALSE(pending.Start("192.0.2.8", nullptr, tracker.Holder("refused", Stage::Hello)));
+        EXPECT_FALSE(pending.Start("198.51.100.201", nullptr, tracker.Holder("refused", Stage::Hello)));
+        tracker.Release();
+    }
+
+    TEST_F(PendingConnectionsTest, SuccessIsMarkedUnderTheLockSoALetGoConnectionCannotClaimIt)
+    {
+        std::promise<bool> claimedWhenLetGo;
+        std::promise<void> firstRuns;
+        std::promise<bool> keptPastDeadline;
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        std::promise<bool> laterLetGo;
+        // Two working places, one per address.
+        PendingConnections pending(2, 2, 1, std::chrono::milliseconds(300), standing_);
+        ASSERT_TRUE(pending.Start("10.0.0.1", nullptr, [&](PendingConnections::Connection& connection) {
+            firstRuns.set_value();
+            while (!connection.IsCancelled())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            claimedWhenLetGo.set_value(connection.Succeed());
+        }));
+        ASSERT_EQ(std::future_status::ready, firstRuns.get_future().wait_for(WaitLimit));
+        // A newcomer from its address takes its place, and succeeds; it then outlives its deadline.
+        ASSERT_TRUE(pending.Start("10.0.0.1", nullptr, [&](PendingConnections::Connection& connection) {
+            const bool marked = connection.Succeed();
+            released.wait_for(2 * WaitLimit);
+            keptPastDeadline.set_value(marked && !connection.IsCancelled());
+        }));
+        std::future<bool> claimed = claimedWhenLetGo.get_future();
+        ASSERT_EQ(std::future_status::ready, claimed.wait_for(WaitLimit));
+        EXPECT_FALSE(claimed.get()) << "a connection let go cannot succeed";
+
+        // One started later that does not succeed is let go at its deadline: by then the set has
+        // passed the earlier one's.
+        ASSERT_TRUE(pending.Start("10.0.0.2", nullptr, [&](PendingConnections::Connection& connection) {
+            const auto bound = Clock::now() + WaitLimit;
+            while (!connection.IsCancelled() && Clock::now() < bound)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            laterLetGo.set_value(connection.IsCancelled());
+        }));
+        std::future<bool> later = laterLetGo.get_future();
+        ASSERT_EQ(std::future_status::ready, later.wait_for(2 * WaitLimit));
+        EXPECT_TRUE(later.get());
+        release.set_value();
+        std::future<bool> kept = keptPastDeadline.get_future();
+        ASSERT_EQ(std::future_status::ready, kept.wait_for(WaitLimit));
+        EXPECT_TRUE(kept.get()) << "one that succeeded is never let go";
+
+        PendingConnections::Connection alone(Clock::now() + std::chrono::minutes(1));
+        alone.Cancel();
+        EXPECT_FALSE(alone.Succeed());
+        EXPECT_FALSE(alone.HasSucceeded());
+    }
+
+    TEST(AddressStandingTest, WasteCountsForTheNetworksOfAnAddress)
+    {
+        struct Case
+        {
+            const char* wasteful;
+            const char* sameNetwork; // ranked by the network's waste
+            const char* otherNetwork; // clean
+        };
+        const Case cases[] = {
+            {"198.51.100.1", "198.51.100.77", "198.51.101.1"},
+            {"::ffff:198.51.100.1", "198.51.100.77", "198.51.101.1"},
+            {"2001:db8:1:2::1", "2001:db8:1:2:ffff::9", "2001:db8:2::1"},   // the same /64
+            {"2001:db8:1:2::1", "2001:db8:1:99::9", "2001:db8:2:2::1"},     // the same /48
+        };
+        for (const Case& item : cases)
+        {
+            AddressStanding standing;
+            const Clock::time_point now = Clock::now();
+            standing.AddWaste(standing.PartyOf(item.wasteful), now, 5);
+            EXPECT_EQ(5u, standing.StandingOf(standing.PartyOf(item.sameNetwork), now)) << item.sameNetwork;
+            EXPECT_EQ(0u, standing.StandingOf(standing.PartyOf(item.otherNetwork), now)) << item.otherNetwork;
+            EXPECT_EQ(0u, standing.PenaltyOf(standing.KeyOf(item.sameNetwork), now)) << "its own record stays clean";
+        }
+        // A text that is no address stands for itself alone.
+        AddressStanding standing;
+        const Clock::time_point now = Clock::now();
+        standing.AddWaste(standing.PartyOf("not an address"), now, 2);
+        EXPECT_EQ(2u, standing.StandingOf(standing.PartyOf("not an address"), now));
+        EXPECT_EQ(0u, standing.StandingOf(standing.PartyOf("not an addresz"), now));
     }
 
     TEST(AddressStandingTest, PenaltiesAddUpPerAddressAndFadeByHalfEachHalfLife)

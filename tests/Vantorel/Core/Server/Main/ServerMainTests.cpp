@@ -606,6 +606,30 @@ namespace
         return descriptor;
     }
 
+    // A flood's connections end before their login by the thousand: each is logged at debug level
+    // only, and the pending set sums them up.
+    TEST_F(ServerMainTest, AControlConnectionThatEndsBeforeItsLoginIsNoInfoLine)
+    {
+        SetCallbacks();
+        std::future<void> run = server_->Open(serverId_);
+        Pal::Guid sessionId;
+        ASSERT_NE(nullptr, LogIn("anna", sessionId));
+        const int descriptor = SilentConnection("127.0.0.2", controlPort_);
+        ASSERT_GE(descriptor, 0);
+        // Something that is no TLS hello, then the end.
+        ASSERT_EQ(1, ::send(descriptor, "x", 1, MSG_NOSIGNAL));
+        ::close(descriptor);
+        const auto failuresAt = [this](Pal::Logging::LogLevel level) {
+            const auto lines = log_.Lines();
+            return std::count_if(lines.begin(), lines.end(), [level](const auto& line) {
+                return line.first == level && line.second.rfind(Server::ControlAcceptFailurePrefix, 0) == 0;
+            });
+        };
+        ASSERT_TRUE(WaitUntil([&]() { return failuresAt(Pal::Logging::Debug) > 0; }));
+        EXPECT_EQ(0, failuresAt(Pal::Logging::Info));
+        server_->Close();
+    }
+
     TEST_F(ServerMainTest, SilentConnectionsFromAFewAddressesKeepNoLoginOut)
     {
         SetCallbacks();
