@@ -200,6 +200,7 @@ namespace Vantorel::Core::Common::Rpc
         paceMarks_.clear();
         methodLimit_.reset();
         waited_ = std::chrono::milliseconds(0);
+        pausedForMemory_ = std::chrono::steady_clock::duration::zero();
     }
 
     void ControlChannelReader::ReleaseCharge()
@@ -210,7 +211,7 @@ namespace Vantorel::Core::Common::Rpc
 
     std::string ControlChannelReader::ReadMessageOrThrow()
     {
-        lastChunkTime_ = Now();
+        lastChunkTime_ = ReadingNow();
         for (;;)
         {
             if (discarding_)
@@ -242,10 +243,10 @@ namespace Vantorel::Core::Common::Rpc
             const std::string& chunk = *read;
             if (chunk.empty())
                 ThrowFraming("Could not read string from remote connection.");
-            lastChunkTime_ = Now();
+            lastChunkTime_ = ReadingNow();
             // A stall is measured from the message's last byte: an idle session between messages
             // waits as long as it likes.
-            if (firstByteSeen_ && Now() - lastByteTime_ > MessageStallLimit)
+            if (firstByteSeen_ && ReadingNow() - lastByteTime_ > MessageStallLimit)
                 ThrowFraming("RPC data did not arrive in time");
             AppendChunk(chunk);
             if (!started_ && !discarding_)
@@ -263,9 +264,14 @@ namespace Vantorel::Core::Common::Rpc
         return clock_ ? clock_() : std::chrono::steady_clock::now();
     }
 
+    std::chrono::steady_clock::time_point ControlChannelReader::ReadingNow() const
+    {
+        return Now() - pausedForMemory_;
+    }
+
     void ControlChannelReader::NoteArrival()
     {
-        const auto now = Now();
+        const auto now = ReadingNow();
         lastByteTime_ = now;
         firstByteSeen_ = true;
         JudgePace(now, dropped_ + discarded_ + buffer_.size());
@@ -285,12 +291,13 @@ namespace Vantorel::Core::Common::Rpc
             return;
         }
         const double seconds = std::chrono::duration<double>(elapsed).count();
-        trickles_ = static_cast<double>(received - windowStart.received) < seconds * TrickleBytesPerSecond;
+        const std::size_t arrived = received - std::min(received, windowStart.received);
+        trickles_ = static_cast<double>(arrived) < seconds * TrickleBytesPerSecond;
     }
 
     void ControlChannelReader::NoteSilence()
     {
-        const auto now = Now();
+        const auto now = ReadingNow();
         const bool inMessage = firstByteSeen_ || discarding_;
         if (now - lastChunkTime_ >= MessageStallLimit)
         {
@@ -388,8 +395,8 @@ namespace Vantorel::Core::Common::Rpc
     {
         if (discarding_)
         {
-            discarded_ += chunk.size();
-            if (dropped_ + discarded_ + buffer_.size() > messageLimit_)
+            // What the buffer holds is counted once, when it is dropped.
+            if (dropped_ + discarded_ + buffer_.size() + chunk.size() > messageLimit_)
                 ThrowFraming("RPC data exceeds the size limit of " + std::to_string(messageLimit_) + " bytes");
             buffer_.append(chunk);
             return;
@@ -427,8 +434,11 @@ namespace Vantorel::Core::Common::Rpc
             cost, std::min(budget_->Capacity(), MessageMemoryBudget::CostOf(std::min(limit, messageBytes + ChargeStep))));
         if (holder_->RaiseTo(ahead, now, cancelled_) == MessageMemoryHolder::Outcome::Charged)
             return std::nullopt;
-        // One wait for the whole message, however many times it grows.
+        // One wait for the whole message, however many times it grows. The wait is the server's, not
+        // the peer's: its pace is judged without it.
+        const auto waitStart = Now();
         const auto outcome = holder_->RaiseTo(cost, now + (MemoryWaitLimit - waited_), cancelled_);
+        pausedForMemory_ += std::max(Now() - waitStart, std::chrono::steady_clock::duration::zero());
         waited_ += std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - now);
         waited_ = std::min<std::chrono::milliseconds>(waited_, MemoryWaitLimit);
         if (outcome == MessageMemoryHolder::Outcome::Charged)
@@ -470,6 +480,7 @@ namespace Vantorel::Core::Common::Rpc
         if (endTag == std::string::npos)
         {
             const std::size_t keep = std::min(buffer_.size(), EndTag.size() - 1);
+            discarded_ += buffer_.size() - keep;
             buffer_.erase(0, buffer_.size() - keep);
             return;
         }

@@ -153,6 +153,9 @@ namespace Vantorel::Core::Common::Rpc
         // The limit of the message being read with the chunk, by its method once that has arrived.
         std::size_t LimitWith(const std::string& chunk);
         std::chrono::steady_clock::time_point Now() const;
+        // The time of the message's own arrival: Now() without what it waited for the memory budget,
+        // which is the server's wait, not the peer's. Stalls and pace are measured on it.
+        std::chrono::steady_clock::time_point ReadingNow() const;
         // Notes when the message's last bytes arrived and how fast it arrives.
         void NoteArrival();
         // After a slice of time without a byte: ends a stalled wait, and gives up the memory of a
@@ -198,7 +201,8 @@ namespace Vantorel::Core::Common::Rpc
         bool trickles_ = false;
         // The message's method limit, once known.
         std::optional<std::size_t> methodLimit_;
-        // While the message is read to its end and dropped: the bytes dropped so far.
+        // While the message is read to its end and dropped: the bytes dropped so far (those still in
+        // buffer_ not among them).
         bool discarding_ = false;
         std::size_t discarded_ = 0;
         std::string refusal_;
@@ -206,6 +210,8 @@ namespace Vantorel::Core::Common::Rpc
         std::unique_ptr<MessageMemoryHolder> holder_;
         // How long the message has waited for room in the budget.
         std::chrono::milliseconds waited_{0};
+        // The same wait on the reader's clock (SetClock).
+        std::chrono::steady_clock::duration pausedForMemory_{};
         MethodLimits methodLimits_;
         Clock clock_;
         std::atomic<bool> cancelled_{false};

@@ -428,7 +428,9 @@ namespace
             // The next message begins in the refused one's last read.
             script.back() += next.substr(0, 10);
             script.push_back(next.substr(10));
-            ControlChannelReader reader{ScriptedChunks(script)};
+            // The dropped bytes count once towards the limit: a refused message of exactly the limit
+            // is read to its end.
+            ControlChannelReader reader{ScriptedChunks(script), 300000 + 10};
             reader.SetMemoryBudget(&budget, "alice");
             if (test.heldByOthers > 0)
                 reader.Cancel();
@@ -590,6 +592,68 @@ namespace
             ASSERT_TRUE(Finishes(waiter));
             EXPECT_EQ(MessageMemoryHolder::Outcome::Charged, waiter.get());
         }
+    }
+
+    TEST(ControlChannelReaderTest, ReaderThatWaitedForMemoryIsJudgedOnlyOverItsOwnArrival)
+    {
+        using namespace std::chrono;
+        MessageMemoryBudget budget(MessageMemoryBudget::CostOf(1000000));
+        const std::atomic<bool> notCancelled{false};
+        MessageMemoryHolder bob(budget, "bob");
+        MessageMemoryHolder carol(budget, "carol");
+        ASSERT_EQ(MessageMemoryHolder::Outcome::Charged,
+                  bob.RaiseTo(MessageMemoryBudget::CostOf(950000), steady_clock::now(), notCancelled));
+
+        // Alice's list arrives fast, a record a millisecond, but finds no room past its first 64 KiB;
+        // the server keeps it waiting 30 s (on the reader's clock) before Bob gives his back.
+        std::atomic<steady_clock::rep> ticks{0};
+        const std::vector<std::string> records = RequestInRecords("upload", 300000);
+        std::size_t next = 0;
+        std::future<MessageMemoryHolder::Outcome> carolWaits;
+        ControlChannelReader reader([&]() -> std::string {
+            if (budget.ChargedTo("alice") > 0 && !carolWaits.valid())
+            {
+                // Once Alice holds memory, Carol waits for more than is left: Alice, within her share,
+                // is judged while someone waits for what she holds.
+                carolWaits = std::async(std::launch::async, [&] {
+                    return carol.RaiseTo(MessageMemoryBudget::CostOf(950000), steady_clock::now() + WaitLimit,
+                                         notCancelled);
+                });
+                const auto limit = steady_clock::now() + WaitLimit;
+                while (budget.Waiting() == 0 && steady_clock::now() < limit)
+                    std::this_thread::yield();
+            }
+            ticks += duration_cast<steady_clock::duration>(milliseconds(1)).count();
+            return next < records.size() ? records[next++] : std::string();
+        });
+        reader.SetClock([&ticks]() { return steady_clock::time_point(steady_clock::duration(ticks.load())); });
+        reader.SetMemoryBudget(&budget, "alice");
+
+        auto read = std::async(std::launch::async, [&] {
+            try
+            {
+                return std::to_string(reader.ReadMessage().size());
+            }
+            catch (const std::exception& failure)
+            {
+                return std::string(failure.what());
+            }
+        });
+        const auto limit = steady_clock::now() + WaitLimit;
+        while (budget.Waiting() == 0 && steady_clock::now() < limit)
+            std::this_thread::yield();
+        ASSERT_EQ(1u, budget.Waiting());
+        ticks += duration_cast<steady_clock::duration>(seconds(30)).count();
+        bob.Release();
+
+        // Over those 30 s less than 120 KB had arrived, far below the trickle pace; but that was the
+        // server's wait, and the list is read whole.
+        ASSERT_TRUE(Finishes(read));
+        EXPECT_EQ(std::to_string(Total(records)), read.get());
+        ASSERT_TRUE(carolWaits.valid());
+        reader.ReleaseMessage();
+        ASSERT_TRUE(Finishes(carolWaits));
+        EXPECT_EQ(MessageMemoryHolder::Outcome::Charged, carolWaits.get());
     }
 }
 
