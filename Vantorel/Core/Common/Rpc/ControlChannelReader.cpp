@@ -199,6 +199,7 @@ namespace Vantorel::Core::Common::Rpc
         trickles_ = false;
         paceMarks_.clear();
         methodLimit_.reset();
+        refusedMethod_.reset();
         waited_ = std::chrono::milliseconds(0);
         pausedForMemory_ = std::chrono::steady_clock::duration::zero();
     }
@@ -372,7 +373,7 @@ namespace Vantorel::Core::Common::Rpc
 
     std::size_t ControlChannelReader::LimitWith(const std::string& chunk)
     {
-        if (!methodLimits_)
+        if (!methodLimits_ && !methodRefusal_)
             return messageLimit_;
         if (!methodLimit_)
         {
@@ -384,8 +385,12 @@ namespace Vantorel::Core::Common::Rpc
             if (startTag != std::string::npos)
             {
                 const std::optional<std::string> method = FindMethodName(start, startTag);
+                if (method && !method->empty() && methodRefusal_)
+                    refusedMethod_ = methodRefusal_(*method);
                 if (method)
-                    methodLimit_ = method->empty() ? SmallMessageLimit : methodLimits_(*method);
+                    methodLimit_ = method->empty() || refusedMethod_ ? SmallMessageLimit
+                                   : methodLimits_                     ? methodLimits_(*method)
+                                                                       : messageLimit_;
             }
         }
         return std::min(messageLimit_, methodLimit_.value_or(SmallMessageLimit));
@@ -403,6 +408,13 @@ namespace Vantorel::Core::Common::Rpc
         }
         const std::size_t needed = buffer_.size() + chunk.size();
         const std::size_t limit = LimitWith(chunk);
+        if (dropped_ + needed > limit && refusedMethod_)
+        {
+            // The peer may not make this request: it is not kept, and costs the budget nothing.
+            StartDiscarding(*refusedMethod_);
+            AppendChunk(chunk);
+            return;
+        }
         if (dropped_ + needed > limit)
         {
             std::ostringstream message = Pal::MakeMessageStream();

@@ -86,6 +86,8 @@ namespace Vantorel::Core::Common::Rpc
         // Names the method of the message being read (the first element below "request" or
         // "response") and answers the most bytes that such a message may hold.
         using MethodLimits = std::function<std::size_t(const std::string& methodName)>;
+        // Why the peer may not make a request of the method; nothing when it may.
+        using MethodRefusal = std::function<std::optional<std::string>(const std::string& methodName)>;
         using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
         explicit ControlChannelReader(ChunkReader chunkReader, std::size_t messageLimit = MessageLimit);
@@ -122,6 +124,11 @@ namespace Vantorel::Core::Common::Rpc
         // the reader's limit); one whose method the first SmallMessageLimit bytes do not name plainly
         // ("<data ...><request ...><method") is held to SmallMessageLimit. None by default.
         void SetMethodLimits(MethodLimits limits) { methodLimits_ = std::move(limits); }
+        // From now on a message whose method the peer may not call is held to SmallMessageLimit
+        // whatever its method's limit, so that it is never charged to the budget: one that grows
+        // beyond it is read to its end without being kept and throws MessageRefusedException with the
+        // reason. None by default.
+        void SetMethodRefusal(MethodRefusal refusal) { methodRefusal_ = std::move(refusal); }
         // The time that stalls and the pace of arrival are measured with; the steady clock by default.
         void SetClock(Clock clock) { clock_ = std::move(clock); }
         // Makes a wait for the memory budget give up at once (any thread); for a stopping owner.
@@ -199,8 +206,9 @@ namespace Vantorel::Core::Common::Rpc
         static constexpr std::chrono::seconds PaceMarkInterval{1};
         std::deque<PaceMark> paceMarks_;
         bool trickles_ = false;
-        // The message's method limit, once known.
+        // The message's method limit, once known, and why the peer may not call it.
         std::optional<std::size_t> methodLimit_;
+        std::optional<std::string> refusedMethod_;
         // While the message is read to its end and dropped: the bytes dropped so far (those still in
         // buffer_ not among them).
         bool discarding_ = false;
@@ -213,6 +221,7 @@ namespace Vantorel::Core::Common::Rpc
         // The same wait on the reader's clock (SetClock).
         std::chrono::steady_clock::duration pausedForMemory_{};
         MethodLimits methodLimits_;
+        MethodRefusal methodRefusal_;
         Clock clock_;
         std::atomic<bool> cancelled_{false};
     };

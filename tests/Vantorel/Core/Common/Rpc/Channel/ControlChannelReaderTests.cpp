@@ -594,6 +594,36 @@ namespace
         }
     }
 
+    TEST(ControlChannelReaderTest, RequestThePeerMayNotMakeIsNeverChargedBeyondTheSmallLimit)
+    {
+        MessageMemoryBudget budget(16 * MiB);
+        const auto refusal = [](const std::string& method) -> std::optional<std::string> {
+            if (method == "upload")
+                return std::string("User does not have read access: anna");
+            return std::nullopt;
+        };
+        std::vector<std::string> script = RequestInRecords("upload", 300000);
+        const std::vector<std::string> small = RequestInRecords("upload", 1000);
+        const std::vector<std::string> allowed = RequestInRecords("downloadPart1", 300000);
+        script.insert(script.end(), small.begin(), small.end());
+        script.insert(script.end(), allowed.begin(), allowed.end());
+        ControlChannelReader reader{ScriptedChunks(script)};
+        reader.SetMemoryBudget(&budget, "anna");
+        reader.SetMethodLimits([](const std::string&) { return MessageLimit; });
+        reader.SetMethodRefusal(refusal);
+
+        // Read to its end without being kept or charged, and answered with the reason.
+        EXPECT_EQ("User does not have read access: anna", RefusalOf(reader));
+        EXPECT_EQ(0u, budget.PeakCharged());
+        EXPECT_LE(reader.BufferCapacity(), SmallMessageLimit);
+        // A small one goes to its handler, which answers it; one of a method the peer may call is
+        // charged as usual.
+        EXPECT_EQ(1000u, reader.ReadMessage().size());
+        EXPECT_EQ(0u, budget.PeakCharged());
+        EXPECT_EQ(300000u, reader.ReadMessage().size());
+        EXPECT_EQ(MessageMemoryBudget::CostOf(300000), budget.Charged());
+    }
+
     TEST(ControlChannelReaderTest, ReaderThatWaitedForMemoryIsJudgedOnlyOverItsOwnArrival)
     {
         using namespace std::chrono;
