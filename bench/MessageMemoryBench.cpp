@@ -23,6 +23,11 @@
 #include "Vantorel/Core/Common/Rpc/TransferMessages.h"
 #include "Vantorel/Core/Types/Transfer/PendingJobsSnapshot.h"
 
+#include "Vantorel/Core/Common/Rpc/ControlChannelReader.h"
+#include "Vantorel/Core/Common/Rpc/Envelope.h"
+#include "Vantorel/Core/Common/Rpc/MessageBudget.h"
+
+#include <malloc.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -43,6 +48,85 @@
 #include <vector>
 
 extern char** environ;
+
+// The benchmark's own heap, counted for the "shapes" case: what is live through operator new (each
+// block at its usable size and the allocator's 16 bytes beside it) and the most that was at once.
+namespace HeapCount
+{
+    std::atomic<std::size_t> live{0};
+    std::atomic<std::size_t> peak{0};
+
+    void* Counted(void* block)
+    {
+        if (block == nullptr)
+            throw std::bad_alloc();
+        const std::size_t now = live += malloc_usable_size(block) + 16;
+        std::size_t seen = peak.load();
+        while (now > seen && !peak.compare_exchange_weak(seen, now))
+        {
+        }
+        return block;
+    }
+
+    void Uncounted(void* block) noexcept
+    {
+        if (block == nullptr)
+            return;
+        live -= malloc_usable_size(block) + 16;
+        std::free(block);
+    }
+}
+
+void* operator new(std::size_t size)
+{
+    return HeapCount::Counted(std::malloc(size == 0 ? 1 : size));
+}
+void* operator new[](std::size_t size)
+{
+    return HeapCount::Counted(std::malloc(size == 0 ? 1 : size));
+}
+void* operator new(std::size_t size, std::align_val_t alignment)
+{
+    return HeapCount::Counted(std::aligned_alloc(static_cast<std::size_t>(alignment),
+                                                 (size + static_cast<std::size_t>(alignment) - 1) /
+                                                     static_cast<std::size_t>(alignment) * static_cast<std::size_t>(alignment)));
+}
+void* operator new[](std::size_t size, std::align_val_t alignment)
+{
+    return operator new(size, alignment);
+}
+void operator delete(void* block) noexcept
+{
+    HeapCount::Uncounted(block);
+}
+void operator delete[](void* block) noexcept
+{
+    HeapCount::Uncounted(block);
+}
+void operator delete(void* block, std::size_t) noexcept
+{
+    HeapCount::Uncounted(block);
+}
+void operator delete[](void* block, std::size_t) noexcept
+{
+    HeapCount::Uncounted(block);
+}
+void operator delete(void* block, std::align_val_t) noexcept
+{
+    HeapCount::Uncounted(block);
+}
+void operator delete[](void* block, std::align_val_t) noexcept
+{
+    HeapCount::Uncounted(block);
+}
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept
+{
+    HeapCount::Uncounted(block);
+}
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept
+{
+    HeapCount::Uncounted(block);
+}
 
 namespace
 {
@@ -185,6 +269,14 @@ namespace
         std::size_t blocks_ = 0;
         std::string tail_;
     };
+
+    // About the largest removal list of the longest paths that a budget of that capacity accepts: it
+    // is charged a little over MessageMemoryPerByte a byte (an element and an attribute every 4,000
+    // bytes).
+    std::size_t LargestAcceptedBytes(std::size_t capacity)
+    {
+        return capacity / (Common::Rpc::MessageMemoryPerByte + 1);
+    }
 
     // Logs in from another address every half second while a case runs: the slowest answer and failures.
     class LoginProbe
@@ -558,7 +650,7 @@ namespace
         RssSampler rss;
         const std::uint64_t usable = memoryGroup.empty() ? Pal::GetUsableMemoryBytes() : 2048 * MiB;
         const std::size_t capacity = Common::Rpc::MessageMemoryBudget::DefaultCapacityFor(usable);
-        const LargestRequest accepted(capacity / Common::Rpc::MessageMemoryPerByte - 64 * 1024);
+        const LargestRequest accepted(LargestAcceptedBytes(capacity));
         std::cout << title << " (budget " << capacity / MiB << " MiB; idle server " << server.baselineMib
                   << " MiB):\n\n";
         Header();
@@ -592,7 +684,7 @@ namespace
     LargestRequest NearlyTheLargestAccepted()
     {
         const std::size_t capacity = Common::Rpc::MessageMemoryBudget::DefaultCapacityFor(Pal::GetUsableMemoryBytes());
-        return LargestRequest(capacity / Common::Rpc::MessageMemoryPerByte - MiB);
+        return LargestRequest(LargestAcceptedBytes(capacity) - MiB);
     }
 
     // One account sends the largest request the default budget accepts fast, then a byte every 5 s;
@@ -726,6 +818,160 @@ namespace
     }
 }
 
+namespace
+{
+    // A request of the method whose body repeats the piece until the message holds about the given
+    // number of nodes (or bytes, for the lists the benchmark builds whole).
+    std::string Repeated(const std::string& method, const std::string& piece, std::size_t count)
+    {
+        std::string text = "<data version=\"1.0\">\n    <request>\n        <" + method + " protocolVersion=\"1\">";
+        text.reserve(text.size() + piece.size() * count + 64);
+        for (std::size_t index = 0; index < count; ++index)
+            text += piece;
+        return text + "</" + method + ">\n    </request>\n</data>\n";
+    }
+
+    std::wstring PathOfLength(std::size_t index, std::size_t nameLength)
+    {
+        std::wstring name = std::to_wstring(index);
+        if (name.size() < nameLength)
+            name = std::wstring(nameLength - name.size(), L'n') + name;
+        return std::to_wstring(index / 500) + L"/" + name;
+    }
+
+    std::vector<Types::IO::RelativeFileInformation> FileList(std::size_t files, std::size_t nameLength)
+    {
+        std::vector<Types::IO::RelativeFileInformation> list;
+        list.reserve(files);
+        const Pal::UtcDateTime time = Pal::UtcDateTime::FromSecondsSinceEpoch(1700000000);
+        for (std::size_t index = 0; index < files; ++index)
+            list.emplace_back(PathOfLength(index, nameLength), 4096, 0644, time, false);
+        return list;
+    }
+
+    std::vector<std::wstring> PathList(std::size_t paths, std::size_t nameLength)
+    {
+        std::vector<std::wstring> list;
+        list.reserve(paths);
+        for (std::size_t index = 0; index < paths; ++index)
+            list.push_back(PathOfLength(index, nameLength));
+        return list;
+    }
+
+    std::string UploadOf(std::size_t files, std::size_t nameLength)
+    {
+        return Client::Detail::MakeRequestText<Common::Rpc::UploadRequest>(
+            std::string("Bench list"), std::wstring(L"Local"), std::wstring(L"Bench"), std::wstring(L"Bench"),
+            FileList(files, nameLength), Common::Channel::ChannelType::Tcp, Types::Network::OptionalBandwidth(), true,
+            1048576, true);
+    }
+
+    // What the server holds of one request from its first byte until the handler has its decoded
+    // values: the reader's buffer as it grows, the text, the parsed document and the decoded request
+    // (the text let go once parsed, as the server does). The most that was live at once, over what
+    // was live before.
+    template <typename Request>
+    std::size_t PeakCostOf(const std::string& source)
+    {
+        std::vector<std::string> records;
+        for (std::size_t at = 0; at < source.size(); at += 16384)
+            records.push_back(source.substr(at, 16384));
+        std::size_t next = 0;
+        Common::Rpc::ControlChannelReader reader(
+            [&]() -> std::optional<std::string> { return next < records.size() ? records[next++] : std::string(); });
+        const std::size_t before = HeapCount::live.load();
+        HeapCount::peak = before;
+        {
+            std::string text = reader.ReadMessage();
+            tinyxml2::XMLDocument document;
+            const tinyxml2::XMLElement* method = Common::Rpc::ParsePayloadElement(text, true, &document);
+            std::string().swap(text);
+            if constexpr (!std::is_void_v<Request>)
+            {
+                try
+                {
+                    const auto decoded = Request::FromXml(method);
+                    (void)decoded;
+                }
+                catch (const std::exception&)
+                {
+                    // A shape of no such request: the parse is its cost.
+                }
+            }
+        }
+        return HeapCount::peak.load() - before;
+    }
+
+    struct Shape
+    {
+        std::string name;
+        std::string text;
+        std::function<std::size_t(const std::string&)> cost;
+    };
+
+    // Every shape a request may take, sized to the node limit where it is markup alone: what the
+    // server really holds for it against what the budget charges.
+    void Shapes()
+    {
+        using namespace Common::Rpc;
+        const std::size_t nodes = MaximumXmlNodes - 100;
+        std::string nested;
+        for (int level = 0; level < 26; ++level)
+            nested += "<a>";
+        for (int level = 0; level < 26; ++level)
+            nested += "</a>";
+        std::string attributes = "<a";
+        for (int index = 0; index < 31; ++index)
+            attributes += " b" + std::to_string(index) + "=\"\"";
+        attributes += "/>";
+        const auto parseOnly = [](const std::string& text) { return PeakCostOf<void>(text); };
+        const auto upload = [](const std::string& text) { return PeakCostOf<UploadRequest>(text); };
+        const auto download = [](const std::string& text) { return PeakCostOf<DownloadPart1Request>(text); };
+        const auto removal = [](const std::string& text) { return PeakCostOf<RemoveFilesOrDirectoriesRequest>(text); };
+        const auto resolve = [](const std::string& text) { return PeakCostOf<ResolveFileDifferenceRequest>(text); };
+        const std::size_t entries = 200000;
+        std::vector<Shape> shapes;
+        shapes.push_back({"<a/>x repeated", Repeated("upload", "<a/>x", nodes / 2), parseOnly});
+        shapes.push_back({"<a/> repeated", Repeated("upload", "<a/>", nodes), parseOnly});
+        shapes.push_back({"nesting 26 deep", Repeated("upload", nested, nodes / 26), parseOnly});
+        shapes.push_back({"31 attributes an element", Repeated("upload", attributes, nodes / 32), parseOnly});
+        for (const std::size_t nameLength : {std::size_t{1}, std::size_t{200}})
+        {
+            const std::string names = nameLength == 1 ? ", short names" : ", names of 200";
+            shapes.push_back({"upload list" + names, UploadOf(entries, nameLength), upload});
+            shapes.push_back({"ResolveFileDifference list" + names,
+                              Client::Detail::MakeRequestText<ResolveFileDifferenceRequest>(
+                                  std::wstring(L"Bench"), FileList(entries, nameLength)),
+                              resolve});
+            shapes.push_back({"downloadPart1 list" + names,
+                              Client::Detail::MakeRequestText<DownloadPart1Request>(
+                                  std::wstring(L"Bench"), PathList(entries, nameLength), true),
+                              download});
+            shapes.push_back({"removal list" + names,
+                              Client::Detail::MakeRequestText<RemoveFilesOrDirectoriesRequest>(
+                                  std::wstring(L"Bench"), PathList(entries, nameLength)),
+                              removal});
+        }
+        std::cout << "Request shapes: what the server holds from the first byte to the decoded request, "
+                     "against the charge\n";
+        std::cout << "shape | bytes | nodes | elements | held | per byte | charged | charge / held\n";
+        bool allCovered = true;
+        for (const Shape& shape : shapes)
+        {
+            const XmlShape measured = MeasureXml(shape.text);
+            const std::size_t held = shape.cost(shape.text);
+            const std::size_t charged = MessageMemoryBudget::CostOf(shape.text.size(), measured);
+            allCovered = allCovered && charged >= held;
+            std::cout << shape.name << " | " << shape.text.size() << " | " << measured.nodes << " | "
+                      << measured.elements << " | " << held << " | "
+                      << static_cast<double>(held) / static_cast<double>(shape.text.size()) << " | " << charged
+                      << " | " << static_cast<double>(charged) / static_cast<double>(held) << std::endl;
+        }
+        std::cout << (allCovered ? "Every shape is charged at least what it holds.\n\n"
+                                 : "SOME SHAPE HOLDS MORE THAN IT IS CHARGED.\n\n");
+    }
+}
+
 int main(int argc, char* argv[])
 {
     if (argc < 3)
@@ -745,6 +991,8 @@ int main(int argc, char* argv[])
     {
         std::cout << "Largest request read: " << LargestRequest().Size() << " bytes; the server's usable memory "
                   << Pal::GetUsableMemoryBytes() / MiB << " MiB\n\n";
+        if (wanted("shapes"))
+            Shapes();
         if (wanted("cost"))
             MeasureCost();
         if (wanted("snapshots"))

@@ -2,6 +2,7 @@
 
 #include "Pal/ArgumentChecks.h"
 #include "Pal/Network/SslStreamException.h"
+#include "Vantorel/Core/Common/Rpc/MessageBudget.h"
 #include "Vantorel/Core/Common/Rpc/MessageMemoryBudget.h"
 
 #include <algorithm>
@@ -364,11 +365,36 @@ namespace Vantorel::Core::Common::Rpc
         buffer_.resize(end);
         std::string message = std::move(buffer_);
         buffer_ = std::move(rest);
-        // What was charged ahead beyond the message goes back at once.
-        if (holder_ && holder_->Held() > 0)
-            holder_->LowerTo(MessageMemoryBudget::CostOf(dropped_ + message.size()));
+        std::optional<std::string> refusal;
+        if (holder_)
+            refusal = ChargeWhole(dropped_ + message.size(), MeasureXml(message));
         ForgetMessageInProgress();
+        if (refusal)
+        {
+            // Whole, but not kept: the connection is in step.
+            std::string().swap(message);
+            throw MessageRefusedException(*refusal);
+        }
         return message;
+    }
+
+    std::optional<std::string> ControlChannelReader::ChargeWhole(std::size_t messageBytes, const XmlShape& shape)
+    {
+        // What parsing and decoding it will hold, now that its nodes are counted and before the parser
+        // sees it; what was charged ahead beyond that goes back at once. A message within what every
+        // session may hold on its own costs the budget nothing.
+        const std::size_t cost = MessageMemoryBudget::CostOf(messageBytes, shape);
+        if (holder_->Held() == 0 && cost <= MessageMemoryBudget::CostOf(SmallMessageLimit))
+            return std::nullopt;
+        if (cost <= holder_->Held())
+        {
+            holder_->LowerTo(cost);
+            return std::nullopt;
+        }
+        std::optional<std::string> refusal = RaiseOrRefuse(cost, cost);
+        if (refusal)
+            ReleaseCharge();
+        return refusal;
     }
 
     std::size_t ControlChannelReader::LimitWith(const std::string& chunk)
@@ -439,11 +465,16 @@ namespace Vantorel::Core::Common::Rpc
         const std::size_t cost = MessageMemoryBudget::CostOf(messageBytes);
         if (cost <= holder_->Held())
             return std::nullopt;
-        const auto now = std::chrono::steady_clock::now();
         // Ahead by a step when there is room at once; just what has arrived when others must give
         // some back first.
         const std::size_t ahead = std::max(
             cost, std::min(budget_->Capacity(), MessageMemoryBudget::CostOf(std::min(limit, messageBytes + ChargeStep))));
+        return RaiseOrRefuse(ahead, cost);
+    }
+
+    std::optional<std::string> ControlChannelReader::RaiseOrRefuse(std::size_t ahead, std::size_t cost)
+    {
+        const auto now = std::chrono::steady_clock::now();
         if (holder_->RaiseTo(ahead, now, cancelled_) == MessageMemoryHolder::Outcome::Charged)
             return std::nullopt;
         // One wait for the whole message, however many times it grows. The wait is the server's, not

@@ -54,6 +54,7 @@ namespace Vantorel::Core::Common::Rpc
 
     class MessageMemoryBudget;
     class MessageMemoryHolder;
+    struct XmlShape;
 
     // A whole message that the reader read and dropped, with the reason why: the connection is still in
     // step, and the owner answers the reason instead of the request.
@@ -172,6 +173,12 @@ namespace Vantorel::Core::Common::Rpc
         void JudgePace(std::chrono::steady_clock::time_point now, std::size_t received);
         // Charges the budget for a message of messageBytes; the refusal's reason when it cannot.
         std::optional<std::string> Charge(std::size_t messageBytes, std::size_t limit);
+        // Charges the budget for the whole message of that shape before it is parsed, and gives back
+        // what was charged ahead beyond it; the refusal's reason (and nothing charged) when it cannot.
+        std::optional<std::string> ChargeWhole(std::size_t messageBytes, const XmlShape& shape);
+        // Raises the charge to ahead when there is room at once, else to cost, waiting for what is
+        // left of the message's MemoryWaitLimit; the refusal's reason when neither is charged.
+        std::optional<std::string> RaiseOrRefuse(std::size_t ahead, std::size_t cost);
         void Grow(std::size_t needed);
         // Whether the message arrives far slower than a slow link while others wait for its memory.
         bool TricklesWhileOthersWait() const;

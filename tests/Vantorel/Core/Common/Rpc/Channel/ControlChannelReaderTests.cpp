@@ -1,6 +1,7 @@
 #include "Vantorel/Core/Common/Rpc/ControlChannelReader.h"
 
 #include "Pal/Network/SslStreamException.h"
+#include "Vantorel/Core/Common/Rpc/MessageBudget.h"
 #include "Vantorel/Core/Common/Rpc/MessageMemoryBudget.h"
 #include "Vantorel/Core/Common/Rpc/PackagedResult.h"
 
@@ -302,6 +303,7 @@ namespace
     using Vantorel::Core::Common::Rpc::MessageMemoryHolder;
     using Vantorel::Core::Common::Rpc::MessageRefusedException;
     using Vantorel::Core::Common::Rpc::SmallMessageLimit;
+    using Vantorel::Core::Common::Rpc::MeasureXml;
 
     // A request of about the given size for the method, its bulk in one attribute, cut into reads of
     // a TLS record's size.
@@ -386,9 +388,10 @@ namespace
         ControlChannelReader reader{ScriptedChunks(script)};
         reader.SetMemoryBudget(&budget, "Alice");
 
-        EXPECT_EQ(300000u, reader.ReadMessage().size());
-        // What the message holds, at what reading it costs: not the capacity of a doubled buffer.
-        EXPECT_EQ(MessageMemoryBudget::CostOf(300000), budget.Charged());
+        const std::string message = reader.ReadMessage();
+        EXPECT_EQ(300000u, message.size());
+        // What the message will cost by its bytes and nodes: not the capacity of a doubled buffer.
+        EXPECT_EQ(MessageMemoryBudget::CostOf(300000, MeasureXml(message)), budget.Charged());
         EXPECT_EQ(budget.Charged(), budget.ChargedTo("alice"));
         EXPECT_EQ(budget.Charged(), reader.ChargedBytes());
         reader.ReleaseMessage();
@@ -594,6 +597,62 @@ namespace
         }
     }
 
+    TEST(ControlChannelReaderTest, WholeMessageIsChargedByItsNodesBeforeItIsHandedOut)
+    {
+        // Dense markup costs the parser far more than its bytes: 60,000 nodes in 150 kB, and a small
+        // message of 50 kB with 20,000 of them.
+        const auto dense = [](std::size_t pieces) {
+            std::string body;
+            for (std::size_t index = 0; index < pieces; ++index)
+                body += "<a/>x";
+            return "<data version=\"1.0\">\n    <request>\n        <upload>" + body +
+                   "</upload>\n    </request>\n</data>\n";
+        };
+        const std::string large = dense(30000);
+        const std::string small = dense(10000);
+        const std::size_t largeCost = MessageMemoryBudget::CostOf(large.size(), MeasureXml(large));
+        const std::size_t smallCost = MessageMemoryBudget::CostOf(small.size(), MeasureXml(small));
+        ASSERT_GT(largeCost, 10 * MessageMemoryBudget::CostOf(large.size()));
+        ASSERT_LE(small.size(), SmallMessageLimit);
+        ASSERT_GT(smallCost, MessageMemoryBudget::CostOf(SmallMessageLimit));
+        const auto inRecords = [](const std::string& text) {
+            std::vector<std::string> records;
+            for (std::size_t at = 0; at < text.size(); at += 16384)
+                records.push_back(text.substr(at, 16384));
+            return records;
+        };
+
+        {
+            SCOPED_TRACE("fits");
+            MessageMemoryBudget budget(largeCost + smallCost);
+            std::vector<std::string> script = inRecords(large);
+            const std::vector<std::string> next = inRecords(small);
+            script.insert(script.end(), next.begin(), next.end());
+            ControlChannelReader reader{ScriptedChunks(script)};
+            reader.SetMemoryBudget(&budget, "alice");
+            EXPECT_EQ(large, reader.ReadMessage());
+            EXPECT_EQ(largeCost, budget.Charged());
+            reader.ReleaseMessage();
+            // Within the bytes every session may hold, but not within the memory they may cost.
+            EXPECT_EQ(small, reader.ReadMessage());
+            EXPECT_EQ(smallCost, budget.Charged());
+            EXPECT_LE(budget.PeakCharged(), budget.Capacity());
+        }
+        {
+            SCOPED_TRACE("its bytes fit, its nodes never");
+            MessageMemoryBudget budget(largeCost - 1);
+            std::vector<std::string> script = inRecords(large);
+            script.push_back(Request("getCapacity"));
+            ControlChannelReader reader{ScriptedChunks(script)};
+            reader.SetMemoryBudget(&budget, "alice");
+            EXPECT_NE(std::string::npos, RefusalOf(reader).find("The request is too large for this server"));
+            EXPECT_EQ(0u, budget.Charged());
+            EXPECT_LE(budget.PeakCharged(), budget.Capacity());
+            // The connection is still in step.
+            EXPECT_EQ(Request("getCapacity"), reader.ReadMessage());
+        }
+    }
+
     TEST(ControlChannelReaderTest, RequestThePeerMayNotMakeIsNeverChargedBeyondTheSmallLimit)
     {
         MessageMemoryBudget budget(16 * MiB);
@@ -620,8 +679,9 @@ namespace
         // charged as usual.
         EXPECT_EQ(1000u, reader.ReadMessage().size());
         EXPECT_EQ(0u, budget.PeakCharged());
-        EXPECT_EQ(300000u, reader.ReadMessage().size());
-        EXPECT_EQ(MessageMemoryBudget::CostOf(300000), budget.Charged());
+        const std::string message = reader.ReadMessage();
+        EXPECT_EQ(300000u, message.size());
+        EXPECT_EQ(MessageMemoryBudget::CostOf(300000, MeasureXml(message)), budget.Charged());
     }
 
     TEST(ControlChannelReaderTest, ReaderThatWaitedForMemoryIsJudgedOnlyOverItsOwnArrival)
