@@ -18,6 +18,10 @@ namespace Vantorel::Core::Common::Rpc
         // A growing message is charged ahead by this many bytes at a time, so that the budget is not
         // asked at every read; what it holds once it has arrived is what stays charged.
         constexpr std::size_t ChargeStep = 1024 * 1024;
+        // While another reader waits, only this much ahead: a holder then meets the rules of the
+        // budget (its share above all) again after a few seconds of the slowest link it keeps,
+        // instead of minutes.
+        constexpr std::size_t ChargeStepWhileOthersWait = SmallMessageLimit;
         constexpr const char* BusyReason =
             "The server is busy with other large requests and did not read this one. Try again later.";
         constexpr const char* TrickleReason =
@@ -463,12 +467,20 @@ namespace Vantorel::Core::Common::Rpc
         if (!holder_ || messageBytes <= SmallMessageLimit)
             return std::nullopt;
         const std::size_t cost = MessageMemoryBudget::CostOf(messageBytes);
+        const bool othersWait = holder_->OthersWait();
+        const std::size_t step = othersWait ? ChargeStepWhileOthersWait : ChargeStep;
+        if (othersWait)
+        {
+            // What was charged ahead before anyone waited goes to those who wait now.
+            holder_->LowerTo(
+                std::max(cost, MessageMemoryBudget::CostOf(std::min(limit, messageBytes + ChargeStepWhileOthersWait))));
+        }
         if (cost <= holder_->Held())
             return std::nullopt;
         // Ahead by a step when there is room at once; just what has arrived when others must give
         // some back first.
         const std::size_t ahead = std::max(
-            cost, std::min(budget_->Capacity(), MessageMemoryBudget::CostOf(std::min(limit, messageBytes + ChargeStep))));
+            cost, std::min(budget_->Capacity(), MessageMemoryBudget::CostOf(std::min(limit, messageBytes + step))));
         return RaiseOrRefuse(ahead, cost);
     }
 

@@ -684,6 +684,43 @@ namespace
         EXPECT_EQ(MessageMemoryBudget::CostOf(300000, MeasureXml(message)), budget.Charged());
     }
 
+    TEST(ControlChannelReaderTest, WhileAnotherWaitsAReaderKeepsOnlyASmallStepAheadOfWhatHasArrived)
+    {
+        using namespace std::chrono;
+        MessageMemoryBudget budget(MessageMemoryBudget::CostOf(3000000));
+        const std::atomic<bool> notCancelled{false};
+        MessageMemoryHolder bob(budget, "bob");
+        const std::vector<std::string> records = RequestInRecords("upload", 700000);
+        std::size_t next = 0;
+        std::future<MessageMemoryHolder::Outcome> bobWaits;
+        bool bobChargedWhileAliceRead = false;
+        ControlChannelReader reader([&]() -> std::string {
+            if (next == 10)
+            {
+                // Alice holds a MiB of her list's bytes ahead; Bob asks for more than is left.
+                bobWaits = std::async(std::launch::async, [&] {
+                    return bob.RaiseTo(MessageMemoryBudget::CostOf(2000000), steady_clock::now() + WaitLimit,
+                                       notCancelled);
+                });
+                const auto limit = steady_clock::now() + WaitLimit;
+                while (budget.Waiting() == 0 && steady_clock::now() < limit)
+                    std::this_thread::yield();
+            }
+            if (next == 12)
+                bobChargedWhileAliceRead = bobWaits.wait_for(WaitLimit) == std::future_status::ready;
+            return next < records.size() ? records[next++] : std::string();
+        });
+        reader.SetMemoryBudget(&budget, "alice");
+
+        // Her next read gives back what she held ahead beyond a small step, and Bob is charged while
+        // her list still arrives; both fit.
+        EXPECT_EQ(Total(records), reader.ReadMessage().size());
+        EXPECT_TRUE(bobChargedWhileAliceRead);
+        ASSERT_TRUE(Finishes(bobWaits));
+        EXPECT_EQ(MessageMemoryHolder::Outcome::Charged, bobWaits.get());
+        EXPECT_LE(budget.PeakCharged(), budget.Capacity());
+    }
+
     TEST(ControlChannelReaderTest, ReaderThatWaitedForMemoryIsJudgedOnlyOverItsOwnArrival)
     {
         using namespace std::chrono;
