@@ -5,8 +5,8 @@
 // 127.0.0.2 every half second, which must stay answered.
 //
 // Usage: MessageMemoryBench BENCH_SERVER SCRATCH_FOLDER [CONTROL_PORT [CASES]]
-// CASES: comma-separated, of cost, snapshots, default, group, trickle, slow, stall, slow-long (all
-// but slow-long by default).
+// CASES: comma-separated, of shapes (in-process, no server), dense, cost, snapshots, default, group,
+// trickle, slow, stall, slow-long (all but slow-long by default).
 
 #include "ControlLogin.h"
 #include "Pal/Guid.h"
@@ -972,6 +972,96 @@ namespace
     }
 }
 
+namespace
+{
+    // Sixteen sessions of one user each send the same dense request at once, at the server's default
+    // budget: the server's peak, and how the requests ended (a handler's refusal of markup that is
+    // no request counts as read).
+    void DenseAtOnce(const std::string& memoryGroup)
+    {
+        using namespace Common::Rpc;
+        Server server("", memoryGroup);
+        RssSampler rss;
+        const std::uint64_t usable = memoryGroup.empty() ? Pal::GetUsableMemoryBytes() : 4096 * MiB;
+        const std::size_t capacity = MessageMemoryBudget::DefaultCapacityFor(usable);
+        std::string attributes = "<a";
+        for (int index = 0; index < 31; ++index)
+            attributes += " b" + std::to_string(index) + "=\"\"";
+        attributes += "/>";
+        // The densest shapes the node limit and the budget accept: 31 attributes an element holds
+        // the most the server holds for its charge, "<a/>x" the most a byte.
+        std::size_t pieces = (MaximumXmlNodes - 100) / 2;
+        std::string dense = Repeated("upload", "<a/>x", pieces);
+        while (MessageMemoryBudget::CostOf(dense.size(), MeasureXml(dense)) > capacity)
+        {
+            pieces = pieces * 95 / 100;
+            dense = Repeated("upload", "<a/>x", pieces);
+        }
+        const std::vector<std::pair<std::string, std::string>> cases{
+            {"31 attributes an element, at the node limit", Repeated("upload", attributes, (MaximumXmlNodes - 100) / 32)},
+            {"<a/>x repeated, the most the budget accepts", dense},
+        };
+        std::cout << "Sixteen sessions of one user, each a dense request at once (budget " << capacity / MiB
+                  << " MiB; idle server " << server.baselineMib << " MiB"
+                  << (memoryGroup.empty() ? "" : "; memory group of 4 GiB") << "):\n\n";
+        Header();
+        for (const auto& [name, text] : cases)
+        {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            LoginProbe probe;
+            rss.Reset();
+            const auto start = Clock::now();
+            std::atomic<int> read{0};
+            std::atomic<int> busy{0};
+            std::atomic<int> failed{0};
+            std::vector<std::unique_ptr<Session>> sessions;
+            for (int index = 0; index < 16; ++index)
+                sessions.push_back(std::make_unique<Session>("bench0"));
+            std::vector<std::thread> senders;
+            for (auto& session : sessions)
+            {
+                senders.emplace_back([&, session = session.get()] {
+                    try
+                    {
+                        session->Stream().Write(text);
+                        const std::string answer = session->ReadAnswer();
+                        if (answer.find("The server is busy") != std::string::npos ||
+                            answer.find("too large for this server") != std::string::npos)
+                            ++busy;
+                        else
+                            ++read;
+                    }
+                    catch (const std::exception&)
+                    {
+                        ++failed;
+                    }
+                });
+            }
+            for (std::thread& sender : senders)
+                sender.join();
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            const bool alive = ::kill(serverPid, 0) == 0;
+            std::cout << "| " << name << " (" << text.size() / 1000 << " kB, charged "
+                      << MessageMemoryBudget::CostOf(text.size(), MeasureXml(text)) / MiB << " MiB) | "
+                      << rss.PeakMib() << " MiB (" << rss.PeakMib() - server.baselineMib << " over idle) | " << read
+                      << " read, " << busy << " refused as busy, " << failed << " failed, "
+                      << static_cast<int>(seconds) << " s" << (alive ? "" : "; THE SERVER DIED") << " | "
+                      << probe.Summary() << " |" << std::endl;
+            for (auto& session : sessions)
+            {
+                try
+                {
+                    session->Close();
+                }
+                catch (const std::exception&)
+                {
+                }
+            }
+        }
+        std::cout << std::endl;
+    }
+}
+
 int main(int argc, char* argv[])
 {
     if (argc < 3)
@@ -983,7 +1073,7 @@ int main(int argc, char* argv[])
     scratch = argv[2];
     if (argc > 3)
         controlPort = std::stoi(argv[3]);
-    const std::string cases = argc > 4 ? argv[4] : "cost,snapshots,default,group,trickle,slow,stall";
+    const std::string cases = argc > 4 ? argv[4] : "shapes,dense,cost,snapshots,default,group,trickle,slow,stall";
     const auto wanted = [&cases](const std::string& name) { return ("," + cases + ",").find("," + name + ",") != std::string::npos; };
     Pal::Network::NetworkInitializer network;
     int status = 0;
@@ -993,6 +1083,8 @@ int main(int argc, char* argv[])
                   << Pal::GetUsableMemoryBytes() / MiB << " MiB\n\n";
         if (wanted("shapes"))
             Shapes();
+        if (wanted("dense"))
+            DenseAtOnce("");
         if (wanted("cost"))
             MeasureCost();
         if (wanted("snapshots"))
