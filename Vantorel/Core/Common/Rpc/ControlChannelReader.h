@@ -108,8 +108,9 @@ namespace Vantorel::Core::Common::Rpc
         // for MessageStallLimit throws "RPC data did not arrive in time"; when the chunk reader
         // reads in slices, a wait of as long for a message's first byte throws "SSL Read failure.",
         // as the socket's time-out would. A message that the memory
-        // budget could never hold, that found no room in it, or that trickled in while others waited
-        // for the memory it held is read to its end without being kept and throws
+        // budget could never hold, that found no room in it (as it arrived, or once whole by its
+        // nodes), that trickled in while others waited for the memory it held, or whose method the
+        // peer may not call (SetMethodRefusal) is read to its end without being kept and throws
         // MessageRefusedException with the reason. The charge of the message read before is given
         // back first.
         std::string ReadMessage();
@@ -118,8 +119,10 @@ namespace Vantorel::Core::Common::Rpc
         void ReleaseMessage();
 
         // From now on every message larger than SmallMessageLimit is charged to the budget (which
-        // outlives the reader) for the account while it is read and until it is released; none by
-        // default. The charge of a message held now is given back.
+        // outlives the reader) for the account while it is read and until it is released, and once
+        // whole, before it is handed out, with what its bytes and nodes will cost
+        // (MessageMemoryBudget::CostOf), however small, when that is more than a small message may
+        // cost; none by default. The charge of a message held now is given back.
         void SetMemoryBudget(MessageMemoryBudget* budget, const std::string& account = std::string());
         // From now on a message may hold at most what its method's limit says (and never more than
         // the reader's limit); one whose method the first SmallMessageLimit bytes do not name plainly
