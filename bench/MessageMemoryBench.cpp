@@ -6,7 +6,7 @@
 //
 // Usage: MessageMemoryBench BENCH_SERVER SCRATCH_FOLDER [CONTROL_PORT [CASES]]
 // CASES: comma-separated, of shapes (in-process, no server), dense, cost, snapshots, default, group,
-// trickle, slow, stall, slow-long (all but slow-long by default).
+// trickle, holder, slow, stall, slow-long (all but slow-long by default).
 
 #include "ControlLogin.h"
 #include "Pal/Guid.h"
@@ -248,6 +248,23 @@ namespace
             {
                 std::this_thread::sleep_for(interval);
                 stream.Write(tail_.substr(at, 1));
+            }
+            stream.Write(tail_.substr(at));
+        }
+
+        // All but the rest after its whole blocks at once, then that rest at the given pace (in
+        // pieces every 100 ms) until stop is set, and then what is left at once.
+        void PaceTailTo(Pal::Network::SslStream& stream, std::size_t bytesPerSecond, const std::atomic<bool>& stop) const
+        {
+            stream.Write(head_);
+            for (std::size_t block = 0; block < blocks_; ++block)
+                stream.Write(block_);
+            const std::size_t piece = std::max<std::size_t>(1, bytesPerSecond / 10);
+            std::size_t at = 0;
+            for (; at + piece < tail_.size() && !stop; at += piece)
+            {
+                stream.Write(tail_.substr(at, piece));
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
             stream.Write(tail_.substr(at));
         }
@@ -718,6 +735,42 @@ namespace
                   << " s; the trickled request: " << trickledOutcome << "\n" << std::endl;
     }
 
+    // One user sends 132 MB of a request, then keeps sending 5 kB/s; 5 s later another user sends an
+    // upload list of 100,000 files, twice.
+    void Holder()
+    {
+        Server server("");
+        for (int round = 0; round < 2; ++round)
+        {
+            // The rest after the whole MiB blocks, about 900 kB, lasts three minutes at 5 kB/s.
+            const LargestRequest held(132 * MiB + 900 * 1024);
+            std::atomic<bool> stop{false};
+            std::string heldOutcome;
+            std::thread holder([&] {
+                try
+                {
+                    Session session("bench1");
+                    held.PaceTailTo(session.Stream(), 5000, stop);
+                    heldOutcome = Outline(session.ReadAnswer());
+                }
+                catch (const std::exception& exception)
+                {
+                    heldOutcome = std::string("failed: ") + exception.what();
+                }
+            });
+            std::this_thread::sleep_for(std::chrono::seconds(5));
+            const std::string list = UploadList(100000);
+            const Exchanged listAnswer = Exchange("bench2", list);
+            stop = true;
+            holder.join();
+            std::cout << "Holder: one user sends " << held.Size() / 1000000
+                      << " MB of a request, then 5 kB/s; another user's upload list of 100,000 files ("
+                      << list.size() / 1000000 << " MB): " << listAnswer.outcome << " after " << listAnswer.seconds
+                      << " s; the held request: " << heldOutcome << std::endl;
+        }
+        std::cout << std::endl;
+    }
+
     void SlowLinks(bool longOne)
     {
         Server server("");
@@ -1073,7 +1126,7 @@ int main(int argc, char* argv[])
     scratch = argv[2];
     if (argc > 3)
         controlPort = std::stoi(argv[3]);
-    const std::string cases = argc > 4 ? argv[4] : "shapes,dense,cost,snapshots,default,group,trickle,slow,stall";
+    const std::string cases = argc > 4 ? argv[4] : "shapes,dense,cost,snapshots,default,group,trickle,holder,slow,stall";
     const auto wanted = [&cases](const std::string& name) { return ("," + cases + ",").find("," + name + ",") != std::string::npos; };
     Pal::Network::NetworkInitializer network;
     int status = 0;
@@ -1104,6 +1157,8 @@ int main(int argc, char* argv[])
         }
         if (wanted("trickle"))
             Trickle();
+        if (wanted("holder"))
+            Holder();
         if (wanted("slow") || wanted("slow-long"))
             SlowLinks(wanted("slow-long"));
         if (wanted("stall"))
