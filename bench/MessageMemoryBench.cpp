@@ -5,8 +5,8 @@
 // 127.0.0.2 every half second, which must stay answered.
 //
 // Usage: MessageMemoryBench BENCH_SERVER SCRATCH_FOLDER [CONTROL_PORT [CASES]]
-// CASES: comma-separated, of cost, snapshots, default, group, trickle, slow, stall, slow-long (all
-// but slow-long by default).
+// CASES: comma-separated, of shapes (in-process, no server), dense, cost, snapshots, default, group,
+// trickle, holder, slow, stall, slow-long (all but slow-long by default).
 
 #include "ControlLogin.h"
 #include "Pal/Guid.h"
@@ -23,6 +23,11 @@
 #include "Vantorel/Core/Common/Rpc/TransferMessages.h"
 #include "Vantorel/Core/Types/Transfer/PendingJobsSnapshot.h"
 
+#include "Vantorel/Core/Common/Rpc/ControlChannelReader.h"
+#include "Vantorel/Core/Common/Rpc/Envelope.h"
+#include "Vantorel/Core/Common/Rpc/MessageBudget.h"
+
+#include <malloc.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -43,6 +48,85 @@
 #include <vector>
 
 extern char** environ;
+
+// The benchmark's own heap, counted for the "shapes" case: what is live through operator new (each
+// block at its usable size and the allocator's 16 bytes beside it) and the most that was at once.
+namespace HeapCount
+{
+    std::atomic<std::size_t> live{0};
+    std::atomic<std::size_t> peak{0};
+
+    void* Counted(void* block)
+    {
+        if (block == nullptr)
+            throw std::bad_alloc();
+        const std::size_t now = live += malloc_usable_size(block) + 16;
+        std::size_t seen = peak.load();
+        while (now > seen && !peak.compare_exchange_weak(seen, now))
+        {
+        }
+        return block;
+    }
+
+    void Uncounted(void* block) noexcept
+    {
+        if (block == nullptr)
+            return;
+        live -= malloc_usable_size(block) + 16;
+        std::free(block);
+    }
+}
+
+void* operator new(std::size_t size)
+{
+    return HeapCount::Counted(std::malloc(size == 0 ? 1 : size));
+}
+void* operator new[](std::size_t size)
+{
+    return HeapCount::Counted(std::malloc(size == 0 ? 1 : size));
+}
+void* operator new(std::size_t size, std::align_val_t alignment)
+{
+    return HeapCount::Counted(std::aligned_alloc(static_cast<std::size_t>(alignment),
+                                                 (size + static_cast<std::size_t>(alignment) - 1) /
+                                                     static_cast<std::size_t>(alignment) * static_cast<std::size_t>(alignment)));
+}
+void* operator new[](std::size_t size, std::align_val_t alignment)
+{
+    return operator new(size, alignment);
+}
+void operator delete(void* block) noexcept
+{
+    HeapCount::Uncounted(block);
+}
+void operator delete[](void* block) noexcept
+{
+    HeapCount::Uncounted(block);
+}
+void operator delete(void* block, std::size_t) noexcept
+{
+    HeapCount::Uncounted(block);
+}
+void operator delete[](void* block, std::size_t) noexcept
+{
+    HeapCount::Uncounted(block);
+}
+void operator delete(void* block, std::align_val_t) noexcept
+{
+    HeapCount::Uncounted(block);
+}
+void operator delete[](void* block, std::align_val_t) noexcept
+{
+    HeapCount::Uncounted(block);
+}
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept
+{
+    HeapCount::Uncounted(block);
+}
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept
+{
+    HeapCount::Uncounted(block);
+}
 
 namespace
 {
@@ -168,6 +252,23 @@ namespace
             stream.Write(tail_.substr(at));
         }
 
+        // All but the rest after its whole blocks at once, then that rest at the given pace (in
+        // pieces every 100 ms) until stop is set, and then what is left at once.
+        void PaceTailTo(Pal::Network::SslStream& stream, std::size_t bytesPerSecond, const std::atomic<bool>& stop) const
+        {
+            stream.Write(head_);
+            for (std::size_t block = 0; block < blocks_; ++block)
+                stream.Write(block_);
+            const std::size_t piece = std::max<std::size_t>(1, bytesPerSecond / 10);
+            std::size_t at = 0;
+            for (; at + piece < tail_.size() && !stop; at += piece)
+            {
+                stream.Write(tail_.substr(at, piece));
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            stream.Write(tail_.substr(at));
+        }
+
         // All but its last 1,000 bytes, then nothing.
         void StallTo(Pal::Network::SslStream& stream) const
         {
@@ -185,6 +286,14 @@ namespace
         std::size_t blocks_ = 0;
         std::string tail_;
     };
+
+    // About the largest removal list of the longest paths that a budget of that capacity accepts: it
+    // is charged a little over MessageMemoryPerByte a byte (an element and an attribute every 4,000
+    // bytes).
+    std::size_t LargestAcceptedBytes(std::size_t capacity)
+    {
+        return capacity / (Common::Rpc::MessageMemoryPerByte + 1);
+    }
 
     // Logs in from another address every half second while a case runs: the slowest answer and failures.
     class LoginProbe
@@ -558,7 +667,7 @@ namespace
         RssSampler rss;
         const std::uint64_t usable = memoryGroup.empty() ? Pal::GetUsableMemoryBytes() : 2048 * MiB;
         const std::size_t capacity = Common::Rpc::MessageMemoryBudget::DefaultCapacityFor(usable);
-        const LargestRequest accepted(capacity / Common::Rpc::MessageMemoryPerByte - 64 * 1024);
+        const LargestRequest accepted(LargestAcceptedBytes(capacity));
         std::cout << title << " (budget " << capacity / MiB << " MiB; idle server " << server.baselineMib
                   << " MiB):\n\n";
         Header();
@@ -592,7 +701,7 @@ namespace
     LargestRequest NearlyTheLargestAccepted()
     {
         const std::size_t capacity = Common::Rpc::MessageMemoryBudget::DefaultCapacityFor(Pal::GetUsableMemoryBytes());
-        return LargestRequest(capacity / Common::Rpc::MessageMemoryPerByte - MiB);
+        return LargestRequest(LargestAcceptedBytes(capacity) - MiB);
     }
 
     // One account sends the largest request the default budget accepts fast, then a byte every 5 s;
@@ -624,6 +733,42 @@ namespace
                   << " MB of a request, then a byte every 5 s; another user's upload list of 100,000 files ("
                   << list.size() / 1000000 << " MB): " << listAnswer.outcome << " after " << listAnswer.seconds
                   << " s; the trickled request: " << trickledOutcome << "\n" << std::endl;
+    }
+
+    // One user sends 132 MB of a request, then keeps sending 5 kB/s; 5 s later another user sends an
+    // upload list of 100,000 files, twice.
+    void Holder()
+    {
+        Server server("");
+        for (int round = 0; round < 2; ++round)
+        {
+            // The rest after the whole MiB blocks, about 900 kB, lasts three minutes at 5 kB/s.
+            const LargestRequest held(132 * MiB + 900 * 1024);
+            std::atomic<bool> stop{false};
+            std::string heldOutcome;
+            std::thread holder([&] {
+                try
+                {
+                    Session session("bench1");
+                    held.PaceTailTo(session.Stream(), 5000, stop);
+                    heldOutcome = Outline(session.ReadAnswer());
+                }
+                catch (const std::exception& exception)
+                {
+                    heldOutcome = std::string("failed: ") + exception.what();
+                }
+            });
+            std::this_thread::sleep_for(std::chrono::seconds(5));
+            const std::string list = UploadList(100000);
+            const Exchanged listAnswer = Exchange("bench2", list);
+            stop = true;
+            holder.join();
+            std::cout << "Holder: one user sends " << held.Size() / 1000000
+                      << " MB of a request, then 5 kB/s; another user's upload list of 100,000 files ("
+                      << list.size() / 1000000 << " MB): " << listAnswer.outcome << " after " << listAnswer.seconds
+                      << " s; the held request: " << heldOutcome << std::endl;
+        }
+        std::cout << std::endl;
     }
 
     void SlowLinks(bool longOne)
@@ -726,6 +871,250 @@ namespace
     }
 }
 
+namespace
+{
+    // A request of the method whose body repeats the piece until the message holds about the given
+    // number of nodes (or bytes, for the lists the benchmark builds whole).
+    std::string Repeated(const std::string& method, const std::string& piece, std::size_t count)
+    {
+        std::string text = "<data version=\"1.0\">\n    <request>\n        <" + method + " protocolVersion=\"1\">";
+        text.reserve(text.size() + piece.size() * count + 64);
+        for (std::size_t index = 0; index < count; ++index)
+            text += piece;
+        return text + "</" + method + ">\n    </request>\n</data>\n";
+    }
+
+    std::wstring PathOfLength(std::size_t index, std::size_t nameLength)
+    {
+        std::wstring name = std::to_wstring(index);
+        if (name.size() < nameLength)
+            name = std::wstring(nameLength - name.size(), L'n') + name;
+        return std::to_wstring(index / 500) + L"/" + name;
+    }
+
+    std::vector<Types::IO::RelativeFileInformation> FileList(std::size_t files, std::size_t nameLength)
+    {
+        std::vector<Types::IO::RelativeFileInformation> list;
+        list.reserve(files);
+        const Pal::UtcDateTime time = Pal::UtcDateTime::FromSecondsSinceEpoch(1700000000);
+        for (std::size_t index = 0; index < files; ++index)
+            list.emplace_back(PathOfLength(index, nameLength), 4096, 0644, time, false);
+        return list;
+    }
+
+    std::vector<std::wstring> PathList(std::size_t paths, std::size_t nameLength)
+    {
+        std::vector<std::wstring> list;
+        list.reserve(paths);
+        for (std::size_t index = 0; index < paths; ++index)
+            list.push_back(PathOfLength(index, nameLength));
+        return list;
+    }
+
+    std::string UploadOf(std::size_t files, std::size_t nameLength)
+    {
+        return Client::Detail::MakeRequestText<Common::Rpc::UploadRequest>(
+            std::string("Bench list"), std::wstring(L"Local"), std::wstring(L"Bench"), std::wstring(L"Bench"),
+            FileList(files, nameLength), Common::Channel::ChannelType::Tcp, Types::Network::OptionalBandwidth(), true,
+            1048576, true);
+    }
+
+    // What the server holds of one request from its first byte until the handler has its decoded
+    // values: the reader's buffer as it grows, the text, the parsed document and the decoded request
+    // (the text let go once parsed, as the server does). The most that was live at once, over what
+    // was live before.
+    template <typename Request>
+    std::size_t PeakCostOf(const std::string& source)
+    {
+        std::vector<std::string> records;
+        for (std::size_t at = 0; at < source.size(); at += 16384)
+            records.push_back(source.substr(at, 16384));
+        std::size_t next = 0;
+        Common::Rpc::ControlChannelReader reader(
+            [&]() -> std::optional<std::string> { return next < records.size() ? records[next++] : std::string(); });
+        const std::size_t before = HeapCount::live.load();
+        HeapCount::peak = before;
+        {
+            std::string text = reader.ReadMessage();
+            tinyxml2::XMLDocument document;
+            const tinyxml2::XMLElement* method = Common::Rpc::ParsePayloadElement(text, true, &document);
+            std::string().swap(text);
+            if constexpr (!std::is_void_v<Request>)
+            {
+                try
+                {
+                    const auto decoded = Request::FromXml(method);
+                    (void)decoded;
+                }
+                catch (const std::exception&)
+                {
+                    // A shape of no such request: the parse is its cost.
+                }
+            }
+        }
+        return HeapCount::peak.load() - before;
+    }
+
+    struct Shape
+    {
+        std::string name;
+        std::string text;
+        std::function<std::size_t(const std::string&)> cost;
+    };
+
+    // Every shape a request may take, sized to the node limit where it is markup alone: what the
+    // server really holds for it against what the budget charges.
+    void Shapes()
+    {
+        using namespace Common::Rpc;
+        const std::size_t nodes = MaximumXmlNodes - 100;
+        std::string nested;
+        for (int level = 0; level < 26; ++level)
+            nested += "<a>";
+        for (int level = 0; level < 26; ++level)
+            nested += "</a>";
+        std::string attributes = "<a";
+        for (int index = 0; index < 31; ++index)
+            attributes += " b" + std::to_string(index) + "=\"\"";
+        attributes += "/>";
+        const auto parseOnly = [](const std::string& text) { return PeakCostOf<void>(text); };
+        const auto upload = [](const std::string& text) { return PeakCostOf<UploadRequest>(text); };
+        const auto download = [](const std::string& text) { return PeakCostOf<DownloadPart1Request>(text); };
+        const auto removal = [](const std::string& text) { return PeakCostOf<RemoveFilesOrDirectoriesRequest>(text); };
+        const auto resolve = [](const std::string& text) { return PeakCostOf<ResolveFileDifferenceRequest>(text); };
+        const std::size_t entries = 200000;
+        std::vector<Shape> shapes;
+        shapes.push_back({"<a/>x repeated", Repeated("upload", "<a/>x", nodes / 2), parseOnly});
+        shapes.push_back({"<a/> repeated", Repeated("upload", "<a/>", nodes), parseOnly});
+        shapes.push_back({"nesting 26 deep", Repeated("upload", nested, nodes / 26), parseOnly});
+        shapes.push_back({"31 attributes an element", Repeated("upload", attributes, nodes / 32), parseOnly});
+        for (const std::size_t nameLength : {std::size_t{1}, std::size_t{200}})
+        {
+            const std::string names = nameLength == 1 ? ", short names" : ", names of 200";
+            shapes.push_back({"upload list" + names, UploadOf(entries, nameLength), upload});
+            shapes.push_back({"ResolveFileDifference list" + names,
+                              Client::Detail::MakeRequestText<ResolveFileDifferenceRequest>(
+                                  std::wstring(L"Bench"), FileList(entries, nameLength)),
+                              resolve});
+            shapes.push_back({"downloadPart1 list" + names,
+                              Client::Detail::MakeRequestText<DownloadPart1Request>(
+                                  std::wstring(L"Bench"), PathList(entries, nameLength), true),
+                              download});
+            shapes.push_back({"removal list" + names,
+                              Client::Detail::MakeRequestText<RemoveFilesOrDirectoriesRequest>(
+                                  std::wstring(L"Bench"), PathList(entries, nameLength)),
+                              removal});
+        }
+        std::cout << "Request shapes: what the server holds from the first byte to the decoded request, "
+                     "against the charge\n";
+        std::cout << "shape | bytes | nodes | elements | held | per byte | charged | charge / held\n";
+        bool allCovered = true;
+        for (const Shape& shape : shapes)
+        {
+            const XmlShape measured = MeasureXml(shape.text);
+            const std::size_t held = shape.cost(shape.text);
+            const std::size_t charged = MessageMemoryBudget::CostOf(shape.text.size(), measured);
+            allCovered = allCovered && charged >= held;
+            std::cout << shape.name << " | " << shape.text.size() << " | " << measured.nodes << " | "
+                      << measured.elements << " | " << held << " | "
+                      << static_cast<double>(held) / static_cast<double>(shape.text.size()) << " | " << charged
+                      << " | " << static_cast<double>(charged) / static_cast<double>(held) << std::endl;
+        }
+        std::cout << (allCovered ? "Every shape is charged at least what it holds.\n\n"
+                                 : "SOME SHAPE HOLDS MORE THAN IT IS CHARGED.\n\n");
+    }
+}
+
+namespace
+{
+    // Sixteen sessions of one user each send the same dense request at once, at the server's default
+    // budget: the server's peak, and how the requests ended (a handler's refusal of markup that is
+    // no request counts as read).
+    void DenseAtOnce(const std::string& memoryGroup)
+    {
+        using namespace Common::Rpc;
+        Server server("", memoryGroup);
+        RssSampler rss;
+        const std::uint64_t usable = memoryGroup.empty() ? Pal::GetUsableMemoryBytes() : 4096 * MiB;
+        const std::size_t capacity = MessageMemoryBudget::DefaultCapacityFor(usable);
+        std::string attributes = "<a";
+        for (int index = 0; index < 31; ++index)
+            attributes += " b" + std::to_string(index) + "=\"\"";
+        attributes += "/>";
+        // The densest shapes the node limit and the budget accept: 31 attributes an element holds
+        // the most the server holds for its charge, "<a/>x" the most a byte.
+        std::size_t pieces = (MaximumXmlNodes - 100) / 2;
+        std::string dense = Repeated("upload", "<a/>x", pieces);
+        while (MessageMemoryBudget::CostOf(dense.size(), MeasureXml(dense)) > capacity)
+        {
+            pieces = pieces * 95 / 100;
+            dense = Repeated("upload", "<a/>x", pieces);
+        }
+        const std::vector<std::pair<std::string, std::string>> cases{
+            {"31 attributes an element, at the node limit", Repeated("upload", attributes, (MaximumXmlNodes - 100) / 32)},
+            {"<a/>x repeated, the most the budget accepts", dense},
+        };
+        std::cout << "Sixteen sessions of one user, each a dense request at once (budget " << capacity / MiB
+                  << " MiB; idle server " << server.baselineMib << " MiB"
+                  << (memoryGroup.empty() ? "" : "; memory group of 4 GiB") << "):\n\n";
+        Header();
+        for (const auto& [name, text] : cases)
+        {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            LoginProbe probe;
+            rss.Reset();
+            const auto start = Clock::now();
+            std::atomic<int> read{0};
+            std::atomic<int> busy{0};
+            std::atomic<int> failed{0};
+            std::vector<std::unique_ptr<Session>> sessions;
+            for (int index = 0; index < 16; ++index)
+                sessions.push_back(std::make_unique<Session>("bench0"));
+            std::vector<std::thread> senders;
+            for (auto& session : sessions)
+            {
+                senders.emplace_back([&, session = session.get()] {
+                    try
+                    {
+                        session->Stream().Write(text);
+                        const std::string answer = session->ReadAnswer();
+                        if (answer.find("The server is busy") != std::string::npos ||
+                            answer.find("too large for this server") != std::string::npos)
+                            ++busy;
+                        else
+                            ++read;
+                    }
+                    catch (const std::exception&)
+                    {
+                        ++failed;
+                    }
+                });
+            }
+            for (std::thread& sender : senders)
+                sender.join();
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            const bool alive = ::kill(serverPid, 0) == 0;
+            std::cout << "| " << name << " (" << text.size() / 1000 << " kB, charged "
+                      << MessageMemoryBudget::CostOf(text.size(), MeasureXml(text)) / MiB << " MiB) | "
+                      << rss.PeakMib() << " MiB (" << rss.PeakMib() - server.baselineMib << " over idle) | " << read
+                      << " read, " << busy << " refused as busy, " << failed << " failed, "
+                      << static_cast<int>(seconds) << " s" << (alive ? "" : "; THE SERVER DIED") << " | "
+                      << probe.Summary() << " |" << std::endl;
+            for (auto& session : sessions)
+            {
+                try
+                {
+                    session->Close();
+                }
+                catch (const std::exception&)
+                {
+                }
+            }
+        }
+        std::cout << std::endl;
+    }
+}
+
 int main(int argc, char* argv[])
 {
     if (argc < 3)
@@ -737,7 +1126,7 @@ int main(int argc, char* argv[])
     scratch = argv[2];
     if (argc > 3)
         controlPort = std::stoi(argv[3]);
-    const std::string cases = argc > 4 ? argv[4] : "cost,snapshots,default,group,trickle,slow,stall";
+    const std::string cases = argc > 4 ? argv[4] : "shapes,dense,cost,snapshots,default,group,trickle,holder,slow,stall";
     const auto wanted = [&cases](const std::string& name) { return ("," + cases + ",").find("," + name + ",") != std::string::npos; };
     Pal::Network::NetworkInitializer network;
     int status = 0;
@@ -745,6 +1134,10 @@ int main(int argc, char* argv[])
     {
         std::cout << "Largest request read: " << LargestRequest().Size() << " bytes; the server's usable memory "
                   << Pal::GetUsableMemoryBytes() / MiB << " MiB\n\n";
+        if (wanted("shapes"))
+            Shapes();
+        if (wanted("dense"))
+            DenseAtOnce("");
         if (wanted("cost"))
             MeasureCost();
         if (wanted("snapshots"))
@@ -764,6 +1157,8 @@ int main(int argc, char* argv[])
         }
         if (wanted("trickle"))
             Trickle();
+        if (wanted("holder"))
+            Holder();
         if (wanted("slow") || wanted("slow-long"))
             SlowLinks(wanted("slow-long"));
         if (wanted("stall"))

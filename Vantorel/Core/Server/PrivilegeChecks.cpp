@@ -2,6 +2,9 @@
 
 #include "Pal/RuntimeException.h"
 #include "Pal/Text/Text.h"
+#include "Vantorel/Core/Common/Rpc/AdministrationMessages.h"
+#include "Vantorel/Core/Common/Rpc/FileSystemMessages.h"
+#include "Vantorel/Core/Common/Rpc/TransferMessages.h"
 #include "Vantorel/Core/Common/User/UserAccountData.h"
 #include "Vantorel/Core/Server/HostCallbacks.h"
 #include "Vantorel/Core/Server/IUserManagementCallback.h"
@@ -37,6 +40,21 @@ namespace Vantorel::Core::Server
     {
         if (!account.IsAdministrator())
             Pal::Throw("User does not have administrative privilege: ", account.GetUserName());
+    }
+
+    std::optional<std::string> WhyListRequestIsRefused(const std::string& methodName, const std::string& userName,
+                                                       bool isAdministrator, bool isReadOnly)
+    {
+        namespace Rpc = Common::Rpc;
+        const bool writes = methodName == Rpc::UploadRequest::MethodName ||
+                            methodName == Rpc::RemoveFilesOrDirectoriesRequest::MethodName;
+        const bool administers = methodName == Rpc::SetUserAccountDataRequest::MethodName ||
+                                 methodName == Rpc::SetMountPointInformationRequest::MethodName;
+        if (writes && isReadOnly)
+            return "User does not have read access: " + userName;
+        if (administers && !isAdministrator)
+            return "User does not have administrative privilege: " + userName;
+        return std::nullopt;
     }
 
     bool IsUserAccountBlocked(const std::vector<UserAccountData>& accounts, const std::string& userName)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,12 @@ namespace Vantorel::Core::Server
     // is an administrator's. Guards the requests that read or change the server's configuration and
     // the view of the server's physical file system.
     void CheckAdministrator(const Common::User::UserAccountData& account);
+
+    // Why a session of the user with those rights may not make a request of the method that carries
+    // a list (the text the request's own check answers); nothing when it may, or when the method
+    // carries none. Large requests are refused with it before they are charged to the server's memory.
+    std::optional<std::string> WhyListRequestIsRefused(const std::string& methodName, const std::string& userName,
+                                                       bool isAdministrator, bool isReadOnly);
 
     // Whether a user may no longer keep a session under the list: the first account whose name equals
     // the user name without regard to ASCII letter case decides; none, an expired one or a disabled

@@ -2,6 +2,7 @@
 
 #include "Pal/ArgumentChecks.h"
 #include "Pal/Network/SslStreamException.h"
+#include "Vantorel/Core/Common/Rpc/MessageBudget.h"
 #include "Vantorel/Core/Common/Rpc/MessageMemoryBudget.h"
 
 #include <algorithm>
@@ -17,6 +18,10 @@ namespace Vantorel::Core::Common::Rpc
         // A growing message is charged ahead by this many bytes at a time, so that the budget is not
         // asked at every read; what it holds once it has arrived is what stays charged.
         constexpr std::size_t ChargeStep = 1024 * 1024;
+        // While another reader waits, only this much ahead: a holder then meets the rules of the
+        // budget (its share above all) again after a few seconds of the slowest link it keeps,
+        // instead of minutes.
+        constexpr std::size_t ChargeStepWhileOthersWait = SmallMessageLimit;
         constexpr const char* BusyReason =
             "The server is busy with other large requests and did not read this one. Try again later.";
         constexpr const char* TrickleReason =
@@ -199,7 +204,9 @@ namespace Vantorel::Core::Common::Rpc
         trickles_ = false;
         paceMarks_.clear();
         methodLimit_.reset();
+        refusedMethod_.reset();
         waited_ = std::chrono::milliseconds(0);
+        pausedForMemory_ = std::chrono::steady_clock::duration::zero();
     }
 
     void ControlChannelReader::ReleaseCharge()
@@ -210,7 +217,7 @@ namespace Vantorel::Core::Common::Rpc
 
     std::string ControlChannelReader::ReadMessageOrThrow()
     {
-        lastChunkTime_ = Now();
+        lastChunkTime_ = ReadingNow();
         for (;;)
         {
             if (discarding_)
@@ -242,10 +249,10 @@ namespace Vantorel::Core::Common::Rpc
             const std::string& chunk = *read;
             if (chunk.empty())
                 ThrowFraming("Could not read string from remote connection.");
-            lastChunkTime_ = Now();
+            lastChunkTime_ = ReadingNow();
             // A stall is measured from the message's last byte: an idle session between messages
             // waits as long as it likes.
-            if (firstByteSeen_ && Now() - lastByteTime_ > MessageStallLimit)
+            if (firstByteSeen_ && ReadingNow() - lastByteTime_ > MessageStallLimit)
                 ThrowFraming("RPC data did not arrive in time");
             AppendChunk(chunk);
             if (!started_ && !discarding_)
@@ -263,9 +270,14 @@ namespace Vantorel::Core::Common::Rpc
         return clock_ ? clock_() : std::chrono::steady_clock::now();
     }
 
+    std::chrono::steady_clock::time_point ControlChannelReader::ReadingNow() const
+    {
+        return Now() - pausedForMemory_;
+    }
+
     void ControlChannelReader::NoteArrival()
     {
-        const auto now = Now();
+        const auto now = ReadingNow();
         lastByteTime_ = now;
         firstByteSeen_ = true;
         JudgePace(now, dropped_ + discarded_ + buffer_.size());
@@ -285,12 +297,13 @@ namespace Vantorel::Core::Common::Rpc
             return;
         }
         const double seconds = std::chrono::duration<double>(elapsed).count();
-        trickles_ = static_cast<double>(received - windowStart.received) < seconds * TrickleBytesPerSecond;
+        const std::size_t arrived = received - std::min(received, windowStart.received);
+        trickles_ = static_cast<double>(arrived) < seconds * TrickleBytesPerSecond;
     }
 
     void ControlChannelReader::NoteSilence()
     {
-        const auto now = Now();
+        const auto now = ReadingNow();
         const bool inMessage = firstByteSeen_ || discarding_;
         if (now - lastChunkTime_ >= MessageStallLimit)
         {
@@ -356,16 +369,41 @@ namespace Vantorel::Core::Common::Rpc
         buffer_.resize(end);
         std::string message = std::move(buffer_);
         buffer_ = std::move(rest);
-        // What was charged ahead beyond the message goes back at once.
-        if (holder_ && holder_->Held() > 0)
-            holder_->LowerTo(MessageMemoryBudget::CostOf(dropped_ + message.size()));
+        std::optional<std::string> refusal;
+        if (holder_)
+            refusal = ChargeWhole(dropped_ + message.size(), MeasureXml(message));
         ForgetMessageInProgress();
+        if (refusal)
+        {
+            // Whole, but not kept: the connection is in step.
+            std::string().swap(message);
+            throw MessageRefusedException(*refusal);
+        }
         return message;
+    }
+
+    std::optional<std::string> ControlChannelReader::ChargeWhole(std::size_t messageBytes, const XmlShape& shape)
+    {
+        // What parsing and decoding it will hold, now that its nodes are counted and before the parser
+        // sees it; what was charged ahead beyond that goes back at once. A message within what every
+        // session may hold on its own costs the budget nothing.
+        const std::size_t cost = MessageMemoryBudget::CostOf(messageBytes, shape);
+        if (holder_->Held() == 0 && cost <= MessageMemoryBudget::CostOf(SmallMessageLimit))
+            return std::nullopt;
+        if (cost <= holder_->Held())
+        {
+            holder_->LowerTo(cost);
+            return std::nullopt;
+        }
+        std::optional<std::string> refusal = RaiseOrRefuse(cost, cost);
+        if (refusal)
+            ReleaseCharge();
+        return refusal;
     }
 
     std::size_t ControlChannelReader::LimitWith(const std::string& chunk)
     {
-        if (!methodLimits_)
+        if (!methodLimits_ && !methodRefusal_)
             return messageLimit_;
         if (!methodLimit_)
         {
@@ -377,8 +415,12 @@ namespace Vantorel::Core::Common::Rpc
             if (startTag != std::string::npos)
             {
                 const std::optional<std::string> method = FindMethodName(start, startTag);
+                if (method && !method->empty() && methodRefusal_)
+                    refusedMethod_ = methodRefusal_(*method);
                 if (method)
-                    methodLimit_ = method->empty() ? SmallMessageLimit : methodLimits_(*method);
+                    methodLimit_ = method->empty() || refusedMethod_ ? SmallMessageLimit
+                                   : methodLimits_                     ? methodLimits_(*method)
+                                                                       : messageLimit_;
             }
         }
         return std::min(messageLimit_, methodLimit_.value_or(SmallMessageLimit));
@@ -388,14 +430,21 @@ namespace Vantorel::Core::Common::Rpc
     {
         if (discarding_)
         {
-            discarded_ += chunk.size();
-            if (dropped_ + discarded_ + buffer_.size() > messageLimit_)
+            // What the buffer holds is counted once, when it is dropped.
+            if (dropped_ + discarded_ + buffer_.size() + chunk.size() > messageLimit_)
                 ThrowFraming("RPC data exceeds the size limit of " + std::to_string(messageLimit_) + " bytes");
             buffer_.append(chunk);
             return;
         }
         const std::size_t needed = buffer_.size() + chunk.size();
         const std::size_t limit = LimitWith(chunk);
+        if (dropped_ + needed > limit && refusedMethod_)
+        {
+            // The peer may not make this request: it is not kept, and costs the budget nothing.
+            StartDiscarding(*refusedMethod_);
+            AppendChunk(chunk);
+            return;
+        }
         if (dropped_ + needed > limit)
         {
             std::ostringstream message = Pal::MakeMessageStream();
@@ -418,17 +467,33 @@ namespace Vantorel::Core::Common::Rpc
         if (!holder_ || messageBytes <= SmallMessageLimit)
             return std::nullopt;
         const std::size_t cost = MessageMemoryBudget::CostOf(messageBytes);
+        const bool othersWait = holder_->OthersWait();
+        const std::size_t step = othersWait ? ChargeStepWhileOthersWait : ChargeStep;
+        if (othersWait)
+        {
+            // What was charged ahead before anyone waited goes to those who wait now.
+            holder_->LowerTo(
+                std::max(cost, MessageMemoryBudget::CostOf(std::min(limit, messageBytes + ChargeStepWhileOthersWait))));
+        }
         if (cost <= holder_->Held())
             return std::nullopt;
-        const auto now = std::chrono::steady_clock::now();
         // Ahead by a step when there is room at once; just what has arrived when others must give
         // some back first.
         const std::size_t ahead = std::max(
-            cost, std::min(budget_->Capacity(), MessageMemoryBudget::CostOf(std::min(limit, messageBytes + ChargeStep))));
+            cost, std::min(budget_->Capacity(), MessageMemoryBudget::CostOf(std::min(limit, messageBytes + step))));
+        return RaiseOrRefuse(ahead, cost);
+    }
+
+    std::optional<std::string> ControlChannelReader::RaiseOrRefuse(std::size_t ahead, std::size_t cost)
+    {
+        const auto now = std::chrono::steady_clock::now();
         if (holder_->RaiseTo(ahead, now, cancelled_) == MessageMemoryHolder::Outcome::Charged)
             return std::nullopt;
-        // One wait for the whole message, however many times it grows.
+        // One wait for the whole message, however many times it grows. The wait is the server's, not
+        // the peer's: its pace is judged without it.
+        const auto waitStart = Now();
         const auto outcome = holder_->RaiseTo(cost, now + (MemoryWaitLimit - waited_), cancelled_);
+        pausedForMemory_ += std::max(Now() - waitStart, std::chrono::steady_clock::duration::zero());
         waited_ += std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - now);
         waited_ = std::min<std::chrono::milliseconds>(waited_, MemoryWaitLimit);
         if (outcome == MessageMemoryHolder::Outcome::Charged)
@@ -470,6 +535,7 @@ namespace Vantorel::Core::Common::Rpc
         if (endTag == std::string::npos)
         {
             const std::size_t keep = std::min(buffer_.size(), EndTag.size() - 1);
+            discarded_ += buffer_.size() - keep;
             buffer_.erase(0, buffer_.size() - keep);
             return;
         }

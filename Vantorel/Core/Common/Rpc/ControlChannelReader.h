@@ -54,6 +54,7 @@ namespace Vantorel::Core::Common::Rpc
 
     class MessageMemoryBudget;
     class MessageMemoryHolder;
+    struct XmlShape;
 
     // A whole message that the reader read and dropped, with the reason why: the connection is still in
     // step, and the owner answers the reason instead of the request.
@@ -86,6 +87,8 @@ namespace Vantorel::Core::Common::Rpc
         // Names the method of the message being read (the first element below "request" or
         // "response") and answers the most bytes that such a message may hold.
         using MethodLimits = std::function<std::size_t(const std::string& methodName)>;
+        // Why the peer may not make a request of the method; nothing when it may.
+        using MethodRefusal = std::function<std::optional<std::string>(const std::string& methodName)>;
         using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
         explicit ControlChannelReader(ChunkReader chunkReader, std::size_t messageLimit = MessageLimit);
@@ -105,8 +108,9 @@ namespace Vantorel::Core::Common::Rpc
         // for MessageStallLimit throws "RPC data did not arrive in time"; when the chunk reader
         // reads in slices, a wait of as long for a message's first byte throws "SSL Read failure.",
         // as the socket's time-out would. A message that the memory
-        // budget could never hold, that found no room in it, or that trickled in while others waited
-        // for the memory it held is read to its end without being kept and throws
+        // budget could never hold, that found no room in it (as it arrived, or once whole by its
+        // nodes), that trickled in while others waited for the memory it held, or whose method the
+        // peer may not call (SetMethodRefusal) is read to its end without being kept and throws
         // MessageRefusedException with the reason. The charge of the message read before is given
         // back first.
         std::string ReadMessage();
@@ -115,13 +119,20 @@ namespace Vantorel::Core::Common::Rpc
         void ReleaseMessage();
 
         // From now on every message larger than SmallMessageLimit is charged to the budget (which
-        // outlives the reader) for the account while it is read and until it is released; none by
-        // default. The charge of a message held now is given back.
+        // outlives the reader) for the account while it is read and until it is released, and once
+        // whole, before it is handed out, with what its bytes and nodes will cost
+        // (MessageMemoryBudget::CostOf), however small, when that is more than a small message may
+        // cost; none by default. The charge of a message held now is given back.
         void SetMemoryBudget(MessageMemoryBudget* budget, const std::string& account = std::string());
         // From now on a message may hold at most what its method's limit says (and never more than
         // the reader's limit); one whose method the first SmallMessageLimit bytes do not name plainly
         // ("<data ...><request ...><method") is held to SmallMessageLimit. None by default.
         void SetMethodLimits(MethodLimits limits) { methodLimits_ = std::move(limits); }
+        // From now on a message whose method the peer may not call is held to SmallMessageLimit
+        // whatever its method's limit, so that it is never charged to the budget: one that grows
+        // beyond it is read to its end without being kept and throws MessageRefusedException with the
+        // reason. None by default.
+        void SetMethodRefusal(MethodRefusal refusal) { methodRefusal_ = std::move(refusal); }
         // The time that stalls and the pace of arrival are measured with; the steady clock by default.
         void SetClock(Clock clock) { clock_ = std::move(clock); }
         // Makes a wait for the memory budget give up at once (any thread); for a stopping owner.
@@ -153,6 +164,9 @@ namespace Vantorel::Core::Common::Rpc
         // The limit of the message being read with the chunk, by its method once that has arrived.
         std::size_t LimitWith(const std::string& chunk);
         std::chrono::steady_clock::time_point Now() const;
+        // The time of the message's own arrival: Now() without what it waited for the memory budget,
+        // which is the server's wait, not the peer's. Stalls and pace are measured on it.
+        std::chrono::steady_clock::time_point ReadingNow() const;
         // Notes when the message's last bytes arrived and how fast it arrives.
         void NoteArrival();
         // After a slice of time without a byte: ends a stalled wait, and gives up the memory of a
@@ -162,6 +176,12 @@ namespace Vantorel::Core::Common::Rpc
         void JudgePace(std::chrono::steady_clock::time_point now, std::size_t received);
         // Charges the budget for a message of messageBytes; the refusal's reason when it cannot.
         std::optional<std::string> Charge(std::size_t messageBytes, std::size_t limit);
+        // Charges the budget for the whole message of that shape before it is parsed, and gives back
+        // what was charged ahead beyond it; the refusal's reason (and nothing charged) when it cannot.
+        std::optional<std::string> ChargeWhole(std::size_t messageBytes, const XmlShape& shape);
+        // Raises the charge to ahead when there is room at once, else to cost, waiting for what is
+        // left of the message's MemoryWaitLimit; the refusal's reason when neither is charged.
+        std::optional<std::string> RaiseOrRefuse(std::size_t ahead, std::size_t cost);
         void Grow(std::size_t needed);
         // Whether the message arrives far slower than a slow link while others wait for its memory.
         bool TricklesWhileOthersWait() const;
@@ -196,9 +216,11 @@ namespace Vantorel::Core::Common::Rpc
         static constexpr std::chrono::seconds PaceMarkInterval{1};
         std::deque<PaceMark> paceMarks_;
         bool trickles_ = false;
-        // The message's method limit, once known.
+        // The message's method limit, once known, and why the peer may not call it.
         std::optional<std::size_t> methodLimit_;
-        // While the message is read to its end and dropped: the bytes dropped so far.
+        std::optional<std::string> refusedMethod_;
+        // While the message is read to its end and dropped: the bytes dropped so far (those still in
+        // buffer_ not among them).
         bool discarding_ = false;
         std::size_t discarded_ = 0;
         std::string refusal_;
@@ -206,7 +228,10 @@ namespace Vantorel::Core::Common::Rpc
         std::unique_ptr<MessageMemoryHolder> holder_;
         // How long the message has waited for room in the budget.
         std::chrono::milliseconds waited_{0};
+        // The same wait on the reader's clock (SetClock).
+        std::chrono::steady_clock::duration pausedForMemory_{};
         MethodLimits methodLimits_;
+        MethodRefusal methodRefusal_;
         Clock clock_;
         std::atomic<bool> cancelled_{false};
     };

@@ -153,6 +153,7 @@ namespace Vantorel::Core::Common::Rpc
                 continue;
             }
             ++shape.nodes;
+            ++shape.elements;
             if (StartsAt(text, at, "<?"))
                 at = PastNext(text, at + 2, "?>");
             else if (StartsAt(text, at, "<!--"))

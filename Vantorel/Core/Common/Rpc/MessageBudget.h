@@ -12,9 +12,9 @@ namespace Vantorel::Core::Common::Rpc
 {
     // The most elements, attributes and text runs a message may hold. The largest legitimate message
     // is a file list (an upload, a download's first answer, a listing): an element and five attributes
-    // an entry. Three million nodes are 500,000 entries, two and a half times the largest job a user
-    // can be expected to make; the parser takes 80 to 120 bytes a node, about 300 MB at most.
-    constexpr std::size_t MaximumXmlNodes = 3000000;
+    // an entry, 1,200,021 nodes for the largest job a user can be expected to make (200,000 files).
+    // A million and a half nodes are 250,000 such entries; the parser takes 80 to 140 bytes a node.
+    constexpr std::size_t MaximumXmlNodes = 1500000;
     // Messages nest six deep at most ("data", "response", the method, a list, an entry, its items).
     constexpr std::size_t MaximumXmlDepth = 32;
     // The most attributes one element may hold. The parser compares each attribute's name with those
@@ -48,6 +48,9 @@ namespace Vantorel::Core::Common::Rpc
     struct XmlShape
     {
         std::size_t nodes = 0;
+        // Of the nodes, those that begin with "<" (elements, comments and other markup); the rest are
+        // attributes and text runs.
+        std::size_t elements = 0;
         std::size_t depth = 0;
         std::size_t attributes = 0;
         XmlFault fault = XmlFault::None;

@@ -1,6 +1,7 @@
 #include "Vantorel/Core/Common/Rpc/MessageMemoryBudget.h"
 
 #include "Pal/ArgumentChecks.h"
+#include "Vantorel/Core/Common/Rpc/MessageBudget.h"
 
 #include <algorithm>
 #include <limits>
@@ -34,6 +35,18 @@ namespace Vantorel::Core::Common::Rpc
         if (messageBytes > std::numeric_limits<std::size_t>::max() / MessageMemoryPerByte)
             return std::numeric_limits<std::size_t>::max();
         return messageBytes * MessageMemoryPerByte;
+    }
+
+    std::size_t MessageMemoryBudget::CostOf(std::size_t messageBytes, const XmlShape& shape)
+    {
+        const std::size_t others = shape.nodes - std::min(shape.nodes, shape.elements);
+        const std::size_t limit = std::numeric_limits<std::size_t>::max();
+        // Every figure is bounded by the message's size or the node limit; saturate all the same.
+        if (shape.elements > limit / 4 / MessageMemoryPerElement || others > limit / 4 / MessageMemoryPerOtherNode)
+            return limit;
+        const std::size_t nodes = shape.elements * MessageMemoryPerElement + others * MessageMemoryPerOtherNode;
+        const std::size_t bytes = CostOf(messageBytes);
+        return bytes > limit - nodes ? limit : bytes + nodes;
     }
 
     MessageMemoryBudget::MessageMemoryBudget(std::size_t capacity) : capacity_(capacity)

@@ -11,19 +11,33 @@
 
 namespace Vantorel::Core::Common::Rpc
 {
-    // What a received message costs the server's memory, per byte of the message, from its first
-    // byte until its answer is written: the reader's buffer (with the copy made while it grows), the
-    // parsed document, the decoded values, the wide strings of its paths (four bytes a character) and
-    // the answer. Measured on the costliest legitimate shape, an upload list (7.8 bytes a byte, long
-    // paths or short; a removal list of the longest paths 5): bench/README.md, "Memory under the
-    // largest messages".
-    constexpr std::size_t MessageMemoryPerByte = 8;
+    struct XmlShape;
+}
+
+namespace Vantorel::Core::Common::Rpc
+{
+    // What a received message costs the server's memory from its first byte until its answer is
+    // written: the reader's buffer (with the copy made while it grows), the parsed document, the
+    // decoded values, the wide strings of its paths (four bytes a character), what the handler makes
+    // of each entry and the answer. It grows with the bytes and with the nodes (MeasureXml): an
+    // element and what a handler makes of it as a list entry cost most, an attribute or a text run
+    // less. While a message arrives it is charged by its bytes alone; once it is whole, and before
+    // the parser sees it, by its bytes and nodes. Measured on every shape, dense markup and every
+    // list-carrying request with short and long paths, the charge is at least what the server held
+    // (from 1.4 times for "<a/>x" repeated to about twice for a list of short paths):
+    // bench/README.md, "Memory under the largest messages". Six bytes a byte also cover the buffer
+    // of a message that arrives (up to three times its bytes while it grows).
+    constexpr std::size_t MessageMemoryPerByte = 6;
+    constexpr std::size_t MessageMemoryPerElement = 1152;
+    constexpr std::size_t MessageMemoryPerOtherNode = 64;
 
     // The memory that the received messages of one server may cost at once, whatever the number of
     // sessions and accounts: every reader charges it with what its message will cost
     // (MessageMemoryPerByte for every byte that has arrived) once the message grows past what any
-    // session may hold on its own (SmallMessageLimit), and gives the charge back once its request is
-    // answered. Small messages (logins above all) never wait here.
+    // session may hold on its own (SmallMessageLimit), then, once it is whole, with what its bytes and
+    // nodes cost (CostOf(bytes, shape)) when that is more than such a message costs, and gives the
+    // charge back once its request is answered. Small messages of plain shape (logins above all)
+    // never wait here.
     //
     // Fair between accounts: while a reader of another account waits, an account may grow its charge
     // only up to its share (the capacity divided among the accounts that hold or wait). A reader that
@@ -40,8 +54,11 @@ namespace Vantorel::Core::Common::Rpc
 
         // The smaller of 1 GiB and a quarter of the memory the server may use.
         static std::size_t DefaultCapacityFor(std::uint64_t usableMemoryBytes);
-        // What a message of that many bytes costs.
+        // What a message of that many bytes costs while it arrives.
         static std::size_t CostOf(std::size_t messageBytes);
+        // What a whole message of that many bytes and that shape (MeasureXml) costs until its answer
+        // is written: at least CostOf(messageBytes).
+        static std::size_t CostOf(std::size_t messageBytes, const XmlShape& shape);
 
         explicit MessageMemoryBudget(std::size_t capacity = MaximumDefaultCapacity);
 

@@ -43,11 +43,12 @@ namespace Vantorel::Core::Common::Rpc
         return MakeExceptionResponse(*reason);
     }
 
-    void RpcSession::MarkAuthenticated(const std::string& account)
+    void RpcSession::MarkAuthenticated(const std::string& account, ControlChannelReader::MethodRefusal refusal)
     {
         reader_.SetMemoryBudget(budget_, account);
         reader_.SetMessageLimit(authenticatedMessageLimit_);
         reader_.SetMethodLimits([](const std::string& methodName) { return RequestLimitFor(methodName); });
+        reader_.SetMethodRefusal(std::move(refusal));
     }
 
     bool RpcSession::ReadAndProcessRequest(const RequestProcessor& processor)

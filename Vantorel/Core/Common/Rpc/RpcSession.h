@@ -45,8 +45,11 @@ namespace Vantorel::Core::Common::Rpc
 
         // Raises the reader's limit from the login size to the authenticated one, for the requests
         // whose method may carry lists (RequestLimitFor); every other one keeps its small limit. Large
-        // requests are charged to the budget for the account (the user name).
-        void MarkAuthenticated(const std::string& account = std::string());
+        // requests are charged to the budget for the account (the user name). A request whose method
+        // the refusal names is held to the small limit, never charged, and answered with the reason
+        // when it is larger (ControlChannelReader::SetMethodRefusal).
+        void MarkAuthenticated(const std::string& account = std::string(),
+                               ControlChannelReader::MethodRefusal refusal = {});
 
         // One turn of the loop: reads a request, answers it (a failing processor is answered with
         // "Internal Server Error.", one the client would refuse on receipt with the reason why) and

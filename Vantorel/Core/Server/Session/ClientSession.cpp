@@ -9,6 +9,7 @@
 #include "Vantorel/Core/Common/Rpc/Envelope.h"
 #include "Vantorel/Core/Common/Rpc/ExceptionResponse.h"
 #include "Vantorel/Core/Common/Rpc/SessionMessages.h"
+#include "Vantorel/Core/Server/PrivilegeChecks.h"
 #include "Vantorel/Core/Server/Session/IInitialAuthenticationCallbacksForRpc.h"
 #include "Vantorel/Core/Server/Session/IUserReportLoggingForRpc.h"
 #include "Vantorel/Core/Server/Session/ServerTlsIdentity.h"
@@ -191,7 +192,12 @@ namespace Vantorel::Core::Server::Session
             slot_ = std::move(login->slot);
         }
         connectionTime_ = Pal::DateTime::Now();
-        rpc_->MarkAuthenticated(userName_);
+        // The rights of the login decide which large requests are read at all; each request is still
+        // checked against the account as it is when it is answered.
+        rpc_->MarkAuthenticated(userName_, [userName = userName_, isAdministrator = isAdministrator_,
+                                            isReadOnly = isReadOnly_](const std::string& methodName) {
+            return WhyListRequestIsRefused(methodName, userName, isAdministrator, isReadOnly);
+        });
         return true;
     }
 

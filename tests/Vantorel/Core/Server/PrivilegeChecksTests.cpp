@@ -9,6 +9,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace Vantorel::Core::Server::Testing
 {
     namespace
@@ -33,6 +36,36 @@ namespace Vantorel::Core::Server::Testing
             EXPECT_EQ(FailureText([]() { CheckAdministrator(MakeAccount("root", true)); }), "no failure");
             EXPECT_EQ(FailureText([]() { CheckAdministrator(MakeAccount("anna")); }),
                       "User does not have administrative privilege: anna");
+        }
+
+        TEST(PrivilegeChecksTests, ListRequestsAreRefusedBeforeTheyAreReadToTheAccountsThatMayNotMakeThem)
+        {
+            struct Case
+            {
+                std::string method;
+                bool isAdministrator;
+                bool isReadOnly;
+                std::string refusal; // empty: read
+            };
+            const std::vector<Case> cases{
+                {"upload", false, false, ""},
+                {"upload", false, true, "User does not have read access: anna"},
+                {"upload", true, true, "User does not have read access: anna"},
+                {"removeFilesOrDirectories", false, true, "User does not have read access: anna"},
+                {"downloadPart1", false, true, ""},
+                {"ResolveFileDifference", false, true, ""},
+                {"setUserAccountData", false, false, "User does not have administrative privilege: anna"},
+                {"setMountPointInformation", false, false, "User does not have administrative privilege: anna"},
+                {"setMountPointInformation", true, false, ""},
+                {"getCapacity", false, true, ""},
+            };
+            for (const Case& test : cases)
+            {
+                SCOPED_TRACE(test.method);
+                EXPECT_EQ(test.refusal,
+                          WhyListRequestIsRefused(test.method, "anna", test.isAdministrator, test.isReadOnly)
+                              .value_or(std::string()));
+            }
         }
 
         TEST(PrivilegeChecksTests, AUserIsBlockedWhenMissingExpiredOrDisabledUnderTheNewList)

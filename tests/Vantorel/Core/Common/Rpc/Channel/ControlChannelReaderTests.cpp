@@ -1,6 +1,7 @@
 #include "Vantorel/Core/Common/Rpc/ControlChannelReader.h"
 
 #include "Pal/Network/SslStreamException.h"
+#include "Vantorel/Core/Common/Rpc/MessageBudget.h"
 #include "Vantorel/Core/Common/Rpc/MessageMemoryBudget.h"
 #include "Vantorel/Core/Common/Rpc/PackagedResult.h"
 
@@ -302,6 +303,7 @@ namespace
     using Vantorel::Core::Common::Rpc::MessageMemoryHolder;
     using Vantorel::Core::Common::Rpc::MessageRefusedException;
     using Vantorel::Core::Common::Rpc::SmallMessageLimit;
+    using Vantorel::Core::Common::Rpc::MeasureXml;
 
     // A request of about the given size for the method, its bulk in one attribute, cut into reads of
     // a TLS record's size.
@@ -386,9 +388,10 @@ namespace
         ControlChannelReader reader{ScriptedChunks(script)};
         reader.SetMemoryBudget(&budget, "Alice");
 
-        EXPECT_EQ(300000u, reader.ReadMessage().size());
-        // What the message holds, at what reading it costs: not the capacity of a doubled buffer.
-        EXPECT_EQ(MessageMemoryBudget::CostOf(300000), budget.Charged());
+        const std::string message = reader.ReadMessage();
+        EXPECT_EQ(300000u, message.size());
+        // What the message will cost by its bytes and nodes: not the capacity of a doubled buffer.
+        EXPECT_EQ(MessageMemoryBudget::CostOf(300000, MeasureXml(message)), budget.Charged());
         EXPECT_EQ(budget.Charged(), budget.ChargedTo("alice"));
         EXPECT_EQ(budget.Charged(), reader.ChargedBytes());
         reader.ReleaseMessage();
@@ -428,7 +431,9 @@ namespace
             // The next message begins in the refused one's last read.
             script.back() += next.substr(0, 10);
             script.push_back(next.substr(10));
-            ControlChannelReader reader{ScriptedChunks(script)};
+            // The dropped bytes count once towards the limit: a refused message of exactly the limit
+            // is read to its end.
+            ControlChannelReader reader{ScriptedChunks(script), 300000 + 10};
             reader.SetMemoryBudget(&budget, "alice");
             if (test.heldByOthers > 0)
                 reader.Cancel();
@@ -590,6 +595,192 @@ namespace
             ASSERT_TRUE(Finishes(waiter));
             EXPECT_EQ(MessageMemoryHolder::Outcome::Charged, waiter.get());
         }
+    }
+
+    TEST(ControlChannelReaderTest, WholeMessageIsChargedByItsNodesBeforeItIsHandedOut)
+    {
+        // Dense markup costs the parser far more than its bytes: 60,000 nodes in 150 kB, and a small
+        // message of 50 kB with 20,000 of them.
+        const auto dense = [](std::size_t pieces) {
+            std::string body;
+            for (std::size_t index = 0; index < pieces; ++index)
+                body += "<a/>x";
+            return "<data version=\"1.0\">\n    <request>\n        <upload>" + body +
+                   "</upload>\n    </request>\n</data>\n";
+        };
+        const std::string large = dense(30000);
+        const std::string small = dense(10000);
+        const std::size_t largeCost = MessageMemoryBudget::CostOf(large.size(), MeasureXml(large));
+        const std::size_t smallCost = MessageMemoryBudget::CostOf(small.size(), MeasureXml(small));
+        ASSERT_GT(largeCost, 10 * MessageMemoryBudget::CostOf(large.size()));
+        ASSERT_LE(small.size(), SmallMessageLimit);
+        ASSERT_GT(smallCost, MessageMemoryBudget::CostOf(SmallMessageLimit));
+        const auto inRecords = [](const std::string& text) {
+            std::vector<std::string> records;
+            for (std::size_t at = 0; at < text.size(); at += 16384)
+                records.push_back(text.substr(at, 16384));
+            return records;
+        };
+
+        {
+            SCOPED_TRACE("fits");
+            MessageMemoryBudget budget(largeCost + smallCost);
+            std::vector<std::string> script = inRecords(large);
+            const std::vector<std::string> next = inRecords(small);
+            script.insert(script.end(), next.begin(), next.end());
+            ControlChannelReader reader{ScriptedChunks(script)};
+            reader.SetMemoryBudget(&budget, "alice");
+            EXPECT_EQ(large, reader.ReadMessage());
+            EXPECT_EQ(largeCost, budget.Charged());
+            reader.ReleaseMessage();
+            // Within the bytes every session may hold, but not within the memory they may cost.
+            EXPECT_EQ(small, reader.ReadMessage());
+            EXPECT_EQ(smallCost, budget.Charged());
+            EXPECT_LE(budget.PeakCharged(), budget.Capacity());
+        }
+        {
+            SCOPED_TRACE("its bytes fit, its nodes never");
+            MessageMemoryBudget budget(largeCost - 1);
+            std::vector<std::string> script = inRecords(large);
+            script.push_back(Request("getCapacity"));
+            ControlChannelReader reader{ScriptedChunks(script)};
+            reader.SetMemoryBudget(&budget, "alice");
+            EXPECT_NE(std::string::npos, RefusalOf(reader).find("The request is too large for this server"));
+            EXPECT_EQ(0u, budget.Charged());
+            EXPECT_LE(budget.PeakCharged(), budget.Capacity());
+            // The connection is still in step.
+            EXPECT_EQ(Request("getCapacity"), reader.ReadMessage());
+        }
+    }
+
+    TEST(ControlChannelReaderTest, RequestThePeerMayNotMakeIsNeverChargedBeyondTheSmallLimit)
+    {
+        MessageMemoryBudget budget(16 * MiB);
+        const auto refusal = [](const std::string& method) -> std::optional<std::string> {
+            if (method == "upload")
+                return std::string("User does not have read access: anna");
+            return std::nullopt;
+        };
+        std::vector<std::string> script = RequestInRecords("upload", 300000);
+        const std::vector<std::string> small = RequestInRecords("upload", 1000);
+        const std::vector<std::string> allowed = RequestInRecords("downloadPart1", 300000);
+        script.insert(script.end(), small.begin(), small.end());
+        script.insert(script.end(), allowed.begin(), allowed.end());
+        ControlChannelReader reader{ScriptedChunks(script)};
+        reader.SetMemoryBudget(&budget, "anna");
+        reader.SetMethodLimits([](const std::string&) { return MessageLimit; });
+        reader.SetMethodRefusal(refusal);
+
+        // Read to its end without being kept or charged, and answered with the reason.
+        EXPECT_EQ("User does not have read access: anna", RefusalOf(reader));
+        EXPECT_EQ(0u, budget.PeakCharged());
+        EXPECT_LE(reader.BufferCapacity(), SmallMessageLimit);
+        // A small one goes to its handler, which answers it; one of a method the peer may call is
+        // charged as usual.
+        EXPECT_EQ(1000u, reader.ReadMessage().size());
+        EXPECT_EQ(0u, budget.PeakCharged());
+        const std::string message = reader.ReadMessage();
+        EXPECT_EQ(300000u, message.size());
+        EXPECT_EQ(MessageMemoryBudget::CostOf(300000, MeasureXml(message)), budget.Charged());
+    }
+
+    TEST(ControlChannelReaderTest, WhileAnotherWaitsAReaderKeepsOnlyASmallStepAheadOfWhatHasArrived)
+    {
+        using namespace std::chrono;
+        MessageMemoryBudget budget(MessageMemoryBudget::CostOf(3000000));
+        const std::atomic<bool> notCancelled{false};
+        MessageMemoryHolder bob(budget, "bob");
+        const std::vector<std::string> records = RequestInRecords("upload", 700000);
+        std::size_t next = 0;
+        std::future<MessageMemoryHolder::Outcome> bobWaits;
+        bool bobChargedWhileAliceRead = false;
+        ControlChannelReader reader([&]() -> std::string {
+            if (next == 10)
+            {
+                // Alice holds a MiB of her list's bytes ahead; Bob asks for more than is left.
+                bobWaits = std::async(std::launch::async, [&] {
+                    return bob.RaiseTo(MessageMemoryBudget::CostOf(2000000), steady_clock::now() + WaitLimit,
+                                       notCancelled);
+                });
+                const auto limit = steady_clock::now() + WaitLimit;
+                while (budget.Waiting() == 0 && steady_clock::now() < limit)
+                    std::this_thread::yield();
+            }
+            if (next == 12)
+                bobChargedWhileAliceRead = bobWaits.wait_for(WaitLimit) == std::future_status::ready;
+            return next < records.size() ? records[next++] : std::string();
+        });
+        reader.SetMemoryBudget(&budget, "alice");
+
+        // Her next read gives back what she held ahead beyond a small step, and Bob is charged while
+        // her list still arrives; both fit.
+        EXPECT_EQ(Total(records), reader.ReadMessage().size());
+        EXPECT_TRUE(bobChargedWhileAliceRead);
+        ASSERT_TRUE(Finishes(bobWaits));
+        EXPECT_EQ(MessageMemoryHolder::Outcome::Charged, bobWaits.get());
+        EXPECT_LE(budget.PeakCharged(), budget.Capacity());
+    }
+
+    TEST(ControlChannelReaderTest, ReaderThatWaitedForMemoryIsJudgedOnlyOverItsOwnArrival)
+    {
+        using namespace std::chrono;
+        MessageMemoryBudget budget(MessageMemoryBudget::CostOf(1000000));
+        const std::atomic<bool> notCancelled{false};
+        MessageMemoryHolder bob(budget, "bob");
+        MessageMemoryHolder carol(budget, "carol");
+        ASSERT_EQ(MessageMemoryHolder::Outcome::Charged,
+                  bob.RaiseTo(MessageMemoryBudget::CostOf(950000), steady_clock::now(), notCancelled));
+
+        // Alice's list arrives fast, a record a millisecond, but finds no room past its first 64 KiB;
+        // the server keeps it waiting 30 s (on the reader's clock) before Bob gives his back.
+        std::atomic<steady_clock::rep> ticks{0};
+        const std::vector<std::string> records = RequestInRecords("upload", 300000);
+        std::size_t next = 0;
+        std::future<MessageMemoryHolder::Outcome> carolWaits;
+        ControlChannelReader reader([&]() -> std::string {
+            if (budget.ChargedTo("alice") > 0 && !carolWaits.valid())
+            {
+                // Once Alice holds memory, Carol waits for more than is left: Alice, within her share,
+                // is judged while someone waits for what she holds.
+                carolWaits = std::async(std::launch::async, [&] {
+                    return carol.RaiseTo(MessageMemoryBudget::CostOf(950000), steady_clock::now() + WaitLimit,
+                                         notCancelled);
+                });
+                const auto limit = steady_clock::now() + WaitLimit;
+                while (budget.Waiting() == 0 && steady_clock::now() < limit)
+                    std::this_thread::yield();
+            }
+            ticks += duration_cast<steady_clock::duration>(milliseconds(1)).count();
+            return next < records.size() ? records[next++] : std::string();
+        });
+        reader.SetClock([&ticks]() { return steady_clock::time_point(steady_clock::duration(ticks.load())); });
+        reader.SetMemoryBudget(&budget, "alice");
+
+        auto read = std::async(std::launch::async, [&] {
+            try
+            {
+                return std::to_string(reader.ReadMessage().size());
+            }
+            catch (const std::exception& failure)
+            {
+                return std::string(failure.what());
+            }
+        });
+        const auto limit = steady_clock::now() + WaitLimit;
+        while (budget.Waiting() == 0 && steady_clock::now() < limit)
+            std::this_thread::yield();
+        ASSERT_EQ(1u, budget.Waiting());
+        ticks += duration_cast<steady_clock::duration>(seconds(30)).count();
+        bob.Release();
+
+        // Over those 30 s less than 120 KB had arrived, far below the trickle pace; but that was the
+        // server's wait, and the list is read whole.
+        ASSERT_TRUE(Finishes(read));
+        EXPECT_EQ(std::to_string(Total(records)), read.get());
+        ASSERT_TRUE(carolWaits.valid());
+        reader.ReleaseMessage();
+        ASSERT_TRUE(Finishes(carolWaits));
+        EXPECT_EQ(MessageMemoryHolder::Outcome::Charged, carolWaits.get());
     }
 }
 
