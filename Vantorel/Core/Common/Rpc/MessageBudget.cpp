@@ -178,10 +178,10 @@ namespace Vantorel::Core::Common::Rpc
         return shape;
     }
 
-    void CheckXmlBudget(const std::string& text)
+    void CheckXmlBudget(const std::string& text, std::size_t maximumNodes)
     {
-        const XmlShape shape = MeasureXml(text);
-        if (shape.nodes > MaximumXmlNodes)
+        const XmlShape shape = MeasureXml(text, maximumNodes);
+        if (shape.nodes > maximumNodes)
             Pal::Throw("RPC data holds too many XML nodes");
         if (shape.depth > MaximumXmlDepth)
             Pal::Throw("RPC data nests XML elements too deeply");
@@ -193,7 +193,7 @@ namespace Vantorel::Core::Common::Rpc
             Pal::Throw("RPC data holds a broken XML character reference");
     }
 
-    std::optional<std::string> WhyPeerWouldRefuse(const std::string& text, const char* what)
+    std::optional<std::string> WhyPeerWouldRefuse(const std::string& text, const char* what, std::size_t maximumNodes)
     {
         std::ostringstream reason = Pal::MakeMessageStream();
         if (text.size() > MessageLimit)
@@ -202,10 +202,10 @@ namespace Vantorel::Core::Common::Rpc
                    << MessageLimit << " bytes that one message may hold. Transfer or list fewer items at a time.";
             return reason.str();
         }
-        const XmlShape shape = MeasureXml(text);
-        if (shape.nodes > MaximumXmlNodes)
+        const XmlShape shape = MeasureXml(text, maximumNodes);
+        if (shape.nodes > maximumNodes)
         {
-            reason << "The " << what << " holds too many entries to send: more than the " << MaximumXmlNodes
+            reason << "The " << what << " holds too many entries to send: more than the " << maximumNodes
                    << " XML elements and attributes that one message may hold. Transfer or list fewer items at a time.";
             return reason.str();
         }

@@ -15,6 +15,9 @@ namespace Vantorel::Core::Common::Rpc
     // an entry, 1,200,021 nodes for the largest job a user can be expected to make (200,000 files).
     // A million and a half nodes are 250,000 such entries; the parser takes 80 to 140 bytes a node.
     constexpr std::size_t MaximumXmlNodes = 1500000;
+    // Answers are read by the client that asked, one at a time and in its own memory, not from the
+    // server's shared budget: a listing of a large folder keeps room for 500,000 entries.
+    constexpr std::size_t MaximumAnswerXmlNodes = 3000000;
     // Messages nest six deep at most ("data", "response", the method, a list, an entry, its items).
     constexpr std::size_t MaximumXmlDepth = 32;
     // The most attributes one element may hold. The parser compares each attribute's name with those
@@ -65,12 +68,14 @@ namespace Vantorel::Core::Common::Rpc
     // Throws "RPC data holds too many XML nodes", "RPC data nests XML elements too deeply", "RPC data
     // holds an XML element of too many attributes", "RPC data holds an XML closing tag with more than
     // its name" or "RPC data holds a broken XML character reference" when the text is beyond the
-    // budget. Every received message passes this before it is parsed.
-    void CheckXmlBudget(const std::string& text);
+    // budget. Every received message passes this before it is parsed: a request with MaximumXmlNodes,
+    // an answer with MaximumAnswerXmlNodes.
+    void CheckXmlBudget(const std::string& text, std::size_t maximumNodes = MaximumXmlNodes);
 
     // Why the peer would refuse the message on receipt (beyond MessageLimit or the XML budget), in
     // words for the user; nothing when it would read it. "request" or "answer" names the message.
-    std::optional<std::string> WhyPeerWouldRefuse(const std::string& text, const char* what);
+    std::optional<std::string> WhyPeerWouldRefuse(const std::string& text, const char* what,
+                                                  std::size_t maximumNodes = MaximumXmlNodes);
 
     // Throws the reason of WhyPeerWouldRefuse for a request, before anything of it is sent.
     void CheckRequestFitsPeer(const std::string& requestText);

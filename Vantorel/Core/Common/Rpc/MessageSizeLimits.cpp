@@ -100,7 +100,7 @@ namespace Vantorel::Core::Common::Rpc
 
     std::optional<std::string> WhyClientWouldRefuseAnswer(const std::string& answer)
     {
-        if (std::optional<std::string> reason = WhyPeerWouldRefuse(answer, "answer"))
+        if (std::optional<std::string> reason = WhyPeerWouldRefuse(answer, "answer", MaximumAnswerXmlNodes))
             return reason;
         std::ostringstream reason = Pal::MakeMessageStream();
         // An answer of a method the client does not know, an exception above all, is read with the

@@ -43,7 +43,7 @@ namespace Vantorel::Core::Common::Rpc
 
     void PackagedResult::ParseResponse(const std::string& text)
     {
-        CheckXmlBudget(text);
+        CheckXmlBudget(text, MaximumAnswerXmlNodes);
         auto document = std::make_unique<tinyxml2::XMLDocument>();
         if (document->Parse(text.c_str(), text.size()) != tinyxml2::XML_SUCCESS)
         {

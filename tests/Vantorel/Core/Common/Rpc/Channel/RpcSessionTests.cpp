@@ -252,15 +252,16 @@ namespace
 
     TEST_F(RpcSessionTest, WhatThePeerWouldRefuseIsRefusedByItsSenderWithTheReason)
     {
-        std::string entries;
-        for (std::size_t node = 0; node <= MaximumXmlNodes; ++node)
-            entries += "<a/>";
-        const auto document = [&entries](const char* kind, const char* method) {
+        const auto document = [](const char* kind, const char* method, std::size_t maximumNodes) {
+            std::string entries;
+            for (std::size_t node = 0; node <= maximumNodes; ++node)
+                entries += "<a/>";
             return std::string("<data version=\"1.0\"><") + kind + "><" + method + ">" + entries + "</" + method + "></" +
                    kind + "></data>\n";
         };
-        server.handlers.Register("listFileOrDirectory",
-                                 [&](const RequestContext&) { return document("response", "listFileOrDirectory"); });
+        server.handlers.Register("listFileOrDirectory", [&](const RequestContext&) {
+            return document("response", "listFileOrDirectory", MaximumAnswerXmlNodes);
+        });
         server.handlers.Register("getCapacity", [](const RequestContext&) { return Response("getCapacity"); });
         NetworkTests::LogCapture log;
         Connection connection(server);
@@ -274,7 +275,7 @@ namespace
 
         // A request the server would refuse is not sent at all.
         const std::string requestReason =
-            RuntimeMessage([&] { connection.client->Execute(document("request", "upload")); });
+            RuntimeMessage([&] { connection.client->Execute(document("request", "upload", MaximumXmlNodes)); });
         EXPECT_EQ(0u, requestReason.find("The request holds too many entries to send")) << requestReason;
         EXPECT_EQ(Response("getCapacity"), connection.client->Execute(Request("getCapacity")).GetText());
         EXPECT_TRUE(log.TextsStartingWith("RPC server action exception: ").empty()) << "the server never saw it";
