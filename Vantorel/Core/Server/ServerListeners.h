@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Pal/Network/UdtAcceptor.h"
+#include "Pal/Network/UdtRequestSources.h"
 #include "Pal/Network/UdtSocket.h"
 #include "Vantorel/Core/Common/Channel/TributaryHandshake.h"
 #include "Vantorel/Core/Server/PendingConnections.h"
@@ -109,9 +110,13 @@ namespace Vantorel::Core::Server
     // A UDT socket with lingering off, 5 s send and receive time-outs, the maximum segment size
     // UdtListenMaximumSegmentSize and the system's congestion control, holding its connections until
     // admitted, bound to the interface's address and the port, and listening (or left to its acceptor).
+    // With request sources, it takes connection requests only from their addresses. A reopening binds
+    // beside the port it replaces, which has let it.
     Pal::Network::UdtSocket ListenUdpDataPort(const std::string& listenerName,
                                               const Pal::Network::NetworkAdapter& networkInterface, std::int32_t port,
-                                              UdtListenStart start = UdtListenStart::Now);
+                                              UdtListenStart start = UdtListenStart::Now,
+                                              const std::shared_ptr<Pal::Network::UdtRequestSources>& sources = nullptr,
+                                              Pal::Network::UdtPortBind bind = Pal::Network::UdtPortBind::Exclusive);
 
     // ListenUdpDataPort once the port is free, tried again every 250 ms for up to 10 s while running:
     // the UDT library keeps the port of a closed listener for a few seconds, so a server that opens
@@ -120,7 +125,8 @@ namespace Vantorel::Core::Server
     Pal::Network::UdtSocket ListenUdpDataPortWhenFree(const std::string& listenerName,
                                                       const Pal::Network::NetworkAdapter& networkInterface,
                                                       std::int32_t port, const std::atomic<bool>& running,
-                                                      UdtListenStart start = UdtListenStart::Now);
+                                                      UdtListenStart start = UdtListenStart::Now,
+                                                      const std::shared_ptr<Pal::Network::UdtRequestSources>& sources = nullptr);
 
     // What an accepted UDT data connection gets before its handshake is read: lingering off and 5 s
     // send and receive time-outs.
