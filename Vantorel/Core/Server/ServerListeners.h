@@ -143,7 +143,8 @@ namespace Vantorel::Core::Server
                           const Pal::Network::WakeupEvent& wakeup, const ReadyListenerHandler& onReady,
                           const char* failurePrefix);
 
-    // Opens the port again beside the socket it replaces (ListenUdpDataPort); throws when it cannot.
+    // Opens the port again beside the socket it replaces (ListenUdpDataPort with
+    // UdtPortBind::BesideThePortItReplaces); throws when it cannot.
     using UdtPortOpener = std::function<Pal::Network::UdtSocket()>;
     // While running: waits in short steps for a UDT connection and hands the accepted socket to the
     // handler (the acceptor logs the handler's failures and closes what it leaves behind), at most
@@ -151,9 +152,11 @@ namespace Vantorel::Core::Server
     // no connection for a while, freed heap memory goes back to the system; with an opener, a port
     // that has admitted connections and then held none for idleDelay is opened again
     // (EmptyUdtPortUpkeep): the old socket stops taking connections (and stays if one came
-    // meanwhile), the new one takes the port over at once, and the old one is closed. It is not opened
+    // meanwhile) and lets the port be shared, the new one takes the port over at once and lets no
+    // further socket share it, and the old one is closed. It is not opened
     // again while the library still holds the socket it last replaced. A failed reopening leaves the
-    // old socket in place, taking connections again, and is tried again after another idleDelay. The
+    // old socket in place, taking connections again and sharing the port no more, and is tried again
+    // after another idleDelay. The
     // listening socket is released with the acceptor at the end. A failure of the wait itself ends
     // the loop with it.
     void RunUdtAcceptLoop(Pal::Network::UdtSocket&& listening, const std::atomic<bool>& running,
