@@ -2,6 +2,7 @@
 
 #include "Pal/IO/Detail/PosixHandles.h"
 #include "Pal/Logging/Logging.h"
+#include "Pal/Network/UdtRequestSources.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -41,8 +42,22 @@ namespace Pal::Network
         }
     }
 
-    UdtAdmission::UdtAdmission(std::int32_t allowedBytes) : allowedBytes(allowedBytes)
+    UdtAdmission::UdtAdmission(std::int32_t allowedBytes, std::shared_ptr<UdtRequestSources> sources,
+                               bool replacesAPort)
+        : allowedBytes(allowedBytes), sources(std::move(sources)), replacesAPort(replacesAPort)
     {
+    }
+
+    bool UdtAdmission::SharePortWithItsReplacement(bool shared)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const int value = shared ? 1 : 0;
+        if (udp.IsOpen() && ::setsockopt(udp.Get(), SOL_SOCKET, SO_REUSEPORT, &value, sizeof(value)) == 0)
+            return true;
+        const int error = errno;
+        PAL_LOG(Logging::Error, "UDT port: cannot " << (shared ? "share" : "stop sharing") << " it (errno " << error
+                                                    << ")");
+        return false;
     }
 
     UdtAdmission::~UdtAdmission() = default;
@@ -68,6 +83,9 @@ namespace Pal::Network
             PAL_LOG(Logging::Error, "UDP packet filter for UDT: no room in the socket's option memory");
             return false;
         }
+        // Told of every change from now on; the first filter already lists what is allowed.
+        if (sources)
+            sources->AddPort(weak_from_this());
         if (!InstallLocked(limited, admitted))
             return false;
         // What arrived between the bind and the filter never went through it. Bounded, so that a
@@ -96,7 +114,7 @@ namespace Pal::Network
         connection.allowedPackets = (allowedBytes + payload - 1) / payload;
         {
             std::lock_guard<std::mutex> lock(mutex);
-            if (limited.size() + admitted.size() >= capacity)
+            if (limited.size() + admitted.size() + SourceCountLocked() >= capacity)
             {
                 PAL_LOG(Logging::Info, "UDT connection " << socketId << " refused: " << limited.size()
                                                          << " connections wait for admission and "
@@ -143,6 +161,19 @@ namespace Pal::Network
             return true;
         refusesConnections = before;
         return false;
+    }
+
+    bool UdtAdmission::RefreshRequestSources()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!udp.IsOpen())
+            return true;
+        return InstallLocked(limited, admitted);
+    }
+
+    std::size_t UdtAdmission::SourceCountLocked() const
+    {
+        return sources ? sources->Count() : 0;
     }
 
     bool UdtAdmission::WaitUntilQueueRead(std::chrono::milliseconds limit) const
@@ -237,6 +268,20 @@ namespace Pal::Network
             port.limited.push_back(entry.second);
         port.admitted.assign(nextAdmitted.begin(), nextAdmitted.end());
         port.closing = refusesConnections;
+        if (sources)
+        {
+            port.restrictsRequests = true;
+            port.requestSources = sources->Addresses();
+        }
+        // The room was measured for this many entries, whatever their kind.
+        if (port.limited.size() + port.admitted.size() + port.requestSources.size() > capacity)
+        {
+            PAL_LOG(Logging::Info, "UDP packet filter for UDT: no room for " << port.limited.size() << " waiting, "
+                                                                             << port.admitted.size() << " admitted and "
+                                                                             << port.requestSources.size()
+                                                                             << " request sources");
+            return false;
+        }
         if (!AttachUdtPacketFilter(udp.Get(), BuildUdtHoldingFilter(port)))
         {
             const int error = errno;

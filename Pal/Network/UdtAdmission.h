@@ -13,6 +13,8 @@
 
 namespace Pal::Network
 {
+    class UdtRequestSources;
+
     // Keeps a listening UDT port's new connections small until the system admits them. The library
     // gives every accepted connection the listening socket's receive buffer at once, and parks in it
     // every packet that arrives past a gap; a peer that completes the UDT handshake and skips its
@@ -31,13 +33,19 @@ namespace Pal::Network
     // (UdtRateControlFactory), on its receiving thread, before it answers the peer; the filter is
     // replaced there, so that the connection's first packets find it listed.
     //
+    // A port given request sources (UdtRequestSources) takes connection requests only from the
+    // addresses listed there, which count against its room like its connections; one without them
+    // takes requests from anyone.
+    //
     // mutex guards udp, capacity, limited, admitted, gone, hasAdmitted and refusesConnections; the
     // process-wide table of held sockets, which Admit reads, has its own lock, never held together
-    // with this one.
+    // with this one. The request sources' lock is taken under this one, never the other way round.
     class UdtAdmission : public std::enable_shared_from_this<UdtAdmission>
     {
     public:
-        explicit UdtAdmission(std::int32_t allowedBytes);
+        // A port that replaces another binds beside it (see UdtPortBind).
+        explicit UdtAdmission(std::int32_t allowedBytes, std::shared_ptr<UdtRequestSources> sources = nullptr,
+                              bool replacesAPort = false);
         ~UdtAdmission();
 
         UdtAdmission(const UdtAdmission&) = delete;
@@ -63,6 +71,14 @@ namespace Pal::Network
         // Takes connection requests again (a replacement of the port could not be opened after all);
         // false when the kernel refuses that filter.
         bool AcceptConnections();
+        bool ReplacesAPort() const { return replacesAPort; }
+        // Lets a replacement of this port bind beside it (a process of the same user only), or no
+        // longer (its replacement could not be opened); false when the socket refuses (errno logged).
+        bool SharePortWithItsReplacement(bool shared);
+
+        // Installs the filter with the request sources' current addresses; false when the kernel or
+        // the port's room refuses it (the filter stays as it was). True for a port not attached.
+        bool RefreshRequestSources();
         // Waits, up to the limit, until the library has read everything queued on the port's socket,
         // such as requests that came before RefuseConnections. False when the limit was reached.
         bool WaitUntilQueueRead(std::chrono::milliseconds limit) const;
@@ -76,7 +92,7 @@ namespace Pal::Network
         // Whether the connection is listed as limited: false for one that found no room.
         bool IsHeld(std::int32_t socketId) const;
         bool IsAdmitted(std::int32_t socketId) const;
-        // The connections listed, limited and admitted.
+        // The connections listed, limited and admitted (not the request sources).
         std::size_t ListedCount() const;
         std::size_t Capacity() const;
         // Whether any connection was admitted since the port opened: the library's pool of receive
@@ -91,7 +107,12 @@ namespace Pal::Network
         // listed ones. On failure nothing changes (errno logged).
         bool InstallLocked(std::map<std::int32_t, UdtLimitedConnection> nextLimited, std::set<std::int32_t> nextAdmitted);
 
+        // How many entries the request sources add to the filter.
+        std::size_t SourceCountLocked() const;
+
         const std::int32_t allowedBytes;
+        const std::shared_ptr<UdtRequestSources> sources;
+        const bool replacesAPort;
         mutable std::mutex mutex;
         IO::Detail::Descriptor udp{-1}; // a copy of the library's UDP socket
         std::size_t capacity = 0;

@@ -1,6 +1,7 @@
 #include "Pal/Network/UdtPacketFilter.h"
 
 #include <linux/filter.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -26,6 +27,9 @@ namespace Pal::Network
         constexpr std::uint32_t ControlTypeMask = 0x7FFFu;
         constexpr std::uint32_t HandshakeType = 0;
 
+        // The IPv4 source address, from the start of the network header.
+        constexpr std::uint32_t SourceAddress = static_cast<std::uint32_t>(SKF_NET_OFF + 12);
+
         constexpr std::uint32_t Keep = 0xFFFFFFFFu;
         constexpr std::uint32_t Drop = 0;
 
@@ -44,7 +48,17 @@ namespace Pal::Network
             return Statement(BPF_LD | BPF_W | BPF_ABS, offset);
         }
 
-        void AppendControlSection(std::vector<sock_filter>& program, bool takesHandshakes = true)
+        // What happens to a connection request that passed the checks of its fields.
+        enum class RequestVerdict
+        {
+            Keep,
+            Drop,
+            // Judged by its source address (AppendSourceSection); the section's jump is returned.
+            BySource
+        };
+
+        // Gives the position of the jump to the source section, for BySource.
+        std::size_t AppendControlSection(std::vector<sock_filter>& program, RequestVerdict verdict)
         {
             // Jumps count the instructions they skip; DropAt is the position of the final drop.
             constexpr std::uint8_t Next = 0;
@@ -67,7 +81,8 @@ namespace Pal::Network
                 LoadWord(HandshakeFlightFlagSize),
                 Jump(BPF_JMP | BPF_JGE | BPF_K, UdtHandshakeLimits::MinimumFlightFlagSize, Next, 0),
                 Jump(BPF_JMP | BPF_JGT | BPF_K, UdtHandshakeLimits::MaximumFlightFlagSize, 0, Next),
-                Statement(BPF_RET | BPF_K, takesHandshakes ? Keep : Drop),
+                verdict == RequestVerdict::BySource ? Statement(BPF_JMP | BPF_JA, 0)
+                                                    : Statement(BPF_RET | BPF_K, verdict == RequestVerdict::Keep ? Keep : Drop),
                 Statement(BPF_RET | BPF_K, Drop),
             };
             // Every check's failing branch (the 0 placeholders above, other than the Next ones) goes to
@@ -76,7 +91,7 @@ namespace Pal::Network
             for (std::size_t index = 4; index < dropAt; ++index)
             {
                 sock_filter& instruction = section[index];
-                if (BPF_CLASS(instruction.code) != BPF_JMP)
+                if (BPF_CLASS(instruction.code) != BPF_JMP || BPF_OP(instruction.code) == BPF_JA)
                     continue;
                 const auto toDrop = static_cast<std::uint8_t>(dropAt - index - 1);
                 if (BPF_OP(instruction.code) == BPF_JEQ || BPF_OP(instruction.code) == BPF_JGE)
@@ -84,7 +99,23 @@ namespace Pal::Network
                 else
                     instruction.jt = toDrop;
             }
+            const std::size_t toSources = program.size() + dropAt - 1;
             program.insert(program.end(), section.begin(), section.end());
+            return toSources;
+        }
+
+        // A request passes from a listed source address only. Each address has a test and a keep of
+        // its own, so that no jump reaches past the 255 instructions a conditional jump can skip.
+        void AppendSourceSection(std::vector<sock_filter>& program, const std::vector<std::uint32_t>& sources)
+        {
+            if (!sources.empty())
+                program.push_back(LoadWord(SourceAddress));
+            for (const std::uint32_t source : sources)
+            {
+                program.push_back(Jump(BPF_JMP | BPF_JEQ | BPF_K, source, 0, 1));
+                program.push_back(Statement(BPF_RET | BPF_K, Keep));
+            }
+            program.push_back(Statement(BPF_RET | BPF_K, Drop));
         }
 
         // Every data packet passes (a socket whose connections are not held).
@@ -133,17 +164,27 @@ namespace Pal::Network
             program.push_back(Statement(BPF_RET | BPF_K, Keep));
         }
 
+        // The sources are judged when given.
         template <typename AppendData>
-        std::vector<sock_filter> BuildProgram(AppendData appendData, bool takesHandshakes = true)
+        std::vector<sock_filter> BuildProgram(AppendData appendData, bool takesHandshakes = true,
+                                              const std::vector<std::uint32_t>* sources = nullptr)
         {
             std::vector<sock_filter> program;
             program.push_back(LoadWord(FirstWord));
             // A data packet goes to the data section, past the control section's instructions.
             program.push_back(Jump(BPF_JMP | BPF_JSET | BPF_K, ControlFlag, 0, 0));
             const std::size_t branch = program.size() - 1;
-            AppendControlSection(program, takesHandshakes);
+            const RequestVerdict verdict = !takesHandshakes ? RequestVerdict::Drop
+                                           : sources        ? RequestVerdict::BySource
+                                                            : RequestVerdict::Keep;
+            const std::size_t toSources = AppendControlSection(program, verdict);
             program[branch].jf = static_cast<std::uint8_t>(program.size() - branch - 1);
             appendData(program);
+            if (verdict == RequestVerdict::BySource)
+            {
+                program[toSources].k = static_cast<std::uint32_t>(program.size() - toSources - 1);
+                AppendSourceSection(program, *sources);
+            }
             return program;
         }
 
@@ -157,11 +198,15 @@ namespace Pal::Network
             return AttachUdtPacketFilter(descriptor, program) && AttachUdtPacketFilter(descriptor, program);
         }
 
-        // The largest port of each kind of entry, with made-up sockets.
+        // The largest port of each kind of entry, with made-up sockets. The limited one also lists a
+        // request source, whose section costs most beside limited connections.
         UdtHeldPort LimitedPort(std::size_t count)
         {
             UdtHeldPort port;
-            for (std::size_t index = 0; index < count; ++index)
+            port.restrictsRequests = true;
+            if (count > 0)
+                port.requestSources.push_back(INADDR_LOOPBACK);
+            for (std::size_t index = 1; index < count; ++index)
                 port.limited.push_back({static_cast<std::int32_t>(index + 1), static_cast<std::int32_t>(index), 8});
             return port;
         }
@@ -184,7 +229,7 @@ namespace Pal::Network
     {
         return UdtFilterDetail::BuildProgram(
             [&port](std::vector<sock_filter>& program) { UdtFilterDetail::AppendHoldingDataSection(program, port); },
-            !port.closing);
+            !port.closing, port.restrictsRequests ? &port.requestSources : nullptr);
     }
 
     std::size_t ProbeUdtHoldingCapacity(int descriptor)

@@ -41,6 +41,10 @@ namespace Pal::Network
         // The port is closing: connection requests are dropped too, since the library answers them
         // for a while after its listening socket was closed, on behalf of a socket nobody accepts from.
         bool closing = false;
+        // Connection requests pass only from these IPv4 source addresses (host order), read from the
+        // packet's network header; with none listed, no request passes.
+        bool restrictsRequests = false;
+        std::vector<std::uint32_t> requestSources;
     };
 
     // The classic BPF program of a UDP socket that carries UDT: drops connection requests and answers
@@ -50,7 +54,8 @@ namespace Pal::Network
     // The same for a port that holds its connections until they are admitted: a data packet passes
     // only to an admitted connection, or to a limited one within its allowedPackets from its first
     // sequence number; data to any other socket is dropped, so that a connection the filter does not
-    // know can deliver nothing. Its size grows by three instructions per connection.
+    // know can deliver nothing. Its size grows by three instructions per connection, and by two per
+    // request source.
     std::vector<sock_filter> BuildUdtHoldingFilter(const UdtHeldPort& port);
     constexpr std::size_t MaximumHeldConnections = 1024;
 

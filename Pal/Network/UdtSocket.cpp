@@ -10,6 +10,7 @@
 #include "Pal/Network/UdtError.h"
 #include "Pal/Network/UdtLibrary.h"
 #include "Pal/Network/UdtPacketFilter.h"
+#include "Pal/Network/UdtPeerLedger.h"
 #include "Pal/Network/UdtRateControl.h"
 #include "Pal/RuntimeException.h"
 
@@ -172,11 +173,15 @@ namespace Pal::Network
             IO::Detail::Descriptor udp(::socket(address->sa_family, SOCK_DGRAM | SOCK_CLOEXEC, 0));
             // A holding port is opened again on the same port while its old socket is still bound
             // (the library lets go of it seconds after its close): the two share the port, only
-            // with a process of the same user, and the new one takes every datagram.
+            // with a process of the same user, and the new one takes every datagram. The new one then
+            // stops sharing, so that nothing else joins; a first bind never shares.
+            const bool replaces = admission && admission->ReplacesAPort();
             const int shared = 1;
+            const int alone = 0;
             if (!udp.IsOpen() ||
-                (admission && ::setsockopt(udp.Get(), SOL_SOCKET, SO_REUSEPORT, &shared, sizeof(shared)) != 0) ||
-                ::bind(udp.Get(), address, length) != 0 || (admission && !SteerUdpPortToItsReplacement(udp.Get())))
+                (replaces && ::setsockopt(udp.Get(), SOL_SOCKET, SO_REUSEPORT, &shared, sizeof(shared)) != 0) ||
+                ::bind(udp.Get(), address, length) != 0 || (replaces && !SteerUdpPortToItsReplacement(udp.Get())) ||
+                (replaces && ::setsockopt(udp.Get(), SOL_SOCKET, SO_REUSEPORT, &alone, sizeof(alone)) != 0))
             {
                 const int error = errno;
                 PAL_LOG(Logging::Debug, "UDP socket for UDT: errno " << error);
@@ -333,6 +338,15 @@ namespace Pal::Network
         CheckOpen();
         const AddressList addresses = ResolveAddress(host, port);
         const addrinfo* address = addresses.get();
+        // The library remembers each peer of a connection once it closes, and crashes the process when
+        // it has met more than it can remember.
+        if (address->ai_family == AF_INET &&
+            !ProcessUdtPeerLedger().Enter(ntohl(reinterpret_cast<const sockaddr_in*>(address->ai_addr)->sin_addr.s_addr)))
+        {
+            PAL_LOG(Logging::Error, "UDP::connect to " << host << ": this process has met as many UDT peers as the "
+                                                          "library can remember");
+            Throw("UDP::connect failed");
+        }
         if (LoadedUdt().getsockstate(handle) != OPENED)
         {
             // Any local address and port of the peer's family, bound here so that the UDP socket's
@@ -428,16 +442,45 @@ namespace Pal::Network
         return UdtSocket(accepted);
     }
 
-    bool UdtSocket::HasSentEverything() const
+    std::int32_t UdtSocket::PacketsNotAcknowledged() const
     {
         if (handle == InvalidHandle || LoadedUdt().getsockstate(handle) != CONNECTED)
-            return true;
-        // In packets not yet acknowledged.
+            return 0;
         std::int32_t pending = 0;
         int length = sizeof(pending);
         if (LoadedUdt().getsockopt(handle, 0, UDT_SNDDATA, &pending, &length) == UdtFailure)
-            return true;
-        return pending == 0;
+            return 0;
+        return pending;
+    }
+
+    bool UdtSocket::HasSentEverything() const
+    {
+        return PacketsNotAcknowledged() == 0;
+    }
+
+    bool UdtSocket::AwaitSentAcknowledged(std::chrono::milliseconds idleLimit, const std::atomic<bool>& stop) const
+    {
+        constexpr auto PollInterval = std::chrono::milliseconds(20);
+        std::int32_t left = PacketsNotAcknowledged();
+        auto lastProgress = std::chrono::steady_clock::now();
+        while (left != 0)
+        {
+            if (stop)
+                return false;
+            if (std::chrono::steady_clock::now() - lastProgress >= idleLimit)
+            {
+                PAL_LOG(Logging::Info, "UDT connection " << handle << ": the peer acknowledged nothing for "
+                                                         << idleLimit.count() << " ms, " << left
+                                                         << " packets are still unacknowledged");
+                return false;
+            }
+            std::this_thread::sleep_for(PollInterval);
+            const std::int32_t now = PacketsNotAcknowledged();
+            if (now < left)
+                lastProgress = std::chrono::steady_clock::now();
+            left = now;
+        }
+        return true;
     }
 
     int UdtSocket::GetLocalPort() const
@@ -616,12 +659,14 @@ namespace Pal::Network
         return usesRateControl;
     }
 
-    bool UdtSocket::HoldConnectionsUntilAdmitted(std::int32_t allowedBytes)
+    bool UdtSocket::HoldConnectionsUntilAdmitted(std::int32_t allowedBytes, std::shared_ptr<UdtRequestSources> sources,
+                                                 UdtPortBind bind)
     {
         CheckOpen();
         if (LoadedUdt().getsockstate(handle) != INIT)
             return false;
-        admission = std::make_shared<UdtAdmission>(allowedBytes);
+        admission = std::make_shared<UdtAdmission>(allowedBytes, std::move(sources),
+                                                   bind == UdtPortBind::BesideThePortItReplaces);
         return UseRateControl();
     }
 

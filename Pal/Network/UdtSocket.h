@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -9,6 +11,7 @@ namespace Pal::Network
     class NetworkError;
     class UdtAcceptsInFlight;
     class UdtAdmission;
+    class UdtRequestSources;
 
     // The UDT options the system sets, by their number in the library's option list.
     enum UdtOption : std::int32_t
@@ -22,6 +25,15 @@ namespace Pal::Network
         UdtOptionUdpReceiveBuffer = 9,
         UdtOptionSendTimeout = 13,
         UdtOptionReceiveTimeout = 14
+    };
+
+    // How a port that holds its connections binds its UDP port: alone, so that no other socket can
+    // share it, or beside the port it replaces, whose owner has let it be shared for that
+    // (UdtAdmission::SharePortWithItsReplacement); once bound, the replacement lets no further socket in.
+    enum class UdtPortBind
+    {
+        Exclusive,
+        BesideThePortItReplaces
     };
 
     // Whether a closing socket waits for its unsent data, and for how many seconds at most.
@@ -60,7 +72,8 @@ namespace Pal::Network
         // passed since the start (at least one attempt; each one waits for the library's own
         // connection time-out). Throws "UDP::connect failed" in the end. A failed attempt leaves the
         // UDT socket unusable, so each further attempt runs on a fresh one with the same options
-        // (and the same local address when this one was bound): the handle may change.
+        // (and the same local address when this one was bound): the handle may change. An IPv4 peer
+        // must find its place in the process's UdtPeerLedger first, or the connect fails at once.
         void Connect(const std::string& host, int port, std::int64_t limitSeconds);
         // Port 0 lets the system pick one; GetLocalPort tells which.
         void Bind(const std::string& host, int port);
@@ -81,6 +94,10 @@ namespace Pal::Network
         // The peer has acknowledged everything sent, or the connection has ended (so nothing more
         // will be).
         bool HasSentEverything() const;
+        // Waits until HasSentEverything (true), or until the peer has acknowledged nothing more for
+        // the idle limit, or stop is set (false), so that a peer that keeps the connection alive and
+        // acknowledges nothing cannot hold the waiting thread. Polls every 20 ms.
+        bool AwaitSentAcknowledged(std::chrono::milliseconds idleLimit, const std::atomic<bool>& stop) const;
         int Receive(void* buffer, int capacity, NetworkError* error);
         int SendOrLog(const void* buffer, int length);
         int ReceiveOrLog(void* buffer, int capacity);
@@ -117,8 +134,11 @@ namespace Pal::Network
         // its connections; one the port has no room for gets nothing through (see UdtAdmission).
         // Such a port may be bound again while this one is (by a process of the same user), to replace
         // it: the second socket of the port takes every datagram, so the caller lets no more than two
-        // share it. False when the socket is bound already.
-        bool HoldConnectionsUntilAdmitted(std::int32_t allowedBytes);
+        // share it, and only while one replaces the other. With request sources, connection requests
+        // reach the library only from the addresses listed there. False when the socket is bound already.
+        bool HoldConnectionsUntilAdmitted(std::int32_t allowedBytes,
+                                          std::shared_ptr<UdtRequestSources> sources = nullptr,
+                                          UdtPortBind bind = UdtPortBind::Exclusive);
         // For an accepted connection: its data may fill the port's buffers from now on. False when it
         // was not held (a port without admission, or no room), is gone, or the kernel refused the
         // filter that admits it: it is still held then and should be closed.
@@ -133,6 +153,8 @@ namespace Pal::Network
         static std::int32_t Create();
 
         bool SetBufferOption(int bytes, int option);
+        // Packets sent and not yet acknowledged; 0 when the connection has ended.
+        std::int32_t PacketsNotAcknowledged() const;
         void RenewForNextConnectAttempt();
 
         std::int32_t handle = InvalidHandle;

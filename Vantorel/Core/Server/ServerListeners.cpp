@@ -129,7 +129,9 @@ namespace Vantorel::Core::Server
 
     Pal::Network::UdtSocket ListenUdpDataPort(const std::string& listenerName,
                                               const Pal::Network::NetworkAdapter& networkInterface, std::int32_t port,
-                                              UdtListenStart start)
+                                              UdtListenStart start,
+                                              const std::shared_ptr<Pal::Network::UdtRequestSources>& sources,
+                                              Pal::Network::UdtPortBind bind)
     {
         CheckPort(port);
         Pal::Network::UdtSocket socket;
@@ -149,7 +151,7 @@ namespace Vantorel::Core::Server
         socket.SetMaximumFlowWindow(UdtListenReceivePackets);
         socket.SetSendBufferSize(Common::Channel::UdtBufferBytesAt(UdtListenBufferSize, UdtListenMaximumSegmentSize));
         // A connection may fill that buffer only once its handshake has named a live transfer.
-        socket.HoldConnectionsUntilAdmitted(Common::Channel::TributaryHandshake::FullFormSize);
+        socket.HoldConnectionsUntilAdmitted(Common::Channel::TributaryHandshake::FullFormSize, sources, bind);
         socket.Bind(networkInterface.GetAddressText(), port);
         if (start == UdtListenStart::Now)
             socket.Listen(UdtListenBacklog);
@@ -160,7 +162,8 @@ namespace Vantorel::Core::Server
     Pal::Network::UdtSocket ListenUdpDataPortWhenFree(const std::string& listenerName,
                                                       const Pal::Network::NetworkAdapter& networkInterface,
                                                       std::int32_t port, const std::atomic<bool>& running,
-                                                      UdtListenStart start)
+                                                      UdtListenStart start,
+                                                      const std::shared_ptr<Pal::Network::UdtRequestSources>& sources)
     {
         CheckPort(port);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(UdtListenRetrySeconds);
@@ -172,7 +175,7 @@ namespace Vantorel::Core::Server
                 // ago keeps its for seconds): only a reopening shares the port, with the one it replaces.
                 if (!Pal::Network::IsUdpPortFree(networkInterface.GetAddressText(), port))
                     Pal::Throw("UDP port ", port, " on ", networkInterface.GetAddressText(), " is in use");
-                return ListenUdpDataPort(listenerName, networkInterface, port, start);
+                return ListenUdpDataPort(listenerName, networkInterface, port, start, sources);
             }
             catch (const std::exception&)
             {
@@ -238,7 +241,8 @@ namespace Vantorel::Core::Server
                 if (!admission->RefuseConnections())
                     continue;
                 admission->WaitUntilQueueRead(UdtQueuedRequestsWait);
-                if (admission->ListedCount() != 0)
+                // The port is shared only while it is replaced.
+                if (admission->ListedCount() != 0 || !admission->SharePortWithItsReplacement(true))
                 {
                     admission->AcceptConnections();
                     continue;
@@ -254,6 +258,7 @@ namespace Vantorel::Core::Server
                 catch (const std::exception& exception)
                 {
                     PAL_LOG(Pal::Logging::Error, DataAcceptFailurePrefix << exception.what());
+                    admission->SharePortWithItsReplacement(false);
                     admission->AcceptConnections();
                 }
             }

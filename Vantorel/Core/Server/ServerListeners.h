@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Pal/Network/UdtAcceptor.h"
+#include "Pal/Network/UdtRequestSources.h"
 #include "Pal/Network/UdtSocket.h"
 #include "Vantorel/Core/Common/Channel/TributaryHandshake.h"
 #include "Vantorel/Core/Server/PendingConnections.h"
@@ -109,9 +110,13 @@ namespace Vantorel::Core::Server
     // A UDT socket with lingering off, 5 s send and receive time-outs, the maximum segment size
     // UdtListenMaximumSegmentSize and the system's congestion control, holding its connections until
     // admitted, bound to the interface's address and the port, and listening (or left to its acceptor).
+    // With request sources, it takes connection requests only from their addresses. A reopening binds
+    // beside the port it replaces, which has let it.
     Pal::Network::UdtSocket ListenUdpDataPort(const std::string& listenerName,
                                               const Pal::Network::NetworkAdapter& networkInterface, std::int32_t port,
-                                              UdtListenStart start = UdtListenStart::Now);
+                                              UdtListenStart start = UdtListenStart::Now,
+                                              const std::shared_ptr<Pal::Network::UdtRequestSources>& sources = nullptr,
+                                              Pal::Network::UdtPortBind bind = Pal::Network::UdtPortBind::Exclusive);
 
     // ListenUdpDataPort once the port is free, tried again every 250 ms for up to 10 s while running:
     // the UDT library keeps the port of a closed listener for a few seconds, so a server that opens
@@ -120,7 +125,8 @@ namespace Vantorel::Core::Server
     Pal::Network::UdtSocket ListenUdpDataPortWhenFree(const std::string& listenerName,
                                                       const Pal::Network::NetworkAdapter& networkInterface,
                                                       std::int32_t port, const std::atomic<bool>& running,
-                                                      UdtListenStart start = UdtListenStart::Now);
+                                                      UdtListenStart start = UdtListenStart::Now,
+                                                      const std::shared_ptr<Pal::Network::UdtRequestSources>& sources = nullptr);
 
     // What an accepted UDT data connection gets before its handshake is read: lingering off and 5 s
     // send and receive time-outs.
@@ -137,7 +143,8 @@ namespace Vantorel::Core::Server
                           const Pal::Network::WakeupEvent& wakeup, const ReadyListenerHandler& onReady,
                           const char* failurePrefix);
 
-    // Opens the port again beside the socket it replaces (ListenUdpDataPort); throws when it cannot.
+    // Opens the port again beside the socket it replaces (ListenUdpDataPort with
+    // UdtPortBind::BesideThePortItReplaces); throws when it cannot.
     using UdtPortOpener = std::function<Pal::Network::UdtSocket()>;
     // While running: waits in short steps for a UDT connection and hands the accepted socket to the
     // handler (the acceptor logs the handler's failures and closes what it leaves behind), at most
@@ -145,9 +152,11 @@ namespace Vantorel::Core::Server
     // no connection for a while, freed heap memory goes back to the system; with an opener, a port
     // that has admitted connections and then held none for idleDelay is opened again
     // (EmptyUdtPortUpkeep): the old socket stops taking connections (and stays if one came
-    // meanwhile), the new one takes the port over at once, and the old one is closed. It is not opened
+    // meanwhile) and lets the port be shared, the new one takes the port over at once and lets no
+    // further socket share it, and the old one is closed. It is not opened
     // again while the library still holds the socket it last replaced. A failed reopening leaves the
-    // old socket in place, taking connections again, and is tried again after another idleDelay. The
+    // old socket in place, taking connections again and sharing the port no more, and is tried again
+    // after another idleDelay. The
     // listening socket is released with the acceptor at the end. A failure of the wait itself ends
     // the loop with it.
     void RunUdtAcceptLoop(Pal::Network::UdtSocket&& listening, const std::atomic<bool>& running,

@@ -166,7 +166,8 @@ namespace Vantorel::Core::Server
         {
             const std::int32_t port = AllocateUdtDataPort(networkInterface.GetAddressText());
             udtDataSockets.push_back(ListenOrFail(UdtDataListenerName, networkInterface, port, [&]() {
-                return ListenUdpDataPortWhenFree(UdtDataListenerName, networkInterface, port, running);
+                return ListenUdpDataPortWhenFree(UdtDataListenerName, networkInterface, port, running,
+                                                 UdtListenStart::Now, udtRequestSources);
             }));
             udtDataInterfaces.push_back(networkInterface);
         }
@@ -255,8 +256,9 @@ namespace Vantorel::Core::Server
     {
         const std::string localAddress = networkInterface.GetAddressText();
         const int port = listening.GetLocalPort();
-        const UdtPortOpener reopen = [networkInterface, port]() {
-            return ListenUdpDataPort(UdtDataListenerName, networkInterface, port, UdtListenStart::ByAcceptor);
+        const UdtPortOpener reopen = [networkInterface, port, sources = udtRequestSources]() {
+            return ListenUdpDataPort(UdtDataListenerName, networkInterface, port, UdtListenStart::ByAcceptor, sources,
+                                     Pal::Network::UdtPortBind::BesideThePortItReplaces);
         };
         RunUdtAcceptLoop(
             std::move(listening), running,
@@ -365,6 +367,7 @@ namespace Vantorel::Core::Server
             });
             session->SetSessionSlots(&sessionSlots);
             session->SetMessageMemory(&messageMemory);
+            session->SetUdtRequestSources(udtRequestSources);
             // A dropped session is destroyed as soon as its thread is done.
             session->SetEndedHandler([state]() {
                 if (const std::shared_ptr<Impl> impl = state.lock())

@@ -2,6 +2,8 @@
 
 #include "Pal/Network/NetworkAdapter.h"
 #include "Pal/Network/NetworkInitializer.h"
+#include "Pal/Network/UdtPeerLedger.h"
+#include "Pal/Network/UdtRequestSources.h"
 #include "Pal/Network/WakeupEvent.h"
 #include "Pal/TaskService/TaskService.h"
 #include "Vantorel/Core/Common/Channel/ChannelType.h"
@@ -142,6 +144,10 @@ namespace Vantorel::Core::Server
         std::atomic<std::int32_t> firstUdtDataPort{0};
         // The UDT data connections admitted at once, per account and in total (thread-safe itself).
         UdtConnectionBudget udtBudget;
+        // The addresses the UDT data ports take connection requests from: sessions' with a UDT
+        // transfer prepared and not yet connected (thread-safe itself).
+        std::shared_ptr<Pal::Network::UdtRequestSources> udtRequestSources =
+            std::make_shared<Pal::Network::UdtRequestSources>(Pal::Network::ProcessUdtPeerLedger());
         Session::ServerTlsIdentity tlsIdentity;
         SegmentProcessorMap simulatedSegmentProcessors;
         SegmentProcessorMap realSegmentProcessors;

@@ -9,6 +9,7 @@
 #include "Pal/RuntimeException.h"
 #include "Vantorel/Core/Common/Channel/ITributary.h"
 #include "Vantorel/Core/Common/Channel/ServerStreamTributaries.h"
+#include "Vantorel/Core/Common/Channel/StreamTributary.h"
 #include "Vantorel/Core/Common/Channel/TributaryHandshake.h"
 #include "Vantorel/Core/Common/Channel/WorkUnitList.h"
 #include "Vantorel/Core/Server/ServerListeners.h"
@@ -50,11 +51,11 @@ namespace Vantorel::Core::Server
 
         // On the channel's thread, once its sending run has ended: the last bytes sent may still be
         // on their way; the connection closes once the peer has acknowledged them all (or the
-        // library finds it gone).
+        // library finds it gone), or once the peer has acknowledged nothing for as long as a send may
+        // move nothing, so that a peer that never acknowledges holds neither its place nor the thread.
         void AwaitUdtSentAcknowledged()
         {
-            while (!retiring && !udt->HasSentEverything())
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            udt->AwaitSentAcknowledged(Common::Channel::StreamTributary::DefaultSendIdleLimit, retiring);
         }
 
         // The library frees the connection's buffers, and the budget gets its place back.
@@ -376,6 +377,8 @@ namespace Vantorel::Core::Server
             earlier = RetireConnectionLocked();
         }
         earlier.Close();
+        // Given back once the lock is released: the ports' filters change.
+        std::optional<Pal::Network::UdtRequestSources::Grant> requestPlace;
         if (admit && !admit())
         {
             // The port could not let its data through: the claim goes back, for the client's next try.
@@ -388,6 +391,9 @@ namespace Vantorel::Core::Server
         // A request may have replaced or ended the transfer meanwhile.
         CheckTransferIdLocked(handshake);
         StartChannelLocked(std::move(connection), std::move(completion));
+        // Connected: its address sends no more requests for it.
+        requestPlace = std::move(record_->udtRequestPlace);
+        record_->udtRequestPlace.reset();
     }
 
     void ServerTransfer::StartChannelLocked(std::shared_ptr<Connection> connection, CompletionCallback completion)

@@ -2,6 +2,7 @@
 
 #include "Pal/IO/ConfinedRoot.h"
 #include "Pal/IO/FileOwner.h"
+#include "Pal/Network/UdtRequestSources.h"
 #include "Vantorel/Core/Common/Channel/DataChannel.h"
 #include "Vantorel/Core/Common/Disk/DiskSegmentProcessor.h"
 #include "Vantorel/Core/Server/UdtConnectionBudget.h"
@@ -57,6 +58,9 @@ namespace Vantorel::Core::Server
         std::shared_ptr<Common::Channel::SegmentBufferRecycler> bufferRecycler;
         // The share's root: the files are opened, created and finished beneath it by descriptor.
         std::shared_ptr<const Pal::IO::ConfinedRoot> root;
+        // A UDT transfer's: the session's address may send connection requests to the UDT data port
+        // until a connection has taken the transfer up, or the record goes.
+        std::optional<Pal::Network::UdtRequestSources::Grant> udtRequestPlace;
     };
 
     // The server's side of a session's transfer: the record a handler prepared, the data connection

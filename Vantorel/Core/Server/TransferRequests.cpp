@@ -3,6 +3,7 @@
 #include "Pal/IO/Path.h"
 #include "Pal/Logging/Logging.h"
 #include "Pal/RuntimeException.h"
+#include "Vantorel/Core/Common/Channel/ChannelType.h"
 #include "Vantorel/Core/Common/Channel/SegmentBufferRecycler.h"
 #include "Vantorel/Core/Common/Channel/WorkUnitList.h"
 #include "Vantorel/Core/Common/Rpc/RpcHandlerMap.h"
@@ -78,6 +79,14 @@ namespace Vantorel::Core::Server
                                error.message(), ")");
                 }
             }
+        }
+
+        // A UDT transfer's session may ask the UDT data port for its connection; refused (with the
+        // reason, in the answer) before anything starts when the port cannot take its address.
+        void AllowUdtRequests(TransferRequests::Sessions& sessions, PendingTransferRecord& record)
+        {
+            if (record.channelType == static_cast<std::int32_t>(Common::Channel::ChannelType::Udt))
+                record.udtRequestPlace = sessions.GetSession(record.sessionId)->AllowUdtRequests();
         }
 
         void KeepSmaller(Types::Network::OptionalBandwidth& result, const Types::Network::OptionalBandwidth& value)
@@ -189,6 +198,7 @@ namespace Vantorel::Core::Server
 
         std::unique_ptr<PendingTransferRecord> record =
             MakeTransferRecord(*request, SessionOf(context), DataTransferDirection::Upload, limit, std::move(files));
+        AllowUdtRequests(sessions_, *record);
         const Types::Identifiers::TransferID transferId = record->transferId;
         record->diskProcessor = processors_.Get(mountPoint, request->isSimulated);
         record->bufferRecycler = processors_.BufferRecycler();
@@ -250,6 +260,7 @@ namespace Vantorel::Core::Server
 
         std::unique_ptr<PendingTransferRecord> record =
             MakeTransferRecord(*request, sessionId, DataTransferDirection::Download, limit, std::move(files));
+        AllowUdtRequests(sessions_, *record);
         const Types::Identifiers::TransferID transferId = record->transferId;
         const std::wstring mountPoint = Shares::GetEffectiveMountPoint(account, request->mountPoint);
         record->diskProcessor = processors_.Get(mountPoint, request->isSimulated);

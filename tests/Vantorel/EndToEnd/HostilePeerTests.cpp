@@ -145,9 +145,22 @@ namespace
          [](const HostOfOneShare& host, const std::atomic<bool>&) { return SilentTcp(host.tcpDataPort); }},
         {"SilentUdtDataPeer", ChannelType::Udt,
          [](const HostOfOneShare& host, const std::atomic<bool>&) {
+             // Its requests reach the library only while its address has a UDT transfer prepared (the
+             // real client's, from the same address, lets it in): it asks meanwhile, then stays silent.
              auto socket = std::make_shared<Pal::Network::UdtSocket>();
-             socket->Connect("127.0.0.1", host.udpDataPort, 10);
-             return std::function<void()>([socket]() { socket->Close(); });
+             auto asking = std::make_shared<std::future<void>>(std::async(std::launch::async, [socket, port = host.udpDataPort]() {
+                 try
+                 {
+                     socket->Connect("127.0.0.1", port, 10);
+                 }
+                 catch (const std::exception&)
+                 {
+                 }
+             }));
+             return std::function<void()>([socket, asking]() {
+                 asking->wait();
+                 socket->Close();
+             });
          }},
     };
 

@@ -329,4 +329,16 @@ namespace Vantorel::Core::Server::Session
                                               remoteEndpoint_, std::move(diskStatusList), mountPointsVersion,
                                               std::move(status), clientJobs_);
     }
+
+    std::optional<Pal::Network::UdtRequestSources::Grant> ClientSession::AllowUdtRequests()
+    {
+        if (!udtRequestSources_)
+            return std::nullopt;
+        std::string reason;
+        std::optional<Pal::Network::UdtRequestSources::Grant> place = udtRequestSources_->Allow(remoteAddress_, reason);
+        if (!place)
+            Pal::Throw("The server cannot take a UDT data connection from ", remoteAddress_, ": ", reason,
+                       ". Transfer over TCP instead.");
+        return place;
+    }
 }

@@ -101,6 +101,15 @@ namespace Vantorel::Core::Server::Session
         // Before Start: the server's budget that the session's large requests are charged to, for its
         // user; none by default (the session reads them uncharged).
         void SetMessageMemory(Common::Rpc::MessageMemoryBudget* budget) { messageMemory_ = budget; }
+        // The addresses the server's UDT data ports take connection requests from; before Start.
+        void SetUdtRequestSources(std::shared_ptr<Pal::Network::UdtRequestSources> sources)
+        {
+            udtRequestSources_ = std::move(sources);
+        }
+        // For a UDT transfer being prepared: the session's address may ask the UDT data port for a
+        // connection while the place lives. Throws, with the reason, when the port cannot take the
+        // address; none when the server's ports take requests from anyone.
+        std::optional<Pal::Network::UdtRequestSources::Grant> AllowUdtRequests();
         // Before StartReading: called on the session thread as its very last step, however the loop
         // ended, so that an owner who dropped the session learns that it may now destroy it. It must
         // not wait for anything the owner may hold.
@@ -215,6 +224,7 @@ namespace Vantorel::Core::Server::Session
         std::function<void(StartStep)> startProgress_;
         SessionSlots* sessionSlots_ = nullptr;
         Common::Rpc::MessageMemoryBudget* messageMemory_ = nullptr;
+        std::shared_ptr<Pal::Network::UdtRequestSources> udtRequestSources_;
         Types::IO::PackedFileList pendingDownload_;
         Snapshots clientJobs_;
         std::thread thread_;

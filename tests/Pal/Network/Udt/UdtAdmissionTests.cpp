@@ -3,6 +3,8 @@
 #include "Pal/Network/UdtAcceptor.h"
 #include "Pal/Network/UdtAdmission.h"
 #include "Pal/Network/UdtPacketFilter.h"
+#include "Pal/Network/UdtPeerLedger.h"
+#include "Pal/Network/UdtRequestSources.h"
 #include "Pal/Network/UdtSocket.h"
 
 #include <gtest/gtest.h>
@@ -242,15 +244,15 @@ namespace
         return connection;
     }
 
-    // A held port in a network namespace of the test's own with a stock kernel's option memory; the
-    // test is skipped where no namespace can be had.
+    // A held port in a network with a stock kernel's option memory: a namespace of the test's own, or
+    // the machine's own network where that is its setting; skipped, with the reason, where neither.
     class StockKernelPortTest : public UdtTest
     {
     protected:
         void SetUp() override
         {
-            if (!namespaceOfItsOwn.Entered())
-                GTEST_SKIP() << "needs a network namespace of its own (CAP_SYS_ADMIN)";
+            if (!namespaceOfItsOwn.Ready())
+                GTEST_SKIP() << namespaceOfItsOwn.SkipReason();
             UdtSocket listening = MakeHeldListeningSocket();
             port = listening.GetLocalPort();
             admission = listening.Admission();
@@ -316,6 +318,9 @@ TEST_F(StockKernelPortTest, EveryWaitingConnectionIsHeldWhileAnAdmittedOneDelive
 // kernel refuses leaves the connection held and says so; once the kernel takes filters again, it works.
 TEST_F(StockKernelPortTest, APortThatCannotHoldAConnectionClosesItAndARefusedAdmissionLeavesItHeld)
 {
+    if (!namespaceOfItsOwn.OwnsNamespace())
+        GTEST_SKIP() << "makes the kernel refuse filters through net.core.optmem_max, which only a network "
+                        "namespace of the test's own may change";
     const std::size_t capacity = admission->Capacity();
 
     std::vector<WaitingConnection> waiting;
@@ -347,9 +352,9 @@ TEST_F(StockKernelPortTest, APortThatCannotHoldAConnectionClosesItAndARefusedAdm
     EXPECT_EQ(capacity - 2, admission->ListedCount());
 }
 
-// Whatever the kernel's option memory, the count a port holds is one whose filter, of limited or of
-// admitted connections, a socket takes twice at once (while one replaces the other), and one more is
-// not, unless the count is the most the program may list. On a stock kernel's option memory where a
+// Whatever the kernel's option memory, the count a port holds is one whose filter, of limited
+// connections and a request source or of admitted connections, a socket takes twice at once (while
+// one replaces the other), and one more is not, unless the count is the most the program may list. On a stock kernel's option memory where a
 // namespace of our own can be had, else on this machine's.
 TEST(UdtPacketFilter, TheProbedCapacityIsTheMostWhoseFilterFitsTwice)
 {
@@ -361,9 +366,12 @@ TEST(UdtPacketFilter, TheProbedCapacityIsTheMostWhoseFilterFitsTwice)
             const auto socketId = static_cast<std::int32_t>(index + 100);
             if (admitted)
                 port.admitted.push_back(socketId);
+            else if (index == 0)
+                port.requestSources.push_back(INADDR_LOOPBACK);
             else
                 port.limited.push_back({socketId, 7, 4});
         }
+        port.restrictsRequests = !admitted;
         const std::vector<sock_filter> program = Pal::Network::BuildUdtHoldingFilter(port);
         const int descriptor = ::socket(AF_INET, SOCK_DGRAM, 0);
         const bool fits = descriptor >= 0 && Pal::Network::AttachUdtPacketFilter(descriptor, program) &&
@@ -382,5 +390,172 @@ TEST(UdtPacketFilter, TheProbedCapacityIsTheMostWhoseFilterFitsTwice)
     if (capacity < Pal::Network::MaximumHeldConnections)
     {
         EXPECT_FALSE(fitsTwice(capacity + 1, false) && fitsTwice(capacity + 1, true));
+    }
+}
+
+// The library remembers every peer address it met and crashes the process once it has met more than
+// it can remember: the ledger lets it meet that many and no more, for good, counting only the addresses
+// the library keeps (an address whose last byte is 128 or more it does not).
+TEST(UdtPeerLedger, TakesAsManyRememberedAddressesAsItsRoomAndThoseAgain)
+{
+    Pal::Network::UdtPeerLedger ledger(2);
+    struct Step
+    {
+        std::uint32_t address;
+        bool entered;
+    };
+    const std::vector<Step> steps = {
+        {0x7F000001u, true},  // 127.0.0.1
+        {0x7F000002u, true},  // 127.0.0.2
+        {0x7F000003u, false}, // no room
+        {0x7F000001u, true},  // met before
+        {0x7F0000C8u, true},  // 127.0.0.200, never kept
+        {0x0A000103u, false}, // 10.0.1.3, no room
+    };
+    for (const Step& step : steps)
+        EXPECT_EQ(step.entered, ledger.Enter(step.address)) << std::hex << step.address;
+    EXPECT_EQ(2u, ledger.Count());
+    EXPECT_EQ(1023u, Pal::Network::UdtPeerLedger::SafeCount);
+}
+
+namespace
+{
+    // A held port that takes connection requests only from its sources' addresses.
+    class RequestSourcesTest : public UdtTest
+    {
+    protected:
+        void SetUp() override
+        {
+            UdtSocket listening;
+            ASSERT_TRUE(listening.HoldConnectionsUntilAdmitted(AllowedBytes, sources));
+            listening.Bind("127.0.0.1", 0);
+            listening.Listen(10);
+            port = listening.GetLocalPort();
+            admission = listening.Admission();
+            acceptor.emplace(std::move(listening));
+        }
+
+        // Whether a request from the address (host order) is answered.
+        bool Answered(std::uint32_t source) const
+        {
+            RawUdtPeer peer(port, source);
+            peer.Send(RawUdtPeer::Handshake());
+            return peer.Receive(std::chrono::milliseconds(300)).has_value();
+        }
+
+        Pal::Network::UdtPeerLedger ledger{Pal::Network::UdtPeerLedger::SafeCount};
+        std::shared_ptr<Pal::Network::UdtRequestSources> sources =
+            std::make_shared<Pal::Network::UdtRequestSources>(ledger);
+        int port = 0;
+        std::shared_ptr<Pal::Network::UdtAdmission> admission;
+        std::optional<UdtAcceptor> acceptor;
+    };
+}
+
+// Closed by default: a connection request reaches the library only from an address with a grant, for
+// as long as it lives; a grant's address connects and delivers its data.
+TEST_F(RequestSourcesTest, OnlyAnAllowedAddressReachesTheLibraryAndOnlyWhileItsGrantLives)
+{
+    constexpr std::uint32_t Stranger = 0x7F000102u;
+    constexpr std::uint32_t User = 0x7F000103u;
+    EXPECT_FALSE(Answered(Stranger));
+    EXPECT_FALSE(Answered(User));
+    {
+        std::string reason;
+        std::optional<Pal::Network::UdtRequestSources::Grant> grant = sources->Allow("127.0.1.3", reason);
+        ASSERT_TRUE(grant.has_value()) << reason;
+        std::optional<Pal::Network::UdtRequestSources::Grant> second = sources->Allow("127.0.1.3", reason);
+        ASSERT_TRUE(second.has_value()) << reason;
+        EXPECT_EQ(1u, sources->Count());
+        EXPECT_TRUE(Answered(User));
+        EXPECT_FALSE(Answered(Stranger));
+        second.reset();
+        EXPECT_TRUE(Answered(User));
+    }
+    EXPECT_EQ(0u, sources->Count());
+    EXPECT_FALSE(Answered(User));
+
+    std::string reason;
+    std::optional<Pal::Network::UdtRequestSources::Grant> own = sources->Allow("127.0.0.1", reason);
+    ASSERT_TRUE(own.has_value()) << reason;
+    const std::vector<char> data = MakeBytes(64 << 10);
+    auto sender = SendLater(port, data);
+    UdtSocket accepted = AcceptOne(*acceptor);
+    ASSERT_TRUE(accepted.IsOpen());
+    ASSERT_TRUE(accepted.Admit());
+    accepted.SetReceiveTimeout(10);
+    std::vector<char> received(data.size());
+    accepted.ReadAll(received.data(), static_cast<int>(received.size()));
+    EXPECT_TRUE(received == data);
+    ASSERT_EQ(std::future_status::ready, sender.wait_for(std::chrono::seconds(30)));
+    sender.get();
+}
+
+// The allowed addresses count against the port's room like its connections, and an address that
+// finds none is refused with the reason; so is one the library may not meet, and text that is no
+// IPv4 address.
+TEST_F(RequestSourcesTest, AllowedAddressesFailClosedAtThePortsRoomAndTheLibrarysMemory)
+{
+    std::vector<Pal::Network::UdtRequestSources::Grant> grants;
+    std::string reason;
+    // Addresses the library never keeps, so that the ledger's room is not what runs out.
+    for (std::size_t index = 0; index <= admission->Capacity(); ++index)
+    {
+        const std::string address = "127.1." + std::to_string(index / 100) + "." + std::to_string(128 + index % 100);
+        std::optional<Pal::Network::UdtRequestSources::Grant> grant = sources->Allow(address, reason);
+        if (!grant)
+            break;
+        grants.push_back(std::move(*grant));
+    }
+    EXPECT_EQ(admission->Capacity(), grants.size());
+    EXPECT_NE(std::string::npos, reason.find("no room")) << reason;
+    grants.pop_back();
+    EXPECT_TRUE(sources->Allow("127.0.0.1", reason).has_value()) << reason;
+
+    for (const std::string& address : {std::string("::1"), std::string("localhost"), std::string()})
+    {
+        reason.clear();
+        EXPECT_FALSE(sources->Allow(address, reason).has_value()) << address;
+        EXPECT_NE(std::string::npos, reason.find("IPv4")) << reason;
+    }
+    grants.clear();
+
+    Pal::Network::UdtPeerLedger full(0);
+    auto limited = std::make_shared<Pal::Network::UdtRequestSources>(full);
+    reason.clear();
+    EXPECT_FALSE(limited->Allow("127.0.0.1", reason).has_value());
+    EXPECT_NE(std::string::npos, reason.find("restarted")) << reason;
+    EXPECT_TRUE(limited->Allow("127.0.0.200", reason).has_value()) << reason;
+}
+
+namespace
+{
+    // The inode of the calling thread's network namespace.
+    ino_t ThreadNetworkNamespace()
+    {
+        struct stat status = {};
+        EXPECT_EQ(0, ::stat("/proc/thread-self/ns/net", &status));
+        return status.st_ino;
+    }
+}
+
+// A test's network of its own never outlives it: the thread is back in the namespace it was in,
+// whether a namespace could be had, had the setting asked for, or neither; and a skip says why.
+TEST(OwnNetworkNamespace, TheThreadIsBackInItsNetworkAfterwardsAndASkipSaysWhy)
+{
+    const ino_t before = ThreadNetworkNamespace();
+    const std::optional<int> global = UdtTests::OwnNetworkNamespace::ReadOptionMemoryLimit();
+    for (const int limit : {StockOptionMemoryLimit, global.value_or(StockOptionMemoryLimit), 4096})
+    {
+        {
+            UdtTests::OwnNetworkNamespace network(limit);
+            EXPECT_EQ(network.Ready(), network.SkipReason().empty()) << limit;
+            if (network.Ready())
+                EXPECT_EQ(limit, UdtTests::OwnNetworkNamespace::ReadOptionMemoryLimit().value_or(-1)) << limit;
+            else
+                EXPECT_NE(std::string::npos, network.SkipReason().find("optmem_max")) << network.SkipReason();
+            EXPECT_EQ(network.OwnsNamespace(), ThreadNetworkNamespace() != before) << limit;
+        }
+        EXPECT_EQ(before, ThreadNetworkNamespace()) << limit;
     }
 }

@@ -14,6 +14,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -437,4 +438,39 @@ TEST_F(UdtTest, TimeOutsReportWouldBlockAndAClosedPeerFails)
     EXPECT_EQ("Cannot write UDP data.", FailureText([&] { socket.WriteAll(buffer, sizeof(buffer)); }));
     EXPECT_FALSE(log.TextsStartingWith("UDP::recv error: errorCode: ").empty());
     EXPECT_FALSE(log.TextsStartingWith("UDP::send error: errorCode: ").empty());
+}
+
+// Waiting for the peer's acknowledgements ends once they have all come; it also ends when a peer that
+// keeps the connection and acknowledges nothing lets the idle limit pass, or when told to stop, so
+// that such a peer holds no thread.
+TEST_F(UdtTest, AWaitForAcknowledgementsEndsWhenTheyCameOrThePeerAcknowledgesNothing)
+{
+    std::atomic<bool> stop{false};
+    {
+        UdtTests::ConnectedPair pair = UdtTests::MakeConnectedPair();
+        const std::vector<char> data(256 << 10, 'x');
+        auto reader = std::async(std::launch::async, [&pair, size = data.size()]() {
+            std::vector<char> received(size);
+            pair.client.ReadAll(received.data(), static_cast<int>(received.size()));
+        });
+        pair.server.WriteAll(data.data(), static_cast<int>(data.size()));
+        EXPECT_TRUE(pair.server.AwaitSentAcknowledged(std::chrono::seconds(30), stop));
+        ASSERT_EQ(std::future_status::ready, reader.wait_for(std::chrono::seconds(30)));
+        reader.get();
+    }
+
+    UdtSocket listening = UdtTests::MakeListeningSocket();
+    const int port = listening.GetLocalPort();
+    Pal::Network::UdtAcceptor acceptor(std::move(listening));
+    UdtTests::RawUdtPeer silent(port);
+    ASSERT_TRUE(silent.Connect(UdtTests::RawUdtPeer::Handshake(), std::chrono::seconds(5)).has_value());
+    UdtSocket accepted;
+    accepted.Close();
+    ASSERT_TRUE(acceptor.WaitAndAccept([&](UdtSocket&& socket) { accepted = std::move(socket); }, 10));
+    const std::vector<char> unacknowledged(4096, 'y');
+    ASSERT_GT(accepted.Send(unacknowledged.data(), static_cast<int>(unacknowledged.size()), nullptr), 0);
+    EXPECT_FALSE(accepted.HasSentEverything());
+    EXPECT_FALSE(accepted.AwaitSentAcknowledged(std::chrono::milliseconds(300), stop));
+    stop = true;
+    EXPECT_FALSE(accepted.AwaitSentAcknowledged(std::chrono::seconds(60), stop));
 }

@@ -206,41 +206,61 @@ namespace UdtTests
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace UdtTests
 {
-    // Moves the calling thread (and the threads it starts) into a network namespace of its own, with
-    // its loopback up and net.core.optmem_max at the given value, and back when it goes; the
-    // namespace goes with its last socket. Needs CAP_SYS_ADMIN: Entered() tells whether it worked.
+    // Gives the calling thread (and the threads it starts) a network with net.core.optmem_max at the
+    // given value: a namespace of its own, with its loopback up, where the kernel keeps that setting
+    // per namespace; else, where the setting is global and already at that value, the thread's own
+    // network in place. The thread is back in the namespace it was in when this goes, whatever
+    // happened (the namespace goes with its last socket). Ready() tells whether the test can run, and
+    // SkipReason() why not.
     class OwnNetworkNamespace
     {
     public:
         explicit OwnNetworkNamespace(int optionMemoryLimit) : original(::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC))
         {
-            if (original < 0 || ::unshare(CLONE_NEWNET) != 0)
+            const std::optional<int> global = ReadOptionMemoryLimit();
+            if (original >= 0 && ::unshare(CLONE_NEWNET) == 0)
+            {
+                unshared = true;
+                if (BringLoopbackUp() && SetOptionMemoryLimit(optionMemoryLimit))
+                {
+                    ownNamespace = true;
+                    return;
+                }
+                // The kernel keeps the setting for all namespaces: this one cannot have its own.
+                LeaveNamespace();
+                if (global == optionMemoryLimit)
+                    return;
+                skipReason = "net.core.optmem_max is not kept per network namespace on this kernel, and is " +
+                             Text(global) + " here, not " + std::to_string(optionMemoryLimit);
                 return;
-            entered = true;
-            // The loopback interface of a new namespace is down; 127.0.0.0/8 is its own once it is up.
-            const int control = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-            ifreq request = {};
-            std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
-            const bool up = control >= 0 && ::ioctl(control, SIOCGIFFLAGS, &request) == 0 &&
-                            (request.ifr_flags |= IFF_UP, ::ioctl(control, SIOCSIFFLAGS, &request) == 0);
-            if (control >= 0)
-                ::close(control);
-            entered = up && SetOptionMemoryLimit(optionMemoryLimit);
+            }
+            if (global == optionMemoryLimit)
+                return;
+            skipReason = "needs a network namespace of its own (CAP_SYS_ADMIN), since net.core.optmem_max is " +
+                         Text(global) + " here, not " + std::to_string(optionMemoryLimit);
         }
         ~OwnNetworkNamespace()
         {
-            if (entered)
-                ::setns(original, CLONE_NEWNET);
+            LeaveNamespace();
             if (original >= 0)
                 ::close(original);
         }
         OwnNetworkNamespace(const OwnNetworkNamespace&) = delete;
         OwnNetworkNamespace& operator=(const OwnNetworkNamespace&) = delete;
 
-        bool Entered() const { return entered; }
+        bool Ready() const { return skipReason.empty(); }
+        const std::string& SkipReason() const { return skipReason; }
+        // Whether the setting may be changed here: only in a namespace of the test's own.
+        bool OwnsNamespace() const { return ownNamespace; }
 
         // The namespace's net.core.optmem_max, read by the kernel at each filter it attaches.
         static bool SetOptionMemoryLimit(int bytes)
@@ -251,8 +271,46 @@ namespace UdtTests
             return static_cast<bool>(limit);
         }
 
+        static std::optional<int> ReadOptionMemoryLimit()
+        {
+            std::ifstream limit("/proc/sys/net/core/optmem_max");
+            int bytes = 0;
+            if (limit >> bytes)
+                return bytes;
+            return std::nullopt;
+        }
+
     private:
+        static std::string Text(const std::optional<int>& value)
+        {
+            return value ? std::to_string(*value) : std::string("unreadable");
+        }
+
+        // The loopback interface of a new namespace is down; 127.0.0.0/8 is its own once it is up.
+        static bool BringLoopbackUp()
+        {
+            const int control = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+            ifreq request = {};
+            std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+            const bool up = control >= 0 && ::ioctl(control, SIOCGIFFLAGS, &request) == 0 &&
+                            (request.ifr_flags |= IFF_UP, ::ioctl(control, SIOCSIFFLAGS, &request) == 0);
+            if (control >= 0)
+                ::close(control);
+            return up;
+        }
+
+        void LeaveNamespace()
+        {
+            if (!std::exchange(unshared, false))
+                return;
+            // A thread that cannot go back would run every later test in a network of its own.
+            if (::setns(original, CLONE_NEWNET) != 0)
+                std::abort();
+        }
+
         int original;
-        bool entered = false;
+        bool unshared = false;
+        bool ownNamespace = false;
+        std::string skipReason;
     };
 }

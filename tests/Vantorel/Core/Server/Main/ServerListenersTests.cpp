@@ -300,11 +300,30 @@ namespace
         }
     }
 
+    // Whether a UDP socket of this process that asks to share the port (SO_REUSEPORT, as a second
+    // server of the same user would) can bind it.
+    bool ASharingBindSucceeds(int port)
+    {
+        const int descriptor = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        const int shared = 1;
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        const bool bound = descriptor >= 0 &&
+                           ::setsockopt(descriptor, SOL_SOCKET, SO_REUSEPORT, &shared, sizeof(shared)) == 0 &&
+                           ::bind(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+        if (descriptor >= 0)
+            ::close(descriptor);
+        return bound;
+    }
+
     // The library's pool of receive slots never shrinks: a port that admitted connections and then
     // holds none for a while is opened again, on the same port. The library keeps the old socket for
     // seconds after its close; the new one binds the port at once (a single try here), so a client
     // that comes right after the reopening finds it listening, and no other program can bind the
-    // port meanwhile.
+    // port meanwhile. The port is shared only while it is replaced: before and after, not even a
+    // socket of the same user that asks to share it can bind it.
     TEST_F(ServerListeners, AUdtPortIdleAfterAnAdmissionIsOpenedAgainOnTheSamePortWithoutAGap)
     {
         const int port = FreeUdpPort();
@@ -321,7 +340,9 @@ namespace
                 [&]() {
                     try
                     {
-                        auto replacement = ListenUdpDataPort(UdtDataListenerName, Loopback(), port, UdtListenStart::ByAcceptor);
+                        auto replacement = ListenUdpDataPort(UdtDataListenerName, Loopback(), port,
+                                                             UdtListenStart::ByAcceptor, nullptr,
+                                                             Pal::Network::UdtPortBind::BesideThePortItReplaces);
                         ++reopened;
                         return replacement;
                     }
@@ -340,10 +361,12 @@ namespace
             const int acceptedBefore = accepted;
             Pal::Network::UdtSocket client;
             client.Connect("127.0.0.1", port, 15);
+            EXPECT_FALSE(ASharingBindSucceeds(port));
             EXPECT_TRUE(WaitUntil([&]() { return accepted > acceptedBefore; }));
             client.Close();
             EXPECT_TRUE(WaitUntil([&]() { return reopened >= round; }));
             EXPECT_FALSE(Pal::Network::IsUdpPortFree("127.0.0.1", port));
+            EXPECT_FALSE(ASharingBindSucceeds(port));
         }
         running_ = false;
         ASSERT_EQ(std::future_status::ready, loop.wait_for(WaitLimit));

@@ -279,13 +279,10 @@ namespace
             return log_.Contains(Pal::Logging::Info,
                                  "Server data channel accept failure: Session not found: " + unknownSession.ToString());
         }));
+        // The UDT data port is closed to an address whose sessions have no UDT transfer prepared: its
+        // connection request never reaches the library.
         Pal::Network::UdtSocket udt;
-        udt.Connect("127.0.0.1", udtDataPort_, 10);
-        TributaryHandshake(sessionId, transfer).WriteTo(udt, Common::Channel::HandshakeForm());
-        EXPECT_TRUE(WaitUntil([&]() {
-            return log_.Contains(Pal::Logging::Info, "Server data channel accept failure: Open data channel invalid "
-                                                     "transfer identifier: " + transfer.ToString());
-        }));
+        EXPECT_THROW(udt.Connect("127.0.0.1", udtDataPort_, 1), std::exception);
 
         // "closeController" is answered with the header only; then the session ends and is dropped.
         const Pal::Guid messageId = Pal::Guid::NewGuid();
