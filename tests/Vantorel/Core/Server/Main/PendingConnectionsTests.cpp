@@ -183,8 +183,13 @@ namespace
         EXPECT_EQ(3u, pending.GetCount());
 
         // Work that succeeded counts nothing against its address; finished work frees its places.
-        EXPECT_TRUE(pending.Start("10.0.0.6", nullptr, [](PendingConnections::Connection& connection) {
-            connection.Succeed();
+        // The connections given up above hold their tasks until these end, a moment after their work
+        // noted the shutdown, and while they hold twice the working places a newcomer is refused: it
+        // tries again until they ended.
+        EXPECT_TRUE(WaitUntil([&]() {
+            return pending.Start("10.0.0.6", nullptr, [](PendingConnections::Connection& connection) {
+                connection.Succeed();
+            });
         }));
         tracker.Release();
         ASSERT_TRUE(WaitUntil([&]() { return pending.GetCount() == 0; }));

@@ -513,16 +513,18 @@ namespace
     TEST_F(ServerListeners, TheWakeupEventEndsAnIdleTcpLoopWithoutWaitingForItsPoll)
     {
         const auto listening = ListenTcpPort(ControlListenerName, Loopback(), FreeTcpPort());
+        // Every poll of the loop starts after this, so a loop that waited for one ends no earlier than a
+        // whole poll later, however busy the machine.
+        const auto start = Clock::now();
         auto loop = std::async(std::launch::async, [&]() {
             RunTcpAcceptLoop(*listening, running_, wakeup_, [](Pal::Network::Socket&) {}, ControlAcceptFailurePrefix);
         });
+        // Mostly the loop is in its poll by now; if not, it ends at its next look at running_.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const auto start = Clock::now();
         running_ = false;
         wakeup_.Set();
         ASSERT_EQ(std::future_status::ready, loop.wait_for(WaitLimit));
-        // The poll alone would take 5 s.
-        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(AcceptPollTimeoutMilliseconds / 2));
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(AcceptPollTimeoutMilliseconds));
     }
 
     TEST_F(ServerListeners, AHandshakeIsReadWhateverPiecesItArrivesIn)
