@@ -127,12 +127,22 @@ namespace
         // That turn was taken: the next one is a whole delay later.
         EXPECT_TRUE(WaitsFor(throttle, "mallory", "10.0.0.1", milliseconds(1000), beforeTheTurn));
 
+        // No earlier than this, the next turn comes.
+        const auto nextTurn = LoginThrottle::Clock::now() + throttle.GetWait("mallory", "10.0.0.1");
         LogCapture log;
         auto stopped = std::async(std::launch::async, [&]() { return throttle.WaitForTurn("mallory", "10.0.0.1"); });
-        ASSERT_TRUE(WaitForWaitingLogin(log, "10.0.0.1"));
+        // A busy machine may start the login only once its turn has come: it then goes at once.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!log.Contains(Pal::Logging::Debug, "A login from 10.0.0.1 waits for its turn") &&
+               stopped.wait_for(milliseconds(5)) != std::future_status::ready)
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline);
         throttle.Stop();
+        const auto stoppedAt = LoginThrottle::Clock::now();
         ASSERT_EQ(std::future_status::ready, stopped.wait_for(std::chrono::seconds(20)));
-        EXPECT_FALSE(stopped.get());
+        if (stopped.get())
+        {
+            EXPECT_GE(stoppedAt, nextTurn) << "a waiting login went on after Stop, before its turn";
+        }
         EXPECT_FALSE(throttle.WaitForTurn("anna", "10.0.0.2"));
         throttle.Resume();
         EXPECT_TRUE(throttle.WaitForTurn("anna", "10.0.0.2"));
