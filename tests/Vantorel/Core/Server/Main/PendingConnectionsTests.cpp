@@ -48,6 +48,16 @@ namespace
             client->Send(&byte, 1, &error);
         }
 
+        // Waits until the client's bytes reached the server's end, so that a Start finds them there
+        // (on loopback they may still be on their way when Send returns).
+        bool ServerHasBytes()
+        {
+            return WaitUntil([&]() {
+                pollfd entry = {server->GetDescriptor(), POLLIN, 0};
+                return ::poll(&entry, 1, 0) > 0;
+            });
+        }
+
         // Whether the server's end closed the connection: the client's next read finds its end.
         bool ClientSeesEnd()
         {
@@ -81,7 +91,9 @@ namespace
     };
 
     // Work that moves its connection on to a stage and holds it until released or shut down, and
-    // notes which were shut down.
+    // notes which were shut down. It heeds only the set's shutdown (IsCancelled), not its own
+    // deadline (IsOver): work that ended by itself at the deadline would free its place before the
+    // watch thread let it go, and whichever thread came first would decide what a test sees.
     class Tracker
     {
     public:
@@ -93,7 +105,7 @@ namespace
                 ++running_;
                 started_.push_back(name);
                 changed_.notify_all();
-                while (!released_ && !(heedsShutdown && connection.IsOver()))
+                while (!released_ && !(heedsShutdown && connection.IsCancelled()))
                     changed_.wait_for(lock, std::chrono::milliseconds(10));
                 if (!released_)
                     shutDown_.push_back(name);
@@ -178,8 +190,13 @@ namespace
         EXPECT_EQ(3u, pending.GetCount());
 
         // Work that succeeded counts nothing against its address; finished work frees its places.
-        EXPECT_TRUE(pending.Start("10.0.0.6", nullptr, [](PendingConnections::Connection& connection) {
-            connection.Succeed();
+        // The connections given up above hold their tasks until these end, a moment after their work
+        // noted the shutdown, and while they hold twice the working places a newcomer is refused: it
+        // tries again until they ended.
+        EXPECT_TRUE(WaitUntil([&]() {
+            return pending.Start("10.0.0.6", nullptr, [](PendingConnections::Connection& connection) {
+                connection.Succeed();
+            });
         }));
         tracker.Release();
         ASSERT_TRUE(WaitUntil([&]() { return pending.GetCount() == 0; }));
@@ -268,6 +285,7 @@ namespace
         PendingConnections pending(8, 8, 8, std::chrono::milliseconds(300), standing_);
         SocketPair working;
         working.SendByte();
+        ASSERT_TRUE(working.ServerHasBytes()) << "otherwise it might wait silent past its deadline";
         SocketPair silent;
         std::promise<int> received;
         Pal::Network::Socket* server = working.server.get();
@@ -293,52 +311,96 @@ namespace
         EXPECT_EQ(1u, PenaltyOf("127.0.0.2"));
     }
 
+    // Records the calls of a set's let-go handler: the thread of each, and whether the set was locked
+    // meanwhile. Another thread asks the set, which answers only when the handler holds no lock of it;
+    // the wait is bounded so that a handler told under the lock fails the test instead of hanging it.
+    class LetGoRecorder
+    {
+    public:
+        void Listen(PendingConnections& pending)
+        {
+            pending.SetLetGoHandler([this, &pending]() {
+                auto asked = std::make_shared<std::promise<void>>();
+                std::future<void> answer = asked->get_future();
+                std::thread asker([&pending, asked]() {
+                    pending.GetCount();
+                    asked->set_value();
+                });
+                const bool answered = answer.wait_for(WaitLimit) == std::future_status::ready;
+                std::lock_guard<std::mutex> lock(mutex_);
+                askers_.push_back(std::move(asker));
+                threads_.push_back(std::this_thread::get_id());
+                callsWithTheSetLocked_ += answered ? 0 : 1;
+                told_.notify_all();
+            });
+        }
+
+        bool WaitForCalls(std::size_t count)
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            return told_.wait_for(lock, WaitLimit, [&]() { return threads_.size() >= count; });
+        }
+
+        // Before the set ends: joins the askers (one waits for the set's lock as long as a handler
+        // holds it) and gives the threads the handler was told on.
+        std::vector<std::thread::id> Finish()
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (std::thread& asker : askers_)
+                asker.join();
+            askers_.clear();
+            return threads_;
+        }
+
+        int CallsWithTheSetLocked()
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            return callsWithTheSetLocked_;
+        }
+
+    private:
+        std::mutex mutex_;
+        std::condition_variable told_;
+        std::vector<std::thread> askers_;
+        std::vector<std::thread::id> threads_;
+        int callsWithTheSetLocked_ = 0;
+    };
+
     TEST_F(PendingConnectionsTest, TheLetGoHandlerIsToldWithTheSetUnlockedForANewcomerAndAtADeadline)
     {
-        Tracker tracker;
-        // One working place; a connection works for at most 300 ms.
-        PendingConnections pending(1, 1, 1, std::chrono::milliseconds(300), standing_);
-        std::mutex mutex;
-        std::condition_variable told;
-        int calls = 0;
-        int callsWithTheSetLocked = 0;
-        // Joined at the end: one of them waits for the set's lock as long as a handler holds it.
-        std::vector<std::thread> askers;
-        pending.SetLetGoHandler([&]() {
-            // Another thread asks the set: it answers at once only when the handler holds no lock of it.
-            auto asked = std::make_shared<std::promise<void>>();
-            std::future<void> answer = asked->get_future();
-            std::thread asker([&pending, asked]() {
-                pending.GetCount();
-                asked->set_value();
-            });
-            const bool answered = answer.wait_for(WaitLimit / 4) == std::future_status::ready;
-            std::lock_guard<std::mutex> lock(mutex);
-            askers.push_back(std::move(asker));
-            ++calls;
-            callsWithTheSetLocked += answered ? 0 : 1;
-            told.notify_all();
-        });
-        const auto waitForCalls = [&](int expected) {
-            std::unique_lock<std::mutex> lock(mutex);
-            return told.wait_for(lock, WaitLimit, [&]() { return calls >= expected; });
-        };
-
-        // A newcomer takes the place of a connection as clean as it: told on the thread of the Start...
-        ASSERT_TRUE(pending.Start("10.0.0.1", nullptr, tracker.Holder("first")));
-        ASSERT_TRUE(tracker.WaitForRunning(1));
-        ASSERT_TRUE(pending.Start("10.0.0.2", nullptr, tracker.Holder("second")));
-        EXPECT_TRUE(waitForCalls(1));
-        EXPECT_TRUE(tracker.WaitForShutDown({"first"}));
-        // ... and by the watch thread when the newcomer reaches its deadline.
-        EXPECT_TRUE(waitForCalls(2));
-        EXPECT_TRUE(tracker.WaitForShutDown({"first", "second"}));
-        pending.Close();
-        std::lock_guard<std::mutex> lock(mutex);
-        for (std::thread& asker : askers)
-            asker.join();
-        EXPECT_EQ(2, calls);
-        EXPECT_EQ(0, callsWithTheSetLocked);
+        // Two sets, so that each let-go has one cause whatever the machine's load: in the first no
+        // deadline comes within the test, in the second no newcomer.
+        {
+            // A newcomer takes the place of a connection as clean as it: told on the thread of the Start,
+            // before it returns.
+            Tracker tracker;
+            LetGoRecorder recorder;
+            PendingConnections pending(1, 1, 1, std::chrono::hours(1), standing_);
+            recorder.Listen(pending);
+            ASSERT_TRUE(pending.Start("10.0.0.1", nullptr, tracker.Holder("first")));
+            ASSERT_TRUE(tracker.WaitForRunning(1));
+            ASSERT_TRUE(pending.Start("10.0.0.2", nullptr, tracker.Holder("second")));
+            EXPECT_EQ(std::vector<std::thread::id>{std::this_thread::get_id()}, recorder.Finish());
+            EXPECT_TRUE(tracker.WaitForShutDown({"first"}));
+            pending.Close();
+            EXPECT_EQ(0, recorder.CallsWithTheSetLocked());
+        }
+        {
+            // ... and by the watch thread when a connection reaches its deadline. Its work heeds only
+            // the shutdown, so the watch thread is what ends it.
+            Tracker tracker;
+            LetGoRecorder recorder;
+            PendingConnections pending(1, 1, 1, std::chrono::milliseconds(300), standing_);
+            recorder.Listen(pending);
+            ASSERT_TRUE(pending.Start("10.0.0.1", nullptr, tracker.Holder("timed")));
+            EXPECT_TRUE(recorder.WaitForCalls(1));
+            EXPECT_TRUE(tracker.WaitForShutDown({"timed"}));
+            pending.Close();
+            const std::vector<std::thread::id> threads = recorder.Finish();
+            ASSERT_FALSE(threads.empty());
+            EXPECT_NE(std::this_thread::get_id(), threads.front());
+            EXPECT_EQ(0, recorder.CallsWithTheSetLocked());
+        }
     }
 
     TEST_F(PendingConnectionsTest, CloseEndsEveryConnectionCancelsTheRestAndWaits)
@@ -346,6 +408,7 @@ namespace
         PendingConnections pending(8, 8, 8, std::chrono::hours(1), standing_);
         SocketPair pair;
         pair.SendByte();
+        ASSERT_TRUE(pair.ServerHasBytes()) << "otherwise it might still wait silent when the set closes";
         Pal::Network::Socket* server = pair.server.get();
         std::atomic<int> ended{0};
         ASSERT_TRUE(pending.Start("127.0.0.1", server, [&](PendingConnections::Connection&) {
@@ -363,9 +426,10 @@ namespace
         ASSERT_TRUE(pending.Start("127.0.0.3", silentSocket.get(), [silentSocket](PendingConnections::Connection&) {}));
         silentSocket.reset();
 
+        // Close waits for no deadline (an hour away); the bound leaves room for a loaded machine.
         const auto start = Clock::now();
         pending.Close();
-        EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+        EXPECT_LT(Clock::now() - start, WaitLimit);
         EXPECT_EQ(1, ended.load());
         EXPECT_TRUE(silent.ClientSeesEnd());
         EXPECT_EQ(0u, pending.GetCount());

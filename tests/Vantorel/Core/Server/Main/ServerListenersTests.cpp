@@ -140,6 +140,7 @@ namespace
         const auto listening = ListenTcpPort(ControlListenerName, Loopback(), port);
         LogCapture log;
         std::atomic<int> calls{0};
+        std::atomic<int> accepted{0};
         std::atomic<bool> failing{true};
         // Failing without taking the connection leaves the listening socket readable, as an accept
         // that finds no descriptor left does.
@@ -152,31 +153,38 @@ namespace
                         Pal::Throw("no descriptor left");
                     // Refused by a cap: dropped at once, without a failure.
                     ready.Accept(AcceptWaitSeconds);
+                    ++accepted;
                 },
                 ControlAcceptFailurePrefix);
         });
         std::vector<std::unique_ptr<Pal::Network::Socket>> clients;
+        const auto begun = std::chrono::steady_clock::now();
         clients.push_back(Pal::Network::Socket::CreateTcp());
         clients.back()->Connect("127.0.0.1", port);
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        const int failed = calls;
-        // About one a pause; a loop without it runs thousands.
-        EXPECT_GE(failed, 2);
-        EXPECT_LE(failed, 15);
-        // Each one logged (the one under way may not be yet).
-        EXPECT_NEAR(static_cast<double>(FailuresLogged(log)), failed, 1.0);
-
-        // Refused connections follow one another without a pause.
+        // Failures go on while the connection waits; then the next call takes it and the calls stop.
+        ASSERT_TRUE(WaitUntil([&]() { return FailuresLogged(log) >= 3; }));
         failing = false;
-        const int refused = 30;
+        ASSERT_TRUE(WaitUntil([&]() { return accepted == 1; }));
+        const auto failingFor = std::chrono::steady_clock::now() - begun;
+        const int failed = calls - 1;
+        // One a pause at most, however long a busy machine made that; a loop without it runs thousands.
+        EXPECT_LE(failed, failingFor / AcceptFailurePause + 1);
+        // Each one logged before the loop went on.
+        EXPECT_EQ(static_cast<std::size_t>(failed), FailuresLogged(log));
+
+        // Refused connections follow one another without a pause: each one logs no failure, and all
+        // of them take less time than their pauses alone would.
+        const int refused = 100;
+        const auto started = std::chrono::steady_clock::now();
         for (int client = 1; client < refused; ++client)
         {
             clients.push_back(Pal::Network::Socket::CreateTcp());
             clients.back()->Connect("127.0.0.1", port);
         }
-        const auto started = std::chrono::steady_clock::now();
-        EXPECT_TRUE(WaitUntil([&]() { return calls >= failed + refused; }));
-        EXPECT_LT(std::chrono::steady_clock::now() - started, AcceptFailurePause * refused / 2);
+        EXPECT_TRUE(WaitUntil([&]() { return accepted == refused; }));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, AcceptFailurePause * (refused - 1));
+        EXPECT_EQ(failed + refused, calls);
+        EXPECT_EQ(static_cast<std::size_t>(failed), FailuresLogged(log));
         running_ = false;
         wakeup_.Set();
         ASSERT_EQ(std::future_status::ready, loop.wait_for(WaitLimit));
@@ -229,13 +237,16 @@ namespace
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<std::uint16_t>(port));
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const auto begun = std::chrono::steady_clock::now();
         const int connected = ::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        // Failures come while no descriptor is free, one a pause at most however long a busy machine took.
+        const bool failedTwice = WaitUntil([&]() { return FailuresLogged(log) >= 2; });
         const std::size_t failures = FailuresLogged(log);
+        const auto failingFor = std::chrono::steady_clock::now() - begun;
         restore();
         ASSERT_EQ(0, connected);
-        EXPECT_GE(failures, 2u);
-        EXPECT_LE(failures, 15u);
+        EXPECT_TRUE(failedTwice);
+        EXPECT_LE(failures, static_cast<std::size_t>(failingFor / AcceptFailurePause + 1));
 
         ASSERT_EQ(std::future_status::ready, loop.wait_for(WaitLimit));
         loop.get();
@@ -525,16 +536,18 @@ namespace
     TEST_F(ServerListeners, TheWakeupEventEndsAnIdleTcpLoopWithoutWaitingForItsPoll)
     {
         const auto listening = ListenTcpPort(ControlListenerName, Loopback(), FreeTcpPort());
+        // Every poll of the loop starts after this, so a loop that waited for one ends no earlier than a
+        // whole poll later, however busy the machine.
+        const auto start = Clock::now();
         auto loop = std::async(std::launch::async, [&]() {
             RunTcpAcceptLoop(*listening, running_, wakeup_, [](Pal::Network::Socket&) {}, ControlAcceptFailurePrefix);
         });
+        // Mostly the loop is in its poll by now; if not, it ends at its next look at running_.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const auto start = Clock::now();
         running_ = false;
         wakeup_.Set();
         ASSERT_EQ(std::future_status::ready, loop.wait_for(WaitLimit));
-        // The poll alone would take 5 s.
-        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(AcceptPollTimeoutMilliseconds / 2));
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(AcceptPollTimeoutMilliseconds));
     }
 
     TEST_F(ServerListeners, AHandshakeIsReadWhateverPiecesItArrivesIn)
