@@ -139,8 +139,9 @@ namespace Vantorel::Core::Server
             return;
         if (halvings >= 17)
         {
-            // Everything has faded to nothing; start counting from now.
+            // Everything has faded to nothing, logins' credit too; start counting from now.
             std::fill(counters_.begin(), counters_.end(), 0);
+            std::fill(successes_.begin(), successes_.end(), 0);
             lastFade_ = now;
             return;
         }

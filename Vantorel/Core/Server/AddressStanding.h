@@ -38,7 +38,11 @@ namespace Vantorel::Core::Server
         using Clock = std::chrono::steady_clock;
 
         static constexpr std::size_t Rows = 4;
-        static constexpr std::size_t Columns = 1u << 16;
+        // Each wasteful connection fills a counter per row for its address and one for each network:
+        // a flood from every /24 of an IPv4 /8, once a minute, fills some 130,000 a row. With a few
+        // times as many columns, a clean newcomer meets a wasteful counter in all four rows rarely
+        // (0.4 % of newcomers after 60,000 such networks, against 76 % with 65,536 columns).
+        static constexpr std::size_t Columns = 1u << 19;
         static constexpr std::chrono::seconds HalfLife{60};
         static constexpr std::uint32_t MaximumPenalty = 0xFFFF;
 

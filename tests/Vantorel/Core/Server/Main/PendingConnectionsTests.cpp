@@ -740,6 +740,40 @@ namespace
         EXPECT_NE(standing.KeyOf("10.0.0.1").hash, other.KeyOf("10.0.0.1").hash);
     }
 
+    TEST(AddressStandingTest, AFloodOfAddressesEachInANetworkOfItsOwnLeavesCleanAddressesClean)
+    {
+        // Nearly every /24 of a /8, each wasting once from an address of its own: what an attacker
+        // may spend each minute without ranking worse than a newcomer.
+        AddressStanding standing;
+        const Clock::time_point now = Clock::now();
+        for (int network = 0; network < 60000; ++network)
+            standing.AddWaste(standing.PartyOf("10." + std::to_string(network / 256) + "." +
+                                               std::to_string(network % 256) + ".1"),
+                              now);
+        // Newcomers from networks of their own are ranked as clean, but for a few whose counters
+        // all happen to be shared.
+        int rankedWasteful = 0;
+        for (int newcomer = 0; newcomer < 2000; ++newcomer)
+        {
+            const std::string address =
+                "172." + std::to_string(16 + newcomer / 256) + "." + std::to_string(newcomer % 256) + ".1";
+            if (standing.StandingOf(standing.PartyOf(address), now) > 0)
+                ++rankedWasteful;
+        }
+        EXPECT_LE(rankedWasteful, 40) << "of 2000 clean newcomers";
+    }
+
+    TEST(AddressStandingTest, ALoginsCreditFadesLikeWasteEvenAfterALongQuiet)
+    {
+        AddressStanding standing;
+        const Clock::time_point start = Clock::now();
+        standing.AddSuccess(standing.KeyOf("198.51.100.1"), start);
+        // Long after, its network wastes: the address no longer has a login to be ranked by.
+        const Clock::time_point later = start + 20 * AddressStanding::HalfLife;
+        standing.AddWaste(standing.PartyOf("198.51.100.2"), later, 5);
+        EXPECT_EQ(5u, standing.StandingOf(standing.PartyOf("198.51.100.1"), later));
+    }
+
     TEST(AddressStandingTest, APenaltyStopsAtItsMaximumHoweverLargeTheWaste)
     {
         AddressStanding standing;
