@@ -190,7 +190,9 @@ namespace Vantorel::Core::Server
     {
         std::lock_guard<std::mutex> lock(mutex_);
         FadeLocked(now);
-        RaiseLocked(successes_, key, SuccessCredit);
+        const std::uint32_t credit = LeastLocked(successes_, key);
+        if (credit < MaximumCredit)
+            RaiseLocked(successes_, key, std::min(SuccessCredit, MaximumCredit - credit));
     }
 
     std::uint32_t AddressStanding::PenaltyOf(Key key, Clock::time_point now)

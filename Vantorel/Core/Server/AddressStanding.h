@@ -59,8 +59,11 @@ namespace Vantorel::Core::Server
             std::size_t networkCount = 0;
         };
 
-        // What one login earns against its address's own waste.
+        // What one login earns against its address's own waste, and the most that logins may bank:
+        // a few logins' worth, so an account holder cannot log in again and again to waste freely
+        // from its addresses later.
         static constexpr std::uint32_t SuccessCredit = 16;
+        static constexpr std::uint32_t MaximumCredit = 4 * SuccessCredit;
 
         AddressStanding();
         AddressStanding(const AddressStanding&) = delete;

@@ -774,6 +774,17 @@ namespace
         EXPECT_EQ(5u, standing.StandingOf(standing.PartyOf("198.51.100.1"), later));
     }
 
+    TEST(AddressStandingTest, LoginsBankNoMoreThanAFewLoginsWorthOfCredit)
+    {
+        AddressStanding standing;
+        const Clock::time_point now = Clock::now();
+        const AddressStanding::Party party = standing.PartyOf("198.51.100.1");
+        for (int login = 0; login < 1000; ++login)
+            standing.AddSuccess(party.address, now);
+        standing.AddWaste(party, now, AddressStanding::MaximumCredit + 3);
+        EXPECT_EQ(3u, standing.StandingOf(party, now));
+    }
+
     TEST(AddressStandingTest, APenaltyStopsAtItsMaximumHoweverLargeTheWaste)
     {
         AddressStanding standing;
