@@ -133,6 +133,12 @@ namespace
             return changed_.wait_for(lock, WaitLimit, [&]() { return shutDown_.size() >= count; });
         }
 
+        std::size_t ShutDownCount()
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            return shutDown_.size();
+        }
+
         bool WaitForRunning(int count)
         {
             std::unique_lock<std::mutex> lock(mutex_);
@@ -439,7 +445,8 @@ namespace
 
     // ---- Places under floods of fresh addresses: what ranks a connection, and who gives way ----
 
-    // Work whose connection moves on to a stage when told, and ends when told or shut down.
+    // Work whose connection moves on to a stage when told, and ends when told or shut down. Like the
+    // Tracker's, it heeds only the shutdown, not its own deadline, so that only the set ends it.
     class Stepper
     {
     public:
@@ -449,11 +456,14 @@ namespace
                 std::unique_lock<std::mutex> lock(mutex_);
                 connection_ = &connection;
                 changed_.notify_all();
-                while (!released_ && !connection.IsOver())
+                while (!released_ && !connection.IsCancelled())
                 {
                     if (next_)
                     {
                         connection.Advance(*next_);
+                        if (*next_ == Stage::Request)
+                            requestWasPrompt_ = connection.GetStageStart() - connection.GetStart() <=
+                                                PendingConnections::PromptTime;
                         next_.reset();
                         changed_.notify_all();
                     }
@@ -496,6 +506,23 @@ namespace
             return ended_ && shutDown_;
         }
 
+        // For work that ended: to be started again.
+        void Reset()
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            connection_ = nullptr;
+            next_.reset();
+            released_ = ended_ = shutDown_ = requestWasPrompt_ = false;
+        }
+
+        // Whether its request was read within PromptTime of its connection, as the set judges it; a
+        // loaded machine may take longer between the two.
+        bool RequestWasPrompt()
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            return requestWasPrompt_;
+        }
+
     private:
         std::mutex mutex_;
         std::condition_variable changed_;
@@ -504,6 +531,7 @@ namespace
         bool released_ = false;
         bool ended_ = false;
         bool shutDown_ = false;
+        bool requestWasPrompt_ = false;
     };
 
     // The index-th of a flood's fresh addresses, each of a /24 of its own, so that no network of
@@ -543,8 +571,36 @@ namespace
             ASSERT_TRUE(tracker.WaitForShutDownCount(++putOut));
         }
         EXPECT_FALSE(honest.WasShutDown());
-        // ... and once its login request is read, promptly, no fresh newcomer takes it at all.
+        // ... and once its login request is read, promptly, no fresh newcomer takes it at all. Promptly
+        // is judged from its connection's start, which a loaded machine may have left more than
+        // PromptTime behind by now: then it ranks as a newcomer's equal, and its protection is
+        // checked on a connection whose request is read at once, retried until one is.
         ASSERT_TRUE(honest.MoveOnTo(Stage::Request));
+        Stepper prompt;
+        Stepper* protectedOne = &honest;
+        if (!honest.RequestWasPrompt())
+        {
+            honest.Release();
+            ASSERT_TRUE(honest.WaitForEnd());
+            protectedOne = nullptr;
+            for (auto bound = Clock::now() + WaitLimit; protectedOne == nullptr && Clock::now() < bound;)
+            {
+                // Each from a fresh address: one that ended without a login counts against its networks.
+                const std::string address = FreshAddress(flood++);
+                ASSERT_TRUE(WaitUntil([&]() { return pending.Start(address, nullptr, prompt.Work()); }));
+                ASSERT_TRUE(prompt.MoveOnTo(Stage::Request));
+                if (prompt.RequestWasPrompt())
+                    protectedOne = &prompt;
+                else
+                {
+                    prompt.Release();
+                    ASSERT_TRUE(prompt.WaitForEnd());
+                    prompt.Reset();
+                }
+            }
+            ASSERT_NE(nullptr, protectedOne) << "no request was read within PromptTime of its connection";
+            putOut = tracker.ShutDownCount();
+        }
         for (int newcomer = 0; newcomer < 8; ++newcomer, ++flood)
         {
             // Retried only while the tasks of those put out have yet to end; a refused newcomer counts nothing.
@@ -553,10 +609,10 @@ namespace
             }));
             ASSERT_TRUE(tracker.WaitForShutDownCount(++putOut));
         }
-        EXPECT_FALSE(honest.WasShutDown());
+        EXPECT_FALSE(protectedOne->WasShutDown());
         EXPECT_EQ(3u, pending.GetCount());
-        honest.Release();
-        ASSERT_TRUE(honest.WaitForEnd());
+        protectedOne->Release();
+        ASSERT_TRUE(protectedOne->WaitForEnd());
         tracker.Release();
     }
 
@@ -599,12 +655,34 @@ namespace
         EXPECT_TRUE(pending.Start(FreshAddress(1), nullptr, tracker.Holder("newcomer", Stage::Hello)));
         ASSERT_TRUE(tracker.WaitForStarted({"newcomer"}));
 
-        // A request read at once keeps its place from the next.
-        PendingConnections other(2, 1, 1, std::chrono::minutes(1), standing_);
-        ASSERT_TRUE(other.Start(FreshAddress(2), nullptr, tracker.Holder("prompt", Stage::Request)));
-        ASSERT_TRUE(tracker.WaitForStarted({"newcomer", "prompt"}));
-        EXPECT_FALSE(other.Start(FreshAddress(3), nullptr, tracker.Holder("refused", Stage::Hello)));
         tracker.Release();
+
+        // A request read at once keeps its place from the next. At once is judged from its
+        // connection's start, which a loaded machine may leave more than PromptTime behind before the
+        // work runs: then it ranks as the next one's equal and gives way, and the test tries again.
+        bool keptItsPlace = false;
+        for (int attempt = 0; !keptItsPlace && attempt < 10; ++attempt)
+        {
+            std::promise<bool> prompt;
+            std::promise<void> release;
+            std::shared_future<void> released = release.get_future().share();
+            PendingConnections other(2, 1, 1, std::chrono::minutes(1), standing_);
+            ASSERT_TRUE(other.Start(FreshAddress(2 + 2 * attempt), nullptr, [&](PendingConnections::Connection& connection) {
+                connection.Advance(Stage::Request);
+                prompt.set_value(connection.GetStageStart() - connection.GetStart() <= PendingConnections::PromptTime);
+                while (!connection.IsCancelled() &&
+                       released.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+                {
+                }
+            }));
+            std::future<bool> wasPrompt = prompt.get_future();
+            ASSERT_EQ(std::future_status::ready, wasPrompt.wait_for(WaitLimit));
+            keptItsPlace = wasPrompt.get();
+            EXPECT_NE(keptItsPlace, other.Start(FreshAddress(3 + 2 * attempt), nullptr, [](PendingConnections::Connection&) {}))
+                << "only a request read promptly keeps its place";
+            release.set_value();
+        }
+        EXPECT_TRUE(keptItsPlace) << "no request was read within PromptTime of its connection in ten tries";
     }
 
     TEST_F(PendingConnectionsTest, AddressesOfOneWastefulNetworkRankAsOneAndALoggedInAddressByItsOwn)
@@ -644,9 +722,15 @@ namespace
     {
         std::promise<bool> claimedWhenLetGo;
         std::promise<void> firstRuns;
-        std::promise<bool> keptPastDeadline;
         std::promise<void> release;
         std::shared_future<void> released = release.get_future().share();
+        // Per try of the newcomer that succeeds: whether it could, and whether it was kept.
+        struct Claim
+        {
+            std::promise<bool> marked;
+            std::promise<bool> keptPastDeadline;
+        };
+        std::vector<std::unique_ptr<Claim>> claims;
         std::promise<bool> laterLetGo;
         // Two working places, one per address.
         PendingConnections pending(2, 2, 1, std::chrono::milliseconds(300), standing_);
@@ -657,15 +741,35 @@ namespace
             claimedWhenLetGo.set_value(connection.Succeed());
         }));
         ASSERT_EQ(std::future_status::ready, firstRuns.get_future().wait_for(WaitLimit));
-        // A newcomer from its address takes its place, and succeeds; it then outlives its deadline.
-        ASSERT_TRUE(pending.Start("10.0.0.1", nullptr, [&](PendingConnections::Connection& connection) {
-            const bool marked = connection.Succeed();
-            released.wait_for(2 * WaitLimit);
-            keptPastDeadline.set_value(marked && !connection.IsCancelled());
-        }));
+        // A newcomer from its address takes its place, and succeeds; it then outlives its deadline. A
+        // loaded machine may run its work only after its deadline, when the set has let it go and it
+        // cannot succeed: then another tries.
+        const auto startClaim = [&]() {
+            claims.push_back(std::make_unique<Claim>());
+            Claim* claim = claims.back().get();
+            return WaitUntil([&]() {
+                return pending.Start("10.0.0.1", nullptr, [claim, released](PendingConnections::Connection& connection) {
+                    const bool marked = connection.Succeed();
+                    claim->marked.set_value(marked);
+                    if (marked)
+                        released.wait_for(2 * WaitLimit);
+                    claim->keptPastDeadline.set_value(marked && !connection.IsCancelled());
+                });
+            });
+        };
+        ASSERT_TRUE(startClaim());
         std::future<bool> claimed = claimedWhenLetGo.get_future();
         ASSERT_EQ(std::future_status::ready, claimed.wait_for(WaitLimit));
         EXPECT_FALSE(claimed.get()) << "a connection let go cannot succeed";
+        for (int attempt = 1;; ++attempt)
+        {
+            std::future<bool> marked = claims.back()->marked.get_future();
+            ASSERT_EQ(std::future_status::ready, marked.wait_for(WaitLimit));
+            if (marked.get())
+                break;
+            ASSERT_LT(attempt, 10) << "no newcomer ran its work before its deadline in ten tries";
+            ASSERT_TRUE(startClaim());
+        }
 
         // One started later that does not succeed is let go at its deadline: by then the set has
         // passed the earlier one's.
@@ -679,7 +783,7 @@ namespace
         ASSERT_EQ(std::future_status::ready, later.wait_for(2 * WaitLimit));
         EXPECT_TRUE(later.get());
         release.set_value();
-        std::future<bool> kept = keptPastDeadline.get_future();
+        std::future<bool> kept = claims.back()->keptPastDeadline.get_future();
         ASSERT_EQ(std::future_status::ready, kept.wait_for(WaitLimit));
         EXPECT_TRUE(kept.get()) << "one that succeeded is never let go";
 

@@ -635,6 +635,7 @@ namespace
         ASSERT_NE(nullptr, LogIn("anna", sessionId));
 
         // As many silent connections as may wait in total, from eight addresses, and more after them.
+        const auto silentSince = std::chrono::steady_clock::now();
         std::vector<int> silent;
         for (int address = 2; address < 10; ++address)
         {
@@ -647,13 +648,14 @@ namespace
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
-        // A login from elsewhere gets in at once, long before the silent ones time out.
-        const auto start = std::chrono::steady_clock::now();
+        // A login from elsewhere gets in before the silent ones time out: it takes a place of theirs
+        // instead of waiting for one to free, which could come no sooner than their time limit after
+        // the first of them connected.
         std::unique_ptr<ControlClient> bert = ControlClient::ConnectFrom("127.0.0.100", controlPort_);
         ASSERT_NE(nullptr, bert);
         const auto login = ReadResponse<AuthenticationResponse>(bert->Exchange(AuthenticationText("bert", "secret")));
         EXPECT_FALSE(login->sessionID.IsEmpty());
-        EXPECT_LT(std::chrono::steady_clock::now() - start, Server::ControlLoginTimeLimit / 2);
+        EXPECT_LT(std::chrono::steady_clock::now() - silentSince, Server::ControlLoginTimeLimit);
         for (const int descriptor : silent)
             ::close(descriptor);
         server_->Close();

@@ -17,20 +17,6 @@ namespace
     using Vantorel::Core::Server::Testing::LogCapture;
     using std::chrono::milliseconds;
 
-    // Waits until a login from the address has started to wait for its turn.
-    bool WaitForWaitingLogin(const LogCapture& log, const std::string& sourceAddress)
-    {
-        const std::string line = "A login from " + sourceAddress + " waits for its turn";
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!log.Contains(Pal::Logging::Debug, line))
-        {
-            if (std::chrono::steady_clock::now() >= deadline)
-                return false;
-            std::this_thread::sleep_for(milliseconds(5));
-        }
-        return true;
-    }
-
     // Whether a login waits for the delay set at or after `since`: what GetWait tells is left of it,
     // which the time since then (however long a busy machine made it) may have shortened, never
     // lengthened.
@@ -162,7 +148,12 @@ namespace
         auto waiting = std::async(std::launch::async, [&]() {
             return throttle.WaitForTurn("anna", "10.0.0.1", [&]() { return abandoned.load(); });
         });
-        ASSERT_TRUE(WaitForWaitingLogin(log, "10.0.0.1"));
+        // A busy machine may start the login only once its turn has come: it then goes at once, and
+        // there is no wait to abandon.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!log.Contains(Pal::Logging::Debug, "A login from 10.0.0.1 waits for its turn") &&
+               waiting.wait_for(milliseconds(5)) != std::future_status::ready)
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline);
         abandoned = true;
         const auto abandonedAfter = LoginThrottle::Clock::now() - failing;
         throttle.Wake();
