@@ -290,7 +290,8 @@ namespace Vantorel::Core::Common::Rpc
             }();
             first = false;
             // Its message did not end before that waiter's deadline comes near.
-            if (waiter.account != account_ && served && waiter.deadline - now <= MessageMemoryBudget::GiveWayBeforeDeadline)
+            const bool nearsItsEnd = waiter.deadline - now <= MessageMemoryBudget::GiveWayBeforeDeadline;
+            if (waiter.account != account_ && served && nearsItsEnd)
                 return true;
         }
         return false;

@@ -1243,8 +1243,9 @@ namespace
             // Bob needs more than is left; Alice's bytes alone are beyond her half.
             const std::atomic<bool> notCancelled{false};
             MessageMemoryHolder bob(budget, "bob");
-            const auto bobsDeadline = steady_clock::now() + (nearDeadline ? MessageMemoryBudget::GiveWayBeforeDeadline - seconds(1)
-                                                                          : MessageMemoryBudget::GiveWayBeforeDeadline + 4 * WaitLimit);
+            const auto bobsWait = nearDeadline ? MessageMemoryBudget::GiveWayBeforeDeadline - seconds(1)
+                                               : MessageMemoryBudget::GiveWayBeforeDeadline + 4 * WaitLimit;
+            const auto bobsDeadline = steady_clock::now() + bobsWait;
             auto bobWaits = std::async(std::launch::async, [&] {
                 return bob.RaiseTo(MessageMemoryBudget::CostOf(200000), bobsDeadline, notCancelled);
             });
