@@ -6,7 +6,7 @@
 //
 // Usage: MessageMemoryBench BENCH_SERVER SCRATCH_FOLDER [CONTROL_PORT [CASES]]
 // CASES: comma-separated, of shapes (in-process, no server), dense, cost, snapshots, default, group,
-// trickle, holder, slow, stall, slow-long (all but slow-long by default).
+// trickle, holder, slow, stall, slow-long, starve (all but slow-long and starve by default).
 
 #include "ControlLogin.h"
 #include "Pal/Guid.h"
@@ -771,6 +771,57 @@ namespace
         std::cout << std::endl;
     }
 
+    // Seven users, sixteen sessions each, send upload lists of 32,000 files (5.5 MB) one after another
+    // while an eighth sends the 200,000-file job's list again and again; for a bounded time.
+    void Starve()
+    {
+        Server server("");
+        constexpr auto Duration = std::chrono::seconds(150);
+        const std::string small = UploadList(32000);
+        const std::string job = UploadList(200000);
+        const auto end = Clock::now() + Duration;
+        Outcome others;
+        std::vector<std::thread> senders;
+        for (int user = 1; user <= 7; ++user)
+        {
+            for (int session = 0; session < 16; ++session)
+            {
+                senders.emplace_back([&, user] {
+                    while (Clock::now() < end)
+                    {
+                        const Exchanged exchanged = Exchange("bench" + std::to_string(user), small);
+                        if (exchanged.outcome.rfind("failed: ", 0) == 0)
+                            others.Fail(exchanged.outcome);
+                        else
+                            others.Count(exchanged.outcome);
+                    }
+                });
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        int sent = 0;
+        int answeredInAMinute = 0;
+        std::ostringstream outcomes;
+        while (Clock::now() < end)
+        {
+            const Exchanged exchanged = Exchange("bench8", job);
+            ++sent;
+            const bool answered = exchanged.outcome.find("<exception") == std::string::npos &&
+                                  exchanged.outcome.rfind("failed: ", 0) != 0;
+            if (answered && exchanged.seconds <= 60)
+                ++answeredInAMinute;
+            outcomes << (sent > 1 ? "; " : "") << (answered ? "answered" : exchanged.outcome.substr(0, 80))
+                     << " after " << exchanged.seconds << " s";
+        }
+        for (std::thread& sender : senders)
+            sender.join();
+        std::cout << "Starve: 7 users x 16 sessions loop upload lists of 32,000 files (" << small.size() / 1000000.0
+                  << " MB): " << others.Summary() << "; another user's 200,000-file list (" << job.size() / 1000000
+                  << " MB), sent " << sent << " times in " << Duration.count() << " s: answered within 60 s "
+                  << answeredInAMinute << " times (" << outcomes.str() << ")" << std::endl
+                  << std::endl;
+    }
+
     void SlowLinks(bool longOne)
     {
         Server server("");
@@ -1163,6 +1214,8 @@ int main(int argc, char* argv[])
             SlowLinks(wanted("slow-long"));
         if (wanted("stall"))
             Stall();
+        if (wanted("starve"))
+            Starve();
     }
     catch (const std::exception& exception)
     {

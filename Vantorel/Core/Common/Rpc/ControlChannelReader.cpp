@@ -262,6 +262,8 @@ namespace Vantorel::Core::Common::Rpc
             NoteArrival();
             if (!discarding_ && TricklesWhileOthersWait())
                 StartDiscarding(TrickleReason);
+            else if (!discarding_ && GivesWayToOthers())
+                StartDiscarding(BusyReason);
         }
     }
 
@@ -317,11 +319,18 @@ namespace Vantorel::Core::Common::Rpc
         JudgePace(now, dropped_ + discarded_ + buffer_.size());
         if (TricklesWhileOthersWait())
             StartDiscarding(TrickleReason);
+        else if (GivesWayToOthers())
+            StartDiscarding(BusyReason);
     }
 
     bool ControlChannelReader::TricklesWhileOthersWait() const
     {
         return trickles_ && holder_ && holder_->Held() > 0 && holder_->OthersWait();
+    }
+
+    bool ControlChannelReader::GivesWayToOthers() const
+    {
+        return holder_ && holder_->Held() > 0 && holder_->GivesWayToOthers();
     }
 
     void ControlChannelReader::DropBytesBetweenMessages()

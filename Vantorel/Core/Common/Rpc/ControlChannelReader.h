@@ -109,7 +109,8 @@ namespace Vantorel::Core::Common::Rpc
         // reads in slices, a wait of as long for a message's first byte throws "SSL Read failure.",
         // as the socket's time-out would. A message that the memory
         // budget could never hold, that found no room in it (as it arrived, or once whole by its
-        // nodes), that trickled in while others waited for the memory it held, or whose method the
+        // nodes), that trickled in while others waited for the memory it held, that held more than its
+        // account's share while another account's reader neared the end of its wait, or whose method the
         // peer may not call (SetMethodRefusal) is read to its end without being kept and throws
         // MessageRefusedException with the reason. The charge of the message read before is given
         // back first.
@@ -185,6 +186,9 @@ namespace Vantorel::Core::Common::Rpc
         void Grow(std::size_t needed);
         // Whether the message arrives far slower than a slow link while others wait for its memory.
         bool TricklesWhileOthersWait() const;
+        // Whether its account holds more than its share while another account's reader nears the end
+        // of its wait (MessageMemoryHolder::GivesWayToOthers).
+        bool GivesWayToOthers() const;
         void StartDiscarding(std::string reason);
         // While discarding: drops what came, or, once the end tag has arrived, throws the refusal
         // (the bytes after the message stay for the next).

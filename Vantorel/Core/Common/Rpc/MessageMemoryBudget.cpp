@@ -100,29 +100,53 @@ namespace Vantorel::Core::Common::Rpc
         return capacity_ / std::max<std::size_t>(1, accounts_.size());
     }
 
-    bool MessageMemoryBudget::GivesWay(const std::string& account) const
+    bool MessageMemoryBudget::IsFirstWaiter(std::uint64_t turn) const
+    {
+        return turn != 0 && (waiters_.empty() || turn <= waiters_.begin()->first);
+    }
+
+    bool MessageMemoryBudget::GivesWay(const std::string& account, std::uint64_t turn) const
     {
         if (waitingHolders_ + 1 < holders_)
+            return false;
+        // The first waiter is served in its turn: the others of the circle give way to it.
+        if (IsFirstWaiter(turn))
             return false;
         const std::size_t share = ShareLocked();
         const auto found = accounts_.find(account);
         const bool overShare = found != accounts_.end() && found->second.charged > share;
         if (overShare)
             return true;
-        // Within its share, a holder waits for those beyond theirs to give way.
-        return std::none_of(accounts_.begin(), accounts_.end(),
-                            [share](const auto& entry) { return entry.second.charged > share; });
+        // Within its share, a holder waits for those beyond theirs to give way; the first waiter's
+        // account, which may be beyond its share, does not.
+        const std::string* firstAccount = waiters_.empty() ? nullptr : &waiters_.begin()->second.account;
+        return std::none_of(accounts_.begin(), accounts_.end(), [share, firstAccount](const auto& entry) {
+            return entry.second.charged > share && (firstAccount == nullptr || entry.first != *firstAccount);
+        });
     }
 
-    bool MessageMemoryBudget::Allows(const std::string& account, std::size_t more) const
+    bool MessageMemoryBudget::Allows(const std::string& account, std::uint64_t turn, bool holding,
+                                     std::size_t more) const
     {
         if (charged_ > capacity_ || more > capacity_ - charged_)
             return false;
+        // The first waiter fits the budget alone; it is not held to its share.
+        if (IsFirstWaiter(turn))
+            return true;
         const auto found = accounts_.find(account);
         const Account none;
         const Account& own = found == accounts_.end() ? none : found->second;
         const bool otherAccountWaits = waiting_ > own.waiting;
-        return !otherAccountWaits || own.charged + more <= ShareLocked();
+        if (otherAccountWaits && own.charged + more > ShareLocked())
+            return false;
+        // Room is kept for those who came first: a message that holds nothing yet starts only when
+        // every waiter before it still fits after it. One that holds a charge ends and gives it back.
+        if (holding)
+            return true;
+        std::size_t earlier = 0;
+        for (auto waiter = waiters_.begin(); waiter != waiters_.end() && (turn == 0 || waiter->first < turn); ++waiter)
+            earlier += std::min(waiter->second.more, capacity_);
+        return earlier <= capacity_ - charged_ - more;
     }
 
     MessageMemoryHolder::MessageMemoryHolder(MessageMemoryBudget& budget, const std::string& account)
@@ -146,40 +170,55 @@ namespace Vantorel::Core::Common::Rpc
         std::unique_lock<std::mutex> lock(budget_.mutex_);
         if (cost > budget_.capacity_)
             return Outcome::NeverFits;
-        if (!budget_.Allows(account_, more))
+        bool waited = false;
+        if (!budget_.Allows(account_, turn_, holding, more))
         {
-            if (holding && budget_.GivesWay(account_))
+            if (holding && budget_.GivesWay(account_, turn_))
+            {
+                LeaveTurnLocked();
                 return Outcome::NoRoom;
+            }
             // A reader that would not wait does not count as one that waits.
             if (std::chrono::steady_clock::now() >= deadline || cancelled)
+            {
+                LeaveTurnLocked();
                 return Outcome::NoRoom;
+            }
+            if (turn_ == 0)
+                turn_ = budget_.nextTurn_++;
+            budget_.waiters_[turn_] = MessageMemoryBudget::Waiter{account_, more, deadline};
             MessageMemoryBudget::Account& account = budget_.accounts_[account_];
             ++account.waiting;
             ++budget_.waiting_;
             if (holding)
                 ++budget_.waitingHolders_;
-            while (!budget_.Allows(account_, more) && !cancelled && std::chrono::steady_clock::now() < deadline)
+            while (!budget_.Allows(account_, turn_, holding, more) && !cancelled &&
+                   std::chrono::steady_clock::now() < deadline)
             {
                 budget_.released_.wait_until(
                     lock, std::min(deadline, std::chrono::steady_clock::now() + CancelCheckInterval));
                 // Another holder may have begun to wait meanwhile: one of a circle gives way.
-                if (holding && budget_.waitingHolders_ == budget_.holders_ && !budget_.Allows(account_, more) &&
-                    budget_.GivesWay(account_))
+                if (holding && budget_.waitingHolders_ == budget_.holders_ &&
+                    !budget_.Allows(account_, turn_, holding, more) && budget_.GivesWay(account_, turn_))
                     break;
             }
+            budget_.waiters_.erase(turn_);
             --account.waiting;
             --budget_.waiting_;
             if (holding)
                 --budget_.waitingHolders_;
-            if (!budget_.Allows(account_, more))
+            if (!budget_.Allows(account_, turn_, holding, more))
             {
                 if (account.charged == 0 && account.waiting == 0)
                     budget_.accounts_.erase(account_);
+                LeaveTurnLocked();
                 lock.unlock();
-                // The shares of the others grow now that this one no longer waits.
+                // The shares of the others grow now that this one no longer waits, and the room kept
+                // for it is free.
                 budget_.released_.notify_all();
                 return Outcome::NoRoom;
             }
+            waited = true;
         }
         MessageMemoryBudget::Account& account = budget_.accounts_[account_];
         account.charged += more;
@@ -188,29 +227,74 @@ namespace Vantorel::Core::Common::Rpc
         if (!holding)
             ++budget_.holders_;
         held_ = cost;
+        if (waited)
+        {
+            lock.unlock();
+            // Another waiter may be the first now.
+            budget_.released_.notify_all();
+        }
         return Outcome::Charged;
     }
 
     void MessageMemoryHolder::LowerTo(std::size_t cost)
     {
-        if (cost >= held_)
+        if (cost >= held_ && !(cost == 0 && turn_ != 0))
             return;
         {
             std::lock_guard<std::mutex> lock(budget_.mutex_);
-            const std::size_t less = held_ - cost;
-            budget_.charged_ -= std::min(less, budget_.charged_);
-            const auto found = budget_.accounts_.find(account_);
-            if (found != budget_.accounts_.end())
+            if (cost < held_)
             {
-                found->second.charged -= std::min(less, found->second.charged);
-                if (found->second.charged == 0 && found->second.waiting == 0)
-                    budget_.accounts_.erase(found);
+                const std::size_t less = held_ - cost;
+                budget_.charged_ -= std::min(less, budget_.charged_);
+                const auto found = budget_.accounts_.find(account_);
+                if (found != budget_.accounts_.end())
+                {
+                    found->second.charged -= std::min(less, found->second.charged);
+                    if (found->second.charged == 0 && found->second.waiting == 0)
+                        budget_.accounts_.erase(found);
+                }
+                if (cost == 0)
+                    budget_.holders_ -= budget_.holders_ > 0 ? 1 : 0;
+                held_ = cost;
             }
+            // The message's turn ends with its charge.
             if (cost == 0)
-                budget_.holders_ -= budget_.holders_ > 0 ? 1 : 0;
-            held_ = cost;
+                LeaveTurnLocked();
         }
         budget_.released_.notify_all();
+    }
+
+    void MessageMemoryHolder::LeaveTurnLocked()
+    {
+        turn_ = 0;
+    }
+
+    bool MessageMemoryHolder::GivesWayToOthers() const
+    {
+        std::lock_guard<std::mutex> lock(budget_.mutex_);
+        if (held_ == 0 || budget_.waiting_ == 0)
+            return false;
+        const std::size_t share = budget_.ShareLocked();
+        const auto own = budget_.accounts_.find(account_);
+        if (own == budget_.accounts_.end() || own->second.charged <= share)
+            return false;
+        const auto now = std::chrono::steady_clock::now();
+        bool first = true;
+        for (const auto& entry : budget_.waiters_)
+        {
+            const MessageMemoryBudget::Waiter& waiter = entry.second;
+            const bool served = first || [&] {
+                const auto account = budget_.accounts_.find(waiter.account);
+                const std::size_t charged = account == budget_.accounts_.end() ? 0 : account->second.charged;
+                return charged + waiter.more <= share;
+            }();
+            first = false;
+            // Its message did not end before that waiter's deadline comes near.
+            const bool nearsItsEnd = waiter.deadline - now <= MessageMemoryBudget::GiveWayBeforeDeadline;
+            if (waiter.account != account_ && served && nearsItsEnd)
+                return true;
+        }
+        return false;
     }
 
     bool MessageMemoryHolder::OthersWait() const

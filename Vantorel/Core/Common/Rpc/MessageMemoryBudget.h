@@ -46,6 +46,18 @@ namespace Vantorel::Core::Common::Rpc
     // account beyond its share where there is such an account. Readers are told whether others wait
     // (MessageMemoryHolder::OthersWait), so that a message that trickles in gives its memory up to them.
     //
+    // Served in turn, so that any message that fits the budget alone is read however many accounts
+    // are busy: a message takes its turn when it first has to wait and keeps it, through every later
+    // wait, until its charge is given back. The waiter of the earliest turn (the first) is served
+    // first, whatever its share; while others wait, a message that holds nothing yet is charged only
+    // when every waiter before it still fits in what is left (room is kept for them). Messages that
+    // hold a charge already may still grow within their share: they end and give it back. While
+    // another account waits, an account holds at most its share: a message of an account above it
+    // gives its charge up at its next read (MessageMemoryHolder::GivesWayToOthers) unless it may still
+    // end before the waiter's deadline. Where a message ends is not known before its end tag arrives,
+    // so that is judged when it is too late: once the waiter is within GiveWayBeforeDeadline of its
+    // deadline.
+    //
     // mutex_ guards every member.
     class MessageMemoryBudget
     {
@@ -75,6 +87,10 @@ namespace Vantorel::Core::Common::Rpc
         // Readers waiting for room now.
         std::size_t Waiting() const;
 
+        // How long before a waiter's deadline a message of an account above its share gives way to
+        // it: the waiter then has that long to be read.
+        static constexpr std::chrono::seconds GiveWayBeforeDeadline{15};
+
     private:
         friend class MessageMemoryHolder;
 
@@ -84,12 +100,23 @@ namespace Vantorel::Core::Common::Rpc
             std::size_t waiting = 0;
         };
 
-        // Whether the account may have more now. Needs mutex_.
-        bool Allows(const std::string& account, std::size_t more) const;
+        struct Waiter
+        {
+            std::string account;
+            std::size_t more = 0;
+            std::chrono::steady_clock::time_point deadline;
+        };
+
+        // Whether a message of the account and turn (0 for none) may have more now; holding says
+        // whether it holds a charge already. Needs mutex_.
+        bool Allows(const std::string& account, std::uint64_t turn, bool holding, std::size_t more) const;
         // Whether a holder of the account that cannot have more gives way rather than wait: when
-        // every other holder waits too (none could ever go on), and its account is beyond its share
-        // or none is. Needs mutex_.
-        bool GivesWay(const std::string& account) const;
+        // every other holder waits too (none could ever go on), and it is not the first waiter, and its
+        // account is beyond its share or none but the first waiter's is. Needs mutex_.
+        bool GivesWay(const std::string& account, std::uint64_t turn) const;
+        // Whether a message of that turn (0 for none) is, or once it waits will be, the first waiter.
+        // Needs mutex_.
+        bool IsFirstWaiter(std::uint64_t turn) const;
         std::size_t ShareLocked() const;
 
         mutable std::mutex mutex_;
@@ -103,6 +130,9 @@ namespace Vantorel::Core::Common::Rpc
         std::size_t waiting_ = 0;
         // Accounts that hold a charge or wait for one.
         std::map<std::string, Account> accounts_;
+        // The readers waiting now, by their message's turn: the first is served first.
+        std::uint64_t nextTurn_ = 1;
+        std::map<std::uint64_t, Waiter> waiters_;
     };
 
     // One reader's charge in a budget, for one account (user names in any letter case are one
@@ -137,10 +167,19 @@ namespace Vantorel::Core::Common::Rpc
         std::size_t Held() const { return held_; }
         // Whether any other reader waits for room now.
         bool OthersWait() const;
+        // Whether the message should give its charge up now, at a read: its account holds more than
+        // its share while a reader of another account, which the budget would serve (the first, or
+        // one within its own share), is within GiveWayBeforeDeadline of its deadline.
+        bool GivesWayToOthers() const;
 
     private:
+        // Gives the turn up. Needs the budget's mutex_.
+        void LeaveTurnLocked();
+
         MessageMemoryBudget& budget_;
         const std::string account_;
         std::size_t held_ = 0;
+        // The message's turn once it has waited; 0 before.
+        std::uint64_t turn_ = 0;
     };
 }

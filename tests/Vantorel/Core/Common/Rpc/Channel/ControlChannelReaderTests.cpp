@@ -866,35 +866,143 @@ namespace
 
 namespace
 {
-    TEST(MessageMemoryBudgetTest, WhenAllHoldersWaitAnAccountBeyondItsShareGivesWayToOneWithinIt)
+    TEST(MessageMemoryBudgetTest, WhenAllHoldersWaitTheFirstWaiterGoesOnAndOneBeyondItsShareGivesWay)
+    {
+        using Vantorel::Core::Common::Rpc::MessageMemoryBudget;
+        using Vantorel::Core::Common::Rpc::MessageMemoryHolder;
+        // Alice holds 800 of 1000, Bob 100. One of them waits for more than is left; then the other
+        // does too, and every holder waits. The first waiter is served in its turn, even beyond its
+        // share; otherwise Alice, beyond her half, gives way to Bob, within his.
+        for (const bool aliceFirst : {true, false})
+        {
+            SCOPED_TRACE(aliceFirst ? "Alice waits first" : "Bob waits first");
+            MessageMemoryBudget budget(1000);
+            const std::atomic<bool> notCancelled{false};
+            const auto now = std::chrono::steady_clock::now();
+            MessageMemoryHolder alice(budget, "alice");
+            MessageMemoryHolder bob(budget, "bob");
+            ASSERT_EQ(MessageMemoryHolder::Outcome::Charged, alice.RaiseTo(800, now, notCancelled));
+            ASSERT_EQ(MessageMemoryHolder::Outcome::Charged, bob.RaiseTo(100, now, notCancelled));
+            const auto grow = [&](MessageMemoryHolder& holder, std::size_t cost) {
+                const auto outcome =
+                    holder.RaiseTo(cost, std::chrono::steady_clock::now() + ChannelTests::WaitLimit, notCancelled);
+                if (outcome != MessageMemoryHolder::Outcome::Charged)
+                    holder.Release();
+                return outcome;
+            };
+            MessageMemoryHolder& first = aliceFirst ? alice : bob;
+            MessageMemoryHolder& second = aliceFirst ? bob : alice;
+            auto firstGrows = std::async(std::launch::async, grow, std::ref(first), aliceFirst ? 950 : 300);
+            const auto limit = std::chrono::steady_clock::now() + ChannelTests::WaitLimit;
+            while (budget.Waiting() == 0 && std::chrono::steady_clock::now() < limit)
+                std::this_thread::yield();
+            ASSERT_EQ(1u, budget.Waiting());
+            EXPECT_EQ(MessageMemoryHolder::Outcome::NoRoom, grow(second, aliceFirst ? 300 : 950));
+            ASSERT_TRUE(ChannelTests::Finishes(firstGrows));
+            EXPECT_EQ(MessageMemoryHolder::Outcome::Charged, firstGrows.get());
+            EXPECT_EQ(aliceFirst ? 950u : 300u, budget.Charged());
+        }
+    }
+
+    TEST(MessageMemoryBudgetTest, RequestThatFitsTheBudgetAloneIsServedBeforeLaterSmallerOnesWhileManyAccountsAreBusy)
     {
         using Vantorel::Core::Common::Rpc::MessageMemoryBudget;
         using Vantorel::Core::Common::Rpc::MessageMemoryHolder;
         MessageMemoryBudget budget(1000);
         const std::atomic<bool> notCancelled{false};
         const auto now = std::chrono::steady_clock::now();
-        MessageMemoryHolder alice(budget, "alice");
-        MessageMemoryHolder bob(budget, "bob");
-        ASSERT_EQ(MessageMemoryHolder::Outcome::Charged, alice.RaiseTo(800, now, notCancelled));
-        ASSERT_EQ(MessageMemoryHolder::Outcome::Charged, bob.RaiseTo(100, now, notCancelled));
+        // Four accounts hold 200 each; Erin's job needs 600, far beyond her share of a seventh.
+        std::vector<std::unique_ptr<MessageMemoryHolder>> busy;
+        for (const char* name : {"anna", "ben", "cleo", "dan"})
+        {
+            busy.push_back(std::make_unique<MessageMemoryHolder>(budget, name));
+            ASSERT_EQ(MessageMemoryHolder::Outcome::Charged, busy.back()->RaiseTo(200, now, notCancelled));
+        }
+        const auto waitFor = [&](MessageMemoryHolder& holder, std::size_t cost) {
+            return std::async(std::launch::async, [&holder, cost, &notCancelled] {
+                return holder.RaiseTo(cost, std::chrono::steady_clock::now() + ChannelTests::WaitLimit, notCancelled);
+            });
+        };
+        const auto waitUntilWaiting = [&](std::size_t count) {
+            const auto limit = std::chrono::steady_clock::now() + ChannelTests::WaitLimit;
+            while (budget.Waiting() < count && std::chrono::steady_clock::now() < limit)
+                std::this_thread::yield();
+            return budget.Waiting();
+        };
+        MessageMemoryHolder erin(budget, "erin");
+        MessageMemoryHolder frank(budget, "frank");
+        MessageMemoryHolder gina(budget, "gina");
+        auto erinWaits = waitFor(erin, 600);
+        ASSERT_EQ(1u, waitUntilWaiting(1));
+        // Smaller requests come later; each would fit in what is free, but not with Erin's after it.
+        auto frankWaits = waitFor(frank, 150);
+        auto ginaWaits = waitFor(gina, 150);
+        ASSERT_EQ(3u, waitUntilWaiting(3));
 
-        // Alice waits for more than is left; then Bob, within his half, does too. Now every holder
-        // waits: Alice, beyond her half, gives way, and Bob goes on.
-        auto aliceGrows = std::async(std::launch::async, [&] {
-            const auto outcome =
-                alice.RaiseTo(950, std::chrono::steady_clock::now() + ChannelTests::WaitLimit, notCancelled);
-            if (outcome != MessageMemoryHolder::Outcome::Charged)
-                alice.Release();
-            return outcome;
-        });
-        const auto limit = std::chrono::steady_clock::now() + ChannelTests::WaitLimit;
-        while (budget.Waiting() == 0 && std::chrono::steady_clock::now() < limit)
-            std::this_thread::yield();
-        EXPECT_EQ(MessageMemoryHolder::Outcome::Charged,
-                  bob.RaiseTo(300, std::chrono::steady_clock::now() + ChannelTests::WaitLimit, notCancelled));
-        ASSERT_TRUE(ChannelTests::Finishes(aliceGrows));
-        EXPECT_EQ(MessageMemoryHolder::Outcome::NoRoom, aliceGrows.get());
-        EXPECT_EQ(300u, budget.Charged());
+        busy[0]->Release();
+        busy[1]->Release();
+        ASSERT_TRUE(ChannelTests::Finishes(erinWaits));
+        EXPECT_EQ(MessageMemoryHolder::Outcome::Charged, erinWaits.get());
+        EXPECT_EQ(600u, budget.ChargedTo("erin"));
+        EXPECT_EQ(2u, budget.Waiting());
+
+        busy[2]->Release();
+        busy[3]->Release();
+        ASSERT_TRUE(ChannelTests::Finishes(frankWaits));
+        ASSERT_TRUE(ChannelTests::Finishes(ginaWaits));
+        EXPECT_EQ(MessageMemoryHolder::Outcome::Charged, frankWaits.get());
+        EXPECT_EQ(MessageMemoryHolder::Outcome::Charged, ginaWaits.get());
+        EXPECT_EQ(900u, budget.Charged());
+        EXPECT_LE(budget.PeakCharged(), 1000u);
+    }
+
+    TEST(MessageMemoryBudgetTest, WaitersAreServedInTheOrderTheyCame)
+    {
+        using Vantorel::Core::Common::Rpc::MessageMemoryBudget;
+        using Vantorel::Core::Common::Rpc::MessageMemoryHolder;
+        MessageMemoryBudget budget(1000);
+        const std::atomic<bool> notCancelled{false};
+        MessageMemoryHolder alice(budget, "alice");
+        ASSERT_EQ(MessageMemoryHolder::Outcome::Charged,
+                  alice.RaiseTo(1000, std::chrono::steady_clock::now(), notCancelled));
+        // Bob, Carol and Dave wait in that order; Carol's and Dave's would fit before Bob's does.
+        MessageMemoryHolder bob(budget, "bob");
+        MessageMemoryHolder carol(budget, "carol");
+        MessageMemoryHolder dave(budget, "dave");
+        std::vector<std::future<MessageMemoryHolder::Outcome>> waits;
+        std::size_t count = 0;
+        for (const auto& [holder, cost] : {std::pair<MessageMemoryHolder*, std::size_t>{&bob, 600},
+                                           std::pair<MessageMemoryHolder*, std::size_t>{&carol, 500},
+                                           std::pair<MessageMemoryHolder*, std::size_t>{&dave, 300}})
+        {
+            waits.push_back(std::async(std::launch::async, [holder = holder, cost = cost, &notCancelled] {
+                return holder->RaiseTo(cost, std::chrono::steady_clock::now() + ChannelTests::WaitLimit,
+                                       notCancelled);
+            }));
+            ++count;
+            const auto limit = std::chrono::steady_clock::now() + ChannelTests::WaitLimit;
+            while (budget.Waiting() < count && std::chrono::steady_clock::now() < limit)
+                std::this_thread::yield();
+            ASSERT_EQ(count, budget.Waiting());
+        }
+
+        // Half of it comes back: enough for Carol or Dave, not for Bob, so nobody is served; then all.
+        alice.LowerTo(500);
+        alice.Release();
+        ASSERT_TRUE(ChannelTests::Finishes(waits[0]));
+        EXPECT_EQ(MessageMemoryHolder::Outcome::Charged, waits[0].get());
+        EXPECT_EQ(600u, budget.Charged());
+        // Dave's would fit beside Bob's, but not with Carol's, who came first.
+        EXPECT_EQ(2u, budget.Waiting());
+        EXPECT_EQ(0u, budget.ChargedTo("dave"));
+
+        bob.Release();
+        ASSERT_TRUE(ChannelTests::Finishes(waits[1]));
+        ASSERT_TRUE(ChannelTests::Finishes(waits[2]));
+        EXPECT_EQ(MessageMemoryHolder::Outcome::Charged, waits[1].get());
+        EXPECT_EQ(MessageMemoryHolder::Outcome::Charged, waits[2].get());
+        EXPECT_EQ(800u, budget.Charged());
+        EXPECT_LE(budget.PeakCharged(), 1000u);
     }
 }
 
@@ -910,21 +1018,27 @@ namespace
         MessageMemoryHolder carol(budget, "carol");
         ASSERT_EQ(MessageMemoryHolder::Outcome::Charged,
                   carol.RaiseTo(MessageMemoryBudget::CostOf(400000), steady_clock::now(), notCancelled));
-        // Bob waits all along for more than is left.
+        // Once Alice's list holds memory, Bob waits all along for more than is left.
         MessageMemoryHolder bob(budget, "bob");
-        auto bobWaits = std::async(std::launch::async, [&] {
-            return bob.RaiseTo(MessageMemoryBudget::CostOf(1000000), steady_clock::now() + ChannelTests::WaitLimit,
-                               notCancelled);
-        });
-        const auto limit = steady_clock::now() + ChannelTests::WaitLimit;
-        while (budget.Waiting() == 0 && steady_clock::now() < limit)
-            std::this_thread::yield();
+        std::future<MessageMemoryHolder::Outcome> bobWaits;
 
         // Alice's list, within her share, arrives at 256 kbit/s: it takes ten seconds and more, and is
         // read whole.
         steady_clock::time_point now{};
         PacedRequest request(400000, 256000, now);
-        ControlChannelReader reader([&]() { return request(); });
+        ControlChannelReader reader([&]() {
+            if (budget.ChargedTo("alice") > 0 && !bobWaits.valid())
+            {
+                bobWaits = std::async(std::launch::async, [&] {
+                    return bob.RaiseTo(MessageMemoryBudget::CostOf(1000000),
+                                       steady_clock::now() + ChannelTests::WaitLimit, notCancelled);
+                });
+                const auto limit = steady_clock::now() + ChannelTests::WaitLimit;
+                while (budget.Waiting() == 0 && steady_clock::now() < limit)
+                    std::this_thread::yield();
+            }
+            return request();
+        });
         reader.SetClock([&now]() { return now; });
         reader.SetMemoryBudget(&budget, "alice");
         EXPECT_EQ(request.Size(), reader.ReadMessage().size());
@@ -933,6 +1047,7 @@ namespace
 
         reader.ReleaseMessage();
         carol.Release();
+        ASSERT_TRUE(bobWaits.valid());
         ASSERT_TRUE(Finishes(bobWaits));
         EXPECT_EQ(MessageMemoryHolder::Outcome::Charged, bobWaits.get());
     }
@@ -1096,6 +1211,66 @@ namespace
             else
                 EXPECT_EQ("RPC data did not arrive in time", outcome);
             EXPECT_LE(aliceNow - steady_clock::time_point{}, seconds(61));
+        }
+    }
+
+    TEST(ControlChannelReaderTest, MessageAboveItsAccountsShareGivesWayAtItsNextReadWhenAnotherAccountsWaitNearsItsEnd)
+    {
+        using namespace std::chrono;
+        // A waiter far from its deadline leaves Alice to end her message; one near it makes her give her
+        // memory up at her next read, which brings no byte, long before her pace could be judged.
+        for (const bool nearDeadline : {true, false})
+        {
+            SCOPED_TRACE(nearDeadline ? "the waiter nears its deadline" : "the waiter has time");
+            MessageMemoryBudget budget(MessageMemoryBudget::CostOf(400000));
+            const std::vector<std::string> records = RequestInRecords("upload", 300000);
+            steady_clock::time_point aliceNow{};
+            // Her clock stands still: her pace is never judged.
+            std::atomic<bool> allButTheEndRead{false};
+            SlicedChunks aliceChunks(std::vector<std::string>(records.begin(), records.end() - 1), aliceNow, [&] {
+                allButTheEndRead = true;
+                return false;
+            });
+            ControlChannelReader alice([&]() { return aliceChunks(); });
+            alice.SetClock([&aliceNow]() { return aliceNow; });
+            alice.SetMemoryBudget(&budget, "alice");
+            auto aliceReads = std::async(std::launch::async, [&] { return OutcomeOf(alice); });
+            const auto limit = steady_clock::now() + WaitLimit;
+            while (!allButTheEndRead && steady_clock::now() < limit)
+                std::this_thread::yield();
+            ASSERT_TRUE(allButTheEndRead);
+
+            // Bob needs more than is left; Alice's bytes alone are beyond her half.
+            const std::atomic<bool> notCancelled{false};
+            MessageMemoryHolder bob(budget, "bob");
+            const auto bobsWait = nearDeadline ? MessageMemoryBudget::GiveWayBeforeDeadline - seconds(1)
+                                               : MessageMemoryBudget::GiveWayBeforeDeadline + 4 * WaitLimit;
+            const auto bobsDeadline = steady_clock::now() + bobsWait;
+            auto bobWaits = std::async(std::launch::async, [&] {
+                return bob.RaiseTo(MessageMemoryBudget::CostOf(200000), bobsDeadline, notCancelled);
+            });
+            if (nearDeadline)
+            {
+                ASSERT_TRUE(Finishes(bobWaits));
+                EXPECT_EQ(MessageMemoryHolder::Outcome::Charged, bobWaits.get());
+                EXPECT_EQ(0u, budget.ChargedTo("alice"));
+                aliceChunks.Push(records.back());
+                ASSERT_TRUE(Finishes(aliceReads));
+                EXPECT_NE(std::string::npos, aliceReads.get().find("busy with other large requests"));
+                EXPECT_LT(aliceNow - steady_clock::time_point{}, Vantorel::Core::Common::Rpc::TrickleWindow);
+                continue;
+            }
+            const auto waitLimit = steady_clock::now() + WaitLimit;
+            while (budget.Waiting() == 0 && steady_clock::now() < waitLimit)
+                std::this_thread::yield();
+            ASSERT_EQ(1u, budget.Waiting());
+            aliceChunks.Push(records.back());
+            ASSERT_TRUE(Finishes(aliceReads));
+            EXPECT_EQ("read", aliceReads.get());
+            EXPECT_EQ(1u, budget.Waiting());
+            alice.ReleaseMessage();
+            ASSERT_TRUE(Finishes(bobWaits));
+            EXPECT_EQ(MessageMemoryHolder::Outcome::Charged, bobWaits.get());
         }
     }
 }
