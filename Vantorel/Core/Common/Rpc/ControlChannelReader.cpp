@@ -380,7 +380,7 @@ namespace Vantorel::Core::Common::Rpc
         buffer_ = std::move(rest);
         std::optional<std::string> refusal;
         if (holder_)
-            refusal = ChargeWhole(dropped_ + message.size(), MeasureXml(message));
+            refusal = ChargeWhole(dropped_ + message.size(), MeasureXml(message), MessageMemoryBudget::EscapesIn(message));
         ForgetMessageInProgress();
         if (refusal)
         {
@@ -391,12 +391,13 @@ namespace Vantorel::Core::Common::Rpc
         return message;
     }
 
-    std::optional<std::string> ControlChannelReader::ChargeWhole(std::size_t messageBytes, const XmlShape& shape)
+    std::optional<std::string> ControlChannelReader::ChargeWhole(std::size_t messageBytes, const XmlShape& shape,
+                                                                  std::size_t escapes)
     {
         // What parsing and decoding it will hold, now that its nodes are counted and before the parser
         // sees it; what was charged ahead beyond that goes back at once. A message within what every
         // session may hold on its own costs the budget nothing.
-        const std::size_t cost = MessageMemoryBudget::CostOf(messageBytes, shape);
+        const std::size_t cost = MessageMemoryBudget::CostOf(messageBytes, shape, escapes);
         if (holder_->Held() == 0 && cost <= MessageMemoryBudget::CostOf(SmallMessageLimit))
             return std::nullopt;
         if (cost <= holder_->Held())

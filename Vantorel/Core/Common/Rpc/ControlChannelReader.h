@@ -179,7 +179,7 @@ namespace Vantorel::Core::Common::Rpc
         std::optional<std::string> Charge(std::size_t messageBytes, std::size_t limit);
         // Charges the budget for the whole message of that shape before it is parsed, and gives back
         // what was charged ahead beyond it; the refusal's reason (and nothing charged) when it cannot.
-        std::optional<std::string> ChargeWhole(std::size_t messageBytes, const XmlShape& shape);
+        std::optional<std::string> ChargeWhole(std::size_t messageBytes, const XmlShape& shape, std::size_t escapes);
         // Raises the charge to ahead when there is room at once, else to cost, waiting for what is
         // left of the message's MemoryWaitLimit; the refusal's reason when neither is charged.
         std::optional<std::string> RaiseOrRefuse(std::size_t ahead, std::size_t cost);

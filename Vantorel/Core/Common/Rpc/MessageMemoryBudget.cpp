@@ -4,6 +4,7 @@
 #include "Vantorel/Core/Common/Rpc/MessageBudget.h"
 
 #include <algorithm>
+#include <cctype>
 #include <limits>
 
 namespace Vantorel::Core::Common::Rpc
@@ -37,7 +38,22 @@ namespace Vantorel::Core::Common::Rpc
         return messageBytes * MessageMemoryPerByte;
     }
 
-    std::size_t MessageMemoryBudget::CostOf(std::size_t messageBytes, const XmlShape& shape)
+    std::size_t MessageMemoryBudget::EscapesIn(const std::string& text)
+    {
+        const auto isHex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+        std::size_t escapes = 0;
+        for (std::size_t at = 0; at + 2 < text.size(); ++at)
+        {
+            if (text[at] == '%' && isHex(text[at + 1]) && isHex(text[at + 2]))
+            {
+                ++escapes;
+                at += 2;
+            }
+        }
+        return escapes;
+    }
+
+    std::size_t MessageMemoryBudget::CostOf(std::size_t messageBytes, const XmlShape& shape, std::size_t escapes)
     {
         const std::size_t others = shape.nodes - std::min(shape.nodes, shape.elements);
         const std::size_t limit = std::numeric_limits<std::size_t>::max();
@@ -45,7 +61,8 @@ namespace Vantorel::Core::Common::Rpc
         if (shape.elements > limit / 4 / MessageMemoryPerElement || others > limit / 4 / MessageMemoryPerOtherNode)
             return limit;
         const std::size_t nodes = shape.elements * MessageMemoryPerElement + others * MessageMemoryPerOtherNode;
-        const std::size_t bytes = CostOf(messageBytes);
+        const std::size_t escapedBytes = std::min(messageBytes, 3 * escapes);
+        const std::size_t bytes = CostOf(messageBytes - escapedBytes) + escapedBytes * MessageMemoryPerEscapedByte;
         return bytes > limit - nodes ? limit : bytes + nodes;
     }
 

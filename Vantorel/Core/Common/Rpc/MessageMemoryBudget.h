@@ -28,6 +28,10 @@ namespace Vantorel::Core::Common::Rpc
     // bench/README.md, "Memory under the largest messages". Six bytes a byte also cover the buffer
     // of a message that arrives (up to three times its bytes while it grows).
     constexpr std::size_t MessageMemoryPerByte = 6;
+    // A "%XX" escape (a URL-encoded name's byte) decodes to one byte, four at most as part of a wide
+    // character: its three bytes are held twice as they came and a fifth of that decoded, so once the
+    // message is whole each of them is charged this instead of MessageMemoryPerByte.
+    constexpr std::size_t MessageMemoryPerEscapedByte = 4;
     constexpr std::size_t MessageMemoryPerElement = 1152;
     constexpr std::size_t MessageMemoryPerOtherNode = 64;
 
@@ -70,7 +74,9 @@ namespace Vantorel::Core::Common::Rpc
         static std::size_t CostOf(std::size_t messageBytes);
         // What a whole message of that many bytes and that shape (MeasureXml) costs until its answer
         // is written: at least CostOf(messageBytes).
-        static std::size_t CostOf(std::size_t messageBytes, const XmlShape& shape);
+        static std::size_t CostOf(std::size_t messageBytes, const XmlShape& shape, std::size_t escapes = 0);
+        // The "%XX" escapes of a text (two hexadecimal digits after the sign), none of them overlapping.
+        static std::size_t EscapesIn(const std::string& text);
 
         explicit MessageMemoryBudget(std::size_t capacity = MaximumDefaultCapacity);
 

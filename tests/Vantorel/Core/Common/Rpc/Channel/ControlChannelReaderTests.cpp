@@ -789,6 +789,37 @@ namespace
     using Vantorel::Core::Common::Rpc::MessageMemoryBudget;
     using Vantorel::Core::Common::Rpc::MessageMemoryHolder;
 
+    // A URL-encoded name's escapes decode to a third of their bytes and are charged less; a sign that
+    // starts no escape, or an escape cut short, is charged as any byte.
+    TEST(MessageMemoryBudgetTest, OnlyWholeEscapesAreChargedAsTheBytesTheyDecodeTo)
+    {
+        using Vantorel::Core::Common::Rpc::MessageMemoryPerByte;
+        using Vantorel::Core::Common::Rpc::MessageMemoryPerEscapedByte;
+        const Vantorel::Core::Common::Rpc::XmlShape shape;
+        const struct
+        {
+            std::string text;
+            std::size_t escapes;
+        } cases[] = {
+            {"name", 0},
+            {"%E6%96%87", 3},
+            {"%%E6%", 1},
+            {"%%%%%%%%%", 0},
+            {"%4g%G4%4", 0},
+            {"a%41b%4", 1},
+        };
+        for (const auto& each : cases)
+        {
+            SCOPED_TRACE(each.text);
+            EXPECT_EQ(each.escapes, MessageMemoryBudget::EscapesIn(each.text));
+            EXPECT_EQ(MessageMemoryBudget::CostOf(each.text.size()) -
+                          3 * each.escapes * (MessageMemoryPerByte - MessageMemoryPerEscapedByte),
+                      MessageMemoryBudget::CostOf(each.text.size(), shape, MessageMemoryBudget::EscapesIn(each.text)));
+        }
+        // More escapes than the bytes hold never make the charge wrap.
+        EXPECT_EQ(3 * MessageMemoryPerEscapedByte, MessageMemoryBudget::CostOf(3, shape, 1000));
+    }
+
     TEST(MessageMemoryBudgetTest, DefaultIsAQuarterOfTheUsableMemoryAndAtMostOneGibibyte)
     {
         const std::uint64_t GiB = std::uint64_t{1} << 30;
