@@ -431,19 +431,11 @@ namespace Vantorel::Core::Server
         const Common::Channel::TributaryHandshake handshake = ReadUdtHandshake(socket, connection);
         const SessionPointer session = FindTransferOfHandshake(handshake, socket.GetPeerHost());
         // From here on the connection belongs to a live transfer of an authenticated session; the
-        // transfer lets its data fill the buffers once the connection has claimed it, within the
-        // account's share of such connections.
-        std::optional<UdtConnectionBudget::Ticket> ticket = udtBudget.Take(session->GetUserName());
-        if (!ticket)
-        {
-            // The client would otherwise wait for a transfer that never starts.
-            session->GetTransfer().EndRefused(handshake);
-            Pal::Throw("UDT data connection of ", session->GetUserName(), " refused: too many are open");
-        }
+        // transfer lets its data fill the buffers once the connection has claimed it, in the place
+        // the transfer took when it was prepared.
         if (!connection.Succeed())
             Pal::Throw("UDT data connection from ", socket.GetPeerHost(), " let go before it joined its transfer");
-        session->GetTransfer().AttachUdtDataChannel(handshake, std::move(socket), std::move(*ticket),
-                                                    MakeTransferCompletion());
+        session->GetTransfer().AttachUdtDataChannel(handshake, std::move(socket), MakeTransferCompletion());
     }
 
     ServerTransfer::CompletionCallback ServerMain::Impl::MakeTransferCompletion()

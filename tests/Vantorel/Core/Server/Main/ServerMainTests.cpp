@@ -377,6 +377,69 @@ namespace
         EXPECT_EQ(std::future_status::ready, stopped.wait_for(std::chrono::seconds(0)));
     }
 
+    // Four accounts prepare a UDT upload in each of their sixteen sessions and hold all 64 places: a
+    // fifth account's UDT upload is refused in the answer to its request, with the reason, and the
+    // others' shares shrink while it waits, so that the first place given back is its.
+    TEST_F(ServerMainTest, AUdtTransferWithoutAPlaceIsRefusedWithTheReasonWhenItIsPrepared)
+    {
+        SetCallbacks();
+        const std::filesystem::path share = root_.Path() / "share";
+        std::filesystem::create_directories(share);
+        ON_CALL(diskOperations_, ResolveMountPoint(_, _, _))
+            .WillByDefault([&share](const std::wstring&, std::wstring& rootName, std::wstring& physicalRoot) {
+                rootName = L"Share";
+                physicalRoot = share.wstring();
+            });
+        const auto uploadText = []() {
+            return Common::Rpc::UploadRequest::ToXml(Common::Rpc::UploadRequest(
+                Pal::Guid::NewGuid(), Types::SenderSoftwareVersion, "transfer", L"source", L"destination", L"Share",
+                {Types::IO::RelativeFileInformation(L"file.bin", 10, 0644, Pal::UtcDateTime(), false)},
+                Common::Channel::ChannelType::Udt, std::nullopt, true, 65536, true));
+        };
+        server_->Open(serverId_);
+
+        std::vector<std::unique_ptr<ControlClient>> holders;
+        std::vector<Types::Identifiers::TransferID> transfers;
+        for (const std::string name : {"anna", "bert", "carl", "dora"})
+        {
+            for (int session = 0; session < 16; ++session)
+            {
+                Pal::Guid sessionId;
+                holders.push_back(LogIn(name, sessionId));
+                ASSERT_NE(nullptr, holders.back());
+                const std::string answer = holders.back()->Exchange(uploadText());
+                ASSERT_EQ("", ExceptionMessage(answer)) << name << " " << session;
+                transfers.push_back(ReadResponse<Common::Rpc::UploadResponse>(answer)->transferID);
+            }
+        }
+        EXPECT_EQ(64u, server_->GetAdmittedUdtConnectionCount());
+
+        Pal::Guid sessionId;
+        std::unique_ptr<ControlClient> fifth = LogIn("erin", sessionId);
+        ASSERT_NE(nullptr, fifth);
+        EXPECT_EQ("All 64 of the server's UDT data connections are in use. This account's share is 12 of them: try "
+                  "again shortly, as other accounts' transfers end, or transfer over TCP.",
+                  ExceptionMessage(fifth->Exchange(uploadText())));
+        // While erin waits, anna is above her share: her session's next transfer is refused.
+        EXPECT_EQ("This account already holds its share of the server's UDT data connections: 12 while 5 accounts "
+                  "use them. Try again once one of its transfers has ended, or transfer over TCP.",
+                  ExceptionMessage(holders.front()->Exchange(uploadText())));
+        // Anna cancels a transfer: its place goes to erin.
+        EXPECT_EQ("", ExceptionMessage(holders.front()->Exchange(Common::Rpc::CancelTransferRequest::ToXml(
+                          Common::Rpc::CancelTransferRequest(Pal::Guid::NewGuid(), Types::SenderSoftwareVersion,
+                                                             transfers.front())))));
+        EXPECT_EQ(63u, server_->GetAdmittedUdtConnectionCount());
+        EXPECT_EQ("", ExceptionMessage(fifth->Exchange(uploadText())));
+        EXPECT_EQ(64u, server_->GetAdmittedUdtConnectionCount());
+        EXPECT_EQ(1u, LinesContaining(log_, "RPC request of erin refused: All 64 of the server's UDT data"));
+
+        // Every place goes with its session.
+        holders.clear();
+        fifth.reset();
+        server_->Close();
+        EXPECT_EQ(0u, server_->GetAdmittedUdtConnectionCount());
+    }
+
     TEST_F(ServerMainTest, BlockedUsersLoseTheirSessionsAndEveryRunEndsWithItsSessions)
     {
         SetCallbacks();
