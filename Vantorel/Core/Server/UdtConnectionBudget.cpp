@@ -80,6 +80,12 @@ namespace Vantorel::Core::Server
     {
     }
 
+    std::size_t UdtConnectionBudget::DefaultTotalFor(std::uint64_t usableMemoryBytes, std::uint64_t connectionBytes)
+    {
+        const std::uint64_t fitting = usableMemoryBytes / 4 / std::max<std::uint64_t>(connectionBytes, 1);
+        return static_cast<std::size_t>(std::clamp<std::uint64_t>(fitting, 1, DefaultTotal));
+    }
+
     void UdtConnectionBudget::SetLimits(std::size_t perAccount, std::size_t total)
     {
         std::lock_guard<std::mutex> lock(state_->mutex);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -56,6 +57,10 @@ namespace Vantorel::Core::Server
         // Each of a user's sessions (16 by default) may run one UDT transfer.
         static constexpr std::size_t DefaultPerAccount = 16;
         static constexpr std::size_t DefaultTotal = 64;
+        // The server's places where a quarter of the memory it may use holds the receive buffers of
+        // that many connections, each of connectionBytes at worst (as the requests in flight get a
+        // quarter): at least 1, at most DefaultTotal.
+        static std::size_t DefaultTotalFor(std::uint64_t usableMemoryBytes, std::uint64_t connectionBytes);
         // How long an account refused for want of room counts as waiting, from its last refusal.
         static constexpr std::chrono::seconds WaitingTime{60};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -169,4 +170,23 @@ TEST(UdtConnectionBudget, WhileAnAccountWaitsNoneTakesMoreThanItsShare)
     EXPECT_FALSE(small.Reserve("anna", "a3", reason).has_value()) << "bert waits: anna's share is 2";
     clock.now += UdtConnectionBudget::WaitingTime;
     EXPECT_TRUE(small.Reserve("anna", "a3", reason).has_value()) << reason;
+}
+
+// The server's places are as many connections' worst receive buffers as a quarter of its usable
+// memory holds: at least one, at most the default total.
+TEST(UdtConnectionBudget, TheServersPlacesFitAQuarterOfItsMemory)
+{
+    struct Case
+    {
+        std::uint64_t usable;
+        std::size_t total;
+    };
+    const std::uint64_t connection = 18432000; // 12,288 slots of 1,500 bytes
+    const std::uint64_t gib = std::uint64_t{1} << 30;
+    for (const Case& test : std::vector<Case>{{0, 1}, {connection * 4 - 1, 1}, {connection * 8, 2}, {gib, 14},
+                                              {4 * gib, 58}, {64 * gib, 64}, {UINT64_MAX, 64}})
+    {
+        SCOPED_TRACE(test.usable);
+        EXPECT_EQ(test.total, UdtConnectionBudget::DefaultTotalFor(test.usable, connection));
+    }
 }
