@@ -122,7 +122,7 @@ namespace Vantorel::Core::Server
         // What the current run serves: the interfaces and the authenticated sessions.
         std::vector<Pal::Network::NetworkAdapter> GetInterfaces() const;
         std::size_t GetSessionCount() const;
-        // The UDT data connections that hold a place in the server's budget.
+        // The places in the server's UDT budget that transfers hold, prepared or running.
         std::size_t GetAdmittedUdtConnectionCount() const;
 
     private:

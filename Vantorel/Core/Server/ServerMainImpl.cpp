@@ -86,12 +86,18 @@ namespace Vantorel::Core::Server
         const SessionLimits limits = callbacks.Configuration().GetSessionLimits();
         sessionSlots.SetLimits(limits);
         // Each session may run one UDT transfer: a user gets as many UDT connections as sessions,
-        // within the server's bound on what all of them may hold.
+        // within the server's bound on what all of them may hold, which the memory it may use sizes.
         const auto sessionCount = [](std::int32_t count) { return static_cast<std::size_t>(std::max(count, 1)); };
-        const std::size_t udtTotal = std::min(sessionCount(limits.total), UdtConnectionBudget::DefaultTotal);
+        const std::uint64_t udtConnectionBytes =
+            std::uint64_t{UdtListenReceivePackets} * std::uint64_t{UdtListenMaximumSegmentSize};
+        const std::size_t udtTotal =
+            std::min(sessionCount(limits.total),
+                     UdtConnectionBudget::DefaultTotalFor(Pal::GetUsableMemoryBytes(), udtConnectionBytes));
         udtBudget.SetLimits(std::min(sessionCount(limits.perUser), udtTotal), udtTotal);
         PAL_LOG(Pal::Logging::Info,
                 "Sessions: at most " << limits.perUser << " per user and " << limits.total << " in total");
+        PAL_LOG(Pal::Logging::Info, "UDT data connections: at most " << udtTotal << ", each with up to "
+                                        << udtConnectionBytes / (1024 * 1024) << " MiB of receive buffers");
     }
 
     void ServerMain::Impl::UpdateMessageMemory()
@@ -431,19 +437,11 @@ namespace Vantorel::Core::Server
         const Common::Channel::TributaryHandshake handshake = ReadUdtHandshake(socket, connection);
         const SessionPointer session = FindTransferOfHandshake(handshake, socket.GetPeerHost());
         // From here on the connection belongs to a live transfer of an authenticated session; the
-        // transfer lets its data fill the buffers once the connection has claimed it, within the
-        // account's share of such connections.
-        std::optional<UdtConnectionBudget::Ticket> ticket = udtBudget.Take(session->GetUserName());
-        if (!ticket)
-        {
-            // The client would otherwise wait for a transfer that never starts.
-            session->GetTransfer().EndRefused(handshake);
-            Pal::Throw("UDT data connection of ", session->GetUserName(), " refused: too many are open");
-        }
+        // transfer lets its data fill the buffers once the connection has claimed it, in the place
+        // the transfer took when it was prepared.
         if (!connection.Succeed())
             Pal::Throw("UDT data connection from ", socket.GetPeerHost(), " let go before it joined its transfer");
-        session->GetTransfer().AttachUdtDataChannel(handshake, std::move(socket), std::move(*ticket),
-                                                    MakeTransferCompletion());
+        session->GetTransfer().AttachUdtDataChannel(handshake, std::move(socket), MakeTransferCompletion());
     }
 
     ServerTransfer::CompletionCallback ServerMain::Impl::MakeTransferCompletion()

@@ -142,7 +142,8 @@ namespace Vantorel::Core::Server
         SessionTable<Session::ClientSession> sessions;
         std::vector<Pal::Network::NetworkAdapter> interfaces;
         std::atomic<std::int32_t> firstUdtDataPort{0};
-        // The UDT data connections admitted at once, per account and in total (thread-safe itself).
+        // The places of the UDT transfers prepared or running, per account and in total (thread-safe
+        // itself; its tickets may outlive it).
         UdtConnectionBudget udtBudget;
         // The addresses the UDT data ports take connection requests from: sessions' with a UDT
         // transfer prepared and not yet connected (thread-safe itself).
@@ -161,7 +162,7 @@ namespace Vantorel::Core::Server
             callbacks, shares,
             [this](const std::vector<Common::User::UserAccountData>& accounts) { DropBlockedSessions(accounts); }};
         DiskSegmentProcessors segmentProcessors{callbacks, simulatedSegmentProcessors, realSegmentProcessors};
-        TransferRequests transfers{callbacks, sessions, segmentProcessors};
+        TransferRequests transfers{callbacks, sessions, segmentProcessors, udtBudget};
         StatusRequests status{callbacks, sessions};
         BrowseRequests browse{shares};
         FileSystemRequests fileSystem{callbacks};

@@ -1,8 +1,11 @@
 #include "Vantorel/Core/Server/ServerRequestDispatch.h"
 
 #include "Pal/ArgumentChecks.h"
+#include "Pal/Logging/Logging.h"
+#include "Vantorel/Core/Common/Rpc/ExceptionResponse.h"
 #include "Vantorel/Core/Common/Rpc/SessionMessages.h"
 #include "Vantorel/Core/Common/User/UserAccountData.h"
+#include "Vantorel/Core/Server/AnsweredRefusal.h"
 #include "Vantorel/Core/Server/PrivilegeChecks.h"
 #include "Vantorel/Core/Server/ServerMain.h"
 #include "Vantorel/Core/Server/ServerMainImpl.h"
@@ -94,10 +97,20 @@ namespace Vantorel::Core::Server
                                                       const std::string& remoteEndpoint)
     {
         Impl& impl = *impl_;
-        return Common::Rpc::ProcessRequest(
-            impl.handlers, impl.serializer,
-            [&impl](const std::string& name) { return GetRequestAccount(impl.callbacks, name); }, std::move(requestText),
-            sessionId, userName, localEndpoint, remoteEndpoint);
+        try
+        {
+            return Common::Rpc::ProcessRequest(
+                impl.handlers, impl.serializer,
+                [&impl](const std::string& name) { return GetRequestAccount(impl.callbacks, name); },
+                std::move(requestText), sessionId, userName, localEndpoint, remoteEndpoint);
+        }
+        catch (const AnsweredRefusal& refusal)
+        {
+            PAL_LOG(Pal::Logging::Warning, "RPC request of " << userName << " refused: " << refusal.what());
+            Common::Rpc::RpcResult result;
+            result.response = Common::Rpc::MakeExceptionResponse(refusal.what());
+            return result;
+        }
     }
 
     Common::Rpc::RpcResult ServerMain::Dispatch(const Common::Rpc::RequestContext& context)

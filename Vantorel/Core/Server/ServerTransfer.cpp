@@ -30,7 +30,7 @@ namespace Vantorel::Core::Server
         std::unique_ptr<Pal::Network::Socket> tcp;
         // Absent for a TCP connection: a UdtSocket opens a UDT socket as soon as it is made.
         std::optional<Pal::Network::UdtSocket> udt;
-        // The place an admitted UDT connection takes in the server's budget, until it closes.
+        // The place of its transfer that an admitted UDT connection takes over, until it closes.
         std::optional<UdtConnectionBudget::Ticket> budgetTicket;
         // Guards the closing of the UDT socket and the ticket: the channel's thread closes them when
         // its run ends, the transfer's owner when it retires the connection.
@@ -277,6 +277,11 @@ namespace Vantorel::Core::Server
         {
             return;
         }
+        EndRefusedLocked();
+    }
+
+    void ServerTransfer::EndRefusedLocked()
+    {
         // No later connection runs it: its client has been told it ended.
         claimed_ = true;
         refused_ = true;
@@ -341,8 +346,7 @@ namespace Vantorel::Core::Server
     }
 
     void ServerTransfer::AttachUdtDataChannel(const Common::Channel::TributaryHandshake& handshake,
-                                              Pal::Network::UdtSocket&& socket, UdtConnectionBudget::Ticket ticket,
-                                              CompletionCallback completion)
+                                              Pal::Network::UdtSocket&& socket, CompletionCallback completion)
     {
         if (!socket.IsOpen())
             Pal::Throw("Invalid UDT data connection");
@@ -354,7 +358,6 @@ namespace Vantorel::Core::Server
         // The buffer sizes came with the listening socket: the library refuses them on an accepted one.
         auto connection = std::make_shared<Connection>();
         connection->udt.emplace(std::move(socket));
-        connection->budgetTicket.emplace(std::move(ticket));
         // Once the connection has claimed this live transfer, and not before, its data may fill the
         // buffers: a second connection naming the transfer never gets that far.
         Pal::Network::UdtSocket& claimed = *connection->udt;
@@ -373,6 +376,13 @@ namespace Vantorel::Core::Server
             std::lock_guard<std::mutex> lock(mutex_);
             CheckTransferIdLocked(handshake);
             CheckUnclaimedLocked(handshake);
+            if (connection->IsUdt() && !record_->udtPlace)
+            {
+                // Prepared for TCP, yet reached over UDT (another transfer of its address let it in).
+                EndRefusedLocked();
+                Pal::Throw("UDT data connection for transfer ", handshake.GetTransferID().ToString(),
+                           " refused: the transfer has no place among the UDT data connections");
+            }
             claimed_ = true;
             earlier = RetireConnectionLocked();
         }
@@ -390,6 +400,13 @@ namespace Vantorel::Core::Server
         std::lock_guard<std::mutex> lock(mutex_);
         // A request may have replaced or ended the transfer meanwhile.
         CheckTransferIdLocked(handshake);
+        if (connection->IsUdt())
+        {
+            // Its run may end, and give the place back, as soon as it starts.
+            std::lock_guard<std::mutex> udtLock(connection->udtMutex);
+            connection->budgetTicket = std::move(record_->udtPlace);
+            record_->udtPlace.reset();
+        }
         StartChannelLocked(std::move(connection), std::move(completion));
         // Connected: its address sends no more requests for it.
         requestPlace = std::move(record_->udtRequestPlace);

@@ -61,6 +61,10 @@ namespace Vantorel::Core::Server
         // A UDT transfer's: the session's address may send connection requests to the UDT data port
         // until a connection has taken the transfer up, or the record goes.
         std::optional<Pal::Network::UdtRequestSources::Grant> udtRequestPlace;
+        // A UDT transfer's place among the server's UDT data connections, reserved when it was
+        // prepared: its connection takes it over and gives it back when it closes; it goes with the
+        // record otherwise. A UDT connection for a record without one is refused.
+        std::optional<UdtConnectionBudget::Ticket> udtPlace;
     };
 
     // The server's side of a session's transfer: the record a handler prepared, the data connection
@@ -143,16 +147,17 @@ namespace Vantorel::Core::Server
         // lock, since a request or another connection may have come first meanwhile.
         void AttachTcpDataChannel(const Common::Channel::TributaryHandshake& handshake,
                                   std::unique_ptr<Pal::Network::Socket> socket, CompletionCallback completion);
-        // A UDT connection is admitted (UdtSocket::Admit) once it has claimed the transfer; it holds
-        // its place in the server's budget until it closes. Refused when the port cannot admit it.
+        // A UDT connection is admitted (UdtSocket::Admit) once it has claimed the transfer; it takes
+        // the record's place in the server's budget over and holds it until it closes. Refused when
+        // the port cannot admit it; refused, ending the transfer (EndRefused), when the transfer was
+        // prepared without a place.
         void AttachUdtDataChannel(const Common::Channel::TributaryHandshake& handshake,
-                                  Pal::Network::UdtSocket&& socket, UdtConnectionBudget::Ticket ticket,
-                                  CompletionCallback completion);
+                                  Pal::Network::UdtSocket&& socket, CompletionCallback completion);
 
-        // The data connection that named this transfer was refused for want of room (the UDT
-        // connection budget): the transfer ends, and its status says so (AbortedOrCancelled), so that
-        // its client learns at its next status request rather than waiting for data that never comes.
-        // Nothing when the handshake names another transfer or a connection has claimed this one.
+        // The data connection that named this transfer was refused: the transfer ends, and its status
+        // says so (AbortedOrCancelled), so that its client learns at its next status request rather
+        // than waiting for data that never comes. Nothing when the handshake names another transfer
+        // or a connection has claimed this one.
         void EndRefused(const Common::Channel::TributaryHandshake& handshake);
 
     private:
@@ -161,12 +166,15 @@ namespace Vantorel::Core::Server
         void CheckUnclaimedLocked(const Common::Channel::TributaryHandshake& handshake) const;
         bool HasCompletedLocked() const;
         RetiredChannel ResetLocked();
+        void EndRefusedLocked();
         // Takes the connection out, with a share of the channel that used it; the channel stays
         // (its status is still read) until the next one replaces it.
         RetiredChannel RetireConnectionLocked();
-        // Claims the transfer, closes the connection and channel there are, admits the connection
+        // Claims the transfer (a UDT connection only when the record has its place; the transfer ends
+        // otherwise), closes the connection and channel there are, admits the connection
         // (when admit is given; a refusal gives the claim back and throws), then, under the lock,
-        // checks the identifier again and starts the channel over the connection.
+        // checks the identifier again, hands a UDT connection the record's place and starts the channel
+        // over the connection.
         void Attach(const Common::Channel::TributaryHandshake& handshake, std::shared_ptr<Connection> connection,
                     CompletionCallback completion, const std::function<bool()>& admit = nullptr);
         void StartChannelLocked(std::shared_ptr<Connection> connection, CompletionCallback completion);

@@ -10,6 +10,7 @@
 #include "Vantorel/Core/Common/Rpc/SessionMessages.h"
 #include "Vantorel/Core/Common/Rpc/TransferMessages.h"
 #include "Vantorel/Core/Common/User/UserAccountData.h"
+#include "Vantorel/Core/Server/AnsweredRefusal.h"
 #include "Vantorel/Core/Server/HostCallbacks.h"
 #include "Vantorel/Core/Server/HostReports.h"
 #include "Vantorel/Core/Server/IDiskOperationsCallback.h"
@@ -81,12 +82,19 @@ namespace Vantorel::Core::Server
             }
         }
 
-        // A UDT transfer's session may ask the UDT data port for its connection; refused (with the
-        // reason, in the answer) before anything starts when the port cannot take its address.
-        void AllowUdtRequests(TransferRequests::Sessions& sessions, PendingTransferRecord& record)
+        // A UDT transfer takes its place among the server's UDT data connections, and its session may
+        // ask the UDT data port for its connection; refused (with the reason, in the answer) before
+        // anything starts when the account cannot have a place or the port cannot take its address.
+        void ReserveUdtPlace(TransferRequests::Sessions& sessions, UdtConnectionBudget& budget,
+                             const std::string& userName, PendingTransferRecord& record)
         {
-            if (record.channelType == static_cast<std::int32_t>(Common::Channel::ChannelType::Udt))
-                record.udtRequestPlace = sessions.GetSession(record.sessionId)->AllowUdtRequests();
+            if (record.channelType != static_cast<std::int32_t>(Common::Channel::ChannelType::Udt))
+                return;
+            std::string reason;
+            record.udtPlace = budget.Reserve(userName, record.sessionId.ToString(), reason);
+            if (!record.udtPlace)
+                throw AnsweredRefusal(reason);
+            record.udtRequestPlace = sessions.GetSession(record.sessionId)->AllowUdtRequests();
         }
 
         void KeepSmaller(Types::Network::OptionalBandwidth& result, const Types::Network::OptionalBandwidth& value)
@@ -169,8 +177,8 @@ namespace Vantorel::Core::Server
     }
 
     TransferRequests::TransferRequests(const HostCallbacks& callbacks, Sessions& sessions,
-                                       DiskSegmentProcessors& processors)
-        : callbacks_(callbacks), sessions_(sessions), processors_(processors)
+                                       DiskSegmentProcessors& processors, UdtConnectionBudget& udtBudget)
+        : callbacks_(callbacks), sessions_(sessions), processors_(processors), udtBudget_(udtBudget)
     {
     }
 
@@ -198,7 +206,7 @@ namespace Vantorel::Core::Server
 
         std::unique_ptr<PendingTransferRecord> record =
             MakeTransferRecord(*request, SessionOf(context), DataTransferDirection::Upload, limit, std::move(files));
-        AllowUdtRequests(sessions_, *record);
+        ReserveUdtPlace(sessions_, udtBudget_, account.GetUserName(), *record);
         const Types::Identifiers::TransferID transferId = record->transferId;
         record->diskProcessor = processors_.Get(mountPoint, request->isSimulated);
         record->bufferRecycler = processors_.BufferRecycler();
@@ -260,7 +268,7 @@ namespace Vantorel::Core::Server
 
         std::unique_ptr<PendingTransferRecord> record =
             MakeTransferRecord(*request, sessionId, DataTransferDirection::Download, limit, std::move(files));
-        AllowUdtRequests(sessions_, *record);
+        ReserveUdtPlace(sessions_, udtBudget_, account.GetUserName(), *record);
         const Types::Identifiers::TransferID transferId = record->transferId;
         const std::wstring mountPoint = Shares::GetEffectiveMountPoint(account, request->mountPoint);
         record->diskProcessor = processors_.Get(mountPoint, request->isSimulated);

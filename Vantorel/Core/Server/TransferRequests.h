@@ -3,6 +3,7 @@
 #include "Vantorel/Core/Common/Disk/DiskSegmentProcessor.h"
 #include "Vantorel/Core/Server/Session/ClientSession.h"
 #include "Vantorel/Core/Server/SessionTable.h"
+#include "Vantorel/Core/Server/UdtConnectionBudget.h"
 #include "Vantorel/Core/Types/Network/BandwidthBitsPerSecond.h"
 #include "Vantorel/Core/Types/Network/UploadDownloadLimits.h"
 #include "Vantorel/Core/Types/Transfer/DataTransferDirection.h"
@@ -72,8 +73,10 @@ namespace Vantorel::Core::Server
     public:
         using Sessions = SessionTable<Session::ClientSession>;
 
-        // Everything given outlives this object.
-        TransferRequests(const HostCallbacks& callbacks, Sessions& sessions, DiskSegmentProcessors& processors);
+        // Everything given outlives this object. A UDT transfer takes its place in the budget when
+        // it is prepared.
+        TransferRequests(const HostCallbacks& callbacks, Sessions& sessions, DiskSegmentProcessors& processors,
+                         UdtConnectionBudget& udtBudget);
 
         std::string HandleUpload(const Common::Rpc::RequestContext& context);
         std::string HandleDownloadPart1(const Common::Rpc::RequestContext& context);
@@ -86,5 +89,6 @@ namespace Vantorel::Core::Server
         const HostCallbacks& callbacks_;
         Sessions& sessions_;
         DiskSegmentProcessors& processors_;
+        UdtConnectionBudget& udtBudget_;
     };
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
+#include <sstream>
 #include <utility>
 
 namespace Vantorel::Core::Server
@@ -14,7 +16,10 @@ namespace Vantorel::Core::Server
         std::size_t total;
         mutable std::mutex mutex;
         std::size_t inUse = 0;
-        std::map<std::string, std::size_t> perAccountInUse;
+        // Per account, its holders with their count of tickets.
+        std::map<std::string, std::map<std::string, std::size_t>> holders;
+        // Accounts refused for want of room, with the time until which they count as waiting.
+        std::map<std::string, std::chrono::steady_clock::time_point> waiting;
     };
 
     namespace
@@ -28,8 +33,8 @@ namespace Vantorel::Core::Server
         }
     }
 
-    UdtConnectionBudget::Ticket::Ticket(std::shared_ptr<State> state, std::string account)
-        : state_(std::move(state)), account_(std::move(account))
+    UdtConnectionBudget::Ticket::Ticket(std::shared_ptr<State> state, std::string account, std::string holder)
+        : state_(std::move(state)), account_(std::move(account)), holder_(std::move(holder))
     {
     }
 
@@ -40,6 +45,7 @@ namespace Vantorel::Core::Server
             Release();
             state_ = std::move(other.state_);
             account_ = std::move(other.account_);
+            holder_ = std::move(other.holder_);
         }
         return *this;
     }
@@ -54,16 +60,30 @@ namespace Vantorel::Core::Server
         if (!state_)
             return;
         std::lock_guard<std::mutex> lock(state_->mutex);
-        const auto found = state_->perAccountInUse.find(account_);
-        if (found != state_->perAccountInUse.end() && --found->second == 0)
-            state_->perAccountInUse.erase(found);
-        --state_->inUse;
+        const auto account = state_->holders.find(account_);
+        if (account != state_->holders.end())
+        {
+            const auto holder = account->second.find(holder_);
+            if (holder != account->second.end() && --holder->second == 0)
+            {
+                account->second.erase(holder);
+                --state_->inUse;
+                if (account->second.empty())
+                    state_->holders.erase(account);
+            }
+        }
         state_.reset();
     }
 
-    UdtConnectionBudget::UdtConnectionBudget(std::size_t perAccount, std::size_t total)
-        : state_(std::make_shared<State>(perAccount, total))
+    UdtConnectionBudget::UdtConnectionBudget(std::size_t perAccount, std::size_t total, Clock clock)
+        : state_(std::make_shared<State>(perAccount, total)), clock_(std::move(clock))
     {
+    }
+
+    std::size_t UdtConnectionBudget::DefaultTotalFor(std::uint64_t usableMemoryBytes, std::uint64_t connectionBytes)
+    {
+        const std::uint64_t fitting = usableMemoryBytes / 4 / std::max<std::uint64_t>(connectionBytes, 1);
+        return static_cast<std::size_t>(std::clamp<std::uint64_t>(fitting, 1, DefaultTotal));
     }
 
     void UdtConnectionBudget::SetLimits(std::size_t perAccount, std::size_t total)
@@ -73,20 +93,54 @@ namespace Vantorel::Core::Server
         state_->total = total;
     }
 
-    std::optional<UdtConnectionBudget::Ticket> UdtConnectionBudget::Take(const std::string& account)
+    std::optional<UdtConnectionBudget::Ticket> UdtConnectionBudget::Reserve(const std::string& account,
+                                                                           const std::string& holder,
+                                                                           std::string& reason)
     {
+        const std::chrono::steady_clock::time_point now = clock_();
         std::string key = AccountKey(account);
         std::lock_guard<std::mutex> lock(state_->mutex);
-        std::size_t& ofAccount = state_->perAccountInUse[key];
-        if (state_->inUse >= state_->total || ofAccount >= state_->perAccount)
+        State& state = *state_;
+        for (auto waiter = state.waiting.begin(); waiter != state.waiting.end();)
+            waiter = waiter->second <= now ? state.waiting.erase(waiter) : std::next(waiter);
+
+        // The accounts that share the places now: those holding or waiting, and this one.
+        std::set<std::string> sharing;
+        for (const auto& entry : state.holders)
+            sharing.insert(entry.first);
+        for (const auto& entry : state.waiting)
+            sharing.insert(entry.first);
+        sharing.insert(key);
+        const std::size_t share = std::min(state.perAccount, std::max<std::size_t>(1, state.total / sharing.size()));
+
+        const auto found = state.holders.find(key);
+        const std::size_t held = found == state.holders.end() ? 0 : found->second.size();
+        const bool holds = found != state.holders.end() && found->second.count(holder) != 0;
+        // A holder's new ticket replaces its old one: it takes no new place, but is held to the share.
+        if (held > share || (!holds && held == share))
         {
-            if (ofAccount == 0)
-                state_->perAccountInUse.erase(key);
+            std::ostringstream text;
+            text << "This account already holds its share of the server's UDT data connections: " << share
+                 << " while " << sharing.size() << (sharing.size() == 1 ? " account uses" : " accounts use")
+                 << " them. Try again once one of its transfers has ended, or transfer over TCP.";
+            reason = text.str();
             return std::nullopt;
         }
-        ++ofAccount;
-        ++state_->inUse;
-        return Ticket(state_, std::move(key));
+        if (!holds && state.inUse >= state.total)
+        {
+            state.waiting[key] = now + WaitingTime;
+            std::ostringstream text;
+            text << "All " << state.total << " of the server's UDT data connections are in use. This account's share "
+                 << "is " << share << " of them: try again shortly, as other accounts' transfers end, or transfer "
+                 << "over TCP.";
+            reason = text.str();
+            return std::nullopt;
+        }
+        state.waiting.erase(key);
+        std::size_t& tickets = state.holders[key][holder];
+        if (tickets++ == 0)
+            ++state.inUse;
+        return Ticket(state_, std::move(key), holder);
     }
 
     std::size_t UdtConnectionBudget::InUse() const

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -11,16 +14,27 @@ namespace Vantorel::Core::Server
 {
     // How many UDT data connections the server lets fill their buffers at once: each may hold its
     // receive buffer's worth of packets the reader has not taken, so one account, and all of them,
-    // get a bounded share. Accounts are told apart by name in any letter case.
+    // get a bounded share. A place is reserved when a UDT transfer is prepared, so that a user who
+    // cannot have one is told so in the answer, and is held by the transfer's connection until it
+    // closes. Accounts are told apart by name in any letter case; a holder (a session) counts once
+    // however many of its tickets live, since it runs one transfer at a time and the ticket of the
+    // transfer it replaces goes with it.
     //
-    // The shared state (the shares, counts per account and in total) is kept under its own mutex; a
-    // ticket may outlive the budget.
+    // The places are shared fairly: an account gets at most the total divided among the accounts that
+    // hold places or were lately refused for want of room (at least 1, at most its own limit), so
+    // that while another account waits none of them takes more than its share. Places held above a
+    // share that shrank are kept until their transfers end.
+    //
+    // The shared state (the limits, the holders per account, the accounts waiting) is kept under its
+    // own mutex; a ticket may outlive the budget.
     class UdtConnectionBudget
     {
         struct State;
 
     public:
-        // One admitted connection's place; given back when the ticket goes.
+        using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+        // One holder's place; given back when the holder's last ticket goes.
         class Ticket
         {
         public:
@@ -32,28 +46,40 @@ namespace Vantorel::Core::Server
 
         private:
             friend class UdtConnectionBudget;
-            Ticket(std::shared_ptr<State> state, std::string account);
+            Ticket(std::shared_ptr<State> state, std::string account, std::string holder);
             void Release() noexcept;
 
             std::shared_ptr<State> state_;
             std::string account_;
+            std::string holder_;
         };
 
         // Each of a user's sessions (16 by default) may run one UDT transfer.
         static constexpr std::size_t DefaultPerAccount = 16;
         static constexpr std::size_t DefaultTotal = 64;
+        // The server's places where a quarter of the memory it may use holds the receive buffers of
+        // that many connections, each of connectionBytes at worst (as the requests in flight get a
+        // quarter): at least 1, at most DefaultTotal.
+        static std::size_t DefaultTotalFor(std::uint64_t usableMemoryBytes, std::uint64_t connectionBytes);
+        // How long an account refused for want of room counts as waiting, from its last refusal.
+        static constexpr std::chrono::seconds WaitingTime{60};
 
-        UdtConnectionBudget(std::size_t perAccount = DefaultPerAccount, std::size_t total = DefaultTotal);
+        UdtConnectionBudget(std::size_t perAccount = DefaultPerAccount, std::size_t total = DefaultTotal,
+                            Clock clock = std::chrono::steady_clock::now);
 
-        // For the connections taken from now on; those admitted keep their places.
+        // For the places taken from now on; those held keep them.
         void SetLimits(std::size_t perAccount, std::size_t total);
 
-        // A place for one more connection of the account; none when it, or the server, has used up its
-        // share.
-        std::optional<Ticket> Take(const std::string& account);
+        // A place for the holder (one of the account's sessions). A holder that has one keeps it while
+        // its account is within its share. None, with the reason (a sentence a user may read), when the
+        // account has its share or the server has no place left; the latter counts the account as
+        // waiting.
+        std::optional<Ticket> Reserve(const std::string& account, const std::string& holder, std::string& reason);
+        // Places held, each holder once.
         std::size_t InUse() const;
 
     private:
         std::shared_ptr<State> state_;
+        const Clock clock_;
     };
 }

@@ -9,6 +9,7 @@
 #include "Vantorel/Core/Common/Rpc/Envelope.h"
 #include "Vantorel/Core/Common/Rpc/ExceptionResponse.h"
 #include "Vantorel/Core/Common/Rpc/SessionMessages.h"
+#include "Vantorel/Core/Server/AnsweredRefusal.h"
 #include "Vantorel/Core/Server/PrivilegeChecks.h"
 #include "Vantorel/Core/Server/Session/IInitialAuthenticationCallbacksForRpc.h"
 #include "Vantorel/Core/Server/Session/IUserReportLoggingForRpc.h"
@@ -337,8 +338,8 @@ namespace Vantorel::Core::Server::Session
         std::string reason;
         std::optional<Pal::Network::UdtRequestSources::Grant> place = udtRequestSources_->Allow(remoteAddress_, reason);
         if (!place)
-            Pal::Throw("The server cannot take a UDT data connection from ", remoteAddress_, ": ", reason,
-                       ". Transfer over TCP instead.");
+            throw AnsweredRefusal("The server cannot take a UDT data connection from " + remoteAddress_ + ": " +
+                                  reason + ". Transfer over TCP instead.");
         return place;
     }
 }

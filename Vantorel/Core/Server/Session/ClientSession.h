@@ -107,8 +107,8 @@ namespace Vantorel::Core::Server::Session
             udtRequestSources_ = std::move(sources);
         }
         // For a UDT transfer being prepared: the session's address may ask the UDT data port for a
-        // connection while the place lives. Throws, with the reason, when the port cannot take the
-        // address; none when the server's ports take requests from anyone.
+        // connection while the place lives. Throws AnsweredRefusal, with the reason, when the port
+        // cannot take the address; none when the server's ports take requests from anyone.
         std::optional<Pal::Network::UdtRequestSources::Grant> AllowUdtRequests();
         // Before StartReading: called on the session thread as its very last step, however the loop
         // ended, so that an owner who dropped the session learns that it may now destroy it. It must

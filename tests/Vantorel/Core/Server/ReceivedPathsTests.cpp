@@ -181,7 +181,8 @@ namespace Vantorel::Core::Server::Testing
             DiskSegmentProcessors::Map simulated;
             DiskSegmentProcessors::Map real;
             DiskSegmentProcessors processors(callbacks_, simulated, real);
-            TransferRequests requests(callbacks_, sessions, processors);
+            UdtConnectionBudget udtBudget;
+            TransferRequests requests(callbacks_, sessions, processors, udtBudget);
             ExpectEveryBadPathRefused(
                 "upload",
                 [](const std::wstring& path) {

@@ -67,7 +67,8 @@ namespace Vantorel::Core::Server::Testing
             DiskSegmentProcessors::Map simulated_;
             DiskSegmentProcessors::Map real_;
             DiskSegmentProcessors processors_{callbacks_, simulated_, real_};
-            TransferRequests requests_{callbacks_, sessions_, processors_};
+            UdtConnectionBudget udtBudget_;
+            TransferRequests requests_{callbacks_, sessions_, processors_, udtBudget_};
             TestSupport::TemporaryFolder share_;
         };
 

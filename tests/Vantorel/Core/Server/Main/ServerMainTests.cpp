@@ -1,10 +1,12 @@
 #include "Vantorel/Core/Server/ServerMain.h"
 
 #include "Vantorel/Core/Server/ServerListeners.h"
+#include "Vantorel/Core/Server/UdtConnectionBudget.h"
 #include "Vantorel/Core/Server/Session/LoginThrottle.h"
 
 #include "Pal/Network/Socket.h"
 #include "Pal/Network/UdtSocket.h"
+#include "Pal/SystemMemory.h"
 #include "Vantorel/Core/Common/Channel/TributaryHandshake.h"
 #include "Vantorel/Core/Client/RemoteRequests.h"
 #include "Vantorel/Core/Common/Rpc/AdministrationMessages.h"
@@ -375,6 +377,81 @@ namespace
 
         server_->Close();
         EXPECT_EQ(std::future_status::ready, stopped.wait_for(std::chrono::seconds(0)));
+    }
+
+    // Accounts prepare a UDT upload in each of their sixteen sessions until they hold every place (64,
+    // or what the machine's memory holds): another account's UDT upload is refused in the answer to
+    // its request, with the reason, and the others' shares shrink while it waits, so that the first
+    // place given back is its.
+    TEST_F(ServerMainTest, AUdtTransferWithoutAPlaceIsRefusedWithTheReasonWhenItIsPrepared)
+    {
+        const std::size_t places = Server::UdtConnectionBudget::DefaultTotalFor(
+            Pal::GetUsableMemoryBytes(), std::uint64_t{Server::UdtListenReceivePackets} *
+                                             std::uint64_t{Server::UdtListenMaximumSegmentSize});
+        if (places < 2)
+            GTEST_SKIP() << "the machine's memory holds a single UDT data connection";
+        SetCallbacks();
+        const std::filesystem::path share = root_.Path() / "share";
+        std::filesystem::create_directories(share);
+        ON_CALL(diskOperations_, ResolveMountPoint(_, _, _))
+            .WillByDefault([&share](const std::wstring&, std::wstring& rootName, std::wstring& physicalRoot) {
+                rootName = L"Share";
+                physicalRoot = share.wstring();
+            });
+        const auto uploadText = []() {
+            return Common::Rpc::UploadRequest::ToXml(Common::Rpc::UploadRequest(
+                Pal::Guid::NewGuid(), Types::SenderSoftwareVersion, "transfer", L"source", L"destination", L"Share",
+                {Types::IO::RelativeFileInformation(L"file.bin", 10, 0644, Pal::UtcDateTime(), false)},
+                Common::Channel::ChannelType::Udt, std::nullopt, true, 65536, true));
+        };
+        server_->Open(serverId_);
+        EXPECT_EQ(1u, LinesContaining(log_, "UDT data connections: at most " + std::to_string(places) + ", each"));
+
+        std::vector<std::unique_ptr<ControlClient>> holders;
+        std::vector<Types::Identifiers::TransferID> transfers;
+        std::size_t accounts = 0;
+        for (; holders.size() < places; ++accounts)
+        {
+            const std::string name = "user" + std::to_string(accounts);
+            for (int session = 0; session < 16 && holders.size() < places; ++session)
+            {
+                Pal::Guid sessionId;
+                holders.push_back(LogIn(name, sessionId));
+                ASSERT_NE(nullptr, holders.back());
+                const std::string answer = holders.back()->Exchange(uploadText());
+                ASSERT_EQ("", ExceptionMessage(answer)) << name << " " << session;
+                transfers.push_back(ReadResponse<Common::Rpc::UploadResponse>(answer)->transferID);
+            }
+        }
+        EXPECT_EQ(places, server_->GetAdmittedUdtConnectionCount());
+
+        const std::string newShare = std::to_string(places / (accounts + 1));
+        Pal::Guid sessionId;
+        std::unique_ptr<ControlClient> newcomer = LogIn("erin", sessionId);
+        ASSERT_NE(nullptr, newcomer);
+        EXPECT_EQ("All " + std::to_string(places) + " of the server's UDT data connections are in use. This account's "
+                  "share is " + newShare + " of them: try again shortly, as other accounts' transfers end, or "
+                  "transfer over TCP.",
+                  ExceptionMessage(newcomer->Exchange(uploadText())));
+        // While erin waits, the first account is above its share: its session's next transfer is refused.
+        EXPECT_EQ("This account already holds its share of the server's UDT data connections: " + newShare +
+                      " while " + std::to_string(accounts + 1) + " accounts use them. Try again once one of its "
+                      "transfers has ended, or transfer over TCP.",
+                  ExceptionMessage(holders.front()->Exchange(uploadText())));
+        // It cancels a transfer: the place goes to erin.
+        EXPECT_EQ("", ExceptionMessage(holders.front()->Exchange(Common::Rpc::CancelTransferRequest::ToXml(
+                          Common::Rpc::CancelTransferRequest(Pal::Guid::NewGuid(), Types::SenderSoftwareVersion,
+                                                             transfers.front())))));
+        EXPECT_EQ(places - 1, server_->GetAdmittedUdtConnectionCount());
+        EXPECT_EQ("", ExceptionMessage(newcomer->Exchange(uploadText())));
+        EXPECT_EQ(places, server_->GetAdmittedUdtConnectionCount());
+        EXPECT_EQ(1u, LinesContaining(log_, "RPC request of erin refused: All " + std::to_string(places) + " of"));
+
+        // Every place goes with its session.
+        holders.clear();
+        newcomer.reset();
+        server_->Close();
+        EXPECT_EQ(0u, server_->GetAdmittedUdtConnectionCount());
     }
 
     TEST_F(ServerMainTest, BlockedUsersLoseTheirSessionsAndEveryRunEndsWithItsSessions)
