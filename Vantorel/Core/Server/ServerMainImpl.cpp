@@ -310,8 +310,7 @@ namespace Vantorel::Core::Server
             }
             catch (const std::exception& exception)
             {
-                if (running)
-                    PAL_LOG(Pal::Logging::Info, DataAcceptFailurePrefix << exception.what());
+                LogDataAcceptFailure(connection, exception);
             }
             // A refused connection ends now, not when its finished task is cleared away.
             accepted->reset();
@@ -330,12 +329,30 @@ namespace Vantorel::Core::Server
             }
             catch (const std::exception& exception)
             {
-                if (running)
-                    PAL_LOG(Pal::Logging::Info, DataAcceptFailurePrefix << exception.what());
+                LogDataAcceptFailure(connection, exception);
             }
             if (accepted->IsOpen())
                 accepted->Close();
         });
+    }
+
+    void ServerMain::Impl::LogDataAcceptFailure(const PendingConnections::Connection& connection,
+                                                const std::exception& exception)
+    {
+        if (!running)
+            return;
+        if (connection.HasSucceeded())
+        {
+            PAL_LOG(Pal::Logging::Info, DataAcceptFailurePrefix << exception.what());
+            return;
+        }
+        std::size_t leftOut = 0;
+        if (!dataFailureLines.Take(leftOut))
+            return;
+        if (leftOut > 0)
+            PAL_LOG(Pal::Logging::Info, "Data connections failing before they joined a transfer: "
+                                            << leftOut << " more were left out of the log since the last one written");
+        PAL_LOG(Pal::Logging::Info, DataAcceptFailurePrefix << exception.what());
     }
 
     PendingConnections& ServerMain::Impl::PendingControlOf(const std::string& source, const std::string& local)

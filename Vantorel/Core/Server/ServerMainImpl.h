@@ -16,6 +16,7 @@
 #include "Vantorel/Core/Server/FileSystemRequests.h"
 #include "Vantorel/Core/Server/HostCallbacks.h"
 #include "Vantorel/Core/Server/LogRequests.h"
+#include "Vantorel/Core/Server/LogLineAllowance.h"
 #include "Vantorel/Core/Server/PendingConnections.h"
 #include "Vantorel/Core/Server/ServerListeners.h"
 #include "Vantorel/Core/Server/ServerMain.h"
@@ -172,6 +173,10 @@ namespace Vantorel::Core::Server
         // Set by Close: the TCP accept loops end at once.
         Pal::Network::WakeupEvent acceptWakeup;
         Session::LoginThrottle loginThrottle;
+        // Data connections that fail before they join their transfer, which anyone who reaches the
+        // data ports can cause: at most a line a second on average, so that a flood of them cannot
+        // rotate the log's history away.
+        LogLineAllowance dataFailureLines{60, std::chrono::minutes(1)};
         // Counts the live sessions against the configuration's limits; logins take their slots here.
         Session::SessionSlots sessionSlots;
         // What each source address wasted of the pending connections' places, shared by all of them.
@@ -197,6 +202,7 @@ namespace Vantorel::Core::Server
         void AcceptControlConnection(Pal::Network::Socket& listening);
         void AcceptTcpDataSocket(Pal::Network::Socket& listening);
         void AcceptUdtDataSocket(Pal::Network::UdtSocket&& accepted, const std::string& localAddress);
+        void LogDataAcceptFailure(const PendingConnections::Connection& connection, const std::exception& exception);
         // The places of the server's own machine when the connection comes from the address it
         // reached, the others' otherwise.
         PendingConnections& PendingControlOf(const std::string& source, const std::string& local);
