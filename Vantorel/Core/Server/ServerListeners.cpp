@@ -231,6 +231,9 @@ namespace Vantorel::Core::Server
             else if (acceptor->WaitAndAccept(handler, UdtAcceptWait))
                 pace.Accepted(now);
             const std::shared_ptr<Pal::Network::UdtAdmission> admission = acceptor->GetSocket().Admission();
+            // An address that rested long enough for its pace sends requests again.
+            if (admission && admission->Sources())
+                admission->Sources()->EndRests(std::chrono::steady_clock::now());
             // The new socket shares the port with the old one until the library lets go of that, and
             // takes every datagram from its bind on; only one old socket may be there at a time.
             if (admission && reopen &&

@@ -150,7 +150,8 @@ namespace Vantorel::Core::Server
     using UdtPortOpener = std::function<Pal::Network::UdtSocket()>;
     // While running: waits in short steps for a UDT connection and hands the accepted socket to the
     // handler (the acceptor logs the handler's failures and closes what it leaves behind), at most
-    // UdtAcceptBurst at once and UdtAcceptsPerSecond on average (UdtAcceptPace). Once the port holds
+    // UdtAcceptBurst at once and UdtAcceptsPerSecond on average (UdtAcceptPace), and ends the rests
+    // of request sources that went past their own pace (UdtRequestSources). Once the port holds
     // no connection for a while, freed heap memory goes back to the system; with an opener, a port
     // that has admitted connections and then held none for idleDelay is opened again
     // (EmptyUdtPortUpkeep): the old socket stops taking connections (and stays if one came
