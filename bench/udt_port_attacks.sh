@@ -18,7 +18,9 @@ BENCH_BUILD=$(realpath "$2")
 WORK=$(realpath -m "$3")
 shift 3
 NS=vudt$$
-BENCH=(ip netns exec "$NS" "$BENCH_BUILD/bench/VantorelBench")
+# The clients' own settings (the server certificates they have met) stay in WORK too.
+CLIENT_ENV=(env XDG_CONFIG_HOME="$WORK/client" XDG_CONFIG_DIRS="$WORK/client" XDG_DATA_HOME="$WORK/client")
+BENCH=(ip netns exec "$NS" "${CLIENT_ENV[@]}" "$BENCH_BUILD/bench/VantorelBench")
 PASSWORD=attack-bench-5
 SERVER_PID=
 
@@ -27,6 +29,7 @@ cleanup() {
     ip netns del "$NS" 2>/dev/null
 }
 trap cleanup EXIT
+trap "exit 1" INT TERM
 
 ip netns add "$NS" || exit 1
 ip netns exec "$NS" ip link set lo up
@@ -35,7 +38,8 @@ ip netns exec "$NS" sysctl -qw net.core.optmem_max=20480 ||
 
 start_server() {
     local name=$1
-    rm -rf "$WORK/server"
+    # The server keeps its certificate from case to case, and the clients theirs from a run before.
+    mkdir -p "$WORK/client"
     mkdir -p "$WORK/server/cfg" "$WORK/server/home" "$WORK/server/data" "$WORK/share" "$WORK/local"
     ip netns exec "$NS" env XDG_CONFIG_DIRS="$WORK/server/cfg" XDG_CONFIG_HOME="$WORK/server/home" \
         XDG_DATA_HOME="$WORK/server/data" ASAN_OPTIONS=${ASAN_OPTIONS:-} "$SERVER_BUILD/Vantoreld" \
@@ -54,6 +58,8 @@ start_server() {
 stop_server() {
     [ -n "$SERVER_PID" ] || return
     kill "$SERVER_PID" 2>/dev/null && wait "$SERVER_PID" 2>/dev/null
+    # The library keeps the UDP port for seconds after the server closed it.
+    sleep 6
     SERVER_PID=
 }
 
@@ -134,7 +140,7 @@ freshflood() {
 parkers() {
     local seconds=$1
     truncate -s 128M "$WORK/big.bin"
-    ip netns exec "$NS" "$BENCH_BUILD/bench/UdtAccountParkers" "$SERVER_PID" 127.0.0.1 127.0.0.2 5001 p1,p2,p3,p4 \
+    ip netns exec "$NS" "${CLIENT_ENV[@]}" "$BENCH_BUILD/bench/UdtAccountParkers" "$SERVER_PID" 127.0.0.1 127.0.0.2 5001 p1,p2,p3,p4 \
         "$PASSWORD" Bench "$WORK/big.bin" 16 "$seconds" 2>"$WORK/parkers.err"
 }
 
