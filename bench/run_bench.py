@@ -65,6 +65,11 @@ def set_link(host, client_prefix, server_prefix, account):
     HOST, CLIENT_PREFIX, SERVER_PREFIX, ACCOUNT = host, client_prefix, server_prefix, account
 
 
+def wants(args, tool):
+    """Whether the tool runs: every tool does unless --tools names some."""
+    return not args.tools or tool in args.tools
+
+
 def log(text):
     print(text, file=sys.stderr, flush=True)
 
@@ -212,6 +217,15 @@ class Services:
                 process.kill()
                 process.wait()
         self.start_vantoreld()
+
+    def start_peers(self, iperf3=False):
+        """The peers' servers, those of the tools that run."""
+        if wants(self.args, "rsync"):
+            self.start_rsyncd()
+        if wants(self.args, "scp"):
+            self.start_sshd()
+        if iperf3 and wants(self.args, "iperf3"):
+            self.start_iperf3()
 
     def start_rsyncd(self):
         config = self.work / "rsyncd.conf"
@@ -604,15 +618,16 @@ def main():
     args.bench_server = args.build_dir / "bench" / "BenchServer" if args.bench_server else None
     if not args.vantoreld and not args.bench_server:
         sys.exit("Vantoreld is missing from the build folder: build it, or use --bench-server")
-    for program in ("rsync", "/usr/sbin/sshd", "scp"):
-        if not shutil.which(program):
+    # Only the peers that will run must be installed.
+    for tool, program in (("rsync", "rsync"), ("scp", "/usr/sbin/sshd"), ("scp", "scp")):
+        if wants(args, tool) and not shutil.which(program):
             sys.exit(f"{program} is missing: apt-get install rsync openssh-server")
     cases = args.cases.split(",")
     wan_cases = [case for case in cases if case.startswith("wan-")]
     if wan_cases:
         if not args.wan_tool.exists():
             sys.exit(f"{args.wan_tool} is missing: --wan-tool names the link emulator's wan.sh")
-        if not shutil.which("iperf3"):
+        if wants(args, "iperf3") and not shutil.which("iperf3"):
             sys.exit("iperf3 is missing: apt-get install iperf3")
 
     work = args.work
@@ -636,8 +651,7 @@ def run_loopback(args, work, data, cases):
     services = Services(args, work)
     try:
         services.start_vantoreld()
-        services.start_rsyncd()
-        services.start_sshd()
+        services.start_peers()
         bench = Bench(args, work, services, data)
         big = data / "big" / "big.bin" if data else None
         small = data / "small" if data else None
@@ -737,9 +751,7 @@ def run_wan(args, work, cases):
             wan(args, "up", "--rate-mbit", "1000", *emulator)
             if index == 0:
                 services.start_vantoreld()
-                services.start_rsyncd()
-                services.start_sshd()
-                services.start_iperf3()
+                services.start_peers(iperf3=True)
             bench = Bench(args, wan_work, services, None)
             size = big.stat().st_size
             if "wan-big" in cases:

@@ -4,6 +4,7 @@
 #include "Pal/Network/UdtAdmission.h"
 #include "Pal/Network/UdtError.h"
 #include "Pal/Network/UdtLibrary.h"
+#include "Pal/Network/UdtRequestSources.h"
 #include "Pal/RuntimeException.h"
 
 #include <chrono>
@@ -91,6 +92,9 @@ namespace Pal::Network
             try
             {
                 UdtSocket accepted = socket.Accept();
+                // Every connection the library took in counts against its address's pace, held or not.
+                if (socket.Admission() && socket.Admission()->Sources())
+                    socket.Admission()->Sources()->Accepted(accepted.GetPeerHost(), std::chrono::steady_clock::now());
                 // A connection its port could not hold gets none of its data through; it goes at once
                 // rather than when its handshake's time is up.
                 if (socket.Admission() && !socket.Admission()->IsHeld(accepted.GetHandle()))

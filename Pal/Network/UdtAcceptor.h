@@ -28,7 +28,9 @@ namespace Pal::Network
         // Waits up to the time-out (negative: without limit) for a connection. False when none came;
         // true once one was ready, also when accepting it or the handler failed (that is logged at
         // info level). A socket the handler leaves behind is closed, and so is, before the handler
-        // sees it, one that a port holding its connections (UdtAdmission) found no room for. Throws "Socket epoll_wait failed".
+        // sees it, one that a port holding its connections (UdtAdmission) found no room for. Each
+        // accepted connection counts against its address's pace of requests when the port has request
+        // sources. Throws "Socket epoll_wait failed".
         bool WaitAndAccept(const Handler& handler, std::int64_t timeoutSeconds);
         // The same with a time-out in milliseconds, for a loop that must notice its end quickly.
         bool WaitAndAccept(const Handler& handler, std::chrono::milliseconds timeout);

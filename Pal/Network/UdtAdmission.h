@@ -89,6 +89,8 @@ namespace Pal::Network
         static bool Admit(std::int32_t socketId);
 
         std::int32_t AllowedBytes() const { return allowedBytes; }
+        // The addresses the port takes requests from; none for a port that takes them from anyone.
+        const std::shared_ptr<UdtRequestSources>& Sources() const { return sources; }
         // Whether the connection is listed as limited: false for one that found no room.
         bool IsHeld(std::int32_t socketId) const;
         bool IsAdmitted(std::int32_t socketId) const;

@@ -38,7 +38,8 @@ namespace Pal::Network
             owner->Remove(address);
     }
 
-    UdtRequestSources::UdtRequestSources(UdtPeerLedger& ledger) : ledger(ledger)
+    UdtRequestSources::UdtRequestSources(UdtPeerLedger& ledger, double burstPerAddress, double perSecondPerAddress)
+        : ledger(ledger), pace(burstPerAddress, perSecondPerAddress)
     {
     }
 
@@ -77,8 +78,38 @@ namespace Pal::Network
         std::vector<std::uint32_t> addresses;
         addresses.reserve(allowed.size());
         for (const auto& entry : allowed)
-            addresses.push_back(entry.first);
+            if (!pace.IsResting(entry.first))
+                addresses.push_back(entry.first);
         return addresses;
+    }
+
+    void UdtRequestSources::Accepted(const std::string& address, std::chrono::steady_clock::time_point now)
+    {
+        in_addr parsed = {};
+        if (::inet_pton(AF_INET, address.c_str(), &parsed) != 1)
+            return;
+        bool rests = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            rests = pace.Accepted(ntohl(parsed.s_addr), now) && allowed.count(ntohl(parsed.s_addr)) != 0;
+        }
+        if (rests)
+        {
+            PAL_LOG(Logging::Info, "UDT connection requests from " << address << " paused: more than its pace");
+            // A port that cannot take the shorter list keeps the longer one (logged by the port).
+            RefreshPorts();
+        }
+    }
+
+    void UdtRequestSources::EndRests(std::chrono::steady_clock::time_point now)
+    {
+        bool ended = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ended = pace.EndRests(now);
+        }
+        if (ended)
+            RefreshPorts();
     }
 
     std::size_t UdtRequestSources::Count() const

@@ -231,6 +231,9 @@ namespace Vantorel::Core::Server
             else if (acceptor->WaitAndAccept(handler, UdtAcceptWait))
                 pace.Accepted(now);
             const std::shared_ptr<Pal::Network::UdtAdmission> admission = acceptor->GetSocket().Admission();
+            // An address that rested long enough for its pace sends requests again.
+            if (admission && admission->Sources())
+                admission->Sources()->EndRests(std::chrono::steady_clock::now());
             // The new socket shares the port with the old one until the library lets go of that, and
             // takes every datagram from its bind on; only one old socket may be there at a time.
             if (admission && reopen &&
@@ -288,25 +291,38 @@ namespace Vantorel::Core::Server
         last_ = now;
     }
 
+    EmptyUdtPortUpkeep::EmptyUdtPortUpkeep(std::chrono::milliseconds reopenDelay,
+                                           std::function<void()> releaseFreedMemory)
+        : reopenDelay_(reopenDelay),
+          releaseFreedMemory_(releaseFreedMemory ? std::move(releaseFreedMemory) : [] { Pal::ReleaseFreedHeapMemory(); })
+    {
+    }
+
     bool EmptyUdtPortUpkeep::ShouldReopen(const Pal::Network::UdtAdmission& admission,
                                           std::chrono::steady_clock::time_point now, bool replacedPortGone)
     {
+        if (replacedPortGone && !replacedPortGone_)
+            ReleaseAt(now + UdtReplacedPortFreedDelay);
+        replacedPortGone_ = replacedPortGone;
+        if (releaseDue_ && now >= *releaseDue_)
+        {
+            releaseDue_.reset();
+            releaseFreedMemory_();
+        }
         if (admission.ListedCount() != 0)
         {
             emptySince_.reset();
-            heldSinceRelease_ = true;
+            heldSinceEmpty_ = true;
             return false;
         }
-        const std::chrono::steady_clock::time_point emptySince = emptySince_.value_or(now);
-        emptySince_ = emptySince;
-        const std::chrono::steady_clock::duration emptyFor = now - emptySince;
-        // The library frees a closed connection's buffers a second or two after it closed.
-        if (heldSinceRelease_ && emptyFor >= UdtFreedMemoryDelay)
+        if (!emptySince_)
         {
-            heldSinceRelease_ = false;
-            Pal::ReleaseFreedHeapMemory();
+            emptySince_ = now;
+            // The library frees a closed connection's buffers a second or two after it closed.
+            if (std::exchange(heldSinceEmpty_, false))
+                ReleaseAt(now + UdtFreedMemoryDelay);
         }
-        if (!admission.HasAdmitted() || emptyFor < reopenDelay_ || !replacedPortGone)
+        if (!admission.HasAdmitted() || now - *emptySince_ < reopenDelay_ || !replacedPortGone)
             return false;
         emptySince_.reset();
         return true;
@@ -314,9 +330,16 @@ namespace Vantorel::Core::Server
 
     void EmptyUdtPortUpkeep::Reopened()
     {
-        // What the old port's library socket held is freed once the library has let it go.
-        heldSinceRelease_ = true;
+        // The new port starts empty; what the old one held is freed once the library has let it go.
         emptySince_.reset();
+        heldSinceEmpty_ = false;
+        replacedPortGone_ = false;
+    }
+
+    void EmptyUdtPortUpkeep::ReleaseAt(std::chrono::steady_clock::time_point due)
+    {
+        // One release late enough covers both.
+        releaseDue_ = releaseDue_ ? std::max(*releaseDue_, due) : due;
     }
 
     Common::Channel::TributaryHandshake ReadTcpHandshake(Pal::Network::Socket& socket,

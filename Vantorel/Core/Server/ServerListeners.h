@@ -37,6 +37,8 @@ namespace Vantorel::Core::Server
     constexpr std::chrono::milliseconds UdtAcceptWait{200};
     constexpr std::chrono::seconds UdtIdleReopenDelay{2};
     constexpr std::chrono::seconds UdtFreedMemoryDelay{3};
+    // The library frees the pool of a listening socket it lets go just after the socket itself.
+    constexpr std::chrono::seconds UdtReplacedPortFreedDelay{1};
     // How long a port that is to be opened again waits for the library to read the requests that
     // came before it stopped taking them.
     constexpr std::chrono::milliseconds UdtQueuedRequestsWait{1000};
@@ -148,7 +150,8 @@ namespace Vantorel::Core::Server
     using UdtPortOpener = std::function<Pal::Network::UdtSocket()>;
     // While running: waits in short steps for a UDT connection and hands the accepted socket to the
     // handler (the acceptor logs the handler's failures and closes what it leaves behind), at most
-    // UdtAcceptBurst at once and UdtAcceptsPerSecond on average (UdtAcceptPace). Once the port holds
+    // UdtAcceptBurst at once and UdtAcceptsPerSecond on average (UdtAcceptPace), and ends the rests
+    // of request sources that went past their own pace (UdtRequestSources). Once the port holds
     // no connection for a while, freed heap memory goes back to the system; with an opener, a port
     // that has admitted connections and then held none for idleDelay is opened again
     // (EmptyUdtPortUpkeep): the old socket stops taking connections (and stays if one came
@@ -186,10 +189,13 @@ namespace Vantorel::Core::Server
     // What a UDT port does while it holds no connection: the library's pool of receive slots never
     // shrinks and the heap keeps what the library freed, so once the port is empty the heap gives its
     // free memory back, and a port that had admitted connections is opened again after reopenDelay.
+    // The socket a reopening replaced takes the old pool with it only when the library lets it go,
+    // seconds after its close, so the heap gives its free memory back again once that socket has gone.
     class EmptyUdtPortUpkeep
     {
     public:
-        explicit EmptyUdtPortUpkeep(std::chrono::milliseconds reopenDelay) : reopenDelay_(reopenDelay) {}
+        explicit EmptyUdtPortUpkeep(std::chrono::milliseconds reopenDelay,
+                                    std::function<void()> releaseFreedMemory = nullptr);
 
         // After each wait of the accept loop. Never while the socket the last reopening replaced is
         // still there (replacedPortGone false): the reopening waits until it has gone.
@@ -198,9 +204,15 @@ namespace Vantorel::Core::Server
         void Reopened();
 
     private:
+        // The heap gives its free memory back at that time, or later when another release is due later.
+        void ReleaseAt(std::chrono::steady_clock::time_point due);
+
         const std::chrono::milliseconds reopenDelay_;
+        const std::function<void()> releaseFreedMemory_;
         std::optional<std::chrono::steady_clock::time_point> emptySince_;
-        bool heldSinceRelease_ = false;
+        std::optional<std::chrono::steady_clock::time_point> releaseDue_;
+        bool heldSinceEmpty_ = false;
+        bool replacedPortGone_ = true;
     };
 
     // The handshake of an accepted data connection, read by the connection's deadline. A peer that

@@ -559,3 +559,76 @@ TEST(OwnNetworkNamespace, TheThreadIsBackInItsNetworkAfterwardsAndASkipSaysWhy)
         EXPECT_EQ(before, ThreadNetworkNamespace()) << limit;
     }
 }
+
+// An address gets its burst at once, then rests until it has earned a connection back; what it sent
+// while resting is owed, up to a burst, so a flood waits longer but never for good; an address that
+// earned its whole burst back is forgotten.
+TEST(UdtRequestPace, AnAddressPastItsBurstRestsUntilItEarnsAConnectionBack)
+{
+    using namespace std::chrono_literals;
+    constexpr std::uint32_t Flooder = 0x7F000102u;
+    constexpr std::uint32_t Other = 0x7F000103u;
+    Pal::Network::UdtRequestPace pace(2, 1);
+    const auto start = Pal::Network::UdtRequestPace::Clock::now();
+    EXPECT_FALSE(pace.Accepted(Flooder, start));
+    EXPECT_TRUE(pace.Accepted(Flooder, start));
+    EXPECT_FALSE(pace.Accepted(Flooder, start)) << "a rest begins once";
+    EXPECT_TRUE(pace.IsResting(Flooder));
+    EXPECT_FALSE(pace.Accepted(Other, start));
+    EXPECT_FALSE(pace.IsResting(Other));
+
+    // One owed: two seconds to earn one connection back.
+    EXPECT_FALSE(pace.EndRests(start + 1500ms));
+    EXPECT_TRUE(pace.IsResting(Flooder));
+    EXPECT_TRUE(pace.EndRests(start + 2s));
+    EXPECT_FALSE(pace.IsResting(Flooder));
+
+    // A flood owes at most a burst: its rest ends after (1 + burst) / pace seconds.
+    const auto flood = start + 10s;
+    for (int accepted = 0; accepted < 1000; ++accepted)
+        pace.Accepted(Flooder, flood);
+    EXPECT_FALSE(pace.EndRests(flood + 2900ms));
+    EXPECT_TRUE(pace.EndRests(flood + 3s));
+    EXPECT_FALSE(pace.EndRests(flood + 10s));
+    EXPECT_EQ(0u, pace.TrackedCount());
+}
+
+// One user flooding valid requests from its own address is paced there: once past its burst its
+// requests are dropped before the library sees them, while another user's are answered; its rest
+// over, it is answered again. It keeps its room in the filter meanwhile.
+namespace
+{
+    // The same with a burst of two connections per address and one a second after it.
+    class PacedRequestSourcesTest : public RequestSourcesTest
+    {
+    protected:
+        PacedRequestSourcesTest() { sources = std::make_shared<Pal::Network::UdtRequestSources>(ledger, 2, 1); }
+    };
+}
+
+TEST_F(PacedRequestSourcesTest, AnAddressPastItsPaceRestsWhileAnotherIsAnswered)
+{
+    constexpr std::uint32_t Flooder = 0x7F010003u;
+    constexpr std::uint32_t Other = 0x7F010004u;
+    std::string reason;
+    std::optional<Pal::Network::UdtRequestSources::Grant> flooder = sources->Allow("127.1.0.3", reason);
+    ASSERT_TRUE(flooder.has_value()) << reason;
+    std::optional<Pal::Network::UdtRequestSources::Grant> other = sources->Allow("127.1.0.4", reason);
+    ASSERT_TRUE(other.has_value()) << reason;
+    ASSERT_TRUE(Answered(Flooder));
+
+    const auto start = std::chrono::steady_clock::now();
+    sources->Accepted("127.1.0.3", start);
+    EXPECT_TRUE(Answered(Flooder)) << "within its burst";
+    for (int accepted = 0; accepted < 5; ++accepted)
+        sources->Accepted("127.1.0.3", start);
+    EXPECT_FALSE(Answered(Flooder));
+    EXPECT_TRUE(Answered(Other));
+    EXPECT_EQ(2u, sources->Count());
+
+    sources->EndRests(start + std::chrono::seconds(1));
+    EXPECT_FALSE(Answered(Flooder)) << "it owes its burst";
+    sources->EndRests(start + std::chrono::seconds(3));
+    EXPECT_TRUE(Answered(Flooder));
+    EXPECT_TRUE(Answered(Other));
+}

@@ -311,6 +311,32 @@ namespace
         }
     }
 
+    // The library frees the receive slots of a port it replaced only when it lets that port's socket
+    // go, seconds after the reopening: the heap gives that memory back once the socket has gone, and
+    // does not wait for another connection to come and go. An idle port that never held a connection
+    // releases nothing.
+    TEST(EmptyUdtPortUpkeep, TheHeapIsReleasedOnceThePortAReopeningReplacedHasGone)
+    {
+        int releases = 0;
+        EmptyUdtPortUpkeep upkeep(std::chrono::seconds(2), [&] { ++releases; });
+        const Pal::Network::UdtAdmission port(4096); // never attached: it lists nothing
+        const auto start = Clock::now();
+        for (int second = 0; second <= 10; ++second)
+            EXPECT_FALSE(upkeep.ShouldReopen(port, start + std::chrono::seconds(second), true));
+        EXPECT_EQ(0, releases);
+
+        upkeep.Reopened();
+        const auto reopened = start + std::chrono::seconds(11);
+        // The library keeps the replaced socket for seconds; whatever ran meanwhile, it freed its pool later.
+        for (int second = 0; second <= 6; ++second)
+            EXPECT_FALSE(upkeep.ShouldReopen(port, reopened + std::chrono::seconds(second), false));
+        const int beforeItWent = releases;
+        const auto gone = reopened + std::chrono::seconds(7);
+        for (auto now = gone; now <= gone + std::chrono::seconds(20); now += std::chrono::milliseconds(200))
+            EXPECT_FALSE(upkeep.ShouldReopen(port, now, true));
+        EXPECT_EQ(beforeItWent + 1, releases);
+    }
+
     // Whether a UDP socket of this process that asks to share the port (SO_REUSEPORT, as a second
     // server of the same user would) can bind it.
     bool ASharingBindSucceeds(int port)
