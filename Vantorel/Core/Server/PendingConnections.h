@@ -35,12 +35,12 @@ namespace Vantorel::Core::Server
     // task of its own, so that a slow peer never holds the accept loop; a connection without a TCP
     // socket (UDT, whose library has done a handshake already) works at once. A peer that sends the
     // start of a message and waits thus never takes a working place from a client, and one whose
-    // first bytes begin no such message goes at once, counted as waste. At its deadline a connection is shut down (which
-    // fails whatever waits on it) and its work must give up by itself.
+    // first bytes begin no such message goes at once, counted as waste. At its deadline a connection
+    // is shut down (which fails whatever waits on it) and its work must give up by itself.
     //
     // The silent and the working connections have places of their own, in total and per source
     // address, so a connection that has shown it is a real client is never given up for one that
-    // has sent nothing. An address is ranked by its standing (AddressStanding: what it and its
+    // has not sent its first message whole. An address is ranked by its standing (AddressStanding: what it and its
     // networks wasted lately). When a newcomer finds its places taken, it takes the place of the
     // worst connection there, unless that one is better than the newcomer, in which case the
     // newcomer is refused:
@@ -83,7 +83,7 @@ namespace Vantorel::Core::Server
         enum class Stage
         {
             Silent,  // nothing received
-            Hello,   // its first bytes arrived
+            Hello,   // its first message arrived whole (at once without a TCP socket)
             Secured, // its TLS handshake is done
             Request  // its first request is read
         };
@@ -187,8 +187,8 @@ namespace Vantorel::Core::Server
         bool StartLocked(std::unique_ptr<Entry>& entry, FirstMessage::Arrival arrival, Clock::time_point now);
         // The handler, when connections were let go since it was last told; otherwise empty.
         std::function<void()> TakeLetGoLocked();
-        // Places a newcomer among the silent, or among the working once it has bytes (or no TCP
-        // socket); false when it is refused.
+        // Places a newcomer among the silent, or among the working once its first message is whole
+        // (or it has no TCP socket); false when it is refused.
         bool AdmitSilentLocked(std::unique_ptr<Entry>& entry, Clock::time_point now);
         bool AdmitWorkingLocked(Entry& entry, Clock::time_point now);
         // The silent connection's first message is whole: it works, or goes when refused.
