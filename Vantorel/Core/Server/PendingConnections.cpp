@@ -571,7 +571,8 @@ namespace Vantorel::Core::Server
             const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - lastReport_).count();
             PAL_LOG(Pal::Logging::Info, description_ << ": in the last " << seconds << " s, " << failed_
                                                      << " ended by themselves without success, " << silentGivenUp_
-                                                     << " that sent nothing and " << workingGivenUp_
+                                                     << " that had not sent their first message whole and "
+                                                     << workingGivenUp_
                                                      << " at work were given up for others or at their deadline, and "
                                                      << refused_ << " newcomers were refused, the places being full");
         }
