@@ -3,11 +3,14 @@
 #include "Pal/RuntimeException.h"
 #include "Pal/SystemUtilities.h"
 
+#include <poll.h>
 #include <sys/epoll.h>
+#include <sys/ioctl.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <limits>
@@ -36,6 +39,31 @@ namespace Pal::Network
                                                                         : SocketArrival::Ended;
     }
 
+    SocketBacklog PeekSocketBacklog(int descriptor, std::uint8_t* buffer, std::size_t length)
+    {
+        SocketBacklog backlog;
+        // The end first: once it is seen, every byte before it is there to count.
+        pollfd entry{descriptor, POLLRDHUP, 0};
+        if (::poll(&entry, 1, 0) < 0 || (entry.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0)
+            backlog.ended = true;
+        int waiting = 0;
+        if (::ioctl(descriptor, FIONREAD, &waiting) != 0)
+        {
+            backlog.ended = true;
+            return backlog;
+        }
+        backlog.waiting = static_cast<std::size_t>(std::max(waiting, 0));
+        if (length > 0 && backlog.waiting > 0)
+        {
+            const ssize_t copied = ::recv(descriptor, buffer, length, MSG_PEEK | MSG_DONTWAIT);
+            if (copied > 0)
+                backlog.copied = static_cast<std::size_t>(copied);
+        }
+        // Bytes that came between the count and the copy.
+        backlog.waiting = std::max(backlog.waiting, backlog.copied);
+        return backlog;
+    }
+
     ReadinessWatch::ReadinessWatch()
         : poll_(::epoll_create1(EPOLL_CLOEXEC))
         , wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
@@ -46,10 +74,11 @@ namespace Pal::Network
             ThrowCannotWatch(errno);
     }
 
-    bool ReadinessWatch::Add(int descriptor, std::uint64_t id)
+    bool ReadinessWatch::Add(int descriptor, std::uint64_t id, Reporting reporting)
     {
         epoll_event event{};
-        event.events = EPOLLIN | EPOLLRDHUP;
+        event.events = static_cast<std::uint32_t>(EPOLLIN | EPOLLRDHUP) |
+                       (reporting == Reporting::OnEachArrival ? static_cast<std::uint32_t>(EPOLLET) : 0u);
         event.data.u64 = id;
         return ::epoll_ctl(poll_.Get(), EPOLL_CTL_ADD, descriptor, &event) == 0;
     }

@@ -79,12 +79,13 @@ namespace Vantorel::Core::Server
 
     PendingConnections::PendingConnections(std::size_t silentLimit, std::size_t workingLimit,
                                            std::size_t perAddressLimit, std::chrono::milliseconds timeLimit,
-                                           std::shared_ptr<AddressStanding> standing)
+                                           std::shared_ptr<AddressStanding> standing, FirstMessage firstMessage)
         : silentLimit_(silentLimit)
         , workingLimit_(workingLimit)
         , perAddressLimit_(perAddressLimit)
         , timeLimit_(timeLimit)
         , standing_(standing ? std::move(standing) : std::make_shared<AddressStanding>())
+        , firstMessage_(firstMessage)
         , watcher_(std::make_unique<Pal::Network::ReadinessWatch>())
     {
     }
@@ -106,9 +107,9 @@ namespace Vantorel::Core::Server
         entry->socket = tcpSocket;
         if (tcpSocket != nullptr)
             entry->descriptor = tcpSocket->GetDescriptor();
-        // A client's first bytes often arrive with its connection.
-        const bool silent = tcpSocket != nullptr
-            && Pal::Network::PeekSocketArrival(entry->descriptor) == Pal::Network::SocketArrival::Nothing;
+        // A client's first message mostly arrives with its connection.
+        const FirstMessage::Arrival arrival =
+            tcpSocket != nullptr ? firstMessage_.Peek(entry->descriptor) : FirstMessage::Arrival::Whole;
 
         // The let-go handler is told once the lock is released, whether or not the newcomer got in.
         bool admitted = false;
@@ -118,7 +119,7 @@ namespace Vantorel::Core::Server
             std::lock_guard<std::mutex> lock(mutex_);
             try
             {
-                admitted = StartLocked(entry, silent, now);
+                admitted = StartLocked(entry, arrival, now);
             }
             catch (...)
             {
@@ -133,18 +134,26 @@ namespace Vantorel::Core::Server
         return admitted;
     }
 
-    bool PendingConnections::StartLocked(std::unique_ptr<Entry>& entry, bool silent, Clock::time_point now)
+    bool PendingConnections::StartLocked(std::unique_ptr<Entry>& entry, FirstMessage::Arrival arrival,
+                                         Clock::time_point now)
     {
         ReapFinishedTasksLocked();
         if (closed_)
             return false;
         ReportLocked(now);
+        if (arrival == FirstMessage::Arrival::Never)
+        {
+            // Closed before its message was whole, or sent what no client sends: it goes, wasted.
+            standing_->AddWaste(entry->party, now);
+            ++failed_;
+            return false;
+        }
         if (!watching_)
         {
             watchThread_ = std::thread([this]() { Watch(); });
             watching_ = true;
         }
-        if (silent)
+        if (arrival == FirstMessage::Arrival::Awaited)
             return AdmitSilentLocked(entry, now);
 
         entry->connection->Advance(Stage::Hello);
@@ -204,7 +213,7 @@ namespace Vantorel::Core::Server
         }
 
         const std::uint64_t id = entry->id = entry->connection->id_ = nextId_++;
-        if (!watcher_->Add(entry->descriptor, id))
+        if (!watcher_->Add(entry->descriptor, id, Pal::Network::ReadinessWatch::Reporting::OnEachArrival))
             return false;
         const std::string& address = entry->sourceAddress;
         ++silentPerAddress_[address];
@@ -488,10 +497,11 @@ namespace Vantorel::Core::Server
                 if (found == entries_.end() || found->second->place != Entry::Place::Silent)
                     continue;
                 Entry& entry = *found->second;
-                const Pal::Network::SocketArrival arrival = Pal::Network::PeekSocketArrival(entry.descriptor);
-                if (arrival == Pal::Network::SocketArrival::Bytes)
+                // One whose message is not yet whole is reported again when more of it arrives.
+                const FirstMessage::Arrival arrival = firstMessage_.Peek(entry.descriptor);
+                if (arrival == FirstMessage::Arrival::Whole)
                     PromoteLocked(entry, woken);
-                else if (arrival == Pal::Network::SocketArrival::Ended)
+                else if (arrival == FirstMessage::Arrival::Never)
                     DropSilentLocked(entry, woken, true);
             }
         }
@@ -561,7 +571,8 @@ namespace Vantorel::Core::Server
             const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - lastReport_).count();
             PAL_LOG(Pal::Logging::Info, description_ << ": in the last " << seconds << " s, " << failed_
                                                      << " ended by themselves without success, " << silentGivenUp_
-                                                     << " that sent nothing and " << workingGivenUp_
+                                                     << " that had not sent their first message whole and "
+                                                     << workingGivenUp_
                                                      << " at work were given up for others or at their deadline, and "
                                                      << refused_ << " newcomers were refused, the places being full");
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Vantorel/Core/Server/AddressStanding.h"
+#include "Vantorel/Core/Server/FirstMessage.h"
 
 #include <atomic>
 #include <chrono>
@@ -27,16 +28,19 @@ namespace Vantorel::Core::Server
     // Accepted connections that have not yet said who they are (a control connection before its
     // login, a data connection before its handshake), each with a deadline from its accept.
     //
-    // A TCP connection that has sent nothing yet waits silent, costing only its descriptor: one
-    // watch thread looks for its first bytes. Once they are there (at once, for a client whose TLS
-    // hello or handshake arrived with the connection) its work runs on a task of its own, so that a
-    // slow peer never holds the accept loop; a connection without a TCP socket (UDT, whose library
-    // has done a handshake already) works at once. At its deadline a connection is shut down (which
-    // fails whatever waits on it) and its work must give up by itself.
+    // A TCP connection whose first message (FirstMessage: for a control connection its TLS hello's
+    // record, for a data connection its handshake) has not arrived whole waits silent, costing only
+    // its descriptor: one watch thread looks again each time bytes arrive. Once the message is whole
+    // (at once, for a client, whose first message arrives with the connection) its work runs on a
+    // task of its own, so that a slow peer never holds the accept loop; a connection without a TCP
+    // socket (UDT, whose library has done a handshake already) works at once. A peer that sends the
+    // start of a message and waits thus never takes a working place from a client, and one whose
+    // first bytes begin no such message goes at once, counted as waste. At its deadline a connection
+    // is shut down (which fails whatever waits on it) and its work must give up by itself.
     //
     // The silent and the working connections have places of their own, in total and per source
     // address, so a connection that has shown it is a real client is never given up for one that
-    // has sent nothing. An address is ranked by its standing (AddressStanding: what it and its
+    // has not sent its first message whole. An address is ranked by its standing (AddressStanding: what it and its
     // networks wasted lately). When a newcomer finds its places taken, it takes the place of the
     // worst connection there, unless that one is better than the newcomer, in which case the
     // newcomer is refused:
@@ -79,7 +83,7 @@ namespace Vantorel::Core::Server
         enum class Stage
         {
             Silent,  // nothing received
-            Hello,   // its first bytes arrived
+            Hello,   // its first message arrived whole (at once without a TCP socket)
             Secured, // its TLS handshake is done
             Request  // its first request is read
         };
@@ -134,9 +138,11 @@ namespace Vantorel::Core::Server
         static constexpr std::chrono::milliseconds RequestWait{1000};
 
         // silentLimit and workingLimit: places for each kind; perAddressLimit: of each kind, per
-        // source address. The standing may be shared with other sets of the server.
+        // source address. The standing may be shared with other sets of the server. A TCP connection
+        // works once its first message is whole.
         PendingConnections(std::size_t silentLimit, std::size_t workingLimit, std::size_t perAddressLimit,
-                           std::chrono::milliseconds timeLimit, std::shared_ptr<AddressStanding> standing);
+                           std::chrono::milliseconds timeLimit, std::shared_ptr<AddressStanding> standing,
+                           FirstMessage firstMessage = FirstMessage::AnyByte());
         // Closes.
         ~PendingConnections();
 
@@ -144,7 +150,7 @@ namespace Vantorel::Core::Server
         PendingConnections& operator=(const PendingConnections&) = delete;
 
         // Takes the connection in with a deadline of the time limit from now, and runs the work on a
-        // task of its own once the TCP socket (when given) has bytes to read. The work owns the
+        // task of its own once the TCP socket (when given) has its first message whole to read. The work owns the
         // socket: a silent connection given up or past its deadline ends with its work, unrun; the
         // socket of working one is shut down at its deadline or when a newcomer takes its place.
         // False, without keeping the work, when the newcomer is refused or the set is closed: the
@@ -178,14 +184,14 @@ namespace Vantorel::Core::Server
         struct Entry;
 
         // Start's part under the lock.
-        bool StartLocked(std::unique_ptr<Entry>& entry, bool silent, Clock::time_point now);
+        bool StartLocked(std::unique_ptr<Entry>& entry, FirstMessage::Arrival arrival, Clock::time_point now);
         // The handler, when connections were let go since it was last told; otherwise empty.
         std::function<void()> TakeLetGoLocked();
-        // Places a newcomer among the silent, or among the working once it has bytes (or no TCP
-        // socket); false when it is refused.
+        // Places a newcomer among the silent, or among the working once its first message is whole
+        // (or it has no TCP socket); false when it is refused.
         bool AdmitSilentLocked(std::unique_ptr<Entry>& entry, Clock::time_point now);
         bool AdmitWorkingLocked(Entry& entry, Clock::time_point now);
-        // The silent connection has bytes to read: it works, or goes when refused.
+        // The silent connection's first message is whole: it works, or goes when refused.
         void PromoteLocked(Entry& entry, Clock::time_point now);
         // Ends a silent connection (its work unrun), counted as waste when asked.
         void DropSilentLocked(Entry& entry, Clock::time_point now, bool waste);
@@ -212,6 +218,7 @@ namespace Vantorel::Core::Server
         const std::size_t perAddressLimit_;
         const std::chrono::milliseconds timeLimit_;
         const std::shared_ptr<AddressStanding> standing_;
+        const FirstMessage firstMessage_;
 
         mutable std::mutex mutex_;
         std::map<std::uint64_t, std::unique_ptr<Entry>> entries_; // identifiers grow with time
@@ -231,7 +238,9 @@ namespace Vantorel::Core::Server
         std::vector<std::future<void>> tasks_;
         std::uint64_t nextId_ = 0;
         bool closed_ = false;
-        const std::unique_ptr<Pal::Network::ReadinessWatch> watcher_; // the silent connections' descriptors
+        // The silent connections' descriptors, reported at each arrival: one whose message is not yet
+        // whole is looked at again only when more of it comes.
+        const std::unique_ptr<Pal::Network::ReadinessWatch> watcher_;
         bool watching_ = false;
         // When the watch thread wakes by itself: the earliest deadline it knows of (max: none;
         // min: it is awake or woken).

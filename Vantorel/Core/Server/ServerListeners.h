@@ -49,8 +49,9 @@ namespace Vantorel::Core::Server
     // and to the end of the handshake of a data connection.
     constexpr std::chrono::milliseconds ControlLoginTimeLimit{10000};
     constexpr std::chrono::milliseconds DataHandshakeTimeLimit{5000};
-    // Connections in that phase at once, per kind: those at work (a task each) and those that have
-    // sent nothing yet (a descriptor each), in total and, of each, from one source address.
+    // Connections in that phase at once, per kind: those at work (a task each) and those whose first
+    // message has not arrived whole yet (a descriptor each), in total and, of each, from one source
+    // address.
     constexpr std::size_t PendingConnectionLimit = 64;
     constexpr std::size_t SilentConnectionLimit = 128;
     constexpr std::size_t PendingConnectionsPerAddressLimit = 8;

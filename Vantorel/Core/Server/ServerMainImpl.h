@@ -183,16 +183,30 @@ namespace Vantorel::Core::Server
         std::shared_ptr<AddressStanding> addressStanding = std::make_shared<AddressStanding>();
         // Last, so that their tasks, which use the state above, end first. The connections from the
         // server's own machine have places of their own, which no other address can take.
-        PendingConnections pendingControl{SilentConnectionLimit, PendingConnectionLimit,
-                                          PendingConnectionsPerAddressLimit, ControlLoginTimeLimit, addressStanding};
-        PendingConnections pendingData{SilentConnectionLimit, PendingConnectionLimit, PendingConnectionsPerAddressLimit,
-                                       DataHandshakeTimeLimit, addressStanding};
-        PendingConnections pendingOwnControl{PendingConnectionsOfServerMachineLimit, PendingConnectionsOfServerMachineLimit,
-                                             PendingConnectionsOfServerMachineLimit, ControlLoginTimeLimit,
-                                             addressStanding};
-        PendingConnections pendingOwnData{PendingConnectionsOfServerMachineLimit, PendingConnectionsOfServerMachineLimit,
-                                          PendingConnectionsOfServerMachineLimit, DataHandshakeTimeLimit,
-                                          addressStanding};
+        PendingConnections pendingControl{SilentConnectionLimit,
+                                          PendingConnectionLimit,
+                                          PendingConnectionsPerAddressLimit,
+                                          ControlLoginTimeLimit,
+                                          addressStanding,
+                                          FirstMessage::TlsHandshakeRecord()};
+        PendingConnections pendingData{SilentConnectionLimit,
+                                       PendingConnectionLimit,
+                                       PendingConnectionsPerAddressLimit,
+                                       DataHandshakeTimeLimit,
+                                       addressStanding,
+                                       FirstMessage::DataHandshake()};
+        PendingConnections pendingOwnControl{PendingConnectionsOfServerMachineLimit,
+                                             PendingConnectionsOfServerMachineLimit,
+                                             PendingConnectionsOfServerMachineLimit,
+                                             ControlLoginTimeLimit,
+                                             addressStanding,
+                                             FirstMessage::TlsHandshakeRecord()};
+        PendingConnections pendingOwnData{PendingConnectionsOfServerMachineLimit,
+                                          PendingConnectionsOfServerMachineLimit,
+                                          PendingConnectionsOfServerMachineLimit,
+                                          DataHandshakeTimeLimit,
+                                          addressStanding,
+                                          FirstMessage::DataHandshake()};
 
     private:
         void RunControlListener(std::unique_ptr<Pal::Network::Socket> listening);

@@ -67,4 +67,34 @@ namespace
         ASSERT_EQ(std::future_status::ready, waiting.wait_for(std::chrono::milliseconds(WaitLimitMilliseconds)));
         EXPECT_TRUE(waiting.get().empty());
     }
+
+    TEST(ReadinessWatchTest, OneWatchedOnEachArrivalIsReportedAgainOnlyWhenMoreComesAndItsBacklogIsPeeked)
+    {
+        ReadinessWatch watch;
+        SocketPair pair;
+        const int watched = pair.watched.Get();
+        ASSERT_EQ(1, ::write(pair.peer.Get(), "a", 1));
+        ASSERT_TRUE(watch.Add(watched, 3, ReadinessWatch::Reporting::OnEachArrival));
+        // Reported for the byte there when added, then not again while nothing more comes.
+        EXPECT_EQ(std::vector<std::uint64_t>{3}, watch.Wait(WaitLimitMilliseconds));
+        EXPECT_TRUE(watch.Wait(0).empty());
+        ASSERT_EQ(2, ::write(pair.peer.Get(), "bc", 2));
+        EXPECT_EQ(std::vector<std::uint64_t>{3}, watch.Wait(WaitLimitMilliseconds));
+        EXPECT_TRUE(watch.Wait(0).empty());
+
+        std::array<std::uint8_t, 2> head{};
+        Pal::Network::SocketBacklog backlog = Pal::Network::PeekSocketBacklog(watched, head.data(), head.size());
+        EXPECT_EQ(3u, backlog.waiting);
+        EXPECT_EQ(2u, backlog.copied);
+        EXPECT_EQ('a', head[0]);
+        EXPECT_EQ('b', head[1]);
+        EXPECT_FALSE(backlog.ended);
+
+        // Its end is an arrival too, and the bytes before it are still there to count.
+        pair.peer.Reset();
+        EXPECT_EQ(std::vector<std::uint64_t>{3}, watch.Wait(WaitLimitMilliseconds));
+        backlog = Pal::Network::PeekSocketBacklog(watched, head.data(), head.size());
+        EXPECT_EQ(3u, backlog.waiting);
+        EXPECT_TRUE(backlog.ended);
+    }
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <sys/ioctl.h>
 
 #include <atomic>
 #include <chrono>
@@ -25,6 +26,7 @@ namespace
 {
     using namespace ServerMainTests;
     using Vantorel::Core::Server::AddressStanding;
+    using Vantorel::Core::Server::FirstMessage;
     using Vantorel::Core::Server::PendingConnections;
     using Stage = PendingConnections::Stage;
     using Clock = std::chrono::steady_clock;
@@ -39,6 +41,7 @@ namespace
             client = Pal::Network::Socket::CreateTcp();
             client->Connect("127.0.0.1", listening->GetLocalEndpoint().GetPort());
             server = listening->Accept(5);
+            serverDescriptor_ = server->GetDescriptor();
         }
 
         void SendByte()
@@ -46,6 +49,21 @@ namespace
             const char byte = 'x';
             Pal::Network::NetworkError error;
             client->Send(&byte, 1, &error);
+        }
+
+        // Sends the bytes and waits until they all reached the server's end (while that is open,
+        // wherever it went).
+        bool Send(const std::string& bytes)
+        {
+            Pal::Network::NetworkError error;
+            if (client->Send(bytes.data(), static_cast<int>(bytes.size()), &error) != static_cast<int>(bytes.size()))
+                return false;
+            sent_ += bytes.size();
+            return WaitUntil([&]() {
+                int waiting = 0;
+                return ::ioctl(serverDescriptor_, FIONREAD, &waiting) == 0 &&
+                       static_cast<std::size_t>(waiting) >= sent_;
+            });
         }
 
         // Waits until the client's bytes reached the server's end, so that a Start finds them there
@@ -71,6 +89,10 @@ namespace
 
         std::unique_ptr<Pal::Network::Socket> client;
         std::unique_ptr<Pal::Network::Socket> server;
+
+    private:
+        int serverDescriptor_ = -1;
+        std::size_t sent_ = 0;
     };
 
     class PendingConnectionsTest : public ::testing::Test
@@ -539,6 +561,62 @@ namespace
     std::string FreshAddress(int index)
     {
         return "10." + std::to_string(100 + index / 250) + "." + std::to_string(index % 250) + ".1";
+    }
+
+    TEST_F(PendingConnectionsTest, OnlyAWholeFirstRecordPutsAConnectionToWorkSoPartialHellosNeverPutOutAClient)
+    {
+        Tracker tracker;
+        // Four silent places, three working ones; connections are taken in by their TLS hello.
+        PendingConnections pending(4, 3, 2, std::chrono::minutes(1), standing_, FirstMessage::TlsHandshakeRecord());
+        std::vector<std::unique_ptr<SocketPair>> pairs;
+        // Its first bytes are there before the set looks.
+        const auto start = [&](const std::string& address, const std::string& name, const std::string& firstBytes) {
+            pairs.push_back(std::make_unique<SocketPair>());
+            EXPECT_TRUE(pairs.back()->Send(firstBytes));
+            std::shared_ptr<Pal::Network::Socket> socket = std::move(pairs.back()->server);
+            PendingConnections::Work hold = tracker.Holder(name);
+            return pending.Start(address, socket.get(), [socket, hold](PendingConnections::Connection& connection) {
+                hold(connection);
+            });
+        };
+        // A handshake record of eight bytes.
+        const std::string hello("\x16\x03\x01\x00\x03" "abc", 8);
+
+        ASSERT_TRUE(start("192.0.2.1", "client", hello));
+        ASSERT_TRUE(tracker.WaitForStarted({"client"}));
+        // The start of a hello waits silent, however far it got...
+        ASSERT_TRUE(start(FreshAddress(0), "one byte", hello.substr(0, 1)));
+        ASSERT_TRUE(start(FreshAddress(1), "header", hello.substr(0, 5)));
+        ASSERT_TRUE(start(FreshAddress(2), "all but one byte", hello.substr(0, 7)));
+        EXPECT_EQ(3u, pending.GetSilentCount());
+        // ... and is looked at again as more of it arrives: it works once whole, not before.
+        ASSERT_TRUE(pairs[2]->Send(hello.substr(5, 1)));
+        ASSERT_TRUE(pairs[3]->Send(hello.substr(7)));
+        ASSERT_TRUE(tracker.WaitForStarted({"client", "all but one byte"}));
+        ASSERT_TRUE(pairs[2]->Send(hello.substr(6)));
+        ASSERT_TRUE(tracker.WaitForStarted({"client", "all but one byte", "header"}));
+        EXPECT_EQ(1u, pending.GetSilentCount());
+
+        // First bytes that begin no client's hello, or a peer that ends before its hello is whole,
+        // go at once and count as waste.
+        EXPECT_FALSE(start("198.51.100.1", "not TLS", "GET / HTTP/1.1\r\n\r\n"));
+        EXPECT_FALSE(start("198.51.100.2", "not a handshake", std::string("\x17\x03\x03\x00\x03" "abc", 8)));
+        EXPECT_FALSE(start("198.51.100.3", "too long", std::string("\x16\x03\x01\x40\x01", 5)));
+        pairs[1]->client.reset();
+        ASSERT_TRUE(WaitUntil([&]() { return pending.GetSilentCount() == 0; }));
+        for (const std::string& address :
+             std::vector<std::string>{"198.51.100.1", "198.51.100.2", "198.51.100.3", FreshAddress(0)})
+            EXPECT_EQ(1u, PenaltyOf(address)) << address;
+
+        // With every working place taken, a flood of partial hellos from fresh addresses only ever
+        // takes silent places from each other, never the working ones.
+        for (int flood = 3; flood < 12; ++flood)
+            EXPECT_TRUE(start(FreshAddress(flood), "flood", hello.substr(0, 1 + flood % 7)));
+        EXPECT_EQ(4u, pending.GetSilentCount());
+        EXPECT_EQ(7u, pending.GetCount());
+        EXPECT_EQ(0u, tracker.ShutDownCount());
+        tracker.Release();
+        pending.Close();
     }
 
     TEST_F(PendingConnectionsTest, AFloodOfFreshAddressesThatFinishTlsCannotKeepANewcomerOut)

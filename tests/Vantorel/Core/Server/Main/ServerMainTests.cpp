@@ -690,8 +690,8 @@ namespace
         ASSERT_NE(nullptr, LogIn("anna", sessionId));
         const int descriptor = SilentConnection("127.0.0.2", controlPort_);
         ASSERT_GE(descriptor, 0);
-        // Something that is no TLS hello, then the end.
-        ASSERT_EQ(1, ::send(descriptor, "x", 1, MSG_NOSIGNAL));
+        // A whole handshake record that holds no TLS hello, then the end.
+        ASSERT_EQ(6, ::send(descriptor, "\x16\x03\x01\x00\x01x", 6, MSG_NOSIGNAL));
         ::close(descriptor);
         const auto failuresAt = [this](Pal::Logging::LogLevel level) {
             const auto lines = log_.Lines();
