@@ -137,6 +137,8 @@ namespace
     int controlPort = 41303;
     pid_t serverPid = 0;
 
+    std::string GroupPeak(const std::string& group);
+
     std::size_t ReadStatusKib(const char* field)
     {
         std::ifstream status("/proc/" + std::to_string(serverPid) + "/status");
@@ -280,6 +282,16 @@ namespace
 
         std::size_t Size() const { return head_.size() + blocks_ * block_.size() + tail_.size(); }
 
+        std::string Text() const
+        {
+            std::string text;
+            text.reserve(Size());
+            text += head_;
+            for (std::size_t block = 0; block < blocks_; ++block)
+                text += block_;
+            return text + tail_;
+        }
+
     private:
         std::string head_;
         std::string block_;
@@ -347,6 +359,92 @@ namespace
         std::string lastFailure_;
         std::thread thread_;
     };
+
+    // The paths of a list: the entry's path by its index; every 'Q' of the printed request is then
+    // written as the escape "%51" when the names are to be escaped throughout.
+    struct Names
+    {
+        std::string label;
+        std::function<std::wstring(std::size_t)> path;
+        bool escapeEveryQ = false;
+    };
+
+    Names NamesOfLength(std::size_t nameLength)
+    {
+        return {nameLength == 1 ? ", short names" : ", names of " + std::to_string(nameLength),
+                [nameLength](std::size_t index) {
+                    std::wstring name = std::to_wstring(index);
+                    if (name.size() < nameLength)
+                        name = std::wstring(nameLength - name.size(), L'n') + name;
+                    return std::to_wstring(index / 500) + L"/" + name;
+                }};
+    }
+
+    // The names of the largest job users make (the end-to-end large job's): 183 bytes of UTF-8, 60
+    // characters of three bytes, 549 bytes once URL-encoded, before the number that makes each its own.
+    Names LongNonAsciiNames()
+    {
+        return {", long non-ASCII names", [](std::size_t index) {
+                    std::wstring name;
+                    for (int repeat = 0; repeat < 12; ++repeat)
+                        name += L"\u6587\u66f8\u30d5\u30a1\u30a4";
+                    return L"Many/" + name + L"-" + std::to_wstring(index) + L".txt";
+                }};
+    }
+
+    // The densest escapes a path holds: two names of the longest a file system allows (255 bytes),
+    // every byte of them an escape of an ASCII letter, which widens to a whole wide character.
+    Names EscapedAsciiNames()
+    {
+        return {", names of 255 escaped ASCII bytes", [](std::size_t) {
+                    return std::wstring(255, L'Q') + L"/" + std::wstring(255, L'Q');
+                },
+                true};
+    }
+
+    std::string Escaped(std::string text, const Names& names)
+    {
+        if (!names.escapeEveryQ)
+            return text;
+        std::string escaped;
+        escaped.reserve(text.size() + 2 * static_cast<std::size_t>(std::count(text.begin(), text.end(), 'Q')));
+        for (const char character : text)
+        {
+            if (character == 'Q')
+                escaped += "%51";
+            else
+                escaped += character;
+        }
+        return escaped;
+    }
+
+    std::vector<Types::IO::RelativeFileInformation> FileList(std::size_t files, const Names& names)
+    {
+        std::vector<Types::IO::RelativeFileInformation> list;
+        list.reserve(files);
+        const Pal::UtcDateTime time = Pal::UtcDateTime::FromSecondsSinceEpoch(1700000000);
+        for (std::size_t index = 0; index < files; ++index)
+            list.emplace_back(names.path(index), 4096, 0644, time, false);
+        return list;
+    }
+
+    std::vector<std::wstring> PathList(std::size_t paths, const Names& names)
+    {
+        std::vector<std::wstring> list;
+        list.reserve(paths);
+        for (std::size_t index = 0; index < paths; ++index)
+            list.push_back(names.path(index));
+        return list;
+    }
+
+    std::string UploadOf(std::size_t files, const Names& names)
+    {
+        return Escaped(Client::Detail::MakeRequestText<Common::Rpc::UploadRequest>(
+                           std::string("Bench list"), std::wstring(L"Local"), std::wstring(L"Bench"),
+                           std::wstring(L"Bench"), FileList(files, names), Common::Channel::ChannelType::Tcp,
+                           Types::Network::OptionalBandwidth(), true, 1048576, true),
+                       names);
+    }
 
     // An "upload" request of the given number of files, shaped as the desktop program sends one
     // (paths of about 60 characters in a few hundred folders).
@@ -618,43 +716,51 @@ namespace
     // What a request costs the server's memory per byte of it, from its first byte to its answer.
     void MeasureCost()
     {
+        using Common::Rpc::MessageMemoryBudget;
         Server server(std::to_string(std::size_t{8} * 1024 * MiB));
         RssSampler rss;
         std::cout << "What a request costs (a budget of 8 GiB, one session; idle server " << server.baselineMib
-                  << " MiB):\n\n| request | bytes | server's peak over idle | per byte |\n|---|---|---|---|\n";
-        const auto measure = [&](const std::string& name, const auto& send, std::size_t bytes) {
+                  << " MiB):\n\n| request | bytes | server's peak over idle | per byte | charged a byte |\n"
+                  << "|---|---|---|---|---|\n";
+        const auto measure = [&](const std::string& name, const auto& send, const std::string& text) {
             std::this_thread::sleep_for(std::chrono::seconds(1));
             rss.Reset();
             const std::size_t before = ReadStatusKib("VmRSS:") / 1024;
             Session session("bench0");
             const std::string answer = send(session);
             const std::size_t over = rss.PeakMib() - before;
-            std::cout << "| " << name << " (" << Outline(answer) << ") | " << bytes << " | " << over << " MiB | "
-                      << static_cast<double>(over) * MiB / bytes << " |" << std::endl;
+            const double bytes = static_cast<double>(text.size());
+            const std::size_t charged =
+                MessageMemoryBudget::CostOf(text.size(), Common::Rpc::MeasureXml(text), MessageMemoryBudget::EscapesIn(text));
+            std::cout << "| " << name << " (" << Outline(answer) << ") | " << text.size() << " | " << over << " MiB | "
+                      << static_cast<double>(over) * MiB / bytes << " | " << static_cast<double>(charged) / bytes
+                      << (charged >= over * MiB ? "" : " (BELOW THE COST)") << " |" << std::endl;
             session.Close();
+        };
+        const auto whole = [](const std::string& text) {
+            return [&text](Session& session) {
+                session.Stream().Write(text);
+                return session.ReadAnswer();
+            };
         };
         for (const std::size_t size : {std::size_t{32} * MiB, std::size_t{96} * MiB})
         {
-            const LargestRequest request(size);
-            measure("removal list, paths of 3,990 characters", [&](Session& session) {
-                request.WriteTo(session.Stream());
-                return session.ReadAnswer();
-            }, request.Size());
+            const std::string request = LargestRequest(size).Text();
+            measure("removal list, paths of 3,990 characters", whole(request), request);
         }
         for (const std::size_t files : {std::size_t{100000}, std::size_t{200000}})
         {
             const std::string list = UploadList(files);
-            measure("upload list of " + std::to_string(files) + " files", [&](Session& session) {
-                session.Stream().Write(list);
-                return session.ReadAnswer();
-            }, list.size());
+            measure("upload list of " + std::to_string(files) + " files", whole(list), list);
         }
         // The densest list: the shortest paths, so the most entries a byte.
         const std::string dense = UploadList(400000, true);
-        measure("upload list of 400000 files with short paths", [&](Session& session) {
-            session.Stream().Write(dense);
-            return session.ReadAnswer();
-        }, dense.size());
+        measure("upload list of 400000 files with short paths", whole(dense), dense);
+        // Names whose bytes come as escapes: the largest job's, and the densest escapes a path holds.
+        const std::string job = UploadOf(200000, LongNonAsciiNames());
+        measure("upload list of 200000 files with long non-ASCII names", whole(job), job);
+        const std::string escaped = UploadOf(50000, EscapedAsciiNames());
+        measure("upload list of 50000 files, names of 255 escaped ASCII bytes", whole(escaped), escaped);
         std::cout << std::endl;
     }
 
@@ -680,10 +786,7 @@ namespace
                   << ReadStatusKib("VmHWM:") / 1024 << " MiB";
         if (!memoryGroup.empty())
         {
-            std::ifstream peak(memoryGroup + "/memory.max_usage_in_bytes");
-            std::uint64_t bytes = 0;
-            if (peak >> bytes)
-                std::cout << "; the memory group's peak " << bytes / MiB << " MiB";
+            std::cout << GroupPeak(memoryGroup);
         }
         std::cout << "\n" << std::endl;
     }
@@ -886,9 +989,9 @@ namespace
                   << std::endl;
     }
 
-    // A memory group of 2 GiB below the benchmark's own (control group v1 or v2); empty when none can
-    // be made.
-    std::string MakeMemoryGroup()
+    // A memory group of that many bytes below the benchmark's own (control group v1 or v2); empty when
+    // none can be made.
+    std::string MakeMemoryGroup(std::uint64_t bytes)
     {
         std::ifstream membership("/proc/self/cgroup");
         std::string line;
@@ -902,23 +1005,44 @@ namespace
             std::string limitFile;
             if (controllers.empty() && std::ifstream("/sys/fs/cgroup/cgroup.controllers"))
             {
-                group = "/sys/fs/cgroup" + path + "/vantorel-bench";
+                group = "/sys/fs/cgroup" + path + "/vantorel-bench-" + std::to_string(::getpid());
                 limitFile = "memory.max";
             }
             else if (controllers.find("memory") != std::string::npos)
             {
-                group = "/sys/fs/cgroup/memory" + path + "/vantorel-bench";
+                group = "/sys/fs/cgroup/memory" + path + "/vantorel-bench-" + std::to_string(::getpid());
                 limitFile = "memory.limit_in_bytes";
             }
             else
                 continue;
             ::mkdir(group.c_str(), 0755);
             std::ofstream limit(group + "/" + limitFile);
-            limit << 2048 * MiB << std::flush;
+            limit << bytes << std::flush;
             if (limit)
                 return group;
         }
         return std::string();
+    }
+
+    // The memory group's peak and the processes its limit killed, as "; ..." (empty when it says none).
+    std::string GroupPeak(const std::string& group)
+    {
+        std::uint64_t bytes = 0;
+        std::ostringstream text;
+        if ((std::ifstream(group + "/memory.max_usage_in_bytes") >> bytes) || (std::ifstream(group + "/memory.peak") >> bytes))
+            text << "; the memory group's peak " << bytes / MiB << " MiB";
+        for (const char* events : {"/memory.oom_control", "/memory.events"})
+        {
+            std::ifstream file(group + events);
+            std::string name;
+            std::uint64_t count = 0;
+            while (file >> name >> count)
+            {
+                if (name == "oom_kill")
+                    text << ", " << count << " killed by its limit";
+            }
+        }
+        return text.str();
     }
 }
 
@@ -933,41 +1057,6 @@ namespace
         for (std::size_t index = 0; index < count; ++index)
             text += piece;
         return text + "</" + method + ">\n    </request>\n</data>\n";
-    }
-
-    std::wstring PathOfLength(std::size_t index, std::size_t nameLength)
-    {
-        std::wstring name = std::to_wstring(index);
-        if (name.size() < nameLength)
-            name = std::wstring(nameLength - name.size(), L'n') + name;
-        return std::to_wstring(index / 500) + L"/" + name;
-    }
-
-    std::vector<Types::IO::RelativeFileInformation> FileList(std::size_t files, std::size_t nameLength)
-    {
-        std::vector<Types::IO::RelativeFileInformation> list;
-        list.reserve(files);
-        const Pal::UtcDateTime time = Pal::UtcDateTime::FromSecondsSinceEpoch(1700000000);
-        for (std::size_t index = 0; index < files; ++index)
-            list.emplace_back(PathOfLength(index, nameLength), 4096, 0644, time, false);
-        return list;
-    }
-
-    std::vector<std::wstring> PathList(std::size_t paths, std::size_t nameLength)
-    {
-        std::vector<std::wstring> list;
-        list.reserve(paths);
-        for (std::size_t index = 0; index < paths; ++index)
-            list.push_back(PathOfLength(index, nameLength));
-        return list;
-    }
-
-    std::string UploadOf(std::size_t files, std::size_t nameLength)
-    {
-        return Client::Detail::MakeRequestText<Common::Rpc::UploadRequest>(
-            std::string("Bench list"), std::wstring(L"Local"), std::wstring(L"Bench"), std::wstring(L"Bench"),
-            FileList(files, nameLength), Common::Channel::ChannelType::Tcp, Types::Network::OptionalBandwidth(), true,
-            1048576, true);
     }
 
     // What the server holds of one request from its first byte until the handler has its decoded
@@ -1039,23 +1128,35 @@ namespace
         shapes.push_back({"<a/> repeated", Repeated("upload", "<a/>", nodes), parseOnly});
         shapes.push_back({"nesting 26 deep", Repeated("upload", nested, nodes / 26), parseOnly});
         shapes.push_back({"31 attributes an element", Repeated("upload", attributes, nodes / 32), parseOnly});
-        for (const std::size_t nameLength : {std::size_t{1}, std::size_t{200}})
+        // Escapes are dense: fewer entries hold as many bytes.
+        const std::vector<std::pair<Names, std::size_t>> lists{{NamesOfLength(1), entries},
+                                                               {NamesOfLength(200), entries},
+                                                               {LongNonAsciiNames(), entries},
+                                                               {EscapedAsciiNames(), entries / 4}};
+        for (const auto& [names, count] : lists)
         {
-            const std::string names = nameLength == 1 ? ", short names" : ", names of 200";
-            shapes.push_back({"upload list" + names, UploadOf(entries, nameLength), upload});
-            shapes.push_back({"ResolveFileDifference list" + names,
-                              Client::Detail::MakeRequestText<ResolveFileDifferenceRequest>(
-                                  std::wstring(L"Bench"), FileList(entries, nameLength)),
+            shapes.push_back({"upload list" + names.label, UploadOf(count, names), upload});
+            shapes.push_back({"ResolveFileDifference list" + names.label,
+                              Escaped(Client::Detail::MakeRequestText<ResolveFileDifferenceRequest>(
+                                          std::wstring(L"Bench"), FileList(count, names)),
+                                      names),
                               resolve});
-            shapes.push_back({"downloadPart1 list" + names,
-                              Client::Detail::MakeRequestText<DownloadPart1Request>(
-                                  std::wstring(L"Bench"), PathList(entries, nameLength), true),
+            shapes.push_back({"downloadPart1 list" + names.label,
+                              Escaped(Client::Detail::MakeRequestText<DownloadPart1Request>(
+                                          std::wstring(L"Bench"), PathList(count, names), true),
+                                      names),
                               download});
-            shapes.push_back({"removal list" + names,
-                              Client::Detail::MakeRequestText<RemoveFilesOrDirectoriesRequest>(
-                                  std::wstring(L"Bench"), PathList(entries, nameLength)),
+            shapes.push_back({"removal list" + names.label,
+                              Escaped(Client::Detail::MakeRequestText<RemoveFilesOrDirectoriesRequest>(
+                                          std::wstring(L"Bench"), PathList(count, names)),
+                                      names),
                               removal});
         }
+        // Escapes that nothing decodes: the texts of elements, held as they came.
+        std::string escapedText;
+        for (int index = 0; index < 1000; ++index)
+            escapedText += "%51";
+        shapes.push_back({"escapes in texts", Repeated("upload", "<a>" + escapedText + "</a>", 20000), parseOnly});
         std::cout << "Request shapes: what the server holds from the first byte to the decoded request, "
                      "against the charge\n";
         std::cout << "shape | bytes | nodes | elements | held | per byte | charged | charge / held\n";
@@ -1064,7 +1165,8 @@ namespace
         {
             const XmlShape measured = MeasureXml(shape.text);
             const std::size_t held = shape.cost(shape.text);
-            const std::size_t charged = MessageMemoryBudget::CostOf(shape.text.size(), measured);
+            const std::size_t charged =
+                MessageMemoryBudget::CostOf(shape.text.size(), measured, MessageMemoryBudget::EscapesIn(shape.text));
             allCovered = allCovered && charged >= held;
             std::cout << shape.name << " | " << shape.text.size() << " | " << measured.nodes << " | "
                       << measured.elements << " | " << held << " | "
@@ -1111,6 +1213,8 @@ namespace
         Header();
         for (const auto& [name, text] : cases)
         {
+            if (!server.Alive())
+                break;
             std::this_thread::sleep_for(std::chrono::seconds(1));
             LoginProbe probe;
             rss.Reset();
@@ -1162,7 +1266,13 @@ namespace
                 }
             }
         }
-        std::cout << std::endl;
+        const bool alive = server.Alive();
+        std::cout << "\nServer " << (alive ? "alive" : "GONE") << " afterwards";
+        if (alive)
+            std::cout << "; high-water mark " << ReadStatusKib("VmHWM:") / 1024 << " MiB";
+        if (!memoryGroup.empty())
+            std::cout << GroupPeak(memoryGroup);
+        std::cout << "\n" << std::endl;
     }
 }
 
@@ -1189,6 +1299,17 @@ int main(int argc, char* argv[])
             Shapes();
         if (wanted("dense"))
             DenseAtOnce("");
+        if (wanted("dense-group"))
+        {
+            const std::string group = MakeMemoryGroup(4096 * MiB);
+            if (group.empty())
+                std::cout << "No memory group could be made here.\n" << std::endl;
+            else
+            {
+                DenseAtOnce(group);
+                ::rmdir(group.c_str());
+            }
+        }
         if (wanted("cost"))
             MeasureCost();
         if (wanted("snapshots"))
@@ -1197,7 +1318,7 @@ int main(int argc, char* argv[])
             AtTheDefault("", "At the default");
         if (wanted("group"))
         {
-            const std::string group = MakeMemoryGroup();
+            const std::string group = MakeMemoryGroup(2048 * MiB);
             if (group.empty())
                 std::cout << "No memory group could be made here.\n" << std::endl;
             else
