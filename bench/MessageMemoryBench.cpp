@@ -393,11 +393,13 @@ namespace
     }
 
     // The densest escapes a path holds: two names of the longest a file system allows (255 bytes),
-    // every byte of them an escape of an ASCII letter, which widens to a whole wide character.
+    // every byte of them an escape of an ASCII letter, which widens to a whole wide character (but for
+    // the number that makes each path its own).
     Names EscapedAsciiNames()
     {
-        return {", names of 255 escaped ASCII bytes", [](std::size_t) {
-                    return std::wstring(255, L'Q') + L"/" + std::wstring(255, L'Q');
+        return {", names of 255 escaped ASCII bytes", [](std::size_t index) {
+                    const std::wstring number = std::to_wstring(index);
+                    return std::wstring(255, L'Q') + L"/" + std::wstring(255 - number.size(), L'Q') + number;
                 },
                 true};
     }
@@ -753,9 +755,10 @@ namespace
             const std::string list = UploadList(files);
             measure("upload list of " + std::to_string(files) + " files", whole(list), list);
         }
-        // The densest list: the shortest paths, so the most entries a byte.
-        const std::string dense = UploadList(400000, true);
-        measure("upload list of 400000 files with short paths", whole(dense), dense);
+        // The densest list: the shortest paths, so the most entries a byte, as many as the node limit
+        // lets through (six nodes an entry).
+        const std::string dense = UploadList(249000, true);
+        measure("upload list of 249000 files with short paths", whole(dense), dense);
         // Names whose bytes come as escapes: the largest job's, and the densest escapes a path holds.
         const std::string job = UploadOf(200000, LongNonAsciiNames());
         measure("upload list of 200000 files with long non-ASCII names", whole(job), job);
@@ -874,8 +877,54 @@ namespace
         std::cout << std::endl;
     }
 
+    // One session of the user that sends request after request on the same connection, logging in
+    // again only when the connection fails; each request's answer, or why it failed, and its seconds
+    // from the first byte sent to the answer.
+    class LoopingSession
+    {
+    public:
+        explicit LoopingSession(std::string userName) : userName_(std::move(userName)) {}
+
+        Exchanged Send(const std::string& request)
+        {
+            const auto start = Clock::now();
+            Exchanged exchanged;
+            try
+            {
+                if (!session_)
+                    session_ = std::make_unique<Session>(userName_);
+                session_->Stream().Write(request);
+                exchanged.outcome = session_->ReadAnswer();
+            }
+            catch (const std::exception& exception)
+            {
+                exchanged.outcome = std::string("failed: ") + exception.what();
+                session_.reset();
+            }
+            exchanged.seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count();
+            return exchanged;
+        }
+
+        ~LoopingSession()
+        {
+            try
+            {
+                if (session_)
+                    session_->Close();
+            }
+            catch (const std::exception&)
+            {
+            }
+        }
+
+    private:
+        std::string userName_;
+        std::unique_ptr<Session> session_;
+    };
+
     // Seven users, sixteen sessions each, send upload lists of 32,000 files (5.5 MB) one after another
-    // while an eighth sends the 200,000-file job's list again and again; for a bounded time.
+    // on the same connections while an eighth sends the 200,000-file job's list again and again; for a
+    // bounded time.
     void Starve()
     {
         Server server("");
@@ -884,17 +933,23 @@ namespace
         const std::string job = UploadList(200000);
         const auto end = Clock::now() + Duration;
         Outcome others;
+        std::atomic<int> sessionsFailed{0};
         std::vector<std::thread> senders;
         for (int user = 1; user <= 7; ++user)
         {
             for (int session = 0; session < 16; ++session)
             {
                 senders.emplace_back([&, user] {
+                    LoopingSession looping("bench" + std::to_string(user));
                     while (Clock::now() < end)
                     {
-                        const Exchanged exchanged = Exchange("bench" + std::to_string(user), small);
+                        const Exchanged exchanged = looping.Send(small);
                         if (exchanged.outcome.rfind("failed: ", 0) == 0)
+                        {
+                            ++sessionsFailed;
                             others.Fail(exchanged.outcome);
+                            std::this_thread::sleep_for(std::chrono::seconds(1));
+                        }
                         else
                             others.Count(exchanged.outcome);
                     }
@@ -905,23 +960,28 @@ namespace
         int sent = 0;
         int answeredInAMinute = 0;
         std::ostringstream outcomes;
+        LoopingSession jobSession("bench8");
         while (Clock::now() < end)
         {
-            const Exchanged exchanged = Exchange("bench8", job);
+            const Exchanged exchanged = jobSession.Send(job);
             ++sent;
-            const bool answered = exchanged.outcome.find("<exception") == std::string::npos &&
-                                  exchanged.outcome.rfind("failed: ", 0) != 0;
+            const bool failed = exchanged.outcome.rfind("failed: ", 0) == 0;
+            const bool answered = !failed && exchanged.outcome.find("<exception") == std::string::npos;
             if (answered && exchanged.seconds <= 60)
                 ++answeredInAMinute;
-            outcomes << (sent > 1 ? "; " : "") << (answered ? "answered" : exchanged.outcome.substr(0, 80))
+            outcomes << (sent > 1 ? "; " : "")
+                     << (answered ? std::string("answered") : failed ? exchanged.outcome.substr(0, 80) : Outline(exchanged.outcome))
                      << " after " << exchanged.seconds << " s";
+            if (failed)
+                std::this_thread::sleep_for(std::chrono::seconds(1));
         }
         for (std::thread& sender : senders)
             sender.join();
         std::cout << "Starve: 7 users x 16 sessions loop upload lists of 32,000 files (" << small.size() / 1000000.0
-                  << " MB): " << others.Summary() << "; another user's 200,000-file list (" << job.size() / 1000000
-                  << " MB), sent " << sent << " times in " << Duration.count() << " s: answered within 60 s "
-                  << answeredInAMinute << " times (" << outcomes.str() << ")" << std::endl
+                  << " MB) on their connections: " << others.Summary() << " (" << sessionsFailed
+                  << " connections failed); another user's 200,000-file list (" << job.size() / 1000000 << " MB), sent "
+                  << sent << " times in " << Duration.count() << " s: answered within 60 s " << answeredInAMinute
+                  << " times (" << outcomes.str() << ")" << std::endl
                   << std::endl;
     }
 
@@ -1086,9 +1146,10 @@ namespace
                     const auto decoded = Request::FromXml(method);
                     (void)decoded;
                 }
-                catch (const std::exception&)
+                catch (const std::exception& exception)
                 {
-                    // A shape of no such request: the parse is its cost.
+                    // A shape of no such request: the parse is its cost. A list's should decode.
+                    std::cout << "  (not decoded: " << std::string(exception.what()).substr(0, 120) << ")\n";
                 }
             }
         }
