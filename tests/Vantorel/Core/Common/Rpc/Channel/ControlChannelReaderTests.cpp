@@ -1036,6 +1036,39 @@ namespace
         EXPECT_LE(budget.PeakCharged(), 1000u);
     }
 
+    // A reader looks for room to charge ahead of its bytes before it waits for what it needs: the look
+    // that finds none neither waits nor gives its charge up, even where every other holder waits.
+    TEST(MessageMemoryBudgetTest, ALookForRoomAheadNeverWaitsNorGivesWay)
+    {
+        using Vantorel::Core::Common::Rpc::MessageMemoryBudget;
+        using Vantorel::Core::Common::Rpc::MessageMemoryHolder;
+        MessageMemoryBudget budget(1000);
+        const std::atomic<bool> notCancelled{false};
+        MessageMemoryHolder alice(budget, "alice");
+        MessageMemoryHolder bob(budget, "bob");
+        ASSERT_TRUE(alice.TryRaiseTo(600));
+        ASSERT_TRUE(bob.TryRaiseTo(400));
+        auto bobWaits = std::async(std::launch::async, [&] {
+            return bob.RaiseTo(600, std::chrono::steady_clock::now() + ChannelTests::WaitLimit, notCancelled);
+        });
+        const auto limit = std::chrono::steady_clock::now() + ChannelTests::WaitLimit;
+        while (budget.Waiting() == 0 && std::chrono::steady_clock::now() < limit)
+            std::this_thread::yield();
+        ASSERT_EQ(1u, budget.Waiting());
+
+        // Alice, beyond her half, finds no room ahead; a wait would make her give way to Bob.
+        EXPECT_FALSE(alice.TryRaiseTo(700));
+        EXPECT_EQ(600u, alice.Held());
+        EXPECT_EQ(1u, budget.Waiting());
+        EXPECT_EQ(1000u, budget.Charged());
+
+        alice.Release();
+        ASSERT_TRUE(ChannelTests::Finishes(bobWaits));
+        EXPECT_EQ(MessageMemoryHolder::Outcome::Charged, bobWaits.get());
+        EXPECT_TRUE(alice.TryRaiseTo(400));
+        EXPECT_FALSE(alice.TryRaiseTo(401));
+    }
+
     // An account with one message in line waits behind one message of a busy account, not behind
     // all of its messages that came first; each account's own are served in the order they came.
     TEST(MessageMemoryBudgetTest, TurnsGoRoundTheAccounts)
