@@ -137,6 +137,8 @@ namespace
     int controlPort = 41303;
     pid_t serverPid = 0;
 
+    std::string GroupPeak(const std::string& group);
+
     std::size_t ReadStatusKib(const char* field)
     {
         std::ifstream status("/proc/" + std::to_string(serverPid) + "/status");
@@ -280,6 +282,16 @@ namespace
 
         std::size_t Size() const { return head_.size() + blocks_ * block_.size() + tail_.size(); }
 
+        std::string Text() const
+        {
+            std::string text;
+            text.reserve(Size());
+            text += head_;
+            for (std::size_t block = 0; block < blocks_; ++block)
+                text += block_;
+            return text + tail_;
+        }
+
     private:
         std::string head_;
         std::string block_;
@@ -347,6 +359,94 @@ namespace
         std::string lastFailure_;
         std::thread thread_;
     };
+
+    // The paths of a list: the entry's path by its index; every 'Q' of the printed request is then
+    // written as the escape "%51" when the names are to be escaped throughout.
+    struct Names
+    {
+        std::string label;
+        std::function<std::wstring(std::size_t)> path;
+        bool escapeEveryQ = false;
+    };
+
+    Names NamesOfLength(std::size_t nameLength)
+    {
+        return {nameLength == 1 ? ", short names" : ", names of " + std::to_string(nameLength),
+                [nameLength](std::size_t index) {
+                    std::wstring name = std::to_wstring(index);
+                    if (name.size() < nameLength)
+                        name = std::wstring(nameLength - name.size(), L'n') + name;
+                    return std::to_wstring(index / 500) + L"/" + name;
+                }};
+    }
+
+    // The names of the largest job users make (the end-to-end large job's): 183 bytes of UTF-8, 60
+    // characters of three bytes, 549 bytes once URL-encoded, before the number that makes each its own.
+    Names LongNonAsciiNames()
+    {
+        return {", long non-ASCII names", [](std::size_t index) {
+                    std::wstring name;
+                    for (int repeat = 0; repeat < 12; ++repeat)
+                        name += L"\u6587\u66f8\u30d5\u30a1\u30a4";
+                    return L"Many/" + name + L"-" + std::to_wstring(index) + L".txt";
+                }};
+    }
+
+    // The densest escapes a path holds: two names of the longest a file system allows (255 bytes),
+    // every byte of them an escape of an ASCII letter, which widens to a whole wide character (but for
+    // the number that makes each path its own).
+    Names EscapedAsciiNames()
+    {
+        return {", names of 255 escaped ASCII bytes", [](std::size_t index) {
+                    const std::wstring number = std::to_wstring(index);
+                    return std::wstring(255, L'Q') + L"/" + std::wstring(255 - number.size(), L'Q') + number;
+                },
+                true};
+    }
+
+    std::string Escaped(std::string text, const Names& names)
+    {
+        if (!names.escapeEveryQ)
+            return text;
+        std::string escaped;
+        escaped.reserve(text.size() + 2 * static_cast<std::size_t>(std::count(text.begin(), text.end(), 'Q')));
+        for (const char character : text)
+        {
+            if (character == 'Q')
+                escaped += "%51";
+            else
+                escaped += character;
+        }
+        return escaped;
+    }
+
+    std::vector<Types::IO::RelativeFileInformation> FileList(std::size_t files, const Names& names)
+    {
+        std::vector<Types::IO::RelativeFileInformation> list;
+        list.reserve(files);
+        const Pal::UtcDateTime time = Pal::UtcDateTime::FromSecondsSinceEpoch(1700000000);
+        for (std::size_t index = 0; index < files; ++index)
+            list.emplace_back(names.path(index), 4096, 0644, time, false);
+        return list;
+    }
+
+    std::vector<std::wstring> PathList(std::size_t paths, const Names& names)
+    {
+        std::vector<std::wstring> list;
+        list.reserve(paths);
+        for (std::size_t index = 0; index < paths; ++index)
+            list.push_back(names.path(index));
+        return list;
+    }
+
+    std::string UploadOf(std::size_t files, const Names& names)
+    {
+        return Escaped(Client::Detail::MakeRequestText<Common::Rpc::UploadRequest>(
+                           std::string("Bench list"), std::wstring(L"Local"), std::wstring(L"Bench"),
+                           std::wstring(L"Bench"), FileList(files, names), Common::Channel::ChannelType::Tcp,
+                           Types::Network::OptionalBandwidth(), true, 1048576, true),
+                       names);
+    }
 
     // An "upload" request of the given number of files, shaped as the desktop program sends one
     // (paths of about 60 characters in a few hundred folders).
@@ -618,43 +718,52 @@ namespace
     // What a request costs the server's memory per byte of it, from its first byte to its answer.
     void MeasureCost()
     {
+        using Common::Rpc::MessageMemoryBudget;
         Server server(std::to_string(std::size_t{8} * 1024 * MiB));
         RssSampler rss;
         std::cout << "What a request costs (a budget of 8 GiB, one session; idle server " << server.baselineMib
-                  << " MiB):\n\n| request | bytes | server's peak over idle | per byte |\n|---|---|---|---|\n";
-        const auto measure = [&](const std::string& name, const auto& send, std::size_t bytes) {
+                  << " MiB):\n\n| request | bytes | server's peak over idle | per byte | charged a byte |\n"
+                  << "|---|---|---|---|---|\n";
+        const auto measure = [&](const std::string& name, const auto& send, const std::string& text) {
             std::this_thread::sleep_for(std::chrono::seconds(1));
             rss.Reset();
             const std::size_t before = ReadStatusKib("VmRSS:") / 1024;
             Session session("bench0");
             const std::string answer = send(session);
             const std::size_t over = rss.PeakMib() - before;
-            std::cout << "| " << name << " (" << Outline(answer) << ") | " << bytes << " | " << over << " MiB | "
-                      << static_cast<double>(over) * MiB / bytes << " |" << std::endl;
+            const double bytes = static_cast<double>(text.size());
+            const std::size_t charged =
+                MessageMemoryBudget::CostOf(text.size(), Common::Rpc::MeasureXml(text), MessageMemoryBudget::EscapesIn(text));
+            std::cout << "| " << name << " (" << Outline(answer) << ") | " << text.size() << " | " << over << " MiB | "
+                      << static_cast<double>(over) * MiB / bytes << " | " << static_cast<double>(charged) / bytes
+                      << (charged >= over * MiB ? "" : " (BELOW THE COST)") << " |" << std::endl;
             session.Close();
+        };
+        const auto whole = [](const std::string& text) {
+            return [&text](Session& session) {
+                session.Stream().Write(text);
+                return session.ReadAnswer();
+            };
         };
         for (const std::size_t size : {std::size_t{32} * MiB, std::size_t{96} * MiB})
         {
-            const LargestRequest request(size);
-            measure("removal list, paths of 3,990 characters", [&](Session& session) {
-                request.WriteTo(session.Stream());
-                return session.ReadAnswer();
-            }, request.Size());
+            const std::string request = LargestRequest(size).Text();
+            measure("removal list, paths of 3,990 characters", whole(request), request);
         }
         for (const std::size_t files : {std::size_t{100000}, std::size_t{200000}})
         {
             const std::string list = UploadList(files);
-            measure("upload list of " + std::to_string(files) + " files", [&](Session& session) {
-                session.Stream().Write(list);
-                return session.ReadAnswer();
-            }, list.size());
+            measure("upload list of " + std::to_string(files) + " files", whole(list), list);
         }
-        // The densest list: the shortest paths, so the most entries a byte.
-        const std::string dense = UploadList(400000, true);
-        measure("upload list of 400000 files with short paths", [&](Session& session) {
-            session.Stream().Write(dense);
-            return session.ReadAnswer();
-        }, dense.size());
+        // The densest list: the shortest paths, so the most entries a byte, as many as the node limit
+        // lets through (six nodes an entry).
+        const std::string dense = UploadList(249000, true);
+        measure("upload list of 249000 files with short paths", whole(dense), dense);
+        // Names whose bytes come as escapes: the largest job's, and the densest escapes a path holds.
+        const std::string job = UploadOf(200000, LongNonAsciiNames());
+        measure("upload list of 200000 files with long non-ASCII names", whole(job), job);
+        const std::string escaped = UploadOf(50000, EscapedAsciiNames());
+        measure("upload list of 50000 files, names of 255 escaped ASCII bytes", whole(escaped), escaped);
         std::cout << std::endl;
     }
 
@@ -680,10 +789,7 @@ namespace
                   << ReadStatusKib("VmHWM:") / 1024 << " MiB";
         if (!memoryGroup.empty())
         {
-            std::ifstream peak(memoryGroup + "/memory.max_usage_in_bytes");
-            std::uint64_t bytes = 0;
-            if (peak >> bytes)
-                std::cout << "; the memory group's peak " << bytes / MiB << " MiB";
+            std::cout << GroupPeak(memoryGroup);
         }
         std::cout << "\n" << std::endl;
     }
@@ -771,8 +877,54 @@ namespace
         std::cout << std::endl;
     }
 
+    // One session of the user that sends request after request on the same connection, logging in
+    // again only when the connection fails; each request's answer, or why it failed, and its seconds
+    // from the first byte sent to the answer.
+    class LoopingSession
+    {
+    public:
+        explicit LoopingSession(std::string userName) : userName_(std::move(userName)) {}
+
+        Exchanged Send(const std::string& request)
+        {
+            const auto start = Clock::now();
+            Exchanged exchanged;
+            try
+            {
+                if (!session_)
+                    session_ = std::make_unique<Session>(userName_);
+                session_->Stream().Write(request);
+                exchanged.outcome = session_->ReadAnswer();
+            }
+            catch (const std::exception& exception)
+            {
+                exchanged.outcome = std::string("failed: ") + exception.what();
+                session_.reset();
+            }
+            exchanged.seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count();
+            return exchanged;
+        }
+
+        ~LoopingSession()
+        {
+            try
+            {
+                if (session_)
+                    session_->Close();
+            }
+            catch (const std::exception&)
+            {
+            }
+        }
+
+    private:
+        std::string userName_;
+        std::unique_ptr<Session> session_;
+    };
+
     // Seven users, sixteen sessions each, send upload lists of 32,000 files (5.5 MB) one after another
-    // while an eighth sends the 200,000-file job's list again and again; for a bounded time.
+    // on the same connections while an eighth sends the 200,000-file job's list again and again; for a
+    // bounded time.
     void Starve()
     {
         Server server("");
@@ -781,17 +933,23 @@ namespace
         const std::string job = UploadList(200000);
         const auto end = Clock::now() + Duration;
         Outcome others;
+        std::atomic<int> sessionsFailed{0};
         std::vector<std::thread> senders;
         for (int user = 1; user <= 7; ++user)
         {
             for (int session = 0; session < 16; ++session)
             {
                 senders.emplace_back([&, user] {
+                    LoopingSession looping("bench" + std::to_string(user));
                     while (Clock::now() < end)
                     {
-                        const Exchanged exchanged = Exchange("bench" + std::to_string(user), small);
+                        const Exchanged exchanged = looping.Send(small);
                         if (exchanged.outcome.rfind("failed: ", 0) == 0)
+                        {
+                            ++sessionsFailed;
                             others.Fail(exchanged.outcome);
+                            std::this_thread::sleep_for(std::chrono::seconds(1));
+                        }
                         else
                             others.Count(exchanged.outcome);
                     }
@@ -802,23 +960,28 @@ namespace
         int sent = 0;
         int answeredInAMinute = 0;
         std::ostringstream outcomes;
+        LoopingSession jobSession("bench8");
         while (Clock::now() < end)
         {
-            const Exchanged exchanged = Exchange("bench8", job);
+            const Exchanged exchanged = jobSession.Send(job);
             ++sent;
-            const bool answered = exchanged.outcome.find("<exception") == std::string::npos &&
-                                  exchanged.outcome.rfind("failed: ", 0) != 0;
+            const bool failed = exchanged.outcome.rfind("failed: ", 0) == 0;
+            const bool answered = !failed && exchanged.outcome.find("<exception") == std::string::npos;
             if (answered && exchanged.seconds <= 60)
                 ++answeredInAMinute;
-            outcomes << (sent > 1 ? "; " : "") << (answered ? "answered" : exchanged.outcome.substr(0, 80))
+            outcomes << (sent > 1 ? "; " : "")
+                     << (answered ? std::string("answered") : failed ? exchanged.outcome.substr(0, 80) : Outline(exchanged.outcome))
                      << " after " << exchanged.seconds << " s";
+            if (failed)
+                std::this_thread::sleep_for(std::chrono::seconds(1));
         }
         for (std::thread& sender : senders)
             sender.join();
         std::cout << "Starve: 7 users x 16 sessions loop upload lists of 32,000 files (" << small.size() / 1000000.0
-                  << " MB): " << others.Summary() << "; another user's 200,000-file list (" << job.size() / 1000000
-                  << " MB), sent " << sent << " times in " << Duration.count() << " s: answered within 60 s "
-                  << answeredInAMinute << " times (" << outcomes.str() << ")" << std::endl
+                  << " MB) on their connections: " << others.Summary() << " (" << sessionsFailed
+                  << " connections failed); another user's 200,000-file list (" << job.size() / 1000000 << " MB), sent "
+                  << sent << " times in " << Duration.count() << " s: answered within 60 s " << answeredInAMinute
+                  << " times (" << outcomes.str() << ")" << std::endl
                   << std::endl;
     }
 
@@ -886,9 +1049,9 @@ namespace
                   << std::endl;
     }
 
-    // A memory group of 2 GiB below the benchmark's own (control group v1 or v2); empty when none can
-    // be made.
-    std::string MakeMemoryGroup()
+    // A memory group of that many bytes below the benchmark's own (control group v1 or v2); empty when
+    // none can be made.
+    std::string MakeMemoryGroup(std::uint64_t bytes)
     {
         std::ifstream membership("/proc/self/cgroup");
         std::string line;
@@ -902,23 +1065,44 @@ namespace
             std::string limitFile;
             if (controllers.empty() && std::ifstream("/sys/fs/cgroup/cgroup.controllers"))
             {
-                group = "/sys/fs/cgroup" + path + "/vantorel-bench";
+                group = "/sys/fs/cgroup" + path + "/vantorel-bench-" + std::to_string(::getpid());
                 limitFile = "memory.max";
             }
             else if (controllers.find("memory") != std::string::npos)
             {
-                group = "/sys/fs/cgroup/memory" + path + "/vantorel-bench";
+                group = "/sys/fs/cgroup/memory" + path + "/vantorel-bench-" + std::to_string(::getpid());
                 limitFile = "memory.limit_in_bytes";
             }
             else
                 continue;
             ::mkdir(group.c_str(), 0755);
             std::ofstream limit(group + "/" + limitFile);
-            limit << 2048 * MiB << std::flush;
+            limit << bytes << std::flush;
             if (limit)
                 return group;
         }
         return std::string();
+    }
+
+    // The memory group's peak and the processes its limit killed, as "; ..." (empty when it says none).
+    std::string GroupPeak(const std::string& group)
+    {
+        std::uint64_t bytes = 0;
+        std::ostringstream text;
+        if ((std::ifstream(group + "/memory.max_usage_in_bytes") >> bytes) || (std::ifstream(group + "/memory.peak") >> bytes))
+            text << "; the memory group's peak " << bytes / MiB << " MiB";
+        for (const char* events : {"/memory.oom_control", "/memory.events"})
+        {
+            std::ifstream file(group + events);
+            std::string name;
+            std::uint64_t count = 0;
+            while (file >> name >> count)
+            {
+                if (name == "oom_kill")
+                    text << ", " << count << " killed by its limit";
+            }
+        }
+        return text.str();
     }
 }
 
@@ -933,41 +1117,6 @@ namespace
         for (std::size_t index = 0; index < count; ++index)
             text += piece;
         return text + "</" + method + ">\n    </request>\n</data>\n";
-    }
-
-    std::wstring PathOfLength(std::size_t index, std::size_t nameLength)
-    {
-        std::wstring name = std::to_wstring(index);
-        if (name.size() < nameLength)
-            name = std::wstring(nameLength - name.size(), L'n') + name;
-        return std::to_wstring(index / 500) + L"/" + name;
-    }
-
-    std::vector<Types::IO::RelativeFileInformation> FileList(std::size_t files, std::size_t nameLength)
-    {
-        std::vector<Types::IO::RelativeFileInformation> list;
-        list.reserve(files);
-        const Pal::UtcDateTime time = Pal::UtcDateTime::FromSecondsSinceEpoch(1700000000);
-        for (std::size_t index = 0; index < files; ++index)
-            list.emplace_back(PathOfLength(index, nameLength), 4096, 0644, time, false);
-        return list;
-    }
-
-    std::vector<std::wstring> PathList(std::size_t paths, std::size_t nameLength)
-    {
-        std::vector<std::wstring> list;
-        list.reserve(paths);
-        for (std::size_t index = 0; index < paths; ++index)
-            list.push_back(PathOfLength(index, nameLength));
-        return list;
-    }
-
-    std::string UploadOf(std::size_t files, std::size_t nameLength)
-    {
-        return Client::Detail::MakeRequestText<Common::Rpc::UploadRequest>(
-            std::string("Bench list"), std::wstring(L"Local"), std::wstring(L"Bench"), std::wstring(L"Bench"),
-            FileList(files, nameLength), Common::Channel::ChannelType::Tcp, Types::Network::OptionalBandwidth(), true,
-            1048576, true);
     }
 
     // What the server holds of one request from its first byte until the handler has its decoded
@@ -997,9 +1146,10 @@ namespace
                     const auto decoded = Request::FromXml(method);
                     (void)decoded;
                 }
-                catch (const std::exception&)
+                catch (const std::exception& exception)
                 {
-                    // A shape of no such request: the parse is its cost.
+                    // A shape of no such request: the parse is its cost. A list's should decode.
+                    std::cout << "  (not decoded: " << std::string(exception.what()).substr(0, 120) << ")\n";
                 }
             }
         }
@@ -1039,23 +1189,35 @@ namespace
         shapes.push_back({"<a/> repeated", Repeated("upload", "<a/>", nodes), parseOnly});
         shapes.push_back({"nesting 26 deep", Repeated("upload", nested, nodes / 26), parseOnly});
         shapes.push_back({"31 attributes an element", Repeated("upload", attributes, nodes / 32), parseOnly});
-        for (const std::size_t nameLength : {std::size_t{1}, std::size_t{200}})
+        // Escapes are dense: fewer entries hold as many bytes.
+        const std::vector<std::pair<Names, std::size_t>> lists{{NamesOfLength(1), entries},
+                                                               {NamesOfLength(200), entries},
+                                                               {LongNonAsciiNames(), entries},
+                                                               {EscapedAsciiNames(), entries / 4}};
+        for (const auto& [names, count] : lists)
         {
-            const std::string names = nameLength == 1 ? ", short names" : ", names of 200";
-            shapes.push_back({"upload list" + names, UploadOf(entries, nameLength), upload});
-            shapes.push_back({"ResolveFileDifference list" + names,
-                              Client::Detail::MakeRequestText<ResolveFileDifferenceRequest>(
-                                  std::wstring(L"Bench"), FileList(entries, nameLength)),
+            shapes.push_back({"upload list" + names.label, UploadOf(count, names), upload});
+            shapes.push_back({"ResolveFileDifference list" + names.label,
+                              Escaped(Client::Detail::MakeRequestText<ResolveFileDifferenceRequest>(
+                                          std::wstring(L"Bench"), FileList(count, names)),
+                                      names),
                               resolve});
-            shapes.push_back({"downloadPart1 list" + names,
-                              Client::Detail::MakeRequestText<DownloadPart1Request>(
-                                  std::wstring(L"Bench"), PathList(entries, nameLength), true),
+            shapes.push_back({"downloadPart1 list" + names.label,
+                              Escaped(Client::Detail::MakeRequestText<DownloadPart1Request>(
+                                          std::wstring(L"Bench"), PathList(count, names), true),
+                                      names),
                               download});
-            shapes.push_back({"removal list" + names,
-                              Client::Detail::MakeRequestText<RemoveFilesOrDirectoriesRequest>(
-                                  std::wstring(L"Bench"), PathList(entries, nameLength)),
+            shapes.push_back({"removal list" + names.label,
+                              Escaped(Client::Detail::MakeRequestText<RemoveFilesOrDirectoriesRequest>(
+                                          std::wstring(L"Bench"), PathList(count, names)),
+                                      names),
                               removal});
         }
+        // Escapes that nothing decodes: the texts of elements, held as they came.
+        std::string escapedText;
+        for (int index = 0; index < 1000; ++index)
+            escapedText += "%51";
+        shapes.push_back({"escapes in texts", Repeated("upload", "<a>" + escapedText + "</a>", 20000), parseOnly});
         std::cout << "Request shapes: what the server holds from the first byte to the decoded request, "
                      "against the charge\n";
         std::cout << "shape | bytes | nodes | elements | held | per byte | charged | charge / held\n";
@@ -1064,7 +1226,8 @@ namespace
         {
             const XmlShape measured = MeasureXml(shape.text);
             const std::size_t held = shape.cost(shape.text);
-            const std::size_t charged = MessageMemoryBudget::CostOf(shape.text.size(), measured);
+            const std::size_t charged =
+                MessageMemoryBudget::CostOf(shape.text.size(), measured, MessageMemoryBudget::EscapesIn(shape.text));
             allCovered = allCovered && charged >= held;
             std::cout << shape.name << " | " << shape.text.size() << " | " << measured.nodes << " | "
                       << measured.elements << " | " << held << " | "
@@ -1111,6 +1274,8 @@ namespace
         Header();
         for (const auto& [name, text] : cases)
         {
+            if (!server.Alive())
+                break;
             std::this_thread::sleep_for(std::chrono::seconds(1));
             LoginProbe probe;
             rss.Reset();
@@ -1162,7 +1327,13 @@ namespace
                 }
             }
         }
-        std::cout << std::endl;
+        const bool alive = server.Alive();
+        std::cout << "\nServer " << (alive ? "alive" : "GONE") << " afterwards";
+        if (alive)
+            std::cout << "; high-water mark " << ReadStatusKib("VmHWM:") / 1024 << " MiB";
+        if (!memoryGroup.empty())
+            std::cout << GroupPeak(memoryGroup);
+        std::cout << "\n" << std::endl;
     }
 }
 
@@ -1189,6 +1360,17 @@ int main(int argc, char* argv[])
             Shapes();
         if (wanted("dense"))
             DenseAtOnce("");
+        if (wanted("dense-group"))
+        {
+            const std::string group = MakeMemoryGroup(4096 * MiB);
+            if (group.empty())
+                std::cout << "No memory group could be made here.\n" << std::endl;
+            else
+            {
+                DenseAtOnce(group);
+                ::rmdir(group.c_str());
+            }
+        }
         if (wanted("cost"))
             MeasureCost();
         if (wanted("snapshots"))
@@ -1197,7 +1379,7 @@ int main(int argc, char* argv[])
             AtTheDefault("", "At the default");
         if (wanted("group"))
         {
-            const std::string group = MakeMemoryGroup();
+            const std::string group = MakeMemoryGroup(2048 * MiB);
             if (group.empty())
                 std::cout << "No memory group could be made here.\n" << std::endl;
             else

@@ -6,6 +6,7 @@
 #include "Vantorel/Core/Common/Rpc/MessageMemoryBudget.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace Vantorel::Core::Common::Rpc
@@ -330,7 +331,36 @@ namespace Vantorel::Core::Common::Rpc
 
     bool ControlChannelReader::GivesWayToOthers() const
     {
-        return holder_ && holder_->Held() > 0 && holder_->GivesWayToOthers();
+        if (!holder_ || holder_->Held() == 0)
+            return false;
+        const double pace = CurrentPace();
+        return holder_->GivesWayToOthers(TimeToTheMost(pace), pace >= SlowLinkBytesPerSecond);
+    }
+
+    double ControlChannelReader::CurrentPace() const
+    {
+        // Over at least the last PaceMarkInterval of reading; a message read for less has none yet and
+        // is taken to keep up the pace it began with.
+        const auto now = ReadingNow();
+        const std::size_t received = dropped_ + discarded_ + buffer_.size();
+        const auto mark = std::find_if(paceMarks_.rbegin(), paceMarks_.rend(),
+                                       [now](const PaceMark& each) { return now - each.time >= PaceMarkInterval; });
+        if (mark == paceMarks_.rend())
+            return std::numeric_limits<double>::infinity();
+        return static_cast<double>(received - std::min(received, mark->received)) /
+               std::chrono::duration<double>(now - mark->time).count();
+    }
+
+    std::chrono::steady_clock::duration ControlChannelReader::TimeToTheMost(double bytesPerSecond) const
+    {
+        const std::size_t received = dropped_ + discarded_ + buffer_.size();
+        const std::size_t most = std::min(messageLimit_, budget_->Capacity() / MessageMemoryPerByte);
+        if (received >= most || bytesPerSecond == std::numeric_limits<double>::infinity())
+            return std::chrono::steady_clock::duration::zero();
+        const double seconds = static_cast<double>(most - received) / std::max(bytesPerSecond, 1e-9);
+        // Days stand for never: no waiter waits that long.
+        return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(std::min(seconds, 1e6)));
     }
 
     void ControlChannelReader::DropBytesBetweenMessages()
@@ -496,9 +526,11 @@ namespace Vantorel::Core::Common::Rpc
 
     std::optional<std::string> ControlChannelReader::RaiseOrRefuse(std::size_t ahead, std::size_t cost)
     {
-        const auto now = std::chrono::steady_clock::now();
-        if (holder_->RaiseTo(ahead, now, cancelled_) == MessageMemoryHolder::Outcome::Charged)
+        // Ahead only when there is room at once: a look that finds none neither gives way nor loses
+        // the message's turn.
+        if (holder_->TryRaiseTo(ahead))
             return std::nullopt;
+        const auto now = std::chrono::steady_clock::now();
         // One wait for the whole message, however many times it grows. The wait is the server's, not
         // the peer's: its pace is judged without it.
         const auto waitStart = Now();

@@ -187,8 +187,15 @@ namespace Vantorel::Core::Common::Rpc
         // Whether the message arrives far slower than a slow link while others wait for its memory.
         bool TricklesWhileOthersWait() const;
         // Whether its account holds more than its share while another account's reader nears the end
-        // of its wait (MessageMemoryHolder::GivesWayToOthers).
+        // of its wait, and the message will not have ended before that wait does
+        // (MessageMemoryHolder::GivesWayToOthers).
         bool GivesWayToOthers() const;
+        // Bytes a second over at least the last PaceMarkInterval of reading; infinite while it has
+        // been read for less.
+        double CurrentPace() const;
+        // How long the most that the message may still bring (up to the reader's limit, or what the
+        // budget could ever hold) takes at that pace.
+        std::chrono::steady_clock::duration TimeToTheMost(double bytesPerSecond) const;
         void StartDiscarding(std::string reason);
         // While discarding: drops what came, or, once the end tag has arrived, throws the refusal
         // (the bytes after the message stay for the next).

@@ -112,6 +112,14 @@ namespace Vantorel::Core::Common::Rpc
         return waiting_;
     }
 
+    void MessageMemoryBudget::ForgetIdleLocked(const std::string& account)
+    {
+        const auto found = accounts_.find(account);
+        if (found != accounts_.end() && found->second.charged == 0 && found->second.waiting == 0 &&
+            found->second.turns == 0)
+            accounts_.erase(found);
+    }
+
     std::size_t MessageMemoryBudget::ShareLocked() const
     {
         return capacity_ / std::max<std::size_t>(1, accounts_.size());
@@ -201,10 +209,10 @@ namespace Vantorel::Core::Common::Rpc
                 LeaveTurnLocked();
                 return Outcome::NoRoom;
             }
-            if (turn_ == 0)
-                turn_ = budget_.nextTurn_++;
-            budget_.waiters_[turn_] = MessageMemoryBudget::Waiter{account_, more, deadline};
             MessageMemoryBudget::Account& account = budget_.accounts_[account_];
+            if (turn_ == 0)
+                TakeTurnLocked(account);
+            budget_.waiters_[turn_] = MessageMemoryBudget::Waiter{account_, more, deadline};
             ++account.waiting;
             ++budget_.waiting_;
             if (holding)
@@ -226,9 +234,8 @@ namespace Vantorel::Core::Common::Rpc
                 --budget_.waitingHolders_;
             if (!budget_.Allows(account_, turn_, holding, more))
             {
-                if (account.charged == 0 && account.waiting == 0)
-                    budget_.accounts_.erase(account_);
                 LeaveTurnLocked();
+                budget_.ForgetIdleLocked(account_);
                 lock.unlock();
                 // The shares of the others grow now that this one no longer waits, and the room kept
                 // for it is free.
@@ -237,13 +244,7 @@ namespace Vantorel::Core::Common::Rpc
             }
             waited = true;
         }
-        MessageMemoryBudget::Account& account = budget_.accounts_[account_];
-        account.charged += more;
-        budget_.charged_ += more;
-        budget_.peak_ = std::max(budget_.peak_, budget_.charged_);
-        if (!holding)
-            ++budget_.holders_;
-        held_ = cost;
+        ChargeLocked(cost);
         if (waited)
         {
             lock.unlock();
@@ -251,6 +252,29 @@ namespace Vantorel::Core::Common::Rpc
             budget_.released_.notify_all();
         }
         return Outcome::Charged;
+    }
+
+    bool MessageMemoryHolder::TryRaiseTo(std::size_t cost)
+    {
+        if (cost <= held_)
+            return true;
+        std::lock_guard<std::mutex> lock(budget_.mutex_);
+        if (cost > budget_.capacity_ || !budget_.Allows(account_, turn_, held_ > 0, cost - held_))
+            return false;
+        ChargeLocked(cost);
+        return true;
+    }
+
+    void MessageMemoryHolder::ChargeLocked(std::size_t cost)
+    {
+        const std::size_t more = cost - held_;
+        MessageMemoryBudget::Account& account = budget_.accounts_[account_];
+        account.charged += more;
+        budget_.charged_ += more;
+        budget_.peak_ = std::max(budget_.peak_, budget_.charged_);
+        if (held_ == 0)
+            ++budget_.holders_;
+        held_ = cost;
     }
 
     void MessageMemoryHolder::LowerTo(std::size_t cost)
@@ -267,8 +291,6 @@ namespace Vantorel::Core::Common::Rpc
                 if (found != budget_.accounts_.end())
                 {
                     found->second.charged -= std::min(less, found->second.charged);
-                    if (found->second.charged == 0 && found->second.waiting == 0)
-                        budget_.accounts_.erase(found);
                 }
                 if (cost == 0)
                     budget_.holders_ -= budget_.holders_ > 0 ? 1 : 0;
@@ -277,16 +299,32 @@ namespace Vantorel::Core::Common::Rpc
             // The message's turn ends with its charge.
             if (cost == 0)
                 LeaveTurnLocked();
+            budget_.ForgetIdleLocked(account_);
         }
         budget_.released_.notify_all();
     }
 
-    void MessageMemoryHolder::LeaveTurnLocked()
+    void MessageMemoryHolder::TakeTurnLocked(MessageMemoryBudget::Account& account)
     {
-        turn_ = 0;
+        const std::uint64_t rank = std::min<std::uint64_t>(account.turns, MessageMemoryBudget::LastRank);
+        std::uint64_t sequence = budget_.nextTurn_++ & MessageMemoryBudget::SequenceMask;
+        if (sequence == 0)
+            sequence = budget_.nextTurn_++ & MessageMemoryBudget::SequenceMask;
+        turn_ = (rank << MessageMemoryBudget::SequenceBits) | sequence;
+        ++account.turns;
     }
 
-    bool MessageMemoryHolder::GivesWayToOthers() const
+    void MessageMemoryHolder::LeaveTurnLocked()
+    {
+        if (turn_ == 0)
+            return;
+        turn_ = 0;
+        const auto found = budget_.accounts_.find(account_);
+        if (found != budget_.accounts_.end() && found->second.turns > 0)
+            --found->second.turns;
+    }
+
+    bool MessageMemoryHolder::GivesWayToOthers(std::chrono::steady_clock::duration endsWithin, bool keepsPace) const
     {
         std::lock_guard<std::mutex> lock(budget_.mutex_);
         if (held_ == 0 || budget_.waiting_ == 0)
@@ -306,9 +344,14 @@ namespace Vantorel::Core::Common::Rpc
                 return charged + waiter.more <= share;
             }();
             first = false;
-            // Its message did not end before that waiter's deadline comes near.
-            const bool nearsItsEnd = waiter.deadline - now <= MessageMemoryBudget::GiveWayBeforeDeadline;
-            if (waiter.account != account_ && served && nearsItsEnd)
+            // Its message did not end before that waiter's deadline came near, and at its pace it
+            // will not end before that deadline either.
+            const auto left = waiter.deadline - now;
+            const bool nearsItsEnd = left <= MessageMemoryBudget::GiveWayBeforeDeadline;
+            // A message ahead of the waiter in line keeps its place while it arrives as fast as a slow
+            // link brings it.
+            const bool behind = turn_ != 0 && entry.first > turn_ && keepsPace;
+            if (waiter.account != account_ && served && !behind && nearsItsEnd && endsWithin >= left)
                 return true;
         }
         return false;

@@ -52,15 +52,18 @@ namespace Vantorel::Core::Common::Rpc
     //
     // Served in turn, so that any message that fits the budget alone is read however many accounts
     // are busy: a message takes its turn when it first has to wait and keeps it, through every later
-    // wait, until its charge is given back. The waiter of the earliest turn (the first) is served
-    // first, whatever its share; while others wait, a message that holds nothing yet is charged only
-    // when every waiter before it still fits in what is left (room is kept for them). Messages that
-    // hold a charge already may still grow within their share: they end and give it back. While
-    // another account waits, an account holds at most its share: a message of an account above it
-    // gives its charge up at its next read (MessageMemoryHolder::GivesWayToOthers) unless it may still
-    // end before the waiter's deadline. Where a message ends is not known before its end tag arrives,
-    // so that is judged when it is too late: once the waiter is within GiveWayBeforeDeadline of its
-    // deadline.
+    // wait, until its charge is given back. Turns go round the accounts: a turn comes after every turn
+    // taken while fewer of its account's messages held one, then after those taken before it, so
+    // that an account with one message in line waits behind one message of each busy account, not
+    // behind all of theirs. The waiter of the earliest turn (the first) is served first, whatever its
+    // share; while others wait, a message that holds nothing yet is charged only when every waiter
+    // before it still fits in what is left (room is kept for them). Messages that hold a charge
+    // already may still grow within their share: they end and give it back. While another account
+    // waits, an account holds at most its share: a message of an account above it gives its charge up
+    // at its next read (MessageMemoryHolder::GivesWayToOthers) unless, at its pace, the most it may
+    // still bring arrives before the waiter's deadline. Where a message ends is not known before its
+    // end tag arrives, so that is judged when it is too late: once the waiter is within
+    // GiveWayBeforeDeadline of its deadline.
     //
     // mutex_ guards every member.
     class MessageMemoryBudget
@@ -104,7 +107,16 @@ namespace Vantorel::Core::Common::Rpc
         {
             std::size_t charged = 0;
             std::size_t waiting = 0;
+            // Its messages that hold a turn.
+            std::size_t turns = 0;
         };
+
+        // A turn orders by the number of messages of its account that held a turn when it was taken
+        // (its rank), then by when it was taken: accounts are served in turn with one another, and
+        // each account's messages in the order they came.
+        static constexpr unsigned SequenceBits = 40;
+        static constexpr std::uint64_t SequenceMask = (std::uint64_t{1} << SequenceBits) - 1;
+        static constexpr std::uint64_t LastRank = (std::uint64_t{1} << (64 - SequenceBits)) - 1;
 
         struct Waiter
         {
@@ -124,6 +136,8 @@ namespace Vantorel::Core::Common::Rpc
         // Needs mutex_.
         bool IsFirstWaiter(std::uint64_t turn) const;
         std::size_t ShareLocked() const;
+        // Drops the account's entry once it holds, waits for and has a turn for nothing. Needs mutex_.
+        void ForgetIdleLocked(const std::string& account);
 
         mutable std::mutex mutex_;
         std::condition_variable released_;
@@ -166,6 +180,9 @@ namespace Vantorel::Core::Common::Rpc
         // the deadline; cancelled is looked at every 50 ms.
         Outcome RaiseTo(std::size_t cost, std::chrono::steady_clock::time_point deadline,
                         const std::atomic<bool>& cancelled);
+        // Raises the charge to cost only when the budget allows it now: it never waits, takes no turn and
+        // never gives way.
+        bool TryRaiseTo(std::size_t cost);
         // Gives back what it holds beyond cost.
         void LowerTo(std::size_t cost);
         void Release() { LowerTo(0); }
@@ -175,12 +192,20 @@ namespace Vantorel::Core::Common::Rpc
         bool OthersWait() const;
         // Whether the message should give its charge up now, at a read: its account holds more than
         // its share while a reader of another account, which the budget would serve (the first, or
-        // one within its own share), is within GiveWayBeforeDeadline of its deadline.
-        bool GivesWayToOthers() const;
+        // one within its own share), is within GiveWayBeforeDeadline of its deadline, and the message
+        // will not have ended by then: endsWithin is how long the most it may still bring takes at
+        // its pace. A message whose turn comes before that waiter's does not give way to it while it
+        // keeps the pace of a slow link (keepsPace).
+        bool GivesWayToOthers(std::chrono::steady_clock::duration endsWithin = std::chrono::steady_clock::duration::max(),
+                              bool keepsPace = false) const;
 
     private:
+        // Takes the message's turn. Needs the budget's mutex_.
+        void TakeTurnLocked(MessageMemoryBudget::Account& account);
         // Gives the turn up. Needs the budget's mutex_.
         void LeaveTurnLocked();
+        // Charges what cost needs beyond what it holds. Needs the budget's mutex_.
+        void ChargeLocked(std::size_t cost);
 
         MessageMemoryBudget& budget_;
         const std::string account_;

@@ -1035,6 +1035,84 @@ namespace
         EXPECT_EQ(800u, budget.Charged());
         EXPECT_LE(budget.PeakCharged(), 1000u);
     }
+
+    // A reader looks for room to charge ahead of its bytes before it waits for what it needs: the look
+    // that finds none neither waits nor gives its charge up, even where every other holder waits.
+    TEST(MessageMemoryBudgetTest, ALookForRoomAheadNeverWaitsNorGivesWay)
+    {
+        using Vantorel::Core::Common::Rpc::MessageMemoryBudget;
+        using Vantorel::Core::Common::Rpc::MessageMemoryHolder;
+        MessageMemoryBudget budget(1000);
+        const std::atomic<bool> notCancelled{false};
+        MessageMemoryHolder alice(budget, "alice");
+        MessageMemoryHolder bob(budget, "bob");
+        ASSERT_TRUE(alice.TryRaiseTo(600));
+        ASSERT_TRUE(bob.TryRaiseTo(400));
+        auto bobWaits = std::async(std::launch::async, [&] {
+            return bob.RaiseTo(600, std::chrono::steady_clock::now() + ChannelTests::WaitLimit, notCancelled);
+        });
+        const auto limit = std::chrono::steady_clock::now() + ChannelTests::WaitLimit;
+        while (budget.Waiting() == 0 && std::chrono::steady_clock::now() < limit)
+            std::this_thread::yield();
+        ASSERT_EQ(1u, budget.Waiting());
+
+        // Alice, beyond her half, finds no room ahead; a wait would make her give way to Bob.
+        EXPECT_FALSE(alice.TryRaiseTo(700));
+        EXPECT_EQ(600u, alice.Held());
+        EXPECT_EQ(1u, budget.Waiting());
+        EXPECT_EQ(1000u, budget.Charged());
+
+        alice.Release();
+        ASSERT_TRUE(ChannelTests::Finishes(bobWaits));
+        EXPECT_EQ(MessageMemoryHolder::Outcome::Charged, bobWaits.get());
+        EXPECT_TRUE(alice.TryRaiseTo(400));
+        EXPECT_FALSE(alice.TryRaiseTo(401));
+    }
+
+    // An account with one message in line waits behind one message of a busy account, not behind
+    // all of its messages that came first; each account's own are served in the order they came.
+    TEST(MessageMemoryBudgetTest, TurnsGoRoundTheAccounts)
+    {
+        using Vantorel::Core::Common::Rpc::MessageMemoryBudget;
+        using Vantorel::Core::Common::Rpc::MessageMemoryHolder;
+        MessageMemoryBudget budget(1000);
+        const std::atomic<bool> notCancelled{false};
+        MessageMemoryHolder carol(budget, "carol");
+        ASSERT_EQ(MessageMemoryHolder::Outcome::Charged,
+                  carol.RaiseTo(1000, std::chrono::steady_clock::now(), notCancelled));
+        // Three of Alice's messages wait, then one of Bob's; two of them fit at once.
+        std::vector<std::unique_ptr<MessageMemoryHolder>> holders;
+        std::vector<std::future<MessageMemoryHolder::Outcome>> waits;
+        for (const char* account : {"alice", "alice", "alice", "bob"})
+        {
+            holders.push_back(std::make_unique<MessageMemoryHolder>(budget, account));
+            waits.push_back(std::async(std::launch::async, [holder = holders.back().get(), &notCancelled] {
+                return holder->RaiseTo(400, std::chrono::steady_clock::now() + ChannelTests::WaitLimit, notCancelled);
+            }));
+            const auto limit = std::chrono::steady_clock::now() + ChannelTests::WaitLimit;
+            while (budget.Waiting() < waits.size() && std::chrono::steady_clock::now() < limit)
+                std::this_thread::yield();
+            ASSERT_EQ(waits.size(), budget.Waiting());
+        }
+
+        carol.Release();
+        ASSERT_TRUE(ChannelTests::Finishes(waits[0]));
+        ASSERT_TRUE(ChannelTests::Finishes(waits[3]));
+        EXPECT_EQ(MessageMemoryHolder::Outcome::Charged, waits[0].get());
+        EXPECT_EQ(MessageMemoryHolder::Outcome::Charged, waits[3].get());
+        EXPECT_EQ(400u, budget.ChargedTo("alice"));
+        EXPECT_EQ(400u, budget.ChargedTo("bob"));
+        EXPECT_EQ(2u, budget.Waiting());
+
+        holders[3]->Release();
+        ASSERT_TRUE(ChannelTests::Finishes(waits[1]));
+        EXPECT_EQ(MessageMemoryHolder::Outcome::Charged, waits[1].get());
+        EXPECT_EQ(1u, budget.Waiting());
+        holders[0]->Release();
+        ASSERT_TRUE(ChannelTests::Finishes(waits[2]));
+        EXPECT_EQ(MessageMemoryHolder::Outcome::Charged, waits[2].get());
+        EXPECT_LE(budget.PeakCharged(), 1000u);
+    }
 }
 
 namespace
@@ -1097,9 +1175,11 @@ namespace
     class SlicedChunks
     {
     public:
+        // Each piece takes pieceTime of the clock to arrive.
         SlicedChunks(std::vector<std::string> pieces, std::chrono::steady_clock::time_point& now,
-                     std::function<bool()> clockRuns)
-            : pieces_(std::move(pieces)), now_(now), clockRuns_(std::move(clockRuns))
+                     std::function<bool()> clockRuns,
+                     std::chrono::steady_clock::duration pieceTime = std::chrono::steady_clock::duration::zero())
+            : pieces_(std::move(pieces)), now_(now), clockRuns_(std::move(clockRuns)), pieceTime_(pieceTime)
         {
         }
 
@@ -1108,7 +1188,10 @@ namespace
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 if (next_ < pieces_.size())
+                {
+                    now_ += pieceTime_;
                     return pieces_[next_++];
+                }
             }
             if (clockRuns_())
                 now_ += std::chrono::seconds(1);
@@ -1129,6 +1212,7 @@ namespace
         std::size_t next_ = 0;
         std::chrono::steady_clock::time_point& now_;
         std::function<bool()> clockRuns_;
+        const std::chrono::steady_clock::duration pieceTime_;
     };
 
     // The refusal's reason or the failure's text.
@@ -1248,20 +1332,39 @@ namespace
     TEST(ControlChannelReaderTest, MessageAboveItsAccountsShareGivesWayAtItsNextReadWhenAnotherAccountsWaitNearsItsEnd)
     {
         using namespace std::chrono;
-        // A waiter far from its deadline leaves Alice to end her message; one near it makes her give her
-        // memory up at her next read, which brings no byte, long before her pace could be judged.
-        for (const bool nearDeadline : {true, false})
+        // Alice's bytes alone are beyond her half when Bob starts to wait for more than is left. A
+        // waiter near its deadline makes her give her memory up at her next read once she has stopped
+        // for a second, long before her pace is judged a trickle; not while her message arrives at a
+        // pace that ends it before his deadline (the server's own wait does not count), and not while
+        // the waiter has time.
+        const struct
         {
-            SCOPED_TRACE(nearDeadline ? "the waiter nears its deadline" : "the waiter has time");
+            const char* name;
+            bool nearDeadline;
+            // Alice stops before her last records; else they arrive a record every 100 ms.
+            bool stops;
+        } cases[] = {
+            {"a waiter near its deadline, Alice stopped", true, true},
+            {"a waiter with time, Alice stopped", false, true},
+            {"a waiter near its deadline, Alice's message arriving", true, false},
+        };
+        for (const auto& test : cases)
+        {
+            SCOPED_TRACE(test.name);
             MessageMemoryBudget budget(MessageMemoryBudget::CostOf(400000));
             const std::vector<std::string> records = RequestInRecords("upload", 300000);
+            const std::size_t held = test.stops ? 1 : 3;
             steady_clock::time_point aliceNow{};
-            // Her clock stands still: her pace is never judged.
             std::atomic<bool> allButTheEndRead{false};
-            SlicedChunks aliceChunks(std::vector<std::string>(records.begin(), records.end() - 1), aliceNow, [&] {
-                allButTheEndRead = true;
-                return false;
-            });
+            // While Bob waits for what a stopped Alice holds, her clock runs a second a read; an
+            // arriving one's stands still while the test waits for Bob.
+            SlicedChunks aliceChunks(
+                std::vector<std::string>(records.begin(), records.end() - static_cast<std::ptrdiff_t>(held)), aliceNow,
+                [&] {
+                    allButTheEndRead = true;
+                    return test.stops && test.nearDeadline && budget.Waiting() > 0 && budget.ChargedTo("alice") > 0;
+                },
+                test.stops ? steady_clock::duration::zero() : duration_cast<steady_clock::duration>(milliseconds(100)));
             ControlChannelReader alice([&]() { return aliceChunks(); });
             alice.SetClock([&aliceNow]() { return aliceNow; });
             alice.SetMemoryBudget(&budget, "alice");
@@ -1271,16 +1374,15 @@ namespace
                 std::this_thread::yield();
             ASSERT_TRUE(allButTheEndRead);
 
-            // Bob needs more than is left; Alice's bytes alone are beyond her half.
             const std::atomic<bool> notCancelled{false};
             MessageMemoryHolder bob(budget, "bob");
-            const auto bobsWait = nearDeadline ? MessageMemoryBudget::GiveWayBeforeDeadline - seconds(1)
-                                               : MessageMemoryBudget::GiveWayBeforeDeadline + 4 * WaitLimit;
+            const auto bobsWait = test.nearDeadline ? MessageMemoryBudget::GiveWayBeforeDeadline - seconds(1)
+                                                    : MessageMemoryBudget::GiveWayBeforeDeadline + 4 * WaitLimit;
             const auto bobsDeadline = steady_clock::now() + bobsWait;
             auto bobWaits = std::async(std::launch::async, [&] {
                 return bob.RaiseTo(MessageMemoryBudget::CostOf(200000), bobsDeadline, notCancelled);
             });
-            if (nearDeadline)
+            if (test.nearDeadline && test.stops)
             {
                 ASSERT_TRUE(Finishes(bobWaits));
                 EXPECT_EQ(MessageMemoryHolder::Outcome::Charged, bobWaits.get());
@@ -1295,7 +1397,8 @@ namespace
             while (budget.Waiting() == 0 && steady_clock::now() < waitLimit)
                 std::this_thread::yield();
             ASSERT_EQ(1u, budget.Waiting());
-            aliceChunks.Push(records.back());
+            for (auto record = records.end() - static_cast<std::ptrdiff_t>(held); record != records.end(); ++record)
+                aliceChunks.Push(*record);
             ASSERT_TRUE(Finishes(aliceReads));
             EXPECT_EQ("read", aliceReads.get());
             EXPECT_EQ(1u, budget.Waiting());
