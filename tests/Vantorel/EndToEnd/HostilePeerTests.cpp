@@ -1,5 +1,7 @@
 #include "Vantorel/Core/Server/ServerMain.h"
 
+#include "Vantorel/Core/Server/ServerListeners.h"
+
 #include "Pal/Network/Socket.h"
 #include "Pal/Network/UdtSocket.h"
 #include "Vantorel/Core/Client/RemoteClient.h"
@@ -33,10 +35,6 @@ namespace
     using Common::Channel::ChannelType;
     using Types::Transfer::TransferPhase;
     using Clock = std::chrono::steady_clock;
-
-    // Generous bounds: they tell a server that carries on from one that stalls for tens of seconds.
-    constexpr auto LoginAndTransferLimit = std::chrono::seconds(5);
-    constexpr auto CloseLimit = std::chrono::seconds(6);
 
     // A TCP connection to the port, once the server listens there.
     std::unique_ptr<Pal::Network::Socket> ConnectTcp(int port)
@@ -94,11 +92,16 @@ namespace
         const std::string small_ = "a small file\n";
     };
 
-    // One kind of hostile peer: what it connects to and keeps doing while it is there.
+    // One kind of hostile peer: what it connects to and keeps doing while it is there, whether it
+    // could hold up a client's data connection (or else its login), and how long after its connection
+    // the server gives it up at the latest (a server that waited for that would keep the client
+    // waiting as long).
     struct HostileCase
     {
         const char* name;
         ChannelType clientChannel;
+        bool holdsData;
+        std::chrono::milliseconds givenUpAfter;
         std::function<std::function<void()>(const HostOfOneShare& host, const std::atomic<bool>& stop)> start;
     };
 
@@ -118,9 +121,9 @@ namespace
     }
 
     const HostileCase HostileCases[] = {
-        {"SilentControlPeer", ChannelType::Tcp,
+        {"SilentControlPeer", ChannelType::Tcp, false, Server::ControlLoginTimeLimit,
          [](const HostOfOneShare& host, const std::atomic<bool>&) { return SilentTcp(host.controlPort); }},
-        {"ClientHelloOneByteASecond", ChannelType::Tcp,
+        {"ClientHelloOneByteASecond", ChannelType::Tcp, false, Server::ControlLoginTimeLimit,
          [](const HostOfOneShare& host, const std::atomic<bool>& stop) {
              std::shared_ptr<Pal::Network::Socket> socket(ConnectTcp(host.controlPort));
              EXPECT_NE(nullptr, socket);
@@ -141,9 +144,9 @@ namespace
                      socket->Close();
              });
          }},
-        {"SilentTcpDataPeer", ChannelType::Tcp,
+        {"SilentTcpDataPeer", ChannelType::Tcp, true, Server::DataHandshakeTimeLimit,
          [](const HostOfOneShare& host, const std::atomic<bool>&) { return SilentTcp(host.tcpDataPort); }},
-        {"SilentUdtDataPeer", ChannelType::Udt,
+        {"SilentUdtDataPeer", ChannelType::Udt, true, Server::DataHandshakeTimeLimit,
          [](const HostOfOneShare& host, const std::atomic<bool>&) {
              // Its requests reach the library only while its address has a UDT transfer prepared (the
              // real client's, from the same address, lets it in): it asks meanwhile, then stays silent.
@@ -180,25 +183,33 @@ namespace
         };
         const HostileCase& hostile = GetParam();
         Open();
-        Peer peer;
-        peer.end = hostile.start(host_, peer.stop);
-        // The server has taken the peer's connection by now.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-
+        // Each step has a peer that came just before it (the server takes connections in the order
+        // their handshakes completed: the peer's first). A server that served the step only once it had
+        // given the peer up would end the step no sooner than that, however busy the machine.
+        std::vector<std::unique_ptr<Peer>> peers;
+        const auto peerComes = [&]() {
+            const auto start = Clock::now();
+            peers.push_back(std::make_unique<Peer>());
+            peers.back()->end = hostile.start(host_, peers.back()->stop);
+            return start;
+        };
         for (const char* name : {"First", "Second"})
         {
-            const auto start = Clock::now();
+            SCOPED_TRACE(name);
             auto client = MakeClient(hostile.clientChannel);
+            auto peerStart = hostile.holdsData ? Clock::time_point() : peerComes();
             ASSERT_NO_THROW(client->Connect("127.0.0.1", "anna", "secret", hostile.clientChannel,
                                             Types::Network::ClientType::Desktop));
+            if (hostile.holdsData)
+                peerStart = peerComes();
             EXPECT_FALSE(UploadFolder(*client, name).first.IsEmpty());
-            EXPECT_LT(Clock::now() - start, LoginAndTransferLimit) << name;
+            EXPECT_LT(Clock::now() - peerStart, hostile.givenUpAfter) << "the client waited for the peer to be given up";
         }
 
-        // The peer is still there when the server closes.
-        const auto start = Clock::now();
+        // The peers are still there when the server closes.
+        const auto peerStart = peerComes();
         server_.Close();
-        EXPECT_LT(Clock::now() - start, CloseLimit);
+        EXPECT_LT(Clock::now() - peerStart, hostile.givenUpAfter) << "the close waited for the peer to be given up";
     }
 
     INSTANTIATE_TEST_SUITE_P(EachHostilePeer, HostilePeerCaseTest, ::testing::ValuesIn(HostileCases),

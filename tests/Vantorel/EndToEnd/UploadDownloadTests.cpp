@@ -77,20 +77,12 @@ namespace
             return !error && size > 0;
         }
 
-        // The size of the file once it has stopped changing for a second (after a cancel), or 0 when it
-        // never settled.
-        static std::uintmax_t SettledSize(const std::filesystem::path& path)
+        // The size of the file, or 0 when it cannot be read.
+        static std::uintmax_t SizeOf(const std::filesystem::path& path)
         {
-            std::uintmax_t lastSize = 0;
-            const bool settled = ServerMainTests::WaitUntil([&]() {
-                std::this_thread::sleep_for(std::chrono::seconds(1));
-                std::error_code error;
-                const std::uintmax_t size = std::filesystem::file_size(path, error);
-                const bool same = !error && size == lastSize;
-                lastSize = size;
-                return same;
-            });
-            return settled ? lastSize : 0;
+            std::error_code error;
+            const std::uintmax_t size = std::filesystem::file_size(path, error);
+            return error ? 0 : size;
         }
 
         const TestSupport::TemporaryFolder& share_ = host_.share;
@@ -195,10 +187,11 @@ namespace
         const auto first = Upload(local_.Path() / "out" / "Folder", Bits(48 * 1000 * 1000));
         ASSERT_TRUE(ServerMainTests::WaitUntil([&]() { return HoldsBytes(partial); }))
             << "the first segment reaches the share";
+        // The server, which writes the file, has closed the transfer's channel (and so its file) before
+        // it answers the cancel; the client reports the end once the server does.
         EXPECT_TRUE(client_->CancelTransfer(first.first));
-        // The server, which writes the file, reports the transfer's end once its run is over.
         EXPECT_EQ(TransferPhase::AbortedOrCancelled, WaitForTransferEnd(*client_, first));
-        const std::uintmax_t lastSize = SettledSize(partial);
+        const std::uintmax_t lastSize = SizeOf(partial);
         EXPECT_GT(lastSize, 0u);
         EXPECT_FALSE(std::filesystem::exists(final)) << "a cancelled file never takes its final name";
         EXPECT_LT(lastSize, huge.size());
@@ -228,8 +221,10 @@ namespace
         const auto first = Download(L"Folder", back, Bits(48 * 1000 * 1000));
         ASSERT_TRUE(ServerMainTests::WaitUntil([&]() { return HoldsBytes(partial); }))
             << "the first segment reaches the client";
+        // The client, which writes the file, has closed the transfer's channel (and so its file) once the
+        // cancel returns.
         EXPECT_TRUE(client_->CancelTransfer(first.first));
-        const std::uintmax_t lastSize = SettledSize(partial);
+        const std::uintmax_t lastSize = SizeOf(partial);
         EXPECT_GT(lastSize, 0u);
         EXPECT_FALSE(std::filesystem::exists(final)) << "a cancelled file never takes its final name";
         EXPECT_LT(lastSize, huge.size());

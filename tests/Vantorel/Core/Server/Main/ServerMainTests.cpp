@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -576,20 +577,6 @@ namespace
         EXPECT_EQ(std::future_status::ready, run.wait_for(std::chrono::seconds(0)));
     }
 
-    TEST_F(ServerMainTest, AnIdleServerClosesAtOnce)
-    {
-        SetCallbacks();
-        std::future<void> run = server_->Open(serverId_);
-        const std::string udtListening = "UDP data channel: listening on 127.0.0.1:" + std::to_string(udtDataPort_);
-        ASSERT_TRUE(WaitUntil([&]() { return log_.Contains(Pal::Logging::Debug, udtListening); }));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        const auto start = std::chrono::steady_clock::now();
-        server_->Close();
-        // Without waking, the accept loops would notice the close only at their next 5 s poll.
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-        EXPECT_EQ(std::future_status::ready, run.wait_for(std::chrono::seconds(0)));
-    }
-
     // Failed logins of one name wait longer and longer, each on its own connection: another user's
     // login meanwhile is answered without waiting for them.
     TEST_F(ServerMainTest, FailedLoginsDelayTheirNameButNotAnotherUsersLogin)
@@ -678,6 +665,45 @@ namespace
             return -1;
         }
         return descriptor;
+    }
+
+    // True once the server has taken a connection from the address to the port and dropped it again:
+    // bytes that are neither a TLS hello nor a data handshake make it give up at once.
+    bool TakenAndDropped(const std::string& from, int port)
+    {
+        const int descriptor = SilentConnection(from, port);
+        if (descriptor < 0)
+            return false;
+        const std::string garbage(512, 'x');
+        bool dropped = ::send(descriptor, garbage.data(), garbage.size(), MSG_NOSIGNAL) > 0;
+        if (dropped)
+        {
+            dropped = WaitUntil([descriptor]() {
+                char buffer[64];
+                const ssize_t received = ::recv(descriptor, buffer, sizeof(buffer), MSG_DONTWAIT);
+                return received == 0 || (received < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+            });
+        }
+        ::close(descriptor);
+        return dropped;
+    }
+
+    // Closing wakes the accept loops instead of waiting for their polls to time out.
+    TEST_F(ServerMainTest, AnIdleServerClosesAtOnce)
+    {
+        SetCallbacks();
+        std::future<void> run = server_->Open(serverId_);
+        const std::string udtListening = "UDP data channel: listening on 127.0.0.1:" + std::to_string(udtDataPort_);
+        ASSERT_TRUE(WaitUntil([&]() { return log_.Contains(Pal::Logging::Debug, udtListening); }));
+        // Each TCP loop takes a connection after this, so every poll it is in from then on started later:
+        // a loop that had to wait for its poll would end a whole poll after this at the earliest, however
+        // busy the machine. A woken one ends long before.
+        const auto polled = std::chrono::steady_clock::now();
+        ASSERT_TRUE(TakenAndDropped("127.0.0.1", controlPort_));
+        ASSERT_TRUE(TakenAndDropped("127.0.0.1", tcpDataPort_));
+        server_->Close();
+        EXPECT_LT(std::chrono::steady_clock::now() - polled, std::chrono::milliseconds(Server::AcceptPollTimeoutMilliseconds));
+        EXPECT_EQ(std::future_status::ready, run.wait_for(std::chrono::seconds(0)));
     }
 
     // A flood's connections end before their login by the thousand: each is logged at debug level
