@@ -81,7 +81,7 @@ TEST(UdtConnectionBudget, EachAccountAndTheServerGetTheirShareUntilAConnectionCl
     }
 }
 
-// New shares hold for the places taken after them; those held keep their places.
+// New shares hold for the places taken after them; those held by connections keep their places.
 TEST(UdtConnectionBudget, NewSharesHoldForTheNextConnections)
 {
     UdtConnectionBudget budget(1, 4);
@@ -89,6 +89,9 @@ TEST(UdtConnectionBudget, NewSharesHoldForTheNextConnections)
     EXPECT_EQ((std::vector<bool>{true, false}), TakeInTurn(budget, {"anna", "anna"}, held));
     budget.SetLimits(3, 4);
     EXPECT_EQ((std::vector<bool>{true, true, false}), TakeInTurn(budget, {"anna", "anna", "anna"}, held));
+    // Connected: places whose connection came are kept above a share.
+    for (UdtConnectionBudget::Ticket& ticket : held)
+        ASSERT_TRUE(ticket.Connect());
     budget.SetLimits(1, 2);
     EXPECT_EQ((std::vector<bool>{false}), TakeInTurn(budget, {"bert"}, held));
     EXPECT_EQ(3u, budget.InUse());
