@@ -41,8 +41,8 @@ namespace Pal::Network
     // (NewAddressesPerAccount): those held and those met while it held them, counted once each.
     //
     // Shared by a server's ports and by each port's replacement. mutex guards allowed, pace, ports,
-    // accounts, returning, changes and nextReturning; it is never held while a port installs its filter (a port
-    // reads Addresses under its own lock).
+    // accounts, returning, changes and nextReturning; it is never held while a port installs its
+    // filter (a port reads Addresses under its own lock), and the ledger's is taken under it.
     class UdtRequestSources : public std::enable_shared_from_this<UdtRequestSources>
     {
     public:
