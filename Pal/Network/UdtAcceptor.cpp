@@ -75,6 +75,7 @@ namespace Pal::Network
 
     bool UdtAcceptor::WaitAndAccept(const Handler& handler, std::chrono::milliseconds timeout)
     {
+        TellQuiet(std::chrono::steady_clock::now());
         std::set<UDTSOCKET> readable;
         const int count = LoadedUdt().epoll_wait(epollId, &readable, nullptr, timeout.count(), nullptr, nullptr);
         if (count == 0)
@@ -92,7 +93,8 @@ namespace Pal::Network
             try
             {
                 UdtSocket accepted = socket.Accept();
-                // Every connection the library took in counts against its address's pace, held or not.
+                // Every connection the library took in counts against its address's pace, held or not
+                // (its address keeps its room for good: the socket told the sources at the accept).
                 if (socket.Admission() && socket.Admission()->Sources())
                     socket.Admission()->Sources()->Accepted(accepted.GetPeerHost(), std::chrono::steady_clock::now());
                 // A connection its port could not hold gets none of its data through; it goes at once
@@ -112,5 +114,26 @@ namespace Pal::Network
             }
         }
         return true;
+    }
+
+    void UdtAcceptor::TellQuiet(std::chrono::steady_clock::time_point now)
+    {
+        const std::shared_ptr<UdtAdmission>& admission = socket.Admission();
+        if (!admission || !admission->Sources())
+            return;
+        // A request queued before an address left the filter has been read by the time the queue was
+        // seen empty; the connection the library began for it, if any, has been accepted (its
+        // address met) once none waits, a span later.
+        if (quietSince && now - quietSince->since >= QuietSpan && socket.CountUnacceptedConnections() == 0)
+        {
+            admission->Sources()->GiveBackUpTo(quietSince->mark);
+            quietSince.reset();
+        }
+        if (!quietSince)
+        {
+            const std::uint64_t mark = admission->Sources()->ChangeMark();
+            if (admission->WaitUntilQueueRead(std::chrono::milliseconds(0)))
+                quietSince = QuietSince{mark, std::chrono::steady_clock::now()};
+        }
     }
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace Pal::Network
 {
@@ -30,15 +31,33 @@ namespace Pal::Network
         // info level). A socket the handler leaves behind is closed, and so is, before the handler
         // sees it, one that a port holding its connections (UdtAdmission) found no room for. Each
         // accepted connection counts against its address's pace of requests when the port has request
-        // sources. Throws "Socket epoll_wait failed".
+        // sources, and each wait tells them whether the port was quiet long enough to give back the
+        // room of addresses that left its filter (UdtRequestSources::GiveBackUpTo). Throws "Socket
+        // epoll_wait failed".
         bool WaitAndAccept(const Handler& handler, std::int64_t timeoutSeconds);
         // The same with a time-out in milliseconds, for a loop that must notice its end quickly.
         bool WaitAndAccept(const Handler& handler, std::chrono::milliseconds timeout);
 
         const UdtSocket& GetSocket() const { return socket; }
 
+        // How long after its queue was seen read the port must have had every connection it began
+        // accepted before the addresses that had left its filter give their room back: far longer than
+        // the library takes from reading a request to beginning its connection.
+        static constexpr std::chrono::seconds QuietSpan{1};
+
     private:
+        // Gives the request sources' rooms back once the port has been quiet; on the accepting thread.
+        void TellQuiet(std::chrono::steady_clock::time_point now);
+
+        struct QuietSince
+        {
+            std::uint64_t mark = 0;
+            std::chrono::steady_clock::time_point since;
+        };
+
         UdtSocket socket;
         std::int32_t epollId = -1;
+        // When the port's queue was last seen read, with the sources' mark just before.
+        std::optional<QuietSince> quietSince;
     };
 }

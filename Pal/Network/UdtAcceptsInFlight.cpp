@@ -19,12 +19,26 @@ namespace Pal::Network
     {
         std::lock_guard<std::mutex> lock(mutex);
         begun.insert(socketId);
+        unaccepted.insert(socketId);
     }
 
-    void UdtAcceptsInFlight::Ended(std::int32_t socketId)
+    bool UdtAcceptsInFlight::Ended(std::int32_t socketId)
     {
         std::lock_guard<std::mutex> lock(mutex);
         begun.erase(socketId);
+        return unaccepted.erase(socketId) != 0;
+    }
+
+    void UdtAcceptsInFlight::Accepted(std::int32_t socketId)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        unaccepted.erase(socketId);
+    }
+
+    std::size_t UdtAcceptsInFlight::CountUnaccepted() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return unaccepted.size();
     }
 
     std::size_t UdtAcceptsInFlight::CountBegun() const

@@ -19,12 +19,19 @@ namespace Pal::Network
     // registers the connection; only a cleanup that comes right after a close can meet that.
     //
     // The rate control of each new connection tells of it (Began, on the receiving thread) and of its
-    // end (Ended). mutex guards begun.
+    // end (Ended); the listening socket tells of each connection it accepted. Whoever must know the
+    // address of every connection the library began learns it at the accept: until then the
+    // connection waits here. mutex guards begun and unaccepted.
     class UdtAcceptsInFlight
     {
     public:
         void Began(std::int32_t socketId);
-        void Ended(std::int32_t socketId);
+        // True when the connection ended before it was accepted: the library remembers its peer,
+        // whose address nobody here learned.
+        bool Ended(std::int32_t socketId);
+        void Accepted(std::int32_t socketId);
+        // Connections begun and neither accepted nor ended.
+        std::size_t CountUnaccepted() const;
 
         // Waits until the library knows every connection begun so far, or has let it go, for at most
         // the limit (logged when reached). False when the limit was reached.
@@ -38,5 +45,6 @@ namespace Pal::Network
 
         mutable std::mutex mutex;
         std::set<std::int32_t> begun;
+        std::set<std::int32_t> unaccepted;
     };
 }

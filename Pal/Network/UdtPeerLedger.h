@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -20,9 +21,12 @@ namespace Pal::Network
     // order read as a signed number and keeps none whose key is negative (those whose last byte is
     // 128 or more), so only the others count.
     //
-    // An address is entered before the library may connect with it (UdtSocket::Connect) or take a
-    // connection request from it (UdtRequestSources); one that finds no room is refused for the rest
-    // of the process's life. mutex guards entered.
+    // An address is entered for good before the library may connect with it (UdtSocket::Connect), and
+    // once the library has begun a connection from it (UdtRequestSources). An address whose requests
+    // may reach the library is held meanwhile: a hold takes room like an entry, and is given back
+    // when the library never began a connection from the address, so that a request prepared and
+    // never sent costs nothing lasting. One that finds no room is refused. mutex guards entered and
+    // held.
     class UdtPeerLedger
     {
     public:
@@ -38,6 +42,17 @@ namespace Pal::Network
         // The address in host order. True when the library may meet it: it is entered already, the
         // library does not remember it, or there was room (it is entered now).
         bool Enter(std::uint32_t address);
+        // Room for an address the library may meet: true when it is entered already, the library does
+        // not remember it, or there was room (it is held now, once more). Each true hold of an
+        // address that is not entered is given back by Release, unless Met entered it meanwhile.
+        bool Hold(std::uint32_t address);
+        void Release(std::uint32_t address);
+        // The library began a connection from the address: it stays entered whatever the room, since
+        // the library remembers it already (a hold of it becomes the entry).
+        void Met(std::uint32_t address);
+        // Whether the address costs no more room: entered, or not remembered by the library.
+        bool IsEntered(std::uint32_t address) const;
+        // Entered and held addresses.
         std::size_t Count() const;
 
         // Whether the library keeps the address in its cache.
@@ -47,6 +62,8 @@ namespace Pal::Network
         const std::size_t capacity;
         mutable std::mutex mutex;
         std::set<std::uint32_t> entered;
+        // Addresses held and not entered, with their count of holds.
+        std::map<std::uint32_t, std::size_t> held;
     };
 
     // The process's ledger, shared by every UDT socket.

@@ -3,6 +3,7 @@
 #include "Pal/Network/UdtAcceptsInFlight.h"
 #include "Pal/Network/UdtAdmission.h"
 #include "Pal/Network/UdtCccDefaults.h"
+#include "Pal/Network/UdtRequestSources.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -124,8 +125,10 @@ namespace Pal::Network
             return;
         if (admission)
             admission->Forget(*socketId);
-        if (acceptsInFlight)
-            acceptsInFlight->Ended(*socketId);
+        // The library remembers the peer of a connection that ends, accepted or not; one nobody
+        // accepted has an address nobody learned.
+        if (acceptsInFlight && acceptsInFlight->Ended(*socketId) && admission && admission->Sources())
+            admission->Sources()->MetUnknownPeer();
     }
 
     void UdtRateControl::onPktSent(const CPacket*)

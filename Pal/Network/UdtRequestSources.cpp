@@ -7,12 +7,33 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <cctype>
 #include <utility>
 
 namespace Pal::Network
 {
-    UdtRequestSources::Grant::Grant(std::shared_ptr<UdtRequestSources> sources, std::uint32_t address)
-        : sources(std::move(sources)), address(address)
+    namespace
+    {
+        std::string AccountKey(const std::string& account)
+        {
+            std::string key = account;
+            std::transform(key.begin(), key.end(), key.begin(),
+                           [](unsigned char character) { return static_cast<char>(std::tolower(character)); });
+            return key;
+        }
+
+        std::optional<std::uint32_t> ParseIpv4(const std::string& address)
+        {
+            in_addr parsed = {};
+            if (::inet_pton(AF_INET, address.c_str(), &parsed) != 1)
+                return std::nullopt;
+            return ntohl(parsed.s_addr);
+        }
+    }
+
+    UdtRequestSources::Grant::Grant(std::shared_ptr<UdtRequestSources> sources, std::string account,
+                                    std::uint32_t address)
+        : sources(std::move(sources)), account(std::move(account)), address(address)
     {
     }
 
@@ -22,6 +43,7 @@ namespace Pal::Network
         {
             Release();
             sources = std::move(other.sources);
+            account = std::move(other.account);
             address = other.address;
         }
         return *this;
@@ -35,41 +57,131 @@ namespace Pal::Network
     void UdtRequestSources::Grant::Release() noexcept
     {
         if (const std::shared_ptr<UdtRequestSources> owner = std::exchange(sources, nullptr))
-            owner->Remove(address);
+            owner->Remove(account, address);
     }
 
-    UdtRequestSources::UdtRequestSources(UdtPeerLedger& ledger, double burstPerAddress, double perSecondPerAddress)
-        : ledger(ledger), pace(burstPerAddress, perSecondPerAddress)
+    UdtRequestSources::UdtRequestSources(UdtPeerLedger& ledger, double burstPerAddress, double perSecondPerAddress,
+                                         std::size_t newAddressesPerAccount)
+        : ledger(ledger), pace(burstPerAddress, perSecondPerAddress), newAddressesPerAccount(newAddressesPerAccount)
     {
     }
 
-    std::optional<UdtRequestSources::Grant> UdtRequestSources::Allow(const std::string& address, std::string& reason)
+    std::optional<UdtRequestSources::Grant> UdtRequestSources::Allow(const std::string& address,
+                                                                     const std::string& account, std::string& reason)
     {
-        in_addr parsed = {};
-        if (::inet_pton(AF_INET, address.c_str(), &parsed) != 1)
+        const std::optional<std::uint32_t> hostOrder = ParseIpv4(address);
+        if (!hostOrder)
         {
             reason = "UDT takes IPv4 peers only";
             return std::nullopt;
         }
-        const std::uint32_t hostOrder = ntohl(parsed.s_addr);
-        if (!ledger.Enter(hostOrder))
-        {
-            reason = "the server's UDT library has met as many peer addresses as it can remember; the server must "
-                     "be restarted before a new address can use UDT";
-            return std::nullopt;
-        }
+        std::string key = AccountKey(account);
         bool added = false;
         {
             std::lock_guard<std::mutex> lock(mutex);
-            added = allowed[hostOrder]++ == 0;
+            AccountAddresses& brought = accounts[key];
+            const bool costs = !ledger.IsEntered(*hostOrder) && brought.held.count(*hostOrder) == 0 &&
+                               brought.met.count(*hostOrder) == 0;
+            if (costs && BroughtLocked(brought) >= newAddressesPerAccount)
+            {
+                if (brought.held.empty() && brought.met.empty())
+                    accounts.erase(key);
+                reason = "this account has brought as many new addresses to the server's UDT data port as it may (" +
+                         std::to_string(newAddressesPerAccount) + ")";
+                return std::nullopt;
+            }
+            if (!ledger.Hold(*hostOrder))
+            {
+                if (brought.held.empty() && brought.met.empty())
+                    accounts.erase(key);
+                reason = "the server's UDT library has met as many peer addresses as it can remember; the server "
+                         "must be restarted before a new address can use UDT";
+                return std::nullopt;
+            }
+            ++brought.held[*hostOrder];
+            added = allowed[*hostOrder]++ == 0;
         }
         if (added && !RefreshPorts())
         {
-            Remove(hostOrder);
+            Remove(key, *hostOrder);
             reason = "the UDT data port has no room for another address now";
             return std::nullopt;
         }
-        return Grant(shared_from_this(), hostOrder);
+        return Grant(shared_from_this(), std::move(key), *hostOrder);
+    }
+
+    void UdtRequestSources::Met(const std::string& address)
+    {
+        const std::optional<std::uint32_t> hostOrder = ParseIpv4(address);
+        if (!hostOrder)
+            return;
+        std::lock_guard<std::mutex> lock(mutex);
+        MetLocked(*hostOrder);
+    }
+
+    void UdtRequestSources::MetUnknownPeer()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        PAL_LOG(Logging::Info, "UDT: a connection ended before it was accepted; its port's "
+                                   << allowed.size() + returning.size() << " allowed addresses keep their room");
+        for (const auto& entry : allowed)
+            MetLocked(entry.first);
+        for (const Returning& entry : returning)
+            MetLocked(entry.address);
+    }
+
+    void UdtRequestSources::MetLocked(std::uint32_t address)
+    {
+        if (ledger.IsEntered(address))
+            return;
+        ledger.Met(address);
+        // Counted against every account that held it then.
+        for (auto& entry : accounts)
+            if (entry.second.held.count(address) != 0)
+                entry.second.met.insert(address);
+    }
+
+    std::size_t UdtRequestSources::BroughtLocked(const AccountAddresses& brought) const
+    {
+        std::size_t count = brought.met.size();
+        for (const auto& entry : brought.held)
+            if (brought.met.count(entry.first) == 0 && !ledger.IsEntered(entry.first))
+                ++count;
+        return count;
+    }
+
+    std::uint64_t UdtRequestSources::ChangeMark() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return changes;
+    }
+
+    void UdtRequestSources::GiveBackUpTo(std::uint64_t mark)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (auto entry = returning.begin(); entry != returning.end();)
+        {
+            if (entry->change == 0 || entry->change > mark)
+            {
+                ++entry;
+                continue;
+            }
+            ReturnLocked(entry->account, entry->address);
+            entry = returning.erase(entry);
+        }
+    }
+
+    void UdtRequestSources::ReturnLocked(const std::string& account, std::uint32_t address)
+    {
+        ledger.Release(address);
+        const auto brought = accounts.find(account);
+        if (brought == accounts.end())
+            return;
+        const auto held = brought->second.held.find(address);
+        if (held != brought->second.held.end() && --held->second == 0)
+            brought->second.held.erase(held);
+        if (brought->second.held.empty() && brought->second.met.empty())
+            accounts.erase(brought);
     }
 
     std::vector<std::uint32_t> UdtRequestSources::Addresses() const
@@ -126,31 +238,34 @@ namespace Pal::Network
         ports.push_back(port);
     }
 
-    void UdtRequestSources::Remove(std::uint32_t address) noexcept
+    void UdtRequestSources::Remove(const std::string& account, std::uint32_t address) noexcept
     {
-        bool removed = false;
         {
             std::lock_guard<std::mutex> lock(mutex);
             const auto found = allowed.find(address);
             if (found == allowed.end())
                 return;
-            if (--found->second == 0)
+            if (--found->second != 0)
             {
-                allowed.erase(found);
-                removed = true;
+                // Still listed for another grant: this one's room goes back at once.
+                ReturnLocked(account, address);
+                return;
             }
+            allowed.erase(found);
+            returning.push_back(Returning{account, address, 0, nextReturning++});
         }
         // A port that cannot take the shorter list keeps the longer one, which only lets more through
-        // until its next change; logged by the port.
-        if (removed)
-            RefreshPorts();
+        // until its next change; logged by the port. The address keeps its room until then.
+        RefreshPorts();
     }
 
     bool UdtRequestSources::RefreshPorts()
     {
         std::vector<std::shared_ptr<UdtAdmission>> live;
+        std::uint64_t before = 0;
         {
             std::lock_guard<std::mutex> lock(mutex);
+            before = nextReturning;
             for (const std::weak_ptr<UdtAdmission>& port : ports)
                 if (std::shared_ptr<UdtAdmission> locked = port.lock())
                     live.push_back(std::move(locked));
@@ -158,6 +273,15 @@ namespace Pal::Network
         bool refreshed = true;
         for (const std::shared_ptr<UdtAdmission>& port : live)
             refreshed = port->RefreshRequestSources() && refreshed;
+        if (refreshed)
+        {
+            // Every port read the list after these addresses had left it.
+            std::lock_guard<std::mutex> lock(mutex);
+            ++changes;
+            for (Returning& entry : returning)
+                if (entry.change == 0 && entry.sequence < before)
+                    entry.change = changes;
+        }
         return refreshed;
     }
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,19 @@ namespace Pal::Network
     // valid requests from its own address cannot fill the library's queue for everyone else. It keeps
     // its room meanwhile, so that its return always fits.
     //
-    // Shared by a server's ports and by each port's replacement. mutex guards allowed, pace and ports; it is
-    // never held while a port installs its filter (a port reads Addresses under its own lock).
+    // An address holds its room in the UdtPeerLedger while it is allowed, and keeps it for good only
+    // once the library has begun a connection from it (Met, told by the port's listening socket at
+    // each accept). When an address leaves the filters, its hold is given back only after its port
+    // was quiet (GiveBackUpTo): a request of the address queued on the port before the filter dropped
+    // it has been read, and every connection the library began since has been accepted. A
+    // connection that ended before anyone accepted it makes every address allowed or waiting for its
+    // give-back count as met. So that one account cannot take the ledger's room for good, the
+    // addresses an account brings that the library may remember are bounded
+    // (NewAddressesPerAccount): those held and those met while it held them, counted once each.
+    //
+    // Shared by a server's ports and by each port's replacement. mutex guards allowed, pace, ports,
+    // accounts, returning, changes and nextReturning; it is never held while a port installs its
+    // filter (a port reads Addresses under its own lock), and the ledger's is taken under it.
     class UdtRequestSources : public std::enable_shared_from_this<UdtRequestSources>
     {
     public:
@@ -46,10 +58,11 @@ namespace Pal::Network
 
         private:
             friend class UdtRequestSources;
-            Grant(std::shared_ptr<UdtRequestSources> sources, std::uint32_t address);
+            Grant(std::shared_ptr<UdtRequestSources> sources, std::string account, std::uint32_t address);
             void Release() noexcept;
 
             std::shared_ptr<UdtRequestSources> sources;
+            std::string account;
             std::uint32_t address = 0;
         };
 
@@ -57,13 +70,28 @@ namespace Pal::Network
         static constexpr double RequestBurstPerAddress = 16;
         static constexpr double RequestsPerSecondPerAddress = 4;
 
-        explicit UdtRequestSources(UdtPeerLedger& ledger, double burstPerAddress = RequestBurstPerAddress,
-                                   double perSecondPerAddress = RequestsPerSecondPerAddress);
+        // As many as one account's UDT transfers at once.
+        static constexpr std::size_t NewAddressesPerAccount = 16;
 
-        // Requests from the address (IPv4 text) reach the library while the grant lives. None, with the
-        // reason, when the address is not IPv4 text, the process has met as many peers as the library
+        explicit UdtRequestSources(UdtPeerLedger& ledger, double burstPerAddress = RequestBurstPerAddress,
+                                   double perSecondPerAddress = RequestsPerSecondPerAddress,
+                                   std::size_t newAddressesPerAccount = NewAddressesPerAccount);
+
+        // Requests from the address (IPv4 text) of the account's user reach the library while the
+        // grant lives. None, with the reason, when the address is not IPv4 text, the account has
+        // brought as many new addresses as it may, the process has met as many peers as the library
         // can remember, or a port's filter has no room for it.
-        std::optional<Grant> Allow(const std::string& address, std::string& reason);
+        std::optional<Grant> Allow(const std::string& address, const std::string& account, std::string& reason);
+
+        // The library began a connection from the address (IPv4 text): it keeps its room for good.
+        void Met(const std::string& address);
+        // The library began a connection from an address nobody learned: every address allowed or
+        // waiting for its give-back keeps its room for good.
+        void MetUnknownPeer();
+        // Marks the filters' changes: a port takes one before it waits to be quiet, and once it was
+        // quiet gives back the rooms of the addresses that left before the mark.
+        std::uint64_t ChangeMark() const;
+        void GiveBackUpTo(std::uint64_t mark);
 
         // The addresses whose requests reach the library now, in host order: the allowed ones not resting.
         std::vector<std::uint32_t> Addresses() const;
@@ -80,9 +108,31 @@ namespace Pal::Network
         void AddPort(const std::weak_ptr<UdtAdmission>& port);
 
     private:
-        void Remove(std::uint32_t address) noexcept;
-        // Has every live port install the current list; false when one could not.
+        // What an account brought: per address the grants and give-backs still to come.
+        struct AccountAddresses
+        {
+            std::map<std::uint32_t, std::size_t> held;
+            std::set<std::uint32_t> met;
+        };
+        // A grant's address that left the filters; its room goes back once its port was quiet.
+        struct Returning
+        {
+            std::string account;
+            std::uint32_t address = 0;
+            // The change after which no filter lists it; 0 until one is known to have gone in.
+            std::uint64_t change = 0;
+            // In the order they left.
+            std::uint64_t sequence = 0;
+        };
+
+        void Remove(const std::string& account, std::uint32_t address) noexcept;
+        // Has every live port install the current list; false when one could not. After a success
+        // no filter lists an address that had left before it began.
         bool RefreshPorts();
+        // Gives back the room one grant held.
+        void ReturnLocked(const std::string& account, std::uint32_t address);
+        void MetLocked(std::uint32_t address);
+        std::size_t BroughtLocked(const AccountAddresses& brought) const;
 
         UdtPeerLedger& ledger;
         mutable std::mutex mutex;
@@ -90,5 +140,10 @@ namespace Pal::Network
         std::map<std::uint32_t, std::size_t> allowed;
         UdtRequestPace pace;
         std::vector<std::weak_ptr<UdtAdmission>> ports;
+        const std::size_t newAddressesPerAccount;
+        std::map<std::string, AccountAddresses> accounts;
+        std::vector<Returning> returning;
+        std::uint64_t changes = 0;
+        std::uint64_t nextReturning = 0;
     };
 }

@@ -12,6 +12,7 @@
 #include "Pal/Network/UdtPacketFilter.h"
 #include "Pal/Network/UdtPeerLedger.h"
 #include "Pal/Network/UdtRateControl.h"
+#include "Pal/Network/UdtRequestSources.h"
 #include "Pal/RuntimeException.h"
 
 #include <fcntl.h>
@@ -439,7 +440,29 @@ namespace Pal::Network
             LogUdtError("UDP::accept");
             Throw("Socket accept failed");
         }
-        return UdtSocket(accepted);
+        UdtSocket result(accepted);
+        if (acceptsInFlight)
+        {
+            // The library remembers the peer once the connection ends: its address is learned here.
+            if (admission && admission->Sources())
+            {
+                try
+                {
+                    admission->Sources()->Met(result.GetPeerHost());
+                }
+                catch (const std::exception&)
+                {
+                    admission->Sources()->MetUnknownPeer();
+                }
+            }
+            acceptsInFlight->Accepted(accepted);
+        }
+        return result;
+    }
+
+    std::size_t UdtSocket::CountUnacceptedConnections() const
+    {
+        return acceptsInFlight ? acceptsInFlight->CountUnaccepted() : 0;
     }
 
     std::int32_t UdtSocket::PacketsNotAcknowledged() const

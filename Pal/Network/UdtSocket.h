@@ -143,6 +143,9 @@ namespace Pal::Network
         // was not held (a port without admission, or no room), is gone, or the kernel refused the
         // filter that admits it: it is still held then and should be closed.
         bool Admit();
+        // For a listening socket: the connections the library began for it that were neither accepted
+        // nor ended.
+        std::size_t CountUnacceptedConnections() const;
         // The port's admission; empty unless HoldConnectionsUntilAdmitted was called.
         const std::shared_ptr<UdtAdmission>& Admission() const { return admission; }
 

@@ -383,6 +383,13 @@ namespace Vantorel::Core::Server
                 Pal::Throw("UDT data connection for transfer ", handshake.GetTransferID().ToString(),
                            " refused: the transfer has no place among the UDT data connections");
             }
+            if (connection->IsUdt() && !record_->udtPlace->Connect())
+            {
+                EndRefusedLocked();
+                Pal::Throw("UDT data connection for transfer ", handshake.GetTransferID().ToString(),
+                           " refused: its place among the UDT data connections went to another account while it "
+                           "did not connect");
+            }
             claimed_ = true;
             earlier = RetireConnectionLocked();
         }

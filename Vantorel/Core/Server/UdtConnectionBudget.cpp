@@ -16,10 +16,20 @@ namespace Vantorel::Core::Server
         std::size_t total;
         mutable std::mutex mutex;
         std::size_t inUse = 0;
-        // Per account, its holders with their count of tickets.
-        std::map<std::string, std::map<std::string, std::size_t>> holders;
+        // Per account, its holders with their places.
+        std::map<std::string, std::map<std::string, std::shared_ptr<Place>>> holders;
         // Accounts refused for want of room, with the time until which they count as waiting.
         std::map<std::string, std::chrono::steady_clock::time_point> waiting;
+    };
+
+    // One holder's place, shared by its tickets.
+    struct UdtConnectionBudget::Place
+    {
+        std::size_t tickets = 0;
+        // Tickets whose connection has come.
+        std::size_t connected = 0;
+        // Given to another account: no longer counted, and its tickets' connections are refused.
+        bool takenBack = false;
     };
 
     namespace
@@ -33,8 +43,29 @@ namespace Vantorel::Core::Server
         }
     }
 
-    UdtConnectionBudget::Ticket::Ticket(std::shared_ptr<State> state, std::string account, std::string holder)
-        : state_(std::move(state)), account_(std::move(account)), holder_(std::move(holder))
+    void UdtConnectionBudget::TakeBackUnconnectedAboveShare(State& state, const std::string& waiter, std::size_t share)
+    {
+        for (auto account = state.holders.begin(); account != state.holders.end();)
+        {
+            std::map<std::string, std::shared_ptr<Place>>& places = account->second;
+            for (auto place = places.begin(); account->first != waiter && places.size() > share && place != places.end();)
+            {
+                if (place->second->connected != 0)
+                {
+                    ++place;
+                    continue;
+                }
+                place->second->takenBack = true;
+                place = places.erase(place);
+                --state.inUse;
+            }
+            account = places.empty() ? state.holders.erase(account) : std::next(account);
+        }
+    }
+
+    UdtConnectionBudget::Ticket::Ticket(std::shared_ptr<State> state, std::shared_ptr<Place> place, std::string account,
+                                        std::string holder)
+        : state_(std::move(state)), place_(std::move(place)), account_(std::move(account)), holder_(std::move(holder))
     {
     }
 
@@ -44,8 +75,10 @@ namespace Vantorel::Core::Server
         {
             Release();
             state_ = std::move(other.state_);
+            place_ = std::move(other.place_);
             account_ = std::move(other.account_);
             holder_ = std::move(other.holder_);
+            connected_ = std::exchange(other.connected_, false);
         }
         return *this;
     }
@@ -55,24 +88,38 @@ namespace Vantorel::Core::Server
         Release();
     }
 
+    bool UdtConnectionBudget::Ticket::Connect()
+    {
+        if (!state_)
+            return false;
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        if (place_->takenBack)
+            return false;
+        if (!std::exchange(connected_, true))
+            ++place_->connected;
+        return true;
+    }
+
     void UdtConnectionBudget::Ticket::Release() noexcept
     {
         if (!state_)
             return;
         std::lock_guard<std::mutex> lock(state_->mutex);
-        const auto account = state_->holders.find(account_);
-        if (account != state_->holders.end())
+        if (connected_)
+            --place_->connected;
+        if (--place_->tickets == 0 && !place_->takenBack)
         {
-            const auto holder = account->second.find(holder_);
-            if (holder != account->second.end() && --holder->second == 0)
+            const auto account = state_->holders.find(account_);
+            if (account != state_->holders.end())
             {
-                account->second.erase(holder);
+                account->second.erase(holder_);
                 --state_->inUse;
                 if (account->second.empty())
                     state_->holders.erase(account);
             }
         }
         state_.reset();
+        place_.reset();
     }
 
     UdtConnectionBudget::UdtConnectionBudget(std::size_t perAccount, std::size_t total, Clock clock)
@@ -126,6 +173,10 @@ namespace Vantorel::Core::Server
             reason = text.str();
             return std::nullopt;
         }
+        // Places other accounts hold above their share and no connection has taken up go to the
+        // accounts that wait for one.
+        if (!holds && state.inUse >= state.total)
+            TakeBackUnconnectedAboveShare(state, key, share);
         if (!holds && state.inUse >= state.total)
         {
             state.waiting[key] = now + WaitingTime;
@@ -137,10 +188,14 @@ namespace Vantorel::Core::Server
             return std::nullopt;
         }
         state.waiting.erase(key);
-        std::size_t& tickets = state.holders[key][holder];
-        if (tickets++ == 0)
+        std::shared_ptr<Place>& place = state.holders[key][holder];
+        if (!place)
+        {
+            place = std::make_shared<Place>();
             ++state.inUse;
-        return Ticket(state_, std::move(key), holder);
+        }
+        ++place->tickets;
+        return Ticket(state_, place, std::move(key), holder);
     }
 
     std::size_t UdtConnectionBudget::InUse() const

@@ -22,14 +22,18 @@ namespace Vantorel::Core::Server
     //
     // The places are shared fairly: an account gets at most the total divided among the accounts that
     // hold places or were lately refused for want of room (at least 1, at most its own limit), so
-    // that while another account waits none of them takes more than its share. Places held above a
-    // share that shrank are kept until their transfers end.
+    // that while another account waits none of them takes more than its share. When an account is
+    // refused for want of room, the places other accounts hold above their share and no connection
+    // has taken up yet are taken back (a transfer that never connects would otherwise keep its place
+    // for as long as its session lives): their transfers are refused when they connect. Places above
+    // a share that shrank whose connections came are kept until their transfers end.
     //
     // The shared state (the limits, the holders per account, the accounts waiting) is kept under its
     // own mutex; a ticket may outlive the budget.
     class UdtConnectionBudget
     {
         struct State;
+        struct Place;
 
     public:
         using Clock = std::function<std::chrono::steady_clock::time_point()>;
@@ -44,14 +48,20 @@ namespace Vantorel::Core::Server
             Ticket& operator=(const Ticket&) = delete;
             ~Ticket();
 
+            // The place of the ticket's connection from now on; false when it was taken back for
+            // another account meanwhile (the ticket then holds nothing).
+            bool Connect();
+
         private:
             friend class UdtConnectionBudget;
-            Ticket(std::shared_ptr<State> state, std::string account, std::string holder);
+            Ticket(std::shared_ptr<State> state, std::shared_ptr<Place> place, std::string account, std::string holder);
             void Release() noexcept;
 
             std::shared_ptr<State> state_;
+            std::shared_ptr<Place> place_;
             std::string account_;
             std::string holder_;
+            bool connected_ = false;
         };
 
         // Each of a user's sessions (16 by default) may run one UDT transfer.
@@ -79,6 +89,9 @@ namespace Vantorel::Core::Server
         std::size_t InUse() const;
 
     private:
+        // Under the state's mutex, for a waiter whose share is given.
+        static void TakeBackUnconnectedAboveShare(State& state, const std::string& waiter, std::size_t share);
+
         std::shared_ptr<State> state_;
         const Clock clock_;
     };

@@ -336,7 +336,7 @@ namespace Vantorel::Core::Server::Session
         if (!udtRequestSources_)
             return std::nullopt;
         std::string reason;
-        std::optional<Pal::Network::UdtRequestSources::Grant> place = udtRequestSources_->Allow(remoteAddress_, reason);
+        std::optional<Pal::Network::UdtRequestSources::Grant> place = udtRequestSources_->Allow(remoteAddress_, userName_, reason);
         if (!place)
             throw AnsweredRefusal("The server cannot take a UDT data connection from " + remoteAddress_ + ": " +
                                   reason + ". Transfer over TCP instead.");

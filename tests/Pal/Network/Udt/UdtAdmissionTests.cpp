@@ -418,6 +418,105 @@ TEST(UdtPeerLedger, TakesAsManyRememberedAddressesAsItsRoomAndThoseAgain)
     EXPECT_EQ(1023u, Pal::Network::UdtPeerLedger::SafeCount);
 }
 
+// A hold takes room like an entry until it is given back, unless the library met the address
+// meanwhile: that one stays, whatever the room.
+TEST(UdtPeerLedger, HeldAddressesTakeRoomUntilGivenBackAndMetOnesStay)
+{
+    constexpr std::uint32_t First = 0x7F000001u;
+    constexpr std::uint32_t Second = 0x7F000002u;
+    constexpr std::uint32_t Third = 0x7F000003u;
+    Pal::Network::UdtPeerLedger ledger(2);
+    EXPECT_TRUE(ledger.Hold(First));
+    EXPECT_TRUE(ledger.Hold(First));
+    EXPECT_TRUE(ledger.Hold(Second));
+    EXPECT_FALSE(ledger.Hold(Third));
+    EXPECT_FALSE(ledger.Enter(Third));
+    EXPECT_TRUE(ledger.Enter(Second)) << "a held address has its room";
+    EXPECT_TRUE(ledger.IsEntered(Second));
+    EXPECT_TRUE(ledger.IsEntered(0x7F0000C8u)) << "never kept, costs nothing";
+
+    ledger.Release(First);
+    EXPECT_FALSE(ledger.Hold(Third)) << "First is held once more";
+    ledger.Release(First);
+    EXPECT_FALSE(ledger.IsEntered(First));
+    EXPECT_TRUE(ledger.Hold(Third));
+    EXPECT_EQ(2u, ledger.Count());
+
+    ledger.Met(Third);
+    ledger.Release(Third);
+    EXPECT_TRUE(ledger.IsEntered(Third));
+    // Met beyond the room: the library remembers it whatever this ledger holds.
+    ledger.Met(First);
+    EXPECT_EQ(3u, ledger.Count());
+    EXPECT_FALSE(ledger.Hold(0x7F000004u));
+}
+
+// Addresses that were allowed and never met give their room back once their port was quiet after
+// they left the filters, so preparing UDT transfers that never connect costs no lasting room; met
+// ones keep it. Each account brings a bounded number of new addresses; addresses that cost nothing
+// more (met already, or never kept by the library) do not count.
+TEST(UdtRequestSources, UnmetAddressesGiveTheirRoomBackAndEachAccountBringsABoundedNumber)
+{
+    Pal::Network::UdtPeerLedger ledger(4);
+    auto sources = std::make_shared<Pal::Network::UdtRequestSources>(ledger, 16, 4, 2);
+    std::string reason;
+    auto address = [](int index) { return "127.2.0." + std::to_string(index); };
+
+    // Many more addresses than the ledger holds come and go without connecting.
+    for (int index = 1; index <= 20; ++index)
+    {
+        const std::uint64_t before = sources->ChangeMark();
+        std::optional<Pal::Network::UdtRequestSources::Grant> grant =
+            sources->Allow(address(index), "user" + std::to_string(index % 3), reason);
+        ASSERT_TRUE(grant.has_value()) << index << ": " << reason;
+        grant.reset();
+        EXPECT_EQ(1u, ledger.Count()) << "kept until its port was quiet";
+        sources->GiveBackUpTo(before);
+        EXPECT_EQ(1u, ledger.Count()) << "the mark came before it left";
+        sources->GiveBackUpTo(sources->ChangeMark());
+        EXPECT_EQ(0u, ledger.Count()) << index;
+    }
+
+    // Anna brings two new addresses and no third; bert is not held back by her.
+    std::optional<Pal::Network::UdtRequestSources::Grant> first = sources->Allow(address(1), "anna", reason);
+    std::optional<Pal::Network::UdtRequestSources::Grant> second = sources->Allow(address(2), "Anna", reason);
+    ASSERT_TRUE(first && second) << reason;
+    EXPECT_TRUE(sources->Allow(address(2), "anna", reason).has_value()) << "an address she brought already";
+    EXPECT_FALSE(sources->Allow(address(3), "ANNA", reason).has_value());
+    EXPECT_NE(std::string::npos, reason.find("this account has brought")) << reason;
+    EXPECT_TRUE(sources->Allow("127.2.0.200", "anna", reason).has_value()) << "never kept: " << reason;
+    std::optional<Pal::Network::UdtRequestSources::Grant> bert = sources->Allow(address(3), "bert", reason);
+    ASSERT_TRUE(bert.has_value()) << reason;
+
+    // Bert's address is met: it keeps its room, and costs anna nothing more.
+    sources->Met(address(3));
+    bert.reset();
+    sources->GiveBackUpTo(sources->ChangeMark());
+    EXPECT_TRUE(ledger.IsEntered(0x7F020003u));
+    EXPECT_TRUE(sources->Allow(address(3), "anna", reason).has_value()) << reason;
+
+    // Anna's first address is met and counts for good; her second, never met, comes back to her.
+    sources->Met(address(1));
+    first.reset();
+    second.reset();
+    sources->GiveBackUpTo(sources->ChangeMark());
+    EXPECT_FALSE(ledger.IsEntered(0x7F020002u));
+    std::optional<Pal::Network::UdtRequestSources::Grant> fourth = sources->Allow(address(4), "anna", reason);
+    ASSERT_TRUE(fourth.has_value()) << reason;
+    EXPECT_FALSE(sources->Allow(address(5), "anna", reason).has_value());
+
+    // A connection nobody accepted ended: every address allowed or on its way back stays.
+    std::optional<Pal::Network::UdtRequestSources::Grant> carl = sources->Allow(address(6), "carl", reason);
+    ASSERT_TRUE(carl.has_value()) << reason;
+    const std::size_t before = ledger.Count();
+    fourth.reset();
+    sources->MetUnknownPeer();
+    sources->GiveBackUpTo(sources->ChangeMark());
+    EXPECT_TRUE(ledger.IsEntered(0x7F020004u));
+    EXPECT_TRUE(ledger.IsEntered(0x7F020006u));
+    EXPECT_EQ(before, ledger.Count());
+}
+
 namespace
 {
     // A held port that takes connection requests only from its sources' addresses.
@@ -462,9 +561,9 @@ TEST_F(RequestSourcesTest, OnlyAnAllowedAddressReachesTheLibraryAndOnlyWhileItsG
     EXPECT_FALSE(Answered(User));
     {
         std::string reason;
-        std::optional<Pal::Network::UdtRequestSources::Grant> grant = sources->Allow("127.0.1.3", reason);
+        std::optional<Pal::Network::UdtRequestSources::Grant> grant = sources->Allow("127.0.1.3", "user", reason);
         ASSERT_TRUE(grant.has_value()) << reason;
-        std::optional<Pal::Network::UdtRequestSources::Grant> second = sources->Allow("127.0.1.3", reason);
+        std::optional<Pal::Network::UdtRequestSources::Grant> second = sources->Allow("127.0.1.3", "user", reason);
         ASSERT_TRUE(second.has_value()) << reason;
         EXPECT_EQ(1u, sources->Count());
         EXPECT_TRUE(Answered(User));
@@ -476,7 +575,7 @@ TEST_F(RequestSourcesTest, OnlyAnAllowedAddressReachesTheLibraryAndOnlyWhileItsG
     EXPECT_FALSE(Answered(User));
 
     std::string reason;
-    std::optional<Pal::Network::UdtRequestSources::Grant> own = sources->Allow("127.0.0.1", reason);
+    std::optional<Pal::Network::UdtRequestSources::Grant> own = sources->Allow("127.0.0.1", "user", reason);
     ASSERT_TRUE(own.has_value()) << reason;
     const std::vector<char> data = MakeBytes(64 << 10);
     auto sender = SendLater(port, data);
@@ -491,6 +590,39 @@ TEST_F(RequestSourcesTest, OnlyAnAllowedAddressReachesTheLibraryAndOnlyWhileItsG
     sender.get();
 }
 
+// On a real port: the address of a connection the library began keeps its room for good; an address
+// allowed and never connected gets its room back once the port was quiet after it left the filter.
+TEST_F(RequestSourcesTest, TheConnectedAddressKeepsItsRoomAndAnUnusedOneGetsItBack)
+{
+    constexpr std::uint32_t Connected = 0x7F000001u;
+    constexpr std::uint32_t Unused = 0x7F000103u;
+    std::string reason;
+    std::optional<Pal::Network::UdtRequestSources::Grant> own = sources->Allow("127.0.0.1", "user", reason);
+    std::optional<Pal::Network::UdtRequestSources::Grant> unused = sources->Allow("127.0.1.3", "user", reason);
+    ASSERT_TRUE(own && unused) << reason;
+    const std::vector<char> data = MakeBytes(4 << 10);
+    auto sender = SendLater(port, data);
+    UdtSocket accepted = AcceptOne(*acceptor);
+    ASSERT_TRUE(accepted.IsOpen());
+    EXPECT_TRUE(ledger.IsEntered(Connected));
+    EXPECT_FALSE(ledger.IsEntered(Unused));
+    ASSERT_TRUE(accepted.Admit());
+    accepted.SetReceiveTimeout(10);
+    std::vector<char> received(data.size());
+    accepted.ReadAll(received.data(), static_cast<int>(received.size()));
+    ASSERT_EQ(std::future_status::ready, sender.wait_for(std::chrono::seconds(30)));
+    sender.get();
+
+    own.reset();
+    unused.reset();
+    EXPECT_EQ(2u, ledger.Count());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (ledger.Count() > 1 && std::chrono::steady_clock::now() < deadline)
+        acceptor->WaitAndAccept([](UdtSocket&&) {}, std::chrono::milliseconds(100));
+    EXPECT_EQ(1u, ledger.Count());
+    EXPECT_TRUE(ledger.IsEntered(Connected));
+}
+
 // The allowed addresses count against the port's room like its connections, and an address that
 // finds none is refused with the reason; so is one the library may not meet, and text that is no
 // IPv4 address.
@@ -502,7 +634,7 @@ TEST_F(RequestSourcesTest, AllowedAddressesFailClosedAtThePortsRoomAndTheLibrary
     for (std::size_t index = 0; index <= admission->Capacity(); ++index)
     {
         const std::string address = "127.1." + std::to_string(index / 100) + "." + std::to_string(128 + index % 100);
-        std::optional<Pal::Network::UdtRequestSources::Grant> grant = sources->Allow(address, reason);
+        std::optional<Pal::Network::UdtRequestSources::Grant> grant = sources->Allow(address, "user", reason);
         if (!grant)
             break;
         grants.push_back(std::move(*grant));
@@ -510,12 +642,12 @@ TEST_F(RequestSourcesTest, AllowedAddressesFailClosedAtThePortsRoomAndTheLibrary
     EXPECT_EQ(admission->Capacity(), grants.size());
     EXPECT_NE(std::string::npos, reason.find("no room")) << reason;
     grants.pop_back();
-    EXPECT_TRUE(sources->Allow("127.0.0.1", reason).has_value()) << reason;
+    EXPECT_TRUE(sources->Allow("127.0.0.1", "user", reason).has_value()) << reason;
 
     for (const std::string& address : {std::string("::1"), std::string("localhost"), std::string()})
     {
         reason.clear();
-        EXPECT_FALSE(sources->Allow(address, reason).has_value()) << address;
+        EXPECT_FALSE(sources->Allow(address, "user", reason).has_value()) << address;
         EXPECT_NE(std::string::npos, reason.find("IPv4")) << reason;
     }
     grants.clear();
@@ -523,9 +655,9 @@ TEST_F(RequestSourcesTest, AllowedAddressesFailClosedAtThePortsRoomAndTheLibrary
     Pal::Network::UdtPeerLedger full(0);
     auto limited = std::make_shared<Pal::Network::UdtRequestSources>(full);
     reason.clear();
-    EXPECT_FALSE(limited->Allow("127.0.0.1", reason).has_value());
+    EXPECT_FALSE(limited->Allow("127.0.0.1", "user", reason).has_value());
     EXPECT_NE(std::string::npos, reason.find("restarted")) << reason;
-    EXPECT_TRUE(limited->Allow("127.0.0.200", reason).has_value()) << reason;
+    EXPECT_TRUE(limited->Allow("127.0.0.200", "user", reason).has_value()) << reason;
 }
 
 namespace
@@ -611,9 +743,9 @@ TEST_F(PacedRequestSourcesTest, AnAddressPastItsPaceRestsWhileAnotherIsAnswered)
     constexpr std::uint32_t Flooder = 0x7F010003u;
     constexpr std::uint32_t Other = 0x7F010004u;
     std::string reason;
-    std::optional<Pal::Network::UdtRequestSources::Grant> flooder = sources->Allow("127.1.0.3", reason);
+    std::optional<Pal::Network::UdtRequestSources::Grant> flooder = sources->Allow("127.1.0.3", "user", reason);
     ASSERT_TRUE(flooder.has_value()) << reason;
-    std::optional<Pal::Network::UdtRequestSources::Grant> other = sources->Allow("127.1.0.4", reason);
+    std::optional<Pal::Network::UdtRequestSources::Grant> other = sources->Allow("127.1.0.4", "user", reason);
     ASSERT_TRUE(other.has_value()) << reason;
     ASSERT_TRUE(Answered(Flooder));
 

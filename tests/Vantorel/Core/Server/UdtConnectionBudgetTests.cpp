@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -80,7 +81,7 @@ TEST(UdtConnectionBudget, EachAccountAndTheServerGetTheirShareUntilAConnectionCl
     }
 }
 
-// New shares hold for the places taken after them; those held keep their places.
+// New shares hold for the places taken after them; those held by connections keep their places.
 TEST(UdtConnectionBudget, NewSharesHoldForTheNextConnections)
 {
     UdtConnectionBudget budget(1, 4);
@@ -88,6 +89,9 @@ TEST(UdtConnectionBudget, NewSharesHoldForTheNextConnections)
     EXPECT_EQ((std::vector<bool>{true, false}), TakeInTurn(budget, {"anna", "anna"}, held));
     budget.SetLimits(3, 4);
     EXPECT_EQ((std::vector<bool>{true, true, false}), TakeInTurn(budget, {"anna", "anna", "anna"}, held));
+    // Connected: places whose connection came are kept above a share.
+    for (UdtConnectionBudget::Ticket& ticket : held)
+        ASSERT_TRUE(ticket.Connect());
     budget.SetLimits(1, 2);
     EXPECT_EQ((std::vector<bool>{false}), TakeInTurn(budget, {"bert"}, held));
     EXPECT_EQ(3u, budget.InUse());
@@ -132,6 +136,8 @@ TEST(UdtConnectionBudget, WhileAnAccountWaitsNoneTakesMoreThanItsShare)
             std::optional<UdtConnectionBudget::Ticket> ticket =
                 budget.Reserve(accounts[index], accounts[index] + std::to_string(place), reason);
             ASSERT_TRUE(ticket.has_value()) << reason;
+            // Connected: kept above a share that shrinks.
+            ASSERT_TRUE(ticket->Connect());
             held[index].push_back(std::move(*ticket));
         }
     }
@@ -164,12 +170,70 @@ TEST(UdtConnectionBudget, WhileAnAccountWaitsNoneTakesMoreThanItsShare)
     UdtConnectionBudget small(4, 4, clock.Function());
     std::vector<UdtConnectionBudget::Ticket> annas;
     for (int place = 0; place < 4; ++place)
+    {
         annas.push_back(std::move(*small.Reserve("anna", "a" + std::to_string(place), reason)));
+        ASSERT_TRUE(annas.back().Connect());
+    }
     EXPECT_FALSE(small.Reserve("bert", "b", reason).has_value());
     annas.pop_back();
     EXPECT_FALSE(small.Reserve("anna", "a3", reason).has_value()) << "bert waits: anna's share is 2";
     clock.now += UdtConnectionBudget::WaitingTime;
     EXPECT_TRUE(small.Reserve("anna", "a3", reason).has_value()) << reason;
+}
+
+// A place whose connection has not come is not kept above its account's share while another account
+// is refused for want of room: the refusal takes those places back and the waiter gets one; their
+// transfers' connections are refused when they come. Connected places, and places within a share,
+// stay.
+TEST(UdtConnectionBudget, PlacesAboveAShareThatNeverConnectedGoToAnAccountThatWaits)
+{
+    TestClock clock;
+    UdtConnectionBudget budget(4, 8, clock.Function());
+    std::string reason;
+    // Anna holds four, one connected; bert four, all unconnected; each alone above the share of three
+    // accounts (2).
+    std::vector<UdtConnectionBudget::Ticket> annas;
+    std::vector<UdtConnectionBudget::Ticket> berts;
+    for (int place = 0; place < 4; ++place)
+    {
+        annas.push_back(std::move(*budget.Reserve("anna", "a" + std::to_string(place), reason)));
+        berts.push_back(std::move(*budget.Reserve("bert", "b" + std::to_string(place), reason)));
+    }
+    ASSERT_TRUE(annas[0].Connect());
+    ASSERT_EQ(8u, budget.InUse());
+
+    std::optional<UdtConnectionBudget::Ticket> carl = budget.Reserve("carl", "c0", reason);
+    ASSERT_TRUE(carl.has_value()) << reason;
+    // Each kept its share of 2, anna her connected place among them; carl has one.
+    EXPECT_EQ(5u, budget.InUse());
+    const std::vector<bool> annaConnects = {annas[0].Connect(), annas[1].Connect(), annas[2].Connect(),
+                                            annas[3].Connect()};
+    EXPECT_EQ(2, std::count(annaConnects.begin(), annaConnects.end(), true));
+    EXPECT_TRUE(annaConnects[0]) << "a connected place stays";
+    int bertConnects = 0;
+    for (UdtConnectionBudget::Ticket& ticket : berts)
+        bertConnects += ticket.Connect() ? 1 : 0;
+    EXPECT_EQ(2, bertConnects);
+    ASSERT_TRUE(carl->Connect());
+
+    // A ticket taken back gives nothing back when it goes; the others do.
+    annas.clear();
+    EXPECT_EQ(3u, budget.InUse());
+    berts.clear();
+    carl.reset();
+    EXPECT_EQ(0u, budget.InUse());
+
+    // Places above a share that are all connected stay: the waiter is refused.
+    UdtConnectionBudget full(4, 4, clock.Function());
+    std::vector<UdtConnectionBudget::Ticket> doras;
+    for (int place = 0; place < 4; ++place)
+    {
+        doras.push_back(std::move(*full.Reserve("dora", "d" + std::to_string(place), reason)));
+        ASSERT_TRUE(doras.back().Connect());
+    }
+    EXPECT_FALSE(full.Reserve("erin", "e0", reason).has_value());
+    EXPECT_NE(std::string::npos, reason.find("All 4")) << reason;
+    EXPECT_EQ(4u, full.InUse());
 }
 
 // The server's places are as many connections' worst receive buffers as a quarter of its usable

@@ -381,10 +381,10 @@ namespace
     }
 
     // Accounts prepare a UDT upload in each of their sixteen sessions until they hold every place (64,
-    // or what the machine's memory holds): another account's UDT upload is refused in the answer to
-    // its request, with the reason, and the others' shares shrink while it waits, so that the first
-    // place given back is its.
-    TEST_F(ServerMainTest, AUdtTransferWithoutAPlaceIsRefusedWithTheReasonWhenItIsPrepared)
+    // or what the machine's memory holds), and none of them connects: another account's UDT upload
+    // takes a place at once, since the places above the shrunken share whose connection never came are
+    // taken back for it; each holder keeps its share.
+    TEST_F(ServerMainTest, PlacesAboveAShareThatNeverConnectedGoToAnotherAccountWhenItAsks)
     {
         const std::size_t places = Server::UdtConnectionBudget::DefaultTotalFor(
             Pal::GetUsableMemoryBytes(), std::uint64_t{Server::UdtListenReceivePackets} *
@@ -409,11 +409,11 @@ namespace
         EXPECT_EQ(1u, LinesContaining(log_, "UDT data connections: at most " + std::to_string(places) + ", each"));
 
         std::vector<std::unique_ptr<ControlClient>> holders;
-        std::vector<Types::Identifiers::TransferID> transfers;
-        std::size_t accounts = 0;
-        for (; holders.size() < places; ++accounts)
+        std::vector<std::size_t> heldPerAccount;
+        for (; holders.size() < places;)
         {
-            const std::string name = "user" + std::to_string(accounts);
+            const std::string name = "user" + std::to_string(heldPerAccount.size());
+            heldPerAccount.push_back(0);
             for (int session = 0; session < 16 && holders.size() < places; ++session)
             {
                 Pal::Guid sessionId;
@@ -421,32 +421,21 @@ namespace
                 ASSERT_NE(nullptr, holders.back());
                 const std::string answer = holders.back()->Exchange(uploadText());
                 ASSERT_EQ("", ExceptionMessage(answer)) << name << " " << session;
-                transfers.push_back(ReadResponse<Common::Rpc::UploadResponse>(answer)->transferID);
+                ++heldPerAccount.back();
             }
         }
         EXPECT_EQ(places, server_->GetAdmittedUdtConnectionCount());
 
-        const std::string newShare = std::to_string(places / (accounts + 1));
+        const std::size_t newShare = std::max<std::size_t>(1, places / (heldPerAccount.size() + 1));
+        std::size_t kept = 0;
+        for (const std::size_t held : heldPerAccount)
+            kept += std::min(held, newShare);
         Pal::Guid sessionId;
         std::unique_ptr<ControlClient> newcomer = LogIn("erin", sessionId);
         ASSERT_NE(nullptr, newcomer);
-        EXPECT_EQ("All " + std::to_string(places) + " of the server's UDT data connections are in use. This account's "
-                  "share is " + newShare + " of them: try again shortly, as other accounts' transfers end, or "
-                  "transfer over TCP.",
-                  ExceptionMessage(newcomer->Exchange(uploadText())));
-        // While erin waits, the first account is above its share: its session's next transfer is refused.
-        EXPECT_EQ("This account already holds its share of the server's UDT data connections: " + newShare +
-                      " while " + std::to_string(accounts + 1) + " accounts use them. Try again once one of its "
-                      "transfers has ended, or transfer over TCP.",
-                  ExceptionMessage(holders.front()->Exchange(uploadText())));
-        // It cancels a transfer: the place goes to erin.
-        EXPECT_EQ("", ExceptionMessage(holders.front()->Exchange(Common::Rpc::CancelTransferRequest::ToXml(
-                          Common::Rpc::CancelTransferRequest(Pal::Guid::NewGuid(), Types::SenderSoftwareVersion,
-                                                             transfers.front())))));
-        EXPECT_EQ(places - 1, server_->GetAdmittedUdtConnectionCount());
         EXPECT_EQ("", ExceptionMessage(newcomer->Exchange(uploadText())));
-        EXPECT_EQ(places, server_->GetAdmittedUdtConnectionCount());
-        EXPECT_EQ(1u, LinesContaining(log_, "RPC request of erin refused: All " + std::to_string(places) + " of"));
+        EXPECT_EQ(kept + 1, server_->GetAdmittedUdtConnectionCount());
+        EXPECT_EQ(0u, LinesContaining(log_, "RPC request of erin refused"));
 
         // Every place goes with its session.
         holders.clear();
