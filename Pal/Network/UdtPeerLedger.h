@@ -33,8 +33,13 @@ namespace Pal::Network
         static constexpr std::size_t LibraryCacheSize = 1024;
         // The most addresses the library may remember without dropping one.
         static constexpr std::size_t SafeCount = LibraryCacheSize - 1;
+        // Room kept for addresses the library meets after their hold was given back (its receiving
+        // thread stalled past the port's quiet wait on an overloaded machine): Met cannot refuse them,
+        // so holds and entries stop this far short of SafeCount.
+        static constexpr std::size_t LateMeetingRoom = 64;
+        static constexpr std::size_t DefaultCapacity = SafeCount - LateMeetingRoom;
 
-        explicit UdtPeerLedger(std::size_t capacity = SafeCount) : capacity(capacity) {}
+        explicit UdtPeerLedger(std::size_t capacity = DefaultCapacity) : capacity(capacity) {}
 
         UdtPeerLedger(const UdtPeerLedger&) = delete;
         UdtPeerLedger& operator=(const UdtPeerLedger&) = delete;

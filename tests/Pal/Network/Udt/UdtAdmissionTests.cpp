@@ -416,6 +416,8 @@ TEST(UdtPeerLedger, TakesAsManyRememberedAddressesAsItsRoomAndThoseAgain)
         EXPECT_EQ(step.entered, ledger.Enter(step.address)) << std::hex << step.address;
     EXPECT_EQ(2u, ledger.Count());
     EXPECT_EQ(1023u, Pal::Network::UdtPeerLedger::SafeCount);
+    EXPECT_LE(Pal::Network::UdtPeerLedger::DefaultCapacity + Pal::Network::UdtPeerLedger::LateMeetingRoom,
+              Pal::Network::UdtPeerLedger::SafeCount);
 }
 
 // A hold takes room like an entry until it is given back, unless the library met the address
