@@ -59,23 +59,26 @@ namespace Vantorel::Core::Common::Rpc
 
     TEST(AdministrationMessagesTests, AccountListsTravelInTheMessageForm)
     {
-        const std::string text = GetUserAccountDataResponse::ToXml(GetUserAccountDataResponse(MessageId, Version77, SampleAccounts()));
+        // One sample: a new account's expiry is counted from the moment it is made.
+        const std::vector<UserAccountData> accounts = SampleAccounts();
+        const std::string text = GetUserAccountDataResponse::ToXml(GetUserAccountDataResponse(MessageId, Version77, accounts));
         EXPECT_NE(std::string::npos, text.find("<userAccountDatas>\n                <userAccountData version=\"1.1\" userName=\"alice\""));
         EXPECT_NE(std::string::npos, text.find("homeDirectory=\"/Alice%20Home\""));
         EXPECT_EQ(std::string::npos, text.find("homeDirectoryRaw"));
 
         const ReceivedResponse received(text);
-        EXPECT_EQ(SampleAccounts(), GetUserAccountDataResponse::FromXml(received.element)->userAccountDatas);
+        EXPECT_EQ(accounts, GetUserAccountDataResponse::FromXml(received.element)->userAccountDatas);
     }
 
     TEST(AdministrationMessagesTests, SetUserAccountDataWritesReplaceAllOnlyWhenSet)
     {
-        const std::string without = SetUserAccountDataRequest::ToXml(SetUserAccountDataRequest(MessageId, Version77, SampleAccounts(), std::nullopt));
+        const std::vector<UserAccountData> accounts = SampleAccounts();
+        const std::string without = SetUserAccountDataRequest::ToXml(SetUserAccountDataRequest(MessageId, Version77, accounts, std::nullopt));
         EXPECT_EQ(std::string::npos, without.find("replaceAll"));
         const ReceivedRequest plain(without);
         const auto read = SetUserAccountDataRequest::FromXml(plain.element);
         EXPECT_EQ(std::nullopt, read->replaceAll);
-        EXPECT_EQ(SampleAccounts(), read->userAccountDatas);
+        EXPECT_EQ(accounts, read->userAccountDatas);
 
         for (const bool replaceAll : {false, true})
         {
