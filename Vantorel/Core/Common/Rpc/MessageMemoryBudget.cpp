@@ -6,12 +6,22 @@
 #include <algorithm>
 #include <cctype>
 #include <limits>
+#include <utility>
 
 namespace Vantorel::Core::Common::Rpc
 {
     namespace
     {
         constexpr std::chrono::milliseconds CancelCheckInterval{50};
+
+        const char* const KeptListTooLarge =
+            "The transfer's file list is too large for the server's memory. Send fewer files at a time.";
+        const char* const KeptListsFull =
+            "The server keeps as many prepared transfers' file lists as its memory allows. Finish or cancel "
+            "other transfers, or try again later.";
+        const char* const KeptListBusy =
+            "The server is busy with other large requests and could not keep this transfer's file list. "
+            "Try again later.";
 
         std::string AccountKey(const std::string& name)
         {
@@ -110,6 +120,23 @@ namespace Vantorel::Core::Common::Rpc
     {
         std::lock_guard<std::mutex> lock(mutex_);
         return waiting_;
+    }
+
+    std::size_t MessageMemoryBudget::Kept() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return kept_;
+    }
+
+    void MessageMemoryBudget::UnchargeLocked(const std::string& account, std::size_t less)
+    {
+        charged_ -= std::min(less, charged_);
+        const auto found = accounts_.find(account);
+        if (found == accounts_.end())
+            return;
+        found->second.charged -= std::min(less, found->second.charged);
+        if (found->second.charged == 0 && found->second.waiting == 0)
+            accounts_.erase(found);
     }
 
     std::size_t MessageMemoryBudget::ShareLocked() const
@@ -318,5 +345,82 @@ namespace Vantorel::Core::Common::Rpc
     {
         std::lock_guard<std::mutex> lock(budget_.mutex_);
         return budget_.waiting_ > 0;
+    }
+
+    std::optional<KeptMemory> MessageMemoryHolder::Keep(std::size_t cost, std::string& reason)
+    {
+        KeptMemory kept;
+        {
+            std::lock_guard<std::mutex> lock(budget_.mutex_);
+            const std::size_t keptLimit = budget_.capacity_ / MessageMemoryBudget::KeptPartDivisor;
+            if (cost > keptLimit)
+            {
+                reason = KeptListTooLarge;
+                return std::nullopt;
+            }
+            if (budget_.kept_ > keptLimit - cost)
+            {
+                reason = KeptListsFull;
+                return std::nullopt;
+            }
+            // What the message holds covers what its handler made of it: that part stays charged to
+            // the account, now as kept memory; only the rest is charged anew.
+            const std::size_t fromMessage = std::min(cost, held_);
+            const std::size_t fresh = cost - fromMessage;
+            if (fresh > 0 && !budget_.Allows(account_, 0, false, fresh))
+            {
+                reason = KeptListBusy;
+                return std::nullopt;
+            }
+            held_ -= fromMessage;
+            if (fromMessage > 0 && held_ == 0)
+            {
+                budget_.holders_ -= budget_.holders_ > 0 ? 1 : 0;
+                LeaveTurnLocked();
+            }
+            budget_.accounts_[account_].charged += fresh;
+            budget_.charged_ += fresh;
+            budget_.kept_ += cost;
+            budget_.peak_ = std::max(budget_.peak_, budget_.charged_);
+            kept.budget_ = &budget_;
+            kept.account_ = account_;
+            kept.held_ = cost;
+        }
+        return kept;
+    }
+
+    KeptMemory::~KeptMemory()
+    {
+        Release();
+    }
+
+    KeptMemory::KeptMemory(KeptMemory&& other) noexcept
+        : budget_(other.budget_), account_(std::move(other.account_)), held_(std::exchange(other.held_, 0))
+    {
+    }
+
+    KeptMemory& KeptMemory::operator=(KeptMemory&& other) noexcept
+    {
+        if (this != &other)
+        {
+            Release();
+            budget_ = other.budget_;
+            account_ = std::move(other.account_);
+            held_ = std::exchange(other.held_, 0);
+        }
+        return *this;
+    }
+
+    void KeptMemory::Release()
+    {
+        if (held_ == 0 || budget_ == nullptr)
+            return;
+        {
+            std::lock_guard<std::mutex> lock(budget_->mutex_);
+            budget_->UnchargeLocked(account_, held_);
+            budget_->kept_ -= std::min(held_, budget_->kept_);
+            held_ = 0;
+        }
+        budget_->released_.notify_all();
     }
 }

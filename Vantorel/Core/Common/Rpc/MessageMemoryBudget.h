@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace Vantorel::Core::Common::Rpc
@@ -62,6 +63,13 @@ namespace Vantorel::Core::Common::Rpc
     // so that is judged when it is too late: once the waiter is within GiveWayBeforeDeadline of its
     // deadline.
     //
+    // What an answered request leaves behind for its session (a prepared transfer's file list) is
+    // charged too, as kept memory of its account, for as long as it is kept (KeptMemory): it counts
+    // towards the account's share like a message does, so that an account that keeps much is the one
+    // that gives way. Kept memory of every account together never takes more than KeptPart of the
+    // capacity: it is given back only when its session lets it go, so the rest stays for messages,
+    // and another account's request still gets in.
+    //
     // mutex_ guards every member.
     class MessageMemoryBudget
     {
@@ -92,6 +100,10 @@ namespace Vantorel::Core::Common::Rpc
         std::size_t PeakCharged() const;
         // Readers waiting for room now.
         std::size_t Waiting() const;
+        // What is kept now (KeptMemory), of every account.
+        std::size_t Kept() const;
+        // The part of the capacity that kept memory may take, all accounts together: 1 / KeptPartDivisor.
+        static constexpr std::size_t KeptPartDivisor = 2;
 
         // How long before a waiter's deadline a message of an account above its share gives way to
         // it: the waiter then has that long to be read.
@@ -99,6 +111,7 @@ namespace Vantorel::Core::Common::Rpc
 
     private:
         friend class MessageMemoryHolder;
+        friend class KeptMemory;
 
         struct Account
         {
@@ -124,12 +137,16 @@ namespace Vantorel::Core::Common::Rpc
         // Needs mutex_.
         bool IsFirstWaiter(std::uint64_t turn) const;
         std::size_t ShareLocked() const;
+        // Takes less off the account's charge and the budget's. Needs mutex_.
+        void UnchargeLocked(const std::string& account, std::size_t less);
 
         mutable std::mutex mutex_;
         std::condition_variable released_;
         std::size_t capacity_;
         std::size_t charged_ = 0;
         std::size_t peak_ = 0;
+        // The part of charged_ that is kept memory.
+        std::size_t kept_ = 0;
         // Readers holding a charge, those of them waiting for more, and every waiting reader.
         std::size_t holders_ = 0;
         std::size_t waitingHolders_ = 0;
@@ -139,6 +156,30 @@ namespace Vantorel::Core::Common::Rpc
         // The readers waiting now, by their message's turn: the first is served first.
         std::uint64_t nextTurn_ = 1;
         std::map<std::uint64_t, Waiter> waiters_;
+    };
+
+    // Memory an answered request left behind for its session, charged to its account until this goes
+    // (or Release): made by MessageMemoryHolder::Keep. An empty one (no budget) charges nothing. The
+    // budget outlives it. Used by one thread at a time.
+    class KeptMemory
+    {
+    public:
+        KeptMemory() = default;
+        ~KeptMemory();
+        KeptMemory(KeptMemory&& other) noexcept;
+        KeptMemory& operator=(KeptMemory&& other) noexcept;
+        KeptMemory(const KeptMemory&) = delete;
+        KeptMemory& operator=(const KeptMemory&) = delete;
+
+        std::size_t Held() const { return held_; }
+        void Release();
+
+    private:
+        friend class MessageMemoryHolder;
+
+        MessageMemoryBudget* budget_ = nullptr;
+        std::string account_;
+        std::size_t held_ = 0;
     };
 
     // One reader's charge in a budget, for one account (user names in any letter case are one
@@ -169,6 +210,11 @@ namespace Vantorel::Core::Common::Rpc
         // Gives back what it holds beyond cost.
         void LowerTo(std::size_t cost);
         void Release() { LowerTo(0); }
+        // Charges cost, what the answered message leaves kept for its session, to the account as
+        // kept memory: out of this message's charge first (the message's own cost covers what its
+        // handler makes of it), the rest anew when there is room at once: it never waits, since
+        // requests are handled one at a time. Without room, nothing changes and the reason is given.
+        std::optional<KeptMemory> Keep(std::size_t cost, std::string& reason);
 
         std::size_t Held() const { return held_; }
         // Whether any other reader waits for room now.
