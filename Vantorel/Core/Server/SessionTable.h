@@ -60,8 +60,9 @@ namespace Vantorel::Core::Server
     //
     // SessionType provides GetSessionId, GetUserName, GetClientType, IsAdministrator and
     // GetRemoteEndpoint, and for the operations of the same names SetDynamicBandwidth,
-    // CancelTransfer, SetPendingDownload, TakePendingDownload, KeepRequestMemory, SetClientTransferStatus, SetClientJobs,
-    // GetOverallStatus (disk status list, mount points version), GetTransferredFiles and AttachTransfer.
+    // CancelTransfer, SetPendingDownload, TakePendingDownload, KeepRequestMemory,
+    // SetClientTransferStatus, SetClientJobs, GetOverallStatus (disk status list, mount points
+    // version), GetTransferredFiles and AttachTransfer.
     template <typename SessionType>
     class SessionTable
     {

@@ -17,8 +17,10 @@ namespace Vantorel::Core::Common::Rpc
         const char* const KeptListTooLarge =
             "The transfer's file list is too large for the server's memory. Send fewer files at a time.";
         const char* const KeptListsFull =
-            "The server keeps as many prepared transfers' file lists as its memory allows. Finish or cancel "
-            "other transfers, or try again later.";
+            "The server keeps as many prepared transfers' file lists as its memory allows. Try again later.";
+        const char* const AccountKeptListsFull =
+            "This account keeps as many prepared transfers' file lists as the server's memory allows it. Finish "
+            "or cancel one of its transfers, or try again later.";
         const char* const KeptListBusy =
             "The server is busy with other large requests and could not keep this transfer's file list. "
             "Try again later.";
@@ -128,13 +130,22 @@ namespace Vantorel::Core::Common::Rpc
         return kept_;
     }
 
-    void MessageMemoryBudget::UnchargeLocked(const std::string& account, std::size_t less)
+    std::size_t MessageMemoryBudget::KeptFor(const std::string& account) const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto found = accounts_.find(AccountKey(account));
+        return found == accounts_.end() ? 0 : found->second.kept;
+    }
+
+    void MessageMemoryBudget::UnchargeKeptLocked(const std::string& account, std::size_t less)
     {
         charged_ -= std::min(less, charged_);
+        kept_ -= std::min(less, kept_);
         const auto found = accounts_.find(account);
         if (found == accounts_.end())
             return;
         found->second.charged -= std::min(less, found->second.charged);
+        found->second.kept -= std::min(less, found->second.kept);
         if (found->second.charged == 0 && found->second.waiting == 0)
             accounts_.erase(found);
     }
@@ -353,9 +364,17 @@ namespace Vantorel::Core::Common::Rpc
         {
             std::lock_guard<std::mutex> lock(budget_.mutex_);
             const std::size_t keptLimit = budget_.capacity_ / MessageMemoryBudget::KeptPartDivisor;
-            if (cost > keptLimit)
+            const std::size_t accountKeptLimit = keptLimit / MessageMemoryBudget::KeptPartDivisor;
+            if (cost > accountKeptLimit)
             {
                 reason = KeptListTooLarge;
+                return std::nullopt;
+            }
+            const auto found = budget_.accounts_.find(account_);
+            const std::size_t keptByAccount = found == budget_.accounts_.end() ? 0 : found->second.kept;
+            if (keptByAccount > accountKeptLimit - cost)
+            {
+                reason = AccountKeptListsFull;
                 return std::nullopt;
             }
             if (budget_.kept_ > keptLimit - cost)
@@ -378,7 +397,9 @@ namespace Vantorel::Core::Common::Rpc
                 budget_.holders_ -= budget_.holders_ > 0 ? 1 : 0;
                 LeaveTurnLocked();
             }
-            budget_.accounts_[account_].charged += fresh;
+            MessageMemoryBudget::Account& account = budget_.accounts_[account_];
+            account.charged += fresh;
+            account.kept += cost;
             budget_.charged_ += fresh;
             budget_.kept_ += cost;
             budget_.peak_ = std::max(budget_.peak_, budget_.charged_);
@@ -417,8 +438,7 @@ namespace Vantorel::Core::Common::Rpc
             return;
         {
             std::lock_guard<std::mutex> lock(budget_->mutex_);
-            budget_->UnchargeLocked(account_, held_);
-            budget_->kept_ -= std::min(held_, budget_->kept_);
+            budget_->UnchargeKeptLocked(account_, held_);
             held_ = 0;
         }
         budget_->released_.notify_all();

@@ -66,9 +66,10 @@ namespace Vantorel::Core::Common::Rpc
     // What an answered request leaves behind for its session (a prepared transfer's file list) is
     // charged too, as kept memory of its account, for as long as it is kept (KeptMemory): it counts
     // towards the account's share like a message does, so that an account that keeps much is the one
-    // that gives way. Kept memory of every account together never takes more than KeptPart of the
-    // capacity: it is given back only when its session lets it go, so the rest stays for messages,
-    // and another account's request still gets in.
+    // that gives way. Kept memory is given back only when its session lets it go, so it is bounded
+    // apart: all accounts together keep at most a 1 / KeptPartDivisor part of the capacity, one
+    // account at most a 1 / KeptPartDivisor part of that; the rest stays for messages, and other
+    // accounts still get their requests in and keep theirs.
     //
     // mutex_ guards every member.
     class MessageMemoryBudget
@@ -102,7 +103,10 @@ namespace Vantorel::Core::Common::Rpc
         std::size_t Waiting() const;
         // What is kept now (KeptMemory), of every account.
         std::size_t Kept() const;
-        // The part of the capacity that kept memory may take, all accounts together: 1 / KeptPartDivisor.
+        // What is kept now for the account.
+        std::size_t KeptFor(const std::string& account) const;
+        // The part of the capacity that kept memory may take, all accounts together, and the part of
+        // that one account may.
         static constexpr std::size_t KeptPartDivisor = 2;
 
         // How long before a waiter's deadline a message of an account above its share gives way to
@@ -117,6 +121,8 @@ namespace Vantorel::Core::Common::Rpc
         {
             std::size_t charged = 0;
             std::size_t waiting = 0;
+            // The part of charged that is kept memory.
+            std::size_t kept = 0;
         };
 
         struct Waiter
@@ -137,8 +143,8 @@ namespace Vantorel::Core::Common::Rpc
         // Needs mutex_.
         bool IsFirstWaiter(std::uint64_t turn) const;
         std::size_t ShareLocked() const;
-        // Takes less off the account's charge and the budget's. Needs mutex_.
-        void UnchargeLocked(const std::string& account, std::size_t less);
+        // Takes less of kept memory off the account's charge and the budget's. Needs mutex_.
+        void UnchargeKeptLocked(const std::string& account, std::size_t less);
 
         mutable std::mutex mutex_;
         std::condition_variable released_;
