@@ -227,15 +227,16 @@ namespace Vantorel::Core::Server
 
         std::unique_ptr<PendingTransferRecord> record =
             MakeTransferRecord(*request, SessionOf(context), DataTransferDirection::Upload, limit, std::move(files));
-        record->keptMemory = Keep<Common::Rpc::KeptMemory>(sessions_, record->sessionId, KeptCostOf(record->files));
         ReserveUdtPlace(sessions_, udtBudget_, account.GetUserName(), *record);
         const Types::Identifiers::TransferID transferId = record->transferId;
         record->diskProcessor = processors_.Get(mountPoint, request->isSimulated);
         record->bufferRecycler = processors_.BufferRecycler();
         record->root = root;
+        callbacks_.UserManagement().GetFileOwner(record->owner, account, std::wstring());
+        // Charged before the transfer is reported as started: a refused one never starts.
+        record->keptMemory = Keep<Common::Rpc::KeptMemory>(sessions_, record->sessionId, KeptCostOf(record->files));
         if (!request->isSimulated)
             WriteTransferStart(callbacks_, transferId, DataTransferDirection::Upload, record->files, mountPoint);
-        callbacks_.UserManagement().GetFileOwner(record->owner, account, std::wstring());
         sessions_.AttachTransfer(std::move(record));
 
         return Common::Rpc::UploadResponse::ToXml(Common::Rpc::UploadResponse(

@@ -81,6 +81,11 @@ namespace Vantorel::Core::Types::IO
         constexpr std::size_t SizeWord = sizeof(std::size_t);
         constexpr std::size_t Alignment = 16;
         constexpr std::size_t Smallest = 32;
+        // From 128 KiB on, a block may be mapped on its own: whole pages, with two size words.
+        constexpr std::size_t MappedFrom = 128 * 1024;
+        constexpr std::size_t Page = 4096;
+        if (requested >= MappedFrom)
+            return (requested + 2 * SizeWord + Page - 1) / Page * Page;
         return std::max(Smallest, (requested + SizeWord + Alignment - 1) / Alignment * Alignment);
     }
 

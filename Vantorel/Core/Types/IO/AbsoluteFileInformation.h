@@ -51,7 +51,8 @@ namespace Vantorel::Core::Types::IO
     };
 
     // What the heap takes for an allocation of that many bytes: glibc's 64-bit chunks, the size word
-    // added and rounded up to 16 bytes, 32 at least.
+    // added and rounded up to 16 bytes, 32 at least; whole pages for a block large enough to be
+    // mapped on its own.
     std::size_t HeapBlockBytes(std::size_t requested);
     // The heap a wide string holds beyond itself: none while its characters fit inside it.
     std::size_t HeldBytesOf(const std::wstring& text);
