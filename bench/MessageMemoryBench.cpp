@@ -1253,9 +1253,17 @@ namespace
             std::vector<std::unique_ptr<Session>> sessions;
             std::map<std::string, int> outcomes;
             const auto prepare = [&](const std::string& user) {
-                sessions.push_back(std::make_unique<Session>(user));
-                sessions.back()->Stream().Write(request);
-                const std::string answer = Outline(sessions.back()->ReadAnswer());
+                std::string answer;
+                try
+                {
+                    sessions.push_back(std::make_unique<Session>(user));
+                    sessions.back()->Stream().Write(request);
+                    answer = Outline(sessions.back()->ReadAnswer());
+                }
+                catch (const std::exception& exception)
+                {
+                    answer = std::string("failed: ") + exception.what();
+                }
                 ++outcomes[answer];
                 return answer;
             };
@@ -1270,7 +1278,15 @@ namespace
                       << other << " | " << rss.PeakMib() << " MiB | " << ReadStatusKib("VmRSS:") / 1024
                       << " MiB |" << std::endl;
             for (auto& session : sessions)
-                session->Close();
+            {
+                try
+                {
+                    session->Close();
+                }
+                catch (const std::exception&)
+                {
+                }
+            }
             std::this_thread::sleep_for(std::chrono::seconds(2));
         }
         std::cout << "\nServer " << (server.Alive() ? "alive" : "GONE") << " afterwards; high-water mark "
