@@ -124,32 +124,6 @@ namespace Vantorel::Core::Common::Rpc
         return waiting_;
     }
 
-    std::size_t MessageMemoryBudget::Kept() const
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return kept_;
-    }
-
-    std::size_t MessageMemoryBudget::KeptFor(const std::string& account) const
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        const auto found = accounts_.find(AccountKey(account));
-        return found == accounts_.end() ? 0 : found->second.kept;
-    }
-
-    void MessageMemoryBudget::UnchargeKeptLocked(const std::string& account, std::size_t less)
-    {
-        charged_ -= std::min(less, charged_);
-        kept_ -= std::min(less, kept_);
-        const auto found = accounts_.find(account);
-        if (found == accounts_.end())
-            return;
-        found->second.charged -= std::min(less, found->second.charged);
-        found->second.kept -= std::min(less, found->second.kept);
-        if (found->second.charged == 0 && found->second.waiting == 0)
-            accounts_.erase(found);
-    }
-
     std::size_t MessageMemoryBudget::ShareLocked() const
     {
         return capacity_ / std::max<std::size_t>(1, accounts_.size());
@@ -442,5 +416,31 @@ namespace Vantorel::Core::Common::Rpc
             held_ = 0;
         }
         budget_->released_.notify_all();
+    }
+
+    std::size_t MessageMemoryBudget::Kept() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return kept_;
+    }
+
+    std::size_t MessageMemoryBudget::KeptFor(const std::string& account) const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto found = accounts_.find(AccountKey(account));
+        return found == accounts_.end() ? 0 : found->second.kept;
+    }
+
+    void MessageMemoryBudget::UnchargeKeptLocked(const std::string& account, std::size_t less)
+    {
+        charged_ -= std::min(less, charged_);
+        kept_ -= std::min(less, kept_);
+        const auto found = accounts_.find(account);
+        if (found == accounts_.end())
+            return;
+        found->second.charged -= std::min(less, found->second.charged);
+        found->second.kept -= std::min(less, found->second.kept);
+        if (found->second.charged == 0 && found->second.waiting == 0)
+            accounts_.erase(found);
     }
 }

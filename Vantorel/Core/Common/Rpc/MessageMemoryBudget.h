@@ -119,10 +119,10 @@ namespace Vantorel::Core::Common::Rpc
 
         struct Account
         {
+            // Of what it is charged, the part that is kept memory.
+            std::size_t kept = 0;
             std::size_t charged = 0;
             std::size_t waiting = 0;
-            // The part of charged that is kept memory.
-            std::size_t kept = 0;
         };
 
         struct Waiter
@@ -139,12 +139,12 @@ namespace Vantorel::Core::Common::Rpc
         // every other holder waits too (none could ever go on), and it is not the first waiter, and its
         // account is beyond its share or none but the first waiter's is. Needs mutex_.
         bool GivesWay(const std::string& account, std::uint64_t turn) const;
+        // Takes less of kept memory off the account's charge and the budget's. Needs mutex_.
+        void UnchargeKeptLocked(const std::string& account, std::size_t less);
         // Whether a message of that turn (0 for none) is, or once it waits will be, the first waiter.
         // Needs mutex_.
         bool IsFirstWaiter(std::uint64_t turn) const;
         std::size_t ShareLocked() const;
-        // Takes less of kept memory off the account's charge and the budget's. Needs mutex_.
-        void UnchargeKeptLocked(const std::string& account, std::size_t less);
 
         mutable std::mutex mutex_;
         std::condition_variable released_;
