@@ -6,7 +6,8 @@
 //
 // Usage: MessageMemoryBench BENCH_SERVER SCRATCH_FOLDER [CONTROL_PORT [CASES]]
 // CASES: comma-separated, of shapes (in-process, no server), dense, cost, snapshots, default, group,
-// trickle, holder, slow, stall, slow-long, starve, kept (all but slow-long, starve and kept by default).
+// trickle, holder, slow, stall, slow-long, starve (all but slow-long and starve by default); kept
+// (never by default).
 
 #include "ControlLogin.h"
 #include "Pal/Guid.h"
