@@ -6,7 +6,8 @@
 //
 // Usage: MessageMemoryBench BENCH_SERVER SCRATCH_FOLDER [CONTROL_PORT [CASES]]
 // CASES: comma-separated, of shapes (in-process, no server), dense, cost, snapshots, default, group,
-// trickle, holder, slow, stall, slow-long, starve (all but slow-long and starve by default).
+// trickle, holder, slow, stall, slow-long, starve (all but slow-long and starve by default); kept
+// (never by default).
 
 #include "ControlLogin.h"
 #include "Pal/Guid.h"
@@ -22,6 +23,7 @@
 #include "Vantorel/Core/Common/Rpc/StatusMessages.h"
 #include "Vantorel/Core/Common/Rpc/TransferMessages.h"
 #include "Vantorel/Core/Types/Transfer/PendingJobsSnapshot.h"
+#include "Vantorel/Core/Types/IO/PackedFileList.h"
 
 #include "Vantorel/Core/Common/Rpc/ControlChannelReader.h"
 #include "Vantorel/Core/Common/Rpc/Envelope.h"
@@ -37,9 +39,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -1337,6 +1341,131 @@ namespace
     }
 }
 
+namespace
+{
+    // Upload lists of the shapes a prepared transfer keeps: each path made of that many folder names
+    // of that length, the last one unique.
+    std::vector<Types::IO::RelativeFileInformation> KeptShapeList(std::size_t files, std::size_t names,
+                                                                    std::size_t nameLength)
+    {
+        std::wstring folders;
+        for (std::size_t name = 1; name < names; ++name)
+            folders += std::wstring(nameLength, L'd') + L"/";
+        std::vector<Types::IO::RelativeFileInformation> list;
+        list.reserve(files);
+        const Pal::UtcDateTime time = Pal::UtcDateTime::FromSecondsSinceEpoch(1700000000);
+        for (std::size_t index = 0; index < files; ++index)
+        {
+            std::wstring last = std::to_wstring(index);
+            last = std::wstring(nameLength - last.size(), L'n') + last;
+            list.emplace_back(folders + last, 4096, 0644, time, false);
+        }
+        return list;
+    }
+
+    // What a prepared transfer keeps of its request (the absolute paths as wide strings, as the
+    // handler makes them), measured on the benchmark's heap against what it is charged; then one
+    // account that prepares such an upload in each of 8 sessions against a BenchServer with the
+    // default budget, and another account after it.
+    void KeptLists()
+    {
+        struct Shape
+        {
+            const char* name;
+            std::size_t files;
+            std::size_t names;
+            std::size_t nameLength;
+        };
+        const Shape shapes[] = {
+            {"38,000 files, 16 names of 255 characters", 38000, 16, 255},
+            {"38,000 files, 1 name of 255 characters", 38000, 1, 255},
+            {"100,000 files, 2 names of 30 characters", 100000, 2, 30},
+            {"200,000 files, 1 name of 8 characters", 200000, 1, 8},
+        };
+        const std::wstring root = std::wstring(std::filesystem::absolute(scratch).wstring());
+        std::cout << "What a prepared transfer's kept list holds on the heap, against its charge:\n\n"
+                  << "| list | held (upload record) | charged | held (download, packed) | charged |\n"
+                  << "|---|---|---|---|---|\n";
+        for (const Shape& shape : shapes)
+        {
+            const std::vector<Types::IO::RelativeFileInformation> relative =
+                KeptShapeList(shape.files, shape.names, shape.nameLength);
+            const std::size_t before = HeapCount::live;
+            std::vector<Types::IO::AbsoluteFileInformationWithResumeOffset> files;
+            files.reserve(relative.size());
+            for (const Types::IO::RelativeFileInformation& file : relative)
+                files.emplace_back(Types::IO::AbsoluteFileInformation(root + L"/" + file.GetRelativePath(), file.GetSize(),
+                                                                      file.GetPermissions(), file.GetLastModifiedTime(),
+                                                                      false),
+                                   0);
+            const std::size_t held = HeapCount::live - before;
+            // As the server charges it: the records, and two positions a file for the channel.
+            const std::size_t charged = Types::IO::HeldBytesOf(files) + files.size() * 2 * sizeof(std::int64_t);
+            const std::size_t beforePacked = HeapCount::live;
+            const Types::IO::PackedFileList packed(files);
+            const std::size_t heldPacked = HeapCount::live - beforePacked;
+            std::cout << "| " << shape.name << " | " << held / 1000 << " kB | " << charged / 1000 << " kB | "
+                      << heldPacked / 1000 << " kB | " << packed.HeldBytes() / 1000 << " kB |" << std::endl;
+        }
+
+        Server server("");
+        RssSampler rss;
+        const std::size_t capacity = Common::Rpc::MessageMemoryBudget::DefaultCapacityFor(Pal::GetUsableMemoryBytes());
+        std::cout << "\nOne account prepares a simulated TCP upload in each of 8 sessions, which stay open; then another "
+                  << "account one (budget " << capacity / MiB << " MiB; idle server " << server.baselineMib << " MiB):\n\n"
+                  << "| list | request | bench1's 8 sessions | bench2 | server's peak | held after |\n"
+                  << "|---|---|---|---|---|---|\n";
+        for (const Shape& shape : shapes)
+        {
+            const std::string request = Client::Detail::MakeRequestText<Common::Rpc::UploadRequest>(
+                std::string("Kept list"), std::wstring(L"Local"), std::wstring(L"Bench"), std::wstring(L"Bench"),
+                KeptShapeList(shape.files, shape.names, shape.nameLength), Common::Channel::ChannelType::Tcp,
+                Types::Network::OptionalBandwidth(), true, 1048576, true);
+            rss.Reset();
+            std::vector<std::unique_ptr<Session>> sessions;
+            std::map<std::string, int> outcomes;
+            const auto prepare = [&](const std::string& user) {
+                std::string answer;
+                try
+                {
+                    sessions.push_back(std::make_unique<Session>(user));
+                    sessions.back()->Stream().Write(request);
+                    answer = Outline(sessions.back()->ReadAnswer());
+                }
+                catch (const std::exception& exception)
+                {
+                    answer = std::string("failed: ") + exception.what();
+                }
+                ++outcomes[answer];
+                return answer;
+            };
+            for (int session = 0; session < 8; ++session)
+                prepare("bench1");
+            std::ostringstream first;
+            for (const auto& outcome : outcomes)
+                first << outcome.second << " \"" << outcome.first << "\" ";
+            const std::string other = prepare("bench2");
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            std::cout << "| " << shape.name << " | " << request.size() / 1000000 << " MB | " << first.str() << "| "
+                      << other << " | " << rss.PeakMib() << " MiB | " << ReadStatusKib("VmRSS:") / 1024
+                      << " MiB |" << std::endl;
+            for (auto& session : sessions)
+            {
+                try
+                {
+                    session->Close();
+                }
+                catch (const std::exception&)
+                {
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+        }
+        std::cout << "\nServer " << (server.Alive() ? "alive" : "GONE") << " afterwards; high-water mark "
+                  << ReadStatusKib("VmHWM:") / 1024 << " MiB\n" << std::endl;
+    }
+}
+
 int main(int argc, char* argv[])
 {
     if (argc < 3)
@@ -1398,6 +1527,8 @@ int main(int argc, char* argv[])
             Stall();
         if (wanted("starve"))
             Starve();
+        if (wanted("kept"))
+            KeptLists();
     }
     catch (const std::exception& exception)
     {

@@ -180,4 +180,9 @@ namespace Vantorel::Core::Server
     {
         return impl_->udtBudget.InUse();
     }
+
+    std::size_t ServerMain::GetKeptRequestMemory() const
+    {
+        return impl_->messageMemory.Kept();
+    }
 }

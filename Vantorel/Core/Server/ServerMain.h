@@ -124,6 +124,8 @@ namespace Vantorel::Core::Server
         std::size_t GetSessionCount() const;
         // The places in the server's UDT budget that transfers hold, prepared or running.
         std::size_t GetAdmittedUdtConnectionCount() const;
+        // The memory that prepared transfers' file lists keep charged to the budget for requests.
+        std::size_t GetKeptRequestMemory() const;
 
     private:
         // Hands the session table the functions and interfaces that every new session receives.

@@ -457,6 +457,9 @@ namespace Vantorel::Core::Server
         }
         channel->AttachTributary(MakeTributary(connection_, channel.get(), record.bandwidthLimit), std::move(completion));
         Common::Channel::WorkUnitList workUnits(record.transferName, record.files, record.root);
+        // The channel holds the list from now on, and its charge with it: the record's copy goes.
+        ServerTransfer::Files().swap(record_->files);
+        channelMemory_ = std::move(record_->keptMemory);
         const bool upload = record.direction == Types::Transfer::DataTransferDirection::Upload;
         DataChannel& started = *channel;
         channel_ = std::move(channel);

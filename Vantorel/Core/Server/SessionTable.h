@@ -60,8 +60,9 @@ namespace Vantorel::Core::Server
     //
     // SessionType provides GetSessionId, GetUserName, GetClientType, IsAdministrator and
     // GetRemoteEndpoint, and for the operations of the same names SetDynamicBandwidth,
-    // CancelTransfer, SetPendingDownload, TakePendingDownload, SetClientTransferStatus, SetClientJobs,
-    // GetOverallStatus (disk status list, mount points version), GetTransferredFiles and AttachTransfer.
+    // CancelTransfer, SetPendingDownload, TakePendingDownload, KeepRequestMemory,
+    // SetClientTransferStatus, SetClientJobs, GetOverallStatus (disk status list, mount points
+    // version), GetTransferredFiles and AttachTransfer.
     template <typename SessionType>
     class SessionTable
     {
@@ -248,6 +249,22 @@ namespace Vantorel::Core::Server
         void SetPendingDownload(const SessionID& sessionId, Types::IO::PackedFileList files)
         {
             WithSession(sessionId, [&](SessionType& session) { session.SetPendingDownload(std::move(files)); });
+        }
+        // The same with the charge of the memory they hold, kept with them.
+        template <typename Memory>
+        void SetPendingDownload(const SessionID& sessionId, Types::IO::PackedFileList files, Memory memory)
+        {
+            WithSession(sessionId, [&](SessionType& session) {
+                session.SetPendingDownload(std::move(files), std::move(memory));
+            });
+        }
+
+        // Charges what the session's request being handled leaves kept for it (KeepRequestMemory):
+        // empty, with the reason, when there is no room for it.
+        auto KeepRequestMemory(const SessionID& sessionId, std::size_t cost, std::string& reason)
+        {
+            return WithSession(sessionId,
+                               [&](SessionType& session) { return session.KeepRequestMemory(cost, reason); });
         }
 
         // Moves the files of the session's next download out; the session keeps none.

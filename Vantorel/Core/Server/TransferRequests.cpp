@@ -82,6 +82,27 @@ namespace Vantorel::Core::Server
             }
         }
 
+        // The memory a prepared transfer keeps of its files: their records with their paths, and the
+        // two positions per file that the channel running them adds.
+        std::size_t KeptCostOf(const Files& files)
+        {
+            return Types::IO::HeldBytesOf(files) + files.size() * 2 * sizeof(std::int64_t);
+        }
+
+        // Charges what the record keeps to the session's account, for as long as the record (or the
+        // channel running it) keeps it; refused, with the reason in the answer, when the server's
+        // memory for requests has no room for it, so nothing is kept.
+        template <typename Memory>
+        Memory Keep(TransferRequests::Sessions& sessions, const Types::Identifiers::SessionID& sessionId,
+                    std::size_t cost)
+        {
+            std::string reason;
+            std::optional<Memory> memory = sessions.KeepRequestMemory(sessionId, cost, reason);
+            if (!memory)
+                throw AnsweredRefusal(reason);
+            return std::move(*memory);
+        }
+
         // A UDT transfer takes its place among the server's UDT data connections, and its session may
         // ask the UDT data port for its connection; refused (with the reason, in the answer) before
         // anything starts when the account cannot have a place or the port cannot take its address.
@@ -211,9 +232,11 @@ namespace Vantorel::Core::Server
         record->diskProcessor = processors_.Get(mountPoint, request->isSimulated);
         record->bufferRecycler = processors_.BufferRecycler();
         record->root = root;
+        callbacks_.UserManagement().GetFileOwner(record->owner, account, std::wstring());
+        // Charged before the transfer is reported as started: a refused one never starts.
+        record->keptMemory = Keep<Common::Rpc::KeptMemory>(sessions_, record->sessionId, KeptCostOf(record->files));
         if (!request->isSimulated)
             WriteTransferStart(callbacks_, transferId, DataTransferDirection::Upload, record->files, mountPoint);
-        callbacks_.UserManagement().GetFileOwner(record->owner, account, std::wstring());
         sessions_.AttachTransfer(std::move(record));
 
         return Common::Rpc::UploadResponse::ToXml(Common::Rpc::UploadResponse(
@@ -240,7 +263,12 @@ namespace Vantorel::Core::Server
                                                absoluteFiles, relativeFiles);
         if (absoluteFiles.empty())
             Pal::Throw("Must specify at least one file or directory to transfer.");
-        sessions_.SetPendingDownload(SessionOf(context), PackDownloadFiles(std::move(absoluteFiles)));
+        Types::IO::PackedFileList pending = PackDownloadFiles(std::move(absoluteFiles));
+        // The files of an earlier downloadPart1 go first: they would be replaced, and their charge
+        // would leave no room for these.
+        static_cast<void>(sessions_.TakePendingDownload(SessionOf(context)));
+        Common::Rpc::KeptMemory memory = Keep<Common::Rpc::KeptMemory>(sessions_, SessionOf(context), pending.HeldBytes());
+        sessions_.SetPendingDownload(SessionOf(context), std::move(pending), std::move(memory));
 
         return Common::Rpc::DownloadPart1Response::ToXml(
             Common::Rpc::DownloadPart1Response(request->messageID, Types::SenderSoftwareVersion, std::move(relativeFiles)));
@@ -268,6 +296,7 @@ namespace Vantorel::Core::Server
 
         std::unique_ptr<PendingTransferRecord> record =
             MakeTransferRecord(*request, sessionId, DataTransferDirection::Download, limit, std::move(files));
+        record->keptMemory = Keep<Common::Rpc::KeptMemory>(sessions_, sessionId, KeptCostOf(record->files));
         ReserveUdtPlace(sessions_, udtBudget_, account.GetUserName(), *record);
         const Types::Identifiers::TransferID transferId = record->transferId;
         const std::wstring mountPoint = Shares::GetEffectiveMountPoint(account, request->mountPoint);

@@ -167,6 +167,13 @@ namespace Vantorel::Core::Common::Rpc
         ReleaseCharge();
     }
 
+    std::optional<KeptMemory> ControlChannelReader::KeepMemory(std::size_t cost, std::string& reason)
+    {
+        if (!holder_)
+            return KeptMemory();
+        return holder_->Keep(cost, reason);
+    }
+
     void ControlChannelReader::SetMessageLimit(std::size_t limit)
     {
         Pal::CheckNonZeroSize(limit, "limit");

@@ -54,6 +54,7 @@ namespace Vantorel::Core::Common::Rpc
 
     class MessageMemoryBudget;
     class MessageMemoryHolder;
+    class KeptMemory;
     struct XmlShape;
 
     // A whole message that the reader read and dropped, with the reason why: the connection is still in
@@ -118,6 +119,9 @@ namespace Vantorel::Core::Common::Rpc
 
         // Gives back what the last message held in the memory budget, once its request is answered.
         void ReleaseMessage();
+        // While the last message's request is handled: charges what it leaves kept for the session
+        // as kept memory of the account (MessageMemoryHolder::Keep); an empty charge without a budget.
+        std::optional<KeptMemory> KeepMemory(std::size_t cost, std::string& reason);
 
         // From now on every message larger than SmallMessageLimit is charged to the budget (which
         // outlives the reader) for the account while it is read and until it is released, and once

@@ -6,12 +6,24 @@
 #include <algorithm>
 #include <cctype>
 #include <limits>
+#include <utility>
 
 namespace Vantorel::Core::Common::Rpc
 {
     namespace
     {
         constexpr std::chrono::milliseconds CancelCheckInterval{50};
+
+        const char* const KeptListTooLarge =
+            "The transfer's file list is too large for the server's memory. Send fewer files at a time.";
+        const char* const KeptListsFull =
+            "The server keeps as many prepared transfers' file lists as its memory allows. Try again later.";
+        const char* const AccountKeptListsFull =
+            "This account keeps as many prepared transfers' file lists as the server's memory allows it. Finish "
+            "or cancel one of its transfers, or try again later.";
+        const char* const KeptListBusy =
+            "The server is busy with other large requests and could not keep this transfer's file list. "
+            "Try again later.";
 
         std::string AccountKey(const std::string& name)
         {
@@ -361,5 +373,117 @@ namespace Vantorel::Core::Common::Rpc
     {
         std::lock_guard<std::mutex> lock(budget_.mutex_);
         return budget_.waiting_ > 0;
+    }
+
+    std::optional<KeptMemory> MessageMemoryHolder::Keep(std::size_t cost, std::string& reason)
+    {
+        KeptMemory kept;
+        {
+            std::lock_guard<std::mutex> lock(budget_.mutex_);
+            const std::size_t keptLimit = budget_.capacity_ / MessageMemoryBudget::KeptPartDivisor;
+            const std::size_t accountKeptLimit = keptLimit / MessageMemoryBudget::KeptPartDivisor;
+            if (cost > accountKeptLimit)
+            {
+                reason = KeptListTooLarge;
+                return std::nullopt;
+            }
+            const auto found = budget_.accounts_.find(account_);
+            const std::size_t keptByAccount = found == budget_.accounts_.end() ? 0 : found->second.kept;
+            if (keptByAccount > accountKeptLimit - cost)
+            {
+                reason = AccountKeptListsFull;
+                return std::nullopt;
+            }
+            if (budget_.kept_ > keptLimit - cost)
+            {
+                reason = KeptListsFull;
+                return std::nullopt;
+            }
+            // What the message holds covers what its handler made of it: that part stays charged to
+            // the account, now as kept memory; only the rest is charged anew.
+            const std::size_t fromMessage = std::min(cost, held_);
+            const std::size_t fresh = cost - fromMessage;
+            if (fresh > 0 && !budget_.Allows(account_, 0, false, fresh))
+            {
+                reason = KeptListBusy;
+                return std::nullopt;
+            }
+            held_ -= fromMessage;
+            if (fromMessage > 0 && held_ == 0)
+            {
+                budget_.holders_ -= budget_.holders_ > 0 ? 1 : 0;
+                LeaveTurnLocked();
+            }
+            MessageMemoryBudget::Account& account = budget_.accounts_[account_];
+            account.charged += fresh;
+            account.kept += cost;
+            budget_.charged_ += fresh;
+            budget_.kept_ += cost;
+            budget_.peak_ = std::max(budget_.peak_, budget_.charged_);
+            kept.budget_ = &budget_;
+            kept.account_ = account_;
+            kept.held_ = cost;
+        }
+        return kept;
+    }
+
+    KeptMemory::~KeptMemory()
+    {
+        Release();
+    }
+
+    KeptMemory::KeptMemory(KeptMemory&& other) noexcept
+        : budget_(other.budget_), account_(std::move(other.account_)), held_(std::exchange(other.held_, 0))
+    {
+    }
+
+    KeptMemory& KeptMemory::operator=(KeptMemory&& other) noexcept
+    {
+        if (this != &other)
+        {
+            Release();
+            budget_ = other.budget_;
+            account_ = std::move(other.account_);
+            held_ = std::exchange(other.held_, 0);
+        }
+        return *this;
+    }
+
+    void KeptMemory::Release()
+    {
+        if (held_ == 0 || budget_ == nullptr)
+            return;
+        {
+            std::lock_guard<std::mutex> lock(budget_->mutex_);
+            budget_->UnchargeKeptLocked(account_, held_);
+            held_ = 0;
+        }
+        budget_->released_.notify_all();
+    }
+
+    std::size_t MessageMemoryBudget::Kept() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return kept_;
+    }
+
+    std::size_t MessageMemoryBudget::KeptFor(const std::string& account) const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto found = accounts_.find(AccountKey(account));
+        return found == accounts_.end() ? 0 : found->second.kept;
+    }
+
+    void MessageMemoryBudget::UnchargeKeptLocked(const std::string& account, std::size_t less)
+    {
+        charged_ -= std::min(less, charged_);
+        kept_ -= std::min(less, kept_);
+        const auto found = accounts_.find(account);
+        if (found == accounts_.end())
+            return;
+        found->second.charged -= std::min(less, found->second.charged);
+        found->second.kept -= std::min(less, found->second.kept);
+        if (found->second.charged == 0 && found->second.waiting == 0)
+            accounts_.erase(found);
     }
 }

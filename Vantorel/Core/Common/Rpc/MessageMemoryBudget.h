@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace Vantorel::Core::Common::Rpc
@@ -65,6 +66,14 @@ namespace Vantorel::Core::Common::Rpc
     // end tag arrives, so that is judged when it is too late: once the waiter is within
     // GiveWayBeforeDeadline of its deadline.
     //
+    // What an answered request leaves behind for its session (a prepared transfer's file list) is
+    // charged too, as kept memory of its account, for as long as it is kept (KeptMemory): it counts
+    // towards the account's share like a message does, so that an account that keeps much is the one
+    // that gives way. Kept memory is given back only when its session lets it go, so it is bounded
+    // apart: all accounts together keep at most a 1 / KeptPartDivisor part of the capacity, one
+    // account at most a 1 / KeptPartDivisor part of that; the rest stays for messages, and other
+    // accounts still get their requests in and keep theirs.
+    //
     // mutex_ guards every member.
     class MessageMemoryBudget
     {
@@ -95,6 +104,13 @@ namespace Vantorel::Core::Common::Rpc
         std::size_t PeakCharged() const;
         // Readers waiting for room now.
         std::size_t Waiting() const;
+        // What is kept now (KeptMemory), of every account.
+        std::size_t Kept() const;
+        // What is kept now for the account.
+        std::size_t KeptFor(const std::string& account) const;
+        // The part of the capacity that kept memory may take, all accounts together, and the part of
+        // that one account may.
+        static constexpr std::size_t KeptPartDivisor = 2;
 
         // How long before a waiter's deadline a message of an account above its share gives way to
         // it: the waiter then has that long to be read.
@@ -102,9 +118,12 @@ namespace Vantorel::Core::Common::Rpc
 
     private:
         friend class MessageMemoryHolder;
+        friend class KeptMemory;
 
         struct Account
         {
+            // Of what it is charged, the part that is kept memory.
+            std::size_t kept = 0;
             std::size_t charged = 0;
             std::size_t waiting = 0;
             // Its messages that hold a turn.
@@ -132,6 +151,8 @@ namespace Vantorel::Core::Common::Rpc
         // every other holder waits too (none could ever go on), and it is not the first waiter, and its
         // account is beyond its share or none but the first waiter's is. Needs mutex_.
         bool GivesWay(const std::string& account, std::uint64_t turn) const;
+        // Takes less of kept memory off the account's charge and the budget's. Needs mutex_.
+        void UnchargeKeptLocked(const std::string& account, std::size_t less);
         // Whether a message of that turn (0 for none) is, or once it waits will be, the first waiter.
         // Needs mutex_.
         bool IsFirstWaiter(std::uint64_t turn) const;
@@ -144,6 +165,8 @@ namespace Vantorel::Core::Common::Rpc
         std::size_t capacity_;
         std::size_t charged_ = 0;
         std::size_t peak_ = 0;
+        // The part of charged_ that is kept memory.
+        std::size_t kept_ = 0;
         // Readers holding a charge, those of them waiting for more, and every waiting reader.
         std::size_t holders_ = 0;
         std::size_t waitingHolders_ = 0;
@@ -153,6 +176,30 @@ namespace Vantorel::Core::Common::Rpc
         // The readers waiting now, by their message's turn: the first is served first.
         std::uint64_t nextTurn_ = 1;
         std::map<std::uint64_t, Waiter> waiters_;
+    };
+
+    // Memory an answered request left behind for its session, charged to its account until this goes
+    // (or Release): made by MessageMemoryHolder::Keep. An empty one (no budget) charges nothing. The
+    // budget outlives it. Used by one thread at a time.
+    class KeptMemory
+    {
+    public:
+        KeptMemory() = default;
+        ~KeptMemory();
+        KeptMemory(KeptMemory&& other) noexcept;
+        KeptMemory& operator=(KeptMemory&& other) noexcept;
+        KeptMemory(const KeptMemory&) = delete;
+        KeptMemory& operator=(const KeptMemory&) = delete;
+
+        std::size_t Held() const { return held_; }
+        void Release();
+
+    private:
+        friend class MessageMemoryHolder;
+
+        MessageMemoryBudget* budget_ = nullptr;
+        std::string account_;
+        std::size_t held_ = 0;
     };
 
     // One reader's charge in a budget, for one account (user names in any letter case are one
@@ -186,6 +233,11 @@ namespace Vantorel::Core::Common::Rpc
         // Gives back what it holds beyond cost.
         void LowerTo(std::size_t cost);
         void Release() { LowerTo(0); }
+        // Charges cost, what the answered message leaves kept for its session, to the account as
+        // kept memory: out of this message's charge first (the message's own cost covers what its
+        // handler makes of it), the rest anew when there is room at once: it never waits, since
+        // requests are handled one at a time. Without room, nothing changes and the reason is given.
+        std::optional<KeptMemory> Keep(std::size_t cost, std::string& reason);
 
         std::size_t Held() const { return held_; }
         // Whether any other reader waits for room now.

@@ -2,6 +2,7 @@
 
 #include "Pal/Guid.h"
 #include "Vantorel/Core/Common/Rpc/ControlChannelReader.h"
+#include "Vantorel/Core/Common/Rpc/MessageMemoryBudget.h"
 #include "Vantorel/Core/Common/Rpc/RpcHandlerMap.h"
 
 #include <atomic>
@@ -77,6 +78,12 @@ namespace Vantorel::Core::Common::Rpc
         bool IsReading() const { return reading_; }
 
         const ControlChannelReader& GetReader() const { return reader_; }
+        // On the thread that handles the request being answered, while the loop waits for it: charges
+        // what the request leaves kept for the session (ControlChannelReader::KeepMemory).
+        std::optional<KeptMemory> KeepRequestMemory(std::size_t cost, std::string& reason)
+        {
+            return reader_.KeepMemory(cost, reason);
+        }
 
     private:
         // The answer, or the reason why the client would refuse it.

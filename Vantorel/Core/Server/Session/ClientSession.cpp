@@ -222,6 +222,13 @@ namespace Vantorel::Core::Server::Session
         }
     }
 
+    std::optional<Common::Rpc::KeptMemory> ClientSession::KeepRequestMemory(std::size_t cost, std::string& reason)
+    {
+        if (!rpc_)
+            return Common::Rpc::KeptMemory();
+        return rpc_->KeepRequestMemory(cost, reason);
+    }
+
     void ClientSession::Run()
     {
         Pal::Threading::SetThreadName("ClientSession");

@@ -165,8 +165,22 @@ namespace Vantorel::Core::Server::Session
         // The files that the next "downloadPart2" sends, replacing earlier ones; taking them leaves
         // none. Kept packed: they wait between two requests, and the first one's documents are freed
         // around them.
-        void SetPendingDownload(Types::IO::PackedFileList files) { pendingDownload_ = std::move(files); }
-        Types::IO::PackedFileList TakePendingDownload() { return std::exchange(pendingDownload_, {}); }
+        // The memory they hold stays charged to the session's account until they are taken or replaced.
+        void SetPendingDownload(Types::IO::PackedFileList files, Common::Rpc::KeptMemory memory = {})
+        {
+            pendingDownload_ = std::move(files);
+            pendingDownloadMemory_ = std::move(memory);
+        }
+        Types::IO::PackedFileList TakePendingDownload()
+        {
+            pendingDownloadMemory_.Release();
+            return std::exchange(pendingDownload_, {});
+        }
+        // On the serializer, while the session's request is handled (its thread waits for the answer):
+        // charges what the request leaves kept for the session to the account's memory, out of the
+        // request's own charge first (MessageMemoryHolder::Keep). Empty, with the reason, when the
+        // server's message memory has no room for it; an empty charge without that budget.
+        std::optional<Common::Rpc::KeptMemory> KeepRequestMemory(std::size_t cost, std::string& reason);
 
         // The client's queued jobs as it last told them.
         void SetClientJobs(Snapshots snapshots) { clientJobs_ = std::move(snapshots); }
@@ -226,6 +240,7 @@ namespace Vantorel::Core::Server::Session
         Common::Rpc::MessageMemoryBudget* messageMemory_ = nullptr;
         std::shared_ptr<Pal::Network::UdtRequestSources> udtRequestSources_;
         Types::IO::PackedFileList pendingDownload_;
+        Common::Rpc::KeptMemory pendingDownloadMemory_;
         Snapshots clientJobs_;
         std::thread thread_;
         std::int32_t udpPort_;

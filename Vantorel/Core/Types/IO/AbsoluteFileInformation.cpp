@@ -2,6 +2,7 @@
 
 #include "Pal/IO/FileSystem.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace Vantorel::Core::Types::IO
@@ -67,5 +68,41 @@ namespace Vantorel::Core::Types::IO
     bool AbsoluteFileInformation::IsDirectory() const
     {
         return impl_->isDirectory;
+    }
+
+    std::size_t AbsoluteFileInformation::HeldBytes() const
+    {
+        // make_shared puts the counts (and the virtual table of their block) before the record.
+        return HeapBlockBytes(2 * sizeof(void*) + sizeof(Impl)) + HeldBytesOf(impl_->path);
+    }
+
+    std::size_t HeapBlockBytes(std::size_t requested)
+    {
+        constexpr std::size_t SizeWord = sizeof(std::size_t);
+        constexpr std::size_t Alignment = 16;
+        constexpr std::size_t Smallest = 32;
+        // From 128 KiB on, a block may be mapped on its own: whole pages, with two size words.
+        constexpr std::size_t MappedFrom = 128 * 1024;
+        constexpr std::size_t Page = 4096;
+        if (requested >= MappedFrom)
+            return (requested + 2 * SizeWord + Page - 1) / Page * Page;
+        return std::max(Smallest, (requested + SizeWord + Alignment - 1) / Alignment * Alignment);
+    }
+
+    std::size_t HeldBytesOf(const std::wstring& text)
+    {
+        const char* const characters = reinterpret_cast<const char*>(text.data());
+        const char* const inside = reinterpret_cast<const char*>(&text);
+        if (characters >= inside && characters < inside + sizeof(text))
+            return 0;
+        return HeapBlockBytes((text.capacity() + 1) * sizeof(wchar_t));
+    }
+
+    std::size_t HeldBytesOf(const std::vector<AbsoluteFileInformationWithResumeOffset>& files)
+    {
+        std::size_t bytes = files.capacity() == 0 ? 0 : HeapBlockBytes(files.capacity() * sizeof(AbsoluteFileInformationWithResumeOffset));
+        for (const AbsoluteFileInformationWithResumeOffset& file : files)
+            bytes += file.fileInformation.HeldBytes();
+        return bytes;
     }
 }

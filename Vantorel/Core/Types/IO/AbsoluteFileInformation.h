@@ -2,10 +2,12 @@
 
 #include "Pal/Time/DateTimeBase.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace Vantorel::Core::Types::IO
 {
@@ -27,6 +29,8 @@ namespace Vantorel::Core::Types::IO
         std::uint32_t GetPermissions() const;
         const Pal::UtcDateTime& GetLastModifiedTime() const;
         bool IsDirectory() const;
+        // The heap its record holds (HeapBlockBytes): the record with its path; shared by copies.
+        std::size_t HeldBytes() const;
 
     private:
         struct Impl;
@@ -45,4 +49,13 @@ namespace Vantorel::Core::Types::IO
         AbsoluteFileInformation fileInformation;
         std::int64_t resumeOffset = 0;
     };
+
+    // What the heap takes for an allocation of that many bytes: glibc's 64-bit chunks, the size word
+    // added and rounded up to 16 bytes, 32 at least; whole pages for a block large enough to be
+    // mapped on its own.
+    std::size_t HeapBlockBytes(std::size_t requested);
+    // The heap a wide string holds beyond itself: none while its characters fit inside it.
+    std::size_t HeldBytesOf(const std::wstring& text);
+    // The heap a list of files holds: its slots and every entry's record with its path.
+    std::size_t HeldBytesOf(const std::vector<AbsoluteFileInformationWithResumeOffset>& files);
 }

@@ -58,4 +58,10 @@ namespace Vantorel::Core::Types::IO
         }
         return files;
     }
+
+    std::size_t PackedFileList::HeldBytes() const
+    {
+        const std::size_t entries = entries_.capacity() == 0 ? 0 : HeapBlockBytes(entries_.capacity() * sizeof(Entry));
+        return HeldBytesOf(commonStart_) + HeldBytesOf(rests_) + entries;
+    }
 }

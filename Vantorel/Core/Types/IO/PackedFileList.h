@@ -26,6 +26,8 @@ namespace Vantorel::Core::Types::IO
         Files Unpack() const;
         bool IsEmpty() const { return entries_.empty(); }
         std::size_t GetCount() const { return entries_.size(); }
+        // The heap the list holds (HeapBlockBytes).
+        std::size_t HeldBytes() const;
 
     private:
         struct Entry

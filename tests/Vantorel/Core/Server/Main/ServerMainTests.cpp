@@ -332,6 +332,97 @@ namespace
         server_->Close();
     }
 
+    // A prepared transfer keeps its file list until it ends or its session goes, and that list stays
+    // charged to its account meanwhile: one account that prepares many in many sessions is refused,
+    // with the reason, once it keeps its part of the budget, while another account's still get in.
+    TEST_F(ServerMainTest, APreparedTransfersFileListStaysChargedToItsAccountWhileItIsKept)
+    {
+        // 4 MiB: kept lists may take 2 MiB, those of one account 1 MiB, about two of these uploads.
+        ON_CALL(configuration_, GetRequestMemoryBudget()).WillByDefault(Return(std::optional<std::uint64_t>(4194304)));
+        SetCallbacks();
+        const std::filesystem::path share = root_.Path() / "share";
+        std::filesystem::create_directories(share);
+        const std::filesystem::path file = root_.WriteFile("share/report.txt", "12345");
+        ON_CALL(diskOperations_, ResolveMountPoint(_, _, _))
+            .WillByDefault([&share](const std::wstring&, std::wstring& rootName, std::wstring& physicalRoot) {
+                rootName = L"Share";
+                physicalRoot = share.wstring();
+            });
+        ON_CALL(diskOperations_, GetAbsoluteItemPaths(_, _, _))
+            .WillByDefault([&file](std::vector<std::wstring>& paths, const std::wstring&, const std::vector<std::wstring>&) {
+                paths = {file.wstring()};
+            });
+        const auto uploadText = [](Common::Channel::ChannelType channel) {
+            std::vector<Types::IO::RelativeFileInformation> files;
+            for (int index = 0; index < 400; ++index)
+                files.emplace_back(std::to_wstring(index) + std::wstring(200, L'n'), 10, 0644, Pal::UtcDateTime(), false);
+            return Common::Rpc::UploadRequest::ToXml(
+                Common::Rpc::UploadRequest(Pal::Guid::NewGuid(), Types::SenderSoftwareVersion, "transfer", L"source",
+                                           L"destination", L"Share", files, channel, std::nullopt, true, 65536, true));
+        };
+        const auto cancelText = [](const Types::Identifiers::TransferID& transfer) {
+            return Common::Rpc::CancelTransferRequest::ToXml(
+                Common::Rpc::CancelTransferRequest(Pal::Guid::NewGuid(), Types::SenderSoftwareVersion, transfer));
+        };
+        server_->Open(serverId_);
+
+        // Anna prepares an upload, over TCP and over UDT, in a session each: both lists are kept.
+        std::vector<std::unique_ptr<ControlClient>> anna;
+        std::vector<Types::Identifiers::TransferID> transfers;
+        std::vector<std::size_t> kept{0};
+        for (const auto channel : {Common::Channel::ChannelType::Tcp, Common::Channel::ChannelType::Udt})
+        {
+            Pal::Guid sessionId;
+            anna.push_back(LogIn("anna", sessionId));
+            ASSERT_NE(nullptr, anna.back());
+            const std::string answer = anna.back()->Exchange(uploadText(channel));
+            ASSERT_EQ("", ExceptionMessage(answer));
+            transfers.push_back(ReadResponse<Common::Rpc::UploadResponse>(answer)->transferID);
+            kept.push_back(server_->GetKeptRequestMemory());
+            EXPECT_GT(kept.back(), kept[kept.size() - 2] + 400 * 800);
+        }
+        // Her third is refused, and nothing of it is kept.
+        Pal::Guid sessionId;
+        anna.push_back(LogIn("anna", sessionId));
+        ASSERT_NE(nullptr, anna.back());
+        EXPECT_EQ("This account keeps as many prepared transfers' file lists as the server's memory allows it. "
+                  "Finish or cancel one of its transfers, or try again later.",
+                  ExceptionMessage(anna.back()->Exchange(uploadText(Common::Channel::ChannelType::Tcp))));
+        EXPECT_EQ(kept.back(), server_->GetKeptRequestMemory());
+
+        // Bob's request gets in, and so does his download: both its steps keep its list, until it is
+        // cancelled.
+        std::unique_ptr<ControlClient> bob = LogIn("bob", sessionId);
+        ASSERT_NE(nullptr, bob);
+        EXPECT_EQ("", ExceptionMessage(bob->Exchange(uploadText(Common::Channel::ChannelType::Tcp))));
+        const std::size_t withBob = server_->GetKeptRequestMemory();
+        EXPECT_GT(withBob, kept.back());
+        ASSERT_EQ("", ExceptionMessage(bob->Exchange(Common::Rpc::DownloadPart1Request::ToXml(
+                          Common::Rpc::DownloadPart1Request(Pal::Guid::NewGuid(), Types::SenderSoftwareVersion,
+                                                            L"Share", {L"report.txt"}, false)))));
+        EXPECT_GT(server_->GetKeptRequestMemory(), withBob);
+        const auto download = ReadResponse<Common::Rpc::DownloadPart2Response>(
+            bob->Exchange(Common::Rpc::DownloadPart2Request::ToXml(Common::Rpc::DownloadPart2Request(
+                Pal::Guid::NewGuid(), Types::SenderSoftwareVersion, "transfer", L"source", L"destination", L"Share",
+                {}, Common::Channel::ChannelType::Tcp, std::nullopt, 65536, true))));
+        // The download replaced his upload.
+        EXPECT_GT(server_->GetKeptRequestMemory(), kept.back());
+        EXPECT_LT(server_->GetKeptRequestMemory(), withBob);
+        EXPECT_EQ("", ExceptionMessage(bob->Exchange(cancelText(download->transferID))));
+        EXPECT_EQ(kept.back(), server_->GetKeptRequestMemory());
+
+        // A cancelled transfer gives its list's charge back: anna's next one is kept.
+        EXPECT_EQ("", ExceptionMessage(anna.front()->Exchange(cancelText(transfers.front()))));
+        EXPECT_EQ(kept.back() - kept[1], server_->GetKeptRequestMemory());
+        EXPECT_EQ("", ExceptionMessage(anna.back()->Exchange(uploadText(Common::Channel::ChannelType::Tcp))));
+
+        // Every list goes with its session.
+        anna.clear();
+        bob.reset();
+        EXPECT_TRUE(WaitUntil([this]() { return server_->GetKeptRequestMemory() == 0; }));
+        server_->Close();
+    }
+
     TEST_F(ServerMainTest, EveryDownloadPart2NeedsTheFilesOfItsOwnDownloadPart1)
     {
         SetCallbacks();

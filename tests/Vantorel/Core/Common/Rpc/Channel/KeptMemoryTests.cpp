@@ -1,0 +1,165 @@
+#include "Vantorel/Core/Common/Rpc/MessageMemoryBudget.h"
+
+#include "ChannelTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace
+{
+    using Vantorel::Core::Common::Rpc::KeptMemory;
+    using Vantorel::Core::Common::Rpc::MessageMemoryBudget;
+    using Vantorel::Core::Common::Rpc::MessageMemoryHolder;
+
+    // Kept memory may take half of it, one account a quarter.
+    constexpr std::size_t Capacity = 4000;
+    const std::atomic<bool> NotCancelled{false};
+
+    std::chrono::steady_clock::time_point Later()
+    {
+        return std::chrono::steady_clock::now() + ChannelTests::WaitLimit;
+    }
+
+    TEST(KeptMemoryTest, KeptMemoryComesOutOfItsMessagesChargeAndStaysChargedUntilItGoes)
+    {
+        MessageMemoryBudget budget(Capacity);
+        MessageMemoryHolder alice(budget, "alice");
+        MessageMemoryHolder bob(budget, "bob");
+        ASSERT_EQ(MessageMemoryHolder::Outcome::Charged, alice.RaiseTo(1000, Later(), NotCancelled));
+        ASSERT_EQ(MessageMemoryHolder::Outcome::Charged, bob.RaiseTo(3000, Later(), NotCancelled));
+
+        // The budget is full, yet what alice's message holds covers what it leaves kept.
+        std::string reason;
+        std::optional<KeptMemory> kept = alice.Keep(600, reason);
+        ASSERT_TRUE(kept) << reason;
+        EXPECT_EQ(600u, kept->Held());
+        EXPECT_EQ(400u, alice.Held());
+        EXPECT_EQ(Capacity, budget.Charged());
+        EXPECT_EQ(600u, budget.Kept());
+
+        // Once the message is answered, its charge goes; the kept part stays with alice's account.
+        alice.Release();
+        EXPECT_EQ(3600u, budget.Charged());
+        EXPECT_EQ(600u, budget.ChargedTo("Alice"));
+        EXPECT_EQ(600u, budget.KeptFor("alice"));
+
+        // Moved along with what keeps it, and given back when that goes.
+        KeptMemory moved = std::move(*kept);
+        kept.reset();
+        EXPECT_EQ(600u, budget.Kept());
+        moved = KeptMemory();
+        EXPECT_EQ(0u, budget.Kept());
+        EXPECT_EQ(0u, budget.ChargedTo("alice"));
+        EXPECT_EQ(3000u, budget.Charged());
+    }
+
+    TEST(KeptMemoryTest, KeptMemoryBeyondWhatIsLeftForItIsRefusedWithTheReasonAndNothingChanges)
+    {
+        struct Case
+        {
+            const char* name;
+            // Kept already, by alice and by each of two other accounts, and what another message holds.
+            std::size_t aliceKeeps;
+            std::size_t othersKeep;
+            std::size_t otherMessageHolds;
+            // What alice's message holds and what it would keep.
+            std::size_t messageHolds;
+            std::size_t cost;
+            const char* reason; // none: kept
+        };
+        const Case cases[] = {
+            {"an account's part at most", 0, 0, 0, 1001, 1001, "too large for the server's memory"},
+            {"an account's part, what it keeps included", 600, 0, 0, 500, 500, "This account keeps as many"},
+            {"what is left of its part", 600, 0, 0, 400, 400, nullptr},
+            {"all accounts' part", 0, 1000, 0, 100, 100, "The server keeps as many"},
+            {"what is left of all accounts' part", 0, 900, 0, 200, 200, nullptr},
+            // A request too small to be charged (a download's first step) keeps what it found.
+            {"charged anew when there is room", 0, 0, 2000, 0, 900, nullptr},
+            {"beyond its message's charge, only with room", 0, 0, 3500, 100, 600, "busy with other large requests"},
+            {"the part its message's charge covers needs no room", 0, 0, 3000, 1000, 1000, nullptr},
+        };
+        for (const Case& test : cases)
+        {
+            SCOPED_TRACE(test.name);
+            MessageMemoryBudget budget(Capacity);
+            std::string reason;
+            const auto keep = [&](const std::string& account, std::size_t cost) {
+                MessageMemoryHolder message(budget, account);
+                EXPECT_EQ(MessageMemoryHolder::Outcome::Charged, message.RaiseTo(cost, Later(), NotCancelled));
+                std::optional<KeptMemory> kept = message.Keep(cost, reason);
+                EXPECT_TRUE(kept) << reason;
+                return kept ? std::move(*kept) : KeptMemory();
+            };
+            const KeptMemory aliceKeeps = keep("alice", test.aliceKeeps);
+            const KeptMemory carolKeeps = keep("carol", test.othersKeep);
+            const KeptMemory erinKeeps = keep("erin", test.othersKeep);
+            MessageMemoryHolder other(budget, "dave");
+            ASSERT_EQ(MessageMemoryHolder::Outcome::Charged, other.RaiseTo(test.otherMessageHolds, Later(), NotCancelled));
+            MessageMemoryHolder message(budget, "alice");
+            ASSERT_EQ(MessageMemoryHolder::Outcome::Charged, message.RaiseTo(test.messageHolds, Later(), NotCancelled));
+            const std::size_t charged = budget.Charged();
+            const std::size_t kept = budget.Kept();
+
+            reason.clear();
+            const std::optional<KeptMemory> result = message.Keep(test.cost, reason);
+            if (test.reason == nullptr)
+            {
+                ASSERT_TRUE(result) << reason;
+                EXPECT_EQ(kept + test.cost, budget.Kept());
+                EXPECT_EQ(std::max(charged, charged - test.messageHolds + test.cost), budget.Charged());
+                continue;
+            }
+            EXPECT_FALSE(result);
+            EXPECT_NE(std::string::npos, reason.find(test.reason)) << reason;
+            EXPECT_EQ(charged, budget.Charged());
+            EXPECT_EQ(kept, budget.Kept());
+            EXPECT_EQ(test.messageHolds, message.Held());
+        }
+    }
+
+    // Kept memory counts towards its account's share: an account that keeps much is the one whose
+    // message gives way to another account's reader near the end of its wait.
+    TEST(KeptMemoryTest, AnAccountThatKeepsMemoryIsTheOneThatGivesWay)
+    {
+        for (const bool keeps : {false, true})
+        {
+            SCOPED_TRACE(keeps ? "alice keeps a list" : "alice keeps nothing");
+            MessageMemoryBudget budget(Capacity);
+            std::optional<KeptMemory> kept;
+            if (keeps)
+            {
+                MessageMemoryHolder earlier(budget, "alice");
+                ASSERT_EQ(MessageMemoryHolder::Outcome::Charged, earlier.RaiseTo(1000, Later(), NotCancelled));
+                std::string reason;
+                kept = earlier.Keep(1000, reason);
+                ASSERT_TRUE(kept) << reason;
+            }
+            // Within the share of two accounts (2000) alone, beyond it with what alice keeps.
+            MessageMemoryHolder alice(budget, "alice");
+            ASSERT_EQ(MessageMemoryHolder::Outcome::Charged, alice.RaiseTo(1500, Later(), NotCancelled));
+
+            // Bob's reader waits for more than is left, its deadline near.
+            MessageMemoryHolder bob(budget, "bob");
+            const std::size_t bobNeeds = Capacity - budget.Charged() + 1;
+            const auto deadline = std::chrono::steady_clock::now() + MessageMemoryBudget::GiveWayBeforeDeadline;
+            std::future<MessageMemoryHolder::Outcome> waiter = std::async(std::launch::async, [&] {
+                return bob.RaiseTo(bobNeeds, deadline, NotCancelled);
+            });
+            const auto limit = Later();
+            while (budget.Waiting() == 0 && std::chrono::steady_clock::now() < limit)
+                std::this_thread::yield();
+            ASSERT_EQ(1u, budget.Waiting());
+
+            EXPECT_EQ(keeps, alice.GivesWayToOthers());
+            alice.Release();
+            ASSERT_TRUE(ChannelTests::Finishes(waiter));
+            EXPECT_EQ(MessageMemoryHolder::Outcome::Charged, waiter.get());
+        }
+    }
+}
