@@ -483,7 +483,6 @@ namespace Vantorel::Core::Common::Rpc
             return;
         found->second.charged -= std::min(less, found->second.charged);
         found->second.kept -= std::min(less, found->second.kept);
-        if (found->second.charged == 0 && found->second.waiting == 0)
-            accounts_.erase(found);
+        ForgetIdleLocked(account);
     }
 }
