@@ -417,7 +417,11 @@ namespace Vantorel::Core::Common::Rpc
         buffer_ = std::move(rest);
         std::optional<std::string> refusal;
         if (holder_)
+        {
+            // Read no more, it no longer gives way at a read.
+            holder_->Arrived();
             refusal = ChargeWhole(dropped_ + message.size(), MeasureXml(message), MessageMemoryBudget::EscapesIn(message));
+        }
         ForgetMessageInProgress();
         if (refusal)
         {
@@ -537,13 +541,14 @@ namespace Vantorel::Core::Common::Rpc
         // the message's turn.
         if (holder_->TryRaiseTo(ahead))
             return std::nullopt;
-        const auto now = std::chrono::steady_clock::now();
-        // One wait for the whole message, however many times it grows. The wait is the server's, not
-        // the peer's: its pace is judged without it.
+        // One wait for the whole message, however many times it grows, on the budget's clock. The
+        // wait is the server's, not the peer's: its pace is judged without it.
+        const auto now = budget_->Now();
         const auto waitStart = Now();
         const auto outcome = holder_->RaiseTo(cost, now + (MemoryWaitLimit - waited_), cancelled_);
         pausedForMemory_ += std::max(Now() - waitStart, std::chrono::steady_clock::duration::zero());
-        waited_ += std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - now);
+        waited_ += std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::max(budget_->Now() - now, std::chrono::steady_clock::duration::zero()));
         waited_ = std::min<std::chrono::milliseconds>(waited_, MemoryWaitLimit);
         if (outcome == MessageMemoryHolder::Outcome::Charged)
             return std::nullopt;

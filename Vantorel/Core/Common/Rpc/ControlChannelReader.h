@@ -111,7 +111,8 @@ namespace Vantorel::Core::Common::Rpc
         // as the socket's time-out would. A message that the memory
         // budget could never hold, that found no room in it (as it arrived, or once whole by its
         // nodes), that trickled in while others waited for the memory it held, that held more than its
-        // account's share while another account's reader neared the end of its wait, or whose method the
+        // account's share, or what the first waiter needs, while another account's reader neared the
+        // end of its wait and it would not end before that wait did, or whose method the
         // peer may not call (SetMethodRefusal) is read to its end without being kept and throws
         // MessageRefusedException with the reason. The charge of the message read before is given
         // back first.
@@ -190,9 +191,9 @@ namespace Vantorel::Core::Common::Rpc
         void Grow(std::size_t needed);
         // Whether the message arrives far slower than a slow link while others wait for its memory.
         bool TricklesWhileOthersWait() const;
-        // Whether its account holds more than its share while another account's reader nears the end
-        // of its wait, and the message will not have ended before that wait does
-        // (MessageMemoryHolder::GivesWayToOthers).
+        // Whether, while another account's reader nears the end of its wait and the message will not
+        // have ended before that wait does, its account holds more than its share, or that reader is
+        // the first and needs what this message holds (MessageMemoryHolder::GivesWayToOthers).
         bool GivesWayToOthers() const;
         // Bytes a second over at least the last PaceMarkInterval of reading; infinite while it has
         // been read for less.

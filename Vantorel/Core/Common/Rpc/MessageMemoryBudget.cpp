@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <limits>
 #include <utility>
+#include <vector>
 
 namespace Vantorel::Core::Common::Rpc
 {
@@ -34,6 +36,13 @@ namespace Vantorel::Core::Common::Rpc
                     character = static_cast<char>(character - 'A' + 'a');
             }
             return key;
+        }
+
+        std::chrono::steady_clock::time_point Later(std::chrono::steady_clock::time_point time,
+                                                    std::chrono::steady_clock::duration by)
+        {
+            const auto most = std::chrono::steady_clock::time_point::max();
+            return by >= most - time ? most : time + by;
         }
     }
 
@@ -81,6 +90,16 @@ namespace Vantorel::Core::Common::Rpc
     MessageMemoryBudget::MessageMemoryBudget(std::size_t capacity) : capacity_(capacity)
     {
         Pal::CheckNonZeroSize(capacity_, "capacity");
+    }
+
+    std::chrono::steady_clock::time_point MessageMemoryBudget::Now() const
+    {
+        return NowLocked();
+    }
+
+    std::chrono::steady_clock::time_point MessageMemoryBudget::NowLocked() const
+    {
+        return clock_ ? clock_() : std::chrono::steady_clock::now();
     }
 
     void MessageMemoryBudget::SetCapacity(std::size_t capacity)
@@ -194,6 +213,8 @@ namespace Vantorel::Core::Common::Rpc
     MessageMemoryHolder::~MessageMemoryHolder()
     {
         Release();
+        std::lock_guard<std::mutex> lock(budget_.mutex_);
+        budget_.paces_.erase(this);
     }
 
     MessageMemoryHolder::Outcome MessageMemoryHolder::RaiseTo(std::size_t cost,
@@ -216,7 +237,7 @@ namespace Vantorel::Core::Common::Rpc
                 return Outcome::NoRoom;
             }
             // A reader that would not wait does not count as one that waits.
-            if (std::chrono::steady_clock::now() >= deadline || cancelled)
+            if (budget_.NowLocked() >= deadline || cancelled)
             {
                 LeaveTurnLocked();
                 return Outcome::NoRoom;
@@ -224,16 +245,18 @@ namespace Vantorel::Core::Common::Rpc
             MessageMemoryBudget::Account& account = budget_.accounts_[account_];
             if (turn_ == 0)
                 TakeTurnLocked(account);
+            // A message that waits here is not read meanwhile: it gives way only as one of a circle.
+            budget_.paces_.erase(this);
             budget_.waiters_[turn_] = MessageMemoryBudget::Waiter{account_, more, deadline};
             ++account.waiting;
             ++budget_.waiting_;
             if (holding)
                 ++budget_.waitingHolders_;
-            while (!budget_.Allows(account_, turn_, holding, more) && !cancelled &&
-                   std::chrono::steady_clock::now() < deadline)
+            while (!budget_.Allows(account_, turn_, holding, more) && !cancelled && budget_.NowLocked() < deadline)
             {
-                budget_.released_.wait_until(
-                    lock, std::min(deadline, std::chrono::steady_clock::now() + CancelCheckInterval));
+                // The deadline is on the budget's clock: looked at again with cancelled.
+                budget_.released_.wait_for(lock, std::min<std::chrono::steady_clock::duration>(
+                                                     CancelCheckInterval, deadline - budget_.NowLocked()));
                 // Another holder may have begun to wait meanwhile: one of a circle gives way.
                 if (holding && budget_.waitingHolders_ == budget_.holders_ &&
                     !budget_.Allows(account_, turn_, holding, more) && budget_.GivesWay(account_, turn_))
@@ -305,7 +328,10 @@ namespace Vantorel::Core::Common::Rpc
                     found->second.charged -= std::min(less, found->second.charged);
                 }
                 if (cost == 0)
+                {
                     budget_.holders_ -= budget_.holders_ > 0 ? 1 : 0;
+                    budget_.paces_.erase(this);
+                }
                 held_ = cost;
             }
             // The message's turn ends with its charge.
@@ -339,13 +365,23 @@ namespace Vantorel::Core::Common::Rpc
     bool MessageMemoryHolder::GivesWayToOthers(std::chrono::steady_clock::duration endsWithin, bool keepsPace) const
     {
         std::lock_guard<std::mutex> lock(budget_.mutex_);
-        if (held_ == 0 || budget_.waiting_ == 0)
+        if (held_ == 0)
             return false;
+        const auto now = budget_.NowLocked();
+        budget_.paces_[this] = MessageMemoryBudget::Pace{endsWithin, Later(now, endsWithin), keepsPace};
+        if (budget_.waiting_ == 0)
+            return false;
+        return GivesWayBeyondShareLocked(now, endsWithin, keepsPace) || GivesWayToTheFirstLocked(now);
+    }
+
+    bool MessageMemoryHolder::GivesWayBeyondShareLocked(std::chrono::steady_clock::time_point now,
+                                                        std::chrono::steady_clock::duration endsWithin,
+                                                        bool keepsPace) const
+    {
         const std::size_t share = budget_.ShareLocked();
         const auto own = budget_.accounts_.find(account_);
         if (own == budget_.accounts_.end() || own->second.charged <= share)
             return false;
-        const auto now = std::chrono::steady_clock::now();
         bool first = true;
         for (const auto& entry : budget_.waiters_)
         {
@@ -367,6 +403,54 @@ namespace Vantorel::Core::Common::Rpc
                 return true;
         }
         return false;
+    }
+
+    bool MessageMemoryHolder::GivesWayToTheFirstLocked(std::chrono::steady_clock::time_point now) const
+    {
+        if (budget_.waiters_.empty())
+            return false;
+        const std::uint64_t firstTurn = budget_.waiters_.begin()->first;
+        const MessageMemoryBudget::Waiter& first = budget_.waiters_.begin()->second;
+        const std::size_t free = budget_.charged_ < budget_.capacity_ ? budget_.capacity_ - budget_.charged_ : 0;
+        if (first.account == account_ || first.more <= free ||
+            first.deadline - now > MessageMemoryBudget::GiveWayBeforeDeadline)
+            return false;
+        // The messages of other accounts that, at the pace they last told, will not have ended by the
+        // waiter's deadline; one ahead of it in line that keeps a slow link's pace keeps its place.
+        std::vector<std::pair<const MessageMemoryHolder*, std::chrono::steady_clock::duration>> late;
+        for (const auto& [holder, pace] : budget_.paces_)
+        {
+            const bool aheadAtPace = holder->turn_ != 0 && holder->turn_ < firstTurn && pace.keepsPace;
+            if (holder->held_ > 0 && holder->account_ != first.account && pace.endsBy >= first.deadline && !aheadAtPace)
+                late.emplace_back(holder, pace.endsWithin);
+        }
+        // The slowest first, then the largest: only as many as free what the waiter needs.
+        std::sort(late.begin(), late.end(), [](const auto& one, const auto& other) {
+            if (one.second != other.second)
+                return one.second > other.second;
+            if (one.first->held_ != other.first->held_)
+                return one.first->held_ > other.first->held_;
+            if (one.first->account_ != other.first->account_)
+                return one.first->account_ < other.first->account_;
+            return std::less<const MessageMemoryHolder*>()(one.first, other.first);
+        });
+        const std::size_t needed = first.more - free;
+        std::size_t freed = 0;
+        for (const auto& entry : late)
+        {
+            if (freed >= needed)
+                break;
+            if (entry.first == this)
+                return true;
+            freed += entry.first->held_;
+        }
+        return false;
+    }
+
+    void MessageMemoryHolder::Arrived()
+    {
+        std::lock_guard<std::mutex> lock(budget_.mutex_);
+        budget_.paces_.erase(this);
     }
 
     bool MessageMemoryHolder::OthersWait() const

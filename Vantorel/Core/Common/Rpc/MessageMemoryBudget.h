@@ -5,14 +5,17 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace Vantorel::Core::Common::Rpc
 {
     struct XmlShape;
+    class MessageMemoryHolder;
 }
 
 namespace Vantorel::Core::Common::Rpc
@@ -62,9 +65,14 @@ namespace Vantorel::Core::Common::Rpc
     // already may still grow within their share: they end and give it back. While another account
     // waits, an account holds at most its share: a message of an account above it gives its charge up
     // at its next read (MessageMemoryHolder::GivesWayToOthers) unless, at its pace, the most it may
-    // still bring arrives before the waiter's deadline. Where a message ends is not known before its
-    // end tag arrives, so that is judged when it is too late: once the waiter is within
-    // GiveWayBeforeDeadline of its deadline.
+    // still bring arrives before the waiter's deadline. Within its share or not, a message gives way
+    // too when the first waiter does not fit in what is free and the message, at its pace, would not
+    // end before that waiter's deadline: only as many of them as the waiter needs, the slowest (then
+    // the largest) first, so that a few accounts that trickle within their shares cannot keep a
+    // request that fits the budget alone from ever being read. Where a message ends is not known
+    // before its end tag arrives, so that is judged when it is too late: once the waiter is within
+    // GiveWayBeforeDeadline of its deadline. Every message being read tells its pace at each read
+    // (GivesWayToOthers), so the slowest are known.
     //
     // What an answered request leaves behind for its session (a prepared transfer's file list) is
     // charged too, as kept memory of its account, for as long as it is kept (KeptMemory): it counts
@@ -74,10 +82,12 @@ namespace Vantorel::Core::Common::Rpc
     // account at most a 1 / KeptPartDivisor part of that; the rest stays for messages, and other
     // accounts still get their requests in and keep theirs.
     //
-    // mutex_ guards every member.
+    // mutex_ guards every member; clock_ is set before the budget is shared.
     class MessageMemoryBudget
     {
     public:
+        using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
         static constexpr std::size_t MaximumDefaultCapacity = std::size_t{1024} * 1024 * 1024;
 
         // The smaller of 1 GiB and a quarter of the memory the server may use.
@@ -94,6 +104,11 @@ namespace Vantorel::Core::Common::Rpc
 
         MessageMemoryBudget(const MessageMemoryBudget&) = delete;
         MessageMemoryBudget& operator=(const MessageMemoryBudget&) = delete;
+
+        // The time that deadlines are measured with; the steady clock by default. Set before the budget
+        // is shared; it is called from every thread that uses the budget.
+        void SetClock(Clock clock) { clock_ = std::move(clock); }
+        std::chrono::steady_clock::time_point Now() const;
 
         // For a server that opens with another configuration; what is charged stays charged.
         void SetCapacity(std::size_t capacity);
@@ -137,6 +152,15 @@ namespace Vantorel::Core::Common::Rpc
         static constexpr std::uint64_t SequenceMask = (std::uint64_t{1} << SequenceBits) - 1;
         static constexpr std::uint64_t LastRank = (std::uint64_t{1} << (64 - SequenceBits)) - 1;
 
+        // The pace of a message being read, as it last told at a read: how long the most it may still
+        // bring would then take and when it would have arrived, and whether it keeps a slow link's pace.
+        struct Pace
+        {
+            std::chrono::steady_clock::duration endsWithin;
+            std::chrono::steady_clock::time_point endsBy;
+            bool keepsPace = false;
+        };
+
         struct Waiter
         {
             std::string account;
@@ -159,6 +183,7 @@ namespace Vantorel::Core::Common::Rpc
         std::size_t ShareLocked() const;
         // Drops the account's entry once it holds, waits for and has a turn for nothing. Needs mutex_.
         void ForgetIdleLocked(const std::string& account);
+        std::chrono::steady_clock::time_point NowLocked() const;
 
         mutable std::mutex mutex_;
         std::condition_variable released_;
@@ -176,6 +201,9 @@ namespace Vantorel::Core::Common::Rpc
         // The readers waiting now, by their message's turn: the first is served first.
         std::uint64_t nextTurn_ = 1;
         std::map<std::uint64_t, Waiter> waiters_;
+        // The messages being read that hold a charge, with the pace each last told.
+        std::map<const MessageMemoryHolder*, Pace> paces_;
+        Clock clock_;
     };
 
     // Memory an answered request left behind for its session, charged to its account until this goes
@@ -242,14 +270,19 @@ namespace Vantorel::Core::Common::Rpc
         std::size_t Held() const { return held_; }
         // Whether any other reader waits for room now.
         bool OthersWait() const;
-        // Whether the message should give its charge up now, at a read: its account holds more than
-        // its share while a reader of another account, which the budget would serve (the first, or
-        // one within its own share), is within GiveWayBeforeDeadline of its deadline, and the message
-        // will not have ended by then: endsWithin is how long the most it may still bring takes at
-        // its pace. A message whose turn comes before that waiter's does not give way to it while it
-        // keeps the pace of a slow link (keepsPace).
+        // Whether the message should give its charge up now, at a read: a reader of another account
+        // is within GiveWayBeforeDeadline of its deadline and the message will not have ended by
+        // then (endsWithin is how long the most it may still bring takes at its pace), and either its
+        // account holds more than its share while the budget would serve that reader (the first, or
+        // one within its own share), or that reader is the first, does not fit in what is free, and
+        // this message is among the slowest (then largest) of those that would not end in time
+        // that together free what it needs. A message whose turn comes before that waiter's does not
+        // give way to it while it keeps the pace of a slow link (keepsPace). Called at every read of
+        // a message that holds a charge: the pace it tells is what others are judged against.
         bool GivesWayToOthers(std::chrono::steady_clock::duration endsWithin = std::chrono::steady_clock::duration::max(),
                               bool keepsPace = false) const;
+        // The message has arrived whole: it is read no more, and never gives way at a read.
+        void Arrived();
 
     private:
         // Takes the message's turn. Needs the budget's mutex_.
@@ -258,6 +291,11 @@ namespace Vantorel::Core::Common::Rpc
         void LeaveTurnLocked();
         // Charges what cost needs beyond what it holds. Needs the budget's mutex_.
         void ChargeLocked(std::size_t cost);
+        // The rules of GivesWayToOthers: for an account beyond its share, and for the first waiter
+        // that does not fit. Need the budget's mutex_.
+        bool GivesWayBeyondShareLocked(std::chrono::steady_clock::time_point now,
+                                       std::chrono::steady_clock::duration endsWithin, bool keepsPace) const;
+        bool GivesWayToTheFirstLocked(std::chrono::steady_clock::time_point now) const;
 
         MessageMemoryBudget& budget_;
         const std::string account_;

@@ -327,6 +327,31 @@ namespace
         return total;
     }
 
+    // The time of a budget's deadlines in a test: it stands still unless the test advances it, so no
+    // wait for memory nears its deadline because the machine is slow. Once the test has run far
+    // longer than its waits allow (it has failed), every deadline passes, so no waiter is left behind.
+    class BudgetClock
+    {
+    public:
+        explicit BudgetClock(MessageMemoryBudget& budget) : start_(std::chrono::steady_clock::now())
+        {
+            budget.SetClock([this] { return Now(); });
+        }
+
+        std::chrono::steady_clock::time_point Now() const
+        {
+            if (std::chrono::steady_clock::now() - start_ > 10 * ChannelTests::WaitLimit)
+                return start_ + std::chrono::hours(24);
+            return start_ + std::chrono::steady_clock::duration(advanced_.load());
+        }
+
+        void Advance(std::chrono::steady_clock::duration by) { advanced_ += by.count(); }
+
+    private:
+        const std::chrono::steady_clock::time_point start_;
+        std::atomic<std::chrono::steady_clock::rep> advanced_{0};
+    };
+
     TEST(ControlChannelReaderTest, MessageIsHeldToTheLimitOfTheMethodItNames)
     {
         const auto limits = [](const std::string& method) -> std::size_t {
@@ -554,6 +579,8 @@ namespace
         {
             SCOPED_TRACE(othersWait ? "others wait" : "nobody waits");
             MessageMemoryBudget budget(MessageMemoryBudget::CostOf(400000));
+            // Bob's wait never nears its end: Alice gives way for her pace alone.
+            BudgetClock budgetClock(budget);
             // Fast at first, then a byte every 5 s: the shape of a peer that keeps memory for nothing.
             const std::vector<std::string> records = RequestInRecords("upload", 300000);
             std::vector<std::string> script(records.begin(), records.end() - 1);
@@ -573,7 +600,7 @@ namespace
                     // Another account asks for more than is left while the message trickles.
                     waiter = std::async(std::launch::async, [&] {
                         return bob.RaiseTo(MessageMemoryBudget::CostOf(200000),
-                                           steady_clock::now() + ChannelTests::WaitLimit, notCancelled);
+                                           budgetClock.Now() + ChannelTests::WaitLimit, notCancelled);
                     });
                     const auto limit = steady_clock::now() + ChannelTests::WaitLimit;
                     while (budget.Waiting() == 0 && steady_clock::now() < limit)
@@ -688,6 +715,7 @@ namespace
     {
         using namespace std::chrono;
         MessageMemoryBudget budget(MessageMemoryBudget::CostOf(3000000));
+        BudgetClock budgetClock(budget);
         const std::atomic<bool> notCancelled{false};
         MessageMemoryHolder bob(budget, "bob");
         const std::vector<std::string> records = RequestInRecords("upload", 700000);
@@ -699,7 +727,7 @@ namespace
             {
                 // Alice holds a MiB of her list's bytes ahead; Bob asks for more than is left.
                 bobWaits = std::async(std::launch::async, [&] {
-                    return bob.RaiseTo(MessageMemoryBudget::CostOf(2000000), steady_clock::now() + WaitLimit,
+                    return bob.RaiseTo(MessageMemoryBudget::CostOf(2000000), budgetClock.Now() + WaitLimit,
                                        notCancelled);
                 });
                 const auto limit = steady_clock::now() + WaitLimit;
@@ -725,6 +753,8 @@ namespace
     {
         using namespace std::chrono;
         MessageMemoryBudget budget(MessageMemoryBudget::CostOf(1000000));
+        // Neither Alice's wait nor Carol's nears its end, however slow the machine.
+        BudgetClock budgetClock(budget);
         const std::atomic<bool> notCancelled{false};
         MessageMemoryHolder bob(budget, "bob");
         MessageMemoryHolder carol(budget, "carol");
@@ -743,7 +773,7 @@ namespace
                 // Once Alice holds memory, Carol waits for more than is left: Alice, within her share,
                 // is judged while someone waits for what she holds.
                 carolWaits = std::async(std::launch::async, [&] {
-                    return carol.RaiseTo(MessageMemoryBudget::CostOf(950000), steady_clock::now() + WaitLimit,
+                    return carol.RaiseTo(MessageMemoryBudget::CostOf(950000), budgetClock.Now() + WaitLimit,
                                          notCancelled);
                 });
                 const auto limit = steady_clock::now() + WaitLimit;
@@ -1117,12 +1147,101 @@ namespace
 
 namespace
 {
+    // Three accounts hold just under their shares and trickle on; a fourth's request fits the budget
+    // alone but not in what is free. Once its wait nears its end, those that at their pace would not
+    // end before it give way at their next read, the slowest (then largest) first, and only as many
+    // as it needs; one that will have ended keeps its memory.
+    TEST(MessageMemoryBudgetTest, SlowHoldersWithinTheirSharesGiveWayToTheFirstWaiterThatDoesNotFitOtherwise)
+    {
+        using namespace std::chrono;
+        using Vantorel::Core::Common::Rpc::MessageMemoryBudget;
+        using Vantorel::Core::Common::Rpc::MemoryWaitLimit;
+        using Vantorel::Core::Common::Rpc::MessageMemoryHolder;
+        const char* const names[] = {"anna", "ben", "cleo"};
+        const struct
+        {
+            const char* name;
+            std::size_t held[3];
+            seconds endsWithin[3];
+            std::size_t needed;
+            bool givesWay[3];
+        } cases[] = {
+            {"one frees enough: the slowest", {240, 240, 240}, {seconds(1000), seconds(5000), seconds(2000)}, 500,
+             {false, true, false}},
+            {"two are needed: the two slowest", {240, 240, 240}, {seconds(1000), seconds(5000), seconds(2000)}, 700,
+             {false, true, true}},
+            {"one ends in time; of two as slow, the largest", {240, 200, 240}, {seconds(10), seconds(5000), seconds(5000)},
+             500, {false, false, true}},
+            {"all end in time", {240, 240, 240}, {seconds(10), seconds(12), seconds(5)}, 500, {false, false, false}},
+        };
+        for (const auto& test : cases)
+        {
+            SCOPED_TRACE(test.name);
+            MessageMemoryBudget budget(1000);
+            BudgetClock clock(budget);
+            const std::atomic<bool> notCancelled{false};
+            std::vector<std::unique_ptr<MessageMemoryHolder>> holders;
+            for (std::size_t index = 0; index < 3; ++index)
+            {
+                holders.push_back(std::make_unique<MessageMemoryHolder>(budget, names[index]));
+                ASSERT_EQ(MessageMemoryHolder::Outcome::Charged,
+                          holders[index]->RaiseTo(test.held[index], clock.Now(), notCancelled));
+                // Each is read, and tells its pace, before anyone waits.
+                EXPECT_FALSE(holders[index]->GivesWayToOthers(test.endsWithin[index]));
+            }
+            MessageMemoryHolder dave(budget, "dave");
+            auto daveWaits = std::async(std::launch::async, [&] {
+                return dave.RaiseTo(test.needed, clock.Now() + MemoryWaitLimit, notCancelled);
+            });
+            const auto limit = steady_clock::now() + WaitLimit;
+            while (budget.Waiting() == 0 && steady_clock::now() < limit)
+                std::this_thread::yield();
+            ASSERT_EQ(1u, budget.Waiting());
+
+            // While Dave has time, nobody gives way.
+            for (std::size_t index = 0; index < 3; ++index)
+                EXPECT_FALSE(holders[index]->GivesWayToOthers(test.endsWithin[index])) << names[index];
+
+            // Within GiveWayBeforeDeadline of his deadline: at each one's next read, in any order.
+            clock.Advance(MemoryWaitLimit - MessageMemoryBudget::GiveWayBeforeDeadline + seconds(1));
+            for (std::size_t index = 0; index < 3; ++index)
+            {
+                const bool givesWay = holders[index]->GivesWayToOthers(test.endsWithin[index]);
+                EXPECT_EQ(test.givesWay[index], givesWay) << names[index];
+                if (givesWay)
+                    holders[index]->Release();
+            }
+            if (std::none_of(std::begin(test.givesWay), std::end(test.givesWay), [](bool each) { return each; }))
+            {
+                // Those that end in time keep their memory until their requests are answered.
+                EXPECT_EQ(1u, budget.Waiting());
+                for (auto& holder : holders)
+                    holder->Release();
+            }
+            ASSERT_TRUE(Finishes(daveWaits));
+            EXPECT_EQ(MessageMemoryHolder::Outcome::Charged, daveWaits.get());
+            for (std::size_t index = 0; index < 3; ++index)
+            {
+                if (!test.givesWay[index] && holders[index]->Held() > 0)
+                {
+                    EXPECT_EQ(test.held[index], budget.ChargedTo(names[index])) << names[index];
+                }
+            }
+            EXPECT_LE(budget.PeakCharged(), 1000u);
+        }
+    }
+}
+
+namespace
+{
     TEST(ControlChannelReaderTest, MessageOverASlowHonestLinkKeepsItsMemoryWhileOthersWait)
     {
         using namespace std::chrono;
         using Vantorel::Core::Common::Rpc::MessageMemoryBudget;
         using Vantorel::Core::Common::Rpc::MessageMemoryHolder;
         MessageMemoryBudget budget(MessageMemoryBudget::CostOf(1300000));
+        // Bob's wait never nears its end here: Alice is judged by her pace alone.
+        BudgetClock budgetClock(budget);
         const std::atomic<bool> notCancelled{false};
         MessageMemoryHolder carol(budget, "carol");
         ASSERT_EQ(MessageMemoryHolder::Outcome::Charged,
@@ -1140,7 +1259,7 @@ namespace
             {
                 bobWaits = std::async(std::launch::async, [&] {
                     return bob.RaiseTo(MessageMemoryBudget::CostOf(1000000),
-                                       steady_clock::now() + ChannelTests::WaitLimit, notCancelled);
+                                       budgetClock.Now() + ChannelTests::WaitLimit, notCancelled);
                 });
                 const auto limit = steady_clock::now() + ChannelTests::WaitLimit;
                 while (budget.Waiting() == 0 && steady_clock::now() < limit)
@@ -1283,21 +1402,27 @@ namespace
         {
             SCOPED_TRACE(restArrives ? "its rest arrives later" : "nothing more arrives");
             MessageMemoryBudget budget(MessageMemoryBudget::CostOf(400000));
+            // Bob's wait never nears its end: Alice gives way for her silence alone.
+            BudgetClock budgetClock(budget);
             // Alice sends all but the end of her request at once, then nothing: she holds the whole
             // budget. Her time passes while someone waits for the memory she holds, and once she is left to
             // stall.
             const std::vector<std::string> records = RequestInRecords("upload", 300000);
             steady_clock::time_point aliceNow{};
+            std::atomic<bool> allButTheEndRead{false};
             std::atomic<bool> leftToStall{false};
-            SlicedChunks aliceChunks(std::vector<std::string>(records.begin(), records.end() - 1), aliceNow,
-                                     [&] { return (budget.Waiting() > 0 && budget.ChargedTo("alice") > 0) || leftToStall; });
+            SlicedChunks aliceChunks(std::vector<std::string>(records.begin(), records.end() - 1), aliceNow, [&] {
+                allButTheEndRead = true;
+                return (budget.Waiting() > 0 && budget.ChargedTo("alice") > 0) || leftToStall;
+            });
             ControlChannelReader alice([&]() { return aliceChunks(); });
             alice.SetClock([&aliceNow]() { return aliceNow; });
             alice.SetMemoryBudget(&budget, "alice");
             auto aliceReads = std::async(std::launch::async, [&] { return OutcomeOf(alice); });
             const auto limit = steady_clock::now() + WaitLimit;
-            while (budget.ChargedTo("alice") < MessageMemoryBudget::CostOf(250000) && steady_clock::now() < limit)
+            while (!allButTheEndRead && steady_clock::now() < limit)
                 std::this_thread::yield();
+            ASSERT_TRUE(allButTheEndRead);
             ASSERT_GE(budget.ChargedTo("alice"), MessageMemoryBudget::CostOf(250000));
 
             // Bob's request needs more than is left; he waits, and Alice, silent, gives way between
@@ -1352,6 +1477,8 @@ namespace
         {
             SCOPED_TRACE(test.name);
             MessageMemoryBudget budget(MessageMemoryBudget::CostOf(400000));
+            // Bob's wait is as near its end as the case says, however slow the machine.
+            BudgetClock budgetClock(budget);
             const std::vector<std::string> records = RequestInRecords("upload", 300000);
             const std::size_t held = test.stops ? 1 : 3;
             steady_clock::time_point aliceNow{};
@@ -1378,7 +1505,7 @@ namespace
             MessageMemoryHolder bob(budget, "bob");
             const auto bobsWait = test.nearDeadline ? MessageMemoryBudget::GiveWayBeforeDeadline - seconds(1)
                                                     : MessageMemoryBudget::GiveWayBeforeDeadline + 4 * WaitLimit;
-            const auto bobsDeadline = steady_clock::now() + bobsWait;
+            const auto bobsDeadline = budgetClock.Now() + bobsWait;
             auto bobWaits = std::async(std::launch::async, [&] {
                 return bob.RaiseTo(MessageMemoryBudget::CostOf(200000), bobsDeadline, notCancelled);
             });
