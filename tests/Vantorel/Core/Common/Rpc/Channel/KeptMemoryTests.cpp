@@ -123,8 +123,9 @@ namespace
         }
     }
 
-    // Kept memory counts towards its account's share: an account that keeps much is the one whose
-    // message gives way to another account's reader near the end of its wait.
+    // Kept memory counts towards its account's share: what alice keeps is charged to her account
+    // beside her message. A message that has not shown a pace gives way to a waiter that does not fit
+    // near the end of its wait, within its share or beyond it.
     TEST(KeptMemoryTest, AnAccountThatKeepsMemoryIsTheOneThatGivesWay)
     {
         for (const bool keeps : {false, true})
@@ -156,7 +157,8 @@ namespace
                 std::this_thread::yield();
             ASSERT_EQ(1u, budget.Waiting());
 
-            EXPECT_EQ(keeps, alice.GivesWayToOthers());
+            EXPECT_EQ(keeps ? 2500u : 1500u, budget.ChargedTo("alice"));
+            EXPECT_TRUE(alice.GivesWayToOthers());
             alice.Release();
             ASSERT_TRUE(ChannelTests::Finishes(waiter));
             EXPECT_EQ(MessageMemoryHolder::Outcome::Charged, waiter.get());
