@@ -6,18 +6,10 @@ namespace Pal::Network
 {
     bool UdtPeerLedger::Enter(std::uint32_t address)
     {
-        if (!LibraryRemembers(address))
-            return true;
-        std::lock_guard<std::mutex> lock(mutex);
-        if (entered.count(address) != 0)
-            return true;
-        // A held address takes its room already.
-        const auto found = held.find(address);
-        if (found == held.end() && entered.size() + held.size() >= capacity)
+        // An entry is a hold that the library has met at once.
+        if (!Hold(address))
             return false;
-        if (found != held.end())
-            held.erase(found);
-        entered.insert(address);
+        Met(address);
         return true;
     }
 
