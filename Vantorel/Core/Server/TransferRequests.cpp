@@ -82,11 +82,11 @@ namespace Vantorel::Core::Server
             }
         }
 
-        // The memory a prepared transfer keeps of its files: their records with their paths, and the
-        // two positions per file that the channel running them adds.
-        std::size_t KeptCostOf(const Files& files)
+        // The memory a prepared transfer keeps of that many files whose records with their paths hold
+        // that much heap: those, and the two positions per file that the channel running them adds.
+        std::size_t KeptCostOf(std::size_t heldBytes, std::size_t count)
         {
-            return Types::IO::HeldBytesOf(files) + files.size() * 2 * sizeof(std::int64_t);
+            return heldBytes + count * 2 * sizeof(std::int64_t);
         }
 
         // Charges what the record keeps to the session's account, for as long as the record (or the
@@ -220,10 +220,11 @@ namespace Vantorel::Core::Server
         std::vector<Types::IO::ResumeData> resumeList = Types::IO::ComputeResumeData(*root, request->fileInformations);
         if (!request->isSimulated)
             Types::IO::CheckFreeSpace(root->GetPath(), Types::IO::BytesToReceive(request->fileInformations, resumeList));
-        Files files = Types::IO::ToAbsoluteFileInformationsWithResumeOffset(
-            root->GetPath(), Types::IO::AttachResumeOffsetsToRelative(request->fileInformations, resumeList));
-        Common::Channel::CheckDistinctPaths(files);
         CheckWritableBeneath(*root, request->fileInformations);
+        // The request's entries go as their records are made: the list is never held twice over.
+        Files files = Types::IO::AttachResumeOffsets(
+            Types::IO::ToAbsoluteFileInformations(root->GetPath(), std::move(request->fileInformations)), resumeList);
+        Common::Channel::CheckDistinctPaths(files);
 
         std::unique_ptr<PendingTransferRecord> record =
             MakeTransferRecord(*request, SessionOf(context), DataTransferDirection::Upload, limit, std::move(files));
@@ -234,7 +235,8 @@ namespace Vantorel::Core::Server
         record->root = root;
         callbacks_.UserManagement().GetFileOwner(record->owner, account, std::wstring());
         // Charged before the transfer is reported as started: a refused one never starts.
-        record->keptMemory = Keep<Common::Rpc::KeptMemory>(sessions_, record->sessionId, KeptCostOf(record->files));
+        record->keptMemory = Keep<Common::Rpc::KeptMemory>(
+            sessions_, record->sessionId, KeptCostOf(Types::IO::HeldBytesOf(record->files), record->files.size()));
         if (!request->isSimulated)
             WriteTransferStart(callbacks_, transferId, DataTransferDirection::Upload, record->files, mountPoint);
         sessions_.AttachTransfer(std::move(record));
@@ -283,11 +285,15 @@ namespace Vantorel::Core::Server
             NegotiateBandwidth(DataTransferDirection::Download, callbacks_.GetServerLimits(), account.GetLimits(),
                                request->proposedBandwidthLimit);
 
-        const Files pending = sessions_.TakePendingDownload(sessionId).Unpack();
+        const Types::IO::PackedFileList packed = sessions_.TakePendingDownload(sessionId);
         // Without the files of a "downloadPart1" the transfer would have nothing to send, and it would
         // still replace the session's running transfer.
-        if (pending.empty())
+        if (packed.IsEmpty())
             Pal::Throw("No files to download: downloadPart1 must come before downloadPart2.");
+        // Charged before the list is unpacked: one too large to keep is refused while it is still small.
+        Common::Rpc::KeptMemory kept =
+            Keep<Common::Rpc::KeptMemory>(sessions_, sessionId, KeptCostOf(packed.UnpackedHeldBytes(), packed.GetCount()));
+        const Files pending = packed.Unpack();
         std::vector<Types::IO::AbsoluteFileInformation> plain;
         plain.reserve(pending.size());
         for (const Types::IO::AbsoluteFileInformationWithResumeOffset& file : pending)
@@ -296,7 +302,7 @@ namespace Vantorel::Core::Server
 
         std::unique_ptr<PendingTransferRecord> record =
             MakeTransferRecord(*request, sessionId, DataTransferDirection::Download, limit, std::move(files));
-        record->keptMemory = Keep<Common::Rpc::KeptMemory>(sessions_, sessionId, KeptCostOf(record->files));
+        record->keptMemory = std::move(kept);
         ReserveUdtPlace(sessions_, udtBudget_, account.GetUserName(), *record);
         const Types::Identifiers::TransferID transferId = record->transferId;
         const std::wstring mountPoint = Shares::GetEffectiveMountPoint(account, request->mountPoint);

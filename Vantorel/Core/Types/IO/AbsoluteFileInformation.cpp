@@ -76,6 +76,14 @@ namespace Vantorel::Core::Types::IO
         return HeapBlockBytes(2 * sizeof(void*) + sizeof(Impl)) + HeldBytesOf(impl_->path);
     }
 
+    std::size_t AbsoluteFileInformation::HeldBytesFor(std::size_t pathLength)
+    {
+        // A record copies its path: the copy holds exactly its characters, or none while they fit
+        // inside the string itself.
+        const std::size_t path = pathLength <= std::wstring().capacity() ? 0 : HeapBlockBytes((pathLength + 1) * sizeof(wchar_t));
+        return HeapBlockBytes(2 * sizeof(void*) + sizeof(Impl)) + path;
+    }
+
     std::size_t HeapBlockBytes(std::size_t requested)
     {
         constexpr std::size_t SizeWord = sizeof(std::size_t);

@@ -31,6 +31,8 @@ namespace Vantorel::Core::Types::IO
         bool IsDirectory() const;
         // The heap its record holds (HeapBlockBytes): the record with its path; shared by copies.
         std::size_t HeldBytes() const;
+        // What HeldBytes is for a record whose path has that many characters, known before it is made.
+        static std::size_t HeldBytesFor(std::size_t pathLength);
 
     private:
         struct Impl;

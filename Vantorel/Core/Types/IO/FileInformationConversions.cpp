@@ -30,6 +30,22 @@ namespace Vantorel::Core::Types::IO
         return result;
     }
 
+    std::vector<AbsoluteFileInformation> ToAbsoluteFileInformations(const std::wstring& root,
+                                                                     std::vector<RelativeFileInformation>&& files)
+    {
+        std::vector<AbsoluteFileInformation> result;
+        result.reserve(files.size());
+        // Every entry let go shares this one empty record.
+        const RelativeFileInformation letGo;
+        for (RelativeFileInformation& file : files)
+        {
+            result.push_back(ToAbsolute(root, file));
+            file = letGo;
+        }
+        std::vector<RelativeFileInformation>().swap(files);
+        return result;
+    }
+
     std::vector<AbsoluteFileInformationWithResumeOffset> ToAbsoluteFileInformationsWithResumeOffset(
         const std::wstring& root, const std::vector<RelativeFileInformationWithResumeOffset>& files)
     {

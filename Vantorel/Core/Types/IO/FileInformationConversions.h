@@ -16,6 +16,10 @@ namespace Vantorel::Core::Types::IO
     // The disk is not consulted. An invalid relative path fails the whole list.
     std::vector<AbsoluteFileInformation> ToAbsoluteFileInformations(const std::wstring& root,
                                                                      const std::vector<RelativeFileInformation>& files);
+    // The same, letting each relative entry go once its absolute record is made, so that the two lists
+    // are never held whole at once; the relative list is left empty.
+    std::vector<AbsoluteFileInformation> ToAbsoluteFileInformations(const std::wstring& root,
+                                                                     std::vector<RelativeFileInformation>&& files);
     std::vector<AbsoluteFileInformationWithResumeOffset> ToAbsoluteFileInformationsWithResumeOffset(
         const std::wstring& root, const std::vector<RelativeFileInformationWithResumeOffset>& files);
 }

@@ -59,6 +59,18 @@ namespace Vantorel::Core::Types::IO
         return files;
     }
 
+    std::size_t PackedFileList::UnpackedHeldBytes() const
+    {
+        std::size_t bytes = entries_.empty() ? 0 : HeapBlockBytes(entries_.size() * sizeof(AbsoluteFileInformationWithResumeOffset));
+        std::size_t restStart = 0;
+        for (const Entry& entry : entries_)
+        {
+            bytes += AbsoluteFileInformation::HeldBytesFor(commonStart_.size() + entry.restEnd - restStart);
+            restStart = entry.restEnd;
+        }
+        return bytes;
+    }
+
     std::size_t PackedFileList::HeldBytes() const
     {
         const std::size_t entries = entries_.capacity() == 0 ? 0 : HeapBlockBytes(entries_.capacity() * sizeof(Entry));

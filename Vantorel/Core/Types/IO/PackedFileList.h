@@ -28,6 +28,8 @@ namespace Vantorel::Core::Types::IO
         std::size_t GetCount() const { return entries_.size(); }
         // The heap the list holds (HeapBlockBytes).
         std::size_t HeldBytes() const;
+        // The heap the list that Unpack gives back holds (HeldBytesOf), known before it is made.
+        std::size_t UnpackedHeldBytes() const;
 
     private:
         struct Entry

@@ -104,4 +104,39 @@ namespace Vantorel::Core::Types::IO
         EXPECT_THROW(ToAbsoluteFileInformationsWithResumeOffset(L"/srv/x", {{RelativeFileInformation(L"/etc", false), 0}}),
                      Pal::RuntimeException);
     }
+
+    // A server makes an upload's records while it lets the request's entries go, so that it never holds
+    // the list twice over: the records are those the copying conversion makes, whatever the root.
+    TEST(FileInformationTests, AListConvertedWhileItGoesGivesTheSameRecordsAndIsLeftEmpty)
+    {
+        // 15 names of 255 characters: a path near the longest a share's file may have.
+        std::wstring longPath;
+        for (int name = 0; name < 15; ++name)
+            longPath += (name == 0 ? L"" : L"/") + std::wstring(255, static_cast<wchar_t>(L'a' + name));
+        const std::vector<RelativeFileInformation> files = {
+            RelativeFileInformation(L"a", 1, 0644, NewYear2017, false),
+            RelativeFileInformation(L"in/" + longPath, 5, 0644, NewYear2017, false),
+            RelativeFileInformation(L"in\\d", 0, 0755, NewYear2017, true),
+            RelativeFileInformation(L"\u00e9t\u00e9/\u6587\u4ef6", 3, 0600, NewYear2017, false),
+        };
+        for (const std::wstring& root : {std::wstring(L"/"), std::wstring(L"/srv/x"), std::wstring(L"/srv/x/")})
+        {
+            SCOPED_TRACE(std::string(root.begin(), root.end()));
+            const auto copied = ToAbsoluteFileInformations(root, files);
+            std::vector<RelativeFileInformation> consumed = files;
+            const auto made = ToAbsoluteFileInformations(root, std::move(consumed));
+            EXPECT_TRUE(consumed.empty());
+            ASSERT_EQ(made.size(), copied.size());
+            for (std::size_t index = 0; index < made.size(); ++index)
+            {
+                EXPECT_EQ(made[index].GetPath(), copied[index].GetPath());
+                EXPECT_EQ(made[index].GetSize(), copied[index].GetSize());
+                EXPECT_EQ(made[index].IsDirectory(), copied[index].IsDirectory());
+                EXPECT_EQ(made[index].HeldBytes(), copied[index].HeldBytes());
+            }
+        }
+        // One entry that leaves the root refuses the whole list here too.
+        std::vector<RelativeFileInformation> leaving = {files[0], RelativeFileInformation(L"../y", false)};
+        EXPECT_THROW(ToAbsoluteFileInformations(L"/srv/x", std::move(leaving)), Pal::RuntimeException);
+    }
 }

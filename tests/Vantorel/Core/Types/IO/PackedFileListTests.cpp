@@ -52,6 +52,7 @@ namespace Vantorel::Core::Types::IO
             {File(L"relative"), File(L"/absolute"), File(L"")},
             {File(L"/s/\u00e9t\u00e9/\u6587\u4ef6", 3), File(L"/s/\u00e9t\u00e9/\u6587", 2), File(L"/s/\u00e9", 1)},
             {File(L"/same/path"), File(L"/same/path")},
+            {File((L"/deep/" + std::wstring(4089, L'x')).c_str()), File(L"/deep/y"), File(L"/deep")},
         };
         for (const Files& files : lists)
         {
@@ -60,6 +61,8 @@ namespace Vantorel::Core::Types::IO
             EXPECT_EQ(files.size(), packed.GetCount());
             EXPECT_EQ(files.empty(), packed.IsEmpty());
             ExpectSameFiles(files, packed.Unpack());
+            // Known before unpacking, so that a list too large to keep is refused before it is made.
+            EXPECT_EQ(HeldBytesOf(packed.Unpack()), packed.UnpackedHeldBytes());
             // Unpacking leaves the list as it was.
             ExpectSameFiles(files, packed.Unpack());
         }
