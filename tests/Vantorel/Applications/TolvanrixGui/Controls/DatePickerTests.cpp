@@ -83,6 +83,16 @@ namespace
             ASSERT_TRUE(GuiTests::ProcessEventsUntil([this] { return calendarWindow->isActive(); }));
         }
 
+        // Waits until the calendar's grace after opening is over, with the activation: a busy machine
+        // may take it away once while the window settles, which the grace forgives, and hand it back.
+        void SettleOpened() const
+        {
+            EXPECT_TRUE(GuiTests::ProcessEventsUntil([this] { return !calendarWindow->property("openedJustNow").toBool(); }));
+            if (!calendarWindow->isActive())
+                calendarWindow->requestActivate();
+            EXPECT_TRUE(GuiTests::ProcessEventsUntil([this] { return calendarWindow->isActive(); }));
+        }
+
         // Activates another window of the program, as a click there would. (The host window does not
         // count: the calendar is its tool window and counts as active while the host is.)
         void ActivateElsewhere() const
@@ -173,13 +183,12 @@ namespace
              }},
             {"activation lost",
              [](DatePickerTests& test) {
-                 // Well after the first 50 ms.
-                 ProcessEventsFor(150);
+                 test.SettleOpened();
                  test.ActivateElsewhere();
              }},
             {"parent window activated",
              [](DatePickerTests& test) {
-                 ProcessEventsFor(150);
+                 test.SettleOpened();
                  test.host->requestActivate();
              }},
         };
