@@ -100,30 +100,35 @@ namespace
             static_cast<Vantorel::Engine::IServer&>(engine_).Close();
         }
 
-        // One pass over the folder into "in" on the share, until the condition holds or the pass
-        // ends by itself (a file it cannot send ends it with the failure).
-        void RunPass(const fs::path& watched, const std::function<bool()>& done)
+        // Passes over the folder into "in" on the share until the condition holds. A pass ends by itself
+        // when a file it cannot send fails its job; the jobs run side by side, so that failure may come
+        // before another file's job has run, which the pass then drops. The next pass finds that file
+        // still waiting and the failed one judged anew; three passes are plenty.
+        void RunPasses(const fs::path& watched, const std::function<bool()>& done)
         {
-            Vantorel::Engine::FolderWatcherTimings timings;
-            timings.idleSleep = std::chrono::milliseconds(20);
-            timings.settleTime = std::chrono::milliseconds(100);
-            Vantorel::Engine::FolderWatcher watcher(client_, watched.wstring(), L"Share", L"in", std::nullopt,
-                                                    std::wstring(), std::nullopt, timings);
-            std::atomic<bool> running{true};
-            std::future<bool> pass =
-                std::async(std::launch::async, [&] { return watcher.SyncItems(&running, 3600); });
-            ServerMainTests::WaitUntil([&] {
-                return done() || pass.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-            });
-            running = false;
-            try
+            for (int passes = 0; passes < 3 && !done(); ++passes)
             {
-                pass.get();
+                Vantorel::Engine::FolderWatcherTimings timings;
+                timings.idleSleep = std::chrono::milliseconds(20);
+                timings.settleTime = std::chrono::milliseconds(100);
+                Vantorel::Engine::FolderWatcher watcher(client_, watched.wstring(), L"Share", L"in", std::nullopt,
+                                                        std::wstring(), std::nullopt, timings);
+                std::atomic<bool> running{true};
+                std::future<bool> pass =
+                    std::async(std::launch::async, [&] { return watcher.SyncItems(&running, 3600); });
+                ServerMainTests::WaitUntil([&] {
+                    return done() || pass.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+                });
+                running = false;
+                try
+                {
+                    pass.get();
+                }
+                catch (const std::exception&)
+                {
+                }
+                Vantorel::Engine::DropQueuedTransfers(*client_);
             }
-            catch (const std::exception&)
-            {
-            }
-            Vantorel::Engine::DropQueuedTransfers(*client_);
         }
 
         Vantorel::Engine::VantorelEngine engine_{Pal::Guid::NewGuid()};
@@ -175,8 +180,8 @@ namespace
 
             const fs::path share = host_.share.Path();
             // Until the other file has arrived and no job is left; the swapped file's job, which finds
-            // nothing it may send, ends the pass with that failure.
-            RunPass(watched, [&] {
+            // nothing it may send, ends its pass with that failure.
+            RunPasses(watched, [&] {
                 return Arrived(share / "in" / "keep.txt", "kept") && client_->GetTransferCount() == 0;
             });
 
