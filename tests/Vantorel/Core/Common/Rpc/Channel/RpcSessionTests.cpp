@@ -259,9 +259,11 @@ namespace
             return std::string("<data version=\"1.0\"><") + kind + "><" + method + ">" + entries + "</" + method + "></" +
                    kind + "></data>\n";
         };
-        server.handlers.Register("listFileOrDirectory", [&](const RequestContext&) {
-            return document("response", "listFileOrDirectory", MaximumAnswerXmlNodes);
-        });
+        // Made before the session starts: under the thread checker, on a busy machine, making it took the
+        // handler longer than the client waits for an answer.
+        const std::string tooLargeAnswer = document("response", "listFileOrDirectory", MaximumAnswerXmlNodes);
+        const std::string tooLargeRequest = document("request", "upload", MaximumXmlNodes);
+        server.handlers.Register("listFileOrDirectory", [&](const RequestContext&) { return tooLargeAnswer; });
         server.handlers.Register("getCapacity", [](const RequestContext&) { return Response("getCapacity"); });
         NetworkTests::LogCapture log;
         Connection connection(server);
@@ -275,7 +277,7 @@ namespace
 
         // A request the server would refuse is not sent at all.
         const std::string requestReason =
-            RuntimeMessage([&] { connection.client->Execute(document("request", "upload", MaximumXmlNodes)); });
+            RuntimeMessage([&] { connection.client->Execute(tooLargeRequest); });
         EXPECT_EQ(0u, requestReason.find("The request holds too many entries to send")) << requestReason;
         EXPECT_EQ(Response("getCapacity"), connection.client->Execute(Request("getCapacity")).GetText());
         EXPECT_TRUE(log.TextsStartingWith("RPC server action exception: ").empty()) << "the server never saw it";
