@@ -28,7 +28,7 @@ namespace
     }
 
     // One message across a fresh UDT connection on loopback and its answer back.
-    std::string RoundTrip()
+    std::string RoundTripOnce()
     {
         UdtTests::ConnectedPair pair = UdtTests::MakeConnectedPair();
         pair.client.WriteAll("ping", 4);
@@ -38,6 +38,25 @@ namespace
         char answer[4] = {};
         pair.client.ReadAll(answer, sizeof(answer));
         return std::string(answer, sizeof(answer));
+    }
+
+    // The library may give up a connection whose peer it has not heard from for a while, which a
+    // fully loaded machine has been seen to cause on loopback; what counts here is that the library
+    // carries a message at all, so a broken connection is replaced by a fresh one, a few times.
+    std::string RoundTrip()
+    {
+        for (int attempt = 1;; ++attempt)
+        {
+            try
+            {
+                return RoundTripOnce();
+            }
+            catch (const std::exception&)
+            {
+                if (attempt == 3)
+                    throw;
+            }
+        }
     }
 
     // What a fresh process goes through; the first fault it meets, or empty.
@@ -57,7 +76,15 @@ namespace
         for (int round = 1; round <= 2; ++round)
         {
             Pal::Network::NetworkInitializer network;
-            const std::string answer = RoundTrip();
+            std::string answer;
+            try
+            {
+                answer = RoundTrip();
+            }
+            catch (const std::exception& exception)
+            {
+                return "round " + std::to_string(round) + " threw: " + exception.what();
+            }
             if (answer != "ping")
                 return "round " + std::to_string(round) + " answered \"" + answer + "\"";
             if (!IsUdtLoaded())

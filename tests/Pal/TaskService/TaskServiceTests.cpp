@@ -230,8 +230,12 @@ TEST(TaskService, JoinWaitsForTheJobInHandAndReleasesWhatItHeld)
     std::atomic<bool> ran{false};
     std::future<void> queued = service.Enqueue([&ran] { ran = true; });
     started.get_future().wait();
-    std::thread opener([&gate] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The job in hand ends only once the join has stopped the service, so the queued job is never
+    // taken, whichever thread gets where first.
+    std::thread opener([&gate, &service] {
+        const auto giveUp = std::chrono::steady_clock::now() + Patience;
+        while (!service.IsStopped() && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         gate.Open();
     });
     service.Join();

@@ -261,15 +261,18 @@ namespace
         EXPECT_EQ(std::nullopt, pair.server->ReadUnlessTimedOut());
         EXPECT_EQ(std::nullopt, pair.server->ReadUnlessTimedOut());
 
-        // Records that arrive while slices run out are read whole and in order.
+        // Records that arrive after a slice ran out are read whole and in order. The writer starts
+        // only once the reader has seen a slice run out, however late either thread gets there.
         const std::string message = Pattern(200000);
+        std::atomic<int> emptySlices{0};
         auto writes = std::async(std::launch::async, [&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (emptySlices == 0 && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             pair.client->Write(message);
         });
         std::string received;
-        int emptySlices = 0;
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(40);
         while (received.size() < message.size() && std::chrono::steady_clock::now() < limit)
         {
             const std::optional<std::string> piece = pair.server->ReadUnlessTimedOut();
@@ -283,7 +286,7 @@ namespace
         }
         writes.get();
         EXPECT_EQ(message, received);
-        EXPECT_GE(emptySlices, 1);
+        EXPECT_GE(emptySlices.load(), 1);
 
         // The peer's end is still told apart from a slice that ran out.
         pair.client->Close();
@@ -292,14 +295,20 @@ namespace
 
     TEST_F(TlsStreamTest, PeerThatDropsTheConnectionMidWriteFailsTheWrite)
     {
-        StreamPair pair = MakeStreamPair();
-        // The client takes one record, then drops the connection with most of the message unread.
-        auto dropping = std::async(std::launch::async, [&] {
-            const std::string first = pair.client->Read();
-            pair.client->Close();
-            return first.size();
-        });
+        // Made before the peer starts waiting: under a sanitizer on a busy machine making it can take
+        // longer than the peer's receive time-out.
         const std::string message = Pattern(64 * 1024 * 1024);
+        StreamPair pair = MakeStreamPair();
+        // The client takes one record, then drops the connection with most of the message unread. It
+        // drops it even when its read fails, or the write below would wait for it for ever.
+        auto dropping = std::async(std::launch::async, [&] {
+            struct DropOnExit
+            {
+                SslStream& stream;
+                ~DropOnExit() { stream.Close(); }
+            } drop{*pair.client};
+            return pair.client->Read().size();
+        });
         EXPECT_EQ("SSL write error.", StreamFailure([&] { pair.server->Write(message); }));
         EXPECT_EQ(16384u, dropping.get());
         // The process lives on, and the stream can still be closed.
