@@ -175,9 +175,10 @@ namespace
     // good: the next upload continues it to the source's bytes.
     TEST_P(UploadDownloadTest, ACancelledUploadIsContinuedByTheNextOne)
     {
-        // The receiver writes whole segments of 32 MiB: this file takes two, and at 48 Mbit/s the
-        // first is on disk after about five and a half seconds, the whole file after about seven.
-        const std::string huge = Pattern(40 * 1024 * 1024 + 17);
+        // The receiver writes whole segments of 32 MiB: this file takes three, and at 48 Mbit/s the
+        // first is on disk after about five and a half seconds, the second about as long after it,
+        // which leaves the cancel that long to arrive on a busy machine.
+        const std::string huge = Pattern(64 * 1024 * 1024 + 17);
         local_.WriteFile("out/Folder/inner/huge.bin", huge);
         const std::filesystem::path partial = share_.Path() / "Folder" / "inner" / "huge.bin.vantorel_part";
         const std::filesystem::path final = share_.Path() / "Folder" / "inner" / "huge.bin";
@@ -210,7 +211,7 @@ namespace
     // The same for a download: the client keeps only a partial file, which the next download continues.
     TEST_P(UploadDownloadTest, ACancelledDownloadIsContinuedByTheNextOne)
     {
-        const std::string huge = Pattern(40 * 1024 * 1024 + 17);
+        const std::string huge = Pattern(64 * 1024 * 1024 + 17);
         share_.WriteFile("Folder/inner/huge.bin", huge);
         const std::filesystem::path back = local_.Path() / "back";
         const std::filesystem::path partial = back / "Folder" / "inner" / "huge.bin.vantorel_part";

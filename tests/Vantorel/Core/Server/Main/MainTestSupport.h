@@ -35,8 +35,9 @@ namespace ServerMainTests
     using Vantorel::Core::Common::Rpc::ControlChannelReader;
     using Vantorel::Core::Types::Network::ClientType;
 
-    // Every wait is bounded by this; only a broken server ever uses it up.
-    constexpr std::chrono::seconds WaitLimit{20};
+    // Every wait is bounded by this; only a broken server ever uses it up. It is generous because a
+    // transfer of tens of megabytes under a sanitizer on a busy machine may take most of it.
+    constexpr std::chrono::seconds WaitLimit{60};
 
     // Waits until the condition holds or the limit has passed; returns the condition's last value.
     inline bool WaitUntil(const std::function<bool()>& condition)
