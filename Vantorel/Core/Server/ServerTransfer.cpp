@@ -186,6 +186,20 @@ namespace Vantorel::Core::Server
         retired.Close();
     }
 
+    std::unique_ptr<PendingTransferRecord> ServerTransfer::TakeUnclaimed()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!active_ || claimed_ || connection_)
+            return nullptr;
+        // The channel, if any, is an earlier transfer's, which the prepare of this one retired.
+        std::unique_ptr<PendingTransferRecord> taken = std::exchange(record_, std::make_unique<PendingTransferRecord>());
+        userName_.clear();
+        reportText_.clear();
+        active_ = false;
+        refused_ = false;
+        return taken;
+    }
+
     ServerTransfer::RetiredChannel ServerTransfer::ResetLocked()
     {
         if (!active_)

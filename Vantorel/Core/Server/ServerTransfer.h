@@ -128,6 +128,11 @@ namespace Vantorel::Core::Server
                                std::unique_ptr<PendingTransferRecord> record);
         // Closes connection and channel and forgets the record; nothing when no transfer is prepared.
         void Reset();
+        // Ends the prepared transfer that no data connection has claimed yet, which the session's next
+        // one would replace, and hands its record (its file list, their charge and its UDT place) back
+        // for the caller to let go of once it holds no lock. A transfer that a connection claimed is
+        // left as it is: nothing is handed back.
+        std::unique_ptr<PendingTransferRecord> TakeUnclaimed();
         bool IsActive() const;
 
         Types::Identifiers::TransferID GetTransferId() const;

@@ -60,7 +60,7 @@ namespace Vantorel::Core::Server
     //
     // SessionType provides GetSessionId, GetUserName, GetClientType, IsAdministrator and
     // GetRemoteEndpoint, and for the operations of the same names SetDynamicBandwidth,
-    // CancelTransfer, SetPendingDownload, TakePendingDownload, KeepRequestMemory,
+    // CancelTransfer, TakeUnclaimedTransfer, SetPendingDownload, TakePendingDownload, KeepRequestMemory,
     // SetClientTransferStatus, SetClientJobs, GetOverallStatus (disk status list, mount points
     // version), GetTransferredFiles and AttachTransfer.
     template <typename SessionType>
@@ -242,6 +242,14 @@ namespace Vantorel::Core::Server
         void CancelTransfer(const SessionID& sessionId, const Types::Identifiers::TransferID& transferId)
         {
             WithSessionThenRelease(sessionId, [&](SessionType& session) { return session.CancelTransfer(transferId); });
+        }
+
+        // Ends the session's prepared transfer that no data connection has claimed, which the transfer
+        // being prepared would replace; what it held goes after the mutex is released.
+        void DropUnclaimedTransfer(const SessionID& sessionId)
+        {
+            auto dropped = WithSession(sessionId, [](SessionType& session) { return session.TakeUnclaimedTransfer(); });
+            dropped.reset();
         }
 
         // The files of the session's next download, replacing earlier ones. Packed and unpacked by the

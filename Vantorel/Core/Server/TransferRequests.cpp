@@ -234,6 +234,10 @@ namespace Vantorel::Core::Server
         record->bufferRecycler = processors_.BufferRecycler();
         record->root = root;
         callbacks_.UserManagement().GetFileOwner(record->owner, account, std::wstring());
+        // The transfer the session prepared and nothing claimed would be replaced by this one: its
+        // list goes first, so that a session preparing transfer after transfer keeps one list, not
+        // two, and one refused keeps none, leaving the room to others.
+        sessions_.DropUnclaimedTransfer(record->sessionId);
         // Charged before the transfer is reported as started: a refused one never starts.
         record->keptMemory = Keep<Common::Rpc::KeptMemory>(
             sessions_, record->sessionId, KeptCostOf(Types::IO::HeldBytesOf(record->files), record->files.size()));
@@ -290,7 +294,9 @@ namespace Vantorel::Core::Server
         // still replace the session's running transfer.
         if (packed.IsEmpty())
             Pal::Throw("No files to download: downloadPart1 must come before downloadPart2.");
-        // Charged before the list is unpacked: one too large to keep is refused while it is still small.
+        // The same as for an upload: the transfer prepared before and unclaimed goes first. Charged
+        // before the list is unpacked: one too large to keep is refused while it is still small.
+        sessions_.DropUnclaimedTransfer(sessionId);
         Common::Rpc::KeptMemory kept =
             Keep<Common::Rpc::KeptMemory>(sessions_, sessionId, KeptCostOf(packed.UnpackedHeldBytes(), packed.GetCount()));
         const Files pending = packed.Unpack();

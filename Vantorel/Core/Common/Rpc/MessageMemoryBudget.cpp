@@ -478,8 +478,16 @@ namespace Vantorel::Core::Common::Rpc
                 reason = AccountKeptListsFull;
                 return std::nullopt;
             }
-            if (budget_.kept_ > keptLimit - cost)
+            // Room held for another account refused before is not this one's to take.
+            const auto now = budget_.NowLocked();
+            std::optional<MessageMemoryBudget::KeptRoomHeld>& held = budget_.keptRoomHeld_;
+            if (held && held->until <= now)
+                held.reset();
+            const std::size_t heldForOthers = held && held->account != account_ ? held->bytes : 0;
+            if (budget_.kept_ + heldForOthers + cost > keptLimit)
             {
+                if (!held || held->account == account_)
+                    held = MessageMemoryBudget::KeptRoomHeld{account_, cost, now + MessageMemoryBudget::KeptRoomHeldFor};
                 reason = KeptListsFull;
                 return std::nullopt;
             }
@@ -504,6 +512,8 @@ namespace Vantorel::Core::Common::Rpc
             budget_.charged_ += fresh;
             budget_.kept_ += cost;
             budget_.peak_ = std::max(budget_.peak_, budget_.charged_);
+            if (held && held->account == account_)
+                held.reset();
             kept.budget_ = &budget_;
             kept.account_ = account_;
             kept.held_ = cost;

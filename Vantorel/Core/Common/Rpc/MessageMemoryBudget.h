@@ -80,7 +80,11 @@ namespace Vantorel::Core::Common::Rpc
     // that gives way. Kept memory is given back only when its session lets it go, so it is bounded
     // apart: all accounts together keep at most a 1 / KeptPartDivisor part of the capacity, one
     // account at most a 1 / KeptPartDivisor part of that; the rest stays for messages, and other
-    // accounts still get their requests in and keep theirs.
+    // accounts still get their requests in and keep theirs. A few accounts can fill that part
+    // together, and as their sessions replace their lists they would take back every room that
+    // frees; so the first account refused for want of that room has what it needed kept for it
+    // (KeptRoomHeldFor, from its last refusal): the others keep only what leaves that room free,
+    // until it comes back and keeps its list.
     //
     // mutex_ guards every member; clock_ is set before the budget is shared.
     class MessageMemoryBudget
@@ -130,6 +134,9 @@ namespace Vantorel::Core::Common::Rpc
         // How long before a waiter's deadline a message of an account above its share gives way to
         // it: the waiter then has that long to be read.
         static constexpr std::chrono::seconds GiveWayBeforeDeadline{15};
+        // How long kept room stays held for the account refused for want of it, from its last
+        // refusal: time for its client to send the request again.
+        static constexpr std::chrono::seconds KeptRoomHeldFor{60};
 
     private:
         friend class MessageMemoryHolder;
@@ -168,6 +175,14 @@ namespace Vantorel::Core::Common::Rpc
             std::chrono::steady_clock::time_point deadline;
         };
 
+        // Kept room held for an account that was refused for want of it.
+        struct KeptRoomHeld
+        {
+            std::string account;
+            std::size_t bytes = 0;
+            std::chrono::steady_clock::time_point until;
+        };
+
         // Whether a message of the account and turn (0 for none) may have more now; holding says
         // whether it holds a charge already. Needs mutex_.
         bool Allows(const std::string& account, std::uint64_t turn, bool holding, std::size_t more) const;
@@ -203,6 +218,8 @@ namespace Vantorel::Core::Common::Rpc
         std::map<std::uint64_t, Waiter> waiters_;
         // The messages being read that hold a charge, with the pace each last told.
         std::map<const MessageMemoryHolder*, Pace> paces_;
+        // Kept room held for the first account refused for want of it, if any.
+        std::optional<KeptRoomHeld> keptRoomHeld_;
         Clock clock_;
     };
 

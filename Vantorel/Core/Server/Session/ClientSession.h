@@ -194,6 +194,8 @@ namespace Vantorel::Core::Server::Session
         {
             return transfer_.Prepare(userName_, remoteEndpoint_, std::move(record));
         }
+        // Ends the prepared transfer that no data connection has claimed; its record is handed back.
+        std::unique_ptr<PendingTransferRecord> TakeUnclaimedTransfer() { return transfer_.TakeUnclaimed(); }
         ServerTransfer::RetiredChannel CancelTransfer(const Types::Identifiers::TransferID& transferId)
         {
             return transfer_.CancelIfTransfer(transferId);

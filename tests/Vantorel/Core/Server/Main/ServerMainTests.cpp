@@ -352,9 +352,9 @@ namespace
             .WillByDefault([&file](std::vector<std::wstring>& paths, const std::wstring&, const std::vector<std::wstring>&) {
                 paths = {file.wstring()};
             });
-        const auto uploadText = [](Common::Channel::ChannelType channel) {
+        const auto uploadText = [](Common::Channel::ChannelType channel, int count = 400) {
             std::vector<Types::IO::RelativeFileInformation> files;
-            for (int index = 0; index < 400; ++index)
+            for (int index = 0; index < count; ++index)
                 files.emplace_back(std::to_wstring(index) + std::wstring(200, L'n'), 10, 0644, Pal::UtcDateTime(), false);
             return Common::Rpc::UploadRequest::ToXml(
                 Common::Rpc::UploadRequest(Pal::Guid::NewGuid(), Types::SenderSoftwareVersion, "transfer", L"source",
@@ -415,6 +415,15 @@ namespace
         EXPECT_EQ("", ExceptionMessage(anna.front()->Exchange(cancelText(transfers.front()))));
         EXPECT_EQ(kept.back() - kept[1], server_->GetKeptRequestMemory());
         EXPECT_EQ("", ExceptionMessage(anna.back()->Exchange(uploadText(Common::Channel::ChannelType::Tcp))));
+
+        // A session that prepares again lets go first of what it prepared and nothing claimed: at her
+        // part, anna replaces a list with another, and a request refused leaves that session holding none.
+        const std::size_t atHerPart = server_->GetKeptRequestMemory();
+        EXPECT_EQ("", ExceptionMessage(anna.back()->Exchange(uploadText(Common::Channel::ChannelType::Tcp))));
+        EXPECT_EQ(atHerPart, server_->GetKeptRequestMemory());
+        EXPECT_NE(std::string::npos, ExceptionMessage(anna.back()->Exchange(uploadText(Common::Channel::ChannelType::Tcp, 800)))
+                                         .find("This account keeps as many"));
+        EXPECT_EQ(kept.back() - kept[1], server_->GetKeptRequestMemory());
 
         // Every list goes with its session.
         anna.clear();

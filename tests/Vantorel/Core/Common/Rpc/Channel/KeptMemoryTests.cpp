@@ -123,6 +123,57 @@ namespace
         }
     }
 
+    // Accounts that fill the kept part between them would take back every room that frees as their
+    // sessions replace their lists; the first account refused for want of that room has it held until
+    // it keeps its list or the hold lapses.
+    TEST(KeptMemoryTest, RoomFreedAfterARefusalForWantOfItIsHeldForTheRefusedAccountForAWhile)
+    {
+        MessageMemoryBudget budget(Capacity);
+        auto now = std::chrono::steady_clock::now();
+        budget.SetClock([&now] { return now; });
+        std::string reason;
+        const auto keep = [&](const std::string& account, std::size_t cost) {
+            MessageMemoryHolder message(budget, account);
+            EXPECT_EQ(MessageMemoryHolder::Outcome::Charged,
+                      message.RaiseTo(cost, now + std::chrono::hours(1), NotCancelled));
+            reason.clear();
+            return message.Keep(cost, reason);
+        };
+        const char* const full = "The server keeps as many";
+
+        std::optional<KeptMemory> carol = keep("carol", 1000);
+        std::optional<KeptMemory> erin = keep("erin", 1000);
+        ASSERT_TRUE(carol && erin);
+        EXPECT_FALSE(keep("dave", 800));
+        EXPECT_NE(std::string::npos, reason.find(full)) << reason;
+        // Another account refused after dave holds nothing.
+        EXPECT_FALSE(keep("bob", 900));
+
+        // Carol's session replaces its list: she keeps only what leaves dave's room free.
+        carol.reset();
+        EXPECT_FALSE(keep("carol", 1000));
+        EXPECT_NE(std::string::npos, reason.find(full)) << reason;
+        EXPECT_FALSE(keep("bob", 300)) << "nor does bob";
+        carol = keep("carol", 200);
+        ASSERT_TRUE(carol) << reason;
+        std::optional<KeptMemory> dave = keep("dave", 800);
+        ASSERT_TRUE(dave) << reason;
+        EXPECT_EQ(2000u, budget.Kept());
+
+        // Once dave kept his list the room is nobody's: what carol lets go, bob may keep.
+        carol.reset();
+        std::optional<KeptMemory> bob = keep("bob", 200);
+        ASSERT_TRUE(bob) << reason;
+
+        // A hold lapses when its account does not come back in time.
+        EXPECT_FALSE(keep("frank", 900));
+        erin.reset();
+        EXPECT_FALSE(keep("erin", 1000)) << "frank's room is held";
+        now += MessageMemoryBudget::KeptRoomHeldFor;
+        erin = keep("erin", 1000);
+        EXPECT_TRUE(erin) << reason;
+    }
+
     // Kept memory counts towards its account's share: what alice keeps is charged to her account
     // beside her message. A message that has not shown a pace gives way to a waiter that does not fit
     // near the end of its wait, within its share or beyond it.
