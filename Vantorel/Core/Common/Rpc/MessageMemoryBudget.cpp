@@ -486,7 +486,9 @@ namespace Vantorel::Core::Common::Rpc
             const std::size_t heldForOthers = held && held->account != account_ ? held->bytes : 0;
             if (budget_.kept_ + heldForOthers + cost > keptLimit)
             {
-                if (!held || held->account == account_)
+                // The room goes to the refused account that keeps least: one that keeps lists in many
+                // sessions is refused again and again, and would otherwise hold the room for good.
+                if (!held || held->account == account_ || keptByAccount < budget_.KeptByLocked(held->account))
                     held = MessageMemoryBudget::KeptRoomHeld{account_, cost, now + MessageMemoryBudget::KeptRoomHeldFor};
                 reason = KeptListsFull;
                 return std::nullopt;
@@ -564,7 +566,12 @@ namespace Vantorel::Core::Common::Rpc
     std::size_t MessageMemoryBudget::KeptFor(const std::string& account) const
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        const auto found = accounts_.find(AccountKey(account));
+        return KeptByLocked(AccountKey(account));
+    }
+
+    std::size_t MessageMemoryBudget::KeptByLocked(const std::string& accountKey) const
+    {
+        const auto found = accounts_.find(accountKey);
         return found == accounts_.end() ? 0 : found->second.kept;
     }
 

@@ -82,9 +82,10 @@ namespace Vantorel::Core::Common::Rpc
     // account at most a 1 / KeptPartDivisor part of that; the rest stays for messages, and other
     // accounts still get their requests in and keep theirs. A few accounts can fill that part
     // together, and as their sessions replace their lists they would take back every room that
-    // frees; so the first account refused for want of that room has what it needed kept for it
+    // frees; so an account refused for want of that room has what it needed kept for it
     // (KeptRoomHeldFor, from its last refusal): the others keep only what leaves that room free,
-    // until it comes back and keeps its list.
+    // until it comes back and keeps its list. One account at a time: the first refused, or a later
+    // one that keeps less than it.
     //
     // mutex_ guards every member; clock_ is set before the budget is shared.
     class MessageMemoryBudget
@@ -190,6 +191,8 @@ namespace Vantorel::Core::Common::Rpc
         // every other holder waits too (none could ever go on), and it is not the first waiter, and its
         // account is beyond its share or none but the first waiter's is. Needs mutex_.
         bool GivesWay(const std::string& account, std::uint64_t turn) const;
+        // What the account (by its key) keeps now. Needs mutex_.
+        std::size_t KeptByLocked(const std::string& accountKey) const;
         // Takes less of kept memory off the account's charge and the budget's. Needs mutex_.
         void UnchargeKeptLocked(const std::string& account, std::size_t less);
         // Whether a message of that turn (0 for none) is, or once it waits will be, the first waiter.

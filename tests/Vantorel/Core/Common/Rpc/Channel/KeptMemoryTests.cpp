@@ -124,8 +124,8 @@ namespace
     }
 
     // Accounts that fill the kept part between them would take back every room that frees as their
-    // sessions replace their lists; the first account refused for want of that room has it held until
-    // it keeps its list or the hold lapses.
+    // sessions replace their lists; an account refused for want of that room has it held until it
+    // keeps its list or the hold lapses: the first refused, or one that keeps less than it.
     TEST(KeptMemoryTest, RoomFreedAfterARefusalForWantOfItIsHeldForTheRefusedAccountForAWhile)
     {
         MessageMemoryBudget budget(Capacity);
@@ -142,19 +142,25 @@ namespace
         const char* const full = "The server keeps as many";
 
         std::optional<KeptMemory> carol = keep("carol", 1000);
-        std::optional<KeptMemory> erin = keep("erin", 1000);
-        ASSERT_TRUE(carol && erin);
+        std::optional<KeptMemory> erin = keep("erin", 600);
+        std::optional<KeptMemory> gina = keep("gina", 400);
+        ASSERT_TRUE(carol && erin && gina);
+        // Erin, refused first, would have the room; dave, who keeps nothing, takes it over.
+        EXPECT_FALSE(keep("erin", 300));
+        EXPECT_NE(std::string::npos, reason.find(full)) << reason;
         EXPECT_FALSE(keep("dave", 800));
         EXPECT_NE(std::string::npos, reason.find(full)) << reason;
-        // Another account refused after dave holds nothing.
+        gina.reset();
+        EXPECT_FALSE(keep("erin", 300)) << "the room is dave's now";
+        // Bob, refused after dave and keeping no less, holds nothing.
         EXPECT_FALSE(keep("bob", 900));
 
         // Carol's session replaces its list: she keeps only what leaves dave's room free.
         carol.reset();
         EXPECT_FALSE(keep("carol", 1000));
         EXPECT_NE(std::string::npos, reason.find(full)) << reason;
-        EXPECT_FALSE(keep("bob", 300)) << "nor does bob";
-        carol = keep("carol", 200);
+        EXPECT_FALSE(keep("bob", 700)) << "nor does bob";
+        carol = keep("carol", 600);
         ASSERT_TRUE(carol) << reason;
         std::optional<KeptMemory> dave = keep("dave", 800);
         ASSERT_TRUE(dave) << reason;
@@ -162,15 +168,15 @@ namespace
 
         // Once dave kept his list the room is nobody's: what carol lets go, bob may keep.
         carol.reset();
-        std::optional<KeptMemory> bob = keep("bob", 200);
+        std::optional<KeptMemory> bob = keep("bob", 600);
         ASSERT_TRUE(bob) << reason;
 
         // A hold lapses when its account does not come back in time.
         EXPECT_FALSE(keep("frank", 900));
         erin.reset();
-        EXPECT_FALSE(keep("erin", 1000)) << "frank's room is held";
+        EXPECT_FALSE(keep("erin", 600)) << "frank's room is held";
         now += MessageMemoryBudget::KeptRoomHeldFor;
-        erin = keep("erin", 1000);
+        erin = keep("erin", 600);
         EXPECT_TRUE(erin) << reason;
     }
 
