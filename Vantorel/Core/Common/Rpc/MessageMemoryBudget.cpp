@@ -483,7 +483,19 @@ namespace Vantorel::Core::Common::Rpc
             std::optional<MessageMemoryBudget::KeptRoomHeld>& held = budget_.keptRoomHeld_;
             if (held && held->until <= now)
                 held.reset();
-            const std::size_t heldForOthers = held && held->account != account_ ? held->bytes : 0;
+            std::size_t heldForOthers = held && held->account != account_ ? held->bytes : 0;
+            if (heldForOthers > 0)
+            {
+                // The hold makes the accounts that keep more than their part of what is left beside it
+                // give way, never one within it: else an account that keeps nothing, which nobody can
+                // take the hold from, would keep every other list out, however small.
+                std::size_t others = keptByAccount == 0 ? 1 : 0;
+                for (const auto& [key, entry] : budget_.accounts_)
+                    others += key != held->account && entry.kept > 0 ? 1 : 0;
+                const std::size_t othersPart = (keptLimit - std::min(keptLimit, heldForOthers)) / others;
+                if (keptByAccount + cost <= othersPart)
+                    heldForOthers = 0;
+            }
             if (budget_.kept_ + heldForOthers + cost > keptLimit)
             {
                 // The room goes to the refused account that keeps least: one that keeps lists in many

@@ -83,9 +83,10 @@ namespace Vantorel::Core::Common::Rpc
     // accounts still get their requests in and keep theirs. A few accounts can fill that part
     // together, and as their sessions replace their lists they would take back every room that
     // frees; so an account refused for want of that room has what it needed kept for it
-    // (KeptRoomHeldFor, from its last refusal): the others keep only what leaves that room free,
-    // until it comes back and keeps its list. One account at a time: the first refused, or a later
-    // one that keeps less than it.
+    // (KeptRoomHeldFor, from its last refusal): until it comes back and keeps its list, an account
+    // that would keep more than its part of the rest (split among the accounts that keep lists) keeps
+    // only what leaves that room free, and one within its part keeps as before. One account at a
+    // time: the first refused, or a later one that keeps less than it.
     //
     // mutex_ guards every member; clock_ is set before the budget is shared.
     class MessageMemoryBudget

@@ -125,7 +125,8 @@ namespace
 
     // Accounts that fill the kept part between them would take back every room that frees as their
     // sessions replace their lists; an account refused for want of that room has it held until it
-    // keeps its list or the hold lapses: the first refused, or one that keeps less than it.
+    // keeps its list or the hold lapses: the first refused, or one that keeps less than it. The hold
+    // keeps out only accounts beyond their part of the rest.
     TEST(KeptMemoryTest, RoomFreedAfterARefusalForWantOfItIsHeldForTheRefusedAccountForAWhile)
     {
         MessageMemoryBudget budget(Capacity);
@@ -171,12 +172,15 @@ namespace
         std::optional<KeptMemory> bob = keep("bob", 600);
         ASSERT_TRUE(bob) << reason;
 
-        // A hold lapses when its account does not come back in time.
+        // Frank, who keeps nothing, holds the room; yet an account within its part of the rest keeps
+        // its list, and the hold lapses when frank does not come back in time.
         EXPECT_FALSE(keep("frank", 900));
         erin.reset();
-        EXPECT_FALSE(keep("erin", 600)) << "frank's room is held";
+        gina = keep("gina", 300);
+        EXPECT_TRUE(gina) << reason;
+        EXPECT_FALSE(keep("erin", 300)) << "beyond her part of the rest, frank's room is held";
         now += MessageMemoryBudget::KeptRoomHeldFor;
-        erin = keep("erin", 600);
+        erin = keep("erin", 300);
         EXPECT_TRUE(erin) << reason;
     }
 
