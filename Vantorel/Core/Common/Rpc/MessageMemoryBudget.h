@@ -222,7 +222,7 @@ namespace Vantorel::Core::Common::Rpc
         std::map<std::uint64_t, Waiter> waiters_;
         // The messages being read that hold a charge, with the pace each last told.
         std::map<const MessageMemoryHolder*, Pace> paces_;
-        // Kept room held for the first account refused for want of it, if any.
+        // Kept room held for an account refused for want of it, if any.
         std::optional<KeptRoomHeld> keptRoomHeld_;
         Clock clock_;
     };
