@@ -6,8 +6,8 @@
 //
 // Usage: MessageMemoryBench BENCH_SERVER SCRATCH_FOLDER [CONTROL_PORT [CASES]]
 // CASES: comma-separated, of shapes (in-process, no server), dense, cost, snapshots, default, group,
-// trickle, holder, slow, stall, slow-long, starve (all but slow-long and starve by default); kept
-// (never by default).
+// trickle, holder, slow, stall, slow-long, starve (all but slow-long and starve by default); kept,
+// listing (never by default).
 
 #include "ControlLogin.h"
 #include "Pal/Guid.h"
@@ -22,6 +22,7 @@
 #include "Vantorel/Core/Common/Rpc/ReceivedAttributes.h"
 #include "Vantorel/Core/Common/Rpc/StatusMessages.h"
 #include "Vantorel/Core/Common/Rpc/TransferMessages.h"
+#include "Vantorel/Core/Server/TransferRequests.h"
 #include "Vantorel/Core/Types/Transfer/PendingJobsSnapshot.h"
 #include "Vantorel/Core/Types/IO/PackedFileList.h"
 
@@ -1466,6 +1467,116 @@ namespace
     }
 }
 
+namespace
+{
+    // Makes the tree once (kept in the scratch folder for later runs): folders of files, each path
+    // `depth` folders of names `nameLength` long, then the file's name as long.
+    std::size_t MakeListingTree(const std::filesystem::path& top, std::size_t folders, std::size_t filesEach,
+                                std::size_t nameLength, std::size_t depth)
+    {
+        std::size_t pathCharacters = 0;
+        const bool made = std::filesystem::exists(top / "done");
+        for (std::size_t folder = 0; folder < folders; ++folder)
+        {
+            std::filesystem::path place = top;
+            for (std::size_t level = 0; level < depth; ++level)
+            {
+                std::string name = "d" + std::to_string(folder) + "_" + std::to_string(level);
+                name.resize(std::max(name.size(), nameLength), 'x');
+                place /= name;
+            }
+            if (!made)
+                std::filesystem::create_directories(place);
+            for (std::size_t file = 0; file < filesEach; ++file)
+            {
+                std::string name = "f" + std::to_string(file);
+                name.resize(std::max(name.size(), nameLength), 'y');
+                const std::filesystem::path path = place / name;
+                if (!made)
+                    std::ofstream(path).flush();
+                pathCharacters += path.string().size() - top.parent_path().string().size() - 1;
+            }
+        }
+        if (!made)
+            std::ofstream(top / "done").flush();
+        return pathCharacters;
+    }
+
+    // What a "downloadPart1" naming a whole folder costs the server against what it charges the request
+    // (DownloadListingCostOf), on a folder of many short paths and on one of fewer long ones; then 4
+    // accounts x 10 sessions ask for the larger listing and do not read their answers for 30 s.
+    void Listings()
+    {
+        struct Tree
+        {
+            std::string name;
+            std::size_t folders, filesEach, nameLength, depth;
+        };
+        const std::vector<Tree> trees{{"listing-short", 200, 1000, 6, 1}, {"listing-long", 50, 400, 200, 4}};
+        std::vector<std::size_t> characters;
+        for (const Tree& tree : trees)
+            characters.push_back(
+                MakeListingTree(std::filesystem::path(scratch) / tree.name, tree.folders, tree.filesEach, tree.nameLength, tree.depth));
+        Server server("");
+        RssSampler rss;
+        const std::size_t rootCharacters = std::filesystem::absolute(scratch).string().size();
+        std::cout << "A download's listing of a whole folder (one session; idle server " << server.baselineMib
+                  << " MiB):\n\n| folder | files | answer | server's peak above idle | charged |\n|---|---|---|---|---|\n";
+        for (std::size_t at = 0; at < trees.size(); ++at)
+        {
+            const Tree& tree = trees[at];
+            const std::size_t files = tree.folders * tree.filesEach;
+            const std::size_t entries = files + tree.folders * tree.depth;
+            const std::string request = Client::Detail::MakeRequestText<Common::Rpc::DownloadPart1Request>(
+                std::wstring(L"Bench"), std::vector<std::wstring>{std::wstring(tree.name.begin(), tree.name.end())}, true);
+            Session session("bench1");
+            const std::size_t before = ReadStatusKib("VmRSS:") / 1024;
+            rss.Reset();
+            session.Stream().Write(request);
+            const std::string answer = session.ReadAnswer();
+            std::cout << "| " << tree.name << " | " << files << " | " << Outline(answer) << ", " << answer.size() / 1000000
+                      << " MB | " << rss.PeakMib() - std::min(rss.PeakMib(), before) << " MiB | "
+                      << Vantorel::Core::Server::DownloadListingCostOf(entries, characters[at] + tree.folders * tree.depth * (tree.nameLength + 8),
+                                                       rootCharacters) / MiB
+                      << " MiB |" << std::endl;
+            session.Close();
+        }
+
+        const std::string request = Client::Detail::MakeRequestText<Common::Rpc::DownloadPart1Request>(
+            std::wstring(L"Bench"), std::vector<std::wstring>{std::wstring(L"listing-short")}, true);
+        std::vector<std::unique_ptr<Session>> sessions;
+        rss.Reset();
+        for (int account = 1; account <= 4; ++account)
+        {
+            for (int session = 0; session < 10; ++session)
+            {
+                sessions.push_back(std::make_unique<Session>("bench" + std::to_string(account)));
+                sessions.back()->Stream().Write(request);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(30));
+        const std::size_t peak = rss.PeakMib();
+        std::map<std::string, int> outcomes;
+        for (auto& session : sessions)
+        {
+            try
+            {
+                ++outcomes[Outline(session->ReadAnswer())];
+                session->Close();
+            }
+            catch (const std::exception& exception)
+            {
+                ++outcomes[std::string("failed: ") + exception.what()];
+            }
+        }
+        std::cout << "\n40 sessions of 4 accounts ask for listing-short and read nothing for 30 s: server's peak " << peak
+                  << " MiB (idle " << server.baselineMib << " MiB);";
+        for (const auto& [outcome, count] : outcomes)
+            std::cout << " " << count << " " << outcome << ";";
+        std::cout << " server " << (server.Alive() ? "alive" : "GONE") << "\n" << std::endl;
+    }
+}
+
 int main(int argc, char* argv[])
 {
     if (argc < 3)
@@ -1529,6 +1640,8 @@ int main(int argc, char* argv[])
             Starve();
         if (wanted("kept"))
             KeptLists();
+        if (wanted("listing"))
+            Listings();
     }
     catch (const std::exception& exception)
     {

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include <dirent.h>
@@ -219,7 +220,8 @@ namespace Pal::IO
 
         // The names in the open folder other than "." and "..", read through a duplicate of its
         // descriptor so that the folder stays open for the *at calls.
-        std::error_code ReadNames(int folder, std::vector<std::string>& names)
+        std::error_code ReadNames(int folder, std::vector<std::string>& names,
+                                  const ConfinedRoot::ListingGrowth& growth = nullptr)
         {
             const int listing = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
             if (listing < 0)
@@ -231,14 +233,22 @@ namespace Pal::IO
                 ::close(listing);
                 return error;
             }
+            // Closed however the listing ends, a growth that throws included.
+            const std::unique_ptr<DIR, int (*)(DIR*)> closing(stream, ::closedir);
             names.clear();
+            std::size_t bytes = 0;
             while (const dirent* entry = ::readdir(stream))
             {
                 const std::string_view name = entry->d_name;
-                if (name != "." && name != "..")
-                    names.emplace_back(name);
+                if (name == "." || name == "..")
+                    continue;
+                names.emplace_back(name);
+                bytes += name.size();
+                if (growth && names.size() % ConfinedRoot::ListingGrowthStep == 0)
+                    growth(names.size(), bytes);
             }
-            ::closedir(stream);
+            if (growth)
+                growth(names.size(), bytes);
             return {};
         }
 
@@ -637,14 +647,15 @@ namespace Pal::IO
         return ReadLink(parent.Get(), name, target);
     }
 
-    std::error_code ConfinedRoot::List(const std::wstring& relativePath, std::vector<ConfinedEntry>& entries) const
+    std::error_code ConfinedRoot::List(const std::wstring& relativePath, std::vector<ConfinedEntry>& entries,
+                                       const ListingGrowth& growth) const
     {
         entries.clear();
         UniqueDescriptor folder;
         if (const std::error_code error = OpenFolder(relativePath, folder))
             return error;
         std::vector<std::string> names;
-        if (const std::error_code error = ReadNames(folder.Get(), names))
+        if (const std::error_code error = ReadNames(folder.Get(), names, growth))
             return error;
 
         const std::wstring shown = JoinPaths(path_, relativePath);

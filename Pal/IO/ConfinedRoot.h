@@ -3,6 +3,7 @@
 #include "Pal/IO/FileHandle.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -170,10 +171,17 @@ namespace Pal::IO
         // the cache: for entries in a row of one folder, one lookup of the name in the folder each.
         std::error_code StatEntry(const std::wstring& relativePath, ConfinedStatus& status,
                                   ConfinedFolderCache& folders) const;
+        // Told, while a folder's names are read, how many have been read and the bytes they hold; it
+        // throws to end the listing. Called every ListingGrowthStep names and at the end.
+        using ListingGrowth = std::function<void(std::size_t names, std::size_t nameBytes)>;
+        static constexpr std::size_t ListingGrowthStep = 1024;
+
         // The entries of a folder other than "." and "..", in the order the system returns them. A
         // name that a Windows peer could not receive (not UTF-8, a backslash, a character refused in
-        // paths) is left out with a warning.
-        std::error_code List(const std::wstring& relativePath, std::vector<ConfinedEntry>& entries) const;
+        // paths) is left out with a warning. growth, when given, is told how the listing grows before
+        // its entries are made, so that a caller can bound what a folder it does not control costs.
+        std::error_code List(const std::wstring& relativePath, std::vector<ConfinedEntry>& entries,
+                             const ListingGrowth& growth = nullptr) const;
 
         // Creates one folder (EEXIST when anything has the name).
         std::error_code MakeDirectory(const std::wstring& relativePath, std::int32_t mode = 0755) const;

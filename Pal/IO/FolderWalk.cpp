@@ -148,12 +148,23 @@ namespace Pal::IO
         entries.clear();
         CanonicalRoot canonical(root);
         std::deque<std::pair<std::wstring, std::int32_t>> pending{{folder, 0}};
+        // The characters of the entries' paths so far, for the growth told.
+        std::size_t pathCharacters = 0;
         while (!pending.empty())
         {
             const auto [current, depth] = pending.front();
             pending.pop_front();
             std::vector<ConfinedEntry> listed;
-            if (const std::error_code error = root.List(current, listed))
+            ConfinedRoot::ListingGrowth listing;
+            if (options.growth)
+            {
+                const std::size_t folderCharacters = current.empty() ? 0 : current.size() + 1;
+                listing = [&, folderCharacters](std::size_t names, std::size_t nameBytes) {
+                    options.growth(WalkSize{entries.size() + names,
+                                            pathCharacters + names * folderCharacters + nameBytes});
+                };
+            }
+            if (const std::error_code error = root.List(current, listed, listing))
             {
                 if (depth == 0)
                     return error;
@@ -202,7 +213,10 @@ namespace Pal::IO
                 if (searched)
                     pending.emplace_back(walked.relativePath, depth + 1);
                 if (!hidden)
+                {
+                    pathCharacters += walked.relativePath.size();
                     entries.push_back(std::move(walked));
+                }
             }
         }
         // Sorted by place rather than moved about: each entry is moved once, into its place.

@@ -2,7 +2,9 @@
 
 #include "Pal/IO/ConfinedRoot.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -64,11 +66,25 @@ namespace Pal::IO
         Skip
     };
 
+    // What a walk holds so far: its entries, with the names of the folder it is reading, and the
+    // characters of their paths beneath the root.
+    struct WalkSize
+    {
+        std::size_t entries = 0;
+        std::size_t pathCharacters = 0;
+    };
+
+    // Told how a walk grows, while each folder's names are read and before its entries are made; it
+    // throws to end the walk (the exception passes out of WalkFolder). A caller walking a folder it
+    // does not control (a peer's share) bounds with it what the walk costs before it is paid.
+    using WalkGrowth = std::function<void(const WalkSize& size)>;
+
     struct WalkOptions
     {
         WalkDepth depth = WalkDepth::Direct;
         WalkLinks links = WalkLinks::BeneathRoot;
         UnreadableStatus unreadable = UnreadableStatus::Skip;
+        WalkGrowth growth = nullptr;
     };
 
     // The files and folders in the folder (a path beneath the root, "" for the root itself) that are

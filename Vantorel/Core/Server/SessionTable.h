@@ -61,8 +61,8 @@ namespace Vantorel::Core::Server
     // SessionType provides GetSessionId, GetUserName, GetClientType, IsAdministrator and
     // GetRemoteEndpoint, and for the operations of the same names SetDynamicBandwidth,
     // CancelTransfer, TakeUnclaimedTransfer, SetPendingDownload, TakePendingDownload, KeepRequestMemory,
-    // SetClientTransferStatus, SetClientJobs, GetOverallStatus (disk status list, mount points
-    // version), GetTransferredFiles and AttachTransfer.
+    // ChargeRequestMemory, SetClientTransferStatus, SetClientJobs, GetOverallStatus (disk status list,
+    // mount points version), GetTransferredFiles and AttachTransfer.
     template <typename SessionType>
     class SessionTable
     {
@@ -273,6 +273,14 @@ namespace Vantorel::Core::Server
         {
             return WithSession(sessionId,
                                [&](SessionType& session) { return session.KeepRequestMemory(cost, reason); });
+        }
+
+        // Charges what the handler of the session's request builds, up to cost in all
+        // (ChargeRequestMemory): false, with the reason, when there is no room for it now.
+        bool ChargeRequestMemory(const SessionID& sessionId, std::size_t cost, std::string& reason)
+        {
+            return WithSession(sessionId,
+                               [&](SessionType& session) { return session.ChargeRequestMemory(cost, reason); });
         }
 
         // Moves the files of the session's next download out; the session keeps none.

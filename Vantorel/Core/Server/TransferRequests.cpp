@@ -1,5 +1,6 @@
 #include "Vantorel/Core/Server/TransferRequests.h"
 
+#include "Pal/IO/FolderWalk.h"
 #include "Pal/IO/Path.h"
 #include "Pal/Logging/Logging.h"
 #include "Pal/RuntimeException.h"
@@ -29,6 +30,7 @@
 #include "Vantorel/Core/Types/Transfer/TransferData.h"
 
 #include <exception>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -38,6 +40,13 @@ namespace Vantorel::Core::Server
     {
         using Types::Transfer::DataTransferDirection;
         using Files = std::vector<Types::IO::AbsoluteFileInformationWithResumeOffset>;
+
+        // What a download's listing costs (DownloadListingCostOf): each file's records and its share
+        // of the lists, the packed list and the answer's element, and the characters of its paths,
+        // held as wide characters in the walk, the lists and the answer's document.
+        constexpr std::size_t DownloadListingBytesPerFile = 768;
+        constexpr std::size_t DownloadListingBytesPerCharacter = 32;
+        constexpr std::size_t DownloadListingBytesPerRootCharacter = 12;
 
         // A new transfer of the session as the request describes it, under a new identifier.
         template <typename Request>
@@ -148,6 +157,17 @@ namespace Vantorel::Core::Server
             }
             return items;
         }
+    }
+
+    std::size_t DownloadListingCostOf(std::size_t files, std::size_t pathCharacters, std::size_t rootCharacters)
+    {
+        const std::size_t limit = std::numeric_limits<std::size_t>::max();
+        const std::size_t perFile = DownloadListingBytesPerFile + rootCharacters * DownloadListingBytesPerRootCharacter;
+        if (files > limit / perFile || pathCharacters > limit / 2 / DownloadListingBytesPerCharacter)
+            return limit;
+        const std::size_t forFiles = files * perFile;
+        const std::size_t forPaths = pathCharacters * DownloadListingBytesPerCharacter;
+        return forFiles > limit - forPaths ? limit : forFiles + forPaths;
     }
 
     Types::Network::OptionalBandwidth NegotiateBandwidth(DataTransferDirection direction,
@@ -262,19 +282,29 @@ namespace Vantorel::Core::Server
         std::vector<std::wstring> absolutePaths;
         disk.GetAbsoluteItemPaths(absolutePaths, mountPoint, request->paths);
 
-        // Read beneath the root: a link that leads out of the share is left out, never followed.
+        // Read beneath the root: a link that leads out of the share is left out, never followed. What
+        // the listing will cost, up to its answer, is charged to the request as the walk grows, before
+        // it is paid: a few bytes may name a share of any size.
+        const Types::Identifiers::SessionID sessionId = SessionOf(context);
+        const std::size_t rootCharacters = root->GetPath().size();
+        const Pal::IO::WalkGrowth charge = [&](const Pal::IO::WalkSize& size) {
+            std::string reason;
+            if (!sessions_.ChargeRequestMemory(
+                    sessionId, DownloadListingCostOf(size.entries, size.pathCharacters, rootCharacters), reason))
+                throw AnsweredRefusal(reason);
+        };
         std::vector<Types::IO::AbsoluteFileInformation> absoluteFiles;
         std::vector<Types::IO::RelativeFileInformation> relativeFiles;
         Types::IO::EnumerateSourceFilesBeneath(*root, RelativeItems(*root, absolutePaths), std::wstring(), true,
-                                               absoluteFiles, relativeFiles);
+                                               absoluteFiles, relativeFiles, Pal::IO::WalkLinks::BeneathRoot, charge);
         if (absoluteFiles.empty())
             Pal::Throw("Must specify at least one file or directory to transfer.");
         Types::IO::PackedFileList pending = PackDownloadFiles(std::move(absoluteFiles));
         // The files of an earlier downloadPart1 go first: they would be replaced, and their charge
         // would leave no room for these.
-        static_cast<void>(sessions_.TakePendingDownload(SessionOf(context)));
-        Common::Rpc::KeptMemory memory = Keep<Common::Rpc::KeptMemory>(sessions_, SessionOf(context), pending.HeldBytes());
-        sessions_.SetPendingDownload(SessionOf(context), std::move(pending), std::move(memory));
+        static_cast<void>(sessions_.TakePendingDownload(sessionId));
+        Common::Rpc::KeptMemory memory = Keep<Common::Rpc::KeptMemory>(sessions_, sessionId, pending.HeldBytes());
+        sessions_.SetPendingDownload(sessionId, std::move(pending), std::move(memory));
 
         return Common::Rpc::DownloadPart1Response::ToXml(
             Common::Rpc::DownloadPart1Response(request->messageID, Types::SenderSoftwareVersion, std::move(relativeFiles)));

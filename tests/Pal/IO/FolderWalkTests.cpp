@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cwchar>
 #include <filesystem>
+#include <iterator>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -134,4 +137,51 @@ TEST(WalkFolderTests, HiddenFoldersAreSearchedAndLinksFollowedOnlyInside)
     EXPECT_EQ(dataPath, L"a.txt");
     EXPECT_TRUE(Pal::IO::ResolveBeneath(root, L"absolute.txt", Pal::IO::WalkLinks::BeneathRoot, status, dataPath));
     EXPECT_TRUE(Pal::IO::ResolveBeneath(root, L"leaving.txt", Pal::IO::WalkLinks::BeneathRootByAnyTarget, status, dataPath));
+}
+
+// A walk of a folder the caller does not control is bounded by what it is told as it grows: each
+// folder's names are told before its entries are made, on top of what the walk holds, and a growth
+// that throws ends the walk there, with nothing left open.
+TEST(WalkFolderTests, GrowthIsToldBeforeEntriesAreMadeAndAThrowEndsTheWalk)
+{
+    const TestSupport::TemporaryFolder folder;
+    const fs::path top = folder.Path() / "top";
+    fs::create_directories(top / "many");
+    folder.WriteFile("top/one.txt", "1");
+    // Names of ten characters: "many/f0001" is fifteen.
+    for (int index = 0; index < 2500; ++index)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "f%04d.data", index);
+        folder.WriteFile(std::string("top/many/") + name, "");
+    }
+    const Pal::IO::ConfinedRoot root(top.wstring());
+
+    std::vector<Pal::IO::WalkSize> told;
+    Pal::IO::WalkOptions options{Pal::IO::WalkDepth::Recursive};
+    options.growth = [&told](const Pal::IO::WalkSize& size) { told.push_back(size); };
+    std::vector<Pal::IO::WalkedEntry> entries;
+    ASSERT_FALSE(Pal::IO::WalkFolder(root, L"", options, entries));
+    ASSERT_EQ(2502u, entries.size());
+    // The top folder's two names ("one.txt", "many"), then the 2,500 of "many/" in steps, each on top
+    // of the two entries made, with the characters of their paths beneath the root.
+    const std::vector<std::size_t> counts{2, 2 + 1024, 2 + 2048, 2 + 2500};
+    ASSERT_EQ(counts.size(), told.size());
+    for (std::size_t at = 0; at < told.size(); ++at)
+        EXPECT_EQ(counts[at], told[at].entries) << at;
+    EXPECT_EQ(11u, told[0].pathCharacters);
+    EXPECT_EQ(11u + 2500 * 15, told.back().pathCharacters);
+
+    // A growth that refuses past 2,000 entries ends the walk as it reads "many/", and leaves no
+    // descriptor open.
+    const auto openDescriptors = []() {
+        return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+    };
+    const auto before = openDescriptors();
+    options.growth = [](const Pal::IO::WalkSize& size) {
+        if (size.entries > 2000)
+            throw std::runtime_error("too many");
+    };
+    EXPECT_THROW(Pal::IO::WalkFolder(root, L"", options, entries), std::runtime_error);
+    EXPECT_EQ(before, openDescriptors());
 }

@@ -25,9 +25,19 @@ namespace Vantorel::Core::Common::Rpc
         constexpr std::size_t ChargeStepWhileOthersWait = SmallMessageLimit;
         constexpr const char* BusyReason =
             "The server is busy with other large requests and did not read this one. Try again later.";
+        constexpr const char* HandlerBusyReason =
+            "The server is busy with other large requests and could not answer this one. Try again later.";
         constexpr const char* TrickleReason =
             "The request arrived too slowly while other requests waited for the server's memory, and was "
             "not read. Try again later.";
+
+        std::string AnswerNeverFitsReason(std::size_t capacity)
+        {
+            std::ostringstream reason = Pal::MakeMessageStream();
+            reason << "Answering this request would take more than the " << capacity / (1024 * 1024)
+                   << " MiB of memory that the server gives to requests. Transfer or list fewer items at a time.";
+            return reason.str();
+        }
 
         std::string NeverFitsReason(std::size_t capacity)
         {
@@ -174,6 +184,44 @@ namespace Vantorel::Core::Common::Rpc
         return holder_->Keep(cost, reason);
     }
 
+    bool ControlChannelReader::ChargeHandlerMemory(std::size_t cost, std::string& reason)
+    {
+        if (!holder_)
+            return true;
+        if (!chargedBeforeHandler_)
+            chargedBeforeHandler_ = holder_->Held();
+        const std::size_t before = *chargedBeforeHandler_;
+        if (cost > budget_->Capacity() - std::min(before, budget_->Capacity()))
+        {
+            reason = AnswerNeverFitsReason(budget_->Capacity());
+            return false;
+        }
+        if (!holder_->TryRaiseTo(before + cost))
+        {
+            reason = HandlerBusyReason;
+            return false;
+        }
+        return true;
+    }
+
+    bool ControlChannelReader::ChargeAnswerMemory(std::size_t answerBytes, std::string& reason)
+    {
+        if (!holder_)
+            return true;
+        if (chargedBeforeHandler_)
+        {
+            const std::size_t before = *chargedBeforeHandler_;
+            holder_->LowerTo(before + std::min(answerBytes, holder_->Held() - std::min(before, holder_->Held())));
+            return true;
+        }
+        if (answerBytes <= SmallMessageLimit || answerBytes <= holder_->Held())
+            return true;
+        if (holder_->TryRaiseTo(answerBytes))
+            return true;
+        reason = HandlerBusyReason;
+        return false;
+    }
+
     void ControlChannelReader::SetMessageLimit(std::size_t limit)
     {
         Pal::CheckNonZeroSize(limit, "limit");
@@ -219,6 +267,7 @@ namespace Vantorel::Core::Common::Rpc
 
     void ControlChannelReader::ReleaseCharge()
     {
+        chargedBeforeHandler_.reset();
         if (holder_)
             holder_->Release();
     }

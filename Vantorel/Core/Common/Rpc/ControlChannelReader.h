@@ -123,6 +123,18 @@ namespace Vantorel::Core::Common::Rpc
         // While the last message's request is handled: charges what it leaves kept for the session
         // as kept memory of the account (MessageMemoryHolder::Keep); an empty charge without a budget.
         std::optional<KeptMemory> KeepMemory(std::size_t cost, std::string& reason);
+        // While the last message's request is handled: raises its charge to what the message held
+        // when first called plus cost, for what its handler builds beyond what the message's own cost
+        // covers (the listing of a share a few bytes name); called again as that grows. It never
+        // waits, since requests are handled one at a time. False, with the reason, when the budget
+        // has no room now; true without a budget.
+        bool ChargeHandlerMemory(std::size_t cost, std::string& reason);
+        // Once the handler has returned, for the answer until it is written and the message released:
+        // of what ChargeHandlerMemory added, only answerBytes stay charged; without that, an answer
+        // larger than SmallMessageLimit that the message's own charge does not cover is charged when
+        // there is room now. False, with the reason, when there is none: a client that does not read
+        // its answers holds no more than the budget allows.
+        bool ChargeAnswerMemory(std::size_t answerBytes, std::string& reason);
 
         // From now on every message larger than SmallMessageLimit is charged to the budget (which
         // outlives the reader) for the account while it is read and until it is released, and once
@@ -242,6 +254,8 @@ namespace Vantorel::Core::Common::Rpc
         std::string refusal_;
         MessageMemoryBudget* budget_ = nullptr;
         std::unique_ptr<MessageMemoryHolder> holder_;
+        // What the message held before its handler charged more (ChargeHandlerMemory), once it has.
+        std::optional<std::size_t> chargedBeforeHandler_;
         // How long the message has waited for room in the budget.
         std::chrono::milliseconds waited_{0};
         // The same wait on the reader's clock (SetClock).

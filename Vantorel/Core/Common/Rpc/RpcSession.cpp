@@ -70,6 +70,14 @@ namespace Vantorel::Core::Common::Rpc
             messageBytes = request.size();
             RpcResult result = ProcessOrAnswerInternalError(processor, std::move(request));
             result.response = AnswerTheClientReads(result.response);
+            // What the handler built is gone but its answer, which stays charged until it is written:
+            // clients that do not read keep no more than the budget allows.
+            std::string reason;
+            if (!reader_.ChargeAnswerMemory(result.response.size(), reason))
+            {
+                PAL_LOG(Pal::Logging::Warning, "RPC answer not sent: " << reason);
+                result.response = MakeExceptionResponse(reason);
+            }
             writer_(result.response);
             closeController = result.closeController;
             messageBytes += result.response.size();

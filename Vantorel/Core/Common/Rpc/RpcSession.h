@@ -56,8 +56,10 @@ namespace Vantorel::Core::Common::Rpc
         // "Internal Server Error.", one the client would refuse on receipt with the reason why) and
         // writes the answer. Returns true after "closeController". A request the reader refused whole
         // (too large for the budget, no room in it, or trickling while others waited) is answered
-        // with the reason, and so is an answer the client would refuse (WhyClientWouldRefuseAnswer). The request's charge to the budget is
-        // given back once the answer is written.
+        // with the reason, and so is an answer the client would refuse (WhyClientWouldRefuseAnswer)
+        // and a large one for which the budget has no room (ControlChannelReader::ChargeAnswerMemory).
+        // The request's charge to the budget, its answer's included, is given back once the answer is
+        // written.
         // Failures of the stream and of the framing pass through. After a request and answer of
         // LargeMessageBytes or more together, the freed heap goes back to the system.
         bool ReadAndProcessRequest(const RequestProcessor& processor);
@@ -83,6 +85,13 @@ namespace Vantorel::Core::Common::Rpc
         std::optional<KeptMemory> KeepRequestMemory(std::size_t cost, std::string& reason)
         {
             return reader_.KeepMemory(cost, reason);
+        }
+        // The same: charges what the handler builds for the request, up to cost in all
+        // (ControlChannelReader::ChargeHandlerMemory); of it, what the answer holds stays charged
+        // until the answer is written.
+        bool ChargeRequestMemory(std::size_t cost, std::string& reason)
+        {
+            return reader_.ChargeHandlerMemory(cost, reason);
         }
 
     private:

@@ -229,6 +229,11 @@ namespace Vantorel::Core::Server::Session
         return rpc_->KeepRequestMemory(cost, reason);
     }
 
+    bool ClientSession::ChargeRequestMemory(std::size_t cost, std::string& reason)
+    {
+        return !rpc_ || rpc_->ChargeRequestMemory(cost, reason);
+    }
+
     void ClientSession::Run()
     {
         Pal::Threading::SetThreadName("ClientSession");

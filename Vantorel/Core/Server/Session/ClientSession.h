@@ -181,6 +181,10 @@ namespace Vantorel::Core::Server::Session
         // request's own charge first (MessageMemoryHolder::Keep). Empty, with the reason, when the
         // server's message memory has no room for it; an empty charge without that budget.
         std::optional<Common::Rpc::KeptMemory> KeepRequestMemory(std::size_t cost, std::string& reason);
+        // The same, for what the request's handler builds, up to cost in all (RpcSession::
+        // ChargeRequestMemory): false, with the reason, when there is no room now; true without that
+        // budget.
+        bool ChargeRequestMemory(std::size_t cost, std::string& reason);
 
         // The client's queued jobs as it last told them.
         void SetClientJobs(Snapshots snapshots) { clientJobs_ = std::move(snapshots); }

@@ -29,9 +29,12 @@ namespace Vantorel::Core::Types::IO
                 relative_.emplace_back(relativePath, file.GetSize(), file.GetPermissions(),
                                        file.GetLastModifiedTime(), file.IsDirectory());
                 absolute_.push_back(file);
+                characters_ += relativePath.size();
             }
 
             std::size_t Count() const { return absolute_.size(); }
+            // The characters of the relative paths.
+            std::size_t Characters() const { return characters_; }
 
             void MoveTo(std::vector<AbsoluteFileInformation>& absolute, std::vector<RelativeFileInformation>& relative)
             {
@@ -42,6 +45,7 @@ namespace Vantorel::Core::Types::IO
         private:
             std::vector<AbsoluteFileInformation> absolute_;
             std::vector<RelativeFileInformation> relative_;
+            std::size_t characters_ = 0;
         };
 
         AbsoluteFileInformation InformationOf(const ConfinedRoot& root, const std::wstring& relativePath,
@@ -70,7 +74,8 @@ namespace Vantorel::Core::Types::IO
         }
 
         void AddItem(const ConfinedRoot& root, Pal::IO::WalkLinks links, const std::wstring& item,
-                     const std::wstring& destinationPrefix, bool recursive, SourceLists& lists)
+                     const std::wstring& destinationPrefix, bool recursive, SourceLists& lists,
+                     const Pal::IO::WalkGrowth& growth = nullptr)
         {
             ConfinedStatus status;
             std::wstring dataPath;
@@ -96,11 +101,18 @@ namespace Vantorel::Core::Types::IO
                 return;
 
             const std::size_t countBefore = lists.Count();
+            Pal::IO::WalkOptions options{Pal::IO::WalkDepth::Recursive, links, Pal::IO::UnreadableStatus::Throw};
+            if (growth)
+            {
+                // What the walk holds comes on top of the lists so far, and its entries will be added to
+                // them.
+                options.growth = [&growth, &lists](const Pal::IO::WalkSize& walked) {
+                    growth(Pal::IO::WalkSize{lists.Count() + walked.entries,
+                                             lists.Characters() + walked.pathCharacters});
+                };
+            }
             std::vector<WalkedEntry> below;
-            if (const std::error_code error = Pal::IO::WalkFolder(
-                    root, dataPath,
-                    Pal::IO::WalkOptions{Pal::IO::WalkDepth::Recursive, links, Pal::IO::UnreadableStatus::Throw},
-                    below))
+            if (const std::error_code error = Pal::IO::WalkFolder(root, dataPath, options, below))
             {
                 PAL_LOG(Pal::Logging::Warning, "Skipping a folder that cannot be read: "
                                                    << Pal::IO::QuotePath(Pal::IO::JoinPaths(root.GetPath(), dataPath))
@@ -170,7 +182,8 @@ namespace Vantorel::Core::Types::IO
     void EnumerateSourceFilesBeneath(const ConfinedRoot& root, const std::vector<std::wstring>& items,
                                      const std::wstring& destinationPrefix, bool recursive,
                                      std::vector<AbsoluteFileInformation>& absoluteFiles,
-                                     std::vector<RelativeFileInformation>& relativeFiles, Pal::IO::WalkLinks links)
+                                     std::vector<RelativeFileInformation>& relativeFiles, Pal::IO::WalkLinks links,
+                                     const Pal::IO::WalkGrowth& growth)
     {
         absoluteFiles.clear();
         relativeFiles.clear();
@@ -180,7 +193,11 @@ namespace Vantorel::Core::Types::IO
 
         SourceLists lists;
         for (const std::wstring& item : items)
-            AddItem(root, links, Pal::IO::ToForwardSlashes(item), destinationPrefix, recursive, lists);
+        {
+            AddItem(root, links, Pal::IO::ToForwardSlashes(item), destinationPrefix, recursive, lists, growth);
+            if (growth)
+                growth(Pal::IO::WalkSize{lists.Count(), lists.Characters()});
+        }
         lists.MoveTo(absoluteFiles, relativeFiles);
     }
 }

@@ -41,9 +41,14 @@ namespace Vantorel::Core::Types::IO
     // (a watched folder) may ask for WalkLinks::BeneathRootByAnyTarget instead: an absolute target
     // that names a place inside the root is then followed there, and the absolute path is that of
     // the target.
+    //
+    // growth, when given, is told how the lists grow (the files found and the characters of their
+    // paths beneath the root, those of the folder being read included) before each folder's entries
+    // are made, and after each item; it throws to end the enumeration.
     void EnumerateSourceFilesBeneath(const Pal::IO::ConfinedRoot& root, const std::vector<std::wstring>& items,
                                      const std::wstring& destinationPrefix, bool recursive,
                                      std::vector<AbsoluteFileInformation>& absoluteFiles,
                                      std::vector<RelativeFileInformation>& relativeFiles,
-                                     Pal::IO::WalkLinks links = Pal::IO::WalkLinks::BeneathRoot);
+                                     Pal::IO::WalkLinks links = Pal::IO::WalkLinks::BeneathRoot,
+                                     const Pal::IO::WalkGrowth& growth = nullptr);
 }

@@ -1,6 +1,7 @@
 #include "Vantorel/Core/Server/ServerMain.h"
 
 #include "Vantorel/Core/Server/ServerListeners.h"
+#include "Vantorel/Core/Server/TransferRequests.h"
 #include "Vantorel/Core/Server/UdtConnectionBudget.h"
 #include "Vantorel/Core/Server/Session/LoginThrottle.h"
 
@@ -429,6 +430,53 @@ namespace
         anna.clear();
         bob.reset();
         EXPECT_TRUE(WaitUntil([this]() { return server_->GetKeptRequestMemory() == 0; }));
+        server_->Close();
+    }
+
+    // A request of a few bytes may name a whole share of any size: its listing is charged as the walk
+    // grows, and one the server's memory could not hold is refused before it is built, keeping nothing.
+    TEST_F(ServerMainTest, ADownloadsListingIsChargedAsItGrowsAndOneTooLargeForTheBudgetIsRefused)
+    {
+        ON_CALL(configuration_, GetRequestMemoryBudget()).WillByDefault(Return(std::optional<std::uint64_t>(1048576)));
+        SetCallbacks();
+        const std::filesystem::path share = root_.Path() / "share";
+        for (int index = 0; index < 1000; ++index)
+            root_.WriteFile("share/large/file" + std::to_string(index), "");
+        for (int index = 0; index < 50; ++index)
+            root_.WriteFile("share/small/file" + std::to_string(index), "");
+        ASSERT_GT(Server::DownloadListingCostOf(1000, 1000 * 15, share.wstring().size()), 1048576u);
+        ASSERT_LT(Server::DownloadListingCostOf(50, 50 * 15, share.wstring().size()), 1048576u / 2);
+        ON_CALL(diskOperations_, ResolveMountPoint(_, _, _))
+            .WillByDefault([&share](const std::wstring&, std::wstring& rootName, std::wstring& physicalRoot) {
+                rootName = L"Share";
+                physicalRoot = share.wstring();
+            });
+        ON_CALL(diskOperations_, GetAbsoluteItemPaths(_, _, _))
+            .WillByDefault([&share](std::vector<std::wstring>& paths, const std::wstring&,
+                                    const std::vector<std::wstring>& items) {
+                paths.clear();
+                for (const std::wstring& item : items)
+                    paths.push_back((share / item).wstring());
+            });
+        const auto listingText = [](const std::wstring& item) {
+            return Common::Rpc::DownloadPart1Request::ToXml(Common::Rpc::DownloadPart1Request(
+                Pal::Guid::NewGuid(), Types::SenderSoftwareVersion, L"Share", {item}, false));
+        };
+        server_->Open(serverId_);
+        Pal::Guid sessionId;
+        std::unique_ptr<ControlClient> client = LogIn("anna", sessionId);
+        ASSERT_NE(nullptr, client);
+
+        EXPECT_EQ("Answering this request would take more than the 1 MiB of memory that the server gives to "
+                  "requests. Transfer or list fewer items at a time.",
+                  ExceptionMessage(client->Exchange(listingText(L"large"))));
+        EXPECT_EQ(0u, server_->GetKeptRequestMemory());
+        // The session goes on, and a listing that fits is answered and kept.
+        const auto files = ReadResponse<Common::Rpc::DownloadPart1Response>(client->Exchange(listingText(L"small")));
+        ASSERT_NE(nullptr, files);
+        EXPECT_EQ(50u, files->fileInformations.size());
+        EXPECT_GT(server_->GetKeptRequestMemory(), 0u);
+        EXPECT_NE(nullptr, ReadResponse<CloseControllerResponse>(client->Exchange(CloseControllerText(Pal::Guid::NewGuid()))));
         server_->Close();
     }
 

@@ -440,6 +440,91 @@ namespace
         EXPECT_EQ(MessageMemoryBudget::CostOf(300000), budget.Charged());
     }
 
+    // A few bytes may ask for a large answer (a whole share's listing): what its handler builds is
+    // charged as it grows, refused at once when there is no room, and of it only the answer stays
+    // charged while it is written, however long the client takes to read it; so does any large answer.
+    TEST(RpcSessionBudgetTest, WhatAHandlerBuildsIsChargedToItsRequestAndOnlyTheAnswerWhileItIsWritten)
+    {
+        constexpr std::size_t MiB = 1024 * 1024;
+        MessageMemoryBudget budget(16 * MiB);
+        std::vector<std::string> script(6, Request("downloadPart1"));
+        std::vector<std::size_t> chargedWhileWritten;
+        std::vector<std::string> written;
+        RpcSession session(
+            ScriptedChunks(script),
+            [&](const std::string& text) {
+                chargedWhileWritten.push_back(budget.Charged());
+                written.push_back(text);
+            },
+            MessageLimit, &budget);
+        session.MarkAuthenticated("alice");
+
+        const std::string answer = Response("downloadPart1") + std::string(200000, ' ');
+        std::vector<std::string> reasons;
+        std::vector<std::size_t> chargedInHandler;
+        // Charges its listing in three steps, the last one cost in all.
+        const auto processorCharging = [&](std::size_t cost) -> RpcSession::RequestProcessor {
+            return [&, cost](const std::string&) {
+                RpcResult result;
+                for (const std::size_t step : {cost / 4, cost / 2, cost})
+                {
+                    std::string reason;
+                    if (!session.ChargeRequestMemory(step, reason))
+                    {
+                        reasons.push_back(reason);
+                        result.response = MakeExceptionResponse(reason);
+                        return result;
+                    }
+                    chargedInHandler.push_back(budget.Charged());
+                }
+                result.response = answer;
+                return result;
+            };
+        };
+
+        EXPECT_FALSE(session.ReadAndProcessRequest(processorCharging(8 * MiB)));
+        EXPECT_EQ((std::vector<std::size_t>{2 * MiB, 4 * MiB, 8 * MiB}), chargedInHandler);
+        ASSERT_EQ(1u, written.size());
+        EXPECT_EQ(answer, written[0]);
+        EXPECT_EQ(answer.size(), chargedWhileWritten[0]);
+        EXPECT_EQ(0u, budget.Charged());
+
+        // More than the whole budget: refused with the reason before it is built.
+        EXPECT_FALSE(session.ReadAndProcessRequest(processorCharging(17 * MiB)));
+        ASSERT_EQ(1u, reasons.size());
+        EXPECT_EQ(0u, reasons[0].find("Answering this request would take more than the 16 MiB of memory"));
+        EXPECT_EQ(0u, budget.Charged());
+
+        // Without room now, because another request holds most of it: refused as busy, and nothing of
+        // it stays charged.
+        MessageMemoryHolder other(budget, "bob");
+        ASSERT_TRUE(other.TryRaiseTo(12 * MiB));
+        EXPECT_FALSE(session.ReadAndProcessRequest(processorCharging(8 * MiB)));
+        ASSERT_EQ(2u, reasons.size());
+        EXPECT_EQ("The server is busy with other large requests and could not answer this one. Try again later.",
+                  reasons[1]);
+        EXPECT_EQ(12 * MiB, budget.Charged());
+        // A large answer whose handler charged nothing is charged while it is written, and replaced by
+        // the reason when there is no room for it.
+        const RpcSession::RequestProcessor plain = [&](const std::string&) {
+            RpcResult result;
+            result.response = answer;
+            return result;
+        };
+        ASSERT_TRUE(other.TryRaiseTo(budget.Capacity() - answer.size() / 2));
+        EXPECT_FALSE(session.ReadAndProcessRequest(plain));
+        EXPECT_NE(std::string::npos,
+                  written.back().find("The server is busy with other large requests and could not answer this one."));
+        other.Release();
+        EXPECT_FALSE(session.ReadAndProcessRequest(plain));
+        EXPECT_EQ(answer, written.back());
+        EXPECT_EQ(answer.size(), chargedWhileWritten.back());
+        EXPECT_FALSE(session.ReadAndProcessRequest(processorCharging(8 * MiB)));
+        EXPECT_EQ(answer, written.back());
+        EXPECT_EQ(answer.size(), chargedWhileWritten.back());
+        EXPECT_EQ(0u, budget.Charged());
+    }
+
     TEST(RpcSessionAnswerTest, AnAnswerBeyondTheClientsCapForItsMethodOrAnAttributeLimitIsReplacedByTheReason)
     {
         struct Case
