@@ -15,6 +15,7 @@
 #include "Pal/Network/SslStream.h"
 #include "Pal/Network/TlsSetup.h"
 #include "Pal/SystemMemory.h"
+#include "Pal/Text/Utf8.h"
 #include "Pal/Time/DateTimeBase.h"
 #include "Vantorel/Core/Client/RemoteRequests.h"
 #include "Vantorel/Core/Common/Rpc/FileSystemMessages.h"
@@ -1491,10 +1492,20 @@ namespace
             {
                 std::string name = "f" + std::to_string(file);
                 name.resize(std::max(name.size(), nameLength), 'y');
+                // Long names of 60 characters before the number: three-byte ones (a large job's in
+                // Japanese, 183 bytes of UTF-8) for a name length of 0, four-byte ones (emoji) for 1.
+                if (nameLength <= 1)
+                {
+                    name.clear();
+                    for (int repeat = 0; repeat < 12; ++repeat)
+                        name += nameLength == 0 ? "\u6587\u66f8\u30d5\u30a1\u30a4" : "\U0001F600\U0001F4C1\U0001F5C2\U0001F4C4\U0001F3B5";
+                    name += "-" + std::to_string(file) + ".txt";
+                }
                 const std::filesystem::path path = place / name;
                 if (!made)
                     std::ofstream(path).flush();
-                pathCharacters += path.string().size() - top.parent_path().string().size() - 1;
+                const std::string beneath = path.string().substr(top.parent_path().string().size() + 1);
+                pathCharacters += Pal::Utf16LengthOfUtf8(beneath);
             }
         }
         if (!made)
@@ -1512,12 +1523,15 @@ namespace
             std::string name;
             std::size_t folders, filesEach, nameLength, depth;
         };
-        const std::vector<Tree> trees{{"listing-short", 200, 1000, 6, 1}, {"listing-long", 50, 400, 200, 4}};
+        const std::vector<Tree> trees{
+            {"listing-short", 200, 1000, 6, 1}, {"listing-long", 50, 400, 200, 4}, {"listing-japanese", 1, 200000, 0, 0},
+            {"listing-emoji", 1, 100000, 1, 0}};
         std::vector<std::size_t> characters;
         for (const Tree& tree : trees)
             characters.push_back(
                 MakeListingTree(std::filesystem::path(scratch) / tree.name, tree.folders, tree.filesEach, tree.nameLength, tree.depth));
-        Server server("");
+        // Room for every listing alone, so that what each costs is seen.
+        Server server(std::to_string(8192 * MiB));
         RssSampler rss;
         const std::size_t rootCharacters = std::filesystem::absolute(scratch).string().size();
         std::cout << "A download's listing of a whole folder (one session; idle server " << server.baselineMib

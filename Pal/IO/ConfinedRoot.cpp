@@ -236,19 +236,21 @@ namespace Pal::IO
             // Closed however the listing ends, a growth that throws included.
             const std::unique_ptr<DIR, int (*)(DIR*)> closing(stream, ::closedir);
             names.clear();
-            std::size_t bytes = 0;
+            std::size_t characters = 0;
             while (const dirent* entry = ::readdir(stream))
             {
                 const std::string_view name = entry->d_name;
                 if (name == "." || name == "..")
                     continue;
                 names.emplace_back(name);
-                bytes += name.size();
-                if (growth && names.size() % ConfinedRoot::ListingGrowthStep == 0)
-                    growth(names.size(), bytes);
+                if (!growth)
+                    continue;
+                characters += Utf16LengthOfUtf8(names.back());
+                if (names.size() % ConfinedRoot::ListingGrowthStep == 0)
+                    growth(names.size(), characters);
             }
             if (growth)
-                growth(names.size(), bytes);
+                growth(names.size(), characters);
             return {};
         }
 

@@ -171,9 +171,10 @@ namespace Pal::IO
         // the cache: for entries in a row of one folder, one lookup of the name in the folder each.
         std::error_code StatEntry(const std::wstring& relativePath, ConfinedStatus& status,
                                   ConfinedFolderCache& folders) const;
-        // Told, while a folder's names are read, how many have been read and the bytes they hold; it
-        // throws to end the listing. Called every ListingGrowthStep names and at the end.
-        using ListingGrowth = std::function<void(std::size_t names, std::size_t nameBytes)>;
+        // Told, while a folder's names are read, how many have been read and their length in UTF-16
+        // code units (Utf16LengthOfUtf8); it throws to end the listing. Called every
+        // ListingGrowthStep names and at the end.
+        using ListingGrowth = std::function<void(std::size_t names, std::size_t nameCharacters)>;
         static constexpr std::size_t ListingGrowthStep = 1024;
 
         // The entries of a folder other than "." and "..", in the order the system returns them. A

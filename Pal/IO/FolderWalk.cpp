@@ -159,9 +159,9 @@ namespace Pal::IO
             if (options.growth)
             {
                 const std::size_t folderCharacters = current.empty() ? 0 : current.size() + 1;
-                listing = [&, folderCharacters](std::size_t names, std::size_t nameBytes) {
+                listing = [&, folderCharacters](std::size_t names, std::size_t nameCharacters) {
                     options.growth(WalkSize{entries.size() + names,
-                                            pathCharacters + names * folderCharacters + nameBytes});
+                                            pathCharacters + names * folderCharacters + nameCharacters});
                 };
             }
             if (const std::error_code error = root.List(current, listed, listing))
@@ -214,7 +214,7 @@ namespace Pal::IO
                     pending.emplace_back(walked.relativePath, depth + 1);
                 if (!hidden)
                 {
-                    pathCharacters += walked.relativePath.size();
+                    pathCharacters += Utf16LengthOf(walked.relativePath);
                     entries.push_back(std::move(walked));
                 }
             }

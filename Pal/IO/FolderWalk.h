@@ -67,7 +67,8 @@ namespace Pal::IO
     };
 
     // What a walk holds so far: its entries, with the names of the folder it is reading, and the
-    // characters of their paths beneath the root.
+    // characters of their paths beneath the root, one above U+FFFF counted twice (their length in
+    // UTF-16 code units): such names cost about twice as much a character in what is made of them.
     struct WalkSize
     {
         std::size_t entries = 0;

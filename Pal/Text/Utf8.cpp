@@ -253,4 +253,23 @@ namespace Pal
         text.resize(end);
         return text;
     }
+
+    std::size_t Utf16LengthOf(const std::wstring& text)
+    {
+        std::size_t length = 0;
+        for (const wchar_t character : text)
+            length += static_cast<std::uint32_t>(character) > 0xFFFF ? 2 : 1;
+        return length;
+    }
+
+    std::size_t Utf16LengthOfUtf8(const std::string& text)
+    {
+        std::size_t length = 0;
+        for (const char byte : text)
+        {
+            const auto value = static_cast<unsigned char>(byte);
+            length += (value & 0xC0) == 0x80 ? 0 : value >= 0xF0 ? 2 : 1;
+        }
+        return length;
+    }
 }

@@ -32,6 +32,11 @@ namespace Pal
 
     std::vector<std::wstring> ToUtf16List(const std::vector<std::string>& texts);
 
+    // The text's length in UTF-16 code units: a character above U+FFFF counts twice. Of UTF-8, the
+    // bytes that begin a character, those of four bytes or more twice; malformed text is not refused.
+    std::size_t Utf16LengthOf(const std::wstring& text);
+    std::size_t Utf16LengthOfUtf8(const std::string& text);
+
     // UTF-8 as the standard defines it, for the places where names are made: each character in its
     // shortest form, no surrogate (neither half, nor a pair as two three-byte sequences), nothing
     // above U+10FFFF. What stored files and the wire hold keeps the lenient reading above. Empty when

@@ -42,8 +42,9 @@ namespace Vantorel::Core::Server
         using Files = std::vector<Types::IO::AbsoluteFileInformationWithResumeOffset>;
 
         // What a download's listing costs (DownloadListingCostOf): each file's records and its share
-        // of the lists, the packed list and the answer's element, and the characters of its paths,
-        // held as wide characters in the walk, the lists and the answer's document.
+        // of the lists, the packed list and the answer's element, and the characters of its paths
+        // (as Pal::IO::WalkSize counts them), held as wide characters in the walk and the lists and
+        // encoded in the answer's document.
         constexpr std::size_t DownloadListingBytesPerFile = 768;
         constexpr std::size_t DownloadListingBytesPerCharacter = 32;
         constexpr std::size_t DownloadListingBytesPerRootCharacter = 12;

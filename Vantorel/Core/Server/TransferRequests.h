@@ -40,7 +40,8 @@ namespace Vantorel::Core::Server
                                                          const Types::Network::OptionalBandwidth& proposed);
 
     // What a "downloadPart1" costs the server's memory for a listing of that many files whose paths
-    // beneath the share's root (rootCharacters long) hold that many characters, from the walk of the
+    // beneath the share's root (rootCharacters long) hold that many characters (counted as
+    // Pal::IO::WalkSize counts them), from the walk of the
     // share until its answer is printed: the walk's entries, the lists made of them, the packed list
     // kept and the answer's document. Measured on shares of many short and of long paths:
     // bench/README.md, "Memory under the largest messages".

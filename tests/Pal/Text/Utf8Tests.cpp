@@ -226,3 +226,23 @@ TEST(Utf8Conversion, CutEndsBeforeTheCharacterItWouldSplit)
     for (const Case& c : cases)
         EXPECT_EQ(Pal::CutUtf8(c.text, c.bytes), c.expected) << HexOf(c.text) << " to " << c.bytes;
 }
+
+TEST(Utf8Conversion, Utf16LengthCountsACharacterAboveTheBasicPlaneTwice)
+{
+    const struct
+    {
+        std::wstring text;
+        std::size_t length;
+    } cases[] = {
+        {L"", 0},
+        {L"report.txt", 10},
+        {L"\u00e9t\u00e9", 3},
+        {L"\u6587\u66f8", 2},
+        {L"\U0001F600-\U0001F4C1", 5},
+    };
+    for (const auto& entry : cases)
+    {
+        EXPECT_EQ(entry.length, Pal::Utf16LengthOf(entry.text)) << Pal::ToUtf8(entry.text);
+        EXPECT_EQ(entry.length, Pal::Utf16LengthOfUtf8(Pal::ToUtf8(entry.text))) << Pal::ToUtf8(entry.text);
+    }
+}

@@ -6,6 +6,7 @@
 #include "Pal/RuntimeException.h"
 #include "Pal/Text/PathText.h"
 #include "Pal/Text/Text.h"
+#include "Pal/Text/Utf8.h"
 #include "Pal/Time/DateTimeBase.h"
 #include "Pal/Time/DateTimeRange.h"
 #include "Vantorel/Core/Types/IO/PartialFiles.h"
@@ -29,11 +30,11 @@ namespace Vantorel::Core::Types::IO
                 relative_.emplace_back(relativePath, file.GetSize(), file.GetPermissions(),
                                        file.GetLastModifiedTime(), file.IsDirectory());
                 absolute_.push_back(file);
-                characters_ += relativePath.size();
+                characters_ += Pal::Utf16LengthOf(relativePath);
             }
 
             std::size_t Count() const { return absolute_.size(); }
-            // The characters of the relative paths.
+            // The characters of the relative paths, as Pal::IO::WalkSize counts them.
             std::size_t Characters() const { return characters_; }
 
             void MoveTo(std::vector<AbsoluteFileInformation>& absolute, std::vector<RelativeFileInformation>& relative)
