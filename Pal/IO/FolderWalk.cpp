@@ -148,20 +148,24 @@ namespace Pal::IO
         entries.clear();
         CanonicalRoot canonical(root);
         std::deque<std::pair<std::wstring, std::int32_t>> pending{{folder, 0}};
-        // The characters of the entries' paths so far, for the growth told.
+        // The characters of the entries' paths so far and of the folders still to read (hidden ones
+        // among them, which are searched but never made entries), for the growth told.
         std::size_t pathCharacters = 0;
+        std::size_t pendingCharacters = 0;
         while (!pending.empty())
         {
             const auto [current, depth] = pending.front();
             pending.pop_front();
+            pendingCharacters -= std::min(pendingCharacters, Utf16LengthOf(current));
             std::vector<ConfinedEntry> listed;
             ConfinedRoot::ListingGrowth listing;
             if (options.growth)
             {
                 const std::size_t folderCharacters = current.empty() ? 0 : current.size() + 1;
                 listing = [&, folderCharacters](std::size_t names, std::size_t nameCharacters) {
-                    options.growth(WalkSize{entries.size() + names,
-                                            pathCharacters + names * folderCharacters + nameCharacters});
+                    options.growth(WalkSize{entries.size() + pending.size() + names,
+                                            pathCharacters + pendingCharacters + names * folderCharacters +
+                                                nameCharacters});
                 };
             }
             if (const std::error_code error = root.List(current, listed, listing))
@@ -211,7 +215,10 @@ namespace Pal::IO
                     continue;
                 }
                 if (searched)
+                {
+                    pendingCharacters += Utf16LengthOf(walked.relativePath);
                     pending.emplace_back(walked.relativePath, depth + 1);
+                }
                 if (!hidden)
                 {
                     pathCharacters += Utf16LengthOf(walked.relativePath);

@@ -172,6 +172,22 @@ TEST(WalkFolderTests, GrowthIsToldBeforeEntriesAreMadeAndAThrowEndsTheWalk)
     EXPECT_EQ(11u, told[0].pathCharacters);
     EXPECT_EQ(11u + 2500 * 15, told.back().pathCharacters);
 
+    // Hidden folders are searched but never made entries: those still to read count too.
+    const fs::path hidden = folder.Path() / "hidden";
+    folder.WriteFile("hidden/seen.txt", "s");
+    for (int index = 0; index < 1500; ++index)
+        fs::create_directories(hidden / (".h" + std::to_string(index)));
+    told.clear();
+    options.growth = [&told](const Pal::IO::WalkSize& size) { told.push_back(size); };
+    ASSERT_FALSE(Pal::IO::WalkFolder(Pal::IO::ConfinedRoot(hidden.wstring()), L"", options, entries));
+    EXPECT_EQ(1u, entries.size());
+    // The top folder's names in two steps, then one for each hidden folder.
+    ASSERT_EQ(2 + 1500u, told.size());
+    EXPECT_EQ(1501u, told[1].entries);
+    // Reading the first hidden folder: the file, and the 1,499 hidden folders left.
+    EXPECT_EQ(1500u, told[2].entries);
+    EXPECT_EQ(1u, told.back().entries);
+
     // A growth that refuses past 2,000 entries ends the walk as it reads "many/", and leaves no
     // descriptor open.
     const auto openDescriptors = []() {
