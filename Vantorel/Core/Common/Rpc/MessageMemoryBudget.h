@@ -175,6 +175,8 @@ namespace Vantorel::Core::Common::Rpc
             std::string account;
             std::size_t more = 0;
             std::chrono::steady_clock::time_point deadline;
+            // Whether its message holds a charge already.
+            bool holding = false;
         };
 
         // Kept room held for an account that was refused for want of it.
@@ -189,9 +191,13 @@ namespace Vantorel::Core::Common::Rpc
         // whether it holds a charge already. Needs mutex_.
         bool Allows(const std::string& account, std::uint64_t turn, bool holding, std::size_t more) const;
         // Whether a holder of the account that cannot have more gives way rather than wait: when
-        // every other holder waits too (none could ever go on), and it is not the first waiter, and its
-        // account is beyond its share or none but the first waiter's is. Needs mutex_.
+        // every other holder waits too and the first waiter does not fit (none could ever go on), and
+        // it is not the first waiter, and its account is beyond its share, or none but the first
+        // waiter's is (counting only accounts whose messages hold a charge) and it is the holder served
+        // last. Needs mutex_.
         bool GivesWay(const std::string& account, std::uint64_t turn) const;
+        // Whether the first waiter fits in what is free now. Needs mutex_.
+        bool FirstWaiterFitsLocked() const;
         // What the account (by its key) keeps now. Needs mutex_.
         std::size_t KeptByLocked(const std::string& accountKey) const;
         // Takes less of kept memory off the account's charge and the budget's. Needs mutex_.
