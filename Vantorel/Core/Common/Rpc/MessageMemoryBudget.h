@@ -50,9 +50,11 @@ namespace Vantorel::Core::Common::Rpc
     // Fair between accounts: while a reader of another account waits, an account may grow its charge
     // only up to its share (the capacity divided among the accounts that hold or wait). A reader that
     // finds no room waits, up to a deadline, for others to give some back; when every reader holding
-    // a charge would wait, none could go on, so one of that circle is refused at once: one of an
-    // account beyond its share where there is such an account. Readers are told whether others wait
-    // (MessageMemoryHolder::OthersWait), so that a message that trickles in gives its memory up to them.
+    // a charge would wait and the first waiter does not fit, none could go on, so one of that circle
+    // is refused at once: one of an account beyond its share where some message of such an account
+    // holds a charge (an account beyond it by kept memory alone has nothing to give up), else the one
+    // served last. Readers are told whether others wait (MessageMemoryHolder::OthersWait), so that a
+    // message that trickles in gives its memory up to them.
     //
     // Served in turn, so that any message that fits the budget alone is read however many accounts
     // are busy: a message takes its turn when it first has to wait and keeps it, through every later
@@ -62,7 +64,8 @@ namespace Vantorel::Core::Common::Rpc
     // behind all of theirs. The waiter of the earliest turn (the first) is served first, whatever its
     // share; while others wait, a message that holds nothing yet is charged only when every waiter
     // before it still fits in what is left (room is kept for them). Messages that hold a charge
-    // already may still grow within their share: they end and give it back. While another account
+    // already may still grow within their share: they end and give it back; but room that the first
+    // waiter fits in is the first's, and they take only what is left beyond it. While another account
     // waits, an account holds at most its share: a message of an account above it gives its charge up
     // at its next read (MessageMemoryHolder::GivesWayToOthers) unless, at its pace, the most it may
     // still bring arrives before the waiter's deadline. Within its share or not, a message gives way
