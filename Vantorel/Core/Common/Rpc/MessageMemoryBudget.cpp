@@ -675,15 +675,6 @@ namespace Vantorel::Core::Common::Rpc
                 if (keptByAccount + cost <= othersPart)
                     heldForOthers = 0;
             }
-            if (Probe::Log())
-            {
-                std::fprintf(Probe::Log(), "%9.3f KEEP %s cost=%.1f keptByAccount=%.1f kept=%.1f heldForOthers=%.1f hold=%s/%.1f refused=%d\n",
-                             Probe::Seconds(), account_.c_str(), Probe::MB(cost), Probe::MB(keptByAccount),
-                             Probe::MB(budget_.kept_), Probe::MB(heldForOthers), held ? held->account.c_str() : "-",
-                             held ? Probe::MB(held->bytes) : 0.0, budget_.kept_ + heldForOthers + cost > keptLimit);
-                if (account_ == Probe::Account())
-                    budget_.ProbeDumpLocked("JOB-KEEP-TRY", turn_, cost, held_ > 0, held_);
-            }
             if (budget_.kept_ + heldForOthers + cost > keptLimit)
             {
                 // The room goes to the refused account that keeps least: one that keeps lists in many
