@@ -10,48 +10,6 @@
 #include <utility>
 #include <vector>
 
-// PROBE (temporary): budget state while the probed account's message waits.
-#include <cstdio>
-#include <cstdlib>
-namespace Vantorel::Core::Common::Rpc
-{
-    namespace Probe
-    {
-        struct Counts
-        {
-            std::size_t tryCount = 0, tryBytes = 0, tryNewHolders = 0;
-            std::size_t raiseCount = 0, raiseBytes = 0, raiseNewHolders = 0;
-            std::size_t keepCount = 0, keepFresh = 0, keepFromMessage = 0;
-            std::size_t lowerBytes = 0, keptReleased = 0;
-            std::size_t tryFailOthers = 0;
-        };
-        Counts counts;
-        bool jobWaits = false;
-        FILE* Log()
-        {
-            static FILE* log = [] {
-                const char* path = std::getenv("VANTOREL_PROBE_LOG");
-                return path ? std::fopen(path, "a") : nullptr;
-            }();
-            return log;
-        }
-        const std::string& Account()
-        {
-            static const std::string account = [] {
-                const char* name = std::getenv("VANTOREL_PROBE_ACCOUNT");
-                return std::string(name ? name : "bench8");
-            }();
-            return account;
-        }
-        double Seconds()
-        {
-            static const auto start = std::chrono::steady_clock::now();
-            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        }
-        double MB(std::size_t bytes) { return bytes / 1048576.0; }
-    }
-}
-
 namespace Vantorel::Core::Common::Rpc
 {
     namespace
@@ -270,73 +228,6 @@ namespace Vantorel::Core::Common::Rpc
         return earlier <= capacity_ - charged_ - more;
     }
 
-
-    void MessageMemoryBudget::ProbeDumpLocked(const char* why, std::uint64_t turn, std::size_t more, bool holding,
-                                              std::size_t held) const
-    {
-        FILE* log = Probe::Log();
-        if (!log)
-            return;
-        const auto now = NowLocked();
-        const std::size_t free = charged_ < capacity_ ? capacity_ - charged_ : 0;
-        const bool first = IsFirstWaiter(turn);
-        const auto found = accounts_.find(Probe::Account());
-        const std::size_t ownCharged = found == accounts_.end() ? 0 : found->second.charged;
-        const std::size_t ownWaiting = found == accounts_.end() ? 0 : found->second.waiting;
-        std::size_t earlier = 0;
-        std::size_t earlierCount = 0;
-        for (auto waiter = waiters_.begin(); waiter != waiters_.end() && (turn == 0 || waiter->first < turn); ++waiter)
-        {
-            earlier += std::min(waiter->second.more, capacity_);
-            ++earlierCount;
-        }
-        std::fprintf(log,
-                     "%9.3f %s job: turn=%llx rank=%llu held=%.1f more=%.3f holding=%d first=%d | cap=%.0f charged=%.1f "
-                     "kept=%.1f free=%.2f holders=%zu waitingHolders=%zu waiting=%zu waiters=%zu share=%.1f | "
-                     "noRoom=%d overShare=%d earlierBlock=%d (earlier %zu: %.1f MB) ownCharged=%.1f\n",
-                     Probe::Seconds(), why, static_cast<unsigned long long>(turn),
-                     static_cast<unsigned long long>(turn >> SequenceBits), Probe::MB(held), Probe::MB(more), holding,
-                     first, Probe::MB(capacity_), Probe::MB(charged_), Probe::MB(kept_), Probe::MB(free), holders_,
-                     waitingHolders_, waiting_, waiters_.size(), Probe::MB(ShareLocked()), more > free,
-                     !first && waiting_ > ownWaiting && ownCharged + more > ShareLocked(),
-                     !first && !holding && earlier > (capacity_ - std::min(capacity_, charged_ + more)), earlierCount,
-                     Probe::MB(earlier), Probe::MB(ownCharged));
-        if (!waiters_.empty())
-        {
-            const auto& [firstTurn, w] = *waiters_.begin();
-            std::fprintf(log, "          first waiter: turn=%llx rank=%llu account=%s more=%.3f left=%.1fs\n",
-                         static_cast<unsigned long long>(firstTurn),
-                         static_cast<unsigned long long>(firstTurn >> SequenceBits), w.account.c_str(),
-                         Probe::MB(w.more), std::chrono::duration<double>(w.deadline - now).count());
-            int shown = 0;
-            std::fprintf(log, "          waiters:");
-            for (const auto& [t, each] : waiters_)
-            {
-                if (++shown > 12)
-                    break;
-                std::fprintf(log, " [%llx r%llu %s %.2f]", static_cast<unsigned long long>(t & SequenceMask),
-                             static_cast<unsigned long long>(t >> SequenceBits), each.account.c_str(), Probe::MB(each.more));
-            }
-            std::fprintf(log, "\n");
-        }
-        std::fprintf(log, "          accounts:");
-        for (const auto& [key, a] : accounts_)
-            std::fprintf(log, " %s{ch=%.1f kept=%.1f wait=%zu turns=%zu}", key.c_str(), Probe::MB(a.charged),
-                         Probe::MB(a.kept), a.waiting, a.turns);
-        std::fprintf(log, "\n");
-        const std::size_t reading = paces_.size();
-        const Probe::Counts& c = Probe::counts;
-        std::fprintf(log,
-                     "          since wait: try %zu ok (%.1f MB, %zu new holders) %zu refused; raise-after-wait %zu "
-                     "(%.1f MB, %zu new); keep %zu (fresh %.1f, from msg %.1f); lowered %.1f MB; kept released "
-                     "%.1f MB; reading=%zu keptHeld=%s\n",
-                     c.tryCount, Probe::MB(c.tryBytes), c.tryNewHolders, c.tryFailOthers, c.raiseCount,
-                     Probe::MB(c.raiseBytes), c.raiseNewHolders, c.keepCount, Probe::MB(c.keepFresh),
-                     Probe::MB(c.keepFromMessage), Probe::MB(c.lowerBytes), Probe::MB(c.keptReleased), reading,
-                     keptRoomHeld_ ? keptRoomHeld_->account.c_str() : "-");
-        std::fflush(log);
-    }
-
     MessageMemoryHolder::MessageMemoryHolder(MessageMemoryBudget& budget, const std::string& account)
         : budget_(budget), account_(AccountKey(account))
     {
@@ -361,15 +252,10 @@ namespace Vantorel::Core::Common::Rpc
         if (cost > budget_.capacity_)
             return Outcome::NeverFits;
         bool waited = false;
-        const bool probed = account_ == Probe::Account();
-        if (probed && !budget_.Allows(account_, turn_, holding, more))
-            budget_.ProbeDumpLocked("RAISE-BLOCKED", turn_, more, holding, held_);
         if (!budget_.Allows(account_, turn_, holding, more))
         {
             if (holding && budget_.GivesWay(account_, turn_))
             {
-                if (probed)
-                    budget_.ProbeDumpLocked("JOB-CIRCLE-GIVES-WAY", turn_, more, holding, held_);
                 LeaveTurnLocked();
                 return Outcome::NoRoom;
             }
@@ -389,12 +275,6 @@ namespace Vantorel::Core::Common::Rpc
             ++budget_.waiting_;
             if (holding)
                 ++budget_.waitingHolders_;
-            if (probed)
-            {
-                Probe::counts = Probe::Counts{};
-                Probe::jobWaits = true;
-            }
-            auto nextDump = std::chrono::steady_clock::now() + std::chrono::seconds(3);
             while (!budget_.Allows(account_, turn_, holding, more) && !cancelled && budget_.NowLocked() < deadline)
             {
                 // The deadline is on the budget's clock: looked at again with cancelled.
@@ -404,17 +284,6 @@ namespace Vantorel::Core::Common::Rpc
                 if (holding && budget_.waitingHolders_ == budget_.holders_ &&
                     !budget_.Allows(account_, turn_, holding, more) && budget_.GivesWay(account_, turn_))
                     break;
-                if (probed && std::chrono::steady_clock::now() >= nextDump)
-                {
-                    nextDump = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-                    budget_.ProbeDumpLocked("WAITING", turn_, more, holding, held_);
-                }
-            }
-            if (probed)
-            {
-                budget_.ProbeDumpLocked(budget_.Allows(account_, turn_, holding, more) ? "WAIT-END-OK" : "WAIT-END-REFUSED",
-                                        turn_, more, holding, held_);
-                Probe::jobWaits = false;
             }
             budget_.waiters_.erase(turn_);
             --account.waiting;
@@ -433,12 +302,6 @@ namespace Vantorel::Core::Common::Rpc
             }
             waited = true;
         }
-        if (waited && !probed && Probe::jobWaits)
-        {
-            ++Probe::counts.raiseCount;
-            Probe::counts.raiseBytes += more;
-            Probe::counts.raiseNewHolders += holding ? 0 : 1;
-        }
         ChargeLocked(cost);
         if (waited)
         {
@@ -455,17 +318,7 @@ namespace Vantorel::Core::Common::Rpc
             return true;
         std::lock_guard<std::mutex> lock(budget_.mutex_);
         if (cost > budget_.capacity_ || !budget_.Allows(account_, turn_, held_ > 0, cost - held_))
-        {
-            if (Probe::jobWaits && account_ != Probe::Account())
-                ++Probe::counts.tryFailOthers;
             return false;
-        }
-        if (Probe::jobWaits && account_ != Probe::Account())
-        {
-            ++Probe::counts.tryCount;
-            Probe::counts.tryBytes += cost - held_;
-            Probe::counts.tryNewHolders += held_ == 0 ? 1 : 0;
-        }
         ChargeLocked(cost);
         return true;
     }
@@ -491,8 +344,6 @@ namespace Vantorel::Core::Common::Rpc
             if (cost < held_)
             {
                 const std::size_t less = held_ - cost;
-                if (Probe::jobWaits)
-                    Probe::counts.lowerBytes += less;
                 budget_.charged_ -= std::min(less, budget_.charged_);
                 const auto found = budget_.accounts_.find(account_);
                 if (found != budget_.accounts_.end())
@@ -543,14 +394,7 @@ namespace Vantorel::Core::Common::Rpc
         budget_.paces_[this] = MessageMemoryBudget::Pace{endsWithin, Later(now, endsWithin), keepsPace};
         if (budget_.waiting_ == 0)
             return false;
-        const bool beyond = GivesWayBeyondShareLocked(now, endsWithin, keepsPace);
-        const bool toFirst = !beyond && GivesWayToTheFirstLocked(now);
-        if ((beyond || toFirst) && account_ == Probe::Account())
-            budget_.ProbeDumpLocked(beyond ? "JOB-GIVES-WAY-BEYOND-SHARE" : "JOB-GIVES-WAY-TO-FIRST", turn_, 0, true, held_);
-        if ((beyond || toFirst) && Probe::jobWaits && Probe::Log())
-            std::fprintf(Probe::Log(), "%9.3f other %s gives way (%s) held %.1f\n", Probe::Seconds(), account_.c_str(),
-                         beyond ? "beyond share" : "to first", Probe::MB(held_));
-        return beyond || toFirst;
+        return GivesWayBeyondShareLocked(now, endsWithin, keepsPace) || GivesWayToTheFirstLocked(now);
     }
 
     bool MessageMemoryHolder::GivesWayBeyondShareLocked(std::chrono::steady_clock::time_point now,
@@ -693,14 +537,6 @@ namespace Vantorel::Core::Common::Rpc
                 reason = KeptListBusy;
                 return std::nullopt;
             }
-            if (Probe::jobWaits)
-            {
-                ++Probe::counts.keepCount;
-                Probe::counts.keepFresh += fresh;
-                Probe::counts.keepFromMessage += fromMessage;
-            }
-            if (account_ == Probe::Account())
-                budget_.ProbeDumpLocked("JOB-KEEP", turn_, fresh, held_ > 0, held_);
             held_ -= fromMessage;
             if (fromMessage > 0 && held_ == 0)
             {
@@ -750,8 +586,6 @@ namespace Vantorel::Core::Common::Rpc
             return;
         {
             std::lock_guard<std::mutex> lock(budget_->mutex_);
-            if (Probe::jobWaits)
-                Probe::counts.keptReleased += held_;
             budget_->UnchargeKeptLocked(account_, held_);
             held_ = 0;
         }

@@ -212,8 +212,6 @@ namespace Vantorel::Core::Common::Rpc
         // Drops the account's entry once it holds, waits for and has a turn for nothing. Needs mutex_.
         void ForgetIdleLocked(const std::string& account);
         std::chrono::steady_clock::time_point NowLocked() const;
-        // PROBE (temporary)
-        void ProbeDumpLocked(const char* why, std::uint64_t turn, std::size_t more, bool holding, std::size_t held) const;
 
         mutable std::mutex mutex_;
         std::condition_variable released_;
