@@ -749,6 +749,45 @@ namespace
         EXPECT_LE(budget.PeakCharged(), budget.Capacity());
     }
 
+    // A reader that waited for room to charge what had arrived takes its step ahead as soon as the room
+    // is there, instead of waiting once more for every record that follows.
+    TEST(ControlChannelReaderTest, ReaderThatWaitedForMemoryTakesItsStepAheadOnceThereIsRoom)
+    {
+        using namespace std::chrono;
+        MessageMemoryBudget budget(MessageMemoryBudget::CostOf(1000000));
+        BudgetClock budgetClock(budget);
+        const std::atomic<bool> notCancelled{false};
+        MessageMemoryHolder carol(budget, "carol");
+        ASSERT_EQ(MessageMemoryHolder::Outcome::Charged,
+                  carol.RaiseTo(budget.Capacity(), budgetClock.Now(), notCancelled));
+        // Carol gives it all back once Alice's reader waits.
+        auto carolReleases = std::async(std::launch::async, [&] {
+            const auto limit = steady_clock::now() + WaitLimit;
+            while (budget.Waiting() == 0 && steady_clock::now() < limit)
+                std::this_thread::yield();
+            carol.Release();
+        });
+        const std::vector<std::string> records = RequestInRecords("upload", 400000);
+        std::size_t next = 0;
+        std::size_t arrived = 0;
+        std::optional<std::pair<std::size_t, std::size_t>> chargedAfterTheWait;
+        ControlChannelReader reader([&]() -> std::string {
+            if (!chargedAfterTheWait && reader.ChargedBytes() > 0)
+                chargedAfterTheWait = std::make_pair(arrived, reader.ChargedBytes());
+            if (next == records.size())
+                return std::string();
+            arrived += records[next].size();
+            return records[next++];
+        });
+        reader.SetMemoryBudget(&budget, "alice");
+
+        EXPECT_EQ(Total(records), reader.ReadMessage().size());
+        ASSERT_TRUE(Finishes(carolReleases));
+        ASSERT_TRUE(chargedAfterTheWait);
+        EXPECT_GT(chargedAfterTheWait->second, MessageMemoryBudget::CostOf(chargedAfterTheWait->first));
+        EXPECT_LE(budget.PeakCharged(), budget.Capacity());
+    }
+
     TEST(ControlChannelReaderTest, ReaderThatWaitedForMemoryIsJudgedOnlyOverItsOwnArrival)
     {
         using namespace std::chrono;
