@@ -600,7 +600,13 @@ namespace Vantorel::Core::Common::Rpc
             std::max(budget_->Now() - now, std::chrono::steady_clock::duration::zero()));
         waited_ = std::min<std::chrono::milliseconds>(waited_, MemoryWaitLimit);
         if (outcome == MessageMemoryHolder::Outcome::Charged)
+        {
+            // Room came free: the step ahead too, where the budget allows it now, so that the next
+            // reads do not each wait again for one record's room.
+            if (ahead > cost)
+                static_cast<void>(holder_->TryRaiseTo(ahead));
             return std::nullopt;
+        }
         if (outcome == MessageMemoryHolder::Outcome::NeverFits)
             return NeverFitsReason(budget_->Capacity());
         return std::string(BusyReason);

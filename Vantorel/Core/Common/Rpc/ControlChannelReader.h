@@ -198,7 +198,8 @@ namespace Vantorel::Core::Common::Rpc
         // what was charged ahead beyond it; the refusal's reason (and nothing charged) when it cannot.
         std::optional<std::string> ChargeWhole(std::size_t messageBytes, const XmlShape& shape, std::size_t escapes);
         // Raises the charge to ahead when there is room at once, else to cost, waiting for what is
-        // left of the message's MemoryWaitLimit; the refusal's reason when neither is charged.
+        // left of the message's MemoryWaitLimit, then to ahead when the budget allows it at once; the
+        // refusal's reason when neither is charged.
         std::optional<std::string> RaiseOrRefuse(std::size_t ahead, std::size_t cost);
         void Grow(std::size_t needed);
         // Whether the message arrives far slower than a slow link while others wait for its memory.

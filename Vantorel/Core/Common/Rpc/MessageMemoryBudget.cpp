@@ -161,12 +161,19 @@ namespace Vantorel::Core::Common::Rpc
         return turn != 0 && (waiters_.empty() || turn <= waiters_.begin()->first);
     }
 
+    bool MessageMemoryBudget::FirstWaiterFitsLocked() const
+    {
+        return !waiters_.empty() && charged_ <= capacity_ &&
+               std::min(waiters_.begin()->second.more, capacity_) <= capacity_ - charged_;
+    }
+
     bool MessageMemoryBudget::GivesWay(const std::string& account, std::uint64_t turn) const
     {
         if (waitingHolders_ + 1 < holders_)
             return false;
-        // The first waiter is served in its turn: the others of the circle give way to it.
-        if (IsFirstWaiter(turn))
+        // The first waiter is served in its turn: the others of the circle give way to it. One that fits
+        // goes on, so the circle is not closed.
+        if (IsFirstWaiter(turn) || FirstWaiterFitsLocked())
             return false;
         const std::size_t share = ShareLocked();
         const auto found = accounts_.find(account);
@@ -174,11 +181,23 @@ namespace Vantorel::Core::Common::Rpc
         if (overShare)
             return true;
         // Within its share, a holder waits for those beyond theirs to give way; the first waiter's
-        // account, which may be beyond its share, does not.
+        // account, which may be beyond its share, does not, nor does one beyond it by kept memory
+        // alone: no message of it holds anything to give up, and the circle would wait for good.
         const std::string* firstAccount = waiters_.empty() ? nullptr : &waiters_.begin()->second.account;
-        return std::none_of(accounts_.begin(), accounts_.end(), [share, firstAccount](const auto& entry) {
-            return entry.second.charged > share && (firstAccount == nullptr || entry.first != *firstAccount);
-        });
+        const bool othersGiveWay =
+            std::any_of(accounts_.begin(), accounts_.end(), [share, firstAccount](const auto& entry) {
+                const bool holdsMessages = entry.second.charged > entry.second.kept;
+                return entry.second.charged > share && holdsMessages &&
+                       (firstAccount == nullptr || entry.first != *firstAccount);
+            });
+        if (othersGiveWay)
+            return false;
+        // Else the holder served last: one that has not waited yet, or the waiting one of the latest turn.
+        if (turn == 0)
+            return true;
+        const auto lastHolder = std::find_if(waiters_.rbegin(), waiters_.rend(),
+                                             [](const auto& entry) { return entry.second.holding; });
+        return lastHolder == waiters_.rend() || lastHolder->first <= turn;
     }
 
     bool MessageMemoryBudget::Allows(const std::string& account, std::uint64_t turn, bool holding,
@@ -196,9 +215,13 @@ namespace Vantorel::Core::Common::Rpc
         if (otherAccountWaits && own.charged + more > ShareLocked())
             return false;
         // Room is kept for those who came first: a message that holds nothing yet starts only when
-        // every waiter before it still fits after it. One that holds a charge ends and gives it back.
+        // every waiter before it still fits after it. One that holds a charge ends and gives it back,
+        // but does not take the room that the first waiter fits in now: that is the first's to take.
         if (holding)
-            return true;
+        {
+            const std::size_t free = capacity_ - charged_;
+            return !FirstWaiterFitsLocked() || std::min(waiters_.begin()->second.more, capacity_) <= free - more;
+        }
         std::size_t earlier = 0;
         for (auto waiter = waiters_.begin(); waiter != waiters_.end() && (turn == 0 || waiter->first < turn); ++waiter)
             earlier += std::min(waiter->second.more, capacity_);
@@ -247,7 +270,7 @@ namespace Vantorel::Core::Common::Rpc
                 TakeTurnLocked(account);
             // A message that waits here is not read meanwhile: it gives way only as one of a circle.
             budget_.paces_.erase(this);
-            budget_.waiters_[turn_] = MessageMemoryBudget::Waiter{account_, more, deadline};
+            budget_.waiters_[turn_] = MessageMemoryBudget::Waiter{account_, more, deadline, holding};
             ++account.waiting;
             ++budget_.waiting_;
             if (holding)

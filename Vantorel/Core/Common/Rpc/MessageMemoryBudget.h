@@ -50,9 +50,11 @@ namespace Vantorel::Core::Common::Rpc
     // Fair between accounts: while a reader of another account waits, an account may grow its charge
     // only up to its share (the capacity divided among the accounts that hold or wait). A reader that
     // finds no room waits, up to a deadline, for others to give some back; when every reader holding
-    // a charge would wait, none could go on, so one of that circle is refused at once: one of an
-    // account beyond its share where there is such an account. Readers are told whether others wait
-    // (MessageMemoryHolder::OthersWait), so that a message that trickles in gives its memory up to them.
+    // a charge would wait and the first waiter does not fit, none could go on, so one of that circle
+    // is refused at once: one of an account beyond its share where some message of such an account
+    // holds a charge (an account beyond it by kept memory alone has nothing to give up), else the one
+    // served last. Readers are told whether others wait (MessageMemoryHolder::OthersWait), so that a
+    // message that trickles in gives its memory up to them.
     //
     // Served in turn, so that any message that fits the budget alone is read however many accounts
     // are busy: a message takes its turn when it first has to wait and keeps it, through every later
@@ -62,7 +64,8 @@ namespace Vantorel::Core::Common::Rpc
     // behind all of theirs. The waiter of the earliest turn (the first) is served first, whatever its
     // share; while others wait, a message that holds nothing yet is charged only when every waiter
     // before it still fits in what is left (room is kept for them). Messages that hold a charge
-    // already may still grow within their share: they end and give it back. While another account
+    // already may still grow within their share: they end and give it back; but room that the first
+    // waiter fits in is the first's, and they take only what is left beyond it. While another account
     // waits, an account holds at most its share: a message of an account above it gives its charge up
     // at its next read (MessageMemoryHolder::GivesWayToOthers) unless, at its pace, the most it may
     // still bring arrives before the waiter's deadline. Within its share or not, a message gives way
@@ -175,6 +178,8 @@ namespace Vantorel::Core::Common::Rpc
             std::string account;
             std::size_t more = 0;
             std::chrono::steady_clock::time_point deadline;
+            // Whether its message holds a charge already.
+            bool holding = false;
         };
 
         // Kept room held for an account that was refused for want of it.
@@ -189,9 +194,13 @@ namespace Vantorel::Core::Common::Rpc
         // whether it holds a charge already. Needs mutex_.
         bool Allows(const std::string& account, std::uint64_t turn, bool holding, std::size_t more) const;
         // Whether a holder of the account that cannot have more gives way rather than wait: when
-        // every other holder waits too (none could ever go on), and it is not the first waiter, and its
-        // account is beyond its share or none but the first waiter's is. Needs mutex_.
+        // every other holder waits too and the first waiter does not fit (none could ever go on), and
+        // it is not the first waiter, and its account is beyond its share, or none but the first
+        // waiter's is (counting only accounts whose messages hold a charge) and it is the holder served
+        // last. Needs mutex_.
         bool GivesWay(const std::string& account, std::uint64_t turn) const;
+        // Whether the first waiter fits in what is free now. Needs mutex_.
+        bool FirstWaiterFitsLocked() const;
         // What the account (by its key) keeps now. Needs mutex_.
         std::size_t KeptByLocked(const std::string& accountKey) const;
         // Takes less of kept memory off the account's charge and the budget's. Needs mutex_.

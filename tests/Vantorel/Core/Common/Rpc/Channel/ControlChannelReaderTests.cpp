@@ -749,6 +749,45 @@ namespace
         EXPECT_LE(budget.PeakCharged(), budget.Capacity());
     }
 
+    // A reader that waited for room to charge what had arrived takes its step ahead as soon as the room
+    // is there, instead of waiting once more for every record that follows.
+    TEST(ControlChannelReaderTest, ReaderThatWaitedForMemoryTakesItsStepAheadOnceThereIsRoom)
+    {
+        using namespace std::chrono;
+        MessageMemoryBudget budget(MessageMemoryBudget::CostOf(1000000));
+        BudgetClock budgetClock(budget);
+        const std::atomic<bool> notCancelled{false};
+        MessageMemoryHolder carol(budget, "carol");
+        ASSERT_EQ(MessageMemoryHolder::Outcome::Charged,
+                  carol.RaiseTo(budget.Capacity(), budgetClock.Now(), notCancelled));
+        // Carol gives it all back once Alice's reader waits.
+        auto carolReleases = std::async(std::launch::async, [&] {
+            const auto limit = steady_clock::now() + WaitLimit;
+            while (budget.Waiting() == 0 && steady_clock::now() < limit)
+                std::this_thread::yield();
+            carol.Release();
+        });
+        const std::vector<std::string> records = RequestInRecords("upload", 400000);
+        std::size_t next = 0;
+        std::size_t arrived = 0;
+        std::optional<std::pair<std::size_t, std::size_t>> chargedAfterTheWait;
+        ControlChannelReader reader([&]() -> std::string {
+            if (!chargedAfterTheWait && reader.ChargedBytes() > 0)
+                chargedAfterTheWait = std::make_pair(arrived, reader.ChargedBytes());
+            if (next == records.size())
+                return std::string();
+            arrived += records[next].size();
+            return records[next++];
+        });
+        reader.SetMemoryBudget(&budget, "alice");
+
+        EXPECT_EQ(Total(records), reader.ReadMessage().size());
+        ASSERT_TRUE(Finishes(carolReleases));
+        ASSERT_TRUE(chargedAfterTheWait);
+        EXPECT_GT(chargedAfterTheWait->second, MessageMemoryBudget::CostOf(chargedAfterTheWait->first));
+        EXPECT_LE(budget.PeakCharged(), budget.Capacity());
+    }
+
     TEST(ControlChannelReaderTest, ReaderThatWaitedForMemoryIsJudgedOnlyOverItsOwnArrival)
     {
         using namespace std::chrono;
@@ -1141,6 +1180,105 @@ namespace
         holders[0]->Release();
         ASSERT_TRUE(ChannelTests::Finishes(waits[2]));
         EXPECT_EQ(MessageMemoryHolder::Outcome::Charged, waits[2].get());
+        EXPECT_LE(budget.PeakCharged(), 1000u);
+    }
+
+    // When every holder waits and none is beyond its share, the one served last gives way: a holder
+    // that waited before, and keeps its earlier turn, waits on rather than being refused for closing
+    // the circle.
+    TEST(MessageMemoryBudgetTest, WhenAllHoldersWithinTheirSharesWaitTheOneServedLastGivesWay)
+    {
+        using Vantorel::Core::Common::Rpc::MessageMemoryBudget;
+        using Vantorel::Core::Common::Rpc::MessageMemoryHolder;
+        using Outcome = MessageMemoryHolder::Outcome;
+        MessageMemoryBudget budget(900);
+        const std::atomic<bool> notCancelled{false};
+        const auto later = [] { return std::chrono::steady_clock::now() + ChannelTests::WaitLimit; };
+        const auto waitUntilWaiting = [&](std::size_t count) {
+            const auto limit = later();
+            while (budget.Waiting() != count && std::chrono::steady_clock::now() < limit)
+                std::this_thread::yield();
+            return budget.Waiting();
+        };
+        MessageMemoryHolder anna(budget, "anna");
+        MessageMemoryHolder ben(budget, "ben");
+        MessageMemoryHolder cleo(budget, "cleo");
+        {
+            // Anna, then Ben, take turns waiting for room a fourth account holds, and keep them.
+            MessageMemoryHolder dan(budget, "dan");
+            ASSERT_EQ(Outcome::Charged, dan.RaiseTo(900, later(), notCancelled));
+            auto annaWaits = std::async(std::launch::async, [&] { return anna.RaiseTo(100, later(), notCancelled); });
+            ASSERT_EQ(1u, waitUntilWaiting(1));
+            auto benWaits = std::async(std::launch::async, [&] { return ben.RaiseTo(100, later(), notCancelled); });
+            ASSERT_EQ(2u, waitUntilWaiting(2));
+            dan.Release();
+            ASSERT_TRUE(ChannelTests::Finishes(annaWaits));
+            ASSERT_TRUE(ChannelTests::Finishes(benWaits));
+            ASSERT_EQ(Outcome::Charged, annaWaits.get());
+            ASSERT_EQ(Outcome::Charged, benWaits.get());
+        }
+        // Each holds its share of 300; the budget is full.
+        ASSERT_EQ(Outcome::Charged, cleo.RaiseTo(300, later(), notCancelled));
+        ASSERT_TRUE(anna.TryRaiseTo(300));
+        ASSERT_TRUE(ben.TryRaiseTo(300));
+        ASSERT_EQ(900u, budget.Charged());
+
+        const auto grow = [&](MessageMemoryHolder& holder) {
+            return std::async(std::launch::async, [&holder, &notCancelled, later] {
+                const Outcome outcome = holder.RaiseTo(400, later(), notCancelled);
+                if (outcome != Outcome::Charged)
+                    holder.Release();
+                return outcome;
+            });
+        };
+        // Anna waits first, then Cleo with a new turn; Ben, whose turn came between, closes the circle.
+        auto annaGrows = grow(anna);
+        ASSERT_EQ(1u, waitUntilWaiting(1));
+        auto cleoGrows = grow(cleo);
+        ASSERT_EQ(2u, waitUntilWaiting(2));
+        auto benGrows = grow(ben);
+        ASSERT_TRUE(ChannelTests::Finishes(cleoGrows));
+        EXPECT_EQ(Outcome::NoRoom, cleoGrows.get());
+        ASSERT_TRUE(ChannelTests::Finishes(annaGrows));
+        ASSERT_TRUE(ChannelTests::Finishes(benGrows));
+        EXPECT_EQ(Outcome::Charged, annaGrows.get());
+        EXPECT_EQ(Outcome::Charged, benGrows.get());
+        EXPECT_EQ(800u, budget.Charged());
+        EXPECT_LE(budget.PeakCharged(), 900u);
+    }
+
+    // Room that comes free and fits the first waiter is the first waiter's: a holder growing within its
+    // share, or looking for room ahead, takes only what is left beyond it.
+    TEST(MessageMemoryBudgetTest, AHolderWithinItsShareDoesNotTakeTheRoomTheFirstWaiterFitsIn)
+    {
+        using Vantorel::Core::Common::Rpc::MessageMemoryBudget;
+        using Vantorel::Core::Common::Rpc::MessageMemoryHolder;
+        using Outcome = MessageMemoryHolder::Outcome;
+        MessageMemoryBudget budget(1000);
+        const std::atomic<bool> notCancelled{false};
+        const auto later = [] { return std::chrono::steady_clock::now() + ChannelTests::WaitLimit; };
+        MessageMemoryHolder alice(budget, "alice");
+        MessageMemoryHolder bob(budget, "bob");
+        MessageMemoryHolder carol(budget, "carol");
+        ASSERT_EQ(Outcome::Charged, alice.RaiseTo(200, later(), notCancelled));
+        ASSERT_EQ(Outcome::Charged, bob.RaiseTo(100, later(), notCancelled));
+        ASSERT_EQ(Outcome::Charged, carol.RaiseTo(700, later(), notCancelled));
+        auto bobWaits = std::async(std::launch::async, [&] { return bob.RaiseTo(400, later(), notCancelled); });
+        const auto limit = later();
+        while (budget.Waiting() == 0 && std::chrono::steady_clock::now() < limit)
+            std::this_thread::yield();
+        ASSERT_EQ(1u, budget.Waiting());
+
+        // While Bob needs more than is free, Alice grows within her share of a third.
+        carol.LowerTo(600);
+        EXPECT_TRUE(alice.TryRaiseTo(250));
+        // Then exactly what Bob needs comes free: whether or not he has taken it yet, it is not Alice's.
+        carol.LowerTo(350);
+        EXPECT_FALSE(alice.TryRaiseTo(300));
+        ASSERT_TRUE(ChannelTests::Finishes(bobWaits));
+        EXPECT_EQ(Outcome::Charged, bobWaits.get());
+        EXPECT_EQ(250u, alice.Held());
+        EXPECT_EQ(1000u, budget.Charged());
         EXPECT_LE(budget.PeakCharged(), 1000u);
     }
 }

@@ -226,3 +226,82 @@ namespace
         }
     }
 }
+
+namespace
+{
+    // An account beyond its share by what it keeps alone has no message that could give way: when every
+    // reader holding a charge waits, those within their shares do not wait for it, and the first waiter
+    // is served rather than the circle waiting out its deadline.
+    TEST(KeptMemoryTest, WhenAllHoldersWaitAnAccountBeyondItsShareByKeptMemoryAloneDoesNotHoldTheCircle)
+    {
+        using Outcome = MessageMemoryHolder::Outcome;
+        MessageMemoryBudget budget(Capacity);
+        // Deadlines never come: only giving way ends a wait, or the cancel at the end of a failed test.
+        const auto start = std::chrono::steady_clock::now();
+        budget.SetClock([start] { return start; });
+        std::atomic<bool> cancelled{false};
+        std::optional<KeptMemory> kept;
+        {
+            MessageMemoryHolder earlier(budget, "alice");
+            ASSERT_EQ(Outcome::Charged, earlier.RaiseTo(1000, start, NotCancelled));
+            std::string reason;
+            kept = earlier.Keep(1000, reason);
+            ASSERT_TRUE(kept) << reason;
+        }
+        // Five accounts: a share is 800, alice is beyond hers, every reader within its own.
+        MessageMemoryHolder bob(budget, "bob");
+        MessageMemoryHolder carol(budget, "carol");
+        MessageMemoryHolder erin(budget, "erin");
+        MessageMemoryHolder dave(budget, "dave");
+        ASSERT_EQ(Outcome::Charged, bob.RaiseTo(800, start, NotCancelled));
+        ASSERT_EQ(Outcome::Charged, carol.RaiseTo(800, start, NotCancelled));
+        ASSERT_EQ(Outcome::Charged, erin.RaiseTo(400, start, NotCancelled));
+        ASSERT_EQ(Outcome::Charged, dave.RaiseTo(400, start, NotCancelled));
+        ASSERT_EQ(600u, Capacity - budget.Charged());
+
+        const auto grow = [&](MessageMemoryHolder& holder, std::size_t cost) {
+            return std::async(std::launch::async, [&holder, cost, &cancelled, start] {
+                const Outcome outcome = holder.RaiseTo(cost, start + ChannelTests::WaitLimit, cancelled);
+                if (outcome != Outcome::Charged)
+                    holder.Release();
+                return outcome;
+            });
+        };
+        std::future<Outcome> daveGrows;
+        std::future<Outcome> othersGrow[3];
+        // Gone before the futures, whose threads it ends.
+        struct CancelAtEnd
+        {
+            std::atomic<bool>& cancelled;
+            ~CancelAtEnd() { cancelled = true; }
+        } cancelAtEnd{cancelled};
+        // Dave is first in line and needs more than is free; then each of the others needs more too.
+        daveGrows = grow(dave, 1400);
+        const auto limit = Later();
+        while (budget.Waiting() == 0 && std::chrono::steady_clock::now() < limit)
+            std::this_thread::yield();
+        ASSERT_EQ(1u, budget.Waiting());
+        othersGrow[0] = grow(bob, 1500);
+        othersGrow[1] = grow(carol, 1500);
+        othersGrow[2] = grow(erin, 1100);
+
+        // One of the circle or more gives way, in whatever order they look, and Dave is served.
+        ASSERT_TRUE(ChannelTests::Finishes(daveGrows));
+        EXPECT_EQ(Outcome::Charged, daveGrows.get());
+        EXPECT_EQ(1400u, dave.Held());
+        EXPECT_EQ(1000u, budget.KeptFor("alice"));
+        // Once he is answered, those that kept waiting grow in turn.
+        dave.Release();
+        std::size_t gaveWay = 0;
+        for (auto& other : othersGrow)
+        {
+            ASSERT_TRUE(ChannelTests::Finishes(other));
+            const Outcome outcome = other.get();
+            EXPECT_NE(Outcome::NeverFits, outcome);
+            gaveWay += outcome == Outcome::NoRoom ? 1 : 0;
+        }
+        EXPECT_LE(1u, gaveWay);
+        EXPECT_EQ(1000u, budget.Kept());
+        EXPECT_LE(budget.PeakCharged(), Capacity);
+    }
+}
