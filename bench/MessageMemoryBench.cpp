@@ -23,7 +23,7 @@
 #include "Vantorel/Core/Common/Rpc/ReceivedAttributes.h"
 #include "Vantorel/Core/Common/Rpc/StatusMessages.h"
 #include "Vantorel/Core/Common/Rpc/TransferMessages.h"
-#include "Vantorel/Core/Server/TransferRequests.h"
+#include "Vantorel/Core/Server/ListingCost.h"
 #include "Vantorel/Core/Types/Transfer/PendingJobsSnapshot.h"
 #include "Vantorel/Core/Types/IO/PackedFileList.h"
 
@@ -1514,7 +1514,7 @@ namespace
     }
 
     // What a "downloadPart1" naming a whole folder costs the server against what it charges the request
-    // (DownloadListingCostOf), on a folder of many short paths and on one of fewer long ones; then 4
+    // (ListingCostOf), on a folder of many short paths and on one of fewer long ones; then 4
     // accounts x 10 sessions ask for the larger listing and do not read their answers for 30 s.
     void Listings()
     {
@@ -1550,7 +1550,7 @@ namespace
             const std::string answer = session.ReadAnswer();
             std::cout << "| " << tree.name << " | " << files << " | " << Outline(answer) << ", " << answer.size() / 1000000
                       << " MB | " << rss.PeakMib() - std::min(rss.PeakMib(), before) << " MiB | "
-                      << Vantorel::Core::Server::DownloadListingCostOf(entries, characters[at] + tree.folders * tree.depth * (tree.nameLength + 8),
+                      << Vantorel::Core::Server::ListingCostOf(entries, characters[at] + tree.folders * tree.depth * (tree.nameLength + 8),
                                                        rootCharacters) / MiB
                       << " MiB |" << std::endl;
             session.Close();

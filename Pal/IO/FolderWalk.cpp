@@ -142,9 +142,26 @@ namespace Pal::IO
         }
     }
 
+    namespace
+    {
+        // The growth of the innermost WalkGrowthScope of this thread.
+        thread_local const WalkGrowth* scopedGrowth = nullptr;
+    }
+
+    WalkGrowthScope::WalkGrowthScope(WalkGrowth growth) : growth_(std::move(growth)), outer_(scopedGrowth)
+    {
+        scopedGrowth = &growth_;
+    }
+
+    WalkGrowthScope::~WalkGrowthScope()
+    {
+        scopedGrowth = outer_;
+    }
+
     std::error_code WalkFolder(const ConfinedRoot& root, const std::wstring& folder, const WalkOptions& options,
                                std::vector<WalkedEntry>& entries)
     {
+        const WalkGrowth* const growth = options.growth ? &options.growth : scopedGrowth;
         entries.clear();
         CanonicalRoot canonical(root);
         std::deque<std::pair<std::wstring, std::int32_t>> pending{{folder, 0}};
@@ -159,13 +176,13 @@ namespace Pal::IO
             pendingCharacters -= std::min(pendingCharacters, Utf16LengthOf(current));
             std::vector<ConfinedEntry> listed;
             ConfinedRoot::ListingGrowth listing;
-            if (options.growth)
+            if (growth != nullptr && *growth)
             {
                 const std::size_t folderCharacters = current.empty() ? 0 : current.size() + 1;
                 listing = [&, folderCharacters](std::size_t names, std::size_t nameCharacters) {
-                    options.growth(WalkSize{entries.size() + pending.size() + names,
-                                            pathCharacters + pendingCharacters + names * folderCharacters +
-                                                nameCharacters});
+                    (*growth)(WalkSize{entries.size() + pending.size() + names,
+                                       pathCharacters + pendingCharacters + names * folderCharacters +
+                                           nameCharacters});
                 };
             }
             if (const std::error_code error = root.List(current, listed, listing))

@@ -80,6 +80,22 @@ namespace Pal::IO
     // does not control (a peer's share) bounds with it what the walk costs before it is paid.
     using WalkGrowth = std::function<void(const WalkSize& size)>;
 
+    // While it lives, every walk on this thread that has no growth of its own tells this one: for a
+    // caller that hands the walk to code it does not control (a host's listing of a share). Scopes
+    // nest; the innermost holds.
+    class WalkGrowthScope
+    {
+    public:
+        explicit WalkGrowthScope(WalkGrowth growth);
+        ~WalkGrowthScope();
+        WalkGrowthScope(const WalkGrowthScope&) = delete;
+        WalkGrowthScope& operator=(const WalkGrowthScope&) = delete;
+
+    private:
+        const WalkGrowth growth_;
+        const WalkGrowth* const outer_;
+    };
+
     struct WalkOptions
     {
         WalkDepth depth = WalkDepth::Direct;

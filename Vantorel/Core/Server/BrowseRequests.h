@@ -1,5 +1,9 @@
 #pragma once
 
+#include "Vantorel/Core/Types/Identifiers/IDType.h"
+
+#include <cstddef>
+#include <functional>
 #include <string>
 
 namespace Vantorel::Core::Common::Rpc
@@ -17,8 +21,13 @@ namespace Vantorel::Core::Server
     class BrowseRequests
     {
     public:
-        // The shares outlive this object.
-        explicit BrowseRequests(const Shares& shares);
+        // Charges what the handler of the session's request builds, up to cost in all; false, with the
+        // reason, when the server's memory for requests has no room for it now.
+        using ChargeRequestMemory =
+            std::function<bool(const Types::Identifiers::SessionID& sessionId, std::size_t cost, std::string& reason)>;
+
+        // The shares outlive this object. A folder's listing is charged as it grows.
+        BrowseRequests(const Shares& shares, ChargeRequestMemory charge);
 
         std::string HandleGetMountPoints(const Common::Rpc::RequestContext& context) const;
         std::string HandleListFileOrDirectory(const Common::Rpc::RequestContext& context) const;
@@ -26,5 +35,6 @@ namespace Vantorel::Core::Server
 
     private:
         const Shares& shares_;
+        const ChargeRequestMemory charge_;
     };
 }

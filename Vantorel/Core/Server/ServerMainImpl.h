@@ -165,7 +165,9 @@ namespace Vantorel::Core::Server
         DiskSegmentProcessors segmentProcessors{callbacks, simulatedSegmentProcessors, realSegmentProcessors};
         TransferRequests transfers{callbacks, sessions, segmentProcessors, udtBudget};
         StatusRequests status{callbacks, sessions};
-        BrowseRequests browse{shares};
+        BrowseRequests browse{shares,
+                              [this](const Types::Identifiers::SessionID& sessionId, std::size_t cost,
+                                     std::string& reason) { return sessions.ChargeRequestMemory(sessionId, cost, reason); }};
         FileSystemRequests fileSystem{callbacks};
         LogRequests logs{callbacks};
         // Runs every request handler and every drop, one at a time.

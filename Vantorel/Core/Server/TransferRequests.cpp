@@ -16,6 +16,7 @@
 #include "Vantorel/Core/Server/HostReports.h"
 #include "Vantorel/Core/Server/IDiskOperationsCallback.h"
 #include "Vantorel/Core/Server/IUserManagementCallback.h"
+#include "Vantorel/Core/Server/ListingCost.h"
 #include "Vantorel/Core/Server/PrivilegeChecks.h"
 #include "Vantorel/Core/Server/ReceivedPaths.h"
 #include "Vantorel/Core/Server/ServerRequestDispatch.h"
@@ -30,7 +31,6 @@
 #include "Vantorel/Core/Types/Transfer/TransferData.h"
 
 #include <exception>
-#include <limits>
 #include <optional>
 #include <utility>
 
@@ -40,14 +40,6 @@ namespace Vantorel::Core::Server
     {
         using Types::Transfer::DataTransferDirection;
         using Files = std::vector<Types::IO::AbsoluteFileInformationWithResumeOffset>;
-
-        // What a download's listing costs (DownloadListingCostOf): each file's records and its share
-        // of the lists, the packed list and the answer's element, and the characters of its paths
-        // (as Pal::IO::WalkSize counts them), held as wide characters in the walk and the lists and
-        // encoded in the answer's document.
-        constexpr std::size_t DownloadListingBytesPerFile = 768;
-        constexpr std::size_t DownloadListingBytesPerCharacter = 32;
-        constexpr std::size_t DownloadListingBytesPerRootCharacter = 12;
 
         // A new transfer of the session as the request describes it, under a new identifier.
         template <typename Request>
@@ -158,17 +150,6 @@ namespace Vantorel::Core::Server
             }
             return items;
         }
-    }
-
-    std::size_t DownloadListingCostOf(std::size_t files, std::size_t pathCharacters, std::size_t rootCharacters)
-    {
-        const std::size_t limit = std::numeric_limits<std::size_t>::max();
-        const std::size_t perFile = DownloadListingBytesPerFile + rootCharacters * DownloadListingBytesPerRootCharacter;
-        if (files > limit / perFile || pathCharacters > limit / 2 / DownloadListingBytesPerCharacter)
-            return limit;
-        const std::size_t forFiles = files * perFile;
-        const std::size_t forPaths = pathCharacters * DownloadListingBytesPerCharacter;
-        return forFiles > limit - forPaths ? limit : forFiles + forPaths;
     }
 
     Types::Network::OptionalBandwidth NegotiateBandwidth(DataTransferDirection direction,
@@ -291,7 +272,7 @@ namespace Vantorel::Core::Server
         const Pal::IO::WalkGrowth charge = [&](const Pal::IO::WalkSize& size) {
             std::string reason;
             if (!sessions_.ChargeRequestMemory(
-                    sessionId, DownloadListingCostOf(size.entries, size.pathCharacters, rootCharacters), reason))
+                    sessionId, ListingCostOf(size.entries, size.pathCharacters, rootCharacters), reason))
                 throw AnsweredRefusal(reason);
         };
         std::vector<Types::IO::AbsoluteFileInformation> absoluteFiles;

@@ -39,14 +39,6 @@ namespace Vantorel::Core::Server
                                                          const Types::Network::UploadDownloadLimits& accountLimits,
                                                          const Types::Network::OptionalBandwidth& proposed);
 
-    // What a "downloadPart1" costs the server's memory for a listing of that many files whose paths
-    // beneath the share's root (rootCharacters long) hold that many characters (counted as
-    // Pal::IO::WalkSize counts them), from the walk of the
-    // share until its answer is printed: the walk's entries, the lists made of them, the packed list
-    // kept and the answer's document. Measured on shares of many short and of long paths:
-    // bench/README.md, "Memory under the largest messages".
-    std::size_t DownloadListingCostOf(std::size_t files, std::size_t pathCharacters, std::size_t rootCharacters);
-
     // The disk segment processors of the server's shares: one per share and kind (simulated or real),
     // made on first use and shared by every transfer of that share and kind, so that their disk work
     // runs one request at a time.

@@ -3,13 +3,18 @@
 #include "RequestContextSupport.h"
 #include "ServerTestSupport.h"
 
+#include "Pal/IO/FolderWalk.h"
 #include "Vantorel/Core/Common/Rpc/FileSystemMessages.h"
+#include "Vantorel/Core/Server/AnsweredRefusal.h"
 #include "Vantorel/Core/Server/HostCallbacks.h"
+#include "Vantorel/Core/Server/ListingCost.h"
 #include "Vantorel/Core/Server/Shares.h"
+#include "support/TemporaryFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,7 +43,16 @@ namespace Vantorel::Core::Server::Testing
             StrictMock<MockDiskOperationsCallback> disk_;
             HostCallbacks callbacks_;
             Shares shares_{callbacks_, PhysicalView([]() { return std::vector<Pal::IO::ShellPlace>(); })};
-            BrowseRequests requests_{shares_};
+            // What the listing's walk is charged, each time; refused with the reason when set.
+            std::vector<std::size_t> charges_;
+            std::optional<std::string> refusal_;
+            BrowseRequests requests_{shares_, [this](const Types::Identifiers::SessionID&, std::size_t cost,
+                                                     std::string& reason) {
+                                         charges_.push_back(cost);
+                                         if (refusal_)
+                                             reason = *refusal_;
+                                         return !refusal_;
+                                     }};
             const UserAccountData anna_ = MakeAccount("anna");
             const UserAccountData locked_ = MakeAccount("lea", false, L"Home");
         };
@@ -80,6 +94,60 @@ namespace Vantorel::Core::Server::Testing
             const auto answered = ParseResponse<Rpc::GetCapacityResponse>(requests_.HandleGetCapacity(capacity.Context()));
             EXPECT_EQ(1000, answered->bytesTotal);
             EXPECT_EQ(400, answered->bytesFree);
+        }
+
+        // A folder may hold any number of entries whatever the request's few bytes: the host's walk of
+        // it is charged to the request as it grows, and ended with the reason when there is no room.
+        TEST_F(BrowseRequestsTests, AFoldersListingIsChargedAsTheHostsWalkGrowsAndRefusedWithoutRoom)
+        {
+            const TestSupport::TemporaryFolder folder;
+            for (int index = 0; index < 1500; ++index)
+                folder.WriteFile("Folder/f" + std::to_string(100000 + index), "");
+            EXPECT_CALL(disk_, ListDirectory(_, std::wstring(L"Share"), std::wstring(L"Folder"), false,
+                                             FileFolderTypes::FilesAndDirectories))
+                .WillRepeatedly([&folder](std::vector<RelativeFileInformation>& entries, const std::wstring&,
+                                          const std::wstring& relativePath, bool, FileFolderTypes) {
+                    // As the host lists a share's folder: a walk with no growth of its own.
+                    std::vector<Pal::IO::WalkedEntry> walked;
+                    ASSERT_FALSE(Pal::IO::WalkFolder(Pal::IO::ConfinedRoot(folder.Path().wstring()), relativePath,
+                                                     Pal::IO::WalkOptions{}, walked));
+                    entries.clear();
+                    for (const Pal::IO::WalkedEntry& entry : walked)
+                        entries.emplace_back(entry.name, false);
+                });
+            const std::string text = Rpc::ListFileOrDirectoryRequest::ToXml(Rpc::ListFileOrDirectoryRequest(
+                Message, Current, L"Share", L"Folder", false, FileFolderTypes::FilesAndDirectories, false));
+
+            const RequestFor first(text, anna_);
+            EXPECT_EQ(1500u, ParseResponse<Rpc::ListFileOrDirectoryResponse>(
+                                 requests_.HandleListFileOrDirectory(first.Context()))
+                                 ->fileInformations.size());
+            // Told as the names are read, in steps, before the entries are made: "Folder/f101234" is 14.
+            ASSERT_EQ(2u, charges_.size());
+            EXPECT_EQ(ListingCostOf(1024, 1024 * 14, 0), charges_[0]);
+            EXPECT_EQ(ListingCostOf(1500, 1500 * 14, 0), charges_[1]);
+
+            refusal_ = "no room";
+            charges_.clear();
+            try
+            {
+                const RequestFor second(text, anna_);
+                requests_.HandleListFileOrDirectory(second.Context());
+                ADD_FAILURE() << "the listing was answered without room for it";
+            }
+            catch (const AnsweredRefusal& refusal)
+            {
+                EXPECT_STREQ("no room", refusal.what());
+            }
+            EXPECT_EQ(1u, charges_.size());
+
+            // Other walks of the thread are not charged once the request is answered.
+            refusal_.reset();
+            charges_.clear();
+            std::vector<Pal::IO::WalkedEntry> walked;
+            ASSERT_FALSE(Pal::IO::WalkFolder(Pal::IO::ConfinedRoot(folder.Path().wstring()), L"Folder",
+                                             Pal::IO::WalkOptions{}, walked));
+            EXPECT_TRUE(charges_.empty());
         }
 
         // "/" is the top of a mount point, or the virtual root of the shares without one; it reaches the

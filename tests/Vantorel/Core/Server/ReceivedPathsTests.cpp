@@ -160,7 +160,9 @@ namespace Vantorel::Core::Server::Testing
                                     placesAsked = true;
                                     return std::vector<Pal::IO::ShellPlace>{{L"/", L"Root"}};
                                 }));
-            const BrowseRequests requests(shares);
+            const BrowseRequests requests(shares, [](const Types::Identifiers::SessionID&, std::size_t, std::string&) {
+                return true;
+            });
             for (const bool actualFileSystem : {false, true})
             {
                 ExpectEveryBadPathRefused(

@@ -1,7 +1,7 @@
 #include "Vantorel/Core/Server/ServerMain.h"
 
 #include "Vantorel/Core/Server/ServerListeners.h"
-#include "Vantorel/Core/Server/TransferRequests.h"
+#include "Vantorel/Core/Server/ListingCost.h"
 #include "Vantorel/Core/Server/UdtConnectionBudget.h"
 #include "Vantorel/Core/Server/Session/LoginThrottle.h"
 
@@ -444,8 +444,8 @@ namespace
             root_.WriteFile("share/large/file" + std::to_string(index), "");
         for (int index = 0; index < 50; ++index)
             root_.WriteFile("share/small/file" + std::to_string(index), "");
-        ASSERT_GT(Server::DownloadListingCostOf(1000, 1000 * 15, share.wstring().size()), 1048576u);
-        ASSERT_LT(Server::DownloadListingCostOf(50, 50 * 15, share.wstring().size()), 1048576u / 2);
+        ASSERT_GT(Server::ListingCostOf(1000, 1000 * 15, share.wstring().size()), 1048576u);
+        ASSERT_LT(Server::ListingCostOf(50, 50 * 15, share.wstring().size()), 1048576u / 2);
         ON_CALL(diskOperations_, ResolveMountPoint(_, _, _))
             .WillByDefault([&share](const std::wstring&, std::wstring& rootName, std::wstring& physicalRoot) {
                 rootName = L"Share";
