@@ -1530,32 +1530,38 @@ namespace
         for (const Tree& tree : trees)
             characters.push_back(
                 MakeListingTree(std::filesystem::path(scratch) / tree.name, tree.folders, tree.filesEach, tree.nameLength, tree.depth));
-        // Room for every listing alone, so that what each costs is seen.
-        Server server(std::to_string(8192 * MiB));
-        RssSampler rss;
-        const std::size_t rootCharacters = std::filesystem::absolute(scratch).string().size();
-        std::cout << "A download's listing of a whole folder (one session; idle server " << server.baselineMib
-                  << " MiB):\n\n| folder | files | answer | server's peak above idle | charged |\n|---|---|---|---|---|\n";
-        for (std::size_t at = 0; at < trees.size(); ++at)
         {
-            const Tree& tree = trees[at];
-            const std::size_t files = tree.folders * tree.filesEach;
-            const std::size_t entries = files + tree.folders * tree.depth;
-            const std::string request = Client::Detail::MakeRequestText<Common::Rpc::DownloadPart1Request>(
-                std::wstring(L"Bench"), std::vector<std::wstring>{std::wstring(tree.name.begin(), tree.name.end())}, true);
-            Session session("bench1");
-            const std::size_t before = ReadStatusKib("VmRSS:") / 1024;
-            rss.Reset();
-            session.Stream().Write(request);
-            const std::string answer = session.ReadAnswer();
-            std::cout << "| " << tree.name << " | " << files << " | " << Outline(answer) << ", " << answer.size() / 1000000
-                      << " MB | " << rss.PeakMib() - std::min(rss.PeakMib(), before) << " MiB | "
-                      << Vantorel::Core::Server::ListingCostOf(entries, characters[at] + tree.folders * tree.depth * (tree.nameLength + 8),
-                                                       rootCharacters) / MiB
-                      << " MiB |" << std::endl;
-            session.Close();
+            // Room for every listing alone, so that what each costs is seen.
+            Server server(std::to_string(8192 * MiB));
+            RssSampler rss;
+            const std::size_t rootCharacters = std::filesystem::absolute(scratch).string().size();
+            std::cout << "A download's listing of a whole folder (one session; idle server " << server.baselineMib
+                      << " MiB):\n\n| folder | files | answer | server's peak above idle | charged |\n|---|---|---|---|---|\n";
+            for (std::size_t at = 0; at < trees.size(); ++at)
+            {
+                const Tree& tree = trees[at];
+                const std::size_t files = tree.folders * tree.filesEach;
+                const std::size_t entries = files + tree.folders * tree.depth;
+                const std::string request = Client::Detail::MakeRequestText<Common::Rpc::DownloadPart1Request>(
+                    std::wstring(L"Bench"), std::vector<std::wstring>{std::wstring(tree.name.begin(), tree.name.end())}, true);
+                Session session("bench1");
+                const std::size_t before = ReadStatusKib("VmRSS:") / 1024;
+                rss.Reset();
+                session.Stream().Write(request);
+                const std::string answer = session.ReadAnswer();
+                std::cout << "| " << tree.name << " | " << files << " | " << Outline(answer) << ", " << answer.size() / 1000000
+                          << " MB | " << rss.PeakMib() - std::min(rss.PeakMib(), before) << " MiB | "
+                          << Vantorel::Core::Server::ListingCostOf(
+                                 entries, characters[at] + tree.folders * tree.depth * (tree.nameLength + 8),
+                                 rootCharacters) / MiB
+                          << " MiB |" << std::endl;
+                session.Close();
+            }
         }
 
+        // The unread answers at the default budget.
+        Server server("");
+        RssSampler rss;
         const std::string request = Client::Detail::MakeRequestText<Common::Rpc::DownloadPart1Request>(
             std::wstring(L"Bench"), std::vector<std::wstring>{std::wstring(L"listing-short")}, true);
         std::vector<std::unique_ptr<Session>> sessions;
