@@ -133,15 +133,21 @@ namespace
         // The poll describes the queued jobs to the server while the model removes finished ones.
         Contender poller(200, [&](int) { client->GetOverallStatus(); });
 
-        const auto start = std::chrono::steady_clock::now();
-        for (int round = 0; round < 2000 && InTime(start); ++round)
-        {
+        const auto churn = [&](int round) {
             client->AddTransfer(Job(round));
             client->AddTransfer(Job(round + 1));
             Vantorel::Core::Types::Job::IUploadDownload* first = nullptr;
             while (client->TryGetFirstTransfer(&first))
                 client->RemoveTransfer(first);
-        }
+        };
+        const auto start = std::chrono::steady_clock::now();
+        int round = 0;
+        for (; round < 2000 && InTime(start); ++round)
+            churn(round);
+        // On a busy machine the poller's thread may start only after those rounds: the model goes on
+        // until the poll has run beside it a few times (the minute is only a failure bound).
+        while (poller.Rounds() < 3 && std::chrono::steady_clock::now() - start < std::chrono::minutes(1))
+            churn(round++);
         EXPECT_EQ("", poller.Join());
         EXPECT_GT(poller.Rounds(), 0);
         EXPECT_EQ(0u, client->GetTransferCount());
