@@ -21,10 +21,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -52,9 +55,9 @@ namespace ServerMainTests
         return true;
     }
 
-    // A loopback port that the system had free a moment ago, of the socket type (SOCK_STREAM or
-    // SOCK_DGRAM).
-    inline int FreeLoopbackPort(int type)
+    // Whether a loopback socket of the type could be bound to the port (0: any) just now; the port
+    // bound, or 0.
+    inline int BindableLoopbackPort(int type, int port)
     {
         const int descriptor = ::socket(AF_INET, type, 0);
         if (descriptor < 0)
@@ -62,14 +65,36 @@ namespace ServerMainTests
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = 0;
-        int port = 0;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        int bound = 0;
         socklen_t length = sizeof(address);
         if (::bind(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
             ::getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            port = ntohs(address.sin_port);
+            bound = ntohs(address.sin_port);
         ::close(descriptor);
-        return port;
+        return bound;
+    }
+
+    // A loopback port that the system had free a moment ago, of the socket type (SOCK_STREAM or
+    // SOCK_DGRAM). Taken at random below the kernel's ephemeral range (32768 and up by default): a
+    // port the system hands out there may be taken by any test's outgoing connection before the
+    // server that asked for it binds it.
+    inline int FreeLoopbackPort(int type)
+    {
+        static std::mutex mutex;
+        static std::mt19937 random{std::random_device{}()};
+        std::uniform_int_distribution<int> ports(20000, 32767);
+        for (int attempt = 0; attempt < 200; ++attempt)
+        {
+            int port = 0;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                port = ports(random);
+            }
+            if (BindableLoopbackPort(type, port) == port)
+                return port;
+        }
+        return BindableLoopbackPort(type, 0);
     }
 
     inline int FreeTcpPort()
