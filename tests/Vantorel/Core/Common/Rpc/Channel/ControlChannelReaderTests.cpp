@@ -11,6 +11,7 @@
 #include <tinyxml2.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -34,6 +35,15 @@ namespace
     std::string ReadFailure(ControlChannelReader& reader)
     {
         return StreamFailure([&] { reader.ReadMessage(); });
+    }
+
+    // Waits until that many readers wait in the budget (the limit only a failure bound); how many do.
+    std::size_t WaitForWaiters(const Vantorel::Core::Common::Rpc::MessageMemoryBudget& budget, std::size_t count)
+    {
+        const auto limit = std::chrono::steady_clock::now() + WaitLimit;
+        while (budget.Waiting() != count && std::chrono::steady_clock::now() < limit)
+            std::this_thread::yield();
+        return budget.Waiting();
     }
 
     // --- Framing, with the reads handed out by a script ---
@@ -1023,21 +1033,15 @@ namespace
                 return holder.RaiseTo(cost, std::chrono::steady_clock::now() + ChannelTests::WaitLimit, notCancelled);
             });
         };
-        const auto waitUntilWaiting = [&](std::size_t count) {
-            const auto limit = std::chrono::steady_clock::now() + ChannelTests::WaitLimit;
-            while (budget.Waiting() < count && std::chrono::steady_clock::now() < limit)
-                std::this_thread::yield();
-            return budget.Waiting();
-        };
         MessageMemoryHolder erin(budget, "erin");
         MessageMemoryHolder frank(budget, "frank");
         MessageMemoryHolder gina(budget, "gina");
         auto erinWaits = waitFor(erin, 600);
-        ASSERT_EQ(1u, waitUntilWaiting(1));
+        ASSERT_EQ(1u, WaitForWaiters(budget, 1));
         // Smaller requests come later; each would fit in what is free, but not with Erin's after it.
         auto frankWaits = waitFor(frank, 150);
         auto ginaWaits = waitFor(gina, 150);
-        ASSERT_EQ(3u, waitUntilWaiting(3));
+        ASSERT_EQ(3u, WaitForWaiters(budget, 3));
 
         busy[0]->Release();
         busy[1]->Release();
@@ -1080,10 +1084,7 @@ namespace
                                        notCancelled);
             }));
             ++count;
-            const auto limit = std::chrono::steady_clock::now() + ChannelTests::WaitLimit;
-            while (budget.Waiting() < count && std::chrono::steady_clock::now() < limit)
-                std::this_thread::yield();
-            ASSERT_EQ(count, budget.Waiting());
+            ASSERT_EQ(count, WaitForWaiters(budget, count));
         }
 
         // Half of it comes back: enough for Carol or Dave, not for Bob, so nobody is served; then all.
@@ -1158,10 +1159,7 @@ namespace
             waits.push_back(std::async(std::launch::async, [holder = holders.back().get(), &notCancelled] {
                 return holder->RaiseTo(400, std::chrono::steady_clock::now() + ChannelTests::WaitLimit, notCancelled);
             }));
-            const auto limit = std::chrono::steady_clock::now() + ChannelTests::WaitLimit;
-            while (budget.Waiting() < waits.size() && std::chrono::steady_clock::now() < limit)
-                std::this_thread::yield();
-            ASSERT_EQ(waits.size(), budget.Waiting());
+            ASSERT_EQ(waits.size(), WaitForWaiters(budget, waits.size()));
         }
 
         carol.Release();
@@ -1194,12 +1192,6 @@ namespace
         MessageMemoryBudget budget(900);
         const std::atomic<bool> notCancelled{false};
         const auto later = [] { return std::chrono::steady_clock::now() + ChannelTests::WaitLimit; };
-        const auto waitUntilWaiting = [&](std::size_t count) {
-            const auto limit = later();
-            while (budget.Waiting() != count && std::chrono::steady_clock::now() < limit)
-                std::this_thread::yield();
-            return budget.Waiting();
-        };
         MessageMemoryHolder anna(budget, "anna");
         MessageMemoryHolder ben(budget, "ben");
         MessageMemoryHolder cleo(budget, "cleo");
@@ -1208,9 +1200,9 @@ namespace
             MessageMemoryHolder dan(budget, "dan");
             ASSERT_EQ(Outcome::Charged, dan.RaiseTo(900, later(), notCancelled));
             auto annaWaits = std::async(std::launch::async, [&] { return anna.RaiseTo(100, later(), notCancelled); });
-            ASSERT_EQ(1u, waitUntilWaiting(1));
+            ASSERT_EQ(1u, WaitForWaiters(budget, 1));
             auto benWaits = std::async(std::launch::async, [&] { return ben.RaiseTo(100, later(), notCancelled); });
-            ASSERT_EQ(2u, waitUntilWaiting(2));
+            ASSERT_EQ(2u, WaitForWaiters(budget, 2));
             dan.Release();
             ASSERT_TRUE(ChannelTests::Finishes(annaWaits));
             ASSERT_TRUE(ChannelTests::Finishes(benWaits));
@@ -1233,9 +1225,9 @@ namespace
         };
         // Anna waits first, then Cleo with a new turn; Ben, whose turn came between, closes the circle.
         auto annaGrows = grow(anna);
-        ASSERT_EQ(1u, waitUntilWaiting(1));
+        ASSERT_EQ(1u, WaitForWaiters(budget, 1));
         auto cleoGrows = grow(cleo);
-        ASSERT_EQ(2u, waitUntilWaiting(2));
+        ASSERT_EQ(2u, WaitForWaiters(budget, 2));
         auto benGrows = grow(ben);
         ASSERT_TRUE(ChannelTests::Finishes(cleoGrows));
         EXPECT_EQ(Outcome::NoRoom, cleoGrows.get());
