@@ -193,6 +193,9 @@ namespace Pal::IO
                                                                                      << error.message() << ")");
                 continue;
             }
+            // Grown once for the folder's names, and still by doubling across many small folders.
+            if (entries.capacity() < entries.size() + listed.size())
+                entries.reserve(std::max(entries.size() + listed.size(), 2 * entries.capacity()));
             for (ConfinedEntry& entry : listed)
             {
                 WalkedEntry walked;

@@ -70,8 +70,13 @@ namespace Pal
 
     std::string UrlEncodeString(const std::string& bytes)
     {
+        // Measured first: a name of non-ASCII characters triples in length, and a list of them is
+        // encoded name by name.
+        std::size_t length = 0;
+        for (const char c : bytes)
+            length += IsUrlUnreserved(static_cast<unsigned char>(c)) ? 1 : 3;
         std::string output;
-        output.reserve(bytes.size());
+        output.reserve(length);
         for (const char c : bytes)
         {
             const auto byte = static_cast<unsigned char>(c);

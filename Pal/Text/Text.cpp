@@ -100,6 +100,9 @@ namespace Pal
             const std::size_t common = std::min(left.size(), right.size());
             for (std::size_t i = 0; i < common; ++i)
             {
+                // Most characters of sorted names match as they are (a shared folder or prefix).
+                if (left[i] == right[i])
+                    continue;
                 const unsigned long a = UnsignedValue(LowerAscii(left[i]));
                 const unsigned long b = UnsignedValue(LowerAscii(right[i]));
                 if (a != b)
