@@ -181,7 +181,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         if (!holder_)
             return KeptMemory();
-        return holder_->Keep(cost, reason);
+        return holder_->Keep(cost, reason, SmallMessageLimit);
     }
 
     bool ControlChannelReader::ChargeHandlerMemory(std::size_t cost, std::string& reason)
@@ -191,6 +191,8 @@ namespace Vantorel::Core::Common::Rpc
         if (!chargedBeforeHandler_)
             chargedBeforeHandler_ = holder_->Held();
         const std::size_t before = *chargedBeforeHandler_;
+        if (before == 0 && cost <= SmallMessageLimit)
+            return true;
         if (cost > budget_->Capacity() - std::min(before, budget_->Capacity()))
         {
             reason = AnswerNeverFitsReason(budget_->Capacity());
@@ -208,7 +210,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         if (!holder_)
             return true;
-        if (chargedBeforeHandler_)
+        if (chargedBeforeHandler_ && holder_->Held() > *chargedBeforeHandler_)
         {
             const std::size_t before = *chargedBeforeHandler_;
             holder_->LowerTo(before + std::min(answerBytes, holder_->Held() - std::min(before, holder_->Held())));

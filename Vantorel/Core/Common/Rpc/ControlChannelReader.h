@@ -121,18 +121,22 @@ namespace Vantorel::Core::Common::Rpc
         // Gives back what the last message held in the memory budget, once its request is answered.
         void ReleaseMessage();
         // While the last message's request is handled: charges what it leaves kept for the session
-        // as kept memory of the account (MessageMemoryHolder::Keep); an empty charge without a budget.
+        // as kept memory of the account (MessageMemoryHolder::Keep), up to SmallMessageLimit of it
+        // beyond the message's charge even without room (a session keeps few lists at a time); an
+        // empty charge without a budget.
         std::optional<KeptMemory> KeepMemory(std::size_t cost, std::string& reason);
         // While the last message's request is handled: raises its charge to what the message held
         // when first called plus cost, for what its handler builds beyond what the message's own cost
         // covers (the listing of a share a few bytes name); called again as that grows. It never
-        // waits, since requests are handled one at a time. False, with the reason, when the budget
-        // has no room now; true without a budget.
+        // waits, since requests are handled one at a time. Up to SmallMessageLimit, for a message that
+        // held nothing, it is not charged, as neither such a message nor its answer is: a few files'
+        // listing is answered however busy the budget is. False, with the reason, when the budget has
+        // no room now; true without a budget.
         bool ChargeHandlerMemory(std::size_t cost, std::string& reason);
         // Once the handler has returned, for the answer until it is written and the message released:
-        // of what ChargeHandlerMemory added, only answerBytes stay charged; without that, an answer
-        // larger than SmallMessageLimit that the message's own charge does not cover is charged when
-        // there is room now. False, with the reason, when there is none: a client that does not read
+        // of what ChargeHandlerMemory added, only answerBytes stay charged; without such a charge, an
+        // answer larger than SmallMessageLimit that the message's own charge does not cover is
+        // charged when there is room now. False, with the reason, when there is none: a client that does not read
         // its answers holds no more than the budget allows.
         bool ChargeAnswerMemory(std::size_t answerBytes, std::string& reason);
 

@@ -482,7 +482,7 @@ namespace Vantorel::Core::Common::Rpc
         return budget_.waiting_ > 0;
     }
 
-    std::optional<KeptMemory> MessageMemoryHolder::Keep(std::size_t cost, std::string& reason)
+    std::optional<KeptMemory> MessageMemoryHolder::Keep(std::size_t cost, std::string& reason, std::size_t withoutRoom)
     {
         KeptMemory kept;
         {
@@ -532,7 +532,7 @@ namespace Vantorel::Core::Common::Rpc
             // the account, now as kept memory; only the rest is charged anew.
             const std::size_t fromMessage = std::min(cost, held_);
             const std::size_t fresh = cost - fromMessage;
-            if (fresh > 0 && !budget_.Allows(account_, 0, false, fresh))
+            if (fresh > withoutRoom && !budget_.Allows(account_, 0, false, fresh))
             {
                 reason = KeptListBusy;
                 return std::nullopt;

@@ -295,7 +295,10 @@ namespace Vantorel::Core::Common::Rpc
         // kept memory: out of this message's charge first (the message's own cost covers what its
         // handler makes of it), the rest anew when there is room at once: it never waits, since
         // requests are handled one at a time. Without room, nothing changes and the reason is given.
-        std::optional<KeptMemory> Keep(std::size_t cost, std::string& reason);
+        // A rest of at most withoutRoom is charged even when there is no room now, as a small message
+        // is read without a charge: others' large messages do not keep a small request from keeping
+        // its list. The kept parts bound it all the same.
+        std::optional<KeptMemory> Keep(std::size_t cost, std::string& reason, std::size_t withoutRoom = 0);
 
         std::size_t Held() const { return held_; }
         // Whether any other reader waits for room now.

@@ -72,6 +72,8 @@ namespace
             std::size_t messageHolds;
             std::size_t cost;
             const char* reason; // none: kept
+            // What may be charged anew without room.
+            std::size_t withoutRoom = 0;
         };
         const Case cases[] = {
             {"an account's part at most", 0, 0, 0, 1001, 1001, "too large for the server's memory"},
@@ -83,6 +85,10 @@ namespace
             {"charged anew when there is room", 0, 0, 2000, 0, 900, nullptr},
             {"beyond its message's charge, only with room", 0, 0, 3500, 100, 600, "busy with other large requests"},
             {"the part its message's charge covers needs no room", 0, 0, 3000, 1000, 1000, nullptr},
+            // A small request's list is kept however busy others' messages keep the budget.
+            {"a rest within what needs no room", 0, 0, 3500, 100, 600, nullptr, 500},
+            {"a rest beyond what needs no room, only with room", 0, 0, 3500, 100, 600, "busy with other large requests", 499},
+            {"what needs no room is still bound by the kept parts", 0, 1000, 2000, 0, 100, "The server keeps as many", 100},
         };
         for (const Case& test : cases)
         {
@@ -107,7 +113,7 @@ namespace
             const std::size_t kept = budget.Kept();
 
             reason.clear();
-            const std::optional<KeptMemory> result = message.Keep(test.cost, reason);
+            const std::optional<KeptMemory> result = message.Keep(test.cost, reason, test.withoutRoom);
             if (test.reason == nullptr)
             {
                 ASSERT_TRUE(result) << reason;

@@ -447,7 +447,7 @@ namespace
     {
         constexpr std::size_t MiB = 1024 * 1024;
         MessageMemoryBudget budget(16 * MiB);
-        std::vector<std::string> script(6, Request("downloadPart1"));
+        std::vector<std::string> script(8, Request("downloadPart1"));
         std::vector<std::size_t> chargedWhileWritten;
         std::vector<std::string> written;
         RpcSession session(
@@ -504,6 +504,23 @@ namespace
         EXPECT_EQ("The server is busy with other large requests and could not answer this one. Try again later.",
                   reasons[1]);
         EXPECT_EQ(12 * MiB, budget.Charged());
+        // A few files' listing adds no more than a small message, which is read without a charge: it is
+        // answered however full others keep the budget. Its answer is charged as any other, though:
+        // a large one without room is replaced by the reason.
+        ASSERT_TRUE(other.TryRaiseTo(budget.Capacity()));
+        const RpcSession::RequestProcessor smallListing = [&](const std::string&) {
+            RpcResult result;
+            std::string reason;
+            result.response = session.ChargeRequestMemory(SmallMessageLimit, reason) ? Response("downloadPart1")
+                                                                                     : MakeExceptionResponse(reason);
+            return result;
+        };
+        EXPECT_FALSE(session.ReadAndProcessRequest(smallListing));
+        EXPECT_EQ(Response("downloadPart1"), written.back());
+        EXPECT_FALSE(session.ReadAndProcessRequest(processorCharging(SmallMessageLimit)));
+        EXPECT_NE(std::string::npos,
+                  written.back().find("The server is busy with other large requests and could not answer this one."));
+        EXPECT_EQ(budget.Capacity(), budget.Charged());
         // A large answer whose handler charged nothing is charged while it is written, and replaced by
         // the reason when there is no room for it.
         const RpcSession::RequestProcessor plain = [&](const std::string&) {
