@@ -96,6 +96,7 @@ namespace Pal::Network
         {
             socket.CheckTcp();
             socket.SetReceiveTimeout(receiveTimeoutMilliseconds);
+            socket.SetSendTimeout(receiveTimeoutMilliseconds);
             socket.SetNoDelay(true);
         }
     }

@@ -12,8 +12,10 @@
 namespace Pal::Network
 {
     // The server side of an accepted connection, with the certificate and key of two PEM files.
-    // The socket gets the receive time-out (which also bounds the handshake) and TCP_NODELAY; the
-    // stream takes it over on success, otherwise it stays with the caller.
+    // The socket gets the receive time-out (which also bounds the handshake), the same time-out for
+    // sending (a peer that takes nothing of what it is sent for that long fails the write, rather
+    // than hold the server's thread and what it was sent for ever) and TCP_NODELAY; the stream takes
+    // it over on success, otherwise it stays with the caller.
     std::unique_ptr<SslStream> AcceptTlsWithCertificateFiles(std::unique_ptr<Socket>& socket,
                                                              const std::wstring& certificatePath,
                                                              const std::wstring& keyPath,

@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <future>
 #include <string>
@@ -143,6 +144,29 @@ namespace
             server->Write("ping");
             EXPECT_EQ("ping", stream->Read());
         }
+    }
+
+    // A client that reads nothing of a large answer makes the server's write fail once nothing has
+    // gone for the time-out, instead of holding the server's thread (and the answer) for ever.
+    TEST_F(ServerContextTest, AWriteToAPeerThatTakesNothingFailsAfterTheTimeOut)
+    {
+        const Pal::Network::SslContext context = Load();
+        auto listener = MakeListener();
+        const int port = PortOf(*listener);
+        auto client = std::async(std::launch::async,
+                                 [port] { return Pal::Network::ConnectTls("127.0.0.1", port, PeerTimeoutMilliseconds); });
+        auto accepted = listener->Accept(AcceptTimeoutSeconds);
+        auto server = Pal::Network::AcceptTls(accepted, context, 1000);
+        auto stream = client.get();
+        // Far more than the two sockets' buffers hold.
+        const std::string answer(64 * 1024 * 1024, 'a');
+        auto writing = std::async(std::launch::async, [&] { server->Write(answer); });
+        // Only a failure bound: without the send time-out the write would wait for the reader for ever.
+        const bool ended = writing.wait_for(std::chrono::seconds(AcceptTimeoutSeconds * 3)) == std::future_status::ready;
+        if (!ended)
+            stream.reset();
+        ASSERT_TRUE(ended);
+        EXPECT_THROW(writing.get(), Pal::Network::SslStreamException);
     }
 
     TEST_F(ServerContextTest, Tls12AgreesOnlyToForwardSecretAuthenticatedEncryption)
