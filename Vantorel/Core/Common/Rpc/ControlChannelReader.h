@@ -136,8 +136,8 @@ namespace Vantorel::Core::Common::Rpc
         // Once the handler has returned, for the answer until it is written and the message released:
         // of what ChargeHandlerMemory added, only answerBytes stay charged; without such a charge, an
         // answer larger than SmallMessageLimit that the message's own charge does not cover is
-        // charged when there is room now. False, with the reason, when there is none: a client that does not read
-        // its answers holds no more than the budget allows.
+        // charged when there is room now. False, with the reason, when there is none: a client that
+        // does not read its answers holds no more than the budget allows.
         bool ChargeAnswerMemory(std::size_t answerBytes, std::string& reason);
 
         // From now on every message larger than SmallMessageLimit is charged to the budget (which
