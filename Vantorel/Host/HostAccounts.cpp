@@ -235,7 +235,7 @@ namespace Vantorel::Host
 
         const Connection connection{Core::Types::Identifiers::ConnectionID(Pal::Guid::NewGuid()),
                                     found->GetUserName(), *clientApplicationId};
-        SessionsSnapshot snapshot;
+        std::uint64_t change = 0;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             // The account may have changed or gone while the password was checked.
@@ -244,11 +244,11 @@ namespace Vantorel::Host
                 return true;
             connections_.push_back(connection);
             LimitConnectionsOf(connection.userName);
-            snapshot = TakeSessionsSnapshot();
+            change = MarkSessionsChanged();
         }
         try
         {
-            SaveSessions(snapshot);
+            SaveSessions(change);
             connectionId = connection.id;
         }
         catch (const std::exception& exception)
@@ -325,7 +325,7 @@ namespace Vantorel::Host
         }
 
         std::int32_t version = 0;
-        std::optional<SessionsSnapshot> snapshot;
+        std::optional<std::uint64_t> change;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             std::vector<UserAccountData> changed = replaceAll ? std::vector<UserAccountData>() : accounts_;
@@ -347,14 +347,14 @@ namespace Vantorel::Host
             const std::vector<UserAccountData> before = std::move(accounts_);
             accounts_ = std::move(changed);
             if (ForgetConnectionsOfChangedAccounts(before))
-                snapshot = TakeSessionsSnapshot();
+                change = MarkSessionsChanged();
             version = ++dataVersion_;
         }
-        if (snapshot)
+        if (change)
         {
             try
             {
-                SaveSessions(*snapshot);
+                SaveSessions(*change);
             }
             catch (const std::exception& exception)
             {
@@ -451,10 +451,15 @@ namespace Vantorel::Host
             LimitConnectionsOf(user);
     }
 
-    HostAccounts::SessionsSnapshot HostAccounts::TakeSessionsSnapshot()
+    std::uint64_t HostAccounts::MarkSessionsChanged()
+    {
+        return ++generation_;
+    }
+
+    HostAccounts::SessionsSnapshot HostAccounts::TakeSessionsSnapshot() const
     {
         SessionsSnapshot snapshot;
-        snapshot.generation = ++generation_;
+        snapshot.generation = generation_;
         for (const std::string& line : unreadableLines_)
             snapshot.text += line + "\n";
         for (const Connection& connection : connections_)
@@ -463,13 +468,20 @@ namespace Vantorel::Host
         return snapshot;
     }
 
-    void HostAccounts::SaveSessions(const SessionsSnapshot& snapshot)
+    void HostAccounts::SaveSessions(std::uint64_t change)
     {
         std::lock_guard<std::mutex> lock(saveMutex_);
-        // A later snapshot holds this one's change already (or its undoing).
-        if (snapshot.generation <= writtenGeneration_)
+        // A write since the change holds it already (or its undoing).
+        if (change <= writtenGeneration_)
             return;
-        Pal::IO::WriteAllText(sessionsPath_, snapshot.text, Pal::IO::NewFileAccess::Private);
-        writtenGeneration_ = snapshot.generation;
+        // The list as it stands now holds this change and every one made since: the logins waiting
+        // behind this lock find theirs written, so a storm of logins costs a few writes, not one each.
+        SessionsSnapshot newest;
+        {
+            std::lock_guard<std::mutex> state(mutex_);
+            newest = TakeSessionsSnapshot();
+        }
+        Pal::IO::WriteAllText(sessionsPath_, newest.text, Pal::IO::NewFileAccess::Private);
+        writtenGeneration_ = newest.generation;
     }
 }

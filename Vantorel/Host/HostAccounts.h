@@ -91,12 +91,14 @@ namespace Vantorel::Host
         void LoadConnections();
         void LimitConnectionsOf(const std::string& userName);
         bool ForgetConnectionsOfChangedAccounts(const std::vector<Core::Common::User::UserAccountData>& before);
-        SessionsSnapshot TakeSessionsSnapshot();
+        // The number of the change just made to the sessions list.
+        std::uint64_t MarkSessionsChanged();
+        SessionsSnapshot TakeSessionsSnapshot() const;
 
         static bool CanLogIn(const Core::Common::User::UserAccountData& account);
-        // Writes the snapshot unless a later one is written already; the caller holds no lock but may
-        // hold saveMutex_'s turn only through this call. Throws when the file cannot be written.
-        void SaveSessions(const SessionsSnapshot& snapshot);
+        // Writes the list as it stands unless a write since the change holds it already; the caller
+        // holds no lock. Throws when the file cannot be written.
+        void SaveSessions(std::uint64_t change);
 
         const std::wstring accountsPath_;
         const std::wstring sessionsPath_;
@@ -108,7 +110,7 @@ namespace Vantorel::Host
         std::int32_t dataVersion_ = 1;
         std::uint64_t generation_ = 0;
         // The file is written under this lock alone, so that the fsync of one login never holds the
-        // requests of every session (they take mutex_).
+        // requests of every session (they take mutex_). Taken before mutex_ when both are held.
         std::mutex saveMutex_; // writtenGeneration_
         std::uint64_t writtenGeneration_ = 0;
     };

@@ -153,8 +153,8 @@ namespace
 
     TEST_F(HostAccountsTest, LoginsAtOnceAllKeepTheirIdentifiersInTheFile)
     {
-        // The file is written outside the accounts' lock: a snapshot that is older must never be
-        // written over a newer one.
+        // The file is written outside the accounts' lock, by whichever login comes first, with the
+        // list as it stands then: no login's identifier may be missing from what is written last.
         const Pal::Guid application = Pal::Guid::NewGuid();
         std::vector<UserAccountData> users;
         for (int user = 0; user < 6; ++user)
