@@ -4,6 +4,7 @@
 #include "Pal/Logging/Logging.h"
 #include "Pal/Text/Text.h"
 #include "Pal/Text/Utf8.h"
+#include "Vantorel/Core/Common/Rpc/RequestSerializer.h"
 #include "Vantorel/Core/Types/Exceptions/UserException.h"
 #include "Vantorel/Host/HostConfiguration.h"
 #include "Vantorel/Host/ShareFiles.h"
@@ -106,17 +107,24 @@ namespace Vantorel::Host
     bool HostShares::RemoveItems(const std::wstring& mountPoint, const std::vector<std::wstring>& relativePaths)
     {
         const std::wstring root = RootOf(mountPoint);
-        bool removed = true;
-        for (const std::wstring& relativePath : relativePaths)
-            removed = ShareFiles::Remove(root, relativePath) && removed;
-        return removed;
+        // Removing trees touches only the disk: the server's other requests go on meanwhile.
+        return Core::Common::Rpc::RunOutsideTurn([&]() {
+            bool removed = true;
+            for (const std::wstring& relativePath : relativePaths)
+                removed = ShareFiles::Remove(root, relativePath) && removed;
+            return removed;
+        });
     }
 
     void HostShares::ListDirectory(std::vector<Core::Types::IO::RelativeFileInformation>& entries,
                                    const std::wstring& mountPoint, const std::wstring& relativePath,
                                    bool includeParentDirectoryInResult, Core::Types::IO::FileFolderTypes fileFolderTypes)
     {
-        entries = ShareFiles::List(RootOf(mountPoint), relativePath, includeParentDirectoryInResult, fileFolderTypes);
+        const std::wstring root = RootOf(mountPoint);
+        // A folder's walk touches only the disk: the server's other requests go on meanwhile.
+        entries = Core::Common::Rpc::RunOutsideTurn([&]() {
+            return ShareFiles::List(root, relativePath, includeParentDirectoryInResult, fileFolderTypes);
+        });
     }
 
     void HostShares::ListRoot(std::vector<Core::Types::IO::RelativeFileInformation>& entries, bool,

@@ -2,6 +2,7 @@
 
 #include "Pal/IO/FolderWalk.h"
 #include "Vantorel/Core/Common/Rpc/FileSystemMessages.h"
+#include "Vantorel/Core/Common/Rpc/RequestSerializer.h"
 #include "Vantorel/Core/Common/Rpc/RpcHandlerMap.h"
 #include "Vantorel/Core/Common/User/UserAccountData.h"
 #include "Vantorel/Core/Server/AnsweredRefusal.h"
@@ -47,8 +48,10 @@ namespace Vantorel::Core::Server
         std::vector<Types::IO::RelativeFileInformation> entries = shares_.ListFileOrDirectory(
             AccountOf(context), request->mountPoint, request->relativePath, request->includeParentDirectoryInResult,
             request->fileFolderTypes, request->actualFileSystem);
-        return Common::Rpc::ListFileOrDirectoryResponse::ToXml(
-            Common::Rpc::ListFileOrDirectoryResponse(request->messageID, Types::SenderSoftwareVersion, std::move(entries)));
+        const Common::Rpc::ListFileOrDirectoryResponse response(request->messageID, Types::SenderSoftwareVersion,
+                                                                std::move(entries));
+        return Common::Rpc::RunOutsideTurn(
+            [&response]() { return Common::Rpc::ListFileOrDirectoryResponse::ToXml(response); });
     }
 
     std::string BrowseRequests::HandleGetCapacity(const Common::Rpc::RequestContext& context) const

@@ -3,6 +3,7 @@
 #include "Pal/IO/ConfinedRoot.h"
 #include "Pal/IO/Path.h"
 #include "Vantorel/Core/Common/Rpc/FileSystemMessages.h"
+#include "Vantorel/Core/Common/Rpc/RequestSerializer.h"
 #include "Vantorel/Core/Common/Rpc/RpcHandlerMap.h"
 #include "Vantorel/Core/Common/User/UserAccountData.h"
 #include "Vantorel/Core/Server/HostCallbacks.h"
@@ -111,17 +112,24 @@ namespace Vantorel::Core::Server
 
     std::string FileSystemRequests::HandleResolveFileDifference(const Common::Rpc::RequestContext& context) const
     {
-        const auto request = ReadServerRequest<Common::Rpc::ResolveFileDifferenceRequest>(context);
-        CheckReceivedPaths(request->fileInformations);
+        // The list is read and its files looked at outside the serializer's turn: that work grows
+        // with the list and needs none of the state that handlers share.
+        const auto request = Common::Rpc::RunOutsideTurn([&context]() {
+            auto read = ReadServerRequest<Common::Rpc::ResolveFileDifferenceRequest>(context);
+            CheckReceivedPaths(read->fileInformations);
+            return read;
+        });
         const std::wstring mountPoint = Shares::GetEffectiveMountPoint(AccountOf(context), request->mountPoint);
         const std::shared_ptr<const Pal::IO::ConfinedRoot> root = OpenShareRoot(callbacks_.DiskOperations(), mountPoint);
-        std::vector<std::int32_t> differences;
-        for (std::size_t index = 0; index < request->fileInformations.size(); ++index)
-        {
-            if (Differs(*root, request->fileInformations[index]))
-                differences.push_back(static_cast<std::int32_t>(index));
-        }
-        return Common::Rpc::ResolveFileDifferenceResponse::ToXml(Common::Rpc::ResolveFileDifferenceResponse(
-            request->messageID, Types::SenderSoftwareVersion, std::move(differences)));
+        return Common::Rpc::RunOutsideTurn([&]() {
+            std::vector<std::int32_t> differences;
+            for (std::size_t index = 0; index < request->fileInformations.size(); ++index)
+            {
+                if (Differs(*root, request->fileInformations[index]))
+                    differences.push_back(static_cast<std::int32_t>(index));
+            }
+            return Common::Rpc::ResolveFileDifferenceResponse::ToXml(Common::Rpc::ResolveFileDifferenceResponse(
+                request->messageID, Types::SenderSoftwareVersion, std::move(differences)));
+        });
     }
 }

@@ -5,6 +5,7 @@
 #include "Pal/IO/Path.h"
 #include "Pal/RuntimeException.h"
 #include "Pal/Text/PathText.h"
+#include "Vantorel/Core/Common/Rpc/RequestSerializer.h"
 #include "Vantorel/Core/Types/IO/RelativePathValidation.h"
 
 #include <cstdint>
@@ -75,24 +76,27 @@ namespace Vantorel::Core::Server
         Types::IO::FileFolderTypes fileFolderTypes) const
     {
         const std::wstring folder = JoinPlaceAndRelativePath(GetShareFullPath(displayName), relativePath);
-        const std::vector<std::wstring> entries = Pal::IO::ListDirectory(folder, includeParentDirectoryInResult);
+        // The folder is read outside the serializer's turn: its size is the disk's, not the request's.
+        return Common::Rpc::RunOutsideTurn([&]() {
+            const std::vector<std::wstring> entries = Pal::IO::ListDirectory(folder, includeParentDirectoryInResult);
 
-        std::wstring folderWithSlash = folder;
-        if (folderWithSlash.empty() || folderWithSlash.back() != L'/')
-            folderWithSlash += L'/';
+            std::wstring folderWithSlash = folder;
+            if (folderWithSlash.empty() || folderWithSlash.back() != L'/')
+                folderWithSlash += L'/';
 
-        std::vector<Types::IO::RelativeFileInformation> result;
-        for (const std::wstring& entry : entries)
-        {
-            if (!Types::IO::MatchesFileFolderTypes(entry, fileFolderTypes))
-                continue;
-            const bool isDirectory = Pal::IO::IsDirectory(entry);
-            const std::int64_t size = isDirectory ? 0 : static_cast<std::int64_t>(Pal::IO::GetFileSize(entry));
-            result.emplace_back(RelativeToFolder(entry, folderWithSlash), size,
-                                static_cast<std::uint32_t>(Pal::IO::GetPermissions(entry)),
-                                Pal::IO::GetLastWriteTime(entry), isDirectory);
-        }
-        return result;
+            std::vector<Types::IO::RelativeFileInformation> result;
+            for (const std::wstring& entry : entries)
+            {
+                if (!Types::IO::MatchesFileFolderTypes(entry, fileFolderTypes))
+                    continue;
+                const bool isDirectory = Pal::IO::IsDirectory(entry);
+                const std::int64_t size = isDirectory ? 0 : static_cast<std::int64_t>(Pal::IO::GetFileSize(entry));
+                result.emplace_back(RelativeToFolder(entry, folderWithSlash), size,
+                                    static_cast<std::uint32_t>(Pal::IO::GetPermissions(entry)),
+                                    Pal::IO::GetLastWriteTime(entry), isDirectory);
+            }
+            return result;
+        });
     }
 
     std::vector<Types::IO::MountPointData> PhysicalView::ListPhysicalMountPoints() const

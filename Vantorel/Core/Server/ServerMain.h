@@ -115,7 +115,7 @@ namespace Vantorel::Core::Server
         Common::Rpc::RpcResult ProcessRequest(std::string requestText, const Pal::Guid& sessionId,
                                               const std::string& userName, const std::string& localEndpoint,
                                               const std::string& remoteEndpoint);
-        // Runs the handler of the context's method on the serializer and waits for it. "Unknown RPC
+        // Runs the handler of the context's method in the serializer's turn. "Unknown RPC
         // request: " followed by the name for a method without handler.
         Common::Rpc::RpcResult Dispatch(const Common::Rpc::RequestContext& context);
 

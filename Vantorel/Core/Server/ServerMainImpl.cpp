@@ -576,7 +576,7 @@ namespace Vantorel::Core::Server
     {
         try
         {
-            serializer.Enqueue([]() {}).wait();
+            serializer.Drain();
         }
         catch (const std::exception& exception)
         {

@@ -5,10 +5,10 @@
 #include "Pal/Network/UdtPeerLedger.h"
 #include "Pal/Network/UdtRequestSources.h"
 #include "Pal/Network/WakeupEvent.h"
-#include "Pal/TaskService/TaskService.h"
 #include "Vantorel/Core/Common/Channel/ChannelType.h"
 #include "Vantorel/Core/Common/Disk/DiskSegmentProcessor.h"
 #include "Vantorel/Core/Common/Rpc/MessageMemoryBudget.h"
+#include "Vantorel/Core/Common/Rpc/RequestSerializer.h"
 #include "Vantorel/Core/Common/Rpc/RpcHandlerMap.h"
 #include "Vantorel/Core/Server/AddressStanding.h"
 #include "Vantorel/Core/Server/AdministrationRequests.h"
@@ -170,8 +170,8 @@ namespace Vantorel::Core::Server
                                      std::string& reason) { return sessions.ChargeRequestMemory(sessionId, cost, reason); }};
         FileSystemRequests fileSystem{callbacks};
         LogRequests logs{callbacks};
-        // Runs every request handler and every drop, one at a time.
-        Pal::TaskService serializer{1, "ServerMain serializer"};
+        // Runs every request handler and every drop, one at a time, in the order they came.
+        Common::Rpc::RequestSerializer serializer{"ServerMain serializer"};
         // Set by Close: the TCP accept loops end at once.
         Pal::Network::WakeupEvent acceptWakeup;
         Session::LoginThrottle loginThrottle;

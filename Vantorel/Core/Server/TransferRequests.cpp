@@ -7,6 +7,7 @@
 #include "Vantorel/Core/Common/Channel/ChannelType.h"
 #include "Vantorel/Core/Common/Channel/SegmentBufferRecycler.h"
 #include "Vantorel/Core/Common/Channel/WorkUnitList.h"
+#include "Vantorel/Core/Common/Rpc/RequestSerializer.h"
 #include "Vantorel/Core/Common/Rpc/RpcHandlerMap.h"
 #include "Vantorel/Core/Common/Rpc/SessionMessages.h"
 #include "Vantorel/Core/Common/Rpc/TransferMessages.h"
@@ -207,9 +208,14 @@ namespace Vantorel::Core::Server
 
     std::string TransferRequests::HandleUpload(const Common::Rpc::RequestContext& context)
     {
-        const auto request = ReadServerRequest<Common::Rpc::UploadRequest>(context);
-        CheckReceivedPaths(request->fileInformations);
-        Types::IO::CheckTransferSize(request->fileInformations);
+        // What grows with the list, reading it and looking at its files on the disk, needs none of
+        // the state that handlers share: it runs outside the turn, which others take meanwhile.
+        const auto request = Common::Rpc::RunOutsideTurn([&context]() {
+            auto read = ReadServerRequest<Common::Rpc::UploadRequest>(context);
+            CheckReceivedPaths(read->fileInformations);
+            Types::IO::CheckTransferSize(read->fileInformations);
+            return read;
+        });
         const Common::User::UserAccountData& account = AccountOf(context);
         const Types::Network::OptionalBandwidth limit = NegotiateBandwidth(
             DataTransferDirection::Upload, callbacks_.GetServerLimits(), account.GetLimits(), request->proposedBandwidthLimit);
@@ -217,16 +223,21 @@ namespace Vantorel::Core::Server
         CheckReadAccess(account);
         const std::wstring mountPoint = Shares::GetEffectiveMountPoint(account, request->mountPoint);
         const std::shared_ptr<const Pal::IO::ConfinedRoot> root = OpenShareRoot(callbacks_.DiskOperations(), mountPoint);
-        // Both steps validate every relative path, and the disk side writes beneath the root by
-        // descriptor: nothing is written outside the share.
-        std::vector<Types::IO::ResumeData> resumeList = Types::IO::ComputeResumeData(*root, request->fileInformations);
-        if (!request->isSimulated)
-            Types::IO::CheckFreeSpace(root->GetPath(), Types::IO::BytesToReceive(request->fileInformations, resumeList));
-        CheckWritableBeneath(*root, request->fileInformations);
-        // The request's entries go as their records are made: the list is never held twice over.
-        Files files = Types::IO::AttachResumeOffsets(
-            Types::IO::ToAbsoluteFileInformations(root->GetPath(), std::move(request->fileInformations)), resumeList);
-        Common::Channel::CheckDistinctPaths(files);
+        std::vector<Types::IO::ResumeData> resumeList;
+        Files files;
+        Common::Rpc::RunOutsideTurn([&]() {
+            // Both steps validate every relative path, and the disk side writes beneath the root by
+            // descriptor: nothing is written outside the share.
+            resumeList = Types::IO::ComputeResumeData(*root, request->fileInformations);
+            if (!request->isSimulated)
+                Types::IO::CheckFreeSpace(root->GetPath(),
+                                          Types::IO::BytesToReceive(request->fileInformations, resumeList));
+            CheckWritableBeneath(*root, request->fileInformations);
+            // The request's entries go as their records are made: the list is never held twice over.
+            files = Types::IO::AttachResumeOffsets(
+                Types::IO::ToAbsoluteFileInformations(root->GetPath(), std::move(request->fileInformations)), resumeList);
+            Common::Channel::CheckDistinctPaths(files);
+        });
 
         std::unique_ptr<PendingTransferRecord> record =
             MakeTransferRecord(*request, SessionOf(context), DataTransferDirection::Upload, limit, std::move(files));
@@ -247,15 +258,19 @@ namespace Vantorel::Core::Server
             WriteTransferStart(callbacks_, transferId, DataTransferDirection::Upload, record->files, mountPoint);
         sessions_.AttachTransfer(std::move(record));
 
-        return Common::Rpc::UploadResponse::ToXml(Common::Rpc::UploadResponse(
-            request->messageID, Types::SenderSoftwareVersion, transferId, std::move(resumeList), limit));
+        const Common::Rpc::UploadResponse response(request->messageID, Types::SenderSoftwareVersion, transferId,
+                                                   std::move(resumeList), limit);
+        return Common::Rpc::RunOutsideTurn([&response]() { return Common::Rpc::UploadResponse::ToXml(response); });
     }
 
     std::string TransferRequests::HandleDownloadPart1(const Common::Rpc::RequestContext& context)
     {
-        const auto request = ReadServerRequest<Common::Rpc::DownloadPart1Request>(context);
-        // An empty path names the whole share.
-        CheckReceivedPathsOrShare(request->paths);
+        const auto request = Common::Rpc::RunOutsideTurn([&context]() {
+            auto read = ReadServerRequest<Common::Rpc::DownloadPart1Request>(context);
+            // An empty path names the whole share.
+            CheckReceivedPathsOrShare(read->paths);
+            return read;
+        });
         const Common::User::UserAccountData& account = AccountOf(context);
         const std::wstring mountPoint = Shares::GetEffectiveMountPoint(account, request->mountPoint);
 
@@ -275,21 +290,26 @@ namespace Vantorel::Core::Server
                     sessionId, ListingCostOf(size.entries, size.pathCharacters, rootCharacters), reason))
                 throw AnsweredRefusal(reason);
         };
-        std::vector<Types::IO::AbsoluteFileInformation> absoluteFiles;
+        // The walk reads only the disk and charges only this session: others take the turn meanwhile.
         std::vector<Types::IO::RelativeFileInformation> relativeFiles;
-        Types::IO::EnumerateSourceFilesBeneath(*root, RelativeItems(*root, absolutePaths), std::wstring(), true,
-                                               absoluteFiles, relativeFiles, Pal::IO::WalkLinks::BeneathRoot, charge);
-        if (absoluteFiles.empty())
-            Pal::Throw("Must specify at least one file or directory to transfer.");
-        Types::IO::PackedFileList pending = PackDownloadFiles(std::move(absoluteFiles));
+        Types::IO::PackedFileList pending = Common::Rpc::RunOutsideTurn([&]() {
+            std::vector<Types::IO::AbsoluteFileInformation> absoluteFiles;
+            Types::IO::EnumerateSourceFilesBeneath(*root, RelativeItems(*root, absolutePaths), std::wstring(), true,
+                                                   absoluteFiles, relativeFiles, Pal::IO::WalkLinks::BeneathRoot,
+                                                   charge);
+            if (absoluteFiles.empty())
+                Pal::Throw("Must specify at least one file or directory to transfer.");
+            return PackDownloadFiles(std::move(absoluteFiles));
+        });
         // The files of an earlier downloadPart1 go first: they would be replaced, and their charge
         // would leave no room for these.
         static_cast<void>(sessions_.TakePendingDownload(sessionId));
         Common::Rpc::KeptMemory memory = Keep<Common::Rpc::KeptMemory>(sessions_, sessionId, pending.HeldBytes());
         sessions_.SetPendingDownload(sessionId, std::move(pending), std::move(memory));
 
-        return Common::Rpc::DownloadPart1Response::ToXml(
-            Common::Rpc::DownloadPart1Response(request->messageID, Types::SenderSoftwareVersion, std::move(relativeFiles)));
+        const Common::Rpc::DownloadPart1Response response(request->messageID, Types::SenderSoftwareVersion,
+                                                          std::move(relativeFiles));
+        return Common::Rpc::RunOutsideTurn([&response]() { return Common::Rpc::DownloadPart1Response::ToXml(response); });
     }
 
     std::string TransferRequests::HandleDownloadPart2(const Common::Rpc::RequestContext& context)

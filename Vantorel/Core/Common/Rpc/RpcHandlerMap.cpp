@@ -2,12 +2,11 @@
 
 #include "Pal/ArgumentChecks.h"
 #include "Pal/RuntimeException.h"
-#include "Pal/TaskService/TaskService.h"
 #include "Vantorel/Core/Common/Rpc/Envelope.h"
+#include "Vantorel/Core/Common/Rpc/RequestSerializer.h"
 
 #include <tinyxml2.h>
 
-#include <future>
 #include <utility>
 
 namespace Vantorel::Core::Common::Rpc
@@ -38,14 +37,12 @@ namespace Vantorel::Core::Common::Rpc
         return handlers_.count(methodName) != 0;
     }
 
-    RpcResult RpcHandlerMap::Dispatch(const RequestContext& context, Pal::TaskService& serializer) const
+    RpcResult RpcHandlerMap::Dispatch(const RequestContext& context, RequestSerializer& serializer) const
     {
         Pal::CheckNotNull(context.methodName, "methodName");
         const RpcHandler& handler = Find(*context.methodName);
-        // The context and the handler outlive the job: this thread waits for it.
-        std::future<std::string> response = serializer.Enqueue([&handler, &context]() { return handler(context); });
         RpcResult result;
-        result.response = response.get();
+        result.response = serializer.RunInTurn([&handler, &context]() { return handler(context); });
         result.closeController = IsCloseControllerMethod(*context.methodName);
         return result;
     }
@@ -60,7 +57,7 @@ namespace Vantorel::Core::Common::Rpc
         return methodName == "authentication";
     }
 
-    RpcResult ProcessRequest(const RpcHandlerMap& handlers, Pal::TaskService& serializer,
+    RpcResult ProcessRequest(const RpcHandlerMap& handlers, RequestSerializer& serializer,
                              const AccountLookup& accountLookup, std::string requestText,
                              const Pal::Guid& sessionId, const std::string& userName,
                              const std::string& localEndpoint, const std::string& remoteEndpoint)

@@ -15,14 +15,14 @@ namespace tinyxml2
     class XMLElement;
 }
 
-namespace Pal
-{
-    class TaskService;
-}
-
 namespace Vantorel::Core::Common::User
 {
     class UserAccountData;
+}
+
+namespace Vantorel::Core::Common::Rpc
+{
+    class RequestSerializer;
 }
 
 // How a server finds and runs the code that answers a request.
@@ -108,9 +108,9 @@ namespace Vantorel::Core::Common::Rpc
         bool Contains(const std::string& methodName) const;
         std::size_t Size() const { return handlers_.size(); }
 
-        // Runs the handler of the context's method on the serializer's worker, so that handlers of
-        // all sessions run one at a time, and waits for it; the handler's failure is rethrown here.
-        RpcResult Dispatch(const RequestContext& context, Pal::TaskService& serializer) const;
+        // Runs the handler of the context's method on the calling thread in the serializer's turn, so
+        // that handlers of all sessions run one at a time; the handler's failure is thrown here.
+        RpcResult Dispatch(const RequestContext& context, RequestSerializer& serializer) const;
 
     private:
         std::map<std::string, RpcHandler> handlers_;
@@ -126,7 +126,7 @@ namespace Vantorel::Core::Common::Rpc
     // envelope), looks up the user's account ("The user management callback has not been set"
     // without a lookup), and dispatches it. Throws on every failure. The text is let go once it is
     // parsed: a large request's handler needs its document, not the text as well.
-    RpcResult ProcessRequest(const RpcHandlerMap& handlers, Pal::TaskService& serializer,
+    RpcResult ProcessRequest(const RpcHandlerMap& handlers, RequestSerializer& serializer,
                              const AccountLookup& accountLookup, std::string requestText,
                              const Pal::Guid& sessionId, const std::string& userName,
                              const std::string& localEndpoint, const std::string& remoteEndpoint);

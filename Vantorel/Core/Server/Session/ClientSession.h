@@ -176,10 +176,10 @@ namespace Vantorel::Core::Server::Session
             pendingDownloadMemory_.Release();
             return std::exchange(pendingDownload_, {});
         }
-        // On the serializer, while the session's request is handled (its thread waits for the answer):
-        // charges what the request leaves kept for the session to the account's memory, out of the
-        // request's own charge first (MessageMemoryHolder::Keep). Empty, with the reason, when the
-        // server's message memory has no room for it; an empty charge without that budget.
+        // On the session's thread, while its request is handled: charges what the request leaves kept
+        // for the session to the account's memory, out of the request's own charge first
+        // (MessageMemoryHolder::Keep). Empty, with the reason, when the server's message memory has no
+        // room for it; an empty charge without that budget.
         std::optional<Common::Rpc::KeptMemory> KeepRequestMemory(std::size_t cost, std::string& reason);
         // The same, for what the request's handler builds, up to cost in all (RpcSession::
         // ChargeRequestMemory): false, with the reason, when there is no room now; true without that

@@ -13,6 +13,7 @@
 #include "Vantorel/Core/Common/Rpc/AdministrationMessages.h"
 #include "Vantorel/Core/Common/Rpc/FileSystemMessages.h"
 #include "Vantorel/Core/Common/Rpc/MessageMemoryBudget.h"
+#include "Vantorel/Core/Common/Rpc/RequestSerializer.h"
 #include "Vantorel/Core/Common/Rpc/TransferMessages.h"
 #include "Vantorel/Core/Common/User/UserAccountData.h"
 #include "Vantorel/Core/Types/SoftwareVersion.h"
@@ -477,6 +478,48 @@ namespace
         EXPECT_EQ(50u, files->fileInformations.size());
         EXPECT_GT(server_->GetKeptRequestMemory(), 0u);
         EXPECT_NE(nullptr, ReadResponse<CloseControllerResponse>(client->Exchange(CloseControllerText(Pal::Guid::NewGuid()))));
+        server_->Close();
+    }
+
+    // The host's walk of a folder gives the serializer's turn back while it reads the disk, as the
+    // real host's does: another user's request is answered meanwhile, and the walk's answer after it.
+    TEST_F(ServerMainTest, AnotherUsersRequestIsAnsweredWhileAWalkRunsOutsideTheTurn)
+    {
+        SetCallbacks();
+        std::promise<void> walkBegun;
+        std::promise<void> otherAnswered;
+        std::shared_future<void> answered = otherAnswered.get_future().share();
+        bool walkSawTheAnswer = false;
+        EXPECT_CALL(diskOperations_, ListDirectory(_, std::wstring(L"Share"), std::wstring(L"Folder"), false, _))
+            .WillOnce([&](std::vector<Types::IO::RelativeFileInformation>& entries, const std::wstring&,
+                          const std::wstring&, bool, Types::IO::FileFolderTypes) {
+                walkBegun.set_value();
+                walkSawTheAnswer = Common::Rpc::RunOutsideTurn(
+                    [&]() { return answered.wait_for(std::chrono::seconds(30)) == std::future_status::ready; });
+                entries = {Types::IO::RelativeFileInformation(L"found", false)};
+            });
+        server_->Open(serverId_);
+        Pal::Guid annaSession;
+        Pal::Guid bertSession;
+        std::unique_ptr<ControlClient> anna = LogIn("anna", annaSession);
+        std::unique_ptr<ControlClient> bert = LogIn("bert", bertSession);
+        ASSERT_NE(nullptr, anna);
+        ASSERT_NE(nullptr, bert);
+
+        auto listing = std::async(std::launch::async, [&]() {
+            return anna->Exchange(Common::Rpc::ListFileOrDirectoryRequest::ToXml(Common::Rpc::ListFileOrDirectoryRequest(
+                Pal::Guid::NewGuid(), Types::SenderSoftwareVersion, L"Share", L"Folder", false,
+                Types::IO::FileFolderTypes::FilesAndDirectories, false)));
+        });
+        ASSERT_EQ(std::future_status::ready, walkBegun.get_future().wait_for(std::chrono::seconds(30)));
+        EXPECT_EQ("getMountPoints", ResponseMethod(bert->Exchange(MessageText("request", "getMountPoints"))));
+        otherAnswered.set_value();
+
+        ASSERT_EQ(std::future_status::ready, listing.wait_for(std::chrono::seconds(30)));
+        const auto listed = ReadResponse<Common::Rpc::ListFileOrDirectoryResponse>(listing.get());
+        ASSERT_EQ(1u, listed->fileInformations.size());
+        EXPECT_EQ(L"found", listed->fileInformations[0].GetRelativePath());
+        EXPECT_TRUE(walkSawTheAnswer);
         server_->Close();
     }
 

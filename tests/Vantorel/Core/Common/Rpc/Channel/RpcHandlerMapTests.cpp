@@ -2,16 +2,15 @@
 
 #include "Pal/Guid.h"
 #include "Pal/RuntimeException.h"
-#include "Pal/TaskService/TaskService.h"
 
 #include "ChannelTestSupport.h"
+#include "Vantorel/Core/Common/Rpc/RequestSerializer.h"
 #include "Vantorel/Core/Common/Rpc/RpcTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
 #include <string>
-#include <thread>
 
 namespace
 {
@@ -57,7 +56,7 @@ namespace
         }
 
         RpcHandlerMap handlers;
-        Pal::TaskService serializer{1, "ServerMain serializer"};
+        RequestSerializer serializer{"ServerMain serializer"};
         Pal::Guid sessionId = Pal::Guid::Parse("0f8fad5b-d9cb-469f-a165-70867728950e");
         std::string lookedUp;
         AccountLookup lookup = [this](const std::string& userName) {
@@ -66,12 +65,12 @@ namespace
         };
     };
 
-    TEST_F(ProcessRequestTest, HandlerRunsOnTheSerializerWithTheRequestsContext)
+    TEST_F(ProcessRequestTest, HandlerRunsInTheSerializersTurnWithTheRequestsContext)
     {
-        std::thread::id handlerThread;
+        bool inTurn = false;
         std::string seen;
         handlers.Register("getCapacity", [&](const RequestContext& context) {
-            handlerThread = std::this_thread::get_id();
+            inTurn = RequestSerializer::TurnOfThisThread() != nullptr;
             seen = context.sessionId->ToString() + " " + *context.methodName + " " + context.methodElement->Name() +
                    " " + context.methodElement->Attribute("path") + " " + *context.localEndpoint + " " +
                    *context.remoteEndpoint;
@@ -84,7 +83,8 @@ namespace
         EXPECT_FALSE(result.closeController);
         EXPECT_EQ("0f8fad5b-d9cb-469f-a165-70867728950e getCapacity getCapacity /a 10.1.2.3:30303 127.0.0.1:4242", seen);
         EXPECT_EQ("alice", lookedUp);
-        EXPECT_NE(std::this_thread::get_id(), handlerThread);
+        EXPECT_TRUE(inTurn);
+        EXPECT_EQ(nullptr, RequestSerializer::TurnOfThisThread());
 
         const RpcResult closing = Process(Request("closeController"), lookup);
         EXPECT_EQ("bye", closing.response);

@@ -4,7 +4,6 @@
 #include "Pal/Logging/Logging.h"
 #include "Pal/Network/SslStreamException.h"
 #include "Pal/RuntimeException.h"
-#include "Pal/TaskService/TaskService.h"
 #include "Vantorel/Core/Common/Rpc/Envelope.h"
 #include "Vantorel/Core/Common/Rpc/ExceptionResponse.h"
 #include "Vantorel/Core/Common/Rpc/MessageBudget.h"
@@ -37,7 +36,7 @@ namespace
 
     const std::string InternalServerError = MakeExceptionResponse("Internal Server Error.");
 
-    // The server's side shared by all its sessions: the handlers and the one serializer worker.
+    // The server's side shared by all its sessions: the handlers and the one serializer.
     struct Server
     {
         RpcResult Process(const std::string& text, const Pal::Guid& sessionId)
@@ -50,7 +49,7 @@ namespace
         }
 
         RpcHandlerMap handlers;
-        Pal::TaskService serializer{1, "ServerMain serializer"};
+        RequestSerializer serializer{"ServerMain serializer"};
     };
 
     // One authenticated connection: the session loop on its own thread at the server's end, and a

@@ -1,0 +1,131 @@
+#include "Vantorel/Core/Common/Rpc/RequestSerializer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+    using Vantorel::Core::Common::Rpc::RequestSerializer;
+    using Vantorel::Core::Common::Rpc::RunOutsideTurn;
+
+    constexpr auto Patience = std::chrono::seconds(30);
+
+    // Counts the callers inside their turn, to show that there is never more than one.
+    class TurnWatch
+    {
+    public:
+        void Enter() { most_ = std::max(most_.load(), ++inside_); }
+        void Leave() { --inside_; }
+        int Most() const { return most_; }
+
+    private:
+        std::atomic<int> inside_{0};
+        std::atomic<int> most_{0};
+    };
+
+    // A flag that one thread sets and another waits for, within the patience.
+    class Signal
+    {
+    public:
+        void Set()
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            set_ = true;
+            changed_.notify_all();
+        }
+        bool Wait()
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            return changed_.wait_for(lock, Patience, [this]() { return set_; });
+        }
+
+    private:
+        std::mutex mutex_;
+        std::condition_variable changed_;
+        bool set_ = false;
+    };
+
+    TEST(RequestSerializerTest, WorkOutsideTheTurnLetsOthersRunAndTheTurnIsTakenBackOnEveryWayOut)
+    {
+        RequestSerializer serializer("test serializer");
+        TurnWatch watch;
+        Signal otherRan;
+        std::vector<std::string> steps;
+
+        auto walker = std::async(std::launch::async, [&]() {
+            serializer.RunInTurn([&]() {
+                watch.Enter();
+                steps.push_back("walker before");
+                watch.Leave();
+                // Another handler runs while this one waits outside its turn; held, it never could.
+                const bool ran = RunOutsideTurn([&]() { return otherRan.Wait(); });
+                watch.Enter();
+                steps.push_back(ran ? "walker after the other" : "the other never ran");
+                EXPECT_NE(nullptr, RequestSerializer::TurnOfThisThread());
+                watch.Leave();
+                // A failure outside the turn comes back with the turn held again.
+                EXPECT_THROW(RunOutsideTurn([]() -> int { throw std::runtime_error("walk failed"); }),
+                             std::runtime_error);
+                watch.Enter();
+                steps.push_back("walker after the failure");
+                watch.Leave();
+            });
+        });
+        auto other = std::async(std::launch::async, [&]() {
+            // Only once the walker has begun, so that the order of the steps is known.
+            while (serializer.RunInTurn([&]() { return steps.empty(); }))
+                std::this_thread::yield();
+            serializer.RunInTurn([&]() {
+                watch.Enter();
+                steps.push_back("other");
+                watch.Leave();
+            });
+            otherRan.Set();
+        });
+        ASSERT_EQ(std::future_status::ready, walker.wait_for(Patience));
+        ASSERT_EQ(std::future_status::ready, other.wait_for(Patience));
+
+        EXPECT_EQ((std::vector<std::string>{"walker before", "other", "walker after the other",
+                                            "walker after the failure"}),
+                  steps);
+        EXPECT_EQ(1, watch.Most());
+        EXPECT_EQ(nullptr, RequestSerializer::TurnOfThisThread());
+    }
+
+    TEST(RequestSerializerTest, WorkOutsideATurnThatIsNotHeldJustRuns)
+    {
+        EXPECT_EQ(7, RunOutsideTurn([]() { return 7; }));
+    }
+
+    TEST(RequestSerializerTest, APostedJobRunsInItsTurnBeforeEveryoneWhoAsksAfterItWasPosted)
+    {
+        RequestSerializer serializer("test serializer");
+        std::vector<std::string> order;
+        bool jobInTurn = false;
+
+        serializer.RunInTurn([&]() {
+            // As a handler posts the drop of a session: its next request must not come first.
+            serializer.Post([&]() {
+                jobInTurn = RequestSerializer::TurnOfThisThread() != nullptr;
+                order.push_back("posted job");
+            });
+            order.push_back("handler");
+        });
+        serializer.RunInTurn([&]() { order.push_back("next request"); });
+        serializer.Post([&]() { order.push_back("second job"); });
+        serializer.Drain();
+
+        EXPECT_EQ((std::vector<std::string>{"handler", "posted job", "next request", "second job"}), order);
+        EXPECT_TRUE(jobInTurn);
+    }
+}
