@@ -519,6 +519,8 @@ namespace Vantorel::Core::Common::Rpc
                 const std::optional<std::string> method = FindMethodName(start, startTag);
                 if (method && !method->empty() && methodRefusal_)
                     refusedMethod_ = methodRefusal_(*method);
+                if (method && !method->empty() && !refusedMethod_ && methodNamed_)
+                    methodNamed_(*method);
                 if (method)
                     methodLimit_ = method->empty() || refusedMethod_ ? SmallMessageLimit
                                    : methodLimits_                     ? methodLimits_(*method)

@@ -90,6 +90,8 @@ namespace Vantorel::Core::Common::Rpc
         using MethodLimits = std::function<std::size_t(const std::string& methodName)>;
         // Why the peer may not make a request of the method; nothing when it may.
         using MethodRefusal = std::function<std::optional<std::string>(const std::string& methodName)>;
+        // Told the method of a message the peer may call, once its start names it.
+        using MethodNamed = std::function<void(const std::string& methodName)>;
         using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
         explicit ControlChannelReader(ChunkReader chunkReader, std::size_t messageLimit = MessageLimit);
@@ -155,6 +157,11 @@ namespace Vantorel::Core::Common::Rpc
         // beyond it is read to its end without being kept and throws MessageRefusedException with the
         // reason. None by default.
         void SetMethodRefusal(MethodRefusal refusal) { methodRefusal_ = std::move(refusal); }
+        // From now on the function is told, on the reading thread, the method of each message that
+        // the peer may call as soon as its start names it, before the message is charged to the
+        // budget or waits for it (with SetMethodLimits or SetMethodRefusal only); what it throws
+        // ends the read. None by default.
+        void SetMethodNamed(MethodNamed named) { methodNamed_ = std::move(named); }
         // The time that stalls and the pace of arrival are measured with; the steady clock by default.
         void SetClock(Clock clock) { clock_ = std::move(clock); }
         // Makes a wait for the memory budget give up at once (any thread); for a stopping owner.
@@ -267,6 +274,7 @@ namespace Vantorel::Core::Common::Rpc
         std::chrono::steady_clock::duration pausedForMemory_{};
         MethodLimits methodLimits_;
         MethodRefusal methodRefusal_;
+        MethodNamed methodNamed_;
         Clock clock_;
         std::atomic<bool> cancelled_{false};
     };

@@ -43,12 +43,14 @@ namespace Vantorel::Core::Common::Rpc
         return MakeExceptionResponse(*reason);
     }
 
-    void RpcSession::MarkAuthenticated(const std::string& account, ControlChannelReader::MethodRefusal refusal)
+    void RpcSession::MarkAuthenticated(const std::string& account, ControlChannelReader::MethodRefusal refusal,
+                                       ControlChannelReader::MethodNamed named)
     {
         reader_.SetMemoryBudget(budget_, account);
         reader_.SetMessageLimit(authenticatedMessageLimit_);
         reader_.SetMethodLimits([](const std::string& methodName) { return RequestLimitFor(methodName); });
         reader_.SetMethodRefusal(std::move(refusal));
+        reader_.SetMethodNamed(std::move(named));
     }
 
     bool RpcSession::ReadAndProcessRequest(const RequestProcessor& processor)

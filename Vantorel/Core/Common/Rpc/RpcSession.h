@@ -48,9 +48,11 @@ namespace Vantorel::Core::Common::Rpc
         // whose method may carry lists (RequestLimitFor); every other one keeps its small limit. Large
         // requests are charged to the budget for the account (the user name). A request whose method
         // the refusal names is held to the small limit, never charged, and answered with the reason
-        // when it is larger (ControlChannelReader::SetMethodRefusal).
+        // when it is larger (ControlChannelReader::SetMethodRefusal). The method of every other request
+        // is told to named as soon as its start arrives (ControlChannelReader::SetMethodNamed).
         void MarkAuthenticated(const std::string& account = std::string(),
-                               ControlChannelReader::MethodRefusal refusal = {});
+                               ControlChannelReader::MethodRefusal refusal = {},
+                               ControlChannelReader::MethodNamed named = {});
 
         // One turn of the loop: reads a request, answers it (a failing processor is answered with
         // "Internal Server Error.", one the client would refuse on receipt with the reason why) and

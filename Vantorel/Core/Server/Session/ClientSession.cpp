@@ -195,11 +195,26 @@ namespace Vantorel::Core::Server::Session
         connectionTime_ = Pal::DateTime::Now();
         // The rights of the login decide which large requests are read at all; each request is still
         // checked against the account as it is when it is answered.
-        rpc_->MarkAuthenticated(userName_, [userName = userName_, isAdministrator = isAdministrator_,
-                                            isReadOnly = isReadOnly_](const std::string& methodName) {
-            return WhyListRequestIsRefused(methodName, userName, isAdministrator, isReadOnly);
-        });
+        rpc_->MarkAuthenticated(
+            userName_,
+            [userName = userName_, isAdministrator = isAdministrator_,
+             isReadOnly = isReadOnly_](const std::string& methodName) {
+                return WhyListRequestIsRefused(methodName, userName, isAdministrator, isReadOnly);
+            },
+            [this](const std::string& methodName) { LetGoOfWhatTheRequestReplaces(methodName); });
         return true;
+    }
+
+    void ClientSession::LetGoOfWhatTheRequestReplaces(const std::string& methodName)
+    {
+        // An "upload" replaces the transfer the session prepared and nothing claimed, a
+        // "downloadPart1" the files of the last one. They go as the request begins rather than once
+        // it is handled: the request may wait for the server's memory, and the lists it replaces
+        // would hold room meanwhile that others, and the request itself, wait for.
+        if (methodName == "upload")
+            TakeUnclaimedTransfer().reset();
+        else if (methodName == "downloadPart1")
+            static_cast<void>(TakePendingDownload());
     }
 
     void ClientSession::StartReading()

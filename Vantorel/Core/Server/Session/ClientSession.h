@@ -216,6 +216,8 @@ namespace Vantorel::Core::Server::Session
         bool AnswerAuthentication(const tinyxml2::XMLElement* methodElement,
                                   IInitialAuthenticationCallbacksForRpc& authentication,
                                   IUserReportLoggingForRpc& loginReport);
+        // As the reader names the session's next request: drops the lists that request will replace.
+        void LetGoOfWhatTheRequestReplaces(const std::string& methodName);
         void Run();
         void CloseStream();
         void InterruptStream();
@@ -245,6 +247,7 @@ namespace Vantorel::Core::Server::Session
         SessionSlots* sessionSlots_ = nullptr;
         Common::Rpc::MessageMemoryBudget* messageMemory_ = nullptr;
         std::shared_ptr<Pal::Network::UdtRequestSources> udtRequestSources_;
+        // Only on the session's thread: by its requests' handlers and as its reader names a request.
         Types::IO::PackedFileList pendingDownload_;
         Common::Rpc::KeptMemory pendingDownloadMemory_;
         Snapshots clientJobs_;

@@ -427,6 +427,16 @@ namespace
                                          .find("This account keeps as many"));
         EXPECT_EQ(kept.back() - kept[1], server_->GetKeptRequestMemory());
 
+        // What a request replaces goes as soon as the request begins, not once it is whole: a request
+        // waiting for the server's memory holds no room with the list it is about to replace. Her
+        // second session's list, the one left, goes before the rest of its next upload arrives.
+        const std::string next = uploadText(Common::Channel::ChannelType::Tcp);
+        anna[1]->Send(next.substr(0, next.size() / 2));
+        EXPECT_TRUE(WaitUntil([this]() { return server_->GetKeptRequestMemory() == 0; }));
+        anna[1]->Send(next.substr(next.size() / 2));
+        EXPECT_EQ("", ExceptionMessage(anna[1]->Receive()));
+        EXPECT_GT(server_->GetKeptRequestMemory(), 0u);
+
         // Every list goes with its session.
         anna.clear();
         bob.reset();

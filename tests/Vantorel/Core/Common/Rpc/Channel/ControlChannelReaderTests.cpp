@@ -707,6 +707,11 @@ namespace
         reader.SetMemoryBudget(&budget, "anna");
         reader.SetMethodLimits([](const std::string&) { return MessageLimit; });
         reader.SetMethodRefusal(refusal);
+        // The method of a request the peer may make is told as it begins, before any charge.
+        std::vector<std::string> named;
+        reader.SetMethodNamed([&](const std::string& method) {
+            named.push_back(method + " with " + std::to_string(budget.Charged()) + " charged");
+        });
 
         // Read to its end without being kept or charged, and answered with the reason.
         EXPECT_EQ("User does not have read access: anna", RefusalOf(reader));
@@ -719,6 +724,7 @@ namespace
         const std::string message = reader.ReadMessage();
         EXPECT_EQ(300000u, message.size());
         EXPECT_EQ(MessageMemoryBudget::CostOf(300000, MeasureXml(message)), budget.Charged());
+        EXPECT_EQ(std::vector<std::string>{"downloadPart1 with 0 charged"}, named);
     }
 
     TEST(ControlChannelReaderTest, WhileAnotherWaitsAReaderKeepsOnlyASmallStepAheadOfWhatHasArrived)
