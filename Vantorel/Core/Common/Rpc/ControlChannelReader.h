@@ -130,7 +130,7 @@ namespace Vantorel::Core::Common::Rpc
         // While the last message's request is handled: raises its charge to what the message held
         // when first called plus cost, for what its handler builds beyond what the message's own cost
         // covers (the listing of a share a few bytes name); called again as that grows. It never
-        // waits, since requests are handled one at a time. Up to SmallMessageLimit, for a message that
+        // waits: the handler may hold the server's one turn. Up to SmallMessageLimit, for a message that
         // held nothing, it is not charged, as neither such a message nor its answer is: a few files'
         // listing is answered however busy the budget is. False, with the reason, when the budget has
         // no room now; true without a budget.
