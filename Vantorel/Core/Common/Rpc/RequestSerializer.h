@@ -3,7 +3,9 @@
 #include "Pal/TaskService/TaskService.h"
 #include "Pal/Threading/TurnLock.h"
 
+#include <cstddef>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <type_traits>
@@ -15,20 +17,26 @@ namespace Vantorel::Core::Common::Rpc
     // one worker. The turn guards the state that handlers share (sessions' records, the host's
     // configuration); work of a handler that needs none of it, such as a folder's walk, an upload's
     // resume check or printing a long answer, runs outside the turn (RunOutsideTurn), so that one
-    // session's large request does not hold every other session's requests behind it.
+    // session's large request does not hold every other session's requests behind it. Such work
+    // runs in its account's lane, one at a time for each account and in the order asked, so that an
+    // account's many sessions get no more of the machine and of the request memory than one would,
+    // and never keep another account's work out.
     class RequestSerializer
     {
+        struct Held;
+
     public:
         explicit RequestSerializer(std::string name);
         RequestSerializer(const RequestSerializer&) = delete;
         RequestSerializer& operator=(const RequestSerializer&) = delete;
 
         // Runs the callable on the calling thread in its turn; its result or exception comes back.
+        // Its work outside the turn goes in the lane named (an account), or in none when it is empty.
         template <typename Callable>
-        auto RunInTurn(Callable&& callable) -> std::invoke_result_t<Callable&>
+        auto RunInTurn(Callable&& callable, const std::string& lane = std::string()) -> std::invoke_result_t<Callable&>
         {
             const std::lock_guard<Pal::Threading::TurnLock> turn(turn_);
-            const HeldTurn held(turn_);
+            const HeldTurn held(*this, lane);
             return callable();
         }
 
@@ -41,48 +49,84 @@ namespace Vantorel::Core::Common::Rpc
         // Waits until the jobs posted so far, and the handlers that asked for the turn so far, have run.
         void Drain();
 
-        // The turn the calling thread holds, if any: RunOutsideTurn gives it back for a while.
-        static Pal::Threading::TurnLock* TurnOfThisThread();
+        // How many handlers wait to run their work in the lane now.
+        std::size_t WaitingInLane(const std::string& lane) const;
+
+        // Whether the calling thread holds a turn that RunOutsideTurn can give back for a while.
+        static bool ThisThreadHoldsATurn();
+
+        // The calling thread out of its turn and in its lane while it lives (RunOutsideTurn): gives
+        // the turn back and waits for the lane; then gives the lane back and waits for a new turn,
+        // behind those who asked meanwhile, on every way out. Only on a thread that holds a turn.
+        class OutsideTurn
+        {
+        public:
+            OutsideTurn();
+            ~OutsideTurn();
+            OutsideTurn(const OutsideTurn&) = delete;
+            OutsideTurn& operator=(const OutsideTurn&) = delete;
+
+        private:
+            Held* held_;
+        };
 
     private:
-        // Marks the turn as this thread's while it lives; restores what was marked before.
+        // What a thread holds of a serializer: its turn, and the lane of its work outside the turn.
+        struct Held
+        {
+            RequestSerializer* serializer = nullptr;
+            std::string lane;
+            bool outside = false;
+            Held* outer = nullptr;
+        };
+
+        // Marks the turn as the calling thread's while it lives; restores what it held before.
         class HeldTurn
         {
         public:
-            explicit HeldTurn(Pal::Threading::TurnLock& turn);
+            HeldTurn(RequestSerializer& serializer, const std::string& lane);
             ~HeldTurn();
             HeldTurn(const HeldTurn&) = delete;
             HeldTurn& operator=(const HeldTurn&) = delete;
 
         private:
-            Pal::Threading::TurnLock* outer_;
+            Held held_;
         };
 
+        // What the calling thread holds of a serializer, the innermost first.
+        static thread_local Held* heldByThisThread_;
+
+        // One account's lane: a turn of its own, and how many hold it or wait for it.
+        struct Lane
+        {
+            Pal::Threading::TurnLock turn;
+            std::size_t users = 0;
+        };
+
+        // Waits for the lane, and gives it back.
+        void EnterLane(const std::string& name);
+        void LeaveLane(const std::string& name);
+
         Pal::Threading::TurnLock turn_;
+        mutable std::mutex lanesMutex_; // lanes_: the lanes that someone holds or waits for
+        std::map<std::string, Lane> lanes_;
         // Taking a posted job's ticket and queueing the job happen under it as one step, so that the
         // worker meets the jobs in the order of their tickets.
         std::mutex postMutex_;
         Pal::TaskService worker_;
     };
 
-    // Runs the work with the calling thread's turn given back, and takes a new turn, behind those who
-    // asked meanwhile, before it returns or throws. Other handlers run meanwhile: the work must touch
-    // no state they share, and what the caller read of that state before may have changed after.
-    // A thread that holds no turn (a handler called directly) runs the work as it is.
+    // Runs the work with the calling thread's turn given back and in its account's lane, and takes a
+    // new turn, behind those who asked meanwhile, before it returns or throws. Other handlers run
+    // meanwhile: the work must touch no state they share, and what the caller read of that state
+    // before may have changed after. A thread that holds no turn (a handler called directly), or
+    // that is outside it already, runs the work as it is.
     template <typename Work>
     auto RunOutsideTurn(Work&& work) -> std::invoke_result_t<Work&>
     {
-        Pal::Threading::TurnLock* const turn = RequestSerializer::TurnOfThisThread();
-        if (turn == nullptr)
+        if (!RequestSerializer::ThisThreadHoldsATurn())
             return work();
-        // Taken back on every way out: the caller's turn ends where it was begun.
-        struct Retake
-        {
-            Pal::Threading::TurnLock& turn;
-            ~Retake() { turn.lock(); }
-        };
-        turn->unlock();
-        const Retake retake{*turn};
+        const RequestSerializer::OutsideTurn outside;
         return work();
     }
 }

@@ -4,6 +4,7 @@
 #include "Pal/RuntimeException.h"
 #include "Vantorel/Core/Common/Rpc/Envelope.h"
 #include "Vantorel/Core/Common/Rpc/RequestSerializer.h"
+#include "Vantorel/Core/Common/User/UserAccountData.h"
 
 #include <tinyxml2.h>
 
@@ -42,7 +43,9 @@ namespace Vantorel::Core::Common::Rpc
         Pal::CheckNotNull(context.methodName, "methodName");
         const RpcHandler& handler = Find(*context.methodName);
         RpcResult result;
-        result.response = serializer.RunInTurn([&handler, &context]() { return handler(context); });
+        // An account's work outside the turn goes in its lane, one at a time.
+        const std::string lane = context.account ? context.account->GetUserName() : std::string();
+        result.response = serializer.RunInTurn([&handler, &context]() { return handler(context); }, lane);
         result.closeController = IsCloseControllerMethod(*context.methodName);
         return result;
     }

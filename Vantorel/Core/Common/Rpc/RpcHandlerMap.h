@@ -109,7 +109,8 @@ namespace Vantorel::Core::Common::Rpc
         std::size_t Size() const { return handlers_.size(); }
 
         // Runs the handler of the context's method on the calling thread in the serializer's turn, so
-        // that handlers of all sessions run one at a time; the handler's failure is thrown here.
+        // that handlers of all sessions run one at a time, with its work outside the turn in the lane
+        // of the context's account; the handler's failure is thrown here.
         RpcResult Dispatch(const RequestContext& context, RequestSerializer& serializer) const;
 
     private:

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <stdexcept>
@@ -71,7 +72,7 @@ namespace
                 const bool ran = RunOutsideTurn([&]() { return otherRan.Wait(); });
                 watch.Enter();
                 steps.push_back(ran ? "walker after the other" : "the other never ran");
-                EXPECT_NE(nullptr, RequestSerializer::TurnOfThisThread());
+                EXPECT_TRUE(RequestSerializer::ThisThreadHoldsATurn());
                 watch.Leave();
                 // A failure outside the turn comes back with the turn held again.
                 EXPECT_THROW(RunOutsideTurn([]() -> int { throw std::runtime_error("walk failed"); }),
@@ -99,7 +100,67 @@ namespace
                                             "walker after the failure"}),
                   steps);
         EXPECT_EQ(1, watch.Most());
-        EXPECT_EQ(nullptr, RequestSerializer::TurnOfThisThread());
+        EXPECT_FALSE(RequestSerializer::ThisThreadHoldsATurn());
+    }
+
+    // Waits until the condition holds, within the patience.
+    bool WaitFor(const std::function<bool()>& condition)
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + Patience;
+        while (!condition())
+        {
+            if (std::chrono::steady_clock::now() > giveUp)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    TEST(RequestSerializerTest, AnAccountsWorkOutsideTheTurnRunsOneAtATimeBesideOtherAccountsWork)
+    {
+        RequestSerializer serializer("test serializer");
+        std::mutex mutex;
+        std::vector<std::string> steps;
+        const auto note = [&](const std::string& step) {
+            std::lock_guard<std::mutex> lock(mutex);
+            steps.push_back(step);
+        };
+        const auto noted = [&](const std::string& step) {
+            std::lock_guard<std::mutex> lock(mutex);
+            return std::find(steps.begin(), steps.end(), step) != steps.end();
+        };
+        Signal otherAccountRan;
+
+        auto first = std::async(std::launch::async, [&]() {
+            serializer.RunInTurn(
+                [&]() {
+                    RunOutsideTurn([&]() {
+                        note("anna's first begins");
+                        // Another account's work runs meanwhile, while her second waits for this one.
+                        const bool ran = otherAccountRan.Wait();
+                        const bool waits = WaitFor([&]() { return serializer.WaitingInLane("anna") == 1; });
+                        note(std::string(ran ? "bert ran" : "bert never ran") +
+                             (waits ? ", her second waits" : ", her second does not wait"));
+                    });
+                },
+                "anna");
+        });
+        ASSERT_TRUE(WaitFor([&]() { return noted("anna's first begins"); }));
+        auto second = std::async(std::launch::async, [&]() {
+            serializer.RunInTurn([&]() { RunOutsideTurn([&]() { note("anna's second"); }); }, "anna");
+        });
+        auto other = std::async(std::launch::async, [&]() {
+            serializer.RunInTurn([&]() { RunOutsideTurn([&]() { note("bert"); }); }, "bert");
+            otherAccountRan.Set();
+        });
+        ASSERT_EQ(std::future_status::ready, first.wait_for(Patience));
+        ASSERT_EQ(std::future_status::ready, second.wait_for(Patience));
+        ASSERT_EQ(std::future_status::ready, other.wait_for(Patience));
+
+        EXPECT_EQ((std::vector<std::string>{"anna's first begins", "bert", "bert ran, her second waits",
+                                            "anna's second"}),
+                  steps);
+        EXPECT_EQ(0u, serializer.WaitingInLane("anna"));
     }
 
     TEST(RequestSerializerTest, WorkOutsideATurnThatIsNotHeldJustRuns)
@@ -116,7 +177,7 @@ namespace
         serializer.RunInTurn([&]() {
             // As a handler posts the drop of a session: its next request must not come first.
             serializer.Post([&]() {
-                jobInTurn = RequestSerializer::TurnOfThisThread() != nullptr;
+                jobInTurn = RequestSerializer::ThisThreadHoldsATurn();
                 order.push_back("posted job");
             });
             order.push_back("handler");

@@ -70,7 +70,7 @@ namespace
         bool inTurn = false;
         std::string seen;
         handlers.Register("getCapacity", [&](const RequestContext& context) {
-            inTurn = RequestSerializer::TurnOfThisThread() != nullptr;
+            inTurn = RequestSerializer::ThisThreadHoldsATurn();
             seen = context.sessionId->ToString() + " " + *context.methodName + " " + context.methodElement->Name() +
                    " " + context.methodElement->Attribute("path") + " " + *context.localEndpoint + " " +
                    *context.remoteEndpoint;
@@ -84,7 +84,7 @@ namespace
         EXPECT_EQ("0f8fad5b-d9cb-469f-a165-70867728950e getCapacity getCapacity /a 10.1.2.3:30303 127.0.0.1:4242", seen);
         EXPECT_EQ("alice", lookedUp);
         EXPECT_TRUE(inTurn);
-        EXPECT_EQ(nullptr, RequestSerializer::TurnOfThisThread());
+        EXPECT_FALSE(RequestSerializer::ThisThreadHoldsATurn());
 
         const RpcResult closing = Process(Request("closeController"), lookup);
         EXPECT_EQ("bye", closing.response);
