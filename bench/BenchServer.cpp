@@ -6,6 +6,7 @@
 #include "Vantorel/Core/Server/ServerMain.h"
 
 #include "Pal/Guid.h"
+#include "Pal/Logging/Logging.h"
 #include "Pal/Network/NetworkInitializer.h"
 #include "Pal/SystemUtilities.h"
 #include "Vantorel/Core/Server/ServerTestSupport.h"
@@ -89,6 +90,13 @@ int main(int argc, char* argv[])
                 paths.push_back((share / relative).wstring());
         });
 
+    // The server's log on standard error, when asked for (BENCH_LOG=1): why sessions ended.
+    if (std::getenv("BENCH_LOG") != nullptr)
+    {
+        Pal::Logging::SetLogCallback([](std::int32_t level, void*, const char* text) { std::cerr << level << " " << text << "\n"; },
+                                     nullptr);
+        Pal::Logging::SetGlobalLevel(Pal::Logging::Info);
+    }
     // As Vantoreld does, so that the server's memory is the real server's.
     Pal::MapLargeHeapBlocksAlways();
     Pal::Network::NetworkInitializer network;

@@ -1492,13 +1492,14 @@ namespace
             {
                 std::string name = "f" + std::to_string(file);
                 name.resize(std::max(name.size(), nameLength), 'y');
-                // Long names of 60 characters before the number: three-byte ones (a large job's in
-                // Japanese, 183 bytes of UTF-8) for a name length of 0, four-byte ones (emoji) for 1.
-                if (nameLength <= 1)
+                // Long names before the number: 60 three-byte characters (a large job's in Japanese,
+                // 183 bytes of UTF-8) for a name length of 0, 60 four-byte ones (emoji) for 1, 80
+                // three-byte ones for 2.
+                if (nameLength <= 2)
                 {
                     name.clear();
-                    for (int repeat = 0; repeat < 12; ++repeat)
-                        name += nameLength == 0 ? "\u6587\u66f8\u30d5\u30a1\u30a4" : "\U0001F600\U0001F4C1\U0001F5C2\U0001F4C4\U0001F3B5";
+                    for (int repeat = 0; repeat < (nameLength == 2 ? 16 : 12); ++repeat)
+                        name += nameLength != 1 ? "\u6587\u66f8\u30d5\u30a1\u30a4" : "\U0001F600\U0001F4C1\U0001F5C2\U0001F4C4\U0001F3B5";
                     name += "-" + std::to_string(file) + ".txt";
                 }
                 const std::filesystem::path path = place / name;
@@ -1525,7 +1526,7 @@ namespace
         };
         const std::vector<Tree> trees{
             {"listing-short", 200, 1000, 6, 1}, {"listing-long", 50, 400, 200, 4}, {"listing-japanese", 1, 200000, 0, 0},
-            {"listing-emoji", 1, 100000, 1, 0}};
+            {"listing-emoji", 1, 100000, 1, 0}, {"listing-cjk80", 1, 100000, 2, 0}};
         std::vector<std::size_t> characters;
         for (const Tree& tree : trees)
             characters.push_back(

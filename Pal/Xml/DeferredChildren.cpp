@@ -1,12 +1,15 @@
 #include "Pal/Xml/DeferredChildren.h"
 
+#include "Pal/AlignedBuffer.h"
 #include "Pal/ArgumentChecks.h"
 #include "Pal/RuntimeException.h"
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <utility>
+#include <vector>
 
 namespace Pal::Xml
 {
@@ -17,21 +20,91 @@ namespace Pal::Xml
             return document == nullptr ? nullptr : static_cast<DeferredChildren*>(document->GetUserData());
         }
 
-        // Prints each deferred child in a scratch document just before its element ends. The text
-        // goes straight into the string handed out at the end: a document of many entries is not
-        // copied out of the printer's own buffer once more.
+        // A text that grows in blocks of their own pages. A string that outgrows its block moves to
+        // one twice as large, and holds both for a while: a long answer printed that way took twice
+        // and more its size at its peak. Here each full block stays where it is, and at the end each
+        // goes back to the system as soon as it is copied into the one string handed out, so that
+        // printing holds little more than the text. A short text never leaves its first string.
+        class BlockText
+        {
+        public:
+            void Append(const char* data, std::size_t size)
+            {
+                tail_.append(data, size);
+                MoveFullTail();
+            }
+
+            void Append(std::size_t count, char character)
+            {
+                tail_.append(count, character);
+                MoveFullTail();
+            }
+
+            // Room for length more bytes at the end, to be cut back to what is used (Shrink).
+            char* Extend(std::size_t length)
+            {
+                const std::size_t start = tail_.size();
+                tail_.resize(start + length);
+                return &tail_[start];
+            }
+
+            void Shrink(std::size_t removed)
+            {
+                tail_.resize(tail_.size() - std::min(removed, tail_.size()));
+                MoveFullTail();
+            }
+
+            std::string Take()
+            {
+                if (blocks_.empty())
+                    return std::move(tail_);
+                std::size_t total = tail_.size();
+                for (const Pal::AlignedBuffer& block : blocks_)
+                    total += static_cast<std::size_t>(block.GetSize());
+                std::string text;
+                text.reserve(total);
+                for (Pal::AlignedBuffer& block : blocks_)
+                {
+                    text.append(reinterpret_cast<const char*>(block.GetData()), static_cast<std::size_t>(block.GetSize()));
+                    block.Clear();
+                }
+                blocks_.clear();
+                text.append(tail_);
+                tail_ = std::string();
+                return text;
+            }
+
+        private:
+            static constexpr std::size_t BlockBytes = 1048576;
+
+            void MoveFullTail()
+            {
+                if (tail_.size() < BlockBytes)
+                    return;
+                Pal::AlignedBuffer block(static_cast<std::int32_t>(tail_.size()));
+                std::memcpy(block.GetData(), tail_.data(), tail_.size());
+                blocks_.push_back(std::move(block));
+                // The tail's string is kept for the next block: its memory is reused, not given back.
+                tail_.clear();
+            }
+
+            std::vector<Pal::AlignedBuffer> blocks_;
+            std::string tail_;
+        };
+
+        // Prints each deferred child in a scratch document just before its element ends.
         class DeferringPrinter : public tinyxml2::XMLPrinter
         {
         public:
             explicit DeferringPrinter(bool compact) : tinyxml2::XMLPrinter(nullptr, compact) {}
 
-            std::string TakeText() { return std::move(text_); }
+            std::string TakeText() { return text_.Take(); }
 
-            void Write(const char* data, std::size_t size) override { text_.append(data, size); }
+            void Write(const char* data, std::size_t size) override { text_.Append(data, size); }
 
-            void Putc(char character) override { text_.push_back(character); }
+            void Putc(char character) override { text_.Append(1, character); }
 
-            void PrintSpace(int depth) override { text_.append(4 * static_cast<std::size_t>(std::max(depth, 0)), ' '); }
+            void PrintSpace(int depth) override { text_.Append(4 * static_cast<std::size_t>(std::max(depth, 0)), ' '); }
 
             void Print(const char* format, ...) override
             {
@@ -43,10 +116,10 @@ namespace Pal::Xml
                 va_end(measuring);
                 if (length > 0)
                 {
-                    const std::size_t start = text_.size();
-                    text_.resize(start + static_cast<std::size_t>(length) + 1);
-                    std::vsnprintf(&text_[start], static_cast<std::size_t>(length) + 1, format, arguments);
-                    text_.resize(start + static_cast<std::size_t>(length));
+                    // vsnprintf writes a terminating null, which is cut off again.
+                    char* const room = text_.Extend(static_cast<std::size_t>(length) + 1);
+                    std::vsnprintf(room, static_cast<std::size_t>(length) + 1, format, arguments);
+                    text_.Shrink(1);
                 }
                 va_end(arguments);
             }
@@ -68,7 +141,7 @@ namespace Pal::Xml
             }
 
         private:
-            std::string text_;
+            BlockText text_;
             // Deleting the holder's children gives their nodes back to the scratch document's pools,
             // where the next child's are taken from: clearing the document instead would free and
             // allocate the pools' blocks again for every child.

@@ -276,11 +276,12 @@ namespace Vantorel::Core::Server
         }
 
         // Charges what the handler of the session's request builds, up to cost in all
-        // (ChargeRequestMemory): false, with the reason, when there is no room for it now.
+        // (ChargeRequestMemory): false, with the reason, when there is no room for it. On the thread
+        // that runs the session's handler; it may wait for room, so not under the mutex.
         bool ChargeRequestMemory(const SessionID& sessionId, std::size_t cost, std::string& reason)
         {
-            return WithSession(sessionId,
-                               [&](SessionType& session) { return session.ChargeRequestMemory(cost, reason); });
+            const SessionPointer session = GetSession(sessionId);
+            return session->ChargeRequestMemory(cost, reason);
         }
 
         // Moves the files of the session's next download out; the session keeps none.

@@ -69,9 +69,10 @@ namespace
         return print(document, compact);
     }
 
+    // 40,000 entries print several MiB: the text is put together from the blocks it was printed in.
     TEST(DeferredChildrenTest, PrintsTheSameTextAsTinyXmlWithTheChildrenInTheDocument)
     {
-        for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{1000}})
+        for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{1000}, std::size_t{40000}})
         {
             for (const bool compact : {false, true})
             {
@@ -96,6 +97,8 @@ namespace
             "<r a=\"line&#10;end&#x9;tab&#13;\">&#x1F600;&#1;</r>",
             "<r a=\"" + longText + "\"><!--" + longText + "--><![CDATA[" + longText + "]]>" + longText + "</r>",
             "<r/><!-- after the root --><s>second root</s>",
+            // Printed pieces larger than the blocks the text is printed in.
+            "<r a=\"" + std::string(1500000, 'y') + "\">" + std::string(2500000, 'z') + "</r>",
         };
         for (const std::string& text : documents)
         {

@@ -184,7 +184,7 @@ namespace Vantorel::Core::Common::Rpc
         return holder_->Keep(cost, reason, SmallMessageLimit);
     }
 
-    bool ControlChannelReader::ChargeHandlerMemory(std::size_t cost, std::string& reason)
+    bool ControlChannelReader::ChargeHandlerMemory(std::size_t cost, std::string& reason, bool mayWait)
     {
         if (!holder_)
             return true;
@@ -198,12 +198,21 @@ namespace Vantorel::Core::Common::Rpc
             reason = AnswerNeverFitsReason(budget_->Capacity());
             return false;
         }
-        if (!holder_->TryRaiseTo(before + cost))
+        if (holder_->TryRaiseTo(before + cost))
+            return true;
+        if (!mayWait || budget_->Now() >= handlerWaitDeadline_)
         {
             reason = HandlerBusyReason;
             return false;
         }
-        return true;
+        // In turn with the messages being read, so that several accounts' walks that grow past their
+        // shares together are served one after another instead of all refused.
+        const auto outcome = holder_->RaiseTo(before + cost, handlerWaitDeadline_, cancelled_);
+        if (outcome == MessageMemoryHolder::Outcome::Charged)
+            return true;
+        reason = outcome == MessageMemoryHolder::Outcome::NeverFits ? AnswerNeverFitsReason(budget_->Capacity())
+                                                                     : std::string(HandlerBusyReason);
+        return false;
     }
 
     bool ControlChannelReader::ChargeAnswerMemory(std::size_t answerBytes, std::string& reason)
@@ -241,6 +250,13 @@ namespace Vantorel::Core::Common::Rpc
     std::size_t ControlChannelReader::ChargedBytes() const
     {
         return holder_ ? holder_->Held() : 0;
+    }
+
+    std::size_t ControlChannelReader::HandlerChargedBytes() const
+    {
+        if (!holder_ || !chargedBeforeHandler_)
+            return 0;
+        return holder_->Held() - std::min(*chargedBeforeHandler_, holder_->Held());
     }
 
     void ControlChannelReader::Reset()
@@ -472,6 +488,9 @@ namespace Vantorel::Core::Common::Rpc
             // Read no more, it no longer gives way at a read.
             holder_->Arrived();
             refusal = ChargeWhole(dropped_ + message.size(), MeasureXml(message), MessageMemoryBudget::EscapesIn(message));
+            // Its handler may wait for room only for what the message has not waited, counted from
+            // now: the client waits a minute for the answer, whatever keeps it waiting.
+            handlerWaitDeadline_ = budget_->Now() + (MemoryWaitLimit - std::min<std::chrono::milliseconds>(waited_, MemoryWaitLimit));
         }
         ForgetMessageInProgress();
         if (refusal)

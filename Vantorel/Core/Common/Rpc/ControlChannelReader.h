@@ -129,12 +129,14 @@ namespace Vantorel::Core::Common::Rpc
         std::optional<KeptMemory> KeepMemory(std::size_t cost, std::string& reason);
         // While the last message's request is handled: raises its charge to what the message held
         // when first called plus cost, for what its handler builds beyond what the message's own cost
-        // covers (the listing of a share a few bytes name); called again as that grows. It never
-        // waits: the handler may hold the server's one turn. Up to SmallMessageLimit, for a message that
-        // held nothing, it is not charged, as neither such a message nor its answer is: a few files'
-        // listing is answered however busy the budget is. False, with the reason, when the budget has
-        // no room now; true without a budget.
-        bool ChargeHandlerMemory(std::size_t cost, std::string& reason);
+        // covers (the listing of a share a few bytes name); called again as that grows. Without room
+        // now, a handler that may wait (one that holds no turn others wait for) waits for it in turn
+        // with the messages being read, until MemoryWaitLimit after the message was whole, less what
+        // the message itself waited; one that may not is refused at once. Up to SmallMessageLimit, for a message
+        // that held nothing, it is not charged, as neither such a message nor its answer is: a few
+        // files' listing is answered however busy the budget is. False, with the reason, when the
+        // budget has no room in time; true without a budget.
+        bool ChargeHandlerMemory(std::size_t cost, std::string& reason, bool mayWait = false);
         // Once the handler has returned, for the answer until it is written and the message released:
         // of what ChargeHandlerMemory added, only answerBytes stay charged; without such a charge, an
         // answer larger than SmallMessageLimit that the message's own charge does not cover is
@@ -179,6 +181,8 @@ namespace Vantorel::Core::Common::Rpc
         std::size_t BufferCapacity() const { return buffer_.capacity(); }
         // What the reader holds charged to the memory budget now.
         std::size_t ChargedBytes() const;
+        // Of that, what the handler of the last message added (ChargeHandlerMemory).
+        std::size_t HandlerChargedBytes() const;
 
     private:
         std::string ReadMessageOrThrow();
@@ -270,6 +274,8 @@ namespace Vantorel::Core::Common::Rpc
         std::optional<std::size_t> chargedBeforeHandler_;
         // How long the message has waited for room in the budget.
         std::chrono::milliseconds waited_{0};
+        // Until when the handler of the message read last may wait for room (ChargeHandlerMemory).
+        std::chrono::steady_clock::time_point handlerWaitDeadline_{};
         // The same wait on the reader's clock (SetClock).
         std::chrono::steady_clock::duration pausedForMemory_{};
         MethodLimits methodLimits_;

@@ -71,6 +71,11 @@ namespace Vantorel::Core::Common::Rpc
             }
             messageBytes = request.size();
             RpcResult result = ProcessOrAnswerInternalError(processor, std::move(request));
+            // What a handler built beyond its request (a share's walk, refused part way or not) is freed
+            // on the heap of this session's thread, where other sessions' threads would not take it
+            // again: it goes back before the answer waits for a slow reader.
+            if (reader_.HandlerChargedBytes() >= LargeMessageBytes)
+                Pal::ReleaseFreedHeapMemory();
             result.response = AnswerTheClientReads(result.response);
             // What the handler built is gone but its answer, which stays charged until it is written:
             // clients that do not read keep no more than the budget allows.

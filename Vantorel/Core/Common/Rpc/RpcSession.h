@@ -3,6 +3,7 @@
 #include "Pal/Guid.h"
 #include "Vantorel/Core/Common/Rpc/ControlChannelReader.h"
 #include "Vantorel/Core/Common/Rpc/MessageMemoryBudget.h"
+#include "Vantorel/Core/Common/Rpc/RequestSerializer.h"
 #include "Vantorel/Core/Common/Rpc/RpcHandlerMap.h"
 
 #include <atomic>
@@ -62,8 +63,10 @@ namespace Vantorel::Core::Common::Rpc
         // and a large one for which the budget has no room (ControlChannelReader::ChargeAnswerMemory).
         // The request's charge to the budget, its answer's included, is given back once the answer is
         // written.
-        // Failures of the stream and of the framing pass through. After a request and answer of
-        // LargeMessageBytes or more together, the freed heap goes back to the system.
+        // Failures of the stream and of the framing pass through. After a handler that charged
+        // LargeMessageBytes or more beyond its request, the freed heap goes back to the system before
+        // the answer is written, and after a request and answer of LargeMessageBytes or more together
+        // once it is.
         bool ReadAndProcessRequest(const RequestProcessor& processor);
         static constexpr std::size_t LargeMessageBytes = 1048576;
 
@@ -90,10 +93,11 @@ namespace Vantorel::Core::Common::Rpc
         }
         // The same: charges what the handler builds for the request, up to cost in all
         // (ControlChannelReader::ChargeHandlerMemory); of it, what the answer holds stays charged
-        // until the answer is written.
+        // until the answer is written. It waits for room only where the calling thread holds no
+        // serializer's turn that others wait for (RequestSerializer::ThisThreadHoldsATurn).
         bool ChargeRequestMemory(std::size_t cost, std::string& reason)
         {
-            return reader_.ChargeHandlerMemory(cost, reason);
+            return reader_.ChargeHandlerMemory(cost, reason, !RequestSerializer::ThisThreadHoldsATurn());
         }
 
     private:

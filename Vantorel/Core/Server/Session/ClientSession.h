@@ -182,8 +182,8 @@ namespace Vantorel::Core::Server::Session
         // room for it; an empty charge without that budget.
         std::optional<Common::Rpc::KeptMemory> KeepRequestMemory(std::size_t cost, std::string& reason);
         // The same, for what the request's handler builds, up to cost in all (RpcSession::
-        // ChargeRequestMemory): false, with the reason, when there is no room now; true without that
-        // budget.
+        // ChargeRequestMemory): false, with the reason, when there is no room in time; true without
+        // that budget.
         bool ChargeRequestMemory(std::size_t cost, std::string& reason);
 
         // The client's queued jobs as it last told them.

@@ -25,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -440,12 +441,14 @@ namespace
     }
 
     // A few bytes may ask for a large answer (a whole share's listing): what its handler builds is
-    // charged as it grows, refused at once when there is no room, and of it only the answer stays
-    // charged while it is written, however long the client takes to read it; so does any large answer.
+    // charged as it grows, refused at once when there is no room while the handler holds the
+    // serializer's turn, and of it only the answer stays charged while it is written, however long the
+    // client takes to read it; so does any large answer.
     TEST(RpcSessionBudgetTest, WhatAHandlerBuildsIsChargedToItsRequestAndOnlyTheAnswerWhileItIsWritten)
     {
         constexpr std::size_t MiB = 1024 * 1024;
         MessageMemoryBudget budget(16 * MiB);
+        RequestSerializer serializer("test serializer");
         std::vector<std::string> script(8, Request("downloadPart1"));
         std::vector<std::size_t> chargedWhileWritten;
         std::vector<std::string> written;
@@ -461,23 +464,25 @@ namespace
         const std::string answer = Response("downloadPart1") + std::string(200000, ' ');
         std::vector<std::string> reasons;
         std::vector<std::size_t> chargedInHandler;
-        // Charges its listing in three steps, the last one cost in all.
+        // Charges its listing in three steps, the last one cost in all, in the serializer's turn.
         const auto processorCharging = [&](std::size_t cost) -> RpcSession::RequestProcessor {
             return [&, cost](const std::string&) {
-                RpcResult result;
-                for (const std::size_t step : {cost / 4, cost / 2, cost})
-                {
-                    std::string reason;
-                    if (!session.ChargeRequestMemory(step, reason))
+                return serializer.RunInTurn([&]() {
+                    RpcResult result;
+                    for (const std::size_t step : {cost / 4, cost / 2, cost})
                     {
-                        reasons.push_back(reason);
-                        result.response = MakeExceptionResponse(reason);
-                        return result;
+                        std::string reason;
+                        if (!session.ChargeRequestMemory(step, reason))
+                        {
+                            reasons.push_back(reason);
+                            result.response = MakeExceptionResponse(reason);
+                            return result;
+                        }
+                        chargedInHandler.push_back(budget.Charged());
                     }
-                    chargedInHandler.push_back(budget.Charged());
-                }
-                result.response = answer;
-                return result;
+                    result.response = answer;
+                    return result;
+                });
             };
         };
 
@@ -539,6 +544,80 @@ namespace
         EXPECT_EQ(answer, written.back());
         EXPECT_EQ(answer.size(), chargedWhileWritten.back());
         EXPECT_EQ(0u, budget.Charged());
+    }
+
+    // A handler whose growing work runs outside the serializer's turn (a share's walk) holds no one
+    // else when it waits: without room it waits for it in turn, as a message being read does, so that
+    // walks of several accounts that grow at once are served one after another instead of all
+    // refused. It waits only within the minute the client gives the answer: until MemoryWaitLimit
+    // after its request was read, whatever kept it from being charged sooner.
+    TEST(RpcSessionBudgetTest, AHandlerOutsideTheTurnWaitsForRoomUntilTheRequestsWaitIsOver)
+    {
+        constexpr std::size_t MiB = 1024 * 1024;
+        MessageMemoryBudget budget(16 * MiB);
+        std::atomic<std::int64_t> nowSeconds{1000};
+        budget.SetClock([&nowSeconds]() {
+            return std::chrono::steady_clock::time_point(std::chrono::seconds(nowSeconds.load()));
+        });
+        std::vector<std::string> written;
+        std::mutex writtenMutex;
+        RpcSession session(ScriptedChunks(std::vector<std::string>(3, Request("downloadPart1"))),
+                           [&](const std::string& text) {
+                               const std::lock_guard<std::mutex> lock(writtenMutex);
+                               written.push_back(text);
+                           },
+                           MessageLimit, &budget);
+        session.MarkAuthenticated("alice");
+        const std::string answer = Response("downloadPart1");
+        // Before it charges, the handler waits as long as it is told to (for its account's lane, say).
+        std::atomic<std::int64_t> secondsBeforeCharging{0};
+        const RpcSession::RequestProcessor walking = [&](const std::string&) {
+            nowSeconds += secondsBeforeCharging.load();
+            RpcResult result;
+            std::string reason;
+            result.response = session.ChargeRequestMemory(8 * MiB, reason) ? answer : MakeExceptionResponse(reason);
+            return result;
+        };
+        const auto lastWritten = [&]() {
+            const std::lock_guard<std::mutex> lock(writtenMutex);
+            return written.empty() ? std::string() : written.back();
+        };
+        const auto waitForWaiter = [&budget]() {
+            for (int attempt = 0; attempt < 2000 && budget.Waiting() == 0; ++attempt)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return budget.Waiting();
+        };
+        const std::string busy = "The server is busy with other large requests and could not answer this one.";
+
+        // Another request holds most of the budget: the handler waits, and is charged once it is given back.
+        MessageMemoryHolder other(budget, "bob");
+        ASSERT_TRUE(other.TryRaiseTo(12 * MiB));
+        std::future<bool> first = std::async(std::launch::async, [&]() { return session.ReadAndProcessRequest(walking); });
+        ASSERT_EQ(1u, waitForWaiter());
+        EXPECT_TRUE(lastWritten().empty());
+        other.Release();
+        EXPECT_FALSE(first.get());
+        EXPECT_EQ(answer, lastWritten());
+        EXPECT_EQ(0u, budget.Charged());
+
+        // Held for good: the wait ends MemoryWaitLimit after the request was read, as busy.
+        ASSERT_TRUE(other.TryRaiseTo(12 * MiB));
+        std::future<bool> second = std::async(std::launch::async, [&]() { return session.ReadAndProcessRequest(walking); });
+        ASSERT_EQ(1u, waitForWaiter());
+        nowSeconds += MemoryWaitLimit.count() - 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(std::future_status::timeout, second.wait_for(std::chrono::milliseconds(0)));
+        nowSeconds += 1;
+        EXPECT_FALSE(second.get());
+        EXPECT_NE(std::string::npos, lastWritten().find(busy));
+        EXPECT_EQ(12 * MiB, budget.Charged());
+
+        // A handler that comes to its charge only after that minute is refused at once, without waiting.
+        secondsBeforeCharging = MemoryWaitLimit.count();
+        EXPECT_FALSE(session.ReadAndProcessRequest(walking));
+        EXPECT_NE(std::string::npos, lastWritten().find(busy));
+        EXPECT_EQ(0u, budget.Waiting());
+        EXPECT_EQ(12 * MiB, budget.Charged());
     }
 
     TEST(RpcSessionAnswerTest, AnAnswerBeyondTheClientsCapForItsMethodOrAnAttributeLimitIsReplacedByTheReason)
