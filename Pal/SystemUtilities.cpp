@@ -10,8 +10,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 
 namespace Pal
@@ -122,7 +125,33 @@ namespace Pal
 
     void ReleaseFreedHeapMemory()
     {
-        malloc_trim(0);
+        // One pass over every thread's heap at a time, and none of its own for a caller whose memory a
+        // pass begun after it asked gives back: many sessions that end large requests at once cost two
+        // passes, not one each contending with the others for the heaps' locks.
+        static std::mutex mutex;
+        static std::condition_variable passEnded;
+        // Guarded by mutex: passes are numbered in the order they begin, and end in that order.
+        static std::uint64_t passesBegun = 0;
+        static std::uint64_t passesEnded = 0;
+        static bool passRunning = false;
+        std::unique_lock<std::mutex> lock(mutex);
+        const std::uint64_t firstPassAfterAsking = passesBegun + 1;
+        while (passesEnded < firstPassAfterAsking)
+        {
+            if (passRunning)
+            {
+                passEnded.wait(lock);
+                continue;
+            }
+            passRunning = true;
+            ++passesBegun;
+            lock.unlock();
+            malloc_trim(0);
+            lock.lock();
+            passRunning = false;
+            ++passesEnded;
+            passEnded.notify_all();
+        }
     }
 
     void MapLargeHeapBlocksAlways()

@@ -25,6 +25,8 @@ namespace Pal
     // Gives the whole free pages of the heap back to the system. The allocator keeps what a large
     // piece of work freed (a parsed document of megabytes) for later use; a long-running process
     // that will not need it soon calls this after such work, so that it does not hold the pages.
+    // Thread-safe: callers at the same time share passes (each returns once a pass begun after it
+    // called has ended).
     void ReleaseFreedHeapMemory();
 
     // Every heap block of MappedHeapBlockBytes or more is mapped on its own and unmapped when freed.

@@ -12,6 +12,7 @@
 #include "Pal/RuntimeException.h"
 #include "Pal/Text/PathText.h"
 #include "Pal/Text/Text.h"
+#include "Pal/Text/Utf8.h"
 
 #include <algorithm>
 #include <exception>
@@ -55,7 +56,18 @@ namespace Pal::IO
             {
                 return entries;
             }
-            if (WalkFolder(*root, std::wstring(), WalkOptions{depth, WalkLinks::Anywhere, unreadable}, entries))
+            WalkOptions options{depth, WalkLinks::Anywhere, unreadable};
+            // Every entry is kept with the folder's whole path before its name: a walk grows by that
+            // too, which for a deep folder is most of what it holds.
+            const WalkGrowth* const scoped = CurrentWalkGrowth();
+            if (scoped != nullptr && *scoped)
+            {
+                const std::size_t folderCharacters = Utf16LengthOf(folder) + 1;
+                options.growth = [scoped, folderCharacters](const WalkSize& size) {
+                    (*scoped)(WalkSize{size.entries, size.pathCharacters + size.entries * folderCharacters});
+                };
+            }
+            if (WalkFolder(*root, std::wstring(), options, entries))
                 entries.clear();
             return entries;
         }

@@ -158,6 +158,11 @@ namespace Pal::IO
         scopedGrowth = outer_;
     }
 
+    const WalkGrowth* CurrentWalkGrowth()
+    {
+        return scopedGrowth;
+    }
+
     std::error_code WalkFolder(const ConfinedRoot& root, const std::wstring& folder, const WalkOptions& options,
                                std::vector<WalkedEntry>& entries)
     {

@@ -96,6 +96,10 @@ namespace Pal::IO
         const WalkGrowth* const outer_;
     };
 
+    // The growth that a walk on this thread without one of its own tells (the innermost
+    // WalkGrowthScope's), or null; it lives as long as its scope.
+    const WalkGrowth* CurrentWalkGrowth();
+
     struct WalkOptions
     {
         WalkDepth depth = WalkDepth::Direct;

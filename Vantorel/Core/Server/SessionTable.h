@@ -276,11 +276,14 @@ namespace Vantorel::Core::Server
         }
 
         // Charges what the handler of the session's request builds, up to cost in all
-        // (ChargeRequestMemory): false, with the reason, when there is no room for it. On the thread
-        // that runs the session's handler; it may wait for room, so not under the mutex.
+        // (ChargeRequestMemory): false, with the reason, when there is no room for it. Only on the
+        // session's own thread, which runs its handlers: the session outlives the call, since whoever
+        // destroys it joins that thread first. The charge may wait for room, so it is not made under
+        // the mutex; and no reference to the session is taken, whose release here could destroy the
+        // session on its own thread while that thread still runs in it.
         bool ChargeRequestMemory(const SessionID& sessionId, std::size_t cost, std::string& reason)
         {
-            const SessionPointer session = GetSession(sessionId);
+            SessionType* const session = WithSession(sessionId, [](SessionType& found) { return &found; });
             return session->ChargeRequestMemory(cost, reason);
         }
 

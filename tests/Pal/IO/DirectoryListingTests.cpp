@@ -1,5 +1,6 @@
 #include "Pal/IO/DirectoryListing.h"
 #include "Pal/IO/FileSystem.h"
+#include "Pal/IO/FolderWalk.h"
 #include "Pal/Logging/Logging.h"
 #include "Pal/RuntimeException.h"
 
@@ -242,4 +243,26 @@ TEST_F(ListingTest, RemovingEmptyFoldersDeepestFirst)
     EXPECT_EQ(Pal::IO::RemoveEmptySubfolders(At("r/d/file.txt")), 0);
     EXPECT_EQ(Pal::IO::RemoveEmptySubfolders(At("missing")), 0);
     EXPECT_EQ(MessageOf([] { Pal::IO::RemoveEmptyDirectories(L""); }), "Object is not expected to be empty: fullpath");
+}
+
+// A listing keeps each entry with the folder's whole path: the growth it tells counts that path for
+// every entry, so that a folder deep in the tree is charged what its listing holds.
+TEST_F(ListingTest, AListingTellsItsGrowthWithTheFoldersPathForEveryEntry)
+{
+    const std::string deep = std::string(200, 'd') + "/" + std::string(200, 'e');
+    for (int index = 0; index < 5; ++index)
+        folder.WriteFile(deep + "/f" + std::to_string(index), "");
+    const std::wstring path = At(deep);
+    Pal::IO::WalkSize largest;
+    const Pal::IO::WalkGrowthScope scope([&largest](const Pal::IO::WalkSize& size) {
+        largest.entries = std::max(largest.entries, size.entries);
+        largest.pathCharacters = std::max(largest.pathCharacters, size.pathCharacters);
+    });
+    const Paths listed = Pal::IO::ListDirectory(path, false);
+    ASSERT_EQ(5u, listed.size());
+    std::size_t held = 0;
+    for (const std::wstring& entry : listed)
+        held += entry.size();
+    EXPECT_EQ(5u, largest.entries);
+    EXPECT_GE(largest.pathCharacters, held);
 }

@@ -490,7 +490,8 @@ namespace Vantorel::Core::Common::Rpc
             refusal = ChargeWhole(dropped_ + message.size(), MeasureXml(message), MessageMemoryBudget::EscapesIn(message));
             // Its handler may wait for room only for what the message has not waited, counted from
             // now: the client waits a minute for the answer, whatever keeps it waiting.
-            handlerWaitDeadline_ = budget_->Now() + (MemoryWaitLimit - std::min<std::chrono::milliseconds>(waited_, MemoryWaitLimit));
+            handlerWaitDeadline_ =
+                budget_->Now() + (MemoryWaitLimit - std::min<std::chrono::milliseconds>(waited_, MemoryWaitLimit));
         }
         ForgetMessageInProgress();
         if (refusal)

@@ -132,10 +132,10 @@ namespace Vantorel::Core::Common::Rpc
         // covers (the listing of a share a few bytes name); called again as that grows. Without room
         // now, a handler that may wait (one that holds no turn others wait for) waits for it in turn
         // with the messages being read, until MemoryWaitLimit after the message was whole, less what
-        // the message itself waited; one that may not is refused at once. Up to SmallMessageLimit, for a message
-        // that held nothing, it is not charged, as neither such a message nor its answer is: a few
-        // files' listing is answered however busy the budget is. False, with the reason, when the
-        // budget has no room in time; true without a budget.
+        // the message itself waited; one that may not is refused at once. Up to SmallMessageLimit,
+        // for a message that held nothing, it is not charged, as neither such a message nor its
+        // answer is: a few files' listing is answered however busy the budget is. False, with the
+        // reason, when the budget has no room in time; true without a budget.
         bool ChargeHandlerMemory(std::size_t cost, std::string& reason, bool mayWait = false);
         // Once the handler has returned, for the answer until it is written and the message released:
         // of what ChargeHandlerMemory added, only answerBytes stay charged; without such a charge, an

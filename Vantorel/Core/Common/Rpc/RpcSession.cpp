@@ -74,7 +74,7 @@ namespace Vantorel::Core::Common::Rpc
             // What a handler built beyond its request (a share's walk, refused part way or not) is freed
             // on the heap of this session's thread, where other sessions' threads would not take it
             // again: it goes back before the answer waits for a slow reader.
-            if (reader_.HandlerChargedBytes() >= LargeMessageBytes)
+            if (reader_.HandlerChargedBytes() >= LargeHandlerBytes)
                 Pal::ReleaseFreedHeapMemory();
             result.response = AnswerTheClientReads(result.response);
             // What the handler built is gone but its answer, which stays charged until it is written:

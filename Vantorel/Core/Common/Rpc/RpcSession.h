@@ -64,11 +64,14 @@ namespace Vantorel::Core::Common::Rpc
         // The request's charge to the budget, its answer's included, is given back once the answer is
         // written.
         // Failures of the stream and of the framing pass through. After a handler that charged
-        // LargeMessageBytes or more beyond its request, the freed heap goes back to the system before
+        // LargeHandlerBytes or more beyond its request, the freed heap goes back to the system before
         // the answer is written, and after a request and answer of LargeMessageBytes or more together
         // once it is.
         bool ReadAndProcessRequest(const RequestProcessor& processor);
         static constexpr std::size_t LargeMessageBytes = 1048576;
+        // A walk of a few thousand files leaves little on the heap, and a pass over every thread's heap
+        // after each would cost more than the walk.
+        static constexpr std::size_t LargeHandlerBytes = 8 * LargeMessageBytes;
 
         // Turns the loop while reading until "closeController" has been answered or the stream
         // fails; a failure ends the loop and is logged as an error, unless StopReading came first.
