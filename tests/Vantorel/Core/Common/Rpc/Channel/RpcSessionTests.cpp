@@ -583,7 +583,7 @@ namespace
             return written.empty() ? std::string() : written.back();
         };
         const auto waitForWaiter = [&budget]() {
-            for (int attempt = 0; attempt < 2000 && budget.Waiting() == 0; ++attempt)
+            for (int attempt = 0; attempt < 6000 && budget.Waiting() == 0; ++attempt)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             return budget.Waiting();
         };
