@@ -2,6 +2,7 @@
 
 #include "Pal/ArgumentChecks.h"
 #include "Pal/Logging/Logging.h"
+#include "Vantorel/Core/Common/Rpc/ControlChannelReader.h"
 #include "Vantorel/Core/Common/Rpc/ExceptionResponse.h"
 #include "Vantorel/Core/Common/Rpc/SessionMessages.h"
 #include "Vantorel/Core/Common/User/UserAccountData.h"
@@ -109,6 +110,14 @@ namespace Vantorel::Core::Server
             PAL_LOG(Pal::Logging::Warning, "RPC request of " << userName << " refused: " << refusal.what());
             Common::Rpc::RpcResult result;
             result.response = Common::Rpc::MakeExceptionResponse(refusal.what());
+            return result;
+        }
+        catch (const Common::Rpc::HandlerGaveWayException&)
+        {
+            // A handler that does not build its work again once it gave way answers busy.
+            PAL_LOG(Pal::Logging::Warning, "RPC request of " << userName << " gave its memory up to others");
+            Common::Rpc::RpcResult result;
+            result.response = Common::Rpc::MakeExceptionResponse(Common::Rpc::HandlerBusyReason);
             return result;
         }
     }

@@ -7,6 +7,7 @@
 #include "Vantorel/Core/Common/Channel/ChannelType.h"
 #include "Vantorel/Core/Common/Channel/SegmentBufferRecycler.h"
 #include "Vantorel/Core/Common/Channel/WorkUnitList.h"
+#include "Vantorel/Core/Common/Rpc/ControlChannelReader.h"
 #include "Vantorel/Core/Common/Rpc/RequestSerializer.h"
 #include "Vantorel/Core/Common/Rpc/RpcHandlerMap.h"
 #include "Vantorel/Core/Common/Rpc/SessionMessages.h"
@@ -291,15 +292,30 @@ namespace Vantorel::Core::Server
                 throw AnsweredRefusal(reason);
         };
         // The walk reads only the disk and charges only this session: others take the turn meanwhile.
+        // One that gave its charge up to other requests walks again from the start once there is
+        // room, in its place in line.
         std::vector<Types::IO::RelativeFileInformation> relativeFiles;
         Types::IO::PackedFileList pending = Common::Rpc::RunOutsideTurn([&]() {
-            std::vector<Types::IO::AbsoluteFileInformation> absoluteFiles;
-            Types::IO::EnumerateSourceFilesBeneath(*root, RelativeItems(*root, absolutePaths), std::wstring(), true,
-                                                   absoluteFiles, relativeFiles, Pal::IO::WalkLinks::BeneathRoot,
-                                                   charge);
-            if (absoluteFiles.empty())
-                Pal::Throw("Must specify at least one file or directory to transfer.");
-            return PackDownloadFiles(std::move(absoluteFiles));
+            for (;;)
+            {
+                try
+                {
+                    std::vector<Types::IO::AbsoluteFileInformation> absoluteFiles;
+                    Types::IO::EnumerateSourceFilesBeneath(*root, RelativeItems(*root, absolutePaths), std::wstring(),
+                                                           true, absoluteFiles, relativeFiles,
+                                                           Pal::IO::WalkLinks::BeneathRoot, charge);
+                    if (absoluteFiles.empty())
+                        Pal::Throw("Must specify at least one file or directory to transfer.");
+                    return PackDownloadFiles(std::move(absoluteFiles));
+                }
+                catch (const Common::Rpc::HandlerGaveWayException&)
+                {
+                    std::vector<Types::IO::RelativeFileInformation>().swap(relativeFiles);
+                    std::string reason;
+                    if (!sessions_.WaitToChargeAgain(sessionId, reason))
+                        throw AnsweredRefusal(reason);
+                }
+            }
         });
         // The files of an earlier downloadPart1 go first: they would be replaced, and their charge
         // would leave no room for these.

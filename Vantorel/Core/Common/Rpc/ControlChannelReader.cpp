@@ -4,6 +4,7 @@
 #include "Pal/Network/SslStreamException.h"
 #include "Vantorel/Core/Common/Rpc/MessageBudget.h"
 #include "Vantorel/Core/Common/Rpc/MessageMemoryBudget.h"
+#include "Vantorel/Core/Common/Rpc/RequestSerializer.h"
 
 #include <algorithm>
 #include <limits>
@@ -25,8 +26,6 @@ namespace Vantorel::Core::Common::Rpc
         constexpr std::size_t ChargeStepWhileOthersWait = SmallMessageLimit;
         constexpr const char* BusyReason =
             "The server is busy with other large requests and did not read this one. Try again later.";
-        constexpr const char* HandlerBusyReason =
-            "The server is busy with other large requests and could not answer this one. Try again later.";
         constexpr const char* TrickleReason =
             "The request arrived too slowly while other requests waited for the server's memory, and was "
             "not read. Try again later.";
@@ -141,6 +140,13 @@ namespace Vantorel::Core::Common::Rpc
 
     MessageRefusedException::~MessageRefusedException() = default;
 
+    HandlerGaveWayException::HandlerGaveWayException()
+        : std::runtime_error("The handler gave its memory up to other requests.")
+    {
+    }
+
+    HandlerGaveWayException::~HandlerGaveWayException() = default;
+
     ControlChannelReader::ControlChannelReader(ChunkReader chunkReader, std::size_t messageLimit)
         : chunkReader_(std::move(chunkReader)), messageLimit_(messageLimit)
     {
@@ -206,8 +212,30 @@ namespace Vantorel::Core::Common::Rpc
             return false;
         }
         // In turn with the messages being read, so that several accounts' walks that grow past their
-        // shares together are served one after another instead of all refused.
+        // shares together are served one after another instead of all refused. Out of the account's
+        // lane: another of its sessions may hold the room and wait for the lane to finish.
+        const RequestSerializer::OutsideLane outsideLane;
         const auto outcome = holder_->RaiseTo(before + cost, handlerWaitDeadline_, cancelled_);
+        if (outcome == MessageMemoryHolder::Outcome::Charged)
+            return true;
+        if (outcome == MessageMemoryHolder::Outcome::GaveWay)
+        {
+            handlerGaveWayAt_ = before + cost;
+            throw HandlerGaveWayException();
+        }
+        reason = outcome == MessageMemoryHolder::Outcome::NeverFits ? AnswerNeverFitsReason(budget_->Capacity())
+                                                                     : std::string(HandlerBusyReason);
+        return false;
+    }
+
+    bool ControlChannelReader::WaitToHandleAgain(std::string& reason)
+    {
+        const std::size_t before = chargedBeforeHandler_.value_or(0);
+        if (!holder_ || handlerGaveWayAt_ <= before)
+            return true;
+        holder_->LowerKeepingTurn(before);
+        const RequestSerializer::OutsideLane outsideLane;
+        const auto outcome = holder_->RaiseTo(std::exchange(handlerGaveWayAt_, 0), handlerWaitDeadline_, cancelled_);
         if (outcome == MessageMemoryHolder::Outcome::Charged)
             return true;
         reason = outcome == MessageMemoryHolder::Outcome::NeverFits ? AnswerNeverFitsReason(budget_->Capacity())
@@ -286,6 +314,7 @@ namespace Vantorel::Core::Common::Rpc
     void ControlChannelReader::ReleaseCharge()
     {
         chargedBeforeHandler_.reset();
+        handlerGaveWayAt_ = 0;
         if (holder_)
             holder_->Release();
     }

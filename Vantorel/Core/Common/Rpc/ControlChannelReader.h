@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace Vantorel::Core::Common::Rpc
@@ -64,6 +65,21 @@ namespace Vantorel::Core::Common::Rpc
     public:
         explicit MessageRefusedException(const std::string& reason);
         ~MessageRefusedException() override;
+    };
+
+    // Why a request's handler found no room in the memory budget for what it builds or answers.
+    constexpr const char* HandlerBusyReason =
+        "The server is busy with other large requests and could not answer this one. Try again later.";
+
+    // Thrown by ControlChannelReader::ChargeHandlerMemory when the handler's charge gave way to others
+    // (MessageMemoryHolder::Outcome::GaveWay): what the handler built is to be freed, and the request
+    // handled again from its start once there is room (ControlChannelReader::WaitToHandleAgain). So a
+    // handler charges what it builds before it changes anything.
+    class HandlerGaveWayException : public std::runtime_error
+    {
+    public:
+        HandlerGaveWayException();
+        ~HandlerGaveWayException() override;
     };
 
     // The method of a whole message as its sender prints it ("<data ...>", "<request ...>" or
@@ -134,9 +150,16 @@ namespace Vantorel::Core::Common::Rpc
         // with the messages being read, until MemoryWaitLimit after the message was whole, less what
         // the message itself waited; one that may not is refused at once. Up to SmallMessageLimit,
         // for a message that held nothing, it is not charged, as neither such a message nor its
-        // answer is: a few files' listing is answered however busy the budget is. False, with the
-        // reason, when the budget has no room in time; true without a budget.
+        // answer is: a few files' listing is answered however busy the budget is. It waits out of the
+        // account's lane (RequestSerializer::OutsideLane), where another of the account's sessions may
+        // wait with the room it needs. False, with the reason, when the budget has no room in time;
+        // true without a budget. Throws HandlerGaveWayException when, waiting, it gave way to others.
         bool ChargeHandlerMemory(std::size_t cost, std::string& reason, bool mayWait = false);
+        // Once a handler gave way and what it built is freed: gives its charge back to what the
+        // message held, keeping the message's place in line, and waits as long as the handler could
+        // have for room for what it had reached, so that the request is handled again in its turn;
+        // out of the account's lane, too. False, with the reason, when there is none in time.
+        bool WaitToHandleAgain(std::string& reason);
         // Once the handler has returned, for the answer until it is written and the message released:
         // of what ChargeHandlerMemory added, only answerBytes stay charged; without such a charge, an
         // answer larger than SmallMessageLimit that the message's own charge does not cover is
@@ -272,6 +295,8 @@ namespace Vantorel::Core::Common::Rpc
         std::unique_ptr<MessageMemoryHolder> holder_;
         // What the message held before its handler charged more (ChargeHandlerMemory), once it has.
         std::optional<std::size_t> chargedBeforeHandler_;
+        // What the handler had reached when it last gave way.
+        std::size_t handlerGaveWayAt_ = 0;
         // How long the message has waited for room in the budget.
         std::chrono::milliseconds waited_{0};
         // Until when the handler of the message read last may wait for room (ChargeHandlerMemory).

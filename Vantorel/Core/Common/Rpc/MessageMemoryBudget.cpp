@@ -7,6 +7,7 @@
 #include <cctype>
 #include <functional>
 #include <limits>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -176,28 +177,28 @@ namespace Vantorel::Core::Common::Rpc
         if (IsFirstWaiter(turn) || FirstWaiterFitsLocked())
             return false;
         const std::size_t share = ShareLocked();
-        const auto found = accounts_.find(account);
-        const bool overShare = found != accounts_.end() && found->second.charged > share;
-        if (overShare)
-            return true;
-        // Within its share, a holder waits for those beyond theirs to give way; the first waiter's
-        // account, which may be beyond its share, does not, nor does one beyond it by kept memory
-        // alone: no message of it holds anything to give up, and the circle would wait for good.
-        const std::string* firstAccount = waiters_.empty() ? nullptr : &waiters_.begin()->second.account;
-        const bool othersGiveWay =
-            std::any_of(accounts_.begin(), accounts_.end(), [share, firstAccount](const auto& entry) {
-                const bool holdsMessages = entry.second.charged > entry.second.kept;
-                return entry.second.charged > share && holdsMessages &&
-                       (firstAccount == nullptr || entry.first != *firstAccount);
-            });
-        if (othersGiveWay)
-            return false;
-        // Else the holder served last: one that has not waited yet, or the waiting one of the latest turn.
-        if (turn == 0)
-            return true;
-        const auto lastHolder = std::find_if(waiters_.rbegin(), waiters_.rend(),
-                                             [](const auto& entry) { return entry.second.holding; });
-        return lastHolder == waiters_.rend() || lastHolder->first <= turn;
+        // The order in which the holders of the circle give way, greatest first: an account's later
+        // messages before any account's first (the rank of their turns), then, of one rank, those of
+        // accounts beyond their share, then the one served last. A holder that has not waited yet
+        // counts with the turn it would take now.
+        const auto orderOf = [this, share](const std::string& holderAccount, std::uint64_t holderTurn) {
+            const auto found = accounts_.find(holderAccount);
+            if (holderTurn == 0)
+            {
+                const std::uint64_t turns = found == accounts_.end() ? 0 : found->second.turns;
+                holderTurn = (std::min<std::uint64_t>(turns, LastRank) << SequenceBits) | (nextTurn_ & SequenceMask);
+            }
+            const bool beyondShare = found != accounts_.end() && found->second.charged > share;
+            return std::make_tuple(holderTurn >> SequenceBits, beyondShare, holderTurn & SequenceMask);
+        };
+        const auto own = orderOf(account, turn);
+        // Every other holder waits: all but the first waiter are of the circle.
+        for (auto waiter = std::next(waiters_.begin()); waiter != waiters_.end(); ++waiter)
+        {
+            if (waiter->second.holding && waiter->first != turn && orderOf(waiter->second.account, waiter->first) > own)
+                return false;
+        }
+        return true;
     }
 
     bool MessageMemoryBudget::Allows(const std::string& account, std::uint64_t turn, bool holding,
@@ -255,10 +256,7 @@ namespace Vantorel::Core::Common::Rpc
         if (!budget_.Allows(account_, turn_, holding, more))
         {
             if (holding && budget_.GivesWay(account_, turn_))
-            {
-                LeaveTurnLocked();
-                return Outcome::NoRoom;
-            }
+                return Outcome::GaveWay;
             // A reader that would not wait does not count as one that waits.
             if (budget_.NowLocked() >= deadline || cancelled)
             {
@@ -275,6 +273,7 @@ namespace Vantorel::Core::Common::Rpc
             ++budget_.waiting_;
             if (holding)
                 ++budget_.waitingHolders_;
+            bool gaveWay = false;
             while (!budget_.Allows(account_, turn_, holding, more) && !cancelled && budget_.NowLocked() < deadline)
             {
                 // The deadline is on the budget's clock: looked at again with cancelled.
@@ -283,7 +282,10 @@ namespace Vantorel::Core::Common::Rpc
                 // Another holder may have begun to wait meanwhile: one of a circle gives way.
                 if (holding && budget_.waitingHolders_ == budget_.holders_ &&
                     !budget_.Allows(account_, turn_, holding, more) && budget_.GivesWay(account_, turn_))
+                {
+                    gaveWay = true;
                     break;
+                }
             }
             budget_.waiters_.erase(turn_);
             --account.waiting;
@@ -292,13 +294,16 @@ namespace Vantorel::Core::Common::Rpc
                 --budget_.waitingHolders_;
             if (!budget_.Allows(account_, turn_, holding, more))
             {
-                LeaveTurnLocked();
-                budget_.ForgetIdleLocked(account_);
+                if (!gaveWay)
+                {
+                    LeaveTurnLocked();
+                    budget_.ForgetIdleLocked(account_);
+                }
                 lock.unlock();
                 // The shares of the others grow now that this one no longer waits, and the room kept
                 // for it is free.
                 budget_.released_.notify_all();
-                return Outcome::NoRoom;
+                return gaveWay ? Outcome::GaveWay : Outcome::NoRoom;
             }
             waited = true;
         }
@@ -337,7 +342,17 @@ namespace Vantorel::Core::Common::Rpc
 
     void MessageMemoryHolder::LowerTo(std::size_t cost)
     {
-        if (cost >= held_ && !(cost == 0 && turn_ != 0))
+        Lower(cost, false);
+    }
+
+    void MessageMemoryHolder::LowerKeepingTurn(std::size_t cost)
+    {
+        Lower(cost, true);
+    }
+
+    void MessageMemoryHolder::Lower(std::size_t cost, bool keepTurn)
+    {
+        if (cost >= held_ && !(cost == 0 && turn_ != 0 && !keepTurn))
             return;
         {
             std::lock_guard<std::mutex> lock(budget_.mutex_);
@@ -358,7 +373,7 @@ namespace Vantorel::Core::Common::Rpc
                 held_ = cost;
             }
             // The message's turn ends with its charge.
-            if (cost == 0)
+            if (cost == 0 && !keepTurn)
                 LeaveTurnLocked();
             budget_.ForgetIdleLocked(account_);
         }

@@ -51,9 +51,11 @@ namespace Vantorel::Core::Common::Rpc
     // only up to its share (the capacity divided among the accounts that hold or wait). A reader that
     // finds no room waits, up to a deadline, for others to give some back; when every reader holding
     // a charge would wait and the first waiter does not fit, none could go on, so one of that circle
-    // is refused at once: one of an account beyond its share where some message of such an account
-    // holds a charge (an account beyond it by kept memory alone has nothing to give up), else the one
-    // served last. Readers are told whether others wait (MessageMemoryHolder::OthersWait), so that a
+    // is refused at once, one at a time in the reverse of the order they are served in: messages of
+    // an account's later turns before any account's first, so that an account with one message in
+    // line is not refused for the many of others; of one rank, those of accounts beyond their share
+    // first, then the one served last, a message that has not waited yet counting with the turn it
+    // would take. Readers are told whether others wait (MessageMemoryHolder::OthersWait), so that a
     // message that trickles in gives its memory up to them.
     //
     // Served in turn, so that any message that fits the budget alone is read however many accounts
@@ -193,11 +195,11 @@ namespace Vantorel::Core::Common::Rpc
         // Whether a message of the account and turn (0 for none) may have more now; holding says
         // whether it holds a charge already. Needs mutex_.
         bool Allows(const std::string& account, std::uint64_t turn, bool holding, std::size_t more) const;
-        // Whether a holder of the account that cannot have more gives way rather than wait: when
-        // every other holder waits too and the first waiter does not fit (none could ever go on), and
-        // it is not the first waiter, and its account is beyond its share, or none but the first
-        // waiter's is (counting only accounts whose messages hold a charge) and it is the holder served
-        // last. Needs mutex_.
+        // Whether a holder of the account and turn (0 for none yet) that cannot have more gives way
+        // rather than wait: when every other holder waits too and the first waiter does not fit (none
+        // could ever go on), and it is not the first waiter, and it comes first in the order in which
+        // the others of the circle give way: the highest rank of turn, then beyond its account's share,
+        // then served last. Needs mutex_.
         bool GivesWay(const std::string& account, std::uint64_t turn) const;
         // Whether the first waiter fits in what is free now. Needs mutex_.
         bool FirstWaiterFitsLocked() const;
@@ -271,8 +273,12 @@ namespace Vantorel::Core::Common::Rpc
             Charged,
             // More than the whole budget: it could never be charged.
             NeverFits,
-            // No room before the deadline, the circle of waiting holders would close, or cancelled.
+            // No room before the deadline, or cancelled.
             NoRoom,
+            // Every holder would wait, none could go on, and this one gave way to the others. It keeps
+            // its charge and its turn: a caller that frees what it built, gives the charge back with
+            // LowerKeepingTurn and waits again (RaiseTo) comes back in its place in line.
+            GaveWay,
         };
 
         MessageMemoryHolder(MessageMemoryBudget& budget, const std::string& account);
@@ -288,8 +294,10 @@ namespace Vantorel::Core::Common::Rpc
         // Raises the charge to cost only when the budget allows it now: it never waits, takes no turn and
         // never gives way.
         bool TryRaiseTo(std::size_t cost);
-        // Gives back what it holds beyond cost.
+        // Gives back what it holds beyond cost; with nothing left, its turn ends too.
         void LowerTo(std::size_t cost);
+        // The same, but its turn stays, for a holder that gave way and will wait again.
+        void LowerKeepingTurn(std::size_t cost);
         void Release() { LowerTo(0); }
         // Charges cost, what the answered message leaves kept for its session, to the account as
         // kept memory: out of this message's charge first (the message's own cost covers what its
@@ -324,6 +332,8 @@ namespace Vantorel::Core::Common::Rpc
         void LeaveTurnLocked();
         // Charges what cost needs beyond what it holds. Needs the budget's mutex_.
         void ChargeLocked(std::size_t cost);
+        // Gives back what it holds beyond cost, then notifies the waiters.
+        void Lower(std::size_t cost, bool keepTurn);
         // The rules of GivesWayToOthers: for an account beyond its share, and for the first waiter
         // that does not fit. Need the budget's mutex_.
         bool GivesWayBeyondShareLocked(std::chrono::steady_clock::time_point now,

@@ -35,6 +35,21 @@ namespace Vantorel::Core::Common::Rpc
         serializer.turn_.lock();
     }
 
+    RequestSerializer::OutsideLane::OutsideLane()
+    {
+        Held* const held = heldByThisThread_;
+        if (held == nullptr || !held->outside || held->lane.empty())
+            return;
+        held_ = held;
+        held_->serializer->LeaveLane(held_->lane);
+    }
+
+    RequestSerializer::OutsideLane::~OutsideLane()
+    {
+        if (held_ != nullptr)
+            held_->serializer->EnterLane(held_->lane);
+    }
+
     RequestSerializer::RequestSerializer(std::string name) : worker_(1, std::move(name))
     {
     }

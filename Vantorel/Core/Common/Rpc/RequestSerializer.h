@@ -69,6 +69,20 @@ namespace Vantorel::Core::Common::Rpc
         private:
             Held* held_;
         };
+        // The calling thread out of its lane while it lives, where it holds one outside its turn: for
+        // a wait for what another of the account's sessions may hold (memory) while it waits for
+        // the lane. Enters the lane again, behind those who asked meanwhile, on every way out.
+        class OutsideLane
+        {
+        public:
+            OutsideLane();
+            ~OutsideLane();
+            OutsideLane(const OutsideLane&) = delete;
+            OutsideLane& operator=(const OutsideLane&) = delete;
+
+        private:
+            Held* held_ = nullptr;
+        };
 
     private:
         // What a thread holds of a serializer: its turn, and the lane of its work outside the turn.

@@ -97,6 +97,13 @@ namespace Vantorel::Core::Common::Rpc
         return closeController;
     }
 
+    bool RpcSession::WaitToChargeAgain(std::string& reason)
+    {
+        if (reader_.HandlerChargedBytes() >= LargeHandlerBytes)
+            Pal::ReleaseFreedHeapMemory();
+        return reader_.WaitToHandleAgain(reason);
+    }
+
     void RpcSession::Run(const RequestProcessor& processor)
     {
         try

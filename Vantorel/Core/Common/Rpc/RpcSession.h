@@ -102,6 +102,11 @@ namespace Vantorel::Core::Common::Rpc
         {
             return reader_.ChargeHandlerMemory(cost, reason, !RequestSerializer::ThisThreadHoldsATurn());
         }
+        // Once the handler gave its charge up to others (HandlerGaveWayException) and freed what it
+        // built: gives the heap back after a large handler, then waits in the request's place in line
+        // for room to build it again (ControlChannelReader::WaitToHandleAgain). False, with the
+        // reason, when there is none in time.
+        bool WaitToChargeAgain(std::string& reason);
 
     private:
         // The answer, or the reason why the client would refuse it.

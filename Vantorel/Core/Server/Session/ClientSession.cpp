@@ -249,6 +249,11 @@ namespace Vantorel::Core::Server::Session
         return !rpc_ || rpc_->ChargeRequestMemory(cost, reason);
     }
 
+    bool ClientSession::WaitToChargeAgain(std::string& reason)
+    {
+        return !rpc_ || rpc_->WaitToChargeAgain(reason);
+    }
+
     void ClientSession::Run()
     {
         Pal::Threading::SetThreadName("ClientSession");

@@ -185,6 +185,10 @@ namespace Vantorel::Core::Server::Session
         // ChargeRequestMemory): false, with the reason, when there is no room in time; true without
         // that budget.
         bool ChargeRequestMemory(std::size_t cost, std::string& reason);
+        // Once that charge gave way to others and what the handler built is freed, waits for room
+        // to build it again (RpcSession::WaitToChargeAgain): false, with the reason, when there is
+        // none in time; true without that budget.
+        bool WaitToChargeAgain(std::string& reason);
 
         // The client's queued jobs as it last told them.
         void SetClientJobs(Snapshots snapshots) { clientJobs_ = std::move(snapshots); }

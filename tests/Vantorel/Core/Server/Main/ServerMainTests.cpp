@@ -491,6 +491,64 @@ namespace
         server_->Close();
     }
 
+    // Walks of several accounts, each of which fits the budget alone but not with the others, and
+    // more of them from each account's other session, are all answered in turn: none is refused
+    // for the others, and none waits for its account's lane while it holds room the lane waits for.
+    TEST_F(ServerMainTest, DownloadsListingsThatFitTheBudgetOnlyOneAtATimeAreAllAnswered)
+    {
+        const std::filesystem::path share = root_.Path() / "share";
+        constexpr std::size_t Files = 500;
+        for (std::size_t index = 0; index < Files; ++index)
+            root_.WriteFile("share/large/file" + std::to_string(index), "");
+        const std::size_t walkCost = Server::ListingCostOf(Files, Files * 15, share.wstring().size());
+        ON_CALL(configuration_, GetRequestMemoryBudget())
+            .WillByDefault(Return(std::optional<std::uint64_t>(walkCost * 9 / 5)));
+        SetCallbacks();
+        ON_CALL(diskOperations_, ResolveMountPoint(_, _, _))
+            .WillByDefault([share](const std::wstring&, std::wstring& rootName, std::wstring& physicalRoot) {
+                rootName = L"Share";
+                physicalRoot = share.wstring();
+            });
+        ON_CALL(diskOperations_, GetAbsoluteItemPaths(_, _, _))
+            .WillByDefault([share](std::vector<std::wstring>& paths, const std::wstring&,
+                                    const std::vector<std::wstring>& items) {
+                paths.clear();
+                for (const std::wstring& item : items)
+                    paths.push_back((share / item).wstring());
+            });
+        server_->Open(serverId_);
+        std::vector<std::unique_ptr<ControlClient>> clients;
+        for (const char* user : {"anna", "bert", "cleo", "anna", "bert", "cleo"})
+        {
+            Pal::Guid sessionId;
+            clients.push_back(LogIn(user, sessionId));
+            ASSERT_NE(nullptr, clients.back());
+        }
+        std::vector<std::future<std::string>> listings;
+        for (const std::unique_ptr<ControlClient>& client : clients)
+            listings.push_back(std::async(std::launch::async, [&client]() {
+                try
+                {
+                    return client->Exchange(Common::Rpc::DownloadPart1Request::ToXml(Common::Rpc::DownloadPart1Request(
+                        Pal::Guid::NewGuid(), Types::SenderSoftwareVersion, L"Share", {L"large"}, false)));
+                }
+                catch (const std::exception& failure)
+                {
+                    return std::string(failure.what());
+                }
+            }));
+        for (std::future<std::string>& listing : listings)
+        {
+            ASSERT_EQ(std::future_status::ready, listing.wait_for(std::chrono::seconds(60)));
+            const std::string answer = listing.get();
+            ASSERT_EQ(0u, answer.rfind('<', 0)) << answer;
+            const auto files = ReadResponse<Common::Rpc::DownloadPart1Response>(answer);
+            ASSERT_NE(nullptr, files) << ExceptionMessage(answer);
+            EXPECT_EQ(Files, files->fileInformations.size());
+        }
+        server_->Close();
+    }
+
     // The host's walk of a folder gives the serializer's turn back while it reads the disk, as the
     // real host's does: another user's request is answered meanwhile, and the walk's answer after it.
     TEST_F(ServerMainTest, AnotherUsersRequestIsAnsweredWhileAWalkRunsOutsideTheTurn)

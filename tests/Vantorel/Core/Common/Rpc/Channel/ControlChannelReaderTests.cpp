@@ -1013,7 +1013,7 @@ namespace
             while (budget.Waiting() == 0 && std::chrono::steady_clock::now() < limit)
                 std::this_thread::yield();
             ASSERT_EQ(1u, budget.Waiting());
-            EXPECT_EQ(MessageMemoryHolder::Outcome::NoRoom, grow(second, aliceFirst ? 300 : 950));
+            EXPECT_EQ(MessageMemoryHolder::Outcome::GaveWay, grow(second, aliceFirst ? 300 : 950));
             ASSERT_TRUE(ChannelTests::Finishes(firstGrows));
             EXPECT_EQ(MessageMemoryHolder::Outcome::Charged, firstGrows.get());
             EXPECT_EQ(aliceFirst ? 950u : 300u, budget.Charged());
@@ -1236,13 +1236,143 @@ namespace
         ASSERT_EQ(2u, WaitForWaiters(budget, 2));
         auto benGrows = grow(ben);
         ASSERT_TRUE(ChannelTests::Finishes(cleoGrows));
-        EXPECT_EQ(Outcome::NoRoom, cleoGrows.get());
+        EXPECT_EQ(Outcome::GaveWay, cleoGrows.get());
         ASSERT_TRUE(ChannelTests::Finishes(annaGrows));
         ASSERT_TRUE(ChannelTests::Finishes(benGrows));
         EXPECT_EQ(Outcome::Charged, annaGrows.get());
         EXPECT_EQ(Outcome::Charged, benGrows.get());
         EXPECT_EQ(800u, budget.Charged());
         EXPECT_LE(budget.PeakCharged(), 900u);
+    }
+
+    // An account's later messages give way before another account's only one, beyond its share or not:
+    // a newcomer that closes the circle, and has not waited yet, is not the one refused for it.
+    TEST(MessageMemoryBudgetTest, WhenACircleClosesAnAccountsLaterMessageGivesWayBeforeANewcomersOnlyOne)
+    {
+        using Vantorel::Core::Common::Rpc::MessageMemoryBudget;
+        using Vantorel::Core::Common::Rpc::MessageMemoryHolder;
+        using Outcome = MessageMemoryHolder::Outcome;
+        struct Case
+        {
+            const char* name;
+            std::size_t cleoHolds;
+        };
+        // Shares are a third of the budget: Cleo within hers, then beyond it.
+        for (const Case& test : {Case{"within its share", 50}, Case{"beyond its share", 400}})
+        {
+            SCOPED_TRACE(test.name);
+            // Every message holds its charge, 50 are free.
+            MessageMemoryBudget budget(750 + test.cleoHolds);
+            const std::atomic<bool> notCancelled{false};
+            const auto later = [] { return std::chrono::steady_clock::now() + ChannelTests::WaitLimit; };
+            MessageMemoryHolder annasFirst(budget, "anna");
+            MessageMemoryHolder annasSecond(budget, "anna");
+            MessageMemoryHolder ben(budget, "ben");
+            MessageMemoryHolder cleo(budget, "cleo");
+            ASSERT_EQ(Outcome::Charged, annasFirst.RaiseTo(300, later(), notCancelled));
+            ASSERT_EQ(Outcome::Charged, annasSecond.RaiseTo(300, later(), notCancelled));
+            ASSERT_EQ(Outcome::Charged, ben.RaiseTo(100, later(), notCancelled));
+            ASSERT_EQ(Outcome::Charged, cleo.RaiseTo(test.cleoHolds, later(), notCancelled));
+            const auto grow = [&](MessageMemoryHolder& holder, std::size_t cost) {
+                return std::async(std::launch::async, [&holder, cost, &notCancelled, later] {
+                    const Outcome outcome = holder.RaiseTo(cost, later(), notCancelled);
+                    if (outcome != Outcome::Charged)
+                        holder.Release();
+                    return outcome;
+                });
+            };
+            // Anna's first message waits first, for more than is free; then her second (a turn of the
+            // second rank) and Ben's. Cleo, who has not waited yet, closes the circle.
+            auto annasFirstGrows = grow(annasFirst, 600);
+            ASSERT_EQ(1u, WaitForWaiters(budget, 1));
+            auto annasSecondGrows = grow(annasSecond, 400);
+            ASSERT_EQ(2u, WaitForWaiters(budget, 2));
+            auto benGrows = grow(ben, 200);
+            ASSERT_EQ(3u, WaitForWaiters(budget, 3));
+            auto cleoGrows = grow(cleo, test.cleoHolds + 100);
+
+            ASSERT_TRUE(ChannelTests::Finishes(annasSecondGrows));
+            EXPECT_EQ(Outcome::GaveWay, annasSecondGrows.get());
+            // What it gave up is enough for the first waiter.
+            ASSERT_TRUE(ChannelTests::Finishes(annasFirstGrows));
+            EXPECT_EQ(Outcome::Charged, annasFirstGrows.get());
+            annasFirst.Release();
+            ASSERT_TRUE(ChannelTests::Finishes(benGrows));
+            ASSERT_TRUE(ChannelTests::Finishes(cleoGrows));
+            EXPECT_EQ(Outcome::Charged, benGrows.get());
+            EXPECT_EQ(Outcome::Charged, cleoGrows.get());
+            EXPECT_LE(budget.PeakCharged(), budget.Capacity());
+        }
+    }
+
+    // A holder that gave way keeps its turn: once it has given its charge back and waits again, it is
+    // served before a reader that began to wait after its first wait, though before its second.
+    TEST(MessageMemoryBudgetTest, AHolderThatGaveWayAndWaitsAgainKeepsItsPlaceInLine)
+    {
+        using Vantorel::Core::Common::Rpc::MessageMemoryBudget;
+        using Vantorel::Core::Common::Rpc::MessageMemoryHolder;
+        using Outcome = MessageMemoryHolder::Outcome;
+        MessageMemoryBudget budget(1000);
+        const std::atomic<bool> notCancelled{false};
+        const auto later = [] { return std::chrono::steady_clock::now() + ChannelTests::WaitLimit; };
+        const auto waitFor = [&](MessageMemoryHolder& holder, std::size_t cost) {
+            return std::async(std::launch::async,
+                              [&holder, cost, &notCancelled, later] { return holder.RaiseTo(cost, later(), notCancelled); });
+        };
+        MessageMemoryHolder anna(budget, "anna");
+        MessageMemoryHolder dan(budget, "dan");
+        MessageMemoryHolder ben(budget, "ben");
+        MessageMemoryHolder cleo(budget, "cleo");
+        {
+            // Anna, Dan and Ben take their turns in that order, waiting for room another account holds.
+            MessageMemoryHolder full(budget, "full");
+            ASSERT_EQ(Outcome::Charged, full.RaiseTo(1000, later(), notCancelled));
+            auto annaWaits = waitFor(anna, 300);
+            ASSERT_EQ(1u, WaitForWaiters(budget, 1));
+            auto danWaits = waitFor(dan, 400);
+            ASSERT_EQ(2u, WaitForWaiters(budget, 2));
+            auto benWaits = waitFor(ben, 300);
+            ASSERT_EQ(3u, WaitForWaiters(budget, 3));
+            full.Release();
+            for (auto* waits : {&annaWaits, &danWaits, &benWaits})
+            {
+                ASSERT_TRUE(ChannelTests::Finishes(*waits));
+                ASSERT_EQ(Outcome::Charged, waits->get());
+            }
+        }
+        ASSERT_EQ(1000u, budget.Charged());
+        // Cleo waits from now on. Anna, then Ben, wait for more; Dan closes the circle and Ben, served
+        // last of them, gives way. He gives his charge back, keeping his turn, and waits for it again.
+        auto cleoWaits = waitFor(cleo, 200);
+        ASSERT_EQ(1u, WaitForWaiters(budget, 1));
+        auto annaGrows = waitFor(anna, 500);
+        ASSERT_EQ(2u, WaitForWaiters(budget, 2));
+        auto benGrowsAgain = std::async(std::launch::async, [&] {
+            const Outcome first = ben.RaiseTo(500, later(), notCancelled);
+            if (first != Outcome::GaveWay)
+                return first;
+            ben.LowerKeepingTurn(0);
+            return ben.RaiseTo(300, later(), notCancelled);
+        });
+        ASSERT_EQ(3u, WaitForWaiters(budget, 3));
+        auto danGrows = waitFor(dan, 600);
+        // What Ben gave back is enough for Anna, the first.
+        ASSERT_TRUE(ChannelTests::Finishes(annaGrows));
+        EXPECT_EQ(Outcome::Charged, annaGrows.get());
+        ASSERT_EQ(3u, WaitForWaiters(budget, 3));
+
+        // Room for Dan and Ben, not for Cleo after them: Ben's turn came before hers.
+        anna.Release();
+        ASSERT_TRUE(ChannelTests::Finishes(danGrows));
+        ASSERT_TRUE(ChannelTests::Finishes(benGrowsAgain));
+        EXPECT_EQ(Outcome::Charged, danGrows.get());
+        EXPECT_EQ(Outcome::Charged, benGrowsAgain.get());
+        EXPECT_EQ(1u, budget.Waiting());
+        EXPECT_EQ(900u, budget.Charged());
+        dan.Release();
+        ASSERT_TRUE(ChannelTests::Finishes(cleoWaits));
+        EXPECT_EQ(Outcome::Charged, cleoWaits.get());
+        EXPECT_LE(budget.PeakCharged(), 1000u);
     }
 
     // Room that comes free and fits the first waiter is the first waiter's: a holder growing within its

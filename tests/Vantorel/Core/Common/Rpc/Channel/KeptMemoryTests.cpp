@@ -304,7 +304,7 @@ namespace
             ASSERT_TRUE(ChannelTests::Finishes(other));
             const Outcome outcome = other.get();
             EXPECT_NE(Outcome::NeverFits, outcome);
-            gaveWay += outcome == Outcome::NoRoom ? 1 : 0;
+            gaveWay += outcome == Outcome::GaveWay ? 1 : 0;
         }
         EXPECT_LE(1u, gaveWay);
         EXPECT_EQ(1000u, budget.Kept());

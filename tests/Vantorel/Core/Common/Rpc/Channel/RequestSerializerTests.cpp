@@ -163,6 +163,51 @@ namespace
         EXPECT_EQ(0u, serializer.WaitingInLane("anna"));
     }
 
+    // Work that waits for what another of its account's work holds steps out of the lane meanwhile:
+    // that work runs in the lane and ends, and the waiting work goes on in the lane after it.
+    TEST(RequestSerializerTest, WorkOutOfItsLaneLetsItsAccountsNextWorkRunAndComesBackAfterIt)
+    {
+        RequestSerializer serializer("test serializer");
+        std::mutex mutex;
+        std::vector<std::string> steps;
+        const auto note = [&](const std::string& step) {
+            std::lock_guard<std::mutex> lock(mutex);
+            steps.push_back(step);
+        };
+        Signal secondRan;
+        auto first = std::async(std::launch::async, [&]() {
+            serializer.RunInTurn(
+                [&]() {
+                    RunOutsideTurn([&]() {
+                        note("anna's first waits");
+                        bool ran = false;
+                        {
+                            const RequestSerializer::OutsideLane outsideLane;
+                            ran = secondRan.Wait();
+                        }
+                        note(ran ? "anna's first goes on" : "anna's second never ran");
+                    });
+                },
+                "anna");
+        });
+        ASSERT_TRUE(WaitFor([&]() {
+            std::lock_guard<std::mutex> lock(mutex);
+            return !steps.empty();
+        }));
+        auto second = std::async(std::launch::async, [&]() {
+            serializer.RunInTurn([&]() { RunOutsideTurn([&]() { note("anna's second"); }); }, "anna");
+            secondRan.Set();
+        });
+        ASSERT_EQ(std::future_status::ready, second.wait_for(Patience));
+        ASSERT_EQ(std::future_status::ready, first.wait_for(Patience));
+        EXPECT_EQ((std::vector<std::string>{"anna's first waits", "anna's second", "anna's first goes on"}), steps);
+        EXPECT_EQ(0u, serializer.WaitingInLane("anna"));
+
+        // Out of any lane, or in the turn, it changes nothing.
+        serializer.RunInTurn([]() { const RequestSerializer::OutsideLane inTurn; }, "anna");
+        const RequestSerializer::OutsideLane noSerializer;
+    }
+
     TEST(RequestSerializerTest, WorkOutsideATurnThatIsNotHeldJustRuns)
     {
         EXPECT_EQ(7, RunOutsideTurn([]() { return 7; }));
