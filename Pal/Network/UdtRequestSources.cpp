@@ -61,8 +61,12 @@ namespace Pal::Network
     }
 
     UdtRequestSources::UdtRequestSources(UdtPeerLedger& ledger, double burstPerAddress, double perSecondPerAddress,
-                                         std::size_t newAddressesPerAccount)
-        : ledger(ledger), pace(burstPerAddress, perSecondPerAddress), newAddressesPerAccount(newAddressesPerAccount)
+                                         std::size_t newAddressesPerAccount, double burstPerAccount,
+                                         double perSecondPerAccount)
+        : ledger(ledger)
+        , pace(burstPerAddress, perSecondPerAddress)
+        , accountPace(burstPerAccount, perSecondPerAccount)
+        , newAddressesPerAccount(newAddressesPerAccount)
     {
     }
 
@@ -79,7 +83,10 @@ namespace Pal::Network
         bool added = false;
         {
             std::lock_guard<std::mutex> lock(mutex);
-            AccountAddresses& brought = accounts[key];
+            const auto [entry, isNew] = accounts.try_emplace(key);
+            AccountAddresses& brought = entry->second;
+            if (isNew)
+                brought.paceKey = nextAccountPaceKey++;
             const bool costs = !ledger.IsEntered(*hostOrder) && brought.held.count(*hostOrder) == 0 &&
                                brought.met.count(*hostOrder) == 0;
             if (costs && BroughtLocked(brought) >= newAddressesPerAccount)
@@ -190,9 +197,26 @@ namespace Pal::Network
         std::vector<std::uint32_t> addresses;
         addresses.reserve(allowed.size());
         for (const auto& entry : allowed)
-            if (!pace.IsResting(entry.first))
+            if (!IsRestingLocked(entry.first))
                 addresses.push_back(entry.first);
         return addresses;
+    }
+
+    bool UdtRequestSources::IsRestingLocked(std::uint32_t address) const
+    {
+        if (pace.IsResting(address))
+            return true;
+        // Another account's user behind the same address is not held back for the first one's flood.
+        bool held = false;
+        for (const auto& entry : accounts)
+        {
+            if (entry.second.held.count(address) == 0)
+                continue;
+            if (!accountPace.IsResting(entry.second.paceKey))
+                return false;
+            held = true;
+        }
+        return held;
     }
 
     void UdtRequestSources::Accepted(const std::string& address, std::chrono::steady_clock::time_point now)
@@ -200,14 +224,23 @@ namespace Pal::Network
         in_addr parsed = {};
         if (::inet_pton(AF_INET, address.c_str(), &parsed) != 1)
             return;
+        const std::uint32_t hostOrder = ntohl(parsed.s_addr);
         bool rests = false;
+        std::vector<std::string> restingAccounts;
         {
             std::lock_guard<std::mutex> lock(mutex);
-            rests = pace.Accepted(ntohl(parsed.s_addr), now) && allowed.count(ntohl(parsed.s_addr)) != 0;
+            rests = pace.Accepted(hostOrder, now) && allowed.count(hostOrder) != 0;
+            for (const auto& entry : accounts)
+                if (entry.second.held.count(hostOrder) != 0 && accountPace.Accepted(entry.second.paceKey, now))
+                    restingAccounts.push_back(entry.first);
         }
         if (rests)
-        {
             PAL_LOG(Logging::Info, "UDT connection requests from " << address << " paused: more than its pace");
+        for (const std::string& account : restingAccounts)
+            PAL_LOG(Logging::Info, "UDT connection requests of the account " << account
+                                                                               << " paused: more than its pace");
+        if (rests || !restingAccounts.empty())
+        {
             // A port that cannot take the shorter list keeps the longer one (logged by the port).
             RefreshPorts();
         }
@@ -218,7 +251,9 @@ namespace Pal::Network
         bool ended = false;
         {
             std::lock_guard<std::mutex> lock(mutex);
-            ended = pace.EndRests(now);
+            // Both, whether or not the first ended a rest.
+            const bool addressesEnded = pace.EndRests(now);
+            ended = accountPace.EndRests(now) || addressesEnded;
         }
         if (ended)
             RefreshPorts();

@@ -25,10 +25,11 @@ namespace Pal::Network
     // against each port's room in the socket's option memory, like its connections, and fails closed:
     // an address that a port's filter cannot take is not allowed.
     //
-    // Requests are paced per address (UdtRequestPace), counted by the connections the ports accept: an
-    // address past its pace is left out of the filters until its rest ends, so that one user flooding
-    // valid requests from its own address cannot fill the library's queue for everyone else. It keeps
-    // its room meanwhile, so that its return always fits.
+    // Requests are paced per address and per account (UdtRequestPace), counted by the connections the
+    // ports accept: an address past its pace, or whose every account is past its own, is left out of
+    // the filters until the rest ends, so that one user flooding valid requests, from its own address
+    // or from the several its sessions bring, cannot fill the library's queue for everyone else. It
+    // keeps its room meanwhile, so that its return always fits.
     //
     // An address holds its room in the UdtPeerLedger while it is allowed, and keeps it for good only
     // once the library has begun a connection from it (Met, told by the port's listening socket at
@@ -40,9 +41,10 @@ namespace Pal::Network
     // addresses an account brings that the library may remember are bounded
     // (NewAddressesPerAccount): those held and those met while it held them, counted once each.
     //
-    // Shared by a server's ports and by each port's replacement. mutex guards allowed, pace, ports,
-    // accounts, returning, changes and nextReturning; it is never held while a port installs its
-    // filter (a port reads Addresses under its own lock), and the ledger's is taken under it.
+    // Shared by a server's ports and by each port's replacement. mutex guards allowed, pace,
+    // accountPace, nextAccountPaceKey, ports, accounts, returning, changes and nextReturning; it is
+    // never held while a port installs its filter (a port reads Addresses under its own lock), and the
+    // ledger's is taken under it.
     class UdtRequestSources : public std::enable_shared_from_this<UdtRequestSources>
     {
     public:
@@ -69,13 +71,19 @@ namespace Pal::Network
         // Each address may have a burst of connections accepted at once, then so many a second.
         static constexpr double RequestBurstPerAddress = 16;
         static constexpr double RequestsPerSecondPerAddress = 4;
+        // And each account as much, whatever the addresses its sessions come from: the accept loop takes
+        // only eight times that a second, for everyone.
+        static constexpr double RequestBurstPerAccount = 16;
+        static constexpr double RequestsPerSecondPerAccount = 4;
 
         // As many as one account's UDT transfers at once.
         static constexpr std::size_t NewAddressesPerAccount = 16;
 
         explicit UdtRequestSources(UdtPeerLedger& ledger, double burstPerAddress = RequestBurstPerAddress,
                                    double perSecondPerAddress = RequestsPerSecondPerAddress,
-                                   std::size_t newAddressesPerAccount = NewAddressesPerAccount);
+                                   std::size_t newAddressesPerAccount = NewAddressesPerAccount,
+                                   double burstPerAccount = RequestBurstPerAccount,
+                                   double perSecondPerAccount = RequestsPerSecondPerAccount);
 
         // Requests from the address (IPv4 text) of the account's user reach the library while the
         // grant lives. None, with the reason, when the address is not IPv4 text, the account has
@@ -98,8 +106,9 @@ namespace Pal::Network
         // The allowed addresses, resting or not: the room they take.
         std::size_t Count() const;
 
-        // A port accepted a connection from the address (IPv4 text; anything else is not counted).
-        // One that this puts past its pace rests from now on.
+        // A port accepted a connection from the address (IPv4 text; anything else is not counted),
+        // counted for the address and for every account that holds it. An address or account that this
+        // puts past its pace rests from now on.
         void Accepted(const std::string& address, std::chrono::steady_clock::time_point now);
         // Lets the addresses whose rest is over send requests again; for the accept loops, often.
         void EndRests(std::chrono::steady_clock::time_point now);
@@ -113,6 +122,8 @@ namespace Pal::Network
         {
             std::map<std::uint32_t, std::size_t> held;
             std::set<std::uint32_t> met;
+            // Its entry in accountPace.
+            std::uint32_t paceKey = 0;
         };
         // A grant's address that left the filters; its room goes back once its port was quiet.
         struct Returning
@@ -133,12 +144,17 @@ namespace Pal::Network
         void ReturnLocked(const std::string& account, std::uint32_t address);
         void MetLocked(std::uint32_t address);
         std::size_t BroughtLocked(const AccountAddresses& brought) const;
+        // Whether the address's requests are held back: it rests, or every account holding it does.
+        bool IsRestingLocked(std::uint32_t address) const;
 
         UdtPeerLedger& ledger;
         mutable std::mutex mutex;
         // Each address with its count of grants.
         std::map<std::uint32_t, std::size_t> allowed;
         UdtRequestPace pace;
+        // Keyed by AccountAddresses::paceKey.
+        UdtRequestPace accountPace;
+        std::uint32_t nextAccountPaceKey = 0;
         std::vector<std::weak_ptr<UdtAdmission>> ports;
         const std::size_t newAddressesPerAccount;
         std::map<std::string, AccountAddresses> accounts;

@@ -546,14 +546,18 @@ namespace Vantorel::Core::Server
             ended.assign(std::make_move_iterator(firstEnded), std::make_move_iterator(retiredSessions.end()));
             retiredSessions.erase(firstEnded, retiredSessions.end());
         }
-        if (ended.empty())
-            return;
+        // What their transfers held (the file lists of the last channel, its documents) is free only
+        // once they are destroyed; it goes back to the system, not only to the heap, so that an idle
+        // server holds no more than it needs. A pass over every thread's heap holds up the serializer
+        // and those heaps, so it is made only for sessions that held a large part of the request
+        // memory: many logins that end at once leave little.
+        const bool heldLargeMemory = std::any_of(ended.begin(), ended.end(), [](const SessionPointer& session) {
+            return session->HeldLargeMemory();
+        });
         // Their threads are done: destroying them waits for nothing but the threads' last steps.
         ended.clear();
-        // What their transfers held (the file lists of the last channel, its documents) is free only
-        // now; it goes back to the system, not only to the heap, so that an idle server holds no more
-        // than it needs.
-        Pal::ReleaseFreedHeapMemory();
+        if (heldLargeMemory)
+            Pal::ReleaseFreedHeapMemory();
     }
 
     void ServerMain::Impl::PostReapRetiredSessions()

@@ -280,6 +280,11 @@ namespace Vantorel::Core::Common::Rpc
         return holder_ ? holder_->Held() : 0;
     }
 
+    std::size_t ControlChannelReader::PeakChargedBytes() const
+    {
+        return holder_ ? holder_->Peak() : 0;
+    }
+
     std::size_t ControlChannelReader::HandlerChargedBytes() const
     {
         if (!holder_ || !chargedBeforeHandler_)

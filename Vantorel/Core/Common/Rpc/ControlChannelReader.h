@@ -206,6 +206,8 @@ namespace Vantorel::Core::Common::Rpc
         std::size_t ChargedBytes() const;
         // Of that, what the handler of the last message added (ChargeHandlerMemory).
         std::size_t HandlerChargedBytes() const;
+        // The most it has held charged at once, over all its messages.
+        std::size_t PeakChargedBytes() const;
 
     private:
         std::string ReadMessageOrThrow();

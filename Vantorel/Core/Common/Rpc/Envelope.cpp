@@ -59,11 +59,12 @@ namespace Vantorel::Core::Common::Rpc
         return text && Pal::ReadDouble(*text) == 1.0;
     }
 
-    tinyxml2::XMLElement* ParsePayloadElement(const std::string& text, bool isRequest, tinyxml2::XMLDocument* document)
+    tinyxml2::XMLElement* ParsePayloadElement(const std::string& text, bool isRequest, tinyxml2::XMLDocument* document,
+                                              std::size_t maximumNodes)
     {
         Pal::CheckNotEmpty(text, "xml");
         Pal::CheckNotNull(document, "document");
-        CheckXmlBudget(text);
+        CheckXmlBudget(text, maximumNodes);
         if (document->Parse(text.c_str(), text.size()) != tinyxml2::XML_SUCCESS)
         {
             Pal::Throw("Cannot parse RPC request payload from supplied XML string ", MakeRequestExcerpt(text),

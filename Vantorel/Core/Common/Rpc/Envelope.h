@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Vantorel/Core/Common/Rpc/MessageBudget.h"
+
 #include <cstddef>
 #include <string>
 
@@ -28,11 +30,13 @@ namespace Vantorel::Core::Common::Rpc
     // or unreadable attribute counts as 0.
     bool HasSupportedDataVersion(const tinyxml2::XMLElement* data);
 
-    // Checks the XML budget (MessageBudget.h), then parses a whole message into the caller's document
-    // and checks the length of its attributes (ReceivedAttributes.h); returns the first element below
-    // "request" (isRequest) or "response"; it may be named "exception". A text that cannot be
-    // parsed is quoted in the failure only in part and with any password blanked.
-    tinyxml2::XMLElement* ParsePayloadElement(const std::string& text, bool isRequest, tinyxml2::XMLDocument* document);
+    // Checks the XML budget (MessageBudget.h) with at most maximumNodes, then parses a whole message
+    // into the caller's document and checks the length of its attributes (ReceivedAttributes.h);
+    // returns the first element below "request" (isRequest) or "response"; it may be named
+    // "exception". A text that cannot be parsed is quoted in the failure only in part and with any
+    // password blanked.
+    tinyxml2::XMLElement* ParsePayloadElement(const std::string& text, bool isRequest, tinyxml2::XMLDocument* document,
+                                              std::size_t maximumNodes = MaximumXmlNodes);
 
     // For an element named "exception": throws its "message" text unchanged as a ServerAnswerException, or
     // "No information available." when it has none. Returns for any other element.

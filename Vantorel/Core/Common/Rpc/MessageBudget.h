@@ -18,6 +18,10 @@ namespace Vantorel::Core::Common::Rpc
     // Answers are read by the client that asked, one at a time and in its own memory, not from the
     // server's shared budget: a listing of a large folder keeps room for 500,000 entries.
     constexpr std::size_t MaximumAnswerXmlNodes = 3000000;
+    // A message before its login is a login or a session check: a few elements and a dozen
+    // attributes. A stranger's 64 KiB of empty elements would cost the parser 16,000 nodes and the
+    // heap megabytes, for nothing a client sends.
+    constexpr std::size_t MaximumFirstRequestXmlNodes = 128;
     // Messages nest six deep at most ("data", "response", the method, a list, an entry, its items).
     constexpr std::size_t MaximumXmlDepth = 32;
     // The most attributes one element may hold. The parser compares each attribute's name with those

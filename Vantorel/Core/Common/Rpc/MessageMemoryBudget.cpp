@@ -338,6 +338,7 @@ namespace Vantorel::Core::Common::Rpc
         if (held_ == 0)
             ++budget_.holders_;
         held_ = cost;
+        peak_ = std::max(peak_, cost);
     }
 
     void MessageMemoryHolder::LowerTo(std::size_t cost)

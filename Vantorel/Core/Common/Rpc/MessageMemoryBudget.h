@@ -309,6 +309,8 @@ namespace Vantorel::Core::Common::Rpc
         std::optional<KeptMemory> Keep(std::size_t cost, std::string& reason, std::size_t withoutRoom = 0);
 
         std::size_t Held() const { return held_; }
+        // The most it has held at once.
+        std::size_t Peak() const { return peak_; }
         // Whether any other reader waits for room now.
         bool OthersWait() const;
         // Whether the message should give its charge up now, at a read: a reader of another account
@@ -343,6 +345,7 @@ namespace Vantorel::Core::Common::Rpc
         MessageMemoryBudget& budget_;
         const std::string account_;
         std::size_t held_ = 0;
+        std::size_t peak_ = 0;
         // The message's turn once it has waited; 0 before.
         std::uint64_t turn_ = 0;
     };

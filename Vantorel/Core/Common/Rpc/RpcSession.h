@@ -107,6 +107,9 @@ namespace Vantorel::Core::Common::Rpc
         // for room to build it again (ControlChannelReader::WaitToHandleAgain). False, with the
         // reason, when there is none in time.
         bool WaitToChargeAgain(std::string& reason);
+        // Whether any of its requests held LargeHandlerBytes or more of the budget at once: what it
+        // leaves on the heap when it ends is then worth a pass that gives it back.
+        bool HeldLargeMemory() const { return reader_.PeakChargedBytes() >= LargeHandlerBytes; }
 
     private:
         // The answer, or the reason why the client would refuse it.

@@ -8,6 +8,7 @@
 #include "Vantorel/Core/Common/Rpc/ControlChannelReader.h"
 #include "Vantorel/Core/Common/Rpc/Envelope.h"
 #include "Vantorel/Core/Common/Rpc/ExceptionResponse.h"
+#include "Vantorel/Core/Common/Rpc/MessageBudget.h"
 #include "Vantorel/Core/Common/Rpc/SessionMessages.h"
 #include "Vantorel/Core/Server/AnsweredRefusal.h"
 #include "Vantorel/Core/Server/PrivilegeChecks.h"
@@ -110,8 +111,8 @@ namespace Vantorel::Core::Server::Session
         if (startProgress_)
             startProgress_(StartStep::RequestRead);
         tinyxml2::XMLDocument document;
-        const tinyxml2::XMLElement* const methodElement =
-            Common::Rpc::ParsePayloadElement(requestText, true, &document);
+        const tinyxml2::XMLElement* const methodElement = Common::Rpc::ParsePayloadElement(
+            requestText, true, &document, Common::Rpc::MaximumFirstRequestXmlNodes);
         const std::string methodName = methodElement->Name();
 
         if (methodName == Common::Rpc::VerifySessionRequest::MethodName)

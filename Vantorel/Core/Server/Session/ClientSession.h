@@ -189,6 +189,9 @@ namespace Vantorel::Core::Server::Session
         // to build it again (RpcSession::WaitToChargeAgain): false, with the reason, when there is
         // none in time; true without that budget.
         bool WaitToChargeAgain(std::string& reason);
+        // Whether its requests ever held a large part of the request memory at once
+        // (RpcSession::HeldLargeMemory). Once the session thread has ended.
+        bool HeldLargeMemory() const { return rpc_ && rpc_->HeldLargeMemory(); }
 
         // The client's queued jobs as it last told them.
         void SetClientJobs(Snapshots snapshots) { clientJobs_ = std::move(snapshots); }

@@ -729,7 +729,9 @@ TEST(UdtRequestPace, AnAddressPastItsBurstRestsUntilItEarnsAConnectionBack)
 
 // One user flooding valid requests from its own address is paced there: once past its burst its
 // requests are dropped before the library sees them, while another user's are answered; its rest
-// over, it is answered again. It keeps its room in the filter meanwhile.
+// over, it is answered again. It keeps its room in the filter meanwhile. One account's addresses are
+// paced together too, so that an account whose sessions bring many addresses cannot flood from all of
+// them at once.
 namespace
 {
     // The same with a burst of two connections per address and one a second after it.
@@ -737,6 +739,17 @@ namespace
     {
     protected:
         PacedRequestSourcesTest() { sources = std::make_shared<Pal::Network::UdtRequestSources>(ledger, 2, 1); }
+    };
+
+    // Addresses with room for any flood, accounts with a burst of two connections and one a second.
+    class AccountPacedRequestSourcesTest : public RequestSourcesTest
+    {
+    protected:
+        AccountPacedRequestSourcesTest()
+        {
+            sources = std::make_shared<Pal::Network::UdtRequestSources>(
+                ledger, 1000, 1000, Pal::Network::UdtRequestSources::NewAddressesPerAccount, 2, 1);
+        }
     };
 }
 
@@ -747,7 +760,7 @@ TEST_F(PacedRequestSourcesTest, AnAddressPastItsPaceRestsWhileAnotherIsAnswered)
     std::string reason;
     std::optional<Pal::Network::UdtRequestSources::Grant> flooder = sources->Allow("127.1.0.3", "user", reason);
     ASSERT_TRUE(flooder.has_value()) << reason;
-    std::optional<Pal::Network::UdtRequestSources::Grant> other = sources->Allow("127.1.0.4", "user", reason);
+    std::optional<Pal::Network::UdtRequestSources::Grant> other = sources->Allow("127.1.0.4", "other", reason);
     ASSERT_TRUE(other.has_value()) << reason;
     ASSERT_TRUE(Answered(Flooder));
 
@@ -765,4 +778,37 @@ TEST_F(PacedRequestSourcesTest, AnAddressPastItsPaceRestsWhileAnotherIsAnswered)
     sources->EndRests(start + std::chrono::seconds(3));
     EXPECT_TRUE(Answered(Flooder));
     EXPECT_TRUE(Answered(Other));
+}
+
+TEST_F(AccountPacedRequestSourcesTest, AnAccountPastItsPaceRestsOnItsAddressesButNotOnOnesAnotherAccountHolds)
+{
+    constexpr std::uint32_t FirstOwn = 0x7F010005u;
+    constexpr std::uint32_t SecondOwn = 0x7F010006u;
+    constexpr std::uint32_t Shared = 0x7F010007u;
+    constexpr std::uint32_t Others = 0x7F010008u;
+    std::string reason;
+    std::vector<Pal::Network::UdtRequestSources::Grant> grants;
+    for (const auto& [address, account] : std::vector<std::pair<std::string, std::string>>{
+             {"127.1.0.5", "flooder"}, {"127.1.0.6", "flooder"}, {"127.1.0.7", "flooder"}, {"127.1.0.7", "other"},
+             {"127.1.0.8", "other"}})
+    {
+        std::optional<Pal::Network::UdtRequestSources::Grant> grant = sources->Allow(address, account, reason);
+        ASSERT_TRUE(grant.has_value()) << reason;
+        grants.push_back(std::move(*grant));
+    }
+
+    // Each of the flooder's own addresses stays far within its own pace; together they pass the account's.
+    const auto start = std::chrono::steady_clock::now();
+    sources->Accepted("127.1.0.5", start);
+    EXPECT_TRUE(Answered(SecondOwn)) << "within the account's burst";
+    sources->Accepted("127.1.0.6", start);
+    EXPECT_FALSE(Answered(FirstOwn));
+    EXPECT_FALSE(Answered(SecondOwn));
+    EXPECT_TRUE(Answered(Shared)) << "the other account's user behind it is not held back";
+    EXPECT_TRUE(Answered(Others));
+    EXPECT_EQ(4u, sources->Count());
+
+    sources->EndRests(start + std::chrono::seconds(3));
+    EXPECT_TRUE(Answered(FirstOwn));
+    EXPECT_TRUE(Answered(SecondOwn));
 }

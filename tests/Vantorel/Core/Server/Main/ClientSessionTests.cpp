@@ -272,10 +272,13 @@ namespace
 
     TEST_F(ClientSessionTest, AFirstRequestBeyondTheXmlBudgetIsRefusedBeforeItIsParsed)
     {
-        // Within the login's size limit, each would cost the parser a comparison of every attribute
-        // with each before it.
-        const std::string attributes = Common::Rpc::Testing::ManyAttributes(10000);
+        // Within the login's size limit, each would cost the parser more than a login: a comparison of
+        // every attribute with each before it, or an element for every four bytes.
+        const std::string attributes = Common::Rpc::Testing::ManyAttributes(40);
         const std::string login = AuthenticationText("anna", "secret");
+        std::string emptyElements;
+        for (int count = 0; count < 15000; ++count)
+            emptyElements += "<a/>";
         struct Case
         {
             std::string request;
@@ -286,6 +289,8 @@ namespace
              "RPC data holds an XML element of too many attributes"},
             {Common::Rpc::Testing::WithAttributes(login, "</request", attributes),
              "RPC data holds an XML closing tag with more than its name"},
+            {Common::Rpc::Testing::WithAttributes(login, "</request>", emptyElements),
+             "RPC data holds too many XML nodes"},
         };
         for (const Case& c : cases)
         {

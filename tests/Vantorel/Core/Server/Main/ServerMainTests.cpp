@@ -1103,11 +1103,12 @@ namespace
         }
 
         // One address that logs in again and again (a client's retries, users behind one address)
-        // gets in every time.
+        // gets in every time. It is of a network of its own: a newcomer from the attackers' /24 is
+        // ranked with them, and would find every place held by their prompt logins.
         for (int login = 0; login < 3; ++login)
         {
             SCOPED_TRACE(login);
-            std::unique_ptr<ControlClient> bert = ControlClient::ConnectFrom("127.0.0.200", controlPort_);
+            std::unique_ptr<ControlClient> bert = ControlClient::ConnectFrom("127.0.1.200", controlPort_);
             ASSERT_NE(nullptr, bert);
             std::string answer;
             EXPECT_NO_THROW(answer = bert->Exchange(AuthenticationText("bert", "secret")));

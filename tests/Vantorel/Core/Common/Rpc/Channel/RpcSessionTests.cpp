@@ -546,6 +546,35 @@ namespace
         EXPECT_EQ(0u, budget.Charged());
     }
 
+    // When a session ends, the heap is given back only for one that ever held a large part of the
+    // budget: a pass over every thread's heap for each of many small sessions would hold up all of them.
+    TEST(RpcSessionBudgetTest, ASessionTellsWhetherItEverHeldALargePartOfTheBudgetAfterItsChargeIsGone)
+    {
+        constexpr std::size_t MiB = 1024 * 1024;
+        MessageMemoryBudget budget(64 * MiB);
+        RpcSession session(ScriptedChunks(std::vector<std::string>(3, Request("downloadPart1"))),
+                           [](const std::string&) {}, MessageLimit, &budget);
+        session.MarkAuthenticated("alice");
+        const auto charging = [&session](std::size_t cost) -> RpcSession::RequestProcessor {
+            return [&session, cost](const std::string&) {
+                RpcResult result;
+                std::string reason;
+                result.response = session.ChargeRequestMemory(cost, reason) ? Response("downloadPart1")
+                                                                            : MakeExceptionResponse(reason);
+                return result;
+            };
+        };
+
+        EXPECT_FALSE(session.HeldLargeMemory());
+        EXPECT_FALSE(session.ReadAndProcessRequest(charging(RpcSession::LargeHandlerBytes - MiB)));
+        EXPECT_FALSE(session.HeldLargeMemory());
+        EXPECT_FALSE(session.ReadAndProcessRequest(charging(RpcSession::LargeHandlerBytes)));
+        EXPECT_EQ(0u, budget.Charged());
+        EXPECT_TRUE(session.HeldLargeMemory());
+        EXPECT_FALSE(session.ReadAndProcessRequest(charging(MiB)));
+        EXPECT_TRUE(session.HeldLargeMemory());
+    }
+
     // A handler whose growing work runs outside the serializer's turn (a share's walk) holds no one
     // else when it waits: without room it waits for it in turn, as a message being read does, so that
     // walks of several accounts that grow at once are served one after another instead of all
