@@ -410,6 +410,17 @@ namespace Pal::Network
         return (entry.revents & events) == events;
     }
 
+    bool Socket::HasBrokenOff() const
+    {
+        const int handle = descriptor.load();
+        if (handle < 0)
+            return true;
+        // A reset or error shows as POLLERR, a connection shut both ways as POLLHUP; a peer's end of
+        // sending (POLLRDHUP) leaves it waiting for the answer.
+        pollfd entry = {handle, 0, 0};
+        return poll(&entry, 1, 0) > 0 && (entry.revents & (POLLERR | POLLHUP)) != 0;
+    }
+
     void Socket::SetNoDelay(bool value)
     {
         if (protocol != SocketProtocolTcp)

@@ -78,6 +78,9 @@ namespace Pal::Network
         int ReceiveFrom(void* buffer, int capacity, sockaddr_in& sender);
 
         bool Poll(int timeoutMilliseconds, PollMode mode);
+        // Without waiting: whether the connection has failed or been reset, or is shut both ways, so
+        // that nothing written reaches the peer any more. A peer that only ended its sending has not.
+        bool HasBrokenOff() const;
 
         void SetNoDelay(bool noDelay);
         bool GetNoDelay() const { return noDelay; }

@@ -213,6 +213,11 @@ namespace Pal::Network
         return socket->Poll(timeoutMilliseconds, mode);
     }
 
+    bool SslStream::HasBrokenOff() const
+    {
+        return socket == nullptr || socket->HasBrokenOff();
+    }
+
     void SslStream::Interrupt()
     {
         if (socket != nullptr)

@@ -67,6 +67,9 @@ namespace Pal::Network
 
         // Waits on the socket only: bytes already inside OpenSSL are not seen.
         bool Poll(int timeoutMilliseconds, PollMode mode);
+        // Whether the connection is broken off (Socket::HasBrokenOff), or closed. Any thread may ask
+        // while the stream lives, as it may Interrupt.
+        bool HasBrokenOff() const;
 
         // Closes the socket without a close-notify alert; the peer sees the end of the TCP stream.
         // Every later read and write throws "Not currently connected.". May be called again.

@@ -170,7 +170,7 @@ namespace Vantorel::Core::Server
                                      std::string& reason) { return sessions.ChargeRequestMemory(sessionId, cost, reason); }};
         FileSystemRequests fileSystem{callbacks};
         LogRequests logs{callbacks};
-        // Runs every request handler and every drop, one at a time, in the order they came.
+        // Runs every request handler and every drop, one at a time, in turns that go round the accounts.
         Common::Rpc::RequestSerializer serializer{"ServerMain serializer"};
         // Set by Close: the TCP accept loops end at once.
         Pal::Network::WakeupEvent acceptWakeup;

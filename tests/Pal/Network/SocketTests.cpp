@@ -259,6 +259,38 @@ TEST_F(SocketTest, WritingToAResetConnectionFailsWithoutASignal)
     sigaction(SIGPIPE, &previous, nullptr);
 }
 
+TEST_F(SocketTest, AConnectionIsBrokenOffWhenResetOrShutBothWaysButNotWhenThePeerOnlyEndedItsSending)
+{
+    // Waits, within the patience, for the check to give the answer expected.
+    const auto becomes = [](Pal::Network::Socket& socket, bool expected) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (socket.HasBrokenOff() != expected && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return socket.HasBrokenOff() == expected;
+    };
+    {
+        NetworkTests::ConnectedPair pair = MakeConnectedPair();
+        EXPECT_FALSE(pair.server->HasBrokenOff());
+        // A client that sent its request and ended its sending still waits for the answer.
+        ASSERT_EQ(0, ::shutdown(pair.client->GetDescriptor(), SHUT_WR));
+        char byte = 0;
+        NetworkError error;
+        EXPECT_EQ(0, pair.server->Receive(&byte, 1, &error));
+        EXPECT_FALSE(pair.server->HasBrokenOff());
+        EXPECT_FALSE(pair.client->HasBrokenOff());
+        pair.client->SetLinger(0); // closing sends a reset
+        pair.client.reset();
+        EXPECT_TRUE(becomes(*pair.server, true));
+    }
+    {
+        NetworkTests::ConnectedPair pair = MakeConnectedPair();
+        pair.server->Shutdown();
+        EXPECT_TRUE(pair.server->HasBrokenOff());
+        pair.server->Disconnect();
+        EXPECT_TRUE(pair.server->HasBrokenOff());
+    }
+}
+
 TEST_F(SocketTest, ReadAllFailsWhenThePeerClosesEarly)
 {
     NetworkTests::ConnectedPair pair = MakeConnectedPair();

@@ -5,9 +5,35 @@
 namespace Vantorel::Core::Common::Rpc
 {
     thread_local RequestSerializer::Held* RequestSerializer::heldByThisThread_ = nullptr;
+    thread_local RequestSerializer::ClientGoneWatch* RequestSerializer::watchOfThisThread_ = nullptr;
+
+    RequestSerializer::ClientGoneWatch::ClientGoneWatch(std::function<bool()> clientGone)
+        : clientGone_(std::move(clientGone)), outer_(watchOfThisThread_)
+    {
+        watchOfThisThread_ = this;
+    }
+
+    RequestSerializer::ClientGoneWatch::~ClientGoneWatch()
+    {
+        watchOfThisThread_ = outer_;
+    }
+
+    void RequestSerializer::ThrowIfClientGone()
+    {
+        const ClientGoneWatch* const watch = watchOfThisThread_;
+        if (watch != nullptr && watch->clientGone_ && watch->clientGone_())
+            throw ClientGoneException();
+    }
 
     RequestSerializer::HeldTurn::HeldTurn(RequestSerializer& serializer, const std::string& lane)
         : held_{&serializer, lane, false, heldByThisThread_}
+    {
+        serializer.turn_.Lock(lane);
+        heldByThisThread_ = &held_;
+    }
+
+    RequestSerializer::HeldTurn::HeldTurn(RequestSerializer& serializer, AdoptTurn)
+        : held_{&serializer, std::string(), false, heldByThisThread_}
     {
         heldByThisThread_ = &held_;
     }
@@ -15,12 +41,14 @@ namespace Vantorel::Core::Common::Rpc
     RequestSerializer::HeldTurn::~HeldTurn()
     {
         heldByThisThread_ = held_.outer;
+        held_.serializer->turn_.Unlock();
     }
 
     RequestSerializer::OutsideTurn::OutsideTurn() : held_(heldByThisThread_)
     {
+        ThrowIfClientGone();
         RequestSerializer& serializer = *held_->serializer;
-        serializer.turn_.unlock();
+        serializer.turn_.Unlock();
         held_->outside = true;
         if (!held_->lane.empty())
             serializer.EnterLane(held_->lane);
@@ -32,7 +60,7 @@ namespace Vantorel::Core::Common::Rpc
         if (!held_->lane.empty())
             serializer.LeaveLane(held_->lane);
         held_->outside = false;
-        serializer.turn_.lock();
+        serializer.turn_.Lock(held_->lane);
     }
 
     RequestSerializer::OutsideLane::OutsideLane()
@@ -75,6 +103,11 @@ namespace Vantorel::Core::Common::Rpc
             lanes_.erase(found);
     }
 
+    std::size_t RequestSerializer::WaitingForTurn() const
+    {
+        return turn_.Waiting();
+    }
+
     std::size_t RequestSerializer::WaitingInLane(const std::string& lane) const
     {
         std::lock_guard<std::mutex> lock(lanesMutex_);
@@ -93,17 +126,19 @@ namespace Vantorel::Core::Common::Rpc
         std::lock_guard<std::mutex> lock(postMutex_);
         // The ticket is given back however the job ends. Should the worker never run the job (the
         // serializer is being destroyed), nothing asks for the turn any more.
-        const std::uint64_t ticket = turn_.TakeTicket();
+        const Pal::Threading::LaneTurnLock::Ticket ticket = turn_.TakeTicketInThisRound();
         worker_.Post([this, ticket, job = std::move(job)]() {
             turn_.WaitForTurn(ticket);
-            const std::lock_guard<Pal::Threading::TurnLock> turn(turn_, std::adopt_lock);
-            const HeldTurn held(*this, std::string());
+            const HeldTurn held(*this, AdoptTurn());
             job();
         });
     }
 
     void RequestSerializer::Drain()
     {
-        worker_.Enqueue([this]() { RunInTurn([]() {}); }).wait();
+        worker_.Enqueue([this]() {
+            turn_.WaitForTurn(turn_.TakeTicketBehindAll());
+            const HeldTurn held(*this, AdoptTurn());
+        }).wait();
     }
 }

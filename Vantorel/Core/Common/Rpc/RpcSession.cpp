@@ -70,24 +70,20 @@ namespace Vantorel::Core::Common::Rpc
                 return false;
             }
             messageBytes = request.size();
-            RpcResult result = ProcessOrAnswerInternalError(processor, std::move(request));
+            std::optional<RpcResult> result = ProcessUnlessClientGone(processor, std::move(request));
             // What a handler built beyond its request (a share's walk, refused part way or not) is freed
             // on the heap of this session's thread, where other sessions' threads would not take it
             // again: it goes back before the answer waits for a slow reader.
             if (reader_.HandlerChargedBytes() >= LargeHandlerBytes)
                 Pal::ReleaseFreedHeapMemory();
-            result.response = AnswerTheClientReads(result.response);
-            // What the handler built is gone but its answer, which stays charged until it is written:
-            // clients that do not read keep no more than the budget allows.
-            std::string reason;
-            if (!reader_.ChargeAnswerMemory(result.response.size(), reason))
+            // Nobody reads an answer any more: the session ends as its connection has.
+            if (!result)
+                closeController = true;
+            else
             {
-                PAL_LOG(Pal::Logging::Warning, "RPC answer not sent: " << reason);
-                result.response = MakeExceptionResponse(reason);
+                messageBytes += WriteAnswer(std::move(result->response));
+                closeController = result->closeController;
             }
-            writer_(result.response);
-            closeController = result.closeController;
-            messageBytes += result.response.size();
         }
         reader_.ReleaseMessage();
         // A large message (a transfer's file list) leaves megabytes of parsed and printed documents
@@ -95,6 +91,39 @@ namespace Vantorel::Core::Common::Rpc
         if (messageBytes >= LargeMessageBytes)
             Pal::ReleaseFreedHeapMemory();
         return closeController;
+    }
+
+    std::optional<RpcResult> RpcSession::ProcessUnlessClientGone(const RequestProcessor& processor,
+                                                                 std::string request)
+    {
+        try
+        {
+            const RequestSerializer::ClientGoneWatch watch(clientGone_);
+            // A request sent whole just before a reset is not even parsed.
+            if (clientGone_ && clientGone_())
+                throw ClientGoneException();
+            return ProcessOrAnswerInternalError(processor, std::move(request));
+        }
+        catch (const ClientGoneException& gone)
+        {
+            PAL_LOG(Pal::Logging::Info, "RPC request not answered: " << gone.what());
+            return std::nullopt;
+        }
+    }
+
+    std::size_t RpcSession::WriteAnswer(std::string answer)
+    {
+        answer = AnswerTheClientReads(answer);
+        // What the handler built is gone but its answer, which stays charged until it is written:
+        // clients that do not read keep no more than the budget allows.
+        std::string reason;
+        if (!reader_.ChargeAnswerMemory(answer.size(), reason))
+        {
+            PAL_LOG(Pal::Logging::Warning, "RPC answer not sent: " << reason);
+            answer = MakeExceptionResponse(reason);
+        }
+        writer_(answer);
+        return answer.size();
     }
 
     bool RpcSession::WaitToChargeAgain(std::string& reason)
@@ -129,6 +158,11 @@ namespace Vantorel::Core::Common::Rpc
         try
         {
             return processor(std::move(requestText));
+        }
+        catch (const ClientGoneException&)
+        {
+            // Nobody to answer.
+            throw;
         }
         catch (const std::exception& exception)
         {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace Vantorel::Core::Common::Rpc
@@ -57,7 +58,8 @@ namespace Vantorel::Core::Common::Rpc
 
         // One turn of the loop: reads a request, answers it (a failing processor is answered with
         // "Internal Server Error.", one the client would refuse on receipt with the reason why) and
-        // writes the answer. Returns true after "closeController". A request the reader refused whole
+        // writes the answer. Returns true after "closeController", and when the client has gone
+        // (WatchForClientGone) without an answer written. A request the reader refused whole
         // (too large for the budget, no room in it, or trickling while others waited) is answered
         // with the reason, and so is an answer the client would refuse (WhyClientWouldRefuseAnswer)
         // and a large one for which the budget has no room (ControlChannelReader::ChargeAnswerMemory).
@@ -111,7 +113,19 @@ namespace Vantorel::Core::Common::Rpc
         // leaves on the heap when it ends is then worth a pass that gives it back.
         bool HeldLargeMemory() const { return reader_.PeakChargedBytes() >= LargeHandlerBytes; }
 
+        // How the loop tells that the client has broken the connection off: a request read whole
+        // before that is then given up before it is handled, or where its handler next gets or gives
+        // back the serializer's turn (RequestSerializer::ClientGoneWatch), unanswered, and the loop
+        // ends. Set before Run; a check on the stream that needs no wait.
+        void WatchForClientGone(std::function<bool()> clientGone) { clientGone_ = std::move(clientGone); }
+
     private:
+        // The processor's result (ProcessOrAnswerInternalError), or none when the client has gone.
+        std::optional<RpcResult> ProcessUnlessClientGone(const RequestProcessor& processor, std::string request);
+        // Writes the answer, or the reason it cannot go (charged to the budget as it waits to be
+        // written); returns the size written.
+        std::size_t WriteAnswer(std::string answer);
+
         // The answer, or the reason why the client would refuse it.
         static std::string AnswerTheClientReads(const std::string& text);
 
@@ -120,6 +134,7 @@ namespace Vantorel::Core::Common::Rpc
         std::size_t authenticatedMessageLimit_;
         MessageMemoryBudget* budget_;
         std::atomic<bool> reading_{true};
+        std::function<bool()> clientGone_;
     };
 
     // The processor's result, or, when it throws, the exception response "Internal Server Error."

@@ -87,6 +87,7 @@ namespace Vantorel::Core::Server::Session
             [stream]() { return stream->ReadUnlessTimedOut(); },
             [stream](const std::string& text) { stream->Write(text); },
             Common::Rpc::MessageLimit, messageMemory_);
+        rpc_->WatchForClientGone([stream]() { return stream->HasBrokenOff(); });
 
         bool authenticated = false;
         try

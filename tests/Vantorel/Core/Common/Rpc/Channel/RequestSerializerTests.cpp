@@ -56,6 +56,19 @@ namespace
         bool set_ = false;
     };
 
+    // Waits until the given number of handlers wait for the turn, within the patience.
+    bool WaitForTurnWaiters(const RequestSerializer& serializer, std::size_t count)
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + Patience;
+        while (serializer.WaitingForTurn() != count)
+        {
+            if (std::chrono::steady_clock::now() > giveUp)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
     TEST(RequestSerializerTest, WorkOutsideTheTurnLetsOthersRunAndTheTurnIsTakenBackOnEveryWayOut)
     {
         RequestSerializer serializer("test serializer");
@@ -233,5 +246,40 @@ namespace
 
         EXPECT_EQ((std::vector<std::string>{"handler", "posted job", "next request", "second job"}), order);
         EXPECT_TRUE(jobInTurn);
+    }
+
+    TEST(RequestSerializerTest, OneAccountsWaitingRequestsHoldAnothersBackByOneTurnNotByAllOfThem)
+    {
+        RequestSerializer serializer("test serializer");
+        std::mutex orderMutex;
+        std::vector<std::string> order;
+        std::vector<std::future<void>> requests;
+        const auto ask = [&](const std::string& account, const std::string& name) {
+            requests.push_back(std::async(std::launch::async, [&, account, name]() {
+                serializer.RunInTurn(
+                    [&]() {
+                        const std::lock_guard<std::mutex> lock(orderMutex);
+                        order.push_back(name);
+                    },
+                    account);
+            }));
+        };
+
+        serializer.RunInTurn(
+            [&]() {
+                // Sessions whose peers are gone queue up, then another account's request comes.
+                for (int index = 1; index <= 3; ++index)
+                {
+                    ask("flooder", "flooder " + std::to_string(index));
+                    ASSERT_TRUE(WaitForTurnWaiters(serializer, static_cast<std::size_t>(index)));
+                }
+                ask("alice", "alice");
+                ASSERT_TRUE(WaitForTurnWaiters(serializer, 4));
+            },
+            "holder");
+        for (std::future<void>& request : requests)
+            ASSERT_EQ(std::future_status::ready, request.wait_for(Patience));
+
+        EXPECT_EQ((std::vector<std::string>{"flooder 1", "alice", "flooder 2", "flooder 3"}), order);
     }
 }

@@ -575,6 +575,85 @@ namespace
         EXPECT_TRUE(session.HeldLargeMemory());
     }
 
+    // A client that sent a large request whole and then reset the connection reads no answer: the
+    // request is given up where that is next seen (before it is parsed, as its handler gets the turn,
+    // or as it steps out of it), so that the work of gone connections holds nobody in line. The
+    // session then ends as its connection has, and the request's charge goes back.
+    TEST(RpcSessionBudgetTest, ARequestWhoseClientHasGoneIsGivenUpUnansweredWhereThatIsNextSeen)
+    {
+        enum class GoneAt
+        {
+            Never,
+            BeforeProcessing,
+            AtTheTurn,
+            StepsOutOfTheTurn
+        };
+        struct Case
+        {
+            const char* what;
+            GoneAt goneAt;
+            std::vector<std::string> expectedSteps;
+        };
+        const std::vector<Case> cases = {
+            {"still there", GoneAt::Never, {"processed", "in turn", "outside the turn"}},
+            {"gone once read", GoneAt::BeforeProcessing, {}},
+            {"gone as the handler gets the turn", GoneAt::AtTheTurn, {"processed"}},
+            {"gone as the handler steps out of the turn", GoneAt::StepsOutOfTheTurn, {"processed", "in turn"}},
+        };
+        const std::string large = "<data version=\"1.0\">\n    <request>\n        <upload/><!--" +
+                                  std::string(300000, 'p') + "-->\n    </request>\n</data>\n";
+        for (const Case& testCase : cases)
+        {
+            SCOPED_TRACE(testCase.what);
+            MessageMemoryBudget budget(MessageMemoryBudget::CostOf(4000000));
+            RequestSerializer serializer("test serializer");
+            std::vector<std::string> script;
+            for (std::size_t at = 0; at < large.size(); at += 16384)
+                script.push_back(large.substr(at, 16384));
+            std::vector<std::string> written;
+            RpcSession session(ScriptedChunks(script), [&](const std::string& text) { written.push_back(text); },
+                               MessageLimit, &budget);
+            session.MarkAuthenticated("alice");
+            std::atomic<bool> gone{testCase.goneAt == GoneAt::BeforeProcessing};
+            session.WatchForClientGone([&gone]() { return gone.load(); });
+
+            std::vector<std::string> steps;
+            std::size_t chargedWhileHandled = 0;
+            const RpcSession::RequestProcessor processor = [&](const std::string&) {
+                steps.push_back("processed");
+                chargedWhileHandled = budget.Charged();
+                if (testCase.goneAt == GoneAt::AtTheTurn)
+                    gone = true;
+                RpcResult result;
+                result.response = serializer.RunInTurn(
+                    [&]() {
+                        steps.push_back("in turn");
+                        if (testCase.goneAt == GoneAt::StepsOutOfTheTurn)
+                            gone = true;
+                        RunOutsideTurn([&]() { steps.push_back("outside the turn"); });
+                        return Response("upload");
+                    },
+                    "alice");
+                return result;
+            };
+            const bool ended = session.ReadAndProcessRequest(processor);
+
+            EXPECT_EQ(testCase.expectedSteps, steps);
+            EXPECT_EQ(testCase.goneAt != GoneAt::Never, ended);
+            EXPECT_EQ(testCase.goneAt == GoneAt::Never ? std::vector<std::string>{Response("upload")}
+                                                       : std::vector<std::string>{},
+                      written);
+            if (!steps.empty())
+            {
+                EXPECT_GE(chargedWhileHandled, large.size());
+            }
+            EXPECT_EQ(0u, budget.Charged());
+            // The turn was given back on the way out: another thread gets it.
+            auto other = std::async(std::launch::async, [&serializer]() { serializer.RunInTurn([]() {}, "bob"); });
+            EXPECT_EQ(std::future_status::ready, other.wait_for(WaitLimit));
+        }
+    }
+
     // A handler whose growing work runs outside the serializer's turn (a share's walk) holds no one
     // else when it waits: without room it waits for it in turn, as a message being read does, so that
     // walks of several accounts that grow at once are served one after another instead of all

@@ -1,0 +1,140 @@
+#include "Pal/Threading/LaneTurnLock.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace LaneTurnLockTests
+{
+    using Pal::Threading::LaneTurnLock;
+
+    constexpr auto Patience = std::chrono::seconds(30);
+
+    // Waits until the lock has the given number of tickets waiting, within the patience.
+    bool WaitForWaiters(const LaneTurnLock& turn, std::size_t count)
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + Patience;
+        while (turn.Waiting() != count)
+        {
+            if (std::chrono::steady_clock::now() > giveUp)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    // Holds the lock in the lane "holder" while the waiters ask for it one after another, each
+    // taking its ticket before the next asks; then lets them go and tells the order they ran in.
+    class TurnOrder
+    {
+    public:
+        // A waiter that asks in the lane and is recorded under the name; or, with a ticket taker,
+        // one that takes its ticket that way.
+        struct Waiter
+        {
+            std::string name;
+            std::string lane;
+            std::function<LaneTurnLock::Ticket(LaneTurnLock&)> takeTicket;
+        };
+
+        std::vector<std::string> Run(const std::vector<Waiter>& waiters)
+        {
+            turn_.Lock("holder");
+            std::vector<std::future<void>> running;
+            for (const Waiter& waiter : waiters)
+            {
+                const LaneTurnLock::Ticket ticket =
+                    waiter.takeTicket ? waiter.takeTicket(turn_) : turn_.TakeTicket(waiter.lane);
+                running.push_back(std::async(std::launch::async, [this, ticket, name = waiter.name]() {
+                    turn_.WaitForTurn(ticket);
+                    {
+                        const std::lock_guard<std::mutex> lock(orderMutex_);
+                        order_.push_back(name);
+                    }
+                    turn_.Unlock();
+                }));
+            }
+            EXPECT_TRUE(WaitForWaiters(turn_, waiters.size()));
+            turn_.Unlock();
+            for (std::future<void>& waiter : running)
+                EXPECT_EQ(std::future_status::ready, waiter.wait_for(Patience));
+            EXPECT_EQ(0u, turn_.Waiting());
+            return order_;
+        }
+
+        LaneTurnLock& Lock() { return turn_; }
+
+    private:
+        LaneTurnLock turn_;
+        std::mutex orderMutex_;
+        std::vector<std::string> order_;
+    };
+
+    LaneTurnLock::Ticket InThisRound(LaneTurnLock& turn)
+    {
+        return turn.TakeTicketInThisRound();
+    }
+
+    LaneTurnLock::Ticket BehindAll(LaneTurnLock& turn)
+    {
+        return turn.TakeTicketBehindAll();
+    }
+
+    TEST(LaneTurnLockTest, TheTurnGoesRoundTheLanesThatWaitAndWithinALaneInTheOrderAsked)
+    {
+        struct Case
+        {
+            const char* what;
+            std::vector<TurnOrder::Waiter> waiters;
+            std::vector<std::string> expected;
+        };
+        const std::vector<Case> cases = {
+            {"one lane alone",
+             {{"a1", "a", {}}, {"a2", "a", {}}, {"a3", "a", {}}},
+             {"a1", "a2", "a3"}},
+            {"a lane of many waiters holds a later one back by one turn a round",
+             {{"a1", "a", {}}, {"a2", "a", {}}, {"a3", "a", {}}, {"b1", "b", {}}, {"c1", "c", {}}, {"b2", "b", {}}},
+             {"a1", "b1", "c1", "a2", "b2", "a3"}},
+            {"the holder's lane asks again behind the others of the round",
+             {{"holder again", "holder", {}}, {"d1", "d", {}}},
+             {"d1", "holder again"}},
+            {"a ticket in this round comes before later rounds and every later ticket",
+             {{"a1", "a", {}}, {"a2", "a", {}}, {"job", "", InThisRound}, {"b1", "b", {}}},
+             {"a1", "job", "b1", "a2"}},
+            {"a ticket behind all comes after every ticket taken before it",
+             {{"a1", "a", {}}, {"a2", "a", {}}, {"a3", "a", {}}, {"drain", "", BehindAll}, {"b1", "b", {}}},
+             {"a1", "b1", "a2", "a3", "drain"}},
+        };
+        for (const Case& testCase : cases)
+        {
+            SCOPED_TRACE(testCase.what);
+            TurnOrder order;
+            EXPECT_EQ(testCase.expected, order.Run(testCase.waiters));
+        }
+    }
+
+    TEST(LaneTurnLockTest, ALaneThatHadTheRoundBeingServedWaitsForTheNextOneAndALongIdleOneJoinsIt)
+    {
+        TurnOrder order;
+        LaneTurnLock& lock = order.Lock();
+        lock.Lock("b");
+        lock.Unlock();
+        // "a" has two rounds while nobody else asks: "b", idle since, is not sent behind them, and
+        // "a" is not let ahead of it.
+        lock.Lock("a");
+        lock.Unlock();
+        lock.Lock("a");
+        lock.Unlock();
+        EXPECT_EQ((std::vector<std::string>{"b1", "a1", "b2", "a2"}),
+                  order.Run({{"b1", "b", {}}, {"a1", "a", {}}, {"b2", "b", {}}, {"a2", "a", {}}}));
+        EXPECT_EQ(0u, lock.WaitingIn("a"));
+        EXPECT_EQ(0u, lock.WaitingIn("b"));
+    }
+}
