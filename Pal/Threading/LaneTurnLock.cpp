@@ -15,8 +15,9 @@ namespace Pal::Threading
         const auto [found, added] = lanes_.try_emplace(lane);
         Lane& record = found->second;
         // A lane new to the lock, or idle since before the round being served, joins that round; one
-        // that has had it or waits goes to its next round.
-        const std::uint64_t round = added ? servingRound_ : std::max(record.lastRound + 1, servingRound_);
+        // that has had it or waits goes to its next round; neither before the last job.
+        const std::uint64_t round =
+            std::max({added ? servingRound_ : record.lastRound + 1, servingRound_, lastJobRound_});
         record.lastRound = round;
         ++record.waiting;
         const Ticket ticket = TakeTicketLocked(round);
@@ -24,10 +25,13 @@ namespace Pal::Threading
         return ticket;
     }
 
-    LaneTurnLock::Ticket LaneTurnLock::TakeTicketInThisRound()
+    LaneTurnLock::Ticket LaneTurnLock::TakeJobTicket()
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        const Ticket ticket = TakeTicketLocked(servingRound_);
+        const std::uint64_t round = std::max(nextJobRound_, servingRound_);
+        nextJobRound_ = round + 1;
+        lastJobRound_ = round;
+        const Ticket ticket = TakeTicketLocked(round);
         waiting_.emplace(ticket, nullptr);
         return ticket;
     }

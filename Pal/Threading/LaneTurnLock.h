@@ -42,9 +42,11 @@ namespace Pal::Threading
         // then every later one waits.
         // A place in the lane's next round.
         Ticket TakeTicket(const std::string& lane);
-        // A place in no lane, ahead of every ticket taken after it (a job that must come before any
-        // request asked after it was queued).
-        Ticket TakeTicketInThisRound();
+        // A place in the lane of jobs, ahead of every ticket taken after it (a job that must come
+        // before any request asked after it was queued). Jobs too are served once a round, so that a
+        // stream of them holds a lane's waiter back by one a round; a ticket of a lane taken after a
+        // job goes no earlier than the job's round.
+        Ticket TakeJobTicket();
         // A place behind every ticket taken so far.
         Ticket TakeTicketBehindAll();
         void WaitForTurn(const Ticket& ticket);
@@ -67,14 +69,17 @@ namespace Pal::Threading
 
         mutable std::mutex mutex_;
         std::condition_variable turnPassed_;
-        // All guarded by mutex_: the tickets taken and not yet granted, with their lanes ("none" is
-        // no lane); the lanes; whether the lock is held; the round of the last ticket granted, the
-        // highest round given, and the order the next ticket draws.
+        // All guarded by mutex_: the tickets taken and not yet granted, with their lanes (none for a
+        // job or one behind all); the lanes; whether the lock is held; the round of the last ticket
+        // granted, the highest round given, the round the next job may take, the round of the last
+        // job (no later lane ticket goes before it), and the order the next ticket draws.
         std::map<Ticket, const std::string*> waiting_;
         std::map<std::string, Lane> lanes_;
         bool held_ = false;
         std::uint64_t servingRound_ = 0;
         std::uint64_t highestRound_ = 0;
+        std::uint64_t nextJobRound_ = 0;
+        std::uint64_t lastJobRound_ = 0;
         std::uint64_t nextOrder_ = 0;
     };
 }

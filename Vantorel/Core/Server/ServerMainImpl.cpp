@@ -548,16 +548,35 @@ namespace Vantorel::Core::Server
         }
         // What their transfers held (the file lists of the last channel, its documents) is free only
         // once they are destroyed; it goes back to the system, not only to the heap, so that an idle
-        // server holds no more than it needs. A pass over every thread's heap holds up the serializer
-        // and those heaps, so it is made only for sessions that held a large part of the request
-        // memory: many logins that end at once leave little.
+        // server holds no more than it needs. A pass over every thread's heap holds up those heaps,
+        // so it is made only for sessions that held a large part of the request memory (many logins
+        // that end at once leave little), and never in the serializer's turn.
         const bool heldLargeMemory = std::any_of(ended.begin(), ended.end(), [](const SessionPointer& session) {
             return session->HeldLargeMemory();
         });
         // Their threads are done: destroying them waits for nothing but the threads' last steps.
         ended.clear();
         if (heldLargeMemory)
-            Pal::ReleaseFreedHeapMemory();
+            PostHeapRelease();
+    }
+
+    void ServerMain::Impl::PostHeapRelease()
+    {
+        // Ends that come while a pass is asked for and not begun share it.
+        if (heapReleaseAsked.exchange(true))
+            return;
+        try
+        {
+            heapRelease.Post([this]() {
+                heapReleaseAsked = false;
+                Pal::ReleaseFreedHeapMemory();
+            });
+        }
+        catch (const std::exception& exception)
+        {
+            heapReleaseAsked = false;
+            PAL_LOG(Pal::Logging::Info, "Heap not given back: " << exception.what());
+        }
     }
 
     void ServerMain::Impl::PostReapRetiredSessions()

@@ -5,6 +5,7 @@
 #include "Pal/Network/UdtPeerLedger.h"
 #include "Pal/Network/UdtRequestSources.h"
 #include "Pal/Network/WakeupEvent.h"
+#include "Pal/TaskService/TaskService.h"
 #include "Vantorel/Core/Common/Channel/ChannelType.h"
 #include "Vantorel/Core/Common/Disk/DiskSegmentProcessor.h"
 #include "Vantorel/Core/Common/Rpc/MessageMemoryBudget.h"
@@ -170,6 +171,11 @@ namespace Vantorel::Core::Server
                                      std::string& reason) { return sessions.ChargeRequestMemory(sessionId, cost, reason); }};
         FileSystemRequests fileSystem{callbacks};
         LogRequests logs{callbacks};
+        // Gives the heap back once sessions that held much of it have ended (PostHeapRelease), off
+        // the serializer's turn, which everyone waits for. Before the serializer, whose reaps post to
+        // it, so that it outlives them.
+        std::atomic<bool> heapReleaseAsked{false};
+        Pal::TaskService heapRelease{1, "ServerMain heap release"};
         // Runs every request handler and every drop, one at a time, in turns that go round the accounts.
         Common::Rpc::RequestSerializer serializer{"ServerMain serializer"};
         // Set by Close: the TCP accept loops end at once.
@@ -231,6 +237,8 @@ namespace Vantorel::Core::Server
         // Destroys the retired sessions whose thread has ended; on the serializer.
         void ReapRetiredSessions();
         void PostReapRetiredSessions();
+        // Asks heapRelease for a pass that gives the freed heap back, unless one is asked already.
+        void PostHeapRelease();
         // Ends the retired sessions, waiting for their threads.
         void EndRetiredSessions();
         // Waits until the serializer has run everything posted so far.

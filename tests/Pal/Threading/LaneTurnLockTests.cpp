@@ -77,9 +77,9 @@ namespace LaneTurnLockTests
         std::vector<std::string> order_;
     };
 
-    LaneTurnLock::Ticket InThisRound(LaneTurnLock& turn)
+    LaneTurnLock::Ticket Job(LaneTurnLock& turn)
     {
-        return turn.TakeTicketInThisRound();
+        return turn.TakeJobTicket();
     }
 
     LaneTurnLock::Ticket BehindAll(LaneTurnLock& turn)
@@ -105,9 +105,15 @@ namespace LaneTurnLockTests
             {"the holder's lane asks again behind the others of the round",
              {{"holder again", "holder", {}}, {"d1", "d", {}}},
              {"d1", "holder again"}},
-            {"a ticket in this round comes before later rounds and every later ticket",
-             {{"a1", "a", {}}, {"a2", "a", {}}, {"job", "", InThisRound}, {"b1", "b", {}}},
+            {"a job comes before every later ticket and in the round being served",
+             {{"a1", "a", {}}, {"a2", "a", {}}, {"job", "", Job}, {"b1", "b", {}}},
              {"a1", "job", "b1", "a2"}},
+            {"a stream of jobs holds a waiter of the next round back by one job, not by all",
+             {{"holder again", "holder", {}}, {"job1", "", Job}, {"job2", "", Job}, {"job3", "", Job}},
+             {"job1", "holder again", "job2", "job3"}},
+            {"a lane's ticket taken after jobs goes behind them",
+             {{"job1", "", Job}, {"job2", "", Job}, {"e1", "e", {}}},
+             {"job1", "job2", "e1"}},
             {"a ticket behind all comes after every ticket taken before it",
              {{"a1", "a", {}}, {"a2", "a", {}}, {"a3", "a", {}}, {"drain", "", BehindAll}, {"b1", "b", {}}},
              {"a1", "b1", "a2", "a3", "drain"}},

@@ -126,7 +126,7 @@ namespace Vantorel::Core::Common::Rpc
         std::lock_guard<std::mutex> lock(postMutex_);
         // The ticket is given back however the job ends. Should the worker never run the job (the
         // serializer is being destroyed), nothing asks for the turn any more.
-        const Pal::Threading::LaneTurnLock::Ticket ticket = turn_.TakeTicketInThisRound();
+        const Pal::Threading::LaneTurnLock::Ticket ticket = turn_.TakeJobTicket();
         worker_.Post([this, ticket, job = std::move(job)]() {
             turn_.WaitForTurn(ticket);
             const HeldTurn held(*this, AdoptTurn());

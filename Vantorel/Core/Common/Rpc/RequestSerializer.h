@@ -45,10 +45,10 @@ namespace Vantorel::Core::Common::Rpc
         }
 
         // Queues a job for the worker, which runs it in its turn; the caller does not wait. The job's
-        // place in the order is taken now, in no account's lane and in the round being served: a
-        // request that asks for the turn after Post returns runs after the job (a drop posted by a
-        // handler comes before the dropped session's next request). An exception that escapes the
-        // job is logged.
+        // place in the order is taken now, in the jobs' own lane, which has a turn a round as an
+        // account does: a request that asks for the turn after Post returns runs after the job (a
+        // drop posted by a handler comes before the dropped session's next request). An exception
+        // that escapes the job is logged.
         void Post(std::function<void()> job);
 
         // Waits until the jobs posted so far, and the handlers that asked for the turn so far, have run.
