@@ -14,7 +14,8 @@ namespace Pal::Threading
     // every lane that waits, and within a round in the order they asked. A lane with many waiters
     // then holds others back by one turn a round, not by all its waiters, while a lane on its own is
     // served in the order it asked, as a plain turn lock would. A waiter is never passed by more than
-    // one turn of each other lane for each of its own lane's turns ahead of it. Not recursive.
+    // one turn of each other lane (jobs included, TakeJobTicket) for each of its own lane's turns
+    // ahead of it, besides the jobs queued before it asked. Not recursive.
     class LaneTurnLock
     {
     public:

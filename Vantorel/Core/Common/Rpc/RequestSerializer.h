@@ -18,12 +18,13 @@ namespace Vantorel::Core::Common::Rpc
     // session's own thread once that has the turn, a posted job on the one worker. The turn goes
     // round the accounts that wait for it, and within an account in the order asked, so that one
     // account's many requests hold another's back by one turn each round, not by all of them. The
-    // turn guards the state that handlers share (sessions' records, the host's configuration); work of a handler that needs none of it, such as a folder's walk, an upload's
-    // resume check or printing a long answer, runs outside the turn (RunOutsideTurn), so that one
-    // session's large request does not hold every other session's requests behind it. Such work
-    // runs in its account's lane, one at a time for each account and in the order asked, so that an
-    // account's many sessions get no more of the machine and of the request memory than one would,
-    // and never keep another account's work out.
+    // turn guards the state that handlers share (sessions' records, the host's configuration); work
+    // of a handler that needs none of it, such as a folder's walk, an upload's resume check or
+    // printing a long answer, runs outside the turn (RunOutsideTurn), so that one session's large
+    // request does not hold every other session's requests behind it. Such work runs in its
+    // account's lane, one at a time for each account and in the order asked, so that an account's
+    // many sessions get no more of the machine and of the request memory than one would, and never
+    // keep another account's work out.
     class RequestSerializer
     {
         struct Held;
