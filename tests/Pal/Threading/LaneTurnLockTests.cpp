@@ -8,7 +8,6 @@
 #include <future>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace LaneTurnLockTests
@@ -16,19 +15,6 @@ namespace LaneTurnLockTests
     using Pal::Threading::LaneTurnLock;
 
     constexpr auto Patience = std::chrono::seconds(30);
-
-    // Waits until the lock has the given number of tickets waiting, within the patience.
-    bool WaitForWaiters(const LaneTurnLock& turn, std::size_t count)
-    {
-        const auto giveUp = std::chrono::steady_clock::now() + Patience;
-        while (turn.Waiting() != count)
-        {
-            if (std::chrono::steady_clock::now() > giveUp)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
 
     // Holds the lock in the lane "holder" while the waiters ask for it one after another, each
     // taking its ticket before the next asks; then lets them go and tells the order they ran in.
@@ -61,7 +47,8 @@ namespace LaneTurnLockTests
                     turn_.Unlock();
                 }));
             }
-            EXPECT_TRUE(WaitForWaiters(turn_, waiters.size()));
+            // Every ticket was taken above: the order is fixed before anyone is let go.
+            EXPECT_EQ(waiters.size(), turn_.Waiting());
             turn_.Unlock();
             for (std::future<void>& waiter : running)
                 EXPECT_EQ(std::future_status::ready, waiter.wait_for(Patience));

@@ -56,19 +56,6 @@ namespace
         bool set_ = false;
     };
 
-    // Waits until the given number of handlers wait for the turn, within the patience.
-    bool WaitForTurnWaiters(const RequestSerializer& serializer, std::size_t count)
-    {
-        const auto giveUp = std::chrono::steady_clock::now() + Patience;
-        while (serializer.WaitingForTurn() != count)
-        {
-            if (std::chrono::steady_clock::now() > giveUp)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
-
     TEST(RequestSerializerTest, WorkOutsideTheTurnLetsOthersRunAndTheTurnIsTakenBackOnEveryWayOut)
     {
         RequestSerializer serializer("test serializer");
@@ -271,10 +258,10 @@ namespace
                 for (int index = 1; index <= 3; ++index)
                 {
                     ask("flooder", "flooder " + std::to_string(index));
-                    ASSERT_TRUE(WaitForTurnWaiters(serializer, static_cast<std::size_t>(index)));
+                    ASSERT_TRUE(WaitFor([&]() { return serializer.WaitingForTurn() == static_cast<std::size_t>(index); }));
                 }
                 ask("alice", "alice");
-                ASSERT_TRUE(WaitForTurnWaiters(serializer, 4));
+                ASSERT_TRUE(WaitFor([&]() { return serializer.WaitingForTurn() == 4; }));
             },
             "holder");
         for (std::future<void>& request : requests)
