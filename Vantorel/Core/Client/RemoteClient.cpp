@@ -16,9 +16,10 @@ namespace Vantorel::Core::Client
                                const std::optional<std::int32_t>& socketBufferSize,
                                const std::optional<std::int32_t>& maximumUdpSegmentSize,
                                const std::optional<std::int64_t>& sessionNumericValue, std::int32_t controlPort,
-                               std::int32_t tcpDataPort)
+                               std::int32_t tcpDataPort, std::chrono::milliseconds receiveIdleLimit)
         : impl_(std::make_shared<Impl>(applicationId, simulated, defaultChannelType, socketBufferSize,
-                                       maximumUdpSegmentSize, sessionNumericValue, controlPort, tcpDataPort))
+                                       maximumUdpSegmentSize, sessionNumericValue, controlPort, tcpDataPort,
+                                       receiveIdleLimit))
     {
     }
 

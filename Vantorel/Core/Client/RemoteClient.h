@@ -23,6 +23,7 @@
 #include "Vantorel/Core/Types/Transfer/PendingJobsSnapshot.h"
 #include "Vantorel/Core/Types/Transfer/TransferData.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -62,13 +63,15 @@ namespace Vantorel::Core::Client
 
         // Makes the client identifier, the control channel (a negative session numeric value counts
         // as absent) and the data-channel side; sends nothing. The control port (30303) and the TCP
-        // data port (30304) are the server's unless a test names others.
+        // data port (30304) are the server's unless a test names others, as is how long a download
+        // may get no byte before it fails (a minute).
         RemoteClient(const Pal::Guid& applicationId, bool simulated, Common::Channel::ChannelType defaultChannelType,
                      const std::optional<std::int32_t>& socketBufferSize,
                      const std::optional<std::int32_t>& maximumUdpSegmentSize,
                      const std::optional<std::int64_t>& sessionNumericValue,
                      std::int32_t controlPort = ControlChannel::DefaultControlPort,
-                     std::int32_t tcpDataPort = TcpDataPort);
+                     std::int32_t tcpDataPort = TcpDataPort,
+                     std::chrono::milliseconds receiveIdleLimit = std::chrono::minutes(1));
         // Disconnects (never throws).
         ~RemoteClient();
 

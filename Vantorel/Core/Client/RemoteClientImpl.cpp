@@ -17,10 +17,11 @@ namespace Vantorel::Core::Client
                              const std::optional<std::int32_t>& socketBufferSize,
                              const std::optional<std::int32_t>& maximumUdpSegmentSize,
                              const std::optional<std::int64_t>& sessionNumericValue, std::int32_t controlPort,
-                             std::int32_t tcpDataPort)
+                             std::int32_t tcpDataPort, std::chrono::milliseconds receiveIdleLimit)
         : clientId(Pal::Guid::NewGuid())
         , controlChannel(ControlChannel::Create(applicationId, sessionNumericValue, controlPort))
-        , dataChannelClient(std::make_shared<Detail::DataChannelClient>(simulated, defaultChannelType, socketBufferSize))
+        , dataChannelClient(std::make_shared<Detail::DataChannelClient>(simulated, defaultChannelType, socketBufferSize,
+                                                                       receiveIdleLimit))
         , serverTcpDataPort(tcpDataPort)
         , session(maximumUdpSegmentSize)
     {

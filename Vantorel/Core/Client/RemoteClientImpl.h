@@ -95,7 +95,7 @@ namespace Vantorel::Core::Client
              const std::optional<std::int32_t>& socketBufferSize,
              const std::optional<std::int32_t>& maximumUdpSegmentSize,
              const std::optional<std::int64_t>& sessionNumericValue, std::int32_t controlPort,
-             std::int32_t tcpDataPort);
+             std::int32_t tcpDataPort, std::chrono::milliseconds receiveIdleLimit);
 
         // A copy of the session, taken under the lock.
         Session Snapshot() const

@@ -451,7 +451,7 @@ namespace Vantorel::Core::Server
             // would otherwise stay taken until the session's next transfer or its end.
             std::weak_ptr<Connection> weakConnection = connection_;
             const bool sending = record_->direction != Types::Transfer::DataTransferDirection::Upload;
-            channel->SetRunEndHandler([weakConnection, sending]() {
+            channel->SetRunEndHandler([weakConnection, sending](bool) {
                 const std::shared_ptr<Connection> locked = weakConnection.lock();
                 if (!locked)
                     return;
@@ -467,6 +467,16 @@ namespace Vantorel::Core::Server
             channel->SetInterruptHandler([weakConnection]() {
                 if (const std::shared_ptr<Connection> locked = weakConnection.lock())
                     locked->Interrupt();
+            });
+            // A run that failed here (a source that shrank, a disk that failed) closes the connection
+            // at once: the peer would otherwise wait out its idle limit to learn of it. The bytes
+            // already sent are still delivered. A finished run keeps its connection until the
+            // transfer is retired, as the peer may still be reading.
+            channel->SetRunEndHandler([weakConnection](bool completed) {
+                if (completed)
+                    return;
+                if (const std::shared_ptr<Connection> locked = weakConnection.lock())
+                    locked->Close();
             });
         }
         channel->AttachTributary(MakeTributary(connection_, channel.get(), record.bandwidthLimit), std::move(completion));

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -244,6 +245,47 @@ namespace
             std::filesystem::remove_all(share_.Path() / "Folder");
             std::filesystem::remove_all(local_.Path() / "out");
             report_.Clear();
+        }
+    }
+
+    // A download whose source the server can no longer read (it shrank under the transfer) ends at
+    // once on both ends: the server closes the data connection rather than leaving the client to wait
+    // for bytes that never come. The client here would wait an hour on its own, so only the server's
+    // close can end it within the wait.
+    TEST_F(CutShortTransferTest, ADownloadWhoseSourceShrinksEndsAtOnce)
+    {
+        // Mostly a hole, so that it costs little disk; the pattern at its start is on its way when it is cut.
+        const std::string start = Pattern(4 * 1024 * 1024);
+        const std::uintmax_t size = 256u * 1024 * 1024;
+        for (const ChannelType channelType : {ChannelType::Tcp, ChannelType::Udt})
+        {
+            SCOPED_TRACE(channelType == ChannelType::Tcp ? "TCP" : "UDT");
+            share_.WriteFile("big.bin", start);
+            std::filesystem::resize_file(share_.Path() / "big.bin", size);
+            std::filesystem::remove_all(back_);
+            std::filesystem::create_directories(back_);
+            client_ = std::make_unique<Client::RemoteClient>(Pal::Guid::NewGuid(), false, channelType, std::nullopt,
+                                                             std::nullopt, std::nullopt, host_.controlPort,
+                                                             host_.tcpDataPort, std::chrono::hours(1));
+            ASSERT_TRUE(ConnectWhenReady(*client_, channelType));
+            const auto download = client_->Download("download", L"there", L"here", L"Share", {L"big.bin"},
+                                                    back_.wstring(), Types::Network::BandwidthBitsPerSecond(64000000), true);
+            ASSERT_TRUE(ServerMainTests::WaitUntil([&]() {
+                const std::vector<std::filesystem::path> partial = PartialFilesBelow(back_);
+                std::error_code error;
+                return partial.size() == 1 && std::filesystem::file_size(partial[0], error) > 0 && !error;
+            })) << "the download is under way";
+
+            std::filesystem::resize_file(share_.Path() / "big.bin", 0);
+            EXPECT_EQ(TransferPhase::AbortedOrCancelled, WaitForTransferEnd(*client_, download));
+            EXPECT_FALSE(std::filesystem::exists(back_ / "big.bin")) << "a cut-short file never takes its final name";
+            // What the partial file kept, for a later resume, is what the source held.
+            const std::vector<std::filesystem::path> partial = PartialFilesBelow(back_);
+            ASSERT_EQ(1u, partial.size());
+            const std::string kept = ReadWhole(partial[0]);
+            EXPECT_EQ(start.substr(0, kept.size()), kept.substr(0, start.size()));
+            client_->Disconnect();
+            ASSERT_TRUE(ServerMainTests::WaitUntil([&]() { return server_.GetSessionCount() == 0; }));
         }
     }
 }

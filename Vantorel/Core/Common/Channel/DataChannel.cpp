@@ -217,7 +217,7 @@ namespace Vantorel::Core::Common::Channel
         impl->interruptHandler = std::move(handler);
     }
 
-    void DataChannel::SetRunEndHandler(std::function<void()> handler)
+    void DataChannel::SetRunEndHandler(std::function<void(bool completed)> handler)
     {
         impl->runEndHandler = std::move(handler);
     }

@@ -79,8 +79,9 @@ namespace Vantorel::Core::Common::Channel
 
         // Called on the channel's thread when its run has ended (done, failed or closed), once the
         // tributary has stopped and no longer uses the connection: the owner may close the connection
-        // then rather than when the channel goes. Before Start.
-        void SetRunEndHandler(std::function<void()> handler);
+        // then rather than when the channel goes. The handler is told whether every segment was
+        // moved. Before Start.
+        void SetRunEndHandler(std::function<void(bool completed)> handler);
 
         // Lets the buffers of a large file's segments keep their pages from one segment to the next,
         // as far as SegmentBuffer::ResidentWideBuffers allows: for a channel over TCP, which moves a

@@ -76,7 +76,7 @@ namespace Vantorel::Core::Common::Channel
         DataChannel::CompletionCallback completionCallback;
         std::function<void()> interruptHandler;
         // Set before Start; called on the channel's thread once its run has ended.
-        std::function<void()> runEndHandler;
+        std::function<void(bool completed)> runEndHandler;
         // Set before Start, read by the segment steps.
         bool largeFileSegmentsResident = false;
         Segments::DiskTransferState diskState;

@@ -206,7 +206,7 @@ namespace Vantorel::Core::Common::Channel
             try
             {
                 impl.StopTributary();
-                impl.runEndHandler();
+                impl.runEndHandler(impl.phase.load() == TransferPhase::Completed);
             }
             catch (const std::exception& e)
             {
