@@ -14,6 +14,19 @@ namespace Pal::Network
     {
     }
 
+    void UdtRequestPace::SetPace(double newBurst, double newPerSecond, Clock::time_point now)
+    {
+        if (newBurst == burst && newPerSecond == perSecond)
+            return;
+        for (auto& entry : buckets)
+        {
+            Refill(entry.second, now);
+            entry.second.tokens = std::min(entry.second.tokens, newBurst);
+        }
+        burst = newBurst;
+        perSecond = newPerSecond;
+    }
+
     bool UdtRequestPace::Accepted(std::uint32_t address, Clock::time_point now)
     {
         const auto inserted = buckets.try_emplace(address, Bucket{burst, now, false});

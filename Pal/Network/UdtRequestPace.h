@@ -22,6 +22,10 @@ namespace Pal::Network
 
         UdtRequestPace(double burst, double perSecond);
 
+        // The burst and pace from now on; what every address earned until now was earned at the
+        // earlier pace, and none holds more than the new burst.
+        void SetPace(double newBurst, double newPerSecond, Clock::time_point now);
+
         // A connection from the address was accepted; true when that made the address begin a rest.
         bool Accepted(std::uint32_t address, Clock::time_point now);
         // Ends the rests that are over and forgets addresses that have earned back their burst; true
@@ -39,8 +43,8 @@ namespace Pal::Network
         };
         void Refill(Bucket& bucket, Clock::time_point now) const;
 
-        const double burst;
-        const double perSecond;
+        double burst;
+        double perSecond;
         std::map<std::uint32_t, Bucket> buckets;
     };
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <utility>
 
 namespace Pal::Network
@@ -62,10 +63,15 @@ namespace Pal::Network
 
     UdtRequestSources::UdtRequestSources(UdtPeerLedger& ledger, double burstPerAddress, double perSecondPerAddress,
                                          std::size_t newAddressesPerAccount, double burstPerAccount,
-                                         double perSecondPerAccount)
+                                         double perSecondPerAccount, double burstSharedByAccounts,
+                                         double perSecondSharedByAccounts)
         : ledger(ledger)
         , pace(burstPerAddress, perSecondPerAddress)
         , accountPace(burstPerAccount, perSecondPerAccount)
+        , burstPerAccount(burstPerAccount)
+        , perSecondPerAccount(perSecondPerAccount)
+        , burstSharedByAccounts(burstSharedByAccounts)
+        , perSecondSharedByAccounts(perSecondSharedByAccounts)
         , newAddressesPerAccount(newAddressesPerAccount)
     {
     }
@@ -202,6 +208,16 @@ namespace Pal::Network
         return addresses;
     }
 
+    void UdtRequestSources::SharePaceLocked(std::chrono::steady_clock::time_point now)
+    {
+        const auto holding = std::count_if(accounts.begin(), accounts.end(),
+                                           [](const auto& entry) { return !entry.second.held.empty(); });
+        const double sharing = static_cast<double>(std::max<std::ptrdiff_t>(holding, 1));
+        // A burst of at least one: a rest ends only once a whole connection has been earned back.
+        accountPace.SetPace(std::max(1.0, std::min(burstPerAccount, burstSharedByAccounts / sharing)),
+                            std::min(perSecondPerAccount, perSecondSharedByAccounts / sharing), now);
+    }
+
     bool UdtRequestSources::IsRestingLocked(std::uint32_t address) const
     {
         if (pace.IsResting(address))
@@ -229,6 +245,7 @@ namespace Pal::Network
         std::vector<std::string> restingAccounts;
         {
             std::lock_guard<std::mutex> lock(mutex);
+            SharePaceLocked(now);
             rests = pace.Accepted(hostOrder, now) && allowed.count(hostOrder) != 0;
             for (const auto& entry : accounts)
                 if (entry.second.held.count(hostOrder) != 0 && accountPace.Accepted(entry.second.paceKey, now))
@@ -251,6 +268,7 @@ namespace Pal::Network
         bool ended = false;
         {
             std::lock_guard<std::mutex> lock(mutex);
+            SharePaceLocked(now);
             // Both, whether or not the first ended a rest.
             const bool addressesEnded = pace.EndRests(now);
             ended = accountPace.EndRests(now) || addressesEnded;

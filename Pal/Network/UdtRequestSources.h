@@ -29,7 +29,8 @@ namespace Pal::Network
     // ports accept: an address past its pace, or whose every account is past its own, is left out of
     // the filters until the rest ends, so that one user flooding valid requests, from its own address
     // or from the several its sessions bring, cannot fill the library's queue for everyone else. It
-    // keeps its room meanwhile, so that its return always fits.
+    // keeps its room meanwhile, so that its return always fits. The accounts holding addresses share
+    // one burst and pace once they are many, so that many accounts flooding together cannot either.
     //
     // An address holds its room in the UdtPeerLedger while it is allowed, and keeps it for good only
     // once the library has begun a connection from it (Met, told by the port's listening socket at
@@ -75,6 +76,12 @@ namespace Pal::Network
         // only eight times that a second, for everyone.
         static constexpr double RequestBurstPerAccount = 16;
         static constexpr double RequestsPerSecondPerAccount = 4;
+        // Past a few accounts holding addresses, they share this burst (the accept loop's) and this
+        // pace (half the loop's): a flooder in the filters fills the library's short queue in an
+        // instant, so the queue must stand empty much of the time for a newcomer's request to find
+        // room, however many accounts flood at once.
+        static constexpr double RequestBurstSharedByAccounts = 32;
+        static constexpr double RequestsPerSecondSharedByAccounts = 16;
 
         // As many as one account's UDT transfers at once.
         static constexpr std::size_t NewAddressesPerAccount = 16;
@@ -83,7 +90,9 @@ namespace Pal::Network
                                    double perSecondPerAddress = RequestsPerSecondPerAddress,
                                    std::size_t newAddressesPerAccount = NewAddressesPerAccount,
                                    double burstPerAccount = RequestBurstPerAccount,
-                                   double perSecondPerAccount = RequestsPerSecondPerAccount);
+                                   double perSecondPerAccount = RequestsPerSecondPerAccount,
+                                   double burstSharedByAccounts = RequestBurstSharedByAccounts,
+                                   double perSecondSharedByAccounts = RequestsPerSecondSharedByAccounts);
 
         // Requests from the address (IPv4 text) of the account's user reach the library while the
         // grant lives. None, with the reason, when the address is not IPv4 text, the account has
@@ -146,6 +155,9 @@ namespace Pal::Network
         std::size_t BroughtLocked(const AccountAddresses& brought) const;
         // Whether the address's requests are held back: it rests, or every account holding it does.
         bool IsRestingLocked(std::uint32_t address) const;
+        // Each account's burst and pace: its own, or its part of the shared ones among the accounts
+        // holding addresses.
+        void SharePaceLocked(std::chrono::steady_clock::time_point now);
 
         UdtPeerLedger& ledger;
         mutable std::mutex mutex;
@@ -155,6 +167,10 @@ namespace Pal::Network
         // Keyed by AccountAddresses::paceKey.
         UdtRequestPace accountPace;
         std::uint32_t nextAccountPaceKey = 0;
+        const double burstPerAccount;
+        const double perSecondPerAccount;
+        const double burstSharedByAccounts;
+        const double perSecondSharedByAccounts;
         std::vector<std::weak_ptr<UdtAdmission>> ports;
         const std::size_t newAddressesPerAccount;
         std::map<std::string, AccountAddresses> accounts;

@@ -741,6 +741,17 @@ namespace
         PacedRequestSourcesTest() { sources = std::make_shared<Pal::Network::UdtRequestSources>(ledger, 2, 1); }
     };
 
+    // As below, and the accounts holding addresses share a burst of four and two a second.
+    class SharedPaceRequestSourcesTest : public RequestSourcesTest
+    {
+    protected:
+        SharedPaceRequestSourcesTest()
+        {
+            sources = std::make_shared<Pal::Network::UdtRequestSources>(
+                ledger, 1000, 1000, Pal::Network::UdtRequestSources::NewAddressesPerAccount, 2, 1, 4, 2);
+        }
+    };
+
     // Addresses with room for any flood, accounts with a burst of two connections and one a second.
     class AccountPacedRequestSourcesTest : public RequestSourcesTest
     {
@@ -751,6 +762,50 @@ namespace
                 ledger, 1000, 1000, Pal::Network::UdtRequestSources::NewAddressesPerAccount, 2, 1);
         }
     };
+}
+
+// Many accounts holding addresses share a pace, so that together they leave the library's queue
+// room for a newcomer: an account rests longer once more accounts hold addresses, and no less than
+// on its own pace while few do.
+TEST_F(SharedPaceRequestSourcesTest, AccountsShareAPaceOnceManyHoldAddresses)
+{
+    using namespace std::chrono_literals;
+    constexpr std::uint32_t Flooder = 0x7F010009u;
+    std::string reason;
+    std::vector<Pal::Network::UdtRequestSources::Grant> grants;
+    const auto hold = [&](const std::string& address, const std::string& account) {
+        std::optional<Pal::Network::UdtRequestSources::Grant> grant = sources->Allow(address, account, reason);
+        ASSERT_TRUE(grant.has_value()) << reason;
+        grants.push_back(std::move(*grant));
+    };
+    hold("127.1.0.9", "flooder");
+    hold("127.1.0.10", "first");
+
+    // Two accounts: what they share is what each has on its own, a burst of two and one a second.
+    // Past its burst it earns a connection back in a second.
+    const auto start = std::chrono::steady_clock::now();
+    sources->Accepted("127.1.0.9", start);
+    sources->Accepted("127.1.0.9", start);
+    EXPECT_FALSE(Answered(Flooder));
+    sources->EndRests(start + 990ms);
+    EXPECT_FALSE(Answered(Flooder));
+    sources->EndRests(start + 1s);
+    EXPECT_TRUE(Answered(Flooder));
+
+    // Four accounts: a burst of one and half a connection a second each.
+    hold("127.1.0.11", "second");
+    hold("127.1.0.12", "third");
+    sources->Accepted("127.1.0.9", start + 1s);
+    EXPECT_FALSE(Answered(Flooder));
+    sources->EndRests(start + 2990ms);
+    EXPECT_FALSE(Answered(Flooder));
+    sources->EndRests(start + 3s);
+    EXPECT_TRUE(Answered(Flooder));
+    // However long it paused, one connection puts it to rest again.
+    sources->EndRests(start + 60s);
+    EXPECT_TRUE(Answered(Flooder));
+    sources->Accepted("127.1.0.9", start + 60s);
+    EXPECT_FALSE(Answered(Flooder));
 }
 
 TEST_F(PacedRequestSourcesTest, AnAddressPastItsPaceRestsWhileAnotherIsAnswered)
