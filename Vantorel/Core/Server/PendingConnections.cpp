@@ -7,6 +7,7 @@
 #include "Pal/Threading/CurrentThread.h"
 
 #include <algorithm>
+#include <iterator>
 #include <exception>
 #include <utility>
 
@@ -55,6 +56,7 @@ namespace Vantorel::Core::Server
         {
             Silent,
             Working,
+            Handed, // succeeded: its place is free, its task still hands it over
             Retired // shut down, its task still running
         };
 
@@ -115,10 +117,13 @@ namespace Vantorel::Core::Server
         bool admitted = false;
         std::exception_ptr failure;
         std::function<void()> letGo;
+        // Cleared away once the lock is released: a finished task's end waits for its thread.
+        std::vector<std::future<void>> finished;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             try
             {
+                ReapFinishedTasksLocked(finished);
                 admitted = StartLocked(entry, arrival, now);
             }
             catch (...)
@@ -137,7 +142,6 @@ namespace Vantorel::Core::Server
     bool PendingConnections::StartLocked(std::unique_ptr<Entry>& entry, FirstMessage::Arrival arrival,
                                          Clock::time_point now)
     {
-        ReapFinishedTasksLocked();
         if (closed_)
             return false;
         ReportLocked(now);
@@ -226,8 +230,9 @@ namespace Vantorel::Core::Server
 
     bool PendingConnections::AdmitWorkingLocked(Entry& entry, Clock::time_point now)
     {
-        // Connections given up still hold their tasks until they notice.
-        if (workingLimit_ == 0 || perAddressLimit_ == 0 || tasks_.size() >= 2 * workingLimit_)
+        // Connections given up still hold their tasks until they notice; those handed over hold
+        // their session's or transfer's place instead.
+        if (workingLimit_ == 0 || perAddressLimit_ == 0 || tasks_.size() - handed_ >= 2 * workingLimit_)
         {
             ++refused_;
             return false;
@@ -321,14 +326,23 @@ namespace Vantorel::Core::Server
 
     void PendingConnections::RetireLocked(Entry& entry)
     {
+        LeavePlaceLocked(entry);
+        entry.place = Entry::Place::Retired;
+        entry.ShutDown();
+    }
+
+    void PendingConnections::LeavePlaceLocked(Entry& entry)
+    {
         if (entry.place == Entry::Place::Working)
         {
             --working_;
             if (--workingPerAddress_[entry.sourceAddress] == 0)
                 workingPerAddress_.erase(entry.sourceAddress);
         }
-        entry.place = Entry::Place::Retired;
-        entry.ShutDown();
+        else if (entry.place == Entry::Place::Handed)
+        {
+            --handed_;
+        }
     }
 
     void PendingConnections::Finish(std::uint64_t id)
@@ -341,17 +355,13 @@ namespace Vantorel::Core::Server
                 return;
             entry = std::move(found->second);
             entries_.erase(found);
-            if (entry->place == Entry::Place::Working)
-            {
-                --working_;
-                if (--workingPerAddress_[entry->sourceAddress] == 0)
-                    workingPerAddress_.erase(entry->sourceAddress);
-            }
+            const bool working = entry->place == Entry::Place::Working;
+            LeavePlaceLocked(*entry);
             if (!entry->connection->HasSucceeded() && !closed_)
             {
                 standing_->AddWaste(entry->party, Clock::now());
                 // One given up is counted already.
-                if (entry->place == Entry::Place::Working)
+                if (working)
                     ++failed_;
             }
         }
@@ -367,7 +377,18 @@ namespace Vantorel::Core::Server
         connection.succeeded_ = true;
         const auto found = entries_.find(connection.id_);
         if (found != entries_.end())
-            standing_->AddSuccess(found->second->party.address, Clock::now());
+        {
+            Entry& entry = *found->second;
+            standing_->AddSuccess(entry.party.address, Clock::now());
+            // Its place is free at once: what its task does from here (the answer, the report, the
+            // session's start) is the session's, and under load it may take a while.
+            if (entry.place == Entry::Place::Working)
+            {
+                LeavePlaceLocked(entry);
+                entry.place = Entry::Place::Handed;
+                ++handed_;
+            }
+        }
         return true;
     }
 
@@ -525,13 +546,13 @@ namespace Vantorel::Core::Server
         }
     }
 
-    void PendingConnections::ReapFinishedTasksLocked()
+    void PendingConnections::ReapFinishedTasksLocked(std::vector<std::future<void>>& finished)
     {
-        tasks_.erase(std::remove_if(tasks_.begin(), tasks_.end(),
-                                    [](std::future<void>& task) {
-                                        return task.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-                                    }),
-                     tasks_.end());
+        const auto ready = std::partition(tasks_.begin(), tasks_.end(), [](std::future<void>& task) {
+            return task.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+        });
+        std::move(ready, tasks_.end(), std::back_inserter(finished));
+        tasks_.erase(ready, tasks_.end());
     }
 
     void PendingConnections::Close()

@@ -51,8 +51,8 @@ namespace Vantorel::Core::Server
     //   client does promptly
     //   earns: its login request read in full within PromptTime of its connection. A TLS handshake
     //   costs an attacker no more than a newcomer, and a request trickled in is no real client's,
-    //   so neither earns anything. One that succeeded belongs to its session or transfer and never
-    //   goes;
+    //   so neither earns anything. One that succeeded belongs to its session or transfer: it never
+    //   goes, and its place is free at once;
     // - at its address's cap, a newcomer takes the place of its address's worst connection the
     //   same way.
     // A newcomer ranked no worse than the holders thus always finds a place, however many fresh
@@ -62,7 +62,8 @@ namespace Vantorel::Core::Server
     // finished, was given up or reached its deadline, counts as waste for its address and its
     // networks; a refused newcomer counts nothing. Working connections given up still hold their
     // tasks until they notice; beyond twice the working places a newcomer that would work is
-    // refused.
+    // refused. The tasks of those that succeeded do not count there: each holds its session's or
+    // transfer's place instead.
     //
     // The accept loop starts work; the watch thread promotes silent connections and shuts
     // connections down at their deadline; the tasks end work; Close (the closing thread) ends every
@@ -107,9 +108,9 @@ namespace Vantorel::Core::Server
             Stage GetStage() const { return stage_; }
             Clock::time_point GetStageStart() const { return Clock::time_point(Clock::duration(stageStart_.load())); }
             // The connection did what it came for (it logged in, or joined its transfer): from now
-            // on nothing shuts it down. Called before its socket is handed over; false, without
-            // marking it, when the set has already let it go (its socket may be shut down), so that
-            // the work gives up instead.
+            // on nothing shuts it down, and its place is free. Called before its socket is handed
+            // over (a login: before it is answered); false, without marking it, when the set has
+            // already let it go (its socket may be shut down), so that the work gives up instead.
             bool Succeed();
             bool HasSucceeded() const { return succeeded_; }
 
@@ -203,7 +204,10 @@ namespace Vantorel::Core::Server
         Clock::time_point EnforceDeadlinesLocked(Clock::time_point now);
         // Wakes the watch thread unless it wakes by the deadline anyway.
         void WakeWatcherForLocked(Clock::time_point deadline);
-        void ReapFinishedTasksLocked();
+        // Moves the tasks that have ended out, for the caller to clear away once the lock is released.
+        void ReapFinishedTasksLocked(std::vector<std::future<void>>& finished);
+        // Gives back the place a working or handed-over connection holds, in its counts.
+        void LeavePlaceLocked(Entry& entry);
         std::int64_t WorkingScoreLocked(const Entry& entry, Clock::time_point now);
         std::int64_t ScoreOfNewcomerLocked(const Entry& entry, Clock::time_point now);
         Entry* WorstSilentLocked(const std::string* ofAddress, Clock::time_point now, std::uint32_t& penalty);
@@ -226,6 +230,7 @@ namespace Vantorel::Core::Server
         std::map<std::string, std::size_t> workingPerAddress_;    // working entries not given up
         std::size_t silent_ = 0;
         std::size_t working_ = 0;
+        std::size_t handed_ = 0; // succeeded, their tasks still running
         std::function<void()> letGo_;
         bool letGoToTell_ = false; // working connections were let go since letGo_ was last told
         std::string description_ = "Connections before their login or handshake";

@@ -382,6 +382,9 @@ namespace Vantorel::Core::Server
             session->SetLoginThrottle(&loginThrottle);
             // Only while it logs in, on this connection's task.
             session->SetLoginAbandoned([&connection]() { return connection.IsOver(); });
+            // The login's place among the pending connections is free once it is accepted, before its
+            // answer: the rest of its start is the session's, and holds the session's slot.
+            session->SetLoginAccepted([&connection]() { return connection.Succeed(); });
             // Its progress keeps its place from those that show less.
             session->SetStartProgress([&connection](Session::ClientSession::StartStep step) {
                 connection.Advance(step == Session::ClientSession::StartStep::Secured
@@ -399,10 +402,11 @@ namespace Vantorel::Core::Server
             const bool authenticated =
                 session->Start(socket, tlsIdentity, *settings.authentication, *settings.loginReport);
             session->SetLoginAbandoned(nullptr);
+            session->SetLoginAccepted(nullptr);
             session->SetStartProgress(nullptr);
-            // From here the connection is the session's: nothing shuts it down for a newcomer. One
-            // the set let go meanwhile (its deadline, a newcomer) may be shut down already.
-            if (!authenticated || !connection.Succeed())
+            // From its acceptance the connection is the session's: nothing shuts it down for a
+            // newcomer.
+            if (!authenticated || !connection.HasSucceeded())
                 return SessionPointer();
             started = session;
             return session;

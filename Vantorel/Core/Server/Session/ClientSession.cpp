@@ -175,6 +175,7 @@ namespace Vantorel::Core::Server::Session
         settings.remoteAddress = remoteAddress_;
         settings.throttle = loginThrottle_;
         settings.abandoned = loginAbandoned_;
+        settings.accepted = loginAccepted_;
         settings.sessionSlots = sessionSlots_;
         settings.fromServerMachine = IsFromServerMachine();
         std::optional<SessionLogin> login =

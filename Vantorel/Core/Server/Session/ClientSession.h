@@ -86,6 +86,10 @@ namespace Vantorel::Core::Server::Session
         void SetLoginThrottle(LoginThrottle* throttle) { loginThrottle_ = throttle; }
         // Before Start: tells a login waiting for its turn that the server has let the connection go.
         void SetLoginAbandoned(std::function<bool()> abandoned) { loginAbandoned_ = std::move(abandoned); }
+        // Before Start: called (on Start's thread) once the login is accepted, before it is answered;
+        // false when the server let the connection go meanwhile, and the login ends unanswered.
+        // None by default.
+        void SetLoginAccepted(std::function<bool()> accepted) { loginAccepted_ = std::move(accepted); }
         // How far a connection has come in Start.
         enum class StartStep
         {
@@ -250,6 +254,7 @@ namespace Vantorel::Core::Server::Session
         std::function<void()> onEnded_;
         LoginThrottle* loginThrottle_ = nullptr;
         std::function<bool()> loginAbandoned_;
+        std::function<bool()> loginAccepted_;
         std::function<void(StartStep)> startProgress_;
         SessionSlots* sessionSlots_ = nullptr;
         Common::Rpc::MessageMemoryBudget* messageMemory_ = nullptr;

@@ -13,6 +13,7 @@
 #include "Vantorel/Core/Types/LoginAnswers.h"
 
 #include <exception>
+#include <stdexcept>
 #include <vector>
 
 namespace Vantorel::Core::Server::Session
@@ -42,6 +43,13 @@ namespace Vantorel::Core::Server::Session
                 return std::nullopt;
             return connectionId->GetGuid();
         }
+
+        // The server let the connection go while its login was being accepted.
+        class LetGoBeforeAnswer : public std::runtime_error
+        {
+        public:
+            using std::runtime_error::runtime_error;
+        };
 
         // What the credentials proved: the account and its share list.
         struct CheckedCredentials
@@ -93,6 +101,8 @@ namespace Vantorel::Core::Server::Session
             if (settings.sessionSlots != nullptr)
                 login.slot = settings.sessionSlots->Take(
                     request.username, SessionSlots::Login{login.isAdministrator, settings.fromServerMachine});
+            if (settings.accepted && !settings.accepted())
+                throw LetGoBeforeAnswer("A login from " + settings.remoteEndpoint + " was let go before its answer");
 
             const Common::Rpc::AuthenticationResponse response(
                 request.messageID, Types::SenderSoftwareVersion, settings.serverId.GetGuid(),
@@ -151,6 +161,11 @@ namespace Vantorel::Core::Server::Session
         try
         {
             login = LogIn(request, settings, std::move(*checked), writeResponse);
+        }
+        catch (const LetGoBeforeAnswer&)
+        {
+            // Nothing to answer or report: the connection is over.
+            throw;
         }
         catch (const SessionLimitReached& limitReached)
         {

@@ -36,6 +36,10 @@ namespace Vantorel::Core::Server::Session
         // True once the server has let the connection go (a newcomer took its place, its time ran
         // out, the server closes): a login waiting for its turn then gives up. Optional.
         std::function<bool()> abandoned;
+        // Called once the login is accepted (its session slot taken), before its answer: false when
+        // the server has let the connection go meanwhile, and the login then ends unanswered (an
+        // exception). Optional.
+        std::function<bool()> accepted;
         SessionSlots* sessionSlots = nullptr; // limits the sessions when given
         // The client runs on the server's own machine: its login may use the session slots kept for
         // that machine.

@@ -796,6 +796,42 @@ namespace
         tracker.Release();
     }
 
+    // A connection that succeeded frees its place at once, while its work goes on (a login's answer,
+    // its report, its session's start): however many such tasks still run, newcomers find their
+    // places and nobody is given up for them.
+    TEST_F(PendingConnectionsTest, AConnectionThatSucceededFreesItsPlaceWhileItsWorkGoesOn)
+    {
+        Tracker tracker;
+        // Two working places: at most four tasks of connections that did not succeed.
+        PendingConnections pending(2, 2, 2, std::chrono::minutes(1), standing_);
+        const auto succeeding = [&](const std::string& name) {
+            PendingConnections::Work hold = tracker.Holder(name, Stage::Request);
+            return [hold](PendingConnections::Connection& connection) {
+                if (connection.Succeed())
+                    hold(connection);
+            };
+        };
+        for (int index = 0; index < 5; ++index)
+        {
+            ASSERT_TRUE(pending.Start(FreshAddress(index), nullptr, succeeding("s" + std::to_string(index))));
+            ASSERT_TRUE(tracker.WaitForRunning(index + 1));
+            EXPECT_EQ(0u, pending.GetCount());
+        }
+
+        EXPECT_TRUE(pending.Start(FreshAddress(10), nullptr, tracker.Holder("n1", Stage::Hello)));
+        EXPECT_TRUE(pending.Start(FreshAddress(11), nullptr, tracker.Holder("n2", Stage::Hello)));
+        ASSERT_TRUE(tracker.WaitForRunning(7));
+        EXPECT_EQ(2u, pending.GetCount());
+        EXPECT_EQ(0u, tracker.ShutDownCount());
+        // The places are full now, of connections that have not succeeded: the next takes the oldest's.
+        EXPECT_TRUE(pending.Start(FreshAddress(12), nullptr, tracker.Holder("n3", Stage::Hello)));
+        EXPECT_TRUE(tracker.WaitForShutDown({"n1"}));
+        tracker.Release();
+        ASSERT_TRUE(WaitUntil([&]() { return pending.GetCount() == 0; }));
+        pending.Close();
+        EXPECT_TRUE(tracker.WaitForRunning(0));
+    }
+
     TEST_F(PendingConnectionsTest, SuccessIsMarkedUnderTheLockSoALetGoConnectionCannotClaimIt)
     {
         std::promise<bool> claimedWhenLetGo;
