@@ -7,8 +7,8 @@
 #include "Pal/Threading/CurrentThread.h"
 
 #include <algorithm>
-#include <iterator>
 #include <exception>
+#include <iterator>
 #include <utility>
 
 namespace Vantorel::Core::Server
