@@ -210,9 +210,12 @@ namespace Pal::Network
 
     void UdtRequestSources::SharePaceLocked(std::chrono::steady_clock::time_point now)
     {
-        const auto holding = std::count_if(accounts.begin(), accounts.end(),
-                                           [](const auto& entry) { return !entry.second.held.empty(); });
-        const double sharing = static_cast<double>(std::max<std::ptrdiff_t>(holding, 1));
+        // One that holds an address and connects nothing does not slow the others down.
+        const auto connecting = std::count_if(accounts.begin(), accounts.end(), [now](const auto& entry) {
+            return !entry.second.held.empty() && entry.second.lastAccepted &&
+                   now - *entry.second.lastAccepted < ConnectedLately;
+        });
+        const double sharing = static_cast<double>(std::max<std::ptrdiff_t>(connecting, 1));
         // A burst of at least one: a rest ends only once a whole connection has been earned back.
         accountPace.SetPace(std::max(1.0, std::min(burstPerAccount, burstSharedByAccounts / sharing)),
                             std::min(perSecondPerAccount, perSecondSharedByAccounts / sharing), now);
@@ -245,6 +248,9 @@ namespace Pal::Network
         std::vector<std::string> restingAccounts;
         {
             std::lock_guard<std::mutex> lock(mutex);
+            for (auto& entry : accounts)
+                if (entry.second.held.count(hostOrder) != 0)
+                    entry.second.lastAccepted = now;
             SharePaceLocked(now);
             rests = pace.Accepted(hostOrder, now) && allowed.count(hostOrder) != 0;
             for (const auto& entry : accounts)

@@ -29,8 +29,9 @@ namespace Pal::Network
     // ports accept: an address past its pace, or whose every account is past its own, is left out of
     // the filters until the rest ends, so that one user flooding valid requests, from its own address
     // or from the several its sessions bring, cannot fill the library's queue for everyone else. It
-    // keeps its room meanwhile, so that its return always fits. The accounts holding addresses share
-    // one burst and pace once they are many, so that many accounts flooding together cannot either.
+    // keeps its room meanwhile, so that its return always fits. The accounts that connected lately
+    // share one burst and pace once they are many, so that many accounts flooding together cannot
+    // either.
     //
     // An address holds its room in the UdtPeerLedger while it is allowed, and keeps it for good only
     // once the library has begun a connection from it (Met, told by the port's listening socket at
@@ -76,12 +77,14 @@ namespace Pal::Network
         // only eight times that a second, for everyone.
         static constexpr double RequestBurstPerAccount = 16;
         static constexpr double RequestsPerSecondPerAccount = 4;
-        // Past a few accounts holding addresses, they share this burst (the accept loop's) and this
-        // pace (half the loop's): a flooder in the filters fills the library's short queue in an
+        // Past a few accounts that connected lately, they share this burst (the accept loop's) and
+        // this pace (half the loop's): a flooder in the filters fills the library's short queue in an
         // instant, so the queue must stand empty much of the time for a newcomer's request to find
         // room, however many accounts flood at once.
         static constexpr double RequestBurstSharedByAccounts = 32;
         static constexpr double RequestsPerSecondSharedByAccounts = 16;
+        // How long after its last connection an account still shares them.
+        static constexpr std::chrono::seconds ConnectedLately{10};
 
         // As many as one account's UDT transfers at once.
         static constexpr std::size_t NewAddressesPerAccount = 16;
@@ -133,6 +136,8 @@ namespace Pal::Network
             std::set<std::uint32_t> met;
             // Its entry in accountPace.
             std::uint32_t paceKey = 0;
+            // When a port last accepted a connection from one of its addresses.
+            std::optional<std::chrono::steady_clock::time_point> lastAccepted;
         };
         // A grant's address that left the filters; its room goes back once its port was quiet.
         struct Returning
@@ -156,7 +161,7 @@ namespace Pal::Network
         // Whether the address's requests are held back: it rests, or every account holding it does.
         bool IsRestingLocked(std::uint32_t address) const;
         // Each account's burst and pace: its own, or its part of the shared ones among the accounts
-        // holding addresses.
+        // that connected lately.
         void SharePaceLocked(std::chrono::steady_clock::time_point now);
 
         UdtPeerLedger& ledger;

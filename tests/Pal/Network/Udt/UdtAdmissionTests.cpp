@@ -741,7 +741,7 @@ namespace
         PacedRequestSourcesTest() { sources = std::make_shared<Pal::Network::UdtRequestSources>(ledger, 2, 1); }
     };
 
-    // As below, and the accounts holding addresses share a burst of four and two a second.
+    // As below, and the accounts that connect share a burst of four and two a second.
     class SharedPaceRequestSourcesTest : public RequestSourcesTest
     {
     protected:
@@ -764,25 +764,27 @@ namespace
     };
 }
 
-// Many accounts holding addresses share a pace, so that together they leave the library's queue
-// room for a newcomer: an account rests longer once more accounts hold addresses, and no less than
-// on its own pace while few do.
-TEST_F(SharedPaceRequestSourcesTest, AccountsShareAPaceOnceManyHoldAddresses)
+// Many accounts that connect share a burst and a pace, so that together they leave the library's
+// queue room for a newcomer: an account rests longer once more accounts connect, and no less than on
+// its own pace while few do. Accounts that only hold addresses do not count.
+TEST_F(SharedPaceRequestSourcesTest, AccountsThatConnectShareABurstAndAPaceOnceTheyAreMany)
 {
     using namespace std::chrono_literals;
     constexpr std::uint32_t Flooder = 0x7F010009u;
+    constexpr std::uint32_t Latecomer = 0x7F01000Du;
     std::string reason;
     std::vector<Pal::Network::UdtRequestSources::Grant> grants;
-    const auto hold = [&](const std::string& address, const std::string& account) {
+    for (const auto& [address, account] : std::vector<std::pair<std::string, std::string>>{
+             {"127.1.0.9", "flooder"}, {"127.1.0.10", "first"}, {"127.1.0.11", "second"}, {"127.1.0.12", "third"},
+             {"127.1.0.13", "latecomer"}})
+    {
         std::optional<Pal::Network::UdtRequestSources::Grant> grant = sources->Allow(address, account, reason);
         ASSERT_TRUE(grant.has_value()) << reason;
         grants.push_back(std::move(*grant));
-    };
-    hold("127.1.0.9", "flooder");
-    hold("127.1.0.10", "first");
+    }
 
-    // Two accounts: what they share is what each has on its own, a burst of two and one a second.
-    // Past its burst it earns a connection back in a second.
+    // Only the flooder connects: its own burst of two and one a second. Past its burst it earns a
+    // connection back in a second, however many accounts hold addresses.
     const auto start = std::chrono::steady_clock::now();
     sources->Accepted("127.1.0.9", start);
     sources->Accepted("127.1.0.9", start);
@@ -792,20 +794,21 @@ TEST_F(SharedPaceRequestSourcesTest, AccountsShareAPaceOnceManyHoldAddresses)
     sources->EndRests(start + 1s);
     EXPECT_TRUE(Answered(Flooder));
 
-    // Four accounts: a burst of one and half a connection a second each.
-    hold("127.1.0.11", "second");
-    hold("127.1.0.12", "third");
+    // Three more accounts connect past their bursts: four share a burst of one and half a connection
+    // a second each, so the flooder's next rest lasts two seconds...
+    for (const char* address : {"127.1.0.10", "127.1.0.11", "127.1.0.12"})
+        for (int accepted = 0; accepted < 3; ++accepted)
+            sources->Accepted(address, start + 1s);
     sources->Accepted("127.1.0.9", start + 1s);
     EXPECT_FALSE(Answered(Flooder));
     sources->EndRests(start + 2990ms);
     EXPECT_FALSE(Answered(Flooder));
     sources->EndRests(start + 3s);
     EXPECT_TRUE(Answered(Flooder));
-    // However long it paused, one connection puts it to rest again.
-    sources->EndRests(start + 60s);
-    EXPECT_TRUE(Answered(Flooder));
-    sources->Accepted("127.1.0.9", start + 60s);
-    EXPECT_FALSE(Answered(Flooder));
+    // ... and an account that connects among three still resting rests after its first connection.
+    EXPECT_TRUE(Answered(Latecomer));
+    sources->Accepted("127.1.0.13", start + 3s);
+    EXPECT_FALSE(Answered(Latecomer));
 }
 
 TEST_F(PacedRequestSourcesTest, AnAddressPastItsPaceRestsWhileAnotherIsAnswered)
