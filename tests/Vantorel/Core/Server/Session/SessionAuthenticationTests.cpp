@@ -417,6 +417,45 @@ namespace Vantorel::Core::Server::Session
             EXPECT_TRUE(written_.empty());
         }
 
+        // The server is told that a login is accepted, with its slot taken and before its answer; one the
+        // server let go by then ends unanswered and unreported, and its slot goes back.
+        TEST_F(SessionAuthenticationTests, AnAcceptedLoginIsToldBeforeItsAnswerAndOneLetGoByThenEndsUnanswered)
+        {
+            SessionSlots slots;
+            settings_.sessionSlots = &slots;
+            for (const bool keptByTheServer : {true, false})
+            {
+                SCOPED_TRACE(keptByTheServer);
+                written_.clear();
+                std::optional<int> slotsWhenTold;
+                std::optional<std::size_t> answersWhenTold;
+                settings_.accepted = [&]() {
+                    slotsWhenTold = slots.CountOf("anna");
+                    answersWhenTold = written_.size();
+                    return keptByTheServer;
+                };
+                AcceptPassword("anna", MakeAccount("anna"));
+                if (keptByTheServer)
+                {
+                    EXPECT_CALL(loginReport_, LogLoginSuccess("anna", _, Client));
+                    std::optional<SessionLogin> login = Authenticate(MakeRequest("anna"));
+                    ASSERT_TRUE(login);
+                    EXPECT_EQ(Answer()->sessionID, login->sessionId.GetGuid());
+                }
+                else
+                {
+                    // The strict mock takes no report.
+                    EXPECT_THROW(Authenticate(MakeRequest("anna")), std::exception);
+                    EXPECT_TRUE(written_.empty());
+                }
+                EXPECT_EQ(slotsWhenTold, std::optional<int>(1));
+                EXPECT_EQ(answersWhenTold, std::optional<std::size_t>(0));
+                EXPECT_EQ(slots.Total(), 0) << "the login's slot went with it";
+                ::testing::Mock::VerifyAndClearExpectations(&authentication_);
+                ::testing::Mock::VerifyAndClearExpectations(&loginReport_);
+            }
+        }
+
         TEST_F(SessionAuthenticationTests, TheKeptSessionSlotsAreForAdministratorsAndTheServersOwnMachine)
         {
             // One ordinary slot, held; one kept for administrators, one for the server's machine.
