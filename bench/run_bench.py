@@ -591,9 +591,10 @@ def main():
                         help="the ports are this plus 303 (control), 304 (TCP data), 501 (UDT data), 873 (rsync), 222 (ssh)")
     parser.add_argument("--wan-tool", type=Path, default=here.parent.parent / "shared" / "tools" / "wan" / "wan.sh",
                         help="the link emulator's wan.sh (the wan cases)")
+    # argparse formats help texts with %: the paths' "0.1 % loss" must not be read as a format.
     parser.add_argument("--wan-paths", default=",".join(key for _, key, _ in WAN_PATHS),
                         help="comma-separated paths of the wan cases: " + ", ".join(
-                            f"{key} ({name})" for name, key, _ in WAN_PATHS))
+                            f"{key} ({name})".replace("%", "%%") for name, key, _ in WAN_PATHS))
     parser.add_argument("--wan-mib", type=int, default=128, help="the large file of the wan cases")
     parser.add_argument("--wan-small-count", type=int, default=1000)
     parser.add_argument("--wan-small-size", type=int, default=16384)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Pal/IO/ConfinedRoot.h"
+#include "Vantorel/Core/Client/ReceiveIdleLimit.h"
 #include "Vantorel/Core/Common/Channel/ChannelType.h"
 #include "Vantorel/Core/Common/Channel/DataChannel.h"
 #include "Vantorel/Core/Common/Channel/NetworkDirection.h"
@@ -57,9 +58,7 @@ namespace Vantorel::Core::Client::Detail
         static constexpr std::int32_t SocketTimeoutMilliseconds = 5000;
         // The UDT segment size when the server names none.
         static constexpr std::int32_t DefaultUdtMaximumSegmentSize = Common::Channel::UdtDefaultSegmentSize;
-        // A receiving channel that gets no byte for this long fails: a server that declared more than
-        // it sends must not leave the download waiting for ever.
-        static constexpr std::chrono::milliseconds DefaultReceiveIdleLimit{60000};
+        static constexpr std::chrono::milliseconds DefaultReceiveIdleLimit = Client::DefaultReceiveIdleLimit;
 
         using ChannelType = Common::Channel::ChannelType;
         using NetworkDirection = Common::Channel::NetworkDirection;

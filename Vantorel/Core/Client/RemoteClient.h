@@ -4,6 +4,7 @@
 #include "Pal/IO/BytesTotalAndFree.h"
 #include "Pal/Time/DateTimeBase.h"
 #include "Vantorel/Core/Client/ControlChannel.h"
+#include "Vantorel/Core/Client/ReceiveIdleLimit.h"
 #include "Vantorel/Core/Common/Channel/ChannelType.h"
 #include "Vantorel/Core/Common/Channel/OverallStatus.h"
 #include "Vantorel/Core/Common/User/UserAccountData.h"
@@ -64,14 +65,14 @@ namespace Vantorel::Core::Client
         // Makes the client identifier, the control channel (a negative session numeric value counts
         // as absent) and the data-channel side; sends nothing. The control port (30303) and the TCP
         // data port (30304) are the server's unless a test names others, as is how long a download
-        // may get no byte before it fails (a minute).
+        // may get no byte before it fails.
         RemoteClient(const Pal::Guid& applicationId, bool simulated, Common::Channel::ChannelType defaultChannelType,
                      const std::optional<std::int32_t>& socketBufferSize,
                      const std::optional<std::int32_t>& maximumUdpSegmentSize,
                      const std::optional<std::int64_t>& sessionNumericValue,
                      std::int32_t controlPort = ControlChannel::DefaultControlPort,
                      std::int32_t tcpDataPort = TcpDataPort,
-                     std::chrono::milliseconds receiveIdleLimit = std::chrono::minutes(1));
+                     std::chrono::milliseconds receiveIdleLimit = DefaultReceiveIdleLimit);
         // Disconnects (never throws).
         ~RemoteClient();
 

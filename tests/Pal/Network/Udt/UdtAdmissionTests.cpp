@@ -536,6 +536,23 @@ namespace
             acceptor.emplace(std::move(listening));
         }
 
+        // A grant for each address and account, in order, as far as they were allowed (each refusal
+        // fails the test with its reason).
+        std::vector<Pal::Network::UdtRequestSources::Grant> Allow(
+            const std::vector<std::pair<std::string, std::string>>& addressesAndAccounts)
+        {
+            std::vector<Pal::Network::UdtRequestSources::Grant> grants;
+            for (const auto& [address, account] : addressesAndAccounts)
+            {
+                std::string reason;
+                std::optional<Pal::Network::UdtRequestSources::Grant> grant = sources->Allow(address, account, reason);
+                EXPECT_TRUE(grant.has_value()) << address << " for " << account << ": " << reason;
+                if (grant)
+                    grants.push_back(std::move(*grant));
+            }
+            return grants;
+        }
+
         // Whether a request from the address (host order) is answered.
         bool Answered(std::uint32_t source) const
         {
@@ -772,16 +789,10 @@ TEST_F(SharedPaceRequestSourcesTest, AccountsThatConnectShareABurstAndAPaceOnceT
     using namespace std::chrono_literals;
     constexpr std::uint32_t Flooder = 0x7F010009u;
     constexpr std::uint32_t Latecomer = 0x7F01000Du;
-    std::string reason;
-    std::vector<Pal::Network::UdtRequestSources::Grant> grants;
-    for (const auto& [address, account] : std::vector<std::pair<std::string, std::string>>{
-             {"127.1.0.9", "flooder"}, {"127.1.0.10", "first"}, {"127.1.0.11", "second"}, {"127.1.0.12", "third"},
-             {"127.1.0.13", "latecomer"}})
-    {
-        std::optional<Pal::Network::UdtRequestSources::Grant> grant = sources->Allow(address, account, reason);
-        ASSERT_TRUE(grant.has_value()) << reason;
-        grants.push_back(std::move(*grant));
-    }
+    const std::vector<Pal::Network::UdtRequestSources::Grant> grants = Allow(
+        {{"127.1.0.9", "flooder"}, {"127.1.0.10", "first"}, {"127.1.0.11", "second"}, {"127.1.0.12", "third"},
+         {"127.1.0.13", "latecomer"}});
+    ASSERT_EQ(5u, grants.size());
 
     // Only the flooder connects: its own burst of two and one a second. Past its burst it earns a
     // connection back in a second, however many accounts hold addresses.
@@ -844,16 +855,10 @@ TEST_F(AccountPacedRequestSourcesTest, AnAccountPastItsPaceRestsOnItsAddressesBu
     constexpr std::uint32_t SecondOwn = 0x7F010006u;
     constexpr std::uint32_t Shared = 0x7F010007u;
     constexpr std::uint32_t Others = 0x7F010008u;
-    std::string reason;
-    std::vector<Pal::Network::UdtRequestSources::Grant> grants;
-    for (const auto& [address, account] : std::vector<std::pair<std::string, std::string>>{
-             {"127.1.0.5", "flooder"}, {"127.1.0.6", "flooder"}, {"127.1.0.7", "flooder"}, {"127.1.0.7", "other"},
-             {"127.1.0.8", "other"}})
-    {
-        std::optional<Pal::Network::UdtRequestSources::Grant> grant = sources->Allow(address, account, reason);
-        ASSERT_TRUE(grant.has_value()) << reason;
-        grants.push_back(std::move(*grant));
-    }
+    const std::vector<Pal::Network::UdtRequestSources::Grant> grants =
+        Allow({{"127.1.0.5", "flooder"}, {"127.1.0.6", "flooder"}, {"127.1.0.7", "flooder"}, {"127.1.0.7", "other"},
+               {"127.1.0.8", "other"}});
+    ASSERT_EQ(5u, grants.size());
 
     // Each of the flooder's own addresses stays far within its own pace; together they pass the account's.
     const auto start = std::chrono::steady_clock::now();
