@@ -5,6 +5,7 @@
 #include "Vantorel/Core/Common/Channel/ChannelType.h"
 #include "Vantorel/Core/Common/User/UserAccountData.h"
 #include "Vantorel/Core/Types/Job/ITransfer.h"
+#include "Vantorel/Core/Types/Network/BandwidthBitsPerSecond.h"
 #include "Vantorel/Core/Types/Transfer/TransferPhase.h"
 
 #include "EndToEndSupport.h"
@@ -200,9 +201,10 @@ namespace
         std::vector<std::shared_ptr<Connection>> connections_;
     };
 
-    // Two users of one real host. Anna's transfers of files full of 'A' bytes leave the server's and
-    // the client's segment buffers full of them; bert's simulated transfers, over a relay that sees
-    // every byte on the wire, must carry nothing but zeros, whatever the buffers held before.
+    // Two users of one real host. Anna's transfers of files full of 'A' bytes, and bert's download of
+    // another that fails on the server, leave the server's and the client's segment buffers full of
+    // them; bert's simulated transfers, over a relay that sees every byte on the wire, must carry
+    // nothing but zeros, whatever the buffers held before.
     class SimulatedIsolationTest : public ::testing::TestWithParam<ChannelType>, public EndToEndSetUp
     {
     protected:
@@ -300,6 +302,18 @@ namespace
                                           (local_.Path() / "bert").wstring(), std::nullopt, true);
         ASSERT_EQ(TransferPhase::Completed, WaitForTransferEnd(*bert_, real));
         ASSERT_TRUE(Arrived(local_.Path() / "bert" / "anna" / "large.bin", std::string(files.front().second, 'A')));
+
+        // A download that fails on the server leaves its buffers as they were when it failed: a
+        // source of 'A's, mostly a hole, cut to nothing while it is on its way.
+        host_.share.WriteFile("cut.bin", std::string(4 * 1024 * 1024, 'A'));
+        std::filesystem::resize_file(host_.share.Path() / "cut.bin", 256u * 1024 * 1024);
+        std::filesystem::create_directories(local_.Path() / "cut");
+        const auto cut = bert_->Download("download", L"there", L"here", L"Share", {L"cut.bin"},
+                                         (local_.Path() / "cut").wstring(), Types::Network::BandwidthBitsPerSecond(64000000),
+                                         true);
+        ASSERT_TRUE(ServerMainTests::WaitUntil([&]() { return !PartialFilesBelow(local_.Path() / "cut").empty(); }));
+        std::filesystem::resize_file(host_.share.Path() / "cut.bin", 0);
+        ASSERT_EQ(TransferPhase::AbortedOrCancelled, WaitForTransferEnd(*bert_, cut));
 
         // Both leave: the server's channels end and their buffers go back to its recycler, from
         // which the next transfers, whoever's, take them.
