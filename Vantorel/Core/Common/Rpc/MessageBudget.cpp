@@ -4,6 +4,7 @@
 #include "Vantorel/Core/Common/Rpc/ControlChannelReader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace Vantorel::Core::Common::Rpc
@@ -47,10 +48,14 @@ namespace Vantorel::Core::Common::Rpc
         }
 
         // Whether every "&#" in the value or text from begin to end starts a whole character reference:
-        // "&#" and decimal digits, or "&#x" and hexadecimal digits, then ";". The parser decodes any
-        // other "&#" by searching the rest of the value for a ";" and reading back from it.
+        // "&#" and decimal digits, or "&#x" and hexadecimal digits, then ";", to a character that UTF-8
+        // can hold. The parser decodes any other "&#" by searching the rest of the value for a ";" and
+        // reading back from it. A reference to the character 0 would end the decoded value there (a
+        // path "a.txt&#0;.bak" would name "a.txt"), and one to a surrogate would decode to bytes that
+        // are no UTF-8.
         bool CharacterReferencesAreWhole(const std::string& text, std::size_t begin, std::size_t end)
         {
+            constexpr std::uint32_t LastCharacter = 0x10FFFF;
             for (std::size_t at = FindBefore(text, begin, end, '&'); at < end; at = FindBefore(text, at, end, '&'))
             {
                 ++at;
@@ -60,9 +65,18 @@ namespace Vantorel::Core::Common::Rpc
                 const bool hexadecimal = at < end && text[at] == 'x';
                 at += hexadecimal ? 1 : 0;
                 const std::size_t digits = at;
-                while (at < end && (hexadecimal ? IsHexDigit(text[at]) : IsDigit(text[at])))
-                    ++at;
+                std::uint32_t value = 0;
+                for (; at < end && (hexadecimal ? IsHexDigit(text[at]) : IsDigit(text[at])); ++at)
+                {
+                    const char digit = text[at];
+                    const std::uint32_t digitValue = IsDigit(digit) ? static_cast<std::uint32_t>(digit - '0')
+                                                                    : static_cast<std::uint32_t>((digit | 0x20) - 'a' + 10);
+                    // Past the last character it stays there, however many digits follow.
+                    value = std::min<std::uint32_t>(value * (hexadecimal ? 16 : 10) + digitValue, LastCharacter + 1);
+                }
                 if (at == digits || at == end || text[at] != ';')
+                    return false;
+                if (value == 0 || value > LastCharacter || (value >= 0xD800 && value <= 0xDFFF))
                     return false;
             }
             return true;

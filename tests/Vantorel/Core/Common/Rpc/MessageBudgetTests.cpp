@@ -169,6 +169,18 @@ namespace Vantorel::Core::Common::Rpc
             {"<r a=\"&#12a;\"/>", reference},
             {"<r>text &#</r>", reference},
             {"<r>&#x&#x&#x&#x;</r>", reference},
+            // A reference to the character 0 would end the decoded value there; one to a surrogate, or
+            // past the last character, would decode to no UTF-8.
+            {"<r a=\"a.txt&#0;.bak\"/>", reference},
+            {"<r a=\"&#x0;\"/>", reference},
+            {"<r a=\"&#00000;\"/>", reference},
+            {"<r>a&#x000;b</r>", reference},
+            {"<r a=\"sur&#xD800;x\"/>", reference},
+            {"<r a=\"&#xdfff;\"/>", reference},
+            {"<r a=\"&#55296;\"/>", reference},
+            {"<r a=\"&#x110000;\"/>", reference},
+            {"<r a=\"&#99999999999999999999999;\"/>", reference},
+            {"<r a=\"&#100;&#x10;&#x0A;&#xD7FF;&#xE000;&#x10FFFF;&#1114111;&#x00041;\"/>", ""},
             {"<r a=\"&#65;&#x41;&#x1f600;&amp;#x&lt;\">&#10;&#xA;</r>", ""},
             // Nothing is decoded in a comment or character data.
             {"<r><![CDATA[&#x]]><!-- &# --></r>", ""},

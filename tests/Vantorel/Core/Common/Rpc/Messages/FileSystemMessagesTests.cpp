@@ -106,6 +106,38 @@ namespace Vantorel::Core::Common::Rpc
         EXPECT_EQ((std::vector<std::wstring>{L"a/b.txt", L"c d"}), remove->relativePaths);
     }
 
+    // A reference to the character 0 would end the decoded path there, and the request would act on
+    // a shorter name than it carries: "a.txt&#0;.bak" would remove "a.txt".
+    TEST(FileSystemMessagesTests, PathsThatAReferenceToCharacterZeroWouldCutShortAreRefused)
+    {
+        const struct
+        {
+            const char* name;
+            std::function<void()> read;
+        } cases[] = {
+            {"remove", [] {
+                 ReadRequest<RemoveFilesOrDirectoriesRequest>(RequestDocument(
+                     "<removeFilesOrDirectories><mountPoint displayName=\"P\"/><relativePaths>"
+                     "<relativePath value=\"a.txt&#0;.bak\"/></relativePaths></removeFilesOrDirectories>"));
+             }},
+            {"rename", [] {
+                 ReadRequest<RenameFileOrDirectoryRequest>(RequestDocument(
+                     "<renameFileOrDirectory fromRelative=\"b.txt&#x0;x\" toRelative=\"c&#00;y\"><mountPoint "
+                     "displayName=\"P\"/></renameFileOrDirectory>"));
+             }},
+            {"create", [] {
+                 ReadRequest<CreateDirectoryRequest>(RequestDocument(
+                     "<createDirectory relativePath=\"new&#0;zzz\"><mountPoint displayName=\"P\"/></createDirectory>"));
+             }},
+            {"listing", [] { ReadRequest<ListFileOrDirectoryRequest>(ListRequest(" relativePath=\"a&#x000;b\"")); }},
+        };
+        for (const auto& entry : cases)
+        {
+            SCOPED_TRACE(entry.name);
+            EXPECT_EQ("RPC data holds a broken XML character reference", FailureText(entry.read));
+        }
+    }
+
     TEST(FileSystemMessagesTests, StatusResponsesAndTheirFailures)
     {
         EXPECT_TRUE(ReadResponse<CreateDirectoryResponse>(
