@@ -2,6 +2,8 @@
 
 #include "Pal/IO/ConfinedRoot.h"
 #include "Pal/IO/Path.h"
+#include "Pal/RuntimeException.h"
+#include "Pal/Text/Utf8.h"
 #include "Vantorel/Core/Common/Rpc/FileSystemMessages.h"
 #include "Vantorel/Core/Common/Rpc/RequestSerializer.h"
 #include "Vantorel/Core/Common/Rpc/RpcHandlerMap.h"
@@ -103,10 +105,14 @@ namespace Vantorel::Core::Server
         std::wstring toPath;
         const bool done = callbacks_.DiskOperations().Rename(owner, mountPoint, request->fromRelative,
                                                              request->toRelative, fromPath, toPath);
+        // The answer has no place for the outcome: a rename that did nothing (no such item, the new
+        // name taken) must fail, or the client would take it for done.
+        if (!done)
+            Pal::Throw("Cannot rename ", Pal::ToUtf8(request->fromRelative), " to ", Pal::ToUtf8(request->toRelative),
+                       " in ", Pal::ToUtf8(mountPoint));
         std::string response = Common::Rpc::RenameFileOrDirectoryResponse::ToXml(
             Common::Rpc::RenameFileOrDirectoryResponse(request->messageID, Types::SenderSoftwareVersion));
-        if (done)
-            ReportRename(callbacks_, account, SessionOf(context), RemoteEndpointOf(context), fromPath, toPath);
+        ReportRename(callbacks_, account, SessionOf(context), RemoteEndpointOf(context), fromPath, toPath);
         return response;
     }
 

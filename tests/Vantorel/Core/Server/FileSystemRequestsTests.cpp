@@ -148,6 +148,26 @@ namespace Vantorel::Core::Server::Testing
             EXPECT_TRUE(response->filesOrDirectoriesRemoved);
         }
 
+        // The answer has no place for the outcome: a rename that did nothing fails, unreported.
+        TEST_F(FileSystemRequestsTests, ARenameThatDidNothingFailsAndOnlyOneThatWasDoneIsReported)
+        {
+            EXPECT_CALL(userManagement_, GetFileOwner(_, _, std::wstring())).Times(2);
+            EXPECT_CALL(disk_, Rename(_, std::wstring(L"Share"), std::wstring(L"old"), std::wstring(L"new"), _, _))
+                .WillOnce(Return(false))
+                .WillOnce(DoAll(SetArgReferee<4>(L"/share/old"), SetArgReferee<5>(L"/share/new"), Return(true)));
+            EXPECT_CALL(userReport_, ReportRename(_, _, _, std::wstring(L"/share/old"), std::wstring(L"/share/new")))
+                .Times(1);
+            const std::string text = Rpc::RenameFileOrDirectoryRequest::ToXml(
+                Rpc::RenameFileOrDirectoryRequest(Message, Current, L"Share", L"old", L"new"));
+            const RequestFor first(text, MakeAccount("anna"));
+            const RequestFor second(text, MakeAccount("anna"));
+
+            EXPECT_EQ("Cannot rename old to new in Share",
+                      FailureText([&] { requests_.HandleRenameFileOrDirectory(first.Context()); }));
+            EXPECT_NO_THROW(ParseResponse<Rpc::RenameFileOrDirectoryResponse>(
+                requests_.HandleRenameFileOrDirectory(second.Context())));
+        }
+
         TEST_F(FileSystemRequestsTests, ACreatedFolderIsReportedAndAFolderNotCreatedIsNot)
         {
             EXPECT_CALL(userManagement_, GetFileOwner(_, _, std::wstring(L"new"))).Times(2);
