@@ -61,6 +61,16 @@ namespace Vantorel::Core::Server
             return {Types::IO::MountPointData(LockedRoot, LockedRoot, LockedRoot)};
         std::vector<Types::IO::MountPointData> mountPoints;
         callbacks_.DiskOperations().GetMountPoints(mountPoints);
+        // Where a share lies on the server's disks is the administrator's business: a user names a
+        // share by its display name only, so that is all its records carry.
+        if (!account.IsAdministrator())
+        {
+            for (Types::IO::MountPointData& mountPoint : mountPoints)
+            {
+                mountPoint.rootName = mountPoint.displayName;
+                mountPoint.fullPath = mountPoint.displayName;
+            }
+        }
         return mountPoints;
     }
 

@@ -65,8 +65,10 @@ namespace Vantorel::Core::Server::Testing
             const RequestFor ofAnna(text, anna_);
             const RequestFor ofLocked(text, locked_);
 
-            EXPECT_EQ(hostShares, ParseResponse<Rpc::GetMountPointsResponse>(
-                                      requests_.HandleGetMountPoints(ofAnna.Context()))->mountPoints);
+            // Anna names the share, but only an administrator learns where it lies.
+            EXPECT_EQ(std::vector<MountPointData>{MountPointData(L"Share", L"Share", L"Share")},
+                      ParseResponse<Rpc::GetMountPointsResponse>(requests_.HandleGetMountPoints(ofAnna.Context()))
+                          ->mountPoints);
             EXPECT_EQ(std::vector<MountPointData>{MountPointData(L"/", L"/", L"/")},
                       ParseResponse<Rpc::GetMountPointsResponse>(requests_.HandleGetMountPoints(ofLocked.Context()))
                           ->mountPoints);

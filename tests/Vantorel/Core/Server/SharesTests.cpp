@@ -54,9 +54,16 @@ namespace Vantorel::Core::Server::Testing
             EXPECT_EQ(shares_.GetLoginMountPoints(user_), (std::vector<std::wstring>{L"Home", L"Public"}));
             EXPECT_EQ(Shares::GetEffectiveMountPoint(user_, L"Public"), L"Public");
 
-            const std::vector<MountPointData> hostShares = {{L"Public", L"Public", L"/srv/public"}};
-            EXPECT_CALL(disk_, GetMountPoints(_)).WillOnce(SetArgReferee<0>(hostShares));
-            EXPECT_EQ(shares_.ListMountPoints(user_, false), hostShares);
+        }
+
+        TEST_F(SharesTests, OnlyAdministratorsLearnWhereTheSharesLie)
+        {
+            const std::vector<MountPointData> hostShares = {{L"Public", L"public", L"/srv/public"},
+                                                            {L"Team", L"Team", L"/home/team/data"}};
+            EXPECT_CALL(disk_, GetMountPoints(_)).Times(2).WillRepeatedly(SetArgReferee<0>(hostShares));
+            EXPECT_EQ(shares_.ListMountPoints(administrator_, false), hostShares);
+            EXPECT_EQ(shares_.ListMountPoints(user_, false),
+                      (std::vector<MountPointData>{{L"Public", L"Public", L"Public"}, {L"Team", L"Team", L"Team"}}));
         }
 
         TEST_F(SharesTests, ListingsGoToTheVirtualRootOrToAShare)
