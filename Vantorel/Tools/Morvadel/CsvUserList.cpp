@@ -2,8 +2,10 @@
 
 #include "Pal/IO/File.h"
 #include "Pal/RuntimeException.h"
+#include "Pal/Text/Encoding.h"
 #include "Pal/Text/Text.h"
 #include "Pal/Time/DateTimeRange.h"
+#include "Vantorel/Core/Common/Rpc/ReceivedAttributes.h"
 #include "Vantorel/Core/Common/User/PasswordHash.h"
 #include "Vantorel/Core/Types/LoginWhitespace.h"
 #include "Vantorel/Core/Types/UserNameRule.h"
@@ -12,6 +14,7 @@
 
 #include <limits>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace Morvadel
 {
@@ -102,7 +105,23 @@ namespace Morvadel
             else
                 ParseUserLine(line, ++lineNumber, records);
         }
+        CheckDistinctUserNames(records);
         return records;
+    }
+
+    void CheckDistinctUserNames(const std::vector<ExternalUserRecord>& records)
+    {
+        // The server finds an account by its name without regard to the letter case of a-z (names
+        // hold no other letters): two such lines would be one account, the later one winning.
+        std::unordered_map<std::string, const ExternalUserRecord*> seen;
+        for (const ExternalUserRecord& record : records)
+        {
+            const auto [found, added] = seen.emplace(Pal::ToLower(record.userName), &record);
+            if (!added)
+                Pal::Throw("Lines ", found->second->lineNumber, " and ", record.lineNumber, " name the same user ('",
+                           found->second->userName, "' and '", record.userName,
+                           "'); the server does not tell user names apart by letter case.");
+        }
     }
 
     bool IsSkippedLine(const std::string& line)
@@ -153,6 +172,11 @@ namespace Morvadel
         // a separator, markup or a control character.
         if (!Vantorel::Core::Types::IsValidUserName(column))
             Pal::Throw("Line ", lineNumber, " contains an invalid username: ", Vantorel::Core::Types::UserNameRuleText,
+                       ".");
+        // The server reads no longer name from any message (a login or the account list).
+        if (Pal::UrlEncodeString(column).size() > Vantorel::Core::Common::Rpc::NameAttributeLimit)
+            Pal::Throw("Line ", lineNumber, " contains a username of ", column.size(),
+                       " characters; the server accepts at most ", Vantorel::Core::Common::Rpc::NameAttributeLimit,
                        ".");
         return column;
     }

@@ -42,6 +42,9 @@ namespace Morvadel
     // as its change-check copy.
     std::vector<ExternalUserRecord> ParseUserText(const std::string& content);
     std::vector<ExternalUserRecord> ParseUserLines(const std::vector<std::string>& lines);
+    // Two records whose names the server takes for one account (the same but for the letter case)
+    // fail, naming both lines.
+    void CheckDistinctUserNames(const std::vector<ExternalUserRecord>& records);
     // Appends at most one record: none for a skipped line.
     void ParseUserLine(const std::string& line, std::int32_t lineNumber, std::vector<ExternalUserRecord>& records);
 
@@ -52,7 +55,8 @@ namespace Morvadel
     void CheckUtf8(const std::string& line, std::int32_t lineNumber);
     [[noreturn]] void ThrowLineFormatError(const std::string& line, std::int32_t lineNumber);
 
-    // Not empty and within the shared user-name rule (IsValidUserName).
+    // Not empty, within the shared user-name rule (IsValidUserName) and no longer than the server reads
+    // a user name (NameAttributeLimit).
     std::string ParseUserName(const std::string& column, std::int32_t lineNumber);
     // Seconds since 1970-01-01T00:00:00 UTC; the result has offset 0.
     Pal::DateTime ParseExpiry(const std::string& column, std::int32_t lineNumber);

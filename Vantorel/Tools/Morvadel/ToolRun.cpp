@@ -33,6 +33,7 @@ namespace Morvadel
         // The content read once for the change check is the one parsed, so the copy kept afterwards is
         // exactly what was synced even when the file changes meanwhile.
         const std::vector<ExternalUserRecord> records = ParseUserText(content);
+        WarnOfAccountsExpiredAtCreation(records, warnings);
         MergeAndSend(*server, shares, users, records, replace != 0, userName);
 
         // The sync itself succeeded: a copy that cannot be kept only costs the next run its shortcut.
@@ -45,6 +46,19 @@ namespace Morvadel
             warnings << "Warning: the users were synced, but the copy for the change check could not be "
                         "written: "
                      << EscapedMessage(e.what()) << std::endl;
+        }
+    }
+
+    void WarnOfAccountsExpiredAtCreation(const std::vector<ExternalUserRecord>& records, std::ostream& warnings)
+    {
+        for (const ExternalUserRecord& record : records)
+        {
+            // Judged on the account the line becomes: an administrator's keeps no expiry.
+            if (!MakeUserAccount(record, std::wstring()).HasExpired())
+                continue;
+            warnings << "Warning: the account '" << record.userName << "' (line " << record.lineNumber
+                     << ") expires at " << record.accountExpiry->ToIsoString()
+                     << ", which has passed: it is stored expired and cannot log in." << std::endl;
         }
     }
 

@@ -2,6 +2,7 @@
 
 #include "Vantorel/Core/Common/User/UserAccountData.h"
 #include "Vantorel/Core/Types/IO/MountPointInformation.h"
+#include "Vantorel/Tools/Morvadel/CsvUserList.h"
 
 #include <cstdint>
 #include <functional>
@@ -30,6 +31,10 @@ namespace Morvadel
                    std::int32_t replace,
                    const ServerConnector& connect,
                    std::ostream& warnings);
+
+    // One warning to warnings, naming the account and its line, for each record whose account would be
+    // expired as soon as it is stored.
+    void WarnOfAccountsExpiredAtCreation(const std::vector<ExternalUserRecord>& records, std::ostream& warnings);
 
     std::vector<Vantorel::Core::Types::IO::MountPointInformation> FetchShares(IServerAdministration& server);
     // With replace set, an empty list and nothing is asked: the file's users become the whole list.

@@ -189,6 +189,40 @@ namespace
         EXPECT_EQ("Bob_smith-2", ParseOne("Bob_smith-2,0,0,0,0,0,,,/Data,pw").userName);
     }
 
+    TEST(CsvUserListTests, ANameLongerThanTheServerReadsIsRefusedWithItsLine)
+    {
+        const std::string longest(765, 'a');
+        EXPECT_EQ(longest, ParseOne(longest + ",0,0,0,0,0,,,/Data,pw").userName);
+        for (const std::size_t length : {std::size_t{766}, std::size_t{100000}})
+            EXPECT_EQ("Line 3 contains a username of " + std::to_string(length) +
+                          " characters; the server accepts at most 765.",
+                      FailureOf(std::string(length, 'a') + ",0,0,0,0,0,,,/Data,pw"));
+    }
+
+    // The server keeps one account per name whatever the letter case: a second line of the same name
+    // would silently replace the first, administrator right and all.
+    TEST(CsvUserListTests, TwoLinesOfOneUserAreRefusedNamingBoth)
+    {
+        const struct
+        {
+            std::vector<std::string> lines;
+            std::string message;
+        } cases[] = {
+            {{"bob,0,0,0,0,0,,,/Data,pw", "amy,0,0,0,0,0,,,/Data,pw", "bob,0,1,0,0,0,,,/Data,pw"},
+             "Lines 1 and 3 name the same user ('bob' and 'bob'); the server does not tell user names apart by "
+             "letter case."},
+            {{"# twins", "Twin,0,0,0,0,0,,,/Data/T,pw", "twin,0,0,0,0,0,,,/Data/t,pw"},
+             "Lines 2 and 3 name the same user ('Twin' and 'twin'); the server does not tell user names apart by "
+             "letter case."},
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ(c.message, TestSupport::MessageOf([&] { Morvadel::ParseUserLines(c.lines); }));
+
+        EXPECT_EQ(3u, Morvadel::ParseUserLines({"bob,0,0,0,0,0,,,/Data,pw", "bob_,0,0,0,0,0,,,/Data,pw",
+                                                "Bob-,0,0,0,0,0,,,/Data,pw"})
+                          .size());
+    }
+
     TEST(CsvUserListTests, OneByteOrderMarkAtTheStartIsDropped)
     {
         // The first line is a comment again, and a first user line keeps its plain name.

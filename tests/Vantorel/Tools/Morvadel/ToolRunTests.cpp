@@ -98,7 +98,7 @@ namespace
 
     TEST_F(ToolRunTests, ASyncFetchesMergesSendsAndRemembersTheFile)
     {
-        const std::string content = "bob,0,0,0,0,0,,,/Data/Bob,pw\n";
+        const std::string content = "bob,4102444800,0,0,0,0,,,/Data/Bob,pw\n";
         const std::string source = Pal::ToUtf8(WriteSource(content));
 
         EXPECT_EQ(0, Run({source, "--username", "admin", "--password", "secret"}));
@@ -119,7 +119,7 @@ namespace
     {
         // The file changes while the run connects: the users sent and the copy kept are both the
         // content read first, so the next run sees the change and syncs it.
-        const std::string first = "bob,0,0,0,0,0,,,/Data/Bob,pw\n";
+        const std::string first = "bob,4102444800,0,0,0,0,,,/Data/Bob,pw\n";
         const std::wstring path = WriteSource(first);
         const Morvadel::ServerConnector connect = [&](const std::string&, const std::string&) {
             WriteSource("eve,0,0,0,0,0,,,/Data/Eve,pw\n");
@@ -135,7 +135,7 @@ namespace
 
     TEST_F(ToolRunTests, TheSameFileSoonAfterIsSkippedWithoutConnecting)
     {
-        const std::string source = Pal::ToUtf8(WriteSource("bob,0,0,0,0,0,,,/Data,pw\n"));
+        const std::string source = Pal::ToUtf8(WriteSource("bob,4102444800,0,0,0,0,,,/Data,pw\n"));
         ASSERT_EQ(0, Run({source, "--username", "admin", "--password", "secret"}));
 
         EXPECT_EQ(0, Run({source, "--username", "admin", "--password", "secret"}));
@@ -143,7 +143,7 @@ namespace
         EXPECT_TRUE(server.requests.empty());
 
         // A changed file goes through at once.
-        WriteSource("bob,0,0,0,0,0,,,/Data,pw\r\n");
+        WriteSource("bob,4102444800,0,0,0,0,,,/Data,pw\r\n");
         EXPECT_EQ(0, Run({source, "--username", "admin", "--password", "secret"}));
         EXPECT_EQ(2u, connections.size());
     }
@@ -157,7 +157,7 @@ namespace
         server.users.push_back(UserAccountData("eve", std::nullopt, false, false, false, UploadDownloadLimits(),
                                                L"Data", PasswordHash::ComputeSha2("eve", "pw")));
         const std::string source = Pal::ToUtf8(
-            WriteSource("admin,0,1,0,0,0,,,,secret\nother,0,1,0,0,0,,,,pw2\nbob,0,0,0,0,0,,,/Data,pw\n"));
+            WriteSource("admin,0,1,0,0,0,,,,secret\nother,0,1,0,0,0,,,,pw2\nbob,4102444800,0,0,0,0,,,/Data,pw\n"));
         ASSERT_EQ(0, Run({source, "--username", "admin", "--password", "secret"}));
         ASSERT_EQ(4u, server.users.size());
 
@@ -180,7 +180,7 @@ namespace
 
     TEST_F(ToolRunTests, ACopyThatCannotBeWrittenAfterASyncIsOnlyAWarning)
     {
-        const std::string source = Pal::ToUtf8(WriteSource("bob,0,0,0,0,0,,,/Data,pw\n"));
+        const std::string source = Pal::ToUtf8(WriteSource("bob,4102444800,0,0,0,0,,,/Data,pw\n"));
         // A folder where the copy goes cannot be replaced by a file.
         Pal::IO::CreateDirectories(Morvadel::GetChangeCheckFilePath());
 
@@ -194,7 +194,7 @@ namespace
 
     TEST_F(ToolRunTests, ABadLineFailsAfterTheFetchesAndSendsNothing)
     {
-        const std::string source = Pal::ToUtf8(WriteSource("bob,0,0,0,0,0,,,/Data,pw\namy,0,0,0,0,0,,,/Data,\n"));
+        const std::string source = Pal::ToUtf8(WriteSource("bob,4102444800,0,0,0,0,,,/Data,pw\namy,0,0,0,0,0,,,/Data,\n"));
 
         EXPECT_EQ(1, Run({source, "--username", "admin", "--password", "secret", "--replace"}));
 
@@ -206,9 +206,42 @@ namespace
         EXPECT_EQ(1u, server.users.size());
     }
 
+    TEST_F(ToolRunTests, AnAccountExpiredAtCreationIsNamedInAWarning)
+    {
+        // 2100-01-01 is ahead; 1000000000 (2001) and 0 have passed. An administrator keeps no expiry.
+        const std::string source = Pal::ToUtf8(WriteSource("bob,4102444800,0,0,0,0,,,/Data,pw\n"
+                                                           "amy,1000000000,0,0,0,0,,,/Data,pw\n"
+                                                           "root,0,1,0,0,0,,,/Data,pw\n"
+                                                           "# an old one\n"
+                                                           "old,0,0,0,0,0,,,/Data,pw\n"));
+
+        EXPECT_EQ(0, Run({source, "--username", "admin", "--password", "secret"}));
+
+        EXPECT_EQ("Warning: the account 'amy' (line 2) expires at 2001-09-09T01:46:40+00:00, which has passed: it "
+                  "is stored expired and cannot log in.\n"
+                  "Warning: the account 'old' (line 5) expires at 1970-01-01T00:00:00+00:00, which has passed: it "
+                  "is stored expired and cannot log in.\n",
+                  err.str());
+        EXPECT_EQ(5u, server.users.size());
+    }
+
+    TEST_F(ToolRunTests, TwoLinesOfOneUserSendNothing)
+    {
+        const std::string source = Pal::ToUtf8(WriteSource("Twin,4102444800,0,0,0,0,,,/Data/T,pw\n"
+                                                           "twin,4102444800,1,0,0,0,,,/Data,pw\n"));
+
+        EXPECT_EQ(1, Run({source, "--username", "admin", "--password", "secret"}));
+
+        EXPECT_EQ("Exception: Lines 1 and 2 name the same user ('Twin' and 'twin'); the server does not tell user "
+                  "names apart by letter case.\n",
+                  err.str());
+        EXPECT_EQ((std::vector<std::string>{"getMountPointInformation", "getUserAccountData"}), server.requests);
+        EXPECT_EQ(1u, server.users.size());
+    }
+
     TEST_F(ToolRunTests, AFailedRunIsNotTakenForASyncedOne)
     {
-        const std::string source = Pal::ToUtf8(WriteSource("bob,0,0,0,0,0,,,/Missing/Bob,pw\n"));
+        const std::string source = Pal::ToUtf8(WriteSource("bob,4102444800,0,0,0,0,,,/Missing/Bob,pw\n"));
 
         EXPECT_EQ(1, Run({source, "--username", "admin", "--password", "secret"}));
         EXPECT_FALSE(Pal::IO::Exists(Morvadel::GetChangeCheckFilePath()));
@@ -233,15 +266,15 @@ namespace
             std::string failure;
             std::string err;
         } cases[] = {
-            {"bob,0,0,0,0,0,,,/Data/Blocked/Bob,pw\n", "", "",
+            {"bob,4102444800,0,0,0,0,,,/Data/Blocked/Bob,pw\n", "", "",
              "Exception: Make directory '\"" + data + "/Blocked/Bob\"' failed. Reason: Not a directory\n"},
-            {"bob,0,0,0,0,0,,,Da\xC2\x9B" "31mta/Bob,pw\n", "", "",
+            {"bob,4102444800,0,0,0,0,,,Da\xC2\x9B" "31mta/Bob,pw\n", "", "",
              "Exception: Full path is not absolute: \"Da\\u009B31mta/Bob\"\n"},
-            {"bob,0,0,0,0,0,,,/Data/Sta\x1B[8mff\xE2\x81\xA6,pw\n", "", "",
+            {"bob,4102444800,0,0,0,0,,,/Data/Sta\x1B[8mff\xE2\x81\xA6,pw\n", "", "",
              "Exception: Line 1 contains a home directory with a control, text-direction or invisible character: "
              "'/Data/Sta\\x1B[8mff\\u2066'\n"},
-            {"bob,0,0,0,0,0,,,/Data,pw\n", "--\xE2\x80\xAE" "x", "", "Exception: Unknown option: --\\u202Ex\n"},
-            {"bob,0,0,0,0,0,,,/Data,pw\n", "", "Refused\xC2\x9B" "2J\x1B]0;title\x07\nby the server",
+            {"bob,4102444800,0,0,0,0,,,/Data,pw\n", "--\xE2\x80\xAE" "x", "", "Exception: Unknown option: --\\u202Ex\n"},
+            {"bob,4102444800,0,0,0,0,,,/Data,pw\n", "", "Refused\xC2\x9B" "2J\x1B]0;title\x07\nby the server",
              "Exception: Refused\\u009B2J\\x1B]0;title\\x07\nby the server\n"},
         };
         for (const auto& c : cases)

@@ -368,12 +368,17 @@ namespace
         EXPECT_EQ((std::vector<std::string>{"setUserAccountData"}), Sends());
     }
 
-    TEST_F(UserMergeTests, TwoLinesForOneUserMergeOneAfterTheOther)
+    // The server would keep one account for both, the later line's rights and password winning.
+    TEST_F(UserMergeTests, TwoLinesForOneUserAreRefusedBeforeAnythingIsSent)
     {
-        Run({"bob,0,0,0,0,0,,,/Data,first", "BOB,0,0,0,0,0,,,/Data,second"});
+        const auto users = server.users;
+        const auto shares = server.shares;
+        EXPECT_EQ("Lines 1 and 2 name the same user ('bob' and 'BOB'); the server does not tell user names apart "
+                  "by letter case.",
+                  TestSupport::MessageOf([&] { Run({"bob,0,0,0,0,0,,,/Data,first", "BOB,0,1,0,0,0,,,/Data,second"}); }));
 
-        ASSERT_EQ(2u, server.users.size());
-        EXPECT_TRUE(PasswordHash::Verify("BOB", "second", User("BOB").GetPasswordHash()));
+        EXPECT_EQ(users, server.users);
+        EXPECT_EQ(shares, server.shares);
     }
 
     TEST_F(UserMergeTests, ALaterRecordFindsTheShareAnEarlierOneAdded)
