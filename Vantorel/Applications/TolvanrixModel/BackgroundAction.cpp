@@ -39,7 +39,8 @@ namespace Vantorel::Applications::TolvanrixModel
         }
     }
 
-    void ReportFailureToUser(IMainModelNotifyErrors* sink, std::optional<int> errorCode, bool withReason)
+    void ReportFailureToUser(IMainModelNotifyErrors* sink, std::optional<int> errorCode, bool withReason,
+                             const std::optional<std::string>& loginUserName)
     {
         const std::exception_ptr failure = std::current_exception();
         if (!failure || sink == nullptr)
@@ -63,7 +64,7 @@ namespace Vantorel::Applications::TolvanrixModel
             if (!errorCode)
                 return;
             if (withReason)
-                sink->ShowUserExceptionWithReasonAsync(MakeUserErrorCode(*errorCode), DescribeFailure(e));
+                sink->ShowUserExceptionWithReasonAsync(MakeUserErrorCode(*errorCode), DescribeFailure(e, loginUserName));
             else
                 sink->ShowUserExceptionMessageAsync(MakeUserErrorCode(*errorCode));
         }

@@ -28,6 +28,8 @@ namespace Vantorel::Applications::TolvanrixModel
 
     // Call only while a failure is being handled: a UserException reaches the sink with its own code; a
     // ReasonedFailure with its code (or errorCode) and its reason; any other std::exception with
-    // errorCode (and its reason when withReason), or not at all without one. Nothing without a sink.
-    void ReportFailureToUser(IMainModelNotifyErrors* sink, std::optional<int> errorCode, bool withReason = false);
+    // errorCode (and its reason when withReason, told with the user name a failed login sent), or not at
+    // all without one. Nothing without a sink.
+    void ReportFailureToUser(IMainModelNotifyErrors* sink, std::optional<int> errorCode, bool withReason = false,
+                             const std::optional<std::string>& loginUserName = std::nullopt);
 }

@@ -100,8 +100,10 @@ namespace Vantorel::Applications::TolvanrixModel
             return Make(FailureKind::ServerSessionLimitForLogin, {sessions, whom, kept, keptFor}, text);
         }
 
-        // The failures only a server reports: its answers to a login.
-        std::optional<FailureReason> DescribeServerWords(const std::string& words, const std::string& text)
+        // The failures only a server reports: its answers to a login. The user a session limit names
+        // is put into the program's own sentence only when it is the name this login sent.
+        std::optional<FailureReason> DescribeServerWords(const std::string& words, const std::string& text,
+                                                         const std::optional<std::string>& loginUserName)
         {
             // The server's answer to a user name or password it checked and does not accept.
             if (words == Core::Types::LoginAnswers::Refused)
@@ -115,7 +117,8 @@ namespace Vantorel::Applications::TolvanrixModel
                     Split(words, {"User ", " already has ",
                                   ", the most the server allows for one user. Close one of them and try again."}))
             {
-                if (auto count = SessionCount((*fields)[1]))
+                auto count = SessionCount((*fields)[1]);
+                if (count && loginUserName && (*fields)[0] == *loginUserName)
                     return Make(FailureKind::UserSessionLimit, {(*fields)[0], *count}, text);
             }
             if (auto fields = Split(words, {"The server already has ", ", the most it allows. Try again later."}))
@@ -150,12 +153,90 @@ namespace Vantorel::Applications::TolvanrixModel
         }
     }
 
+    namespace
+    {
+        // One code point of the text from position on, which moves past it; a byte that begins no
+        // well-formed sequence reads as U+FFFD on its own.
+        char32_t NextCodePoint(const std::string& text, std::size_t& position)
+        {
+            const auto lead = static_cast<unsigned char>(text[position++]);
+            if (lead < 0x80)
+                return lead;
+            const int length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
+            if (length == 0 || position + length - 1 > text.size())
+                return 0xFFFD;
+            char32_t value = lead & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
+            for (int i = 1; i < length; ++i)
+            {
+                const auto next = static_cast<unsigned char>(text[position + i - 1]);
+                if ((next & 0xC0) != 0x80)
+                    return 0xFFFD;
+                value = (value << 6) | (next & 0x3F);
+            }
+            const char32_t smallest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+            if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+                return 0xFFFD;
+            position += length - 1;
+            return value;
+        }
+
+        void AppendUtf8(char32_t c, std::string& out)
+        {
+            if (c < 0x80)
+                out += static_cast<char>(c);
+            else if (c < 0x800)
+            {
+                out += static_cast<char>(0xC0 | (c >> 6));
+                out += static_cast<char>(0x80 | (c & 0x3F));
+            }
+            else if (c < 0x10000)
+            {
+                out += static_cast<char>(0xE0 | (c >> 12));
+                out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                out += static_cast<char>(0x80 | (c & 0x3F));
+            }
+            else
+            {
+                out += static_cast<char>(0xF0 | (c >> 18));
+                out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+                out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                out += static_cast<char>(0x80 | (c & 0x3F));
+            }
+        }
+
+        // What could break the line or turn the text's direction: C0 and C1 controls, DEL, the line and
+        // paragraph separators and the bidirectional marks, embeddings, overrides and isolates.
+        bool BreaksOrTurnsTheLine(char32_t c)
+        {
+            return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || c == 0x061C ||
+                   c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+        }
+    }
+
+    std::string ServerWordsOnOneLine(const std::string& words)
+    {
+        std::string line;
+        std::size_t shown = 0;
+        for (std::size_t position = 0; position < words.size();)
+        {
+            if (shown == ShownServerWordsLimit)
+            {
+                line += "\xE2\x80\xA6"; // an ellipsis
+                break;
+            }
+            const char32_t c = NextCodePoint(words, position);
+            AppendUtf8(BreaksOrTurnsTheLine(c) ? U' ' : c, line);
+            ++shown;
+        }
+        return line;
+    }
+
     ReasonedFailure::ReasonedFailure(std::optional<int> code, FailureReason reason)
         : std::runtime_error(reason.text), code_(code), reason_(std::move(reason))
     {
     }
 
-    FailureReason DescribeFailure(const std::exception& failure)
+    FailureReason DescribeFailure(const std::exception& failure, const std::optional<std::string>& loginUserName)
     {
         if (const auto* reasoned = dynamic_cast<const ReasonedFailure*>(&failure))
             return reasoned->GetReason();
@@ -177,21 +258,22 @@ namespace Vantorel::Applications::TolvanrixModel
                         failure.what());
         }
         // A server's answer is the server's, whatever it says: words that read like the client's own
-        // (nothing listening, a certificate to remove) are shown as what the server answered.
+        // (nothing listening, a certificate to remove) are shown as what the server answered, on one
+        // line of their own.
         if (const auto* answer = dynamic_cast<const Engine::ServerAnswerException*>(&failure))
         {
             const std::string& words = answer->GetServerText();
-            if (std::optional<FailureReason> reason = DescribeServerWords(words, failure.what()))
+            if (std::optional<FailureReason> reason = DescribeServerWords(words, failure.what(), loginUserName))
                 return *reason;
-            return Make(FailureKind::ServerAnswered, {words}, failure.what());
+            return Make(FailureKind::ServerAnswered, {ServerWordsOnOneLine(words)}, failure.what());
         }
         return DescribeFailureText(failure.what());
     }
 
     FailureReason DescribeFailureText(const std::string& text)
     {
-        if (std::optional<FailureReason> reason = DescribeServerWords(text, text))
-            return *reason;
+        // Never the server's kinds: a text that is no typed answer of the server's may hold words a
+        // server chose, and they must not read as the program's own sentence.
         if (std::optional<FailureReason> reason = DescribeClientWords(text))
             return *reason;
         return Make(FailureKind::Unrecognised, {text}, text);

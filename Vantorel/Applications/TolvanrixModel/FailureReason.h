@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -71,6 +72,17 @@ namespace Vantorel::Applications::TolvanrixModel
     // only by its exception's type (the client's own check), never by words a server could send.
     // A server's "exception" answer is told only as one of the server's own failures (a refused login,
     // a session limit) or as the server's words, never as a failure of the client's own.
-    FailureReason DescribeFailure(const std::exception& failure);
+    // loginUserName is the name the failed login sent, when the failure is a login's: a session limit
+    // that names another user is shown as the server's words.
+    FailureReason DescribeFailure(const std::exception& failure,
+                                  const std::optional<std::string>& loginUserName = std::nullopt);
+    // A text that is no typed answer of a server's: only the client's and the system's kinds.
     FailureReason DescribeFailureText(const std::string& text);
+
+    // How many characters of a server's words are shown.
+    constexpr std::size_t ShownServerWordsLimit = 400;
+    // A server's words as one line the program can quote: every control character, line or paragraph
+    // separator and bidirectional control becomes a space, a malformed UTF-8 byte U+FFFD, and the
+    // text is cut after ShownServerWordsLimit characters with an ellipsis.
+    std::string ServerWordsOnOneLine(const std::string& words);
 }

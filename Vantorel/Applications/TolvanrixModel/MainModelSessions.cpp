@@ -299,7 +299,7 @@ namespace Vantorel::Applications::TolvanrixModel
             {
                 // The reason goes with the connection error, so the user reads why (a refused server
                 // certificate says which line to remove).
-                ReportFailureToUser(GetMainModelNotifyErrors(), ConnectError, true);
+                ReportFailureToUser(GetMainModelNotifyErrors(), ConnectError, true, username);
             }
             catch (...)
             {

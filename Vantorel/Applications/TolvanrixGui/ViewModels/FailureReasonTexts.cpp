@@ -105,7 +105,8 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
                                "is not the one in %2. The password was not sent to it.")
                 .arg(Field(reason, 0), Field(reason, 1));
         case FailureKind::ServerAnswered:
-            return QObject::tr("The server answered: %1").arg(Field(reason, 0));
+            // Quoted, and already one line: the server's words can never read as a sentence of the program.
+            return QObject::tr("The server answered: %1").arg(QStringLiteral("\"%1\"").arg(Field(reason, 0)));
         case FailureKind::WatchFoldersStopped:
             return QObject::tr("The watch folders have stopped. The program's log says why.");
         case FailureKind::Unrecognised:

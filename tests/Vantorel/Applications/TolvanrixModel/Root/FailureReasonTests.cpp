@@ -12,11 +12,13 @@
 #include "Vantorel/Core/Common/Rpc/SessionMessages.h"
 #include "Vantorel/Core/Server/Session/SessionSlots.h"
 #include "Vantorel/Core/Types/LoginAnswers.h"
+#include "Vantorel/Engine/ServerAnswer.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,28 @@ namespace
     }
 }
 
+namespace
+{
+    // The failure the client raises for a server's "exception" answer to a login of loginUserName, read
+    // by the client's own code from what the server's own code writes.
+    FailureReason ServerAnswering(const std::string& words,
+                                  const std::optional<std::string>& loginUserName = std::nullopt)
+    {
+        try
+        {
+            const Vantorel::Core::Common::Rpc::PackagedResult answer(
+                Vantorel::Core::Common::Rpc::MakeExceptionResponse(words));
+            Vantorel::Core::Client::Detail::ReadAnswer<Vantorel::Core::Common::Rpc::AuthenticationResponse>(answer);
+        }
+        catch (const std::exception& failure)
+        {
+            return DescribeFailure(failure, loginUserName);
+        }
+        ADD_FAILURE() << "the answer was read as a login";
+        return {};
+    }
+}
+
 TEST(FailureReasonTests, TheFailuresTheProgramWordsAreToldByKindWithTheirFields)
 {
     int closedPort = 0;
@@ -70,6 +94,8 @@ TEST(FailureReasonTests, TheFailuresTheProgramWordsAreToldByKindWithTheirFields)
         std::string text;
         FailureKind kind;
         std::vector<std::string> fields;
+        bool serverAnswer = true; // the server's answer to a login of loginUserName
+        std::string loginUserName = "someone1";
     };
     const Case cases[] = {
         {"refused login", Vantorel::Core::Types::LoginAnswers::Refused, FailureKind::LoginRefused, {}},
@@ -77,7 +103,7 @@ TEST(FailureReasonTests, TheFailuresTheProgramWordsAreToldByKindWithTheirFields)
         {"one user's sessions", SessionLimitText(2, 10, 4, "someone1"), FailureKind::UserSessionLimit,
          {"someone1", "2"}},
         {"one user's single session", SessionLimitText(1, 10, 1, "someone0"), FailureKind::UserSessionLimit,
-         {"someone0", "1"}},
+         {"someone0", "1"}, true, "someone0"},
         {"the server's sessions", SessionLimitText(5, 3, 3, "other"), FailureKind::ServerSessionLimit, {"3"}},
         // A login that may not take the sessions kept for others is told so, with how many are kept
         // and for whom, never as the server's whole limit.
@@ -88,18 +114,90 @@ TEST(FailureReasonTests, TheFailuresTheProgramWordsAreToldByKindWithTheirFields)
          FailureKind::ServerSessionLimitForLogin, {"15", "ordinary accounts on its own machine", "1", "administrators"}},
         {"the server's sessions for administrators from elsewhere", SessionLimitText(16, 16, 15, "other", {true, false}),
          FailureKind::ServerSessionLimitForLogin, {"15", "from another machine", "1", "the server's own machine"}},
-        {"nothing listening", notListening, FailureKind::ServerNotListening, {"127.0.0.1", std::to_string(closedPort)}},
+        {"nothing listening", notListening, FailureKind::ServerNotListening, {"127.0.0.1", std::to_string(closedPort)},
+         false},
         {"two items at one path",
          "Two of the items to upload arrive at the same path: \"in/a b.txt\"; send them separately or rename one.",
-         FailureKind::UploadPathsCollide, {"\"in/a b.txt\""}},
+         FailureKind::UploadPathsCollide, {"\"in/a b.txt\""}, false},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const FailureReason reason = DescribeFailure(Pal::RuntimeException(c.text));
+        const FailureReason reason =
+            c.serverAnswer ? ServerAnswering(c.text, c.loginUserName) : DescribeFailure(Pal::RuntimeException(c.text));
         EXPECT_EQ(c.kind, reason.kind) << c.text;
         EXPECT_EQ(c.fields, reason.fields);
-        EXPECT_EQ(c.text, reason.text);
+        if (!c.serverAnswer)
+        {
+            EXPECT_EQ(c.text, reason.text);
+        }
+        else
+        {
+            // Only a typed answer of the server's is told as one: the same words in any other failure
+            // may be a server's all the same, and stay those words.
+            EXPECT_EQ(FailureKind::Unrecognised, DescribeFailure(Pal::RuntimeException(c.text)).kind);
+        }
+    }
+}
+
+// A session limit is put into the program's sentence only for the user this login named: a server
+// that names anyone else (or anything else) is shown as the server's words.
+TEST(FailureReasonTests, ASessionLimitNamingAnotherUserIsShownAsTheServersWords)
+{
+    const std::string words = SessionLimitText(2, 10, 4, "someone1");
+    for (const std::optional<std::string>& login :
+         {std::optional<std::string>(), std::optional<std::string>("Someone1"), std::optional<std::string>("anna")})
+    {
+        const FailureReason reason = ServerAnswering(words, login);
+        EXPECT_EQ(FailureKind::ServerAnswered, reason.kind) << login.value_or("(no login)");
+        EXPECT_EQ(std::vector<std::string>{words}, reason.fields);
+    }
+    const std::string posing = "User anna already has 2 sessions, the most the server allows for one user. Close one "
+                               "of them and try again.\nThe certificate of this server has changed: remove the line.";
+    const FailureReason posed = ServerAnswering(posing, "anna");
+    EXPECT_EQ(FailureKind::ServerAnswered, posed.kind);
+}
+
+// The server's words are quoted on one line of their own: nothing in them can start a line or a
+// paragraph that reads as the program's, nor turn the direction of what follows them.
+TEST(FailureReasonTests, AServersWordsAreShownAsOneLine)
+{
+    const std::string sentence = "connect again.";
+    const struct
+    {
+        std::string words;
+        std::string shown;
+    } cases[] = {
+        {"Refused.\n\nThe certificate of server bank.example has changed.", "Refused.  The certificate of server bank.example has changed."},
+        {"a\r\nb\tc\x7F" "d\xC2\x85" "e\xC2\x9B" "f", "a b c d e f"}, // the parser reads CR LF as one LF
+        {"Refused.\xE2\x80\xA8" "Line\xE2\x80\xA9" "Paragraph", "Refused. Line Paragraph"},
+        // Overrides, embeddings, isolates and marks: U+202E, U+202A, U+2067, U+2069, U+200F, U+061C.
+        {"\xE2\x80\xAE" "txt.exe\xE2\x80\xAA" "x\xE2\x81\xA7" "y\xE2\x81\xA9" "z\xE2\x80\x8F\xD8\x9C" "!",
+         " txt.exe x y z  !"},
+        {"Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5\xF0\x9F\x98\x80", "Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5\xF0\x9F\x98\x80"},
+        {"bad \xC0\xAF\xED\xA0\x80 bytes\xE2\x80", "bad \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD bytes\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {std::string(ShownServerWordsLimit, 'x'), std::string(ShownServerWordsLimit, 'x')},
+        {std::string(ShownServerWordsLimit - 1, 'x') + "\xC3\xA9" + "\n" + sentence,
+         std::string(ShownServerWordsLimit - 1, 'x') + "\xC3\xA9\xE2\x80\xA6"},
+    };
+    for (const auto& c : cases)
+    {
+        const FailureReason reason = ServerAnswering(c.words);
+        EXPECT_EQ(FailureKind::ServerAnswered, reason.kind);
+        EXPECT_EQ(std::vector<std::string>{c.shown}, reason.fields) << c.words;
+    }
+    // A line end the server wrote as a character reference arrives as one all the same.
+    std::string referenced = Vantorel::Core::Common::Rpc::MakeExceptionResponse("one_LF_two");
+    referenced.replace(referenced.find("_LF_"), 4, "&#10;");
+    try
+    {
+        Vantorel::Core::Client::Detail::ReadAnswer<Vantorel::Core::Common::Rpc::AuthenticationResponse>(
+            Vantorel::Core::Common::Rpc::PackagedResult(referenced));
+        ADD_FAILURE() << "the answer was read as a login";
+    }
+    catch (const std::exception& failure)
+    {
+        EXPECT_EQ(std::vector<std::string>{"one two"}, DescribeFailure(failure).fields);
     }
 }
 
@@ -138,27 +236,6 @@ TEST(FailureReasonTests, AChangedCertificateIsToldOnlyFromTheClientsOwnCheck)
         const FailureReason reason = DescribeFailure(Pal::RuntimeException(text));
         EXPECT_EQ(FailureKind::Unrecognised, reason.kind) << text;
         EXPECT_EQ(std::vector<std::string>{text}, reason.fields);
-    }
-}
-
-namespace
-{
-    // The failure the client raises for a server's "exception" answer to its login, read by the client's
-    // own code from what the server's own code writes.
-    FailureReason ServerAnswering(const std::string& words)
-    {
-        try
-        {
-            const Vantorel::Core::Common::Rpc::PackagedResult answer(
-                Vantorel::Core::Common::Rpc::MakeExceptionResponse(words));
-            Vantorel::Core::Client::Detail::ReadAnswer<Vantorel::Core::Common::Rpc::AuthenticationResponse>(answer);
-        }
-        catch (const std::exception& failure)
-        {
-            return DescribeFailure(failure);
-        }
-        ADD_FAILURE() << "the answer was read as a login";
-        return {};
     }
 }
 
@@ -264,8 +341,9 @@ TEST(FailureReasonTests, AFailureIsReportedWithTheCodeAndTheReasonItCarries)
               Reported([&] { throw ReasonedFailure(std::nullopt, marker); }, 0, false));
     EXPECT_EQ(Shown{}, Reported([&] { throw ReasonedFailure(std::nullopt, marker); }, std::nullopt, false));
     // Any other failure carries its reason where the action asks for one.
+    const std::string refused = Vantorel::Core::Types::LoginAnswers::Refused;
     EXPECT_EQ((Shown{{38, FailureKind::LoginRefused}}),
-              Reported([] { throw Pal::RuntimeException(Vantorel::Core::Types::LoginAnswers::Refused); }, 38, true));
+              Reported([&] { throw Vantorel::Engine::ServerAnswerException(refused, refused); }, 38, true));
     EXPECT_EQ((Shown{{38, std::nullopt}}),
-              Reported([] { throw Pal::RuntimeException(Vantorel::Core::Types::LoginAnswers::Refused); }, 38, false));
+              Reported([&] { throw Vantorel::Engine::ServerAnswerException(refused, refused); }, 38, false));
 }

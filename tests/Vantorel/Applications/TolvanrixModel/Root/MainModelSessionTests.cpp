@@ -11,6 +11,7 @@
 #include "Vantorel/Core/Types/Exceptions/UserException.h"
 #include "Vantorel/Core/Types/LoginAnswers.h"
 #include "Vantorel/Engine/Client.h"
+#include "Vantorel/Engine/ServerAnswer.h"
 #include "Vantorel/Engine/VantorelEngine.h"
 #include "Vantorel/Core/Server/Main/MainTestSupport.h"
 #include "Vantorel/Core/Server/ServerTestSupport.h"
@@ -226,6 +227,21 @@ TEST_F(SessionsTest, AddingToTheBookmarksHappensOnceAndIsSaved)
     EXPECT_EQ(listener.Added().size(), 2u);
 }
 
+namespace
+{
+    // A server's "exception" answer as the client raises it: the server's words are all of its text.
+    Vantorel::Engine::ServerAnswerException ServerAnswering(const std::string& words)
+    {
+        return Vantorel::Engine::ServerAnswerException(words, words);
+    }
+
+    std::string BobsLimit(const std::string& user)
+    {
+        return "User " + user + " already has 2 sessions, the most the server allows for one user. Close one of them "
+                                "and try again.";
+    }
+}
+
 TEST_F(SessionsTest, AFailedConnectionIsReportedWithItsReasonAndItsClientReleasedWithoutADeadSession)
 {
     StartModel();
@@ -241,11 +257,20 @@ TEST_F(SessionsTest, AFailedConnectionIsReportedWithItsReasonAndItsClientRelease
         {"any other failure shows the connection's code with its words", [] { throw Pal::RuntimeException("refused"); },
          38, {{FailureKind::Unrecognised, {"refused"}, "refused"}}},
         {"a refused login is told as such",
-         [] { throw Pal::RuntimeException(Vantorel::Core::Types::LoginAnswers::Refused); }, 38,
+         [] { throw ServerAnswering(Vantorel::Core::Types::LoginAnswers::Refused); }, 38,
          {{FailureKind::LoginRefused, {}, Vantorel::Core::Types::LoginAnswers::Refused}}},
         {"a login the server could not check now is told as such",
-         [] { throw Pal::RuntimeException(Vantorel::Core::Types::LoginAnswers::NotCheckedNow); }, 38,
+         [] { throw ServerAnswering(Vantorel::Core::Types::LoginAnswers::NotCheckedNow); }, 38,
          {{FailureKind::LoginNotCheckedNow, {}, Vantorel::Core::Types::LoginAnswers::NotCheckedNow}}},
+        // The login sent "bob": only a limit of bob's sessions is worded as the program's own sentence.
+        {"a session limit of this login's user is told as such",
+         [] { throw ServerAnswering(BobsLimit("bob")); }, 38, {{FailureKind::UserSessionLimit, {"bob", "2"}, BobsLimit("bob")}}},
+        {"a session limit of another user is the server's words",
+         [] { throw ServerAnswering(BobsLimit("eve")); }, 38, {{FailureKind::ServerAnswered, {BobsLimit("eve")}, BobsLimit("eve")}}},
+        {"words of the server's in another failure are no server answer",
+         [] { throw Pal::RuntimeException(Vantorel::Core::Types::LoginAnswers::Refused); }, 38,
+         {{FailureKind::Unrecognised, {Vantorel::Core::Types::LoginAnswers::Refused},
+           Vantorel::Core::Types::LoginAnswers::Refused}}},
     };
     for (const Case& c : cases)
     {
