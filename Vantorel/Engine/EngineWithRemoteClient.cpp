@@ -17,6 +17,11 @@ namespace Vantorel::Engine
     {
     }
 
+    EngineWithRemoteClient::EngineWithRemoteClient(const Pal::Guid& applicationId, LocalServerOnly)
+        : engine(applicationId), client(engine.CreateLocalServerClient())
+    {
+    }
+
     EngineWithRemoteClient::~EngineWithRemoteClient()
     {
         if (client == nullptr)

@@ -9,15 +9,11 @@ namespace Morvadel
     using Vantorel::Core::Types::IO::MountPointInformation;
     using Vantorel::Core::Types::Network::ClientType;
 
-    namespace
-    {
-        // The client keeps this value with its control channel; watch-folder passes pass the same.
-        constexpr std::int64_t SessionNumericValue = 60;
-    }
-
     LocalServerConnection::LocalServerConnection(const std::string& userName, const std::string& password)
-        : engine_(Vantorel::Core::Paths::GetApplicationID(ApplicationName), false, std::nullopt, std::nullopt,
-                  SessionNumericValue)
+        // The administrator's password goes only to this machine's server: whatever else listens on the
+        // control port while the server is down is refused by its certificate before anything is sent.
+        : engine_(Vantorel::Core::Paths::GetApplicationID(ApplicationName),
+                  Vantorel::Engine::EngineWithRemoteClient::LocalServerOnly{})
     {
         engine_.client->Connect(LocalServerHost, userName, password, ChannelType::Tcp, ClientType::Unattended);
     }

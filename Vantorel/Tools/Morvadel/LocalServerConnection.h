@@ -19,8 +19,10 @@ namespace Morvadel
     class LocalServerConnection : public IServerAdministration
     {
     public:
-        // Builds the engine under the tool's identity and connects over TCP as an unattended client;
-        // throws when the server cannot be reached or refuses the login.
+        // Builds the engine under the tool's identity and connects over TCP as an unattended client to
+        // the server whose certificate is the machine-wide "vantorel.crt"; throws when the server cannot
+        // be reached, is not that server (LocalServerCertificateException, naming the file; nothing
+        // was sent to it) or refuses the login.
         LocalServerConnection(const std::string& userName, const std::string& password);
 
         std::vector<Vantorel::Core::Types::IO::MountPointInformation> GetMountPointInformation() override;
