@@ -4,14 +4,17 @@
 #include "Pal/Network/SslStream.h"
 #include "Pal/Network/TlsSetup.h"
 #include "Pal/RuntimeException.h"
+#include "Vantorel/Core/Client/AnswerBounds.h"
 #include "Vantorel/Core/Client/ControlChannelOfflineException.h"
 #include "Vantorel/Core/Client/KnownServers.h"
 #include "Vantorel/Core/Client/LocalServerCertificateException.h"
 #include "Vantorel/Core/Client/RemoteRequests.h"
 #include "Vantorel/Core/Common/Rpc/ControlChannelReader.h"
+#include "Vantorel/Core/Common/Rpc/MessageBudget.h"
 #include "Vantorel/Core/Common/Rpc/RpcRequestProcessor.h"
 #include "Vantorel/Core/Types/SoftwareVersion.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <exception>
@@ -29,12 +32,15 @@ namespace Vantorel::Core::Client
     class ControlChannel::Connection
     {
     public:
-        explicit Connection(std::unique_ptr<Pal::Network::SslStream> stream)
-            : slot_(std::make_shared<Slot>(std::move(stream)))
+        Connection(std::unique_ptr<Pal::Network::SslStream> stream, AnswerPace::Clock clock)
+            : slot_(std::make_shared<Slot>(std::move(stream), std::move(clock)))
         {
             std::shared_ptr<Slot> slot = slot_;
             processor_ = std::make_unique<RpcRequestProcessor>(
-                [slot](const std::string& text) { slot->Get()->Write(text); },
+                [slot](const std::string& text) {
+                    slot->Get()->Write(text);
+                    slot->ExpectAnswerTo(text.size());
+                },
                 [slot]() { return slot->ReadChunk(); });
         }
 
@@ -50,8 +56,17 @@ namespace Vantorel::Core::Client
 
         PackagedResult Execute(const std::string& requestText, std::size_t responseLimit)
         {
-            slot_->ExpectAnswerTo(requestText.size());
-            return processor_->Execute(requestText, responseLimit);
+            try
+            {
+                return processor_->Execute(requestText, responseLimit);
+            }
+            catch (const AnswerRefusedException&)
+            {
+                // The rest of the answer may still come: nothing read on this stream can answer
+                // anything any more.
+                Close();
+                throw;
+            }
         }
 
         void Close() { slot_->Close(); }
@@ -63,7 +78,10 @@ namespace Vantorel::Core::Client
         class Slot
         {
         public:
-            explicit Slot(std::unique_ptr<Pal::Network::SslStream> stream) : stream_(std::move(stream)) {}
+            Slot(std::unique_ptr<Pal::Network::SslStream> stream, AnswerPace::Clock clock)
+                : stream_(std::move(stream)), pace_(std::move(clock)), nodes_(Common::Rpc::MaximumAnswerXmlNodes)
+            {
+            }
 
             std::shared_ptr<Pal::Network::SslStream> Get() const
             {
@@ -87,31 +105,32 @@ namespace Vantorel::Core::Client
                     stream->Interrupt();
             }
 
-            // The server's work on a request grows with its entries: the answer to a large one (an
-            // upload of 200,000 files) may take longer than the stream's receive time-out to begin.
-            // The first read of its answer waits a second longer for every MiB of the request.
+            // On the request worker, once the request has gone. The server's work on a request grows
+            // with its entries: the answer to a large one (an upload of 200,000 files) may take longer
+            // than the receive limit to begin, so it may wait a second longer for every MiB of the
+            // request.
             void ExpectAnswerTo(std::size_t requestBytes)
             {
-                firstReadPatience_ = std::chrono::milliseconds(1000 * (requestBytes / (1024 * 1024)));
+                pace_.Start(std::chrono::milliseconds(1000 * (requestBytes / (1024 * 1024))));
+                nodes_.Start();
             }
 
+            // One read of the answer, waiting in slices for as long as the answer's pace allows; an
+            // answer that stops, crawls or brings more entries than the client parses ends here.
             std::string ReadChunk()
             {
                 const std::shared_ptr<Pal::Network::SslStream> stream = Get();
-                const std::chrono::milliseconds patience = firstReadPatience_.exchange(std::chrono::milliseconds(0));
-                const auto until = std::chrono::steady_clock::now() + patience;
-                try
+                for (;;)
                 {
-                    while (patience.count() > 0 && std::chrono::steady_clock::now() < until &&
-                           !stream->Poll(1000, Pal::Network::PollRead))
+                    const std::chrono::milliseconds left = pace_.TimeLeft();
+                    stream->SetReceiveTimeout(static_cast<int>(std::min(left, ReadSlice).count()));
+                    if (std::optional<std::string> chunk = stream->ReadUnlessTimedOut())
                     {
+                        pace_.NoteArrival(chunk->size());
+                        nodes_.NoteArrival(*chunk);
+                        return std::move(*chunk);
                     }
                 }
-                catch (const std::exception&)
-                {
-                    // The read tells what became of the stream.
-                }
-                return stream->Read();
             }
 
             std::optional<Pal::Network::Endpoint> GetLocalEndpoint() const
@@ -133,9 +152,14 @@ namespace Vantorel::Core::Client
                 return stream_;
             }
 
+            // Long enough to cost nothing, short enough that a wait never outlasts the answer's time.
+            static constexpr std::chrono::milliseconds ReadSlice{1000};
+
             mutable std::mutex mutex_;
             std::shared_ptr<Pal::Network::SslStream> stream_;
-            std::atomic<std::chrono::milliseconds> firstReadPatience_{std::chrono::milliseconds(0)};
+            // Used by the request worker alone.
+            AnswerPace pace_;
+            AnswerNodeCount nodes_;
         };
 
         std::shared_ptr<Slot> slot_;
@@ -209,7 +233,7 @@ namespace Vantorel::Core::Client
             CheckLocalServerCertificate(host + ":" + std::to_string(port), fingerprint, *requiredCertificateFile);
         // Before a password is sent: a server whose certificate changed may be a man in the middle.
         KnownServers::ForCurrentUser().Check(host, port, fingerprint);
-        ReplaceConnection(std::make_shared<Connection>(std::move(stream)));
+        ReplaceConnection(std::make_shared<Connection>(std::move(stream), answerClock_));
 
         AuthenticationAnswer answer = Authenticate(userName, password, connectionId, clientType);
 
@@ -251,7 +275,17 @@ namespace Vantorel::Core::Client
         const std::shared_ptr<Connection> connection = GetConnection();
         if (connection == nullptr)
             Pal::Throw("Service stopped: ", "RpcRequestProcessor");
-        PackagedResult result = connection->Execute(requestText, responseLimit);
+        PackagedResult result;
+        try
+        {
+            result = connection->Execute(requestText, responseLimit);
+        }
+        catch (const AnswerRefusedException&)
+        {
+            // The connection has been closed under the answer; the next operation reopens it.
+            MarkLost();
+            throw;
+        }
         std::lock_guard<std::mutex> lock(mutex_);
         lastExchange_ = std::chrono::steady_clock::now();
         return result;

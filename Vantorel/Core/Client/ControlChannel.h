@@ -3,6 +3,7 @@
 #include "Pal/Guid.h"
 #include "Pal/Network/Endpoint.h"
 #include "Pal/Time/DateTime.h"
+#include "Vantorel/Core/Client/AnswerBounds.h"
 #include "Vantorel/Core/Common/Rpc/ControlChannelReader.h"
 #include "Vantorel/Core/Common/Rpc/MessageCodec.h"
 #include "Vantorel/Core/Common/Rpc/PackagedResult.h"
@@ -83,11 +84,17 @@ namespace Vantorel::Core::Client
 
         // One exchange on the current connection. Without one (never opened, or closed) it throws
         // "Service stopped: RpcRequestProcessor"; stream and reader failures pass through unchanged.
+        // An answer that stops, crawls (AnswerPace) or brings more entries than the client parses
+        // (AnswerNodeCount) throws AnswerRefusedException, closes the connection and leaves an open
+        // channel Lost.
         // An open channel that has been silent for IdleReopenTime (a request prepared from a long walk
         // of files) is reopened first: the server ends a session that stays silent for its receive
         // time-out, and the request would otherwise meet a closed connection.
         Common::Rpc::PackagedResult SendRequest(const std::string& requestText,
                                                 std::size_t responseLimit = Common::Rpc::MessageLimit);
+
+        // The time the answers' pace is measured with from the next open on; the steady clock by default.
+        void SetAnswerClock(AnswerPace::Clock clock) { answerClock_ = std::move(clock); }
 
         // "Closed, not connected or trying to reconnect." when Closed; a Lost channel passes.
         void ThrowIfClosed() const;
@@ -161,6 +168,8 @@ namespace Vantorel::Core::Client
         std::string userName_;
         std::optional<Types::Network::ClientType> clientType_;
         std::optional<std::wstring> requiredCertificateFile_;
+        // Set before the channel is opened, read by the opening thread.
+        AnswerPace::Clock answerClock_ = &std::chrono::steady_clock::now;
         // When the last exchange ended.
         std::optional<std::chrono::steady_clock::time_point> lastExchange_;
         const Pal::Guid clientApplicationId_;

@@ -188,6 +188,34 @@ namespace
         }
     }
 
+    // A server that takes the request and never answers: the request ends with the answer's time,
+    // measured here on a clock that moves 10 s at every look, and the channel is lost, so that the
+    // next operation starts on a connection of its own.
+    TEST_F(ControlChannelTest, AnAnswerThatNeverComesEndsTheRequestAndLosesTheChannel)
+    {
+        std::promise<void> released;
+        std::shared_future<void> release = released.get_future().share();
+        server.On("setDynamicBandwidth", [release](const tinyxml2::XMLElement*) {
+            release.wait_for(WaitLimit);
+            return FakeControlServer::NoAnswer;
+        });
+        auto channel = MakeChannel();
+        OpenChannel(*channel);
+        auto now = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
+        channel->SetAnswerClock([now] { return *now += std::chrono::seconds(10); });
+        channel->MarkLost();
+        channel->Reconnect();
+
+        EXPECT_EQ(Vantorel::Core::Client::AnswerTooSlowText,
+                  FailureText([&] {
+                      channel->SendRequest(
+                          Vantorel::Core::Client::Detail::MakeRequestText<SetDynamicBandwidthRequest>(std::nullopt));
+                  }));
+        released.set_value();
+        EXPECT_TRUE(channel->IsLost());
+        EXPECT_EQ(1u, server.Count("setDynamicBandwidth"));
+    }
+
     TEST_F(ControlChannelTest, ConnectFailureLeavesTheChannelClosed)
     {
         auto listener = TlsTests::MakeListener();
