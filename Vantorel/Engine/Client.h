@@ -95,6 +95,11 @@ namespace Vantorel::Engine
 
         std::optional<std::int64_t> GetSessionNumericValue() const override { return client_.GetSessionNumericValue(); }
         bool IsControlChannelLost() const override { return client_.IsControlChannelLost(); }
+        void CancelRequestInProgress() override
+        {
+            if constexpr (IsRemote)
+                client_.CancelRequestInProgress();
+        }
 
         // IClient
 

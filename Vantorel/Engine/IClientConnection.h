@@ -43,5 +43,8 @@ namespace Vantorel::Engine
         virtual std::optional<Core::Common::Channel::OverallStatus> GetOverallStatus() = 0;
         virtual std::optional<std::int64_t> GetSessionNumericValue() const = 0;
         virtual bool IsControlChannelLost() const = 0;
+        // On the caller's thread, while another thread waits for a request of this client: a remote
+        // client's request fails now, as if its control channel were lost; the local client has none.
+        virtual void CancelRequestInProgress() {}
     };
 }

@@ -94,5 +94,8 @@ namespace Vantorel::Applications::TolvanrixModel
         virtual std::wstring GetFullPathOfCurrentRightFileOrFolder() = 0;
         virtual bool CanCurrentlyStartAnUpload() = 0;
         virtual bool CanCurrentlyStartADownload() = 0;
+        // On the GUI thread, while a background action waits for a server: every remote session's
+        // request in progress fails now and its connection is opened again at the next poll.
+        virtual void CancelServerRequestsInProgress() = 0;
     };
 }

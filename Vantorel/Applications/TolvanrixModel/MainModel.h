@@ -130,6 +130,7 @@ namespace Vantorel::Applications::TolvanrixModel
         std::wstring GetFullPathOfCurrentLeftFileOrFolder() override;
         std::wstring GetFullPathOfCurrentRightFileOrFolder() override;
         bool CanCurrentlyStartAnUpload() override;
+        void CancelServerRequestsInProgress() override;
         bool CanCurrentlyStartADownload() override;
 
         // IRunTaskOnBackgroundThread

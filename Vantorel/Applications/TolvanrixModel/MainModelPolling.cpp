@@ -146,6 +146,16 @@ namespace Vantorel::Applications::TolvanrixModel
         session->GetMainFileManagerModel()->Reload();
     }
 
+    void MainModel::CancelServerRequestsInProgress()
+    {
+        for (const SessionPointer& session : GetSessionsInKeyOrder())
+        {
+            const std::shared_ptr<IClient> client = session->GetClient();
+            if (client && !client->GetClientId().IsEmpty())
+                client->CancelRequestInProgress();
+        }
+    }
+
     void MainModel::PollRemoteClients()
     {
         for (const SessionPointer& session : GetSessionsInKeyOrder())

@@ -303,6 +303,13 @@ namespace Vantorel::Core::Client
         Reconnect();
     }
 
+    void ControlChannel::CancelExchange()
+    {
+        if (const std::shared_ptr<Connection> connection = GetConnection())
+            connection->Close();
+        MarkLost();
+    }
+
     void ControlChannel::ThrowIfClosed() const
     {
         if (IsClosed())

@@ -112,6 +112,11 @@ namespace Vantorel::Core::Client
         // closed.
         void MarkLost();
 
+        // Any thread: ends the exchange in hand at once by closing its connection (the waiting caller
+        // gets the stream's failure) and leaves an open channel Lost, so that the next operation
+        // reconnects. Nothing happens without a connection.
+        void CancelExchange();
+
         // When not Closed: says "closeController" (best effort), closes the stream, ends the request
         // worker and forgets the session. A later Open starts a new connection.
         void Close();

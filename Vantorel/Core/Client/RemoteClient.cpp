@@ -146,6 +146,11 @@ namespace Vantorel::Core::Client
         impl_->dataChannelClient->ResetTransferStatistics();
     }
 
+    void RemoteClient::CancelRequestInProgress()
+    {
+        impl_->controlChannel->CancelExchange();
+    }
+
     bool RemoteClient::IsControlChannelLost() const
     {
         return impl_->controlChannel->IsLost();

@@ -111,6 +111,8 @@ namespace Vantorel::Core::Client
         // After an operation failed on the control channel's stream.
         void MarkControlChannelLost();
         bool IsControlChannelLost() const;
+        // Any thread: the request waiting for its answer fails now (ControlChannel::CancelExchange).
+        void CancelRequestInProgress();
         bool IsDisconnected() const;
 
         // Accessors. Those with a fallback give it unless the client is authenticated (connected,

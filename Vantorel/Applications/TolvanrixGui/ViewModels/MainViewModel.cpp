@@ -373,6 +373,18 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
         }
     }
 
+    void MainViewModel::cancelServerRequestsInProgress()
+    {
+        try
+        {
+            model_->CancelServerRequestsInProgress();
+        }
+        catch (const std::exception&)
+        {
+            ShowExceptionToUser(tr("Cannot cancel the server requests in progress."));
+        }
+    }
+
     void MainViewModel::addNewWatchFolderPart1of2()
     {
         try

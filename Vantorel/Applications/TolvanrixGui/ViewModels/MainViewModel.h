@@ -112,6 +112,9 @@ namespace Vantorel::Applications::TolvanrixGui::ViewModels
         Q_INVOKABLE void notifyRemovedExistingFileBrowserTab(const QString& clientID);
         Q_INVOKABLE void removeOrCancelTransfer(int rowIndex);
         Q_INVOKABLE void addNewWatchFolderPart1of2();
+        // The requests that wait for a server end now: a server that answers slowly, or not at all,
+        // holds the program no longer than the user wants.
+        Q_INVOKABLE void cancelServerRequestsInProgress();
         Q_INVOKABLE void addNewWatchFolderPart2of2(const QString& name, const QString& host, const QString& vantorelID,
                                                    const QString& username, const QString& connectionID,
                                                    const QString& source, const QString& destinationMountPoint,

@@ -299,6 +299,12 @@ ApplicationWindow {
                 onTriggered: mainWindow._newConnectionOnTheRight.trigger()
             }
             MenuItem {
+                // A server that answers slowly, or not at all, holds a request no longer than the user wants.
+                text: qsTr("Cancel Server Requests") + _hack
+                shortcut: "Ctrl+."
+                onTriggered: if (_hasMain) gl_main.cancelServerRequestsInProgress()
+            }
+            MenuItem {
                 text: qsTr("Settings") + _hack
                 onTriggered: mainWindow.raiseSettingsWindow()
             }

@@ -217,6 +217,7 @@ namespace GuiTests
             Call("CanCurrentlyStartADownload");
             return canDownload;
         }
+        void CancelServerRequestsInProgress() override { Call("CancelServerRequestsInProgress"); }
 
         int CountOf(const std::string& name) const
         {

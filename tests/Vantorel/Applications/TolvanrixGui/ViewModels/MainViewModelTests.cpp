@@ -418,6 +418,7 @@ namespace
         viewModel->notifyActivatedFileBrowserTab(clientText);
         viewModel->removeOrCancelTransfer(2);
         viewModel->addNewWatchFolderPart1of2();
+        viewModel->cancelServerRequestsInProgress();
         EXPECT_TRUE(viewModel->startEditBandwithLimitsForCurrentTransfer());
         EXPECT_TRUE(viewModel->anyTransfersStillPending());
         EXPECT_EQ("/left", viewModel->getFullPathOfCurrentLeftFileOrFolder().toStdString());
@@ -429,6 +430,7 @@ namespace
         EXPECT_EQ((std::vector<Pal::Guid>{Pal::Guid::Parse(clientText)}), model->activatedTabs);
         EXPECT_EQ(1, model->CountOf("RemoveOrCancelTransferAsync"));
         EXPECT_EQ(1, model->CountOf("RequestNewWatchFolderAsync"));
+        EXPECT_EQ(1, model->CountOf("CancelServerRequestsInProgress"));
         EXPECT_TRUE(messages.empty());
 
         model->failWith = [] { throw UserException(28); };

@@ -42,6 +42,7 @@ namespace TestSupport
         std::optional<bool> transferCapability = false;
         std::vector<OverallStatus> allSessions;
         std::atomic<bool> controlChannelLost{false};
+        std::atomic<int> cancelledRequests{0};
 
         // What it was asked.
         struct ConnectCall
@@ -98,6 +99,7 @@ namespace TestSupport
         std::optional<OverallStatus> GetOverallStatus() override;
         std::optional<std::int64_t> GetSessionNumericValue() const override { return std::nullopt; }
         bool IsControlChannelLost() const override { return controlChannelLost; }
+        void CancelRequestInProgress() override { ++cancelledRequests; }
 
         // IClientFileSystem
         std::wstring GetAbsolutePath(const std::wstring&, const std::wstring&) const override { return std::wstring(); }

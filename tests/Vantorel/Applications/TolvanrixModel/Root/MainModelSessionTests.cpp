@@ -175,6 +175,22 @@ TEST_F(SessionsTest, AConnectionNamesItsSessionUserAtHostAndAnnouncesItsFirstVie
     EXPECT_TRUE(listener.Welcomes().empty());
 }
 
+// The user's cancel reaches every server's request, on the caller's thread: the model's own worker is
+// the one that waits for the answer.
+TEST_F(SessionsTest, CancellingReachesTheRequestsOfEveryRemoteSession)
+{
+    StartModel();
+    ASSERT_NE(ConnectRemote("server1", "bob"), nullptr);
+    ASSERT_NE(ConnectRemote("server2", "amy"), nullptr);
+
+    model->CancelServerRequestsInProgress();
+
+    const auto created = clients->Created();
+    ASSERT_EQ(created.size(), 2u);
+    for (const auto& client : created)
+        EXPECT_EQ(client->cancelledRequests, 1);
+}
+
 TEST_F(SessionsTest, ConnectionArgumentsAreCheckedBeforeAnythingIsPosted)
 {
     StartModel();

@@ -216,6 +216,39 @@ namespace
         EXPECT_EQ(1u, server.Count("setDynamicBandwidth"));
     }
 
+    // The user's cancel, from another thread, ends a request that waits for its answer at once.
+    TEST_F(ControlChannelTest, ACancelledExchangeFailsAtOnceAndLosesTheChannel)
+    {
+        std::promise<void> arrived;
+        std::promise<void> released;
+        std::shared_future<void> release = released.get_future().share();
+        server.On("setDynamicBandwidth", [&arrived, release](const tinyxml2::XMLElement*) {
+            arrived.set_value();
+            release.wait_for(WaitLimit);
+            return FakeControlServer::NoAnswer;
+        });
+        auto channel = MakeChannel();
+        OpenChannel(*channel);
+        auto request = std::async(std::launch::async, [&] {
+            return FailureText([&] {
+                channel->SendRequest(
+                    Vantorel::Core::Client::Detail::MakeRequestText<SetDynamicBandwidthRequest>(std::nullopt));
+            });
+        });
+        ASSERT_EQ(std::future_status::ready, arrived.get_future().wait_for(WaitLimit));
+
+        channel->CancelExchange();
+
+        ASSERT_EQ(std::future_status::ready, request.wait_for(WaitLimit));
+        EXPECT_FALSE(request.get().empty());
+        released.set_value();
+        EXPECT_TRUE(channel->IsLost());
+        // The next operation starts on a connection of its own.
+        channel->Reconnect();
+        EXPECT_EQ(ControlChannelState::Open, channel->GetState());
+        EXPECT_EQ(2, server.Connections());
+    }
+
     TEST_F(ControlChannelTest, ConnectFailureLeavesTheChannelClosed)
     {
         auto listener = TlsTests::MakeListener();
