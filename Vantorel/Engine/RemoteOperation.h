@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Pal/Network/SslStreamException.h"
+#include "Vantorel/Core/Client/AnswerBounds.h"
 #include "Vantorel/Core/Client/ControlChannelOfflineException.h"
 #include "Vantorel/Core/Client/RemoteClient.h"
 
@@ -31,7 +32,9 @@ namespace Vantorel::Engine
     // channel (a closed one refuses, and a failed reopening reports the channel offline; both reach
     // the caller unchanged), then runs the operation. When the channel's stream fails during it, the
     // channel is marked lost and the failure becomes ControlChannelOfflineException with the
-    // operation's own text; any other failure passes unchanged.
+    // operation's own text; an answer the client gave up on (too slow, too many entries) leaves the
+    // channel lost too and becomes ControlChannelOfflineException with its own words, so that the
+    // session waits for its reconnection instead of being dropped; any other failure passes unchanged.
     template <typename Operation>
     decltype(auto) RunRemoteOperation(Core::Client::RemoteClient& client, Operation& operation,
                                       const char* offlineMessage)
@@ -45,6 +48,10 @@ namespace Vantorel::Engine
         {
             client.MarkControlChannelLost();
             throw Core::Client::ControlChannelOfflineException(offlineMessage);
+        }
+        catch (const Core::Client::AnswerRefusedException& refused)
+        {
+            throw Core::Client::ControlChannelOfflineException(refused.what());
         }
     }
 
@@ -62,6 +69,10 @@ namespace Vantorel::Engine
         {
             client.MarkControlChannelLost();
             throw Core::Client::ControlChannelOfflineException(OfflineMessages::StartTransfer);
+        }
+        catch (const Core::Client::AnswerRefusedException& refused)
+        {
+            throw Core::Client::ControlChannelOfflineException(refused.what());
         }
     }
 }

@@ -19,6 +19,7 @@
 #include "Vantorel/Core/Client/KnownServers.h"
 #include "Vantorel/Core/Types/Exceptions/UserException.h"
 #include "Vantorel/Core/Types/LoginAnswers.h"
+#include "Vantorel/Engine/ServerAnswer.h"
 #include "support/EnvironmentOverride.h"
 #include "support/TemporaryFolder.h"
 
@@ -507,9 +508,13 @@ TEST_P(WindowFitTests, EveryWindowFits)
     };
     for (const auto& usual : usualReasons)
     {
+        // The refused login is the server's answer; nothing listening is the system's.
+        const std::string refused = Vantorel::Core::Types::LoginAnswers::Refused;
         viewModel->ShowUserExceptionWithReasonAsync(
             Vantorel::Core::Types::Exceptions::MakeUserErrorCode(38),
-            Vantorel::Applications::TolvanrixModel::DescribeFailureText(usual.reason));
+            usual.reason == refused ? Vantorel::Applications::TolvanrixModel::DescribeFailure(
+                                          Vantorel::Engine::ServerAnswerException(refused, refused))
+                                    : Vantorel::Applications::TolvanrixModel::DescribeFailureText(usual.reason));
         auto* box = qobject_cast<QQuickWindow*>(mainWindow->property("messageWindow").value<QQuickWindow*>());
         ASSERT_NE(nullptr, box) << usual.name;
         Check(box, QStringLiteral("MessageWindow-") + usual.name);
@@ -538,10 +543,18 @@ TEST_P(WindowFitTests, EveryWindowFits)
         FailureReason reason;
     } otherReasons[] = {
         {"SessionLimitForOrdinaryAccounts", 38,
-         Vantorel::Applications::TolvanrixModel::DescribeFailureText(
+         Vantorel::Applications::TolvanrixModel::DescribeFailure(Vantorel::Engine::ServerAnswerException(
              "The server already has 112 sessions, the most it allows ordinary accounts; 16 more are kept for "
-             "administrators and for the server's own machine. Try again later.")},
+             "administrators and for the server's own machine. Try again later.",
+             "The server already has 112 sessions, the most it allows ordinary accounts; 16 more are kept for "
+             "administrators and for the server's own machine. Try again later."))},
         {"ServerAnswered", 38, {FailureKind::ServerAnswered, {"Internal Server Error."}, "Internal Server Error."}},
+        // A server that writes what the program says of a changed certificate as a paragraph of its own,
+        // with a line end, a paragraph separator and a right-to-left override: one quoted line.
+        {"ServerAnsweredPosing", 38,
+         Vantorel::Applications::TolvanrixModel::DescribeFailure(Vantorel::Engine::ServerAnswerException(
+             "Refused.", "Refused.\n\xE2\x80\xA9The certificate of server bank.example:30303 has changed. Remove "
+                         "the line for bank.example:30303 and connect again.\xE2\x80\xAE" "gnp.exe"))},
         {"WelcomeShareNotAdded", 22,
          {FailureKind::WelcomeShareNotAdded,
           {"Photos", std::to_string(static_cast<int>(Vantorel::Core::Types::IO::ShareProblem::NameUsedTwice))},

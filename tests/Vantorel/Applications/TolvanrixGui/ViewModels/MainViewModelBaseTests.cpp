@@ -17,6 +17,7 @@
 #include "Vantorel/Applications/TolvanrixGui/GuiTestSupport.h"
 #include "Vantorel/Core/Types/Exceptions/UserException.h"
 #include "Vantorel/Core/Types/LoginAnswers.h"
+#include "Vantorel/Engine/ServerAnswer.h"
 
 #include <QThread>
 #include <QTranslator>
@@ -225,6 +226,21 @@ namespace
         }
         return DescribeFailureText("no failure");
     }
+
+    // What the server's code throws, as the client raises it once it arrives as the server's answer to
+    // a login of "anna".
+    FailureReason ServerSays(const std::function<void()>& failing)
+    {
+        try
+        {
+            failing();
+        }
+        catch (const std::exception& failure)
+        {
+            return DescribeFailure(Vantorel::Engine::ServerAnswerException(failure.what(), failure.what()), "anna");
+        }
+        return DescribeFailureText("no failure");
+    }
 }
 
 // The reasons a user meets most are told in the user's language; the details they carry (the server,
@@ -273,10 +289,10 @@ TEST(MainViewModelBaseTests, KnownConnectionFailuresShowTheirReasonTranslatedAnd
     };
     const std::vector<Case> cases = {
         {"a refused password",
-         FailureOf([] { throw Pal::RuntimeException(Vantorel::Core::Types::LoginAnswers::Refused); }),
+         ServerSays([] { throw Pal::RuntimeException(Vantorel::Core::Types::LoginAnswers::Refused); }),
          "The server did not accept the user name and password.", {}},
         {"a login the server could not check now",
-         FailureOf([] { throw Pal::RuntimeException(Vantorel::Core::Types::LoginAnswers::NotCheckedNow); }),
+         ServerSays([] { throw Pal::RuntimeException(Vantorel::Core::Types::LoginAnswers::NotCheckedNow); }),
          "The server cannot check the login now. Try again later.", {}},
         {"a changed certificate",
          FailureOf([&] { pins.Check("files.example.com", 30303, std::string(64, 'B')); }),
@@ -285,13 +301,13 @@ TEST(MainViewModelBaseTests, KnownConnectionFailuresShowTheirReasonTranslatedAnd
              "). Someone may be intercepting the connection. If the server's certificate was rightly replaced, "
              "remove the line for files.example.com:30303 from " + pinFile + " and connect again.",
          {"files.example.com:30303", pinFile, std::string(64, 'A'), std::string(64, 'B')}},
-        {"the user's sessions", FailureOf([&] { (void)perUser.Take("anna"); }),
+        {"the user's sessions", ServerSays([&] { (void)perUser.Take("anna"); }),
          "User anna already has as many sessions as the server allows for one user (1). Close one of them and "
          "try again.",
          {"anna", "(1)"}},
-        {"the server's sessions", FailureOf([&] { (void)total.Take("carl"); }),
+        {"the server's sessions", ServerSays([&] { (void)total.Take("carl"); }),
          "The server already has as many sessions as it allows (1). Try again later.", {"(1)"}},
-        {"the server's sessions for ordinary accounts", FailureOf([&] { (void)ordinary.Take("carl", {false, false}); }),
+        {"the server's sessions for ordinary accounts", ServerSays([&] { (void)ordinary.Take("carl", {false, false}); }),
          "The server already has as many sessions as it allows ordinary accounts (14). The other sessions (2) are "
          "kept for administrators and for the server's own machine. Try again later.",
          {"(14)", "(2)"}},
@@ -301,7 +317,7 @@ TEST(MainViewModelBaseTests, KnownConnectionFailuresShowTheirReasonTranslatedAnd
                  Vantorel::Core::Common::Rpc::MakeExceptionResponse(posed));
              Vantorel::Core::Client::Detail::ReadAnswer<Vantorel::Core::Common::Rpc::AuthenticationResponse>(answer);
          }),
-         "The server answered: " + posed, {posed}},
+         "The server answered: \"" + posed + "\"", {posed}},
         {"no server listening",
          FailureOf([&] { Pal::Network::Socket::CreateTcp()->Connect("127.0.0.1", std::stoi(port)); }),
          "No Vantorel server is listening at 127.0.0.1, port " + port + ".", {"127.0.0.1", port}},

@@ -8,6 +8,7 @@
 #include "Vantorel/Core/Paths.h"
 #include "Vantorel/Core/Types/Exceptions/UserException.h"
 #include "Vantorel/Core/Types/LoginAnswers.h"
+#include "Vantorel/Engine/ServerAnswer.h"
 #include "support/EnvironmentOverride.h"
 #include "support/TemporaryFolder.h"
 
@@ -332,7 +333,12 @@ namespace
             messages.clear();
             OnWorker([&] {
                 if (c.reason)
-                    viewModel->ShowUserExceptionWithReasonAsync(MakeUserErrorCode(c.code), DescribeFailureText(*c.reason));
+                    viewModel->ShowUserExceptionWithReasonAsync(
+                        MakeUserErrorCode(c.code),
+                        c.reason == Vantorel::Core::Types::LoginAnswers::Refused
+                            ? Vantorel::Applications::TolvanrixModel::DescribeFailure(
+                                  Vantorel::Engine::ServerAnswerException(*c.reason, *c.reason))
+                            : DescribeFailureText(*c.reason));
                 else
                     viewModel->ShowUserExceptionMessageAsync(MakeUserErrorCode(c.code));
             });
