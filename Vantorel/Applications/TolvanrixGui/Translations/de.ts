@@ -404,6 +404,10 @@
             <translation>Neue Verbindung	Strg+T</translation>
         </message>
         <message>
+            <source>Cancel Server Requests</source>
+            <translation>Serveranfragen abbrechen</translation>
+        </message>
+        <message>
             <source>Settings</source>
             <translation>Einstellungen</translation>
         </message>
@@ -1390,6 +1394,10 @@
         <message>
             <source>Cannot add new Watch Folder.</source>
             <translation>Der überwachte Ordner kann nicht hinzugefügt werden.</translation>
+        </message>
+        <message>
+            <source>Cannot cancel the server requests in progress.</source>
+            <translation>Die laufenden Serveranfragen können nicht abgebrochen werden.</translation>
         </message>
         <message>
             <source>Cannot request new transfer rate.</source>

@@ -404,6 +404,10 @@
             <translation>New Connection	Ctrl+T</translation>
         </message>
         <message>
+            <source>Cancel Server Requests</source>
+            <translation>Cancel Server Requests</translation>
+        </message>
+        <message>
             <source>Settings</source>
             <translation>Settings</translation>
         </message>
@@ -1390,6 +1394,10 @@
         <message>
             <source>Cannot add new Watch Folder.</source>
             <translation>Cannot add new Watch Folder.</translation>
+        </message>
+        <message>
+            <source>Cannot cancel the server requests in progress.</source>
+            <translation>Cannot cancel the server requests in progress.</translation>
         </message>
         <message>
             <source>Cannot request new transfer rate.</source>

@@ -404,6 +404,10 @@
             <translation>Nueva conexión	Ctrl+T</translation>
         </message>
         <message>
+            <source>Cancel Server Requests</source>
+            <translation>Cancelar las solicitudes al servidor</translation>
+        </message>
+        <message>
             <source>Settings</source>
             <translation>Ajustes</translation>
         </message>
@@ -1390,6 +1394,10 @@
         <message>
             <source>Cannot add new Watch Folder.</source>
             <translation>No se puede añadir la carpeta vigilada.</translation>
+        </message>
+        <message>
+            <source>Cannot cancel the server requests in progress.</source>
+            <translation>No se pueden cancelar las solicitudes al servidor en curso.</translation>
         </message>
         <message>
             <source>Cannot request new transfer rate.</source>

@@ -404,6 +404,10 @@
             <translation>Nouvelle connexion	Ctrl+T</translation>
         </message>
         <message>
+            <source>Cancel Server Requests</source>
+            <translation>Annuler les requêtes au serveur</translation>
+        </message>
+        <message>
             <source>Settings</source>
             <translation>Paramètres</translation>
         </message>
@@ -1390,6 +1394,10 @@
         <message>
             <source>Cannot add new Watch Folder.</source>
             <translation>Impossible d'ajouter le dossier surveillé.</translation>
+        </message>
+        <message>
+            <source>Cannot cancel the server requests in progress.</source>
+            <translation>Impossible d'annuler les requêtes au serveur en cours.</translation>
         </message>
         <message>
             <source>Cannot request new transfer rate.</source>

@@ -404,6 +404,10 @@
             <translation>新しい接続	Ctrl+T</translation>
         </message>
         <message>
+            <source>Cancel Server Requests</source>
+            <translation>サーバーへの要求をキャンセル</translation>
+        </message>
+        <message>
             <source>Settings</source>
             <translation>設定</translation>
         </message>
@@ -1390,6 +1394,10 @@
         <message>
             <source>Cannot add new Watch Folder.</source>
             <translation>監視フォルダーを追加できません。</translation>
+        </message>
+        <message>
+            <source>Cannot cancel the server requests in progress.</source>
+            <translation>実行中のサーバーへの要求をキャンセルできません。</translation>
         </message>
         <message>
             <source>Cannot request new transfer rate.</source>

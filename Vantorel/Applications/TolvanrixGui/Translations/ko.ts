@@ -404,6 +404,10 @@
             <translation>새 연결	Ctrl+T</translation>
         </message>
         <message>
+            <source>Cancel Server Requests</source>
+            <translation>서버 요청 취소</translation>
+        </message>
+        <message>
             <source>Settings</source>
             <translation>설정</translation>
         </message>
@@ -1390,6 +1394,10 @@
         <message>
             <source>Cannot add new Watch Folder.</source>
             <translation>감시 폴더를 추가할 수 없습니다.</translation>
+        </message>
+        <message>
+            <source>Cannot cancel the server requests in progress.</source>
+            <translation>진행 중인 서버 요청을 취소할 수 없습니다.</translation>
         </message>
         <message>
             <source>Cannot request new transfer rate.</source>
