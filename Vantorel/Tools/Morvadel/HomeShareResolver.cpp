@@ -6,7 +6,9 @@
 #include "Pal/IO/PathFailure.h"
 #include "Pal/Text/PathText.h"
 #include "Pal/RuntimeException.h"
+#include "Pal/Text/Encoding.h"
 #include "Pal/Text/Text.h"
+#include "Vantorel/Core/Common/Rpc/ReceivedAttributes.h"
 #include "Vantorel/Tools/Morvadel/CsvUserList.h"
 #include "Vantorel/Tools/Morvadel/MessageText.h"
 #include "Vantorel/Tools/Morvadel/NameCharacters.h"
@@ -98,6 +100,10 @@ namespace Morvadel
     void HomeShareResolver::DeriveShareName()
     {
         shareName = relativePath.empty() ? mountPointName : mountPointName + L"_" + Pal::FromUtf8(userName);
+        // The server reads no longer share name: the list with it would be refused as a whole.
+        if (Pal::UrlEncodeWide(shareName).size() > Vantorel::Core::Common::Rpc::NameAttributeLimit)
+            Pal::Throw("Line ", lineNumber, " would make a home share whose name is longer than the server accepts: '",
+                       Escaped(Pal::ToUtf8(shareName.substr(0, 64))), "...'");
     }
 
     bool HomeShareResolver::EnsureHomeShare(std::vector<MountPointInformation>& shares) const

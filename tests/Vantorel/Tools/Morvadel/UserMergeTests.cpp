@@ -435,6 +435,22 @@ namespace
         }
     }
 
+    // The home share's name is the parent share's, "_" and the user's: the longest user name the server
+    // takes may still make a share name it refuses, and then nothing may be sent.
+    TEST_F(UserMergeTests, AHomeShareNameLongerThanTheServerReadsStopsThePassBeforeAnythingIsSent)
+    {
+        const std::string longest(765 - std::string("Data_").size(), 'u');
+        Run({longest + ",0,0,0,0,0,,,/Data/Fits,pw"});
+        EXPECT_EQ((std::vector<std::string>{"setMountPointInformation", "setUserAccountData"}), Sends());
+
+        const std::string tooLong = longest + "v";
+        EXPECT_EQ("Line 1 would make a home share whose name is longer than the server accepts: 'Data_" +
+                      std::string(59, 'u') + "...'",
+                  TestSupport::MessageOf([&] { Run({tooLong + ",0,0,0,0,0,,,/Data/Long,pw"}); }));
+        EXPECT_TRUE(Sends().empty());
+        EXPECT_FALSE(Pal::IO::IsDirectory(dataRoot + L"/Long"));
+    }
+
     TEST_F(UserMergeTests, AMissingParentShareStopsThePassBeforeAnythingIsSent)
     {
         const std::vector<std::string> lines = {"bob,0,0,0,0,0,,,/Data/Bob,pw", "amy,0,0,0,0,0,,,/Data/Amy,pw",
