@@ -92,9 +92,9 @@ namespace Vantorel::Core::Common::Rpc
         const ControlChannelReader& GetReader() const { return reader_; }
         // On the thread that handles the request being answered, while the loop waits for it: charges
         // what the request leaves kept for the session (ControlChannelReader::KeepMemory).
-        std::optional<KeptMemory> KeepRequestMemory(std::size_t cost, std::string& reason)
+        std::optional<KeptMemory> KeepRequestMemory(std::size_t cost, std::string& reason, std::size_t replaces = 0)
         {
-            return reader_.KeepMemory(cost, reason);
+            return reader_.KeepMemory(cost, reason, replaces);
         }
         // The same: charges what the handler builds for the request, up to cost in all
         // (ControlChannelReader::ChargeHandlerMemory); of it, what the answer holds stays charged

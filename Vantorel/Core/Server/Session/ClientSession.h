@@ -183,7 +183,9 @@ namespace Vantorel::Core::Server::Session
         // On the session's thread, while its request is handled: charges what the request leaves kept
         // for the session to the account's memory, out of the request's own charge first
         // (MessageMemoryHolder::Keep). Empty, with the reason, when the server's message memory has no
-        // room for it; an empty charge without that budget.
+        // room for it; an empty charge without that budget. The session's transfer, which the request's
+        // would replace, is left out of the account's kept part: a session can always prepare a
+        // transfer as large as its last.
         std::optional<Common::Rpc::KeptMemory> KeepRequestMemory(std::size_t cost, std::string& reason);
         // The same, for what the request's handler builds, up to cost in all (RpcSession::
         // ChargeRequestMemory): false, with the reason, when there is no room in time; true without

@@ -74,6 +74,8 @@ namespace
             const char* reason; // none: kept
             // What may be charged anew without room.
             std::size_t withoutRoom = 0;
+            // What alice keeps already for the list this one replaces (her session's last transfer).
+            std::size_t replaces = 0;
         };
         const Case cases[] = {
             {"an account's part at most", 0, 0, 0, 1001, 1001, "too large for the server's memory"},
@@ -89,6 +91,10 @@ namespace
             {"a rest within what needs no room", 0, 0, 3500, 100, 600, nullptr, 500},
             {"a rest beyond what needs no room, only with room", 0, 0, 3500, 100, 600, "busy with other large requests", 499},
             {"what needs no room is still bound by the kept parts", 0, 1000, 2000, 0, 100, "The server keeps as many", 100},
+            // A session's next transfer as large as its last is never refused for it.
+            {"an account's part, net of the list it replaces", 600, 0, 0, 600, 600, nullptr, 0, 600},
+            {"all accounts' part, net of the list it replaces", 500, 500, 0, 500, 500, nullptr, 0, 500},
+            {"net of no more than the account keeps", 300, 800, 0, 500, 500, "The server keeps as many", 0, 1000},
         };
         for (const Case& test : cases)
         {
@@ -113,7 +119,7 @@ namespace
             const std::size_t kept = budget.Kept();
 
             reason.clear();
-            const std::optional<KeptMemory> result = message.Keep(test.cost, reason, test.withoutRoom);
+            const std::optional<KeptMemory> result = message.Keep(test.cost, reason, test.withoutRoom, test.replaces);
             if (test.reason == nullptr)
             {
                 ASSERT_TRUE(result) << reason;
