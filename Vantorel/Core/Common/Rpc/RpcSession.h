@@ -104,6 +104,15 @@ namespace Vantorel::Core::Common::Rpc
         {
             return reader_.ChargeHandlerMemory(cost, reason, !RequestSerializer::ThisThreadHoldsATurn());
         }
+        // The same: charges the answer before the handler commits what it reports (an upload's
+        // prepared transfer), as the loop would once it returns (ControlChannelReader::
+        // ChargeAnswerMemory); the loop's own charge of the same answer then finds it charged. False,
+        // with the reason, when there is no room: the handler refuses the request with nothing done,
+        // rather than have its answer replaced by the refusal after it committed.
+        bool ReserveAnswerMemory(std::size_t answerBytes, std::string& reason)
+        {
+            return reader_.ChargeAnswerMemory(answerBytes, reason);
+        }
         // Once the handler gave its charge up to others (HandlerGaveWayException) and freed what it
         // built: gives the heap back after a large handler, then waits in the request's place in line
         // for room to build it again (ControlChannelReader::WaitToHandleAgain). False, with the

@@ -254,6 +254,11 @@ namespace Vantorel::Core::Server::Session
         return !rpc_ || rpc_->ChargeRequestMemory(cost, reason);
     }
 
+    bool ClientSession::ReserveAnswerMemory(std::size_t answerBytes, std::string& reason)
+    {
+        return !rpc_ || rpc_->ReserveAnswerMemory(answerBytes, reason);
+    }
+
     bool ClientSession::WaitToChargeAgain(std::string& reason)
     {
         return !rpc_ || rpc_->WaitToChargeAgain(reason);

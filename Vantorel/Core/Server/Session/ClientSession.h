@@ -191,6 +191,9 @@ namespace Vantorel::Core::Server::Session
         // ChargeRequestMemory): false, with the reason, when there is no room in time; true without
         // that budget.
         bool ChargeRequestMemory(std::size_t cost, std::string& reason);
+        // The same, for the answer, before the handler commits what it reports
+        // (RpcSession::ReserveAnswerMemory).
+        bool ReserveAnswerMemory(std::size_t answerBytes, std::string& reason);
         // Once that charge gave way to others and what the handler built is freed, waits for room
         // to build it again (RpcSession::WaitToChargeAgain): false, with the reason, when there is
         // none in time; true without that budget.
