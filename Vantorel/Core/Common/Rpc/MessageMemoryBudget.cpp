@@ -170,7 +170,9 @@ namespace Vantorel::Core::Common::Rpc
 
     bool MessageMemoryBudget::GivesWay(const std::string& account, std::uint64_t turn) const
     {
-        if (waitingHolders_ + 1 < holders_)
+        // Without a waiter there is no circle: what keeps it out is kept memory, which giving way
+        // would not free, so it waits for its deadline like any other.
+        if (waiters_.empty() || waitingHolders_ + 1 < holders_)
             return false;
         // The first waiter is served in its turn: the others of the circle give way to it. One that fits
         // goes on, so the circle is not closed.

@@ -196,6 +196,31 @@ namespace
         EXPECT_TRUE(erin) << reason;
     }
 
+    // The only reader holding a charge, with nobody waiting, cannot have more beside what its account
+    // keeps: it waits for its deadline and is refused, nothing else being there to give way to.
+    TEST(KeptMemoryTest, ALoneHolderThatKeptMemoryLeavesNoRoomForIsRefusedAtItsDeadline)
+    {
+        MessageMemoryBudget budget(Capacity);
+        std::optional<KeptMemory> kept;
+        {
+            MessageMemoryHolder earlier(budget, "alice");
+            ASSERT_EQ(MessageMemoryHolder::Outcome::Charged, earlier.RaiseTo(1000, Later(), NotCancelled));
+            std::string reason;
+            kept = earlier.Keep(1000, reason);
+            ASSERT_TRUE(kept) << reason;
+        }
+        MessageMemoryHolder walk(budget, "alice");
+        ASSERT_EQ(MessageMemoryHolder::Outcome::Charged, walk.RaiseTo(2000, Later(), NotCancelled));
+        std::future<MessageMemoryHolder::Outcome> more = std::async(std::launch::async, [&] {
+            return walk.RaiseTo(Capacity - 500, std::chrono::steady_clock::now() + std::chrono::milliseconds(100),
+                                NotCancelled);
+        });
+        ASSERT_TRUE(ChannelTests::Finishes(more));
+        EXPECT_EQ(MessageMemoryHolder::Outcome::NoRoom, more.get());
+        EXPECT_EQ(2000u, walk.Held());
+        EXPECT_EQ(0u, budget.Waiting());
+    }
+
     // Kept memory counts towards its account's share: what alice keeps is charged to her account
     // beside her message. A message that has not shown a pace gives way to a waiter that does not fit
     // near the end of its wait, within its share or beyond it.
