@@ -6,7 +6,10 @@
 #include "Pal/RuntimeException.h"
 #include "Pal/SystemMemory.h"
 #include "Pal/SystemUtilities.h"
+#include "Pal/Time/DateTimeBase.h"
 #include "Vantorel/Core/Common/Channel/TributaryHandshake.h"
+#include "Vantorel/Core/Common/Rpc/MessageBudget.h"
+#include "Vantorel/Core/Common/Rpc/TransferMessages.h"
 #include "Vantorel/Core/Server/HostReports.h"
 #include "Vantorel/Core/Server/IConfigurationCallback.h"
 #include "Vantorel/Core/Server/PrivilegeChecks.h"
@@ -14,6 +17,8 @@
 #include "Vantorel/Core/Server/ServerListeners.h"
 #include "Vantorel/Core/Server/ServerRequestDispatch.h"
 #include "Vantorel/Core/Server/UdpPortAllotment.h"
+#include "Vantorel/Core/Types/IO/RelativeFileInformation.h"
+#include "Vantorel/Core/Types/SoftwareVersion.h"
 
 #include <algorithm>
 #include <atomic>
@@ -22,7 +27,10 @@
 #include <iterator>
 #include <limits>
 #include <sstream>
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace Vantorel::Core::Server
 {
@@ -47,6 +55,31 @@ namespace Vantorel::Core::Server
                 PAL_LOG(Pal::Logging::Error, text.str());
                 Pal::Throw(text.str());
             }
+        }
+
+        // The characters of each path in the file list that the start-up line names.
+        constexpr std::size_t LoggedListPathCharacters = 100;
+
+        // What an upload of that many files of LoggedListPathCharacters-character paths costs the
+        // memory budget once it has arrived.
+        std::size_t UploadCost(std::size_t files)
+        {
+            std::vector<Types::IO::RelativeFileInformation> list;
+            for (std::size_t index = 0; index < files; ++index)
+                list.emplace_back(std::wstring(LoggedListPathCharacters, L'n'), 1048576, 0644, Pal::UtcDateTime(), false);
+            const std::string text = Common::Rpc::UploadRequest::ToXml(Common::Rpc::UploadRequest(
+                Pal::Guid::NewGuid(), Types::SenderSoftwareVersion, "transfer", L"source", L"destination", L"Share", list,
+                Common::Channel::ChannelType::Tcp, std::nullopt, false, 65536, true));
+            return Common::Rpc::MessageMemoryBudget::CostOf(text.size(), Common::Rpc::MeasureXml(text));
+        }
+
+        // The most files an upload may name and still fit a budget of that capacity, with paths of
+        // LoggedListPathCharacters characters, as its own cost tells them apart.
+        std::size_t LargestFileListFitting(std::size_t capacity)
+        {
+            const std::size_t one = UploadCost(1);
+            const std::size_t perFile = UploadCost(2) - one;
+            return capacity < one ? 0 : 1 + (capacity - one) / perFile;
         }
     }
 
@@ -110,9 +143,9 @@ namespace Vantorel::Core::Server
             std::min<std::uint64_t>(capacity, std::numeric_limits<std::size_t>::max())));
         const std::size_t mib = 1024 * 1024;
         PAL_LOG(Pal::Logging::Info, "Requests in flight: at most " << messageMemory.Capacity() / mib
-                                        << " MiB of memory, so requests of up to "
-                                        << messageMemory.Capacity() / Common::Rpc::MessageMemoryPerByte / mib
-                                        << " MiB" << (configured ? " (configured)" : ""));
+                                        << " MiB of memory" << (configured ? " (configured)" : "")
+                                        << ", so a file list of up to " << LargestFileListFitting(messageMemory.Capacity())
+                                        << " entries (of " << LoggedListPathCharacters << "-character paths)");
     }
 
     std::int32_t ServerMain::Impl::AllocateUdtDataPort(const std::string& address)

@@ -221,6 +221,12 @@ namespace Vantorel::Core::Server
         return RetiredChannel(std::move(connection_), channel_);
     }
 
+    std::size_t ServerTransfer::KeptBytes() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return record_->keptMemory.Held() + channelMemory_.Held();
+    }
+
     bool ServerTransfer::IsActive() const
     {
         std::lock_guard<std::mutex> lock(mutex_);

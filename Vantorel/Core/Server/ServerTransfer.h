@@ -134,6 +134,8 @@ namespace Vantorel::Core::Server
         // left as it is: nothing is handed back.
         std::unique_ptr<PendingTransferRecord> TakeUnclaimed();
         bool IsActive() const;
+        // What its file list keeps charged now, prepared or taken over by its channel.
+        std::size_t KeptBytes() const;
 
         Types::Identifiers::TransferID GetTransferId() const;
         // Resets the transfer when it is the one named; its connection and channel are handed back for

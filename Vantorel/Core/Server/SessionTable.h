@@ -286,6 +286,14 @@ namespace Vantorel::Core::Server
             SessionType* const session = WithSession(sessionId, [](SessionType& found) { return &found; });
             return session->ChargeRequestMemory(cost, reason);
         }
+        // Charges the answer of the session's request being handled (ReserveAnswerMemory) before the
+        // handler commits what the answer reports: false, with the reason, when there is no room.
+        // Only on the session's own thread, as ChargeRequestMemory.
+        bool ReserveAnswerMemory(const SessionID& sessionId, std::size_t answerBytes, std::string& reason)
+        {
+            SessionType* const session = WithSession(sessionId, [](SessionType& found) { return &found; });
+            return session->ReserveAnswerMemory(answerBytes, reason);
+        }
         // Once that charge gave way to others (Common::Rpc::HandlerGaveWayException) and what the
         // handler built is freed: waits for room to build it again, the same way.
         bool WaitToChargeAgain(const SessionID& sessionId, std::string& reason)

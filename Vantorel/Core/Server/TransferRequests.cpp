@@ -255,13 +255,19 @@ namespace Vantorel::Core::Server
         // Charged before the transfer is reported as started: a refused one never starts.
         record->keptMemory = Keep<Common::Rpc::KeptMemory>(
             sessions_, record->sessionId, KeptCostOf(Types::IO::HeldBytesOf(record->files), record->files.size()));
+        // So is its answer: one that could not be sent would leave the transfer prepared while its
+        // client believes it refused.
+        const Common::Rpc::UploadResponse response(request->messageID, Types::SenderSoftwareVersion, transferId,
+                                                   std::move(resumeList), limit);
+        std::string answer =
+            Common::Rpc::RunOutsideTurn([&response]() { return Common::Rpc::UploadResponse::ToXml(response); });
+        std::string reason;
+        if (!sessions_.ReserveAnswerMemory(record->sessionId, answer.size(), reason))
+            throw AnsweredRefusal(reason);
         if (!request->isSimulated)
             WriteTransferStart(callbacks_, transferId, DataTransferDirection::Upload, record->files, mountPoint);
         sessions_.AttachTransfer(std::move(record));
-
-        const Common::Rpc::UploadResponse response(request->messageID, Types::SenderSoftwareVersion, transferId,
-                                                   std::move(resumeList), limit);
-        return Common::Rpc::RunOutsideTurn([&response]() { return Common::Rpc::UploadResponse::ToXml(response); });
+        return answer;
     }
 
     std::string TransferRequests::HandleDownloadPart1(const Common::Rpc::RequestContext& context)

@@ -30,6 +30,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -148,11 +149,13 @@ namespace EndToEndTests
 
     // The real host of a server on loopback, over its files in the machine-wide data folder (which
     // the test has pointed into a temporary folder): user "anna" with password "secret", one share
-    // "Share" on a temporary folder, free ports, the transfer report on, the session limits given.
+    // "Share" on a temporary folder, free ports, the transfer report on, the session limits given, and
+    // the memory for requests in flight when given.
     class HostOfOneShare
     {
     public:
-        explicit HostOfOneShare(const Vantorel::Core::Server::SessionLimits& sessionLimits = {})
+        explicit HostOfOneShare(const Vantorel::Core::Server::SessionLimits& sessionLimits = {},
+                                std::optional<std::uint64_t> requestMemoryBudget = std::nullopt)
         {
             const std::wstring folder = Vantorel::Core::Paths::GetCommonDataFolder(false);
             const Vantorel::Host::HostFiles files(folder);
@@ -164,6 +167,7 @@ namespace EndToEndTests
             settings.udpDataPort = udpDataPort;
             settings.transferReportEnabled = true;
             settings.sessionLimits = sessionLimits;
+            settings.requestMemoryBudget = requestMemoryBudget;
             settings.shares = {Vantorel::Core::Types::IO::MountPointInformation(L"Share", share.WidePath(), false)};
             Vantorel::Host::SaveServerSettings(settings, files.configuration);
             Vantorel::Core::Common::User::UserAccountFile::Save(
@@ -220,8 +224,9 @@ namespace EndToEndTests
     class EndToEndSetUp
     {
     protected:
-        explicit EndToEndSetUp(const Vantorel::Core::Server::SessionLimits& sessionLimits = {})
-            : folders_(dataRoot_), host_(sessionLimits)
+        explicit EndToEndSetUp(const Vantorel::Core::Server::SessionLimits& sessionLimits = {},
+                               std::optional<std::uint64_t> requestMemoryBudget = std::nullopt)
+            : folders_(dataRoot_), host_(sessionLimits, requestMemoryBudget)
         {
         }
         ~EndToEndSetUp() = default;

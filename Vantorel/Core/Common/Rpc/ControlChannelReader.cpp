@@ -183,11 +183,12 @@ namespace Vantorel::Core::Common::Rpc
         ReleaseCharge();
     }
 
-    std::optional<KeptMemory> ControlChannelReader::KeepMemory(std::size_t cost, std::string& reason)
+    std::optional<KeptMemory> ControlChannelReader::KeepMemory(std::size_t cost, std::string& reason,
+                                                               std::size_t replaces)
     {
         if (!holder_)
             return KeptMemory();
-        return holder_->Keep(cost, reason, SmallMessageLimit);
+        return holder_->Keep(cost, reason, SmallMessageLimit, replaces);
     }
 
     bool ControlChannelReader::ChargeHandlerMemory(std::size_t cost, std::string& reason, bool mayWait)

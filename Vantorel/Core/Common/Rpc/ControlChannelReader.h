@@ -142,7 +142,9 @@ namespace Vantorel::Core::Common::Rpc
         // as kept memory of the account (MessageMemoryHolder::Keep), up to SmallMessageLimit of it
         // beyond the message's charge even without room (a session keeps few lists at a time); an
         // empty charge without a budget.
-        std::optional<KeptMemory> KeepMemory(std::size_t cost, std::string& reason);
+        // What the session keeps already for a list this one replaces (replaces) is left out of the
+        // kept parts.
+        std::optional<KeptMemory> KeepMemory(std::size_t cost, std::string& reason, std::size_t replaces = 0);
         // While the last message's request is handled: raises its charge to what the message held
         // when first called plus cost, for what its handler builds beyond what the message's own cost
         // covers (the listing of a share a few bytes name); called again as that grows. Without room

@@ -13,8 +13,12 @@ namespace Vantorel::Core::Common::Rpc
     // The most elements, attributes and text runs a message may hold. The largest legitimate message
     // is a file list (an upload, a download's first answer, a listing): an element and five attributes
     // an entry, 1,200,021 nodes for the largest job a user can be expected to make (200,000 files).
-    // A million and a half nodes are 250,000 such entries; the parser takes 80 to 140 bytes a node.
-    constexpr std::size_t MaximumXmlNodes = 1500000;
+    // Three million nodes are 500,000 such entries. This only ends a count that would never end: a
+    // server charges every node of an authenticated request to its memory budget before the parser
+    // sees it (MessageMemoryBudget::CostOf), so what the budget can hold is what bounds it; a
+    // stranger's first message (MaximumFirstRequestXmlNodes) and a request of a method its account may
+    // not call (held to SmallMessageLimit) keep their low bounds.
+    constexpr std::size_t MaximumXmlNodes = 3000000;
     // Answers are read by the client that asked, one at a time and in its own memory, not from the
     // server's shared budget: a listing of a large folder keeps room for 500,000 entries.
     constexpr std::size_t MaximumAnswerXmlNodes = 3000000;

@@ -170,7 +170,9 @@ namespace Vantorel::Core::Common::Rpc
 
     bool MessageMemoryBudget::GivesWay(const std::string& account, std::uint64_t turn) const
     {
-        if (waitingHolders_ + 1 < holders_)
+        // Without a waiter there is no circle: what keeps it out is kept memory, which giving way
+        // would not free, so it waits for its deadline like any other.
+        if (waiters_.empty() || waitingHolders_ + 1 < holders_)
             return false;
         // The first waiter is served in its turn: the others of the circle give way to it. One that fits
         // goes on, so the circle is not closed.
@@ -498,7 +500,8 @@ namespace Vantorel::Core::Common::Rpc
         return budget_.waiting_ > 0;
     }
 
-    std::optional<KeptMemory> MessageMemoryHolder::Keep(std::size_t cost, std::string& reason, std::size_t withoutRoom)
+    std::optional<KeptMemory> MessageMemoryHolder::Keep(std::size_t cost, std::string& reason, std::size_t withoutRoom,
+                                                        std::size_t replaces)
     {
         KeptMemory kept;
         {
@@ -511,7 +514,10 @@ namespace Vantorel::Core::Common::Rpc
                 return std::nullopt;
             }
             const auto found = budget_.accounts_.find(account_);
-            const std::size_t keptByAccount = found == budget_.accounts_.end() ? 0 : found->second.kept;
+            // What the list replaces goes once it is in place: the parts are judged without it.
+            const std::size_t keptAlready = found == budget_.accounts_.end() ? 0 : found->second.kept;
+            replaces = std::min(replaces, keptAlready);
+            const std::size_t keptByAccount = keptAlready - replaces;
             if (keptByAccount > accountKeptLimit - cost)
             {
                 reason = AccountKeptListsFull;
@@ -535,7 +541,7 @@ namespace Vantorel::Core::Common::Rpc
                 if (keptByAccount + cost <= othersPart)
                     heldForOthers = 0;
             }
-            if (budget_.kept_ + heldForOthers + cost > keptLimit)
+            if (budget_.kept_ - std::min(replaces, budget_.kept_) + heldForOthers + cost > keptLimit)
             {
                 // The room goes to the refused account that keeps least: one that keeps lists in many
                 // sessions is refused again and again, and would otherwise hold the room for good.

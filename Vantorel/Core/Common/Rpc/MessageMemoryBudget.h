@@ -305,8 +305,11 @@ namespace Vantorel::Core::Common::Rpc
         // requests are handled one at a time. Without room, nothing changes and the reason is given.
         // A rest of at most withoutRoom is charged even when there is no room now, as a small message
         // is read without a charge: others' large messages do not keep a small request from keeping
-        // its list. The kept parts bound it all the same.
-        std::optional<KeptMemory> Keep(std::size_t cost, std::string& reason, std::size_t withoutRoom = 0);
+        // its list. The kept parts bound it all the same. What the account keeps already for a list
+        // that this one replaces (replaces, the session's transfer) is left out of those parts: it
+        // goes once this one is in place, and a session can always keep a list as large as its last.
+        std::optional<KeptMemory> Keep(std::size_t cost, std::string& reason, std::size_t withoutRoom = 0,
+                                       std::size_t replaces = 0);
 
         std::size_t Held() const { return held_; }
         // The most it has held at once.

@@ -92,9 +92,9 @@ namespace Vantorel::Core::Common::Rpc
         const ControlChannelReader& GetReader() const { return reader_; }
         // On the thread that handles the request being answered, while the loop waits for it: charges
         // what the request leaves kept for the session (ControlChannelReader::KeepMemory).
-        std::optional<KeptMemory> KeepRequestMemory(std::size_t cost, std::string& reason)
+        std::optional<KeptMemory> KeepRequestMemory(std::size_t cost, std::string& reason, std::size_t replaces = 0)
         {
-            return reader_.KeepMemory(cost, reason);
+            return reader_.KeepMemory(cost, reason, replaces);
         }
         // The same: charges what the handler builds for the request, up to cost in all
         // (ControlChannelReader::ChargeHandlerMemory); of it, what the answer holds stays charged
@@ -103,6 +103,15 @@ namespace Vantorel::Core::Common::Rpc
         bool ChargeRequestMemory(std::size_t cost, std::string& reason)
         {
             return reader_.ChargeHandlerMemory(cost, reason, !RequestSerializer::ThisThreadHoldsATurn());
+        }
+        // The same: charges the answer before the handler commits what it reports (an upload's
+        // prepared transfer), as the loop would once it returns (ControlChannelReader::
+        // ChargeAnswerMemory); the loop's own charge of the same answer then finds it charged. False,
+        // with the reason, when there is no room: the handler refuses the request with nothing done,
+        // rather than have its answer replaced by the refusal after it committed.
+        bool ReserveAnswerMemory(std::size_t answerBytes, std::string& reason)
+        {
+            return reader_.ChargeAnswerMemory(answerBytes, reason);
         }
         // Once the handler gave its charge up to others (HandlerGaveWayException) and freed what it
         // built: gives the heap back after a large handler, then waits in the request's place in line

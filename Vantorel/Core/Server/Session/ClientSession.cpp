@@ -244,12 +244,19 @@ namespace Vantorel::Core::Server::Session
     {
         if (!rpc_)
             return Common::Rpc::KeptMemory();
-        return rpc_->KeepRequestMemory(cost, reason);
+        // The session's transfer goes once the next one is in place, or stays while its download's
+        // report may still name its files: the next list is charged net of it.
+        return rpc_->KeepRequestMemory(cost, reason, transfer_.KeptBytes());
     }
 
     bool ClientSession::ChargeRequestMemory(std::size_t cost, std::string& reason)
     {
         return !rpc_ || rpc_->ChargeRequestMemory(cost, reason);
+    }
+
+    bool ClientSession::ReserveAnswerMemory(std::size_t answerBytes, std::string& reason)
+    {
+        return !rpc_ || rpc_->ReserveAnswerMemory(answerBytes, reason);
     }
 
     bool ClientSession::WaitToChargeAgain(std::string& reason)

@@ -183,12 +183,17 @@ namespace Vantorel::Core::Server::Session
         // On the session's thread, while its request is handled: charges what the request leaves kept
         // for the session to the account's memory, out of the request's own charge first
         // (MessageMemoryHolder::Keep). Empty, with the reason, when the server's message memory has no
-        // room for it; an empty charge without that budget.
+        // room for it; an empty charge without that budget. The session's transfer, which the request's
+        // would replace, is left out of the account's kept part: a session can always prepare a
+        // transfer as large as its last.
         std::optional<Common::Rpc::KeptMemory> KeepRequestMemory(std::size_t cost, std::string& reason);
         // The same, for what the request's handler builds, up to cost in all (RpcSession::
         // ChargeRequestMemory): false, with the reason, when there is no room in time; true without
         // that budget.
         bool ChargeRequestMemory(std::size_t cost, std::string& reason);
+        // The same, for the answer, before the handler commits what it reports
+        // (RpcSession::ReserveAnswerMemory).
+        bool ReserveAnswerMemory(std::size_t answerBytes, std::string& reason);
         // Once that charge gave way to others and what the handler built is freed, waits for room
         // to build it again (RpcSession::WaitToChargeAgain): false, with the reason, when there is
         // none in time; true without that budget.

@@ -237,15 +237,15 @@ namespace Vantorel::Core::Common::Rpc
                   RuntimeMessage([&] { ParsePayloadElement(request, true, &document); }));
         EXPECT_EQ(nullptr, document.FirstChildElement()) << "nothing was parsed";
 
-        // An answer, a large folder's listing above all, may hold more: the client reads it on its own.
+        // An answer, a large folder's listing above all, has a bound of its own: the client reads it on its own.
         const auto response = [](const std::string& inner) {
             return "<data version=\"1.0\"><response><ping>" + inner + "</ping></response></data>\n";
         };
-        EXPECT_NO_THROW(PackagedResult result(response(elements)));
         std::string answerElements;
         for (std::size_t i = 0; i <= MaximumAnswerXmlNodes; ++i)
             answerElements += "<a/>";
         EXPECT_EQ("RPC data holds too many XML nodes", RuntimeMessage([&] { PackagedResult result(response(answerElements)); }));
+        EXPECT_NO_THROW(PackagedResult result(response(answerElements.substr(0, (MaximumAnswerXmlNodes - 7) * 4))));
 
         // Just within the budget: the three start and three end tags around them and the version attribute.
         const std::string fitting = "<data version=\"1.0\"><request><ping>" +

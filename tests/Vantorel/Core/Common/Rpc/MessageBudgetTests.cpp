@@ -3,6 +3,7 @@
 #include "Vantorel/Core/Common/Rpc/PackagedResult.h"
 #include "Vantorel/Core/Common/Rpc/ServerLogMessages.h"
 #include "Vantorel/Core/Common/Rpc/StatusMessages.h"
+#include "Vantorel/Core/Common/Rpc/TransferMessages.h"
 #include "Vantorel/Core/Types/SoftwareVersion.h"
 
 #include "Messages/MessageTestSupport.h"
@@ -10,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace Vantorel::Core::Common::Rpc
 {
@@ -94,6 +97,20 @@ namespace Vantorel::Core::Common::Rpc
         EXPECT_EQ(std::nullopt, WhyPeerWouldRefuse(text, "answer"));
         const PackagedResult result(text);
         EXPECT_EQ(log, GetServerLogInformationResponse::FromXml(result.GetPayload())->logPayload);
+    }
+
+    // A job of 300,000 files is sent: the server, which charges each node to its memory before
+    // parsing, is the one to tell whether it can take it.
+    TEST(MessageBudgetTests, AnUploadOfThreeHundredThousandFilesIsNotRefusedBeforeItIsSent)
+    {
+        std::vector<Types::IO::RelativeFileInformation> files;
+        for (int index = 0; index < 300000; ++index)
+            files.emplace_back(L"f" + std::to_wstring(index), 0, 0644, Pal::UtcDateTime(), false);
+        const std::string upload = UploadRequest::ToXml(UploadRequest(
+            Pal::Guid::NewGuid(), Types::SenderSoftwareVersion, "transfer", L"source", L"destination", L"Share", files,
+            Channel::ChannelType::Tcp, std::nullopt, false, 65536, true));
+        EXPECT_EQ(std::nullopt, WhyPeerWouldRefuse(upload, "request"));
+        EXPECT_NO_THROW(CheckXmlBudget(upload));
     }
 
     TEST(MessageBudgetTests, TooManyNodesOrTooDeepANestingIsRefusedWithTheReason)

@@ -308,12 +308,12 @@ namespace
 
     TEST_F(ServerMainTest, ARequestThatCouldNeverFitTheServersMemoryBudgetIsRefusedWithItsReason)
     {
-        // A budget of its own, from the configuration: 1 MiB, so requests of up to about 116 KB.
+        // A budget of its own, from the configuration: 1 MiB, so uploads of a few hundred files.
         ON_CALL(configuration_, GetRequestMemoryBudget()).WillByDefault(Return(std::optional<std::uint64_t>(1048576)));
         SetCallbacks();
         server_->Open(serverId_);
-        EXPECT_TRUE(log_.Contains(Pal::Logging::Info, "Requests in flight: at most 1 MiB of memory, so requests of up "
-                                                      "to 0 MiB (configured)"));
+        EXPECT_TRUE(log_.Contains(Pal::Logging::Info, "Requests in flight: at most 1 MiB of memory (configured), so a "
+                                                      "file list of up to 382 entries (of 100-character paths)"));
         Pal::Guid sessionId;
         std::unique_ptr<ControlClient> client = LogIn("anna", sessionId);
         ASSERT_NE(nullptr, client);

@@ -74,6 +74,8 @@ namespace
             const char* reason; // none: kept
             // What may be charged anew without room.
             std::size_t withoutRoom = 0;
+            // What alice keeps already for the list this one replaces (her session's last transfer).
+            std::size_t replaces = 0;
         };
         const Case cases[] = {
             {"an account's part at most", 0, 0, 0, 1001, 1001, "too large for the server's memory"},
@@ -89,6 +91,10 @@ namespace
             {"a rest within what needs no room", 0, 0, 3500, 100, 600, nullptr, 500},
             {"a rest beyond what needs no room, only with room", 0, 0, 3500, 100, 600, "busy with other large requests", 499},
             {"what needs no room is still bound by the kept parts", 0, 1000, 2000, 0, 100, "The server keeps as many", 100},
+            // A session's next transfer as large as its last is never refused for it.
+            {"an account's part, net of the list it replaces", 600, 0, 0, 600, 600, nullptr, 0, 600},
+            {"all accounts' part, net of the list it replaces", 500, 500, 0, 500, 500, nullptr, 0, 500},
+            {"net of no more than the account keeps", 300, 800, 0, 500, 500, "The server keeps as many", 0, 1000},
         };
         for (const Case& test : cases)
         {
@@ -113,7 +119,7 @@ namespace
             const std::size_t kept = budget.Kept();
 
             reason.clear();
-            const std::optional<KeptMemory> result = message.Keep(test.cost, reason, test.withoutRoom);
+            const std::optional<KeptMemory> result = message.Keep(test.cost, reason, test.withoutRoom, test.replaces);
             if (test.reason == nullptr)
             {
                 ASSERT_TRUE(result) << reason;
@@ -188,6 +194,31 @@ namespace
         now += MessageMemoryBudget::KeptRoomHeldFor;
         erin = keep("erin", 300);
         EXPECT_TRUE(erin) << reason;
+    }
+
+    // The only reader holding a charge, with nobody waiting, cannot have more beside what its account
+    // keeps: it waits for its deadline and is refused, nothing else being there to give way to.
+    TEST(KeptMemoryTest, ALoneHolderThatKeptMemoryLeavesNoRoomForIsRefusedAtItsDeadline)
+    {
+        MessageMemoryBudget budget(Capacity);
+        std::optional<KeptMemory> kept;
+        {
+            MessageMemoryHolder earlier(budget, "alice");
+            ASSERT_EQ(MessageMemoryHolder::Outcome::Charged, earlier.RaiseTo(1000, Later(), NotCancelled));
+            std::string reason;
+            kept = earlier.Keep(1000, reason);
+            ASSERT_TRUE(kept) << reason;
+        }
+        MessageMemoryHolder walk(budget, "alice");
+        ASSERT_EQ(MessageMemoryHolder::Outcome::Charged, walk.RaiseTo(2000, Later(), NotCancelled));
+        std::future<MessageMemoryHolder::Outcome> more = std::async(std::launch::async, [&] {
+            return walk.RaiseTo(Capacity - 500, std::chrono::steady_clock::now() + std::chrono::milliseconds(100),
+                                NotCancelled);
+        });
+        ASSERT_TRUE(ChannelTests::Finishes(more));
+        EXPECT_EQ(MessageMemoryHolder::Outcome::NoRoom, more.get());
+        EXPECT_EQ(2000u, walk.Held());
+        EXPECT_EQ(0u, budget.Waiting());
     }
 
     // Kept memory counts towards its account's share: what alice keeps is charged to her account
