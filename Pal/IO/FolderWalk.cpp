@@ -26,6 +26,22 @@ namespace Pal::IO
             return QuotePath(JoinPaths(root.GetPath(), relativePath));
         }
 
+        // A path in a message someone reads: one too long to read whole (a deep tree's) keeps its
+        // beginning and its end.
+        std::string QuotedShort(const std::wstring& path)
+        {
+            constexpr std::size_t Kept = 100;
+            if (path.size() <= 2 * Kept + 1)
+                return QuotePath(path);
+            return QuotePath(path.substr(0, Kept) + L"\u2026" + path.substr(path.size() - Kept)) + " (" +
+                   std::to_string(path.size()) + " characters)";
+        }
+
+        std::string CannotRead(const std::wstring& path, const std::error_code& error)
+        {
+            return "Cannot read the folder " + QuotedShort(path) + ": " + error.message();
+        }
+
         // The root as the system resolves it, links in its own path included; empty when unknown.
         std::wstring CanonicalPathOf(const ConfinedRoot& root)
         {
@@ -142,6 +158,15 @@ namespace Pal::IO
         }
     }
 
+    UnreadableFolderException::UnreadableFolderException(const ConfinedRoot& root, const std::wstring& relativePath,
+                                                         const std::error_code& error)
+        : RuntimeException(CannotRead(JoinPaths(root.GetPath(), relativePath), error)),
+          reasonBeneathRoot_(CannotRead(relativePath, error))
+    {
+    }
+
+    UnreadableFolderException::~UnreadableFolderException() = default;
+
     namespace
     {
         // The growth of the innermost WalkGrowthScope of this thread.
@@ -194,6 +219,8 @@ namespace Pal::IO
             {
                 if (depth == 0)
                     return error;
+                if (options.unreadableFolders == UnreadableFolder::Throw)
+                    throw UnreadableFolderException(root, current, error);
                 PAL_LOG(Logging::Warning, "Skipping a folder that cannot be read: " << Shown(root, current) << " ("
                                                                                      << error.message() << ")");
                 continue;

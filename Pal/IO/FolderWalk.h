@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Pal/IO/ConfinedRoot.h"
+#include "Pal/RuntimeException.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -66,6 +67,32 @@ namespace Pal::IO
         Skip
     };
 
+    enum class UnreadableFolder
+    {
+        // A sub-folder that cannot be read is left out with a warning.
+        Skip,
+        // A sub-folder that cannot be read throws UnreadableFolderException, so that nothing below it
+        // is silently left out of a send: a folder deeper than any path reaches, for one.
+        Throw
+    };
+
+    // A folder that a walk cannot read. The text is "Cannot read the folder " with the quoted path and
+    // the system's text; ReasonBeneathRoot says the same with the path beneath the walk's root, for
+    // one who knows the root by another name (a peer, who knows its share). A path too long to read
+    // whole keeps its beginning and its end.
+    class UnreadableFolderException : public RuntimeException
+    {
+    public:
+        UnreadableFolderException(const ConfinedRoot& root, const std::wstring& relativePath,
+                                  const std::error_code& error);
+        ~UnreadableFolderException() override;
+
+        const std::string& ReasonBeneathRoot() const { return reasonBeneathRoot_; }
+
+    private:
+        std::string reasonBeneathRoot_;
+    };
+
     // What a walk holds so far: its entries, with the names of the folder it is reading, and the
     // characters of their paths beneath the root, one above U+FFFF counted twice (their length in
     // UTF-16 code units): such names cost about twice as much a character in what is made of them.
@@ -106,13 +133,16 @@ namespace Pal::IO
         WalkLinks links = WalkLinks::BeneathRoot;
         UnreadableStatus unreadable = UnreadableStatus::Skip;
         WalkGrowth growth = nullptr;
+        UnreadableFolder unreadableFolders = UnreadableFolder::Skip;
     };
 
     // The files and folders in the folder (a path beneath the root, "" for the root itself) that are
     // not hidden, ordered by depth, then folders before the rest, then by path with ASCII letters
     // compared without case. Devices, FIFOs and sockets are left out with the warning "Not a regular
     // file or directory: " and the quoted path. The error is that of the folder itself when it cannot
-    // be read; a sub-folder that cannot be read is left out with a warning.
+    // be read; a sub-folder that cannot be read is handled as the options say. The walk keeps no
+    // folder open between two folders and never recurses, so any depth takes the same stack; a
+    // folder whose path is longer than the system takes (PATH_MAX) cannot be read.
     std::error_code WalkFolder(const ConfinedRoot& root, const std::wstring& folder, const WalkOptions& options,
                                std::vector<WalkedEntry>& entries);
 

@@ -308,6 +308,11 @@ namespace Vantorel::Core::Server
                         Pal::Throw("Must specify at least one file or directory to transfer.");
                     return PackDownloadFiles(std::move(absoluteFiles));
                 }
+                catch (const Pal::IO::UnreadableFolderException& unreadable)
+                {
+                    // What the download would leave out: the user learns which folder of the share, and why.
+                    throw AnsweredRefusal(unreadable.ReasonBeneathRoot());
+                }
                 catch (const Common::Rpc::HandlerGaveWayException&)
                 {
                     std::vector<Types::IO::RelativeFileInformation>().swap(relativeFiles);

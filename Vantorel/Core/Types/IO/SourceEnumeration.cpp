@@ -103,6 +103,8 @@ namespace Vantorel::Core::Types::IO
 
             const std::size_t countBefore = lists.Count();
             Pal::IO::WalkOptions options{Pal::IO::WalkDepth::Recursive, links, Pal::IO::UnreadableStatus::Throw};
+            // What cannot be reached fails the send with the reason rather than leave it smaller.
+            options.unreadableFolders = Pal::IO::UnreadableFolder::Throw;
             if (growth)
             {
                 // What the walk holds comes on top of the lists so far, and its entries will be added to
@@ -114,11 +116,7 @@ namespace Vantorel::Core::Types::IO
             }
             std::vector<WalkedEntry> below;
             if (const std::error_code error = Pal::IO::WalkFolder(root, dataPath, options, below))
-            {
-                PAL_LOG(Pal::Logging::Warning, "Skipping a folder that cannot be read: "
-                                                   << Pal::IO::QuotePath(Pal::IO::JoinPaths(root.GetPath(), dataPath))
-                                                   << " (" << error.message() << ")");
-            }
+                throw Pal::IO::UnreadableFolderException(root, dataPath, error);
             for (const WalkedEntry& entry : below)
             {
                 // A partial file at the receiver would be taken for the resume state of the file it
