@@ -345,7 +345,8 @@ namespace Pal::IO
                     const std::string name = std::move(levels[current].name);
                     onTheWay.erase(levels[current].identity);
                     levels.pop_back();
-                    if (::unlinkat(descriptorOf(current - 1), name.c_str(), AT_REMOVEDIR) != 0)
+                    // Gone already: another removal of the same tree went first.
+                    if (::unlinkat(descriptorOf(current - 1), name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
                         return LastError();
                     continue;
                 }
@@ -371,7 +372,11 @@ namespace Pal::IO
                 below.descriptor.Reset(Retrying(
                     [&] { return ::openat(here, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); }));
                 if (!below.descriptor.IsOpen())
+                {
+                    if (errno == ENOENT)
+                        continue;
                     return LastError();
+                }
                 if (const std::error_code error = IdentityOf(below.descriptor.Get(), below.identity))
                     return error;
                 if (!onTheWay.insert(below.identity).second)

@@ -219,7 +219,8 @@ namespace Pal::IO
             {
                 if (depth == 0)
                     return error;
-                if (options.unreadableFolders == UnreadableFolder::Throw)
+                // A folder gone since its folder was read (renamed or removed meanwhile) holds nothing left out.
+                if (options.unreadableFolders == UnreadableFolder::Throw && error.value() != ENOENT)
                     throw UnreadableFolderException(root, current, error);
                 PAL_LOG(Logging::Warning, "Skipping a folder that cannot be read: " << Shown(root, current) << " ("
                                                                                      << error.message() << ")");

@@ -72,7 +72,8 @@ namespace Pal::IO
         // A sub-folder that cannot be read is left out with a warning.
         Skip,
         // A sub-folder that cannot be read throws UnreadableFolderException, so that nothing below it
-        // is silently left out of a send: a folder deeper than any path reaches, for one.
+        // is silently left out of a send: a folder deeper than any path reaches, for one. One gone
+        // since its folder was read (ENOENT) is still left out with a warning: it holds nothing.
         Throw
     };
 

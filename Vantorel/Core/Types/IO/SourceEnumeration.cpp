@@ -12,6 +12,7 @@
 #include "Vantorel/Core/Types/IO/PartialFiles.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 
 namespace Vantorel::Core::Types::IO
@@ -116,7 +117,12 @@ namespace Vantorel::Core::Types::IO
             }
             std::vector<WalkedEntry> below;
             if (const std::error_code error = Pal::IO::WalkFolder(root, dataPath, options, below))
-                throw Pal::IO::UnreadableFolderException(root, dataPath, error);
+            {
+                if (error.value() != ENOENT)
+                    throw Pal::IO::UnreadableFolderException(root, dataPath, error);
+                PAL_LOG(Pal::Logging::Warning, "Skipping a folder that is gone: "
+                                                   << Pal::IO::QuotePath(Pal::IO::JoinPaths(root.GetPath(), dataPath)));
+            }
             for (const WalkedEntry& entry : below)
             {
                 // A partial file at the receiver would be taken for the resume state of the file it
