@@ -67,26 +67,35 @@ namespace Pal::IO
         Skip
     };
 
-    enum class UnreadableFolder
+    enum class UnreachableEntries
     {
         // A sub-folder that cannot be read is left out with a warning.
         Skip,
-        // A sub-folder that cannot be read throws UnreadableFolderException, so that nothing below it
-        // is silently left out of a send: a folder deeper than any path reaches, for one. One gone
-        // since its folder was read (ENOENT) is still left out with a warning: it holds nothing.
+        // What the walk finds but cannot reach throws UnreachableEntryException, so that nothing is
+        // silently left out of a send: a sub-folder that cannot be read, and an entry whose path
+        // beneath the root is longer than the system takes in one path (PATH_MAX), which nothing could
+        // open. A sub-folder gone since its folder was read (ENOENT) is still left out with a
+        // warning: it holds nothing.
         Throw
     };
 
-    // A folder that a walk cannot read. The text is "Cannot read the folder " with the quoted path and
-    // the system's text; ReasonBeneathRoot says the same with the path beneath the walk's root, for
-    // one who knows the root by another name (a peer, who knows its share). A path too long to read
-    // whole keeps its beginning and its end.
-    class UnreadableFolderException : public RuntimeException
+    // An entry that a walk found and cannot reach. The text is "Cannot read the folder " (for a
+    // folder the walk cannot read) or "Cannot reach " (for an entry whose path is too long) with the
+    // quoted path and the system's text; ReasonBeneathRoot says the same with the path beneath the
+    // walk's root, for one who knows the root by another name (a peer, who knows its share). A path
+    // too long to read whole keeps its beginning and its end.
+    class UnreachableEntryException : public RuntimeException
     {
     public:
-        UnreadableFolderException(const ConfinedRoot& root, const std::wstring& relativePath,
+        enum class Kind
+        {
+            UnreadableFolder,
+            PathTooLong
+        };
+
+        UnreachableEntryException(Kind kind, const ConfinedRoot& root, const std::wstring& relativePath,
                                   const std::error_code& error);
-        ~UnreadableFolderException() override;
+        ~UnreachableEntryException() override;
 
         const std::string& ReasonBeneathRoot() const { return reasonBeneathRoot_; }
 
@@ -134,7 +143,7 @@ namespace Pal::IO
         WalkLinks links = WalkLinks::BeneathRoot;
         UnreadableStatus unreadable = UnreadableStatus::Skip;
         WalkGrowth growth = nullptr;
-        UnreadableFolder unreadableFolders = UnreadableFolder::Skip;
+        UnreachableEntries unreachable = UnreachableEntries::Skip;
     };
 
     // The files and folders in the folder (a path beneath the root, "" for the root itself) that are
@@ -142,8 +151,8 @@ namespace Pal::IO
     // compared without case. Devices, FIFOs and sockets are left out with the warning "Not a regular
     // file or directory: " and the quoted path. The error is that of the folder itself when it cannot
     // be read; a sub-folder that cannot be read is handled as the options say. The walk keeps no
-    // folder open between two folders and never recurses, so any depth takes the same stack; a
-    // folder whose path is longer than the system takes (PATH_MAX) cannot be read.
+    // folder open between two folders and never recurses, so any depth takes the same stack; it
+    // reaches no deeper than a path beneath the root can name (PATH_MAX).
     std::error_code WalkFolder(const ConfinedRoot& root, const std::wstring& folder, const WalkOptions& options,
                                std::vector<WalkedEntry>& entries);
 

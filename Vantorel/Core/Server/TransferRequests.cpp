@@ -308,10 +308,10 @@ namespace Vantorel::Core::Server
                         Pal::Throw("Must specify at least one file or directory to transfer.");
                     return PackDownloadFiles(std::move(absoluteFiles));
                 }
-                catch (const Pal::IO::UnreadableFolderException& unreadable)
+                catch (const Pal::IO::UnreachableEntryException& unreachable)
                 {
-                    // What the download would leave out: the user learns which folder of the share, and why.
-                    throw AnsweredRefusal(unreadable.ReasonBeneathRoot());
+                    // What the download would leave out: the user learns where in the share, and why.
+                    throw AnsweredRefusal(unreachable.ReasonBeneathRoot());
                 }
                 catch (const Common::Rpc::HandlerGaveWayException&)
                 {

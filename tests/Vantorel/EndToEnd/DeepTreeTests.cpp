@@ -114,9 +114,9 @@ namespace
         void OpenAndConnect()
         {
             run_ = server_.Open(Pal::Guid::NewGuid());
-            client_ = std::make_unique<Client::RemoteClient>(Pal::Guid::NewGuid(), false, ChannelType::Tcp, std::nullopt,
-                                                             std::nullopt, std::nullopt, host_.controlPort,
-                                                             host_.tcpDataPort);
+            client_ = std::make_unique<Client::RemoteClient>(Pal::Guid::NewGuid(), false, ChannelType::Tcp,
+                                                             std::nullopt, std::nullopt, std::nullopt,
+                                                             host_.controlPort, host_.tcpDataPort);
             ASSERT_TRUE(ConnectWhenReady(*client_, ChannelType::Tcp));
         }
 
@@ -185,7 +185,7 @@ namespace
                 refusal = exception.what();
             }
             // The folder is named beneath the share, never by where the share lies on the server.
-            EXPECT_THAT(refusal, ::testing::StartsWith("Cannot read the folder \"" + Pal::ToUtf8(top) + "/a/a/"));
+            EXPECT_THAT(refusal, ::testing::StartsWith("Cannot reach \"" + Pal::ToUtf8(top) + "/a/a/"));
             EXPECT_THAT(refusal, ::testing::HasSubstr("File name too long"));
             EXPECT_THAT(refusal, ::testing::Not(::testing::HasSubstr(host_.share.NarrowPath())));
             EXPECT_TRUE(fs::is_empty(back)) << "nothing of the tree arrives";

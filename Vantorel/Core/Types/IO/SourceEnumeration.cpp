@@ -105,7 +105,7 @@ namespace Vantorel::Core::Types::IO
             const std::size_t countBefore = lists.Count();
             Pal::IO::WalkOptions options{Pal::IO::WalkDepth::Recursive, links, Pal::IO::UnreadableStatus::Throw};
             // What cannot be reached fails the send with the reason rather than leave it smaller.
-            options.unreadableFolders = Pal::IO::UnreadableFolder::Throw;
+            options.unreachable = Pal::IO::UnreachableEntries::Throw;
             if (growth)
             {
                 // What the walk holds comes on top of the lists so far, and its entries will be added to
@@ -119,7 +119,8 @@ namespace Vantorel::Core::Types::IO
             if (const std::error_code error = Pal::IO::WalkFolder(root, dataPath, options, below))
             {
                 if (error.value() != ENOENT)
-                    throw Pal::IO::UnreadableFolderException(root, dataPath, error);
+                    throw Pal::IO::UnreachableEntryException(Pal::IO::UnreachableEntryException::Kind::UnreadableFolder,
+                                                             root, dataPath, error);
                 PAL_LOG(Pal::Logging::Warning, "Skipping a folder that is gone: "
                                                    << Pal::IO::QuotePath(Pal::IO::JoinPaths(root.GetPath(), dataPath)));
             }

@@ -314,11 +314,11 @@ namespace Vantorel::Core::Types::IO
         {
             EnumerateSourceFiles({folder.WidePath() + L"/top"}, L"in", true, absolute, relative);
         }
-        catch (const Pal::IO::UnreadableFolderException& unreadable)
+        catch (const Pal::IO::UnreachableEntryException& unreadable)
         {
             local = unreadable.what();
         }
-        EXPECT_THAT(local, ::testing::StartsWith("Cannot read the folder \"" + folder.NarrowPath() + "/top/d/d/"));
+        EXPECT_THAT(local, ::testing::StartsWith("Cannot reach \"" + folder.NarrowPath() + "/top/d/d/"));
         EXPECT_THAT(local, ::testing::HasSubstr("File name too long"));
 
         // Beneath a root (a share), the reason a peer reads names the folder beneath it only.
@@ -328,11 +328,11 @@ namespace Vantorel::Core::Types::IO
         {
             EnumerateSourceFilesBeneath(root, {L"top"}, L"", true, absolute, relative);
         }
-        catch (const Pal::IO::UnreadableFolderException& unreadable)
+        catch (const Pal::IO::UnreachableEntryException& unreadable)
         {
             beneath = unreadable.ReasonBeneathRoot();
         }
-        EXPECT_THAT(beneath, ::testing::StartsWith("Cannot read the folder \"top/d/d/"));
+        EXPECT_THAT(beneath, ::testing::StartsWith("Cannot reach \"top/d/d/"));
         EXPECT_THAT(beneath, ::testing::HasSubstr("File name too long"));
         EXPECT_THAT(beneath, ::testing::Not(::testing::HasSubstr(folder.NarrowPath())));
 
