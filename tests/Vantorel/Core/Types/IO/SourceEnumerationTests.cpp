@@ -1,6 +1,7 @@
 #include "Vantorel/Core/Types/IO/SourceEnumeration.h"
 
 #include "Pal/IO/FileSystem.h"
+#include "Pal/Text/Utf8.h"
 #include "support/HostileShare.h"
 #include "support/TemporaryFolder.h"
 
@@ -338,5 +339,53 @@ namespace Vantorel::Core::Types::IO
 
         // The temporary folder goes by path, which this tree outgrows.
         EXPECT_FALSE(root.RemoveRecursive(L"top"));
+    }
+
+    // At the limit of one path: a file whose path beneath the root takes 4,095 bytes is sent, one of
+    // 4,096 fails the send with its path, before anything is sent.
+    TEST(SourceEnumerationDepthTests, AFileIsSentUpToTheLongestPathTheSystemOpens)
+    {
+        for (const auto& [lastFolder, sent] : {std::pair{"abcd", true}, std::pair{"abcde", false}})
+        {
+            TestSupport::TemporaryFolder folder;
+            // "top/abc/.../abc/<lastFolder>/ff": 4,090 bytes of folders, then the last one and the file.
+            int current = ::open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            for (int level = 0; level < 1023 && current >= 0; ++level)
+            {
+                const char* name = level == 0 ? "top" : level == 1022 ? lastFolder : "abc";
+                ::mkdirat(current, name, 0755);
+                const int next = ::openat(current, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                ::close(current);
+                current = next;
+            }
+            ASSERT_GE(current, 0);
+            ::close(::openat(current, "ff", O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+            ::close(current);
+
+            const Pal::IO::ConfinedRoot root(folder.WidePath());
+            std::vector<AbsoluteFileInformation> absolute;
+            std::vector<RelativeFileInformation> relative;
+            std::string failure = "<nothing thrown>";
+            try
+            {
+                EnumerateSourceFilesBeneath(root, {L"top"}, L"", true, absolute, relative);
+            }
+            catch (const Pal::IO::UnreachableEntryException& unreachable)
+            {
+                failure = unreachable.ReasonBeneathRoot();
+            }
+            if (sent)
+            {
+                EXPECT_EQ("<nothing thrown>", failure);
+                ASSERT_FALSE(absolute.empty());
+                EXPECT_EQ(4095u, Pal::ToUtf8(absolute.back().GetPath()).size() - folder.NarrowPath().size() - 1);
+            }
+            else
+            {
+                EXPECT_THAT(failure, ::testing::StartsWith("Cannot reach \"top/abc/abc/"));
+                EXPECT_THAT(failure, ::testing::EndsWith("/abcde/ff\" (4096 characters): File name too long"));
+            }
+            EXPECT_FALSE(root.RemoveRecursive(L"top"));
+        }
     }
 }
