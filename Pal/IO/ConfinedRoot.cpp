@@ -15,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <unordered_set>
 #include <utility>
 
 #include <dirent.h>
@@ -254,40 +255,142 @@ namespace Pal::IO
             return {};
         }
 
-        // Removes everything inside the open folder; links are removed, never followed.
+        // What a folder is, to know it again: a folder reopened by ".." must be the one the walk came
+        // down through, and a folder already on the way down is a loop (a bind mount of a folder
+        // inside itself).
+        struct FolderIdentity
+        {
+            dev_t device = 0;
+            ino_t inode = 0;
+
+            bool operator==(const FolderIdentity& other) const
+            {
+                return device == other.device && inode == other.inode;
+            }
+        };
+
+        struct FolderIdentityHash
+        {
+            std::size_t operator()(const FolderIdentity& identity) const
+            {
+                return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(identity.inode) * 0x9E3779B97F4A7C15ull ^
+                                                  static_cast<std::uint64_t>(identity.device));
+            }
+        };
+
+        std::error_code IdentityOf(int descriptor, FolderIdentity& identity)
+        {
+            struct stat status{};
+            if (::fstat(descriptor, &status) != 0)
+                return LastError();
+            identity = FolderIdentity{status.st_dev, status.st_ino};
+            return {};
+        }
+
+        // Removes everything inside the open folder; links are removed, never followed. Walks down
+        // without recursion, so any depth takes the same stack; of the folders on the way down only
+        // the lowest HeldFolders stay open, and one above them is reopened by ".." from the folder
+        // below it, and used only when it is still the folder the walk came down through.
         std::error_code EmptyFolder(int folder)
         {
-            std::vector<std::string> names;
-            if (const std::error_code error = ReadNames(folder, names))
-                return error;
+            constexpr std::size_t HeldFolders = 16;
 
-            for (const std::string& name : names)
+            // One folder on the way down: the first is the one given (not owned here).
+            struct Level
             {
+                UniqueDescriptor descriptor;
+                FolderIdentity identity;
+                // Its name in the folder above.
+                std::string name;
+                // What is still to remove in it.
+                std::vector<std::string> names;
+            };
+            std::vector<Level> levels;
+            std::unordered_set<FolderIdentity, FolderIdentityHash> onTheWay;
+            const auto descriptorOf = [&](std::size_t index) {
+                return index == 0 ? folder : levels[index].descriptor.Get();
+            };
+
+            levels.emplace_back();
+            if (const std::error_code error = IdentityOf(folder, levels.back().identity))
+                return error;
+            if (const std::error_code error = ReadNames(folder, levels.back().names))
+                return error;
+            onTheWay.insert(levels.back().identity);
+
+            while (true)
+            {
+                const std::size_t current = levels.size() - 1;
+                const int here = descriptorOf(current);
+                if (levels[current].names.empty())
+                {
+                    // Emptied: removed from the folder above, which is opened again when it was let go.
+                    if (current == 0)
+                        return {};
+                    Level& above = levels[current - 1];
+                    if (current - 1 > 0 && !above.descriptor.IsOpen())
+                    {
+                        UniqueDescriptor reopened(Retrying(
+                            [&] { return ::openat(here, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+                        if (!reopened.IsOpen())
+                            return LastError();
+                        FolderIdentity identity;
+                        if (const std::error_code error = IdentityOf(reopened.Get(), identity))
+                            return error;
+                        // The folder was moved elsewhere while it was emptied.
+                        if (!(identity == above.identity))
+                            return ErrorOf(ESTALE);
+                        above.descriptor = std::move(reopened);
+                    }
+                    const std::string name = std::move(levels[current].name);
+                    onTheWay.erase(levels[current].identity);
+                    levels.pop_back();
+                    // Gone already: another removal of the same tree went first.
+                    if (::unlinkat(descriptorOf(current - 1), name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
+                        return LastError();
+                    continue;
+                }
+
+                const std::string name = std::move(levels[current].names.back());
+                levels[current].names.pop_back();
                 struct stat status{};
-                if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+                if (::fstatat(here, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
                 {
                     if (errno == ENOENT)
                         continue;
                     return LastError();
                 }
-                if (S_ISDIR(status.st_mode))
+                if (!S_ISDIR(status.st_mode))
                 {
-                    UniqueDescriptor child(Retrying([&] {
-                        return ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-                    }));
-                    if (!child.IsOpen())
+                    if (::unlinkat(here, name.c_str(), 0) != 0 && errno != ENOENT)
                         return LastError();
-                    if (const std::error_code error = EmptyFolder(child.Get()))
-                        return error;
-                    if (::unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0)
-                        return LastError();
+                    continue;
                 }
-                else if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT)
+
+                Level below;
+                below.name = name;
+                below.descriptor.Reset(Retrying(
+                    [&] { return ::openat(here, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); }));
+                if (!below.descriptor.IsOpen())
                 {
+                    if (errno == ENOENT)
+                        continue;
                     return LastError();
                 }
+                if (const std::error_code error = IdentityOf(below.descriptor.Get(), below.identity))
+                    return error;
+                if (!onTheWay.insert(below.identity).second)
+                    return ErrorOf(ELOOP);
+                if (const std::error_code error = ReadNames(below.descriptor.Get(), below.names))
+                {
+                    onTheWay.erase(below.identity);
+                    return error;
+                }
+                levels.push_back(std::move(below));
+                // The folder given stays open; of the others only the lowest few.
+                if (levels.size() > HeldFolders + 1)
+                    levels[levels.size() - 1 - HeldFolders].descriptor.Reset();
             }
-            return {};
         }
     }
 

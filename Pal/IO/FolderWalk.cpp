@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <exception>
@@ -24,6 +26,38 @@ namespace Pal::IO
         std::string Shown(const ConfinedRoot& root, const std::wstring& relativePath)
         {
             return QuotePath(JoinPaths(root.GetPath(), relativePath));
+        }
+
+        // A path in a message someone reads: one too long to read whole (a deep tree's) keeps its
+        // beginning and its end.
+        std::string QuotedShort(const std::wstring& path)
+        {
+            constexpr std::size_t Kept = 100;
+            if (path.size() <= 2 * Kept + 1)
+                return QuotePath(path);
+            return QuotePath(path.substr(0, Kept) + L"\u2026" + path.substr(path.size() - Kept)) + " (" +
+                   std::to_string(path.size()) + " characters)";
+        }
+
+        std::string CannotReach(UnreachableEntryException::Kind kind, const std::wstring& path,
+                                const std::error_code& error)
+        {
+            const char* const what = kind == UnreachableEntryException::Kind::UnreadableFolder
+                                         ? "Cannot read the folder "
+                                         : "Cannot reach ";
+            return what + QuotedShort(path) + ": " + error.message();
+        }
+
+        // Whether the path beneath the root is longer than one path the system opens can be.
+        bool IsTooLongToOpen(const std::wstring& relativePath)
+        {
+            std::size_t bytes = 0;
+            for (const wchar_t character : relativePath)
+            {
+                const auto value = static_cast<std::uint32_t>(character);
+                bytes += value < 0x80 ? 1 : value < 0x800 ? 2 : value < 0x10000 ? 3 : 4;
+            }
+            return bytes >= PATH_MAX;
         }
 
         // The root as the system resolves it, links in its own path included; empty when unknown.
@@ -142,6 +176,15 @@ namespace Pal::IO
         }
     }
 
+    UnreachableEntryException::UnreachableEntryException(Kind kind, const ConfinedRoot& root,
+                                                         const std::wstring& relativePath, const std::error_code& error)
+        : RuntimeException(CannotReach(kind, JoinPaths(root.GetPath(), relativePath), error)),
+          reasonBeneathRoot_(CannotReach(kind, relativePath, error))
+    {
+    }
+
+    UnreachableEntryException::~UnreachableEntryException() = default;
+
     namespace
     {
         // The growth of the innermost WalkGrowthScope of this thread.
@@ -194,6 +237,10 @@ namespace Pal::IO
             {
                 if (depth == 0)
                     return error;
+                // A folder gone since its folder was read (renamed or removed meanwhile) holds nothing left out.
+                if (options.unreachable == UnreachableEntries::Throw && error.value() != ENOENT)
+                    throw UnreachableEntryException(UnreachableEntryException::Kind::UnreadableFolder, root, current,
+                                                    error);
                 PAL_LOG(Logging::Warning, "Skipping a folder that cannot be read: " << Shown(root, current) << " ("
                                                                                      << error.message() << ")");
                 continue;
@@ -244,6 +291,11 @@ namespace Pal::IO
                     pendingCharacters += Utf16LengthOf(walked.relativePath);
                     pending.emplace_back(walked.relativePath, depth + 1);
                 }
+                // Nothing could open it by its path: a send would go without it.
+                if (options.unreachable == UnreachableEntries::Throw && IsTooLongToOpen(walked.relativePath))
+                    throw UnreachableEntryException(UnreachableEntryException::Kind::PathTooLong, root,
+                                                    walked.relativePath,
+                                                    std::make_error_code(std::errc::filename_too_long));
                 if (!hidden)
                 {
                     pathCharacters += Utf16LengthOf(walked.relativePath);

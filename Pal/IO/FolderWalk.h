@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Pal/IO/ConfinedRoot.h"
+#include "Pal/RuntimeException.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -66,6 +67,42 @@ namespace Pal::IO
         Skip
     };
 
+    enum class UnreachableEntries
+    {
+        // A sub-folder that cannot be read is left out with a warning.
+        Skip,
+        // What the walk finds but cannot reach throws UnreachableEntryException, so that nothing is
+        // silently left out of a send: a sub-folder that cannot be read, and an entry whose path
+        // beneath the root is longer than the system takes in one path (PATH_MAX), which nothing could
+        // open. A sub-folder gone since its folder was read (ENOENT) is still left out with a
+        // warning: it holds nothing.
+        Throw
+    };
+
+    // An entry that a walk found and cannot reach. The text is "Cannot read the folder " (for a
+    // folder the walk cannot read) or "Cannot reach " (for an entry whose path is too long) with the
+    // quoted path and the system's text; ReasonBeneathRoot says the same with the path beneath the
+    // walk's root, for one who knows the root by another name (a peer, who knows its share). A path
+    // too long to read whole keeps its beginning and its end.
+    class UnreachableEntryException : public RuntimeException
+    {
+    public:
+        enum class Kind
+        {
+            UnreadableFolder,
+            PathTooLong
+        };
+
+        UnreachableEntryException(Kind kind, const ConfinedRoot& root, const std::wstring& relativePath,
+                                  const std::error_code& error);
+        ~UnreachableEntryException() override;
+
+        const std::string& ReasonBeneathRoot() const { return reasonBeneathRoot_; }
+
+    private:
+        std::string reasonBeneathRoot_;
+    };
+
     // What a walk holds so far: its entries, with the names of the folder it is reading, and the
     // characters of their paths beneath the root, one above U+FFFF counted twice (their length in
     // UTF-16 code units): such names cost about twice as much a character in what is made of them.
@@ -106,13 +143,16 @@ namespace Pal::IO
         WalkLinks links = WalkLinks::BeneathRoot;
         UnreadableStatus unreadable = UnreadableStatus::Skip;
         WalkGrowth growth = nullptr;
+        UnreachableEntries unreachable = UnreachableEntries::Skip;
     };
 
     // The files and folders in the folder (a path beneath the root, "" for the root itself) that are
     // not hidden, ordered by depth, then folders before the rest, then by path with ASCII letters
     // compared without case. Devices, FIFOs and sockets are left out with the warning "Not a regular
     // file or directory: " and the quoted path. The error is that of the folder itself when it cannot
-    // be read; a sub-folder that cannot be read is left out with a warning.
+    // be read; a sub-folder that cannot be read is handled as the options say. The walk keeps no
+    // folder open between two folders and never recurses, so any depth takes the same stack; it
+    // reaches no deeper than a path beneath the root can name (PATH_MAX).
     std::error_code WalkFolder(const ConfinedRoot& root, const std::wstring& folder, const WalkOptions& options,
                                std::vector<WalkedEntry>& entries);
 

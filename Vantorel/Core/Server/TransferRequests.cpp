@@ -314,6 +314,11 @@ namespace Vantorel::Core::Server
                         Pal::Throw("Must specify at least one file or directory to transfer.");
                     return PackDownloadFiles(std::move(absoluteFiles));
                 }
+                catch (const Pal::IO::UnreachableEntryException& unreachable)
+                {
+                    // What the download would leave out: the user learns where in the share, and why.
+                    throw AnsweredRefusal(unreachable.ReasonBeneathRoot());
+                }
                 catch (const Common::Rpc::HandlerGaveWayException&)
                 {
                     std::vector<Types::IO::RelativeFileInformation>().swap(relativeFiles);

@@ -24,6 +24,7 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -452,6 +453,77 @@ namespace
         ASSERT_EQ(child, ::waitpid(child, &status, 0));
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(0, WEXITSTATUS(status));
+    }
+
+    // A chain of that many folders named "d" below the open folder, made by descriptor (its path is
+    // longer than the system takes), with a file, and a side folder holding a file and a link to the
+    // folder above, every hundredth level; the descriptor of the bottom folder.
+    int MakeDeepTree(int top, int levels)
+    {
+        int folder = ::dup(top);
+        for (int level = 0; level < levels && folder >= 0; ++level)
+        {
+            if (level % 100 == 0)
+            {
+                ::close(::openat(folder, "f", O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+                ::mkdirat(folder, "side", 0755);
+                const int side = ::openat(folder, "side", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                ::close(::openat(side, "g", O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+                ::symlinkat("..", side, "up");
+                ::close(side);
+            }
+            ::mkdirat(folder, "d", 0755);
+            const int next = ::openat(folder, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::close(folder);
+            folder = next;
+        }
+        return folder;
+    }
+
+    // The number of descriptors the process has open.
+    int OpenDescriptors()
+    {
+        int count = 0;
+        for (const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd"))
+        {
+            static_cast<void>(entry);
+            ++count;
+        }
+        return count;
+    }
+
+    // Deeper than any path reaches, and than the descriptors the process may open: the removal holds
+    // a few folders open whatever the depth.
+    TEST_P(ConfinedRootTest, RemovesATreeDeeperThanAnyPathWithFewDescriptors)
+    {
+        constexpr int Levels = 3000;
+        const int top = ::open(share.Share().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_EQ(0, ::mkdirat(top, "deep", 0755));
+        const int deep = ::openat(top, "deep", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int bottom = MakeDeepTree(deep, Levels);
+        ASSERT_GE(bottom, 0);
+        ::close(::openat(bottom, "last.txt", O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+        ::close(bottom);
+        ::close(deep);
+        ::close(top);
+        const std::string before = share.SnapshotOutside();
+
+        // In a child whose descriptor limit leaves room for only a few more than it holds.
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            const rlimit low{static_cast<rlim_t>(OpenDescriptors() + 24), static_cast<rlim_t>(OpenDescriptors() + 24)};
+            if (::setrlimit(RLIMIT_NOFILE, &low) != 0)
+                ::_exit(2);
+            ::_exit(root.RemoveRecursive(L"deep") ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(child, ::waitpid(child, &status, 0));
+        ASSERT_TRUE(WIFEXITED(status)) << "the removal crashed";
+        EXPECT_EQ(0, WEXITSTATUS(status));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(share.Share() / "deep")));
+        EXPECT_EQ(share.SnapshotOutside(), before);
     }
 
     TEST(ConfinedRoot, RefusesARootThatIsNotAnAbsoluteFolder)

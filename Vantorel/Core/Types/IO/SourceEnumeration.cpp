@@ -12,6 +12,7 @@
 #include "Vantorel/Core/Types/IO/PartialFiles.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 
 namespace Vantorel::Core::Types::IO
@@ -103,6 +104,8 @@ namespace Vantorel::Core::Types::IO
 
             const std::size_t countBefore = lists.Count();
             Pal::IO::WalkOptions options{Pal::IO::WalkDepth::Recursive, links, Pal::IO::UnreadableStatus::Throw};
+            // What cannot be reached fails the send with the reason rather than leave it smaller.
+            options.unreachable = Pal::IO::UnreachableEntries::Throw;
             if (growth)
             {
                 // What the walk holds comes on top of the lists so far, and its entries will be added to
@@ -115,9 +118,11 @@ namespace Vantorel::Core::Types::IO
             std::vector<WalkedEntry> below;
             if (const std::error_code error = Pal::IO::WalkFolder(root, dataPath, options, below))
             {
-                PAL_LOG(Pal::Logging::Warning, "Skipping a folder that cannot be read: "
-                                                   << Pal::IO::QuotePath(Pal::IO::JoinPaths(root.GetPath(), dataPath))
-                                                   << " (" << error.message() << ")");
+                if (error.value() != ENOENT)
+                    throw Pal::IO::UnreachableEntryException(Pal::IO::UnreachableEntryException::Kind::UnreadableFolder,
+                                                             root, dataPath, error);
+                PAL_LOG(Pal::Logging::Warning, "Skipping a folder that is gone: "
+                                                   << Pal::IO::QuotePath(Pal::IO::JoinPaths(root.GetPath(), dataPath)));
             }
             for (const WalkedEntry& entry : below)
             {

@@ -24,7 +24,9 @@ namespace Vantorel::Core::Types::IO
     // a link that stays inside it (also by an absolute target) is sent as what it leads to, a link to
     // a folder arriving as a folder without what lies in it; a link that leads out of the folder, a
     // link loop and a link that cannot be read are left out with a warning, never followed, and fail
-    // nothing else. Devices, FIFOs and sockets are left out.
+    // nothing else. Devices, FIFOs and sockets are left out. A folder that cannot be read, or an entry
+    // deeper than any path reaches, throws Pal::IO::UnreachableEntryException: the send fails with
+    // the reason rather than go without it.
     void EnumerateSourceFiles(const std::vector<std::wstring>& sources, const std::wstring& destinationPrefix,
                               bool recursive, std::vector<AbsoluteFileInformation>& absoluteFiles,
                               std::vector<RelativeFileInformation>& relativeFiles);

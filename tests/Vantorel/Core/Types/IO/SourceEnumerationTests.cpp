@@ -1,13 +1,19 @@
 #include "Vantorel/Core/Types/IO/SourceEnumeration.h"
 
 #include "Pal/IO/FileSystem.h"
+#include "Pal/Text/Utf8.h"
 #include "support/HostileShare.h"
 #include "support/TemporaryFolder.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Vantorel::Core::Types::IO
 {
@@ -278,5 +284,108 @@ namespace Vantorel::Core::Types::IO
         std::vector<RelativeFileInformation> relative;
         EnumerateSourceFilesBeneath(root, {L"absolute.txt"}, L"in", true, absolute, relative);
         EXPECT_TRUE(absolute.empty());
+    }
+}
+
+namespace Vantorel::Core::Types::IO
+{
+    // A folder below which no path reaches (its path is longer than the system takes) fails the send
+    // with the reason, instead of leaving what lies there out of it.
+    TEST(SourceEnumerationDepthTests, AFolderDeeperThanAnyPathFailsTheSendWithTheReason)
+    {
+        TestSupport::TemporaryFolder folder;
+        // "top/d/d/.../d/deep.txt", 2,100 folders deep: made by descriptor.
+        int current = ::open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (int level = 0; level < 2100 && current >= 0; ++level)
+        {
+            const char* name = level == 0 ? "top" : "d";
+            ::mkdirat(current, name, 0755);
+            const int next = ::openat(current, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::close(current);
+            current = next;
+        }
+        ASSERT_GE(current, 0);
+        ::close(::openat(current, "deep.txt", O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+        ::close(current);
+
+        std::vector<AbsoluteFileInformation> absolute;
+        std::vector<RelativeFileInformation> relative;
+        std::string local = "<nothing thrown>";
+        try
+        {
+            EnumerateSourceFiles({folder.WidePath() + L"/top"}, L"in", true, absolute, relative);
+        }
+        catch (const Pal::IO::UnreachableEntryException& unreadable)
+        {
+            local = unreadable.what();
+        }
+        EXPECT_THAT(local, ::testing::StartsWith("Cannot reach \"" + folder.NarrowPath() + "/top/d/d/"));
+        EXPECT_THAT(local, ::testing::HasSubstr("File name too long"));
+
+        // Beneath a root (a share), the reason a peer reads names the folder beneath it only.
+        const Pal::IO::ConfinedRoot root(folder.WidePath());
+        std::string beneath = "<nothing thrown>";
+        try
+        {
+            EnumerateSourceFilesBeneath(root, {L"top"}, L"", true, absolute, relative);
+        }
+        catch (const Pal::IO::UnreachableEntryException& unreadable)
+        {
+            beneath = unreadable.ReasonBeneathRoot();
+        }
+        EXPECT_THAT(beneath, ::testing::StartsWith("Cannot reach \"top/d/d/"));
+        EXPECT_THAT(beneath, ::testing::HasSubstr("File name too long"));
+        EXPECT_THAT(beneath, ::testing::Not(::testing::HasSubstr(folder.NarrowPath())));
+
+        // The temporary folder goes by path, which this tree outgrows.
+        EXPECT_FALSE(root.RemoveRecursive(L"top"));
+    }
+
+    // At the limit of one path: a file whose path beneath the root takes 4,095 bytes is sent, one of
+    // 4,096 fails the send with its path, before anything is sent.
+    TEST(SourceEnumerationDepthTests, AFileIsSentUpToTheLongestPathTheSystemOpens)
+    {
+        for (const auto& [lastFolder, sent] : {std::pair{"abcd", true}, std::pair{"abcde", false}})
+        {
+            TestSupport::TemporaryFolder folder;
+            // "top/abc/.../abc/<lastFolder>/ff": 4,090 bytes of folders, then the last one and the file.
+            int current = ::open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            for (int level = 0; level < 1023 && current >= 0; ++level)
+            {
+                const char* name = level == 0 ? "top" : level == 1022 ? lastFolder : "abc";
+                ::mkdirat(current, name, 0755);
+                const int next = ::openat(current, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                ::close(current);
+                current = next;
+            }
+            ASSERT_GE(current, 0);
+            ::close(::openat(current, "ff", O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+            ::close(current);
+
+            const Pal::IO::ConfinedRoot root(folder.WidePath());
+            std::vector<AbsoluteFileInformation> absolute;
+            std::vector<RelativeFileInformation> relative;
+            std::string failure = "<nothing thrown>";
+            try
+            {
+                EnumerateSourceFilesBeneath(root, {L"top"}, L"", true, absolute, relative);
+            }
+            catch (const Pal::IO::UnreachableEntryException& unreachable)
+            {
+                failure = unreachable.ReasonBeneathRoot();
+            }
+            if (sent)
+            {
+                EXPECT_EQ("<nothing thrown>", failure);
+                ASSERT_FALSE(absolute.empty());
+                EXPECT_EQ(4095u, Pal::ToUtf8(absolute.back().GetPath()).size() - folder.NarrowPath().size() - 1);
+            }
+            else
+            {
+                EXPECT_THAT(failure, ::testing::StartsWith("Cannot reach \"top/abc/abc/"));
+                EXPECT_THAT(failure, ::testing::EndsWith("/abcde/ff\" (4096 characters): File name too long"));
+            }
+            EXPECT_FALSE(root.RemoveRecursive(L"top"));
+        }
     }
 }
