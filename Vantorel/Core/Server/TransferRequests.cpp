@@ -387,10 +387,15 @@ namespace Vantorel::Core::Server
         data.transferState = request->transferState;
         data.startTime = request->startTime;
         data.duration = request->duration;
-        data.bytes = request->bytesToOrFromDisk;
         data.faultString = request->faultString;
-        const Files files = sessions_.GetTransferredFiles(sessionId, request->numberOfFilesDownloaded);
-        ReportTransfer(callbacks_, data, files, RemoteEndpointOf(context));
+        // Only the session's own download is recorded, once, with the server's count of its bytes:
+        // the client's figures and identifiers are not believed.
+        std::optional<ServerTransfer::DownloadOutcome> outcome =
+            sessions_.ConfirmDownload(sessionId, request->transferID, request->numberOfFilesDownloaded);
+        if (!outcome)
+            Pal::Throw("Unknown transfer identifier for a download confirmation: ", request->transferID.ToString());
+        data.bytes = outcome->bytes;
+        ReportTransfer(callbacks_, data, outcome->files, RemoteEndpointOf(context));
 
         return Common::Rpc::DownloadPart3Response::ToXml(
             Common::Rpc::DownloadPart3Response(request->messageID, Types::SenderSoftwareVersion));

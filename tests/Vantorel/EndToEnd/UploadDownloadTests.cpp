@@ -7,6 +7,7 @@
 
 #include "EndToEndSupport.h"
 #include "support/ExceptionText.h"
+#include "support/PartialFileMarks.h"
 #include "support/TemporaryFolder.h"
 
 #include <gmock/gmock.h>
@@ -136,15 +137,22 @@ namespace
     }
 
     // The kept bytes of a partial file are marked, unlike the source, so a transfer that starts the
-    // file again instead of continuing it shows in the result.
-    TEST_P(UploadDownloadTest, APartialFileOnTheReceivingSideIsContinued)
+    // file again instead of continuing it shows in the result. A partial file is continued only when
+    // its record names the source being sent: one of another version (the same size, another time)
+    // is started again, in both directions.
+    TEST_P(UploadDownloadTest, APartialFileOnTheReceivingSideIsContinuedOnlyForTheSameSource)
     {
         const std::size_t kept = 256 * 4096;
         const std::string marked = std::string(kept, 'K') + large_.substr(kept);
         local_.WriteFile("out/Folder/small.txt", small_);
-        local_.WriteFile("out/Folder/inner/large.bin", large_);
+        const std::string source = local_.WriteFile("out/Folder/inner/large.bin", large_).string();
+        local_.WriteFile("out/Folder/inner/stale.bin", large_);
+        const std::int64_t sourceSeconds = TestSupport::ModifiedSecondsOf(source, 0);
         // One stray byte past the last whole page is not trusted: the receiver continues at the page.
-        share_.WriteFile("Folder/inner/large.bin.vantorel_part", std::string(kept, 'K') + "?");
+        const std::string partial = share_.WriteFile("Folder/inner/large.bin.vantorel_part", std::string(kept, 'K') + "?").string();
+        ASSERT_TRUE(TestSupport::MarkPartialOf(partial, static_cast<std::int64_t>(large_.size()), sourceSeconds));
+        const std::string stale = share_.WriteFile("Folder/inner/stale.bin.vantorel_part", std::string(kept, 'S')).string();
+        ASSERT_TRUE(TestSupport::MarkPartialOf(stale, static_cast<std::int64_t>(large_.size()), sourceSeconds - 60));
         OpenAndConnect();
         ASSERT_NE(nullptr, client_);
 
@@ -156,18 +164,30 @@ namespace
         })) << "the server continues the partial upload";
         EXPECT_EQ(std::vector<std::int64_t>{static_cast<std::int64_t>(kept)}, host_.StartsOf("large.bin"));
         EXPECT_EQ(std::vector<std::int64_t>{0}, host_.StartsOf("small.txt"));
+        EXPECT_TRUE(Arrived(share_.Path() / "Folder" / "inner" / "stale.bin", large_)) << "another version's bytes are not kept";
+        EXPECT_EQ(std::vector<std::int64_t>{0}, host_.StartsOf("stale.bin"));
         EXPECT_TRUE(PartialFilesBelow(share_.Path()).empty());
 
         // Back on the client side the same holds for a download into a folder with a partial file.
         const std::filesystem::path back = local_.Path() / "back";
         const std::string markedTwice = std::string(2 * kept, 'D') + marked.substr(2 * kept);
-        local_.WriteFile("back/Folder/inner/large.bin.vantorel_part", std::string(2 * kept, 'D'));
+        const std::int64_t sharedSeconds =
+            TestSupport::ModifiedSecondsOf((share_.Path() / "Folder" / "inner" / "large.bin").string(), 0);
+        ASSERT_TRUE(TestSupport::MarkPartialOf(
+            local_.WriteFile("back/Folder/inner/large.bin.vantorel_part", std::string(2 * kept, 'D')).string(),
+            static_cast<std::int64_t>(large_.size()), sharedSeconds));
+        // A partial file of the larger version the folder held before, and one without a record.
+        ASSERT_TRUE(TestSupport::MarkPartialOf(
+            local_.WriteFile("back/Folder/inner/stale.bin.vantorel_part", std::string(2 * kept, 'S')).string(),
+            static_cast<std::int64_t>(large_.size()) + 20 * 1024 * 1024, sharedSeconds));
+        local_.WriteFile("back/Folder/small.txt.vantorel_part", std::string(4096, 'S'));
         const auto download = Download(L"Folder", back);
         EXPECT_EQ(TransferPhase::Completed, WaitForTransferEnd(*client_, download));
         EXPECT_TRUE(ServerMainTests::WaitUntil([&]() {
             return Arrived(back / "Folder" / "small.txt", small_) &&
-                   Arrived(back / "Folder" / "inner" / "large.bin", markedTwice);
-        })) << "the client continues the partial download";
+                   Arrived(back / "Folder" / "inner" / "large.bin", markedTwice) &&
+                   Arrived(back / "Folder" / "inner" / "stale.bin", large_);
+        })) << "the client continues the partial download of the same source only";
         EXPECT_TRUE(PartialFilesBelow(back).empty());
     }
 

@@ -382,6 +382,11 @@ namespace Vantorel::Core::Common::Channel
         return impl->GetFirstFiles(count);
     }
 
+    std::int64_t DataChannel::GetBytesToOrFromDisk() const
+    {
+        return impl->diskState.bytesCompleted.load();
+    }
+
     void DataChannel::SetBandwidthLimit(const Types::Network::OptionalBandwidth& limit)
     {
         if (limit && limit->GetValue() <= 0)

@@ -44,6 +44,10 @@ namespace Vantorel::Core::Types::IO
     // destination folder as a regular file, its index and the partial file's size lowered to a multiple
     // of ResumePageSize, unless that exceeds the file's size. Ascending index order. A relative path that
     // fails ValidateReceivedRelativePath fails the whole computation.
+    // A partial file is resumed only when its record (PartialFileRecord.h) names the file's size and
+    // modification time and it has no second name; another one is left out, to be replaced from the
+    // first byte. One that another transfer is writing fails the computation: "File " followed by
+    // its quoted path and " is being received by another transfer.".
     // The partial files are looked at beneath the destination by descriptor; a link under a partial
     // name is no partial file. A destination folder that does not exist holds nothing to resume.
     std::vector<ResumeData> ComputeResumeData(const std::wstring& destinationDirectory,

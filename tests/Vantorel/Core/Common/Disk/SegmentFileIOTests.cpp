@@ -7,6 +7,7 @@
 #include "Vantorel/Core/Common/Disk/DiskStream.h"
 #include "Vantorel/Core/Common/Disk/SimulatedStream.h"
 #include "Vantorel/Core/Types/IO/PartialFiles.h"
+#include "support/PartialFileMarks.h"
 #include "support/ExceptionText.h"
 #include "support/TemporaryFolder.h"
 
@@ -65,8 +66,10 @@ namespace
 
     AbsoluteFileInformation File(const std::wstring& path, std::int64_t size, std::uint32_t permissions = 0640)
     {
-        return AbsoluteFileInformation(path, size, permissions, Pal::UtcDateTime::FromSecondsSinceEpoch(ModifiedSeconds),
-                                       false);
+        // A source is listed with its own time, as a listing would give it.
+        return AbsoluteFileInformation(
+            path, size, permissions,
+            Pal::UtcDateTime::FromSecondsSinceEpoch(TestSupport::ModifiedSecondsOf(path, ModifiedSeconds)), false);
     }
 
     AbsoluteFileInformation Folder(const std::wstring& path)
@@ -283,6 +286,7 @@ TEST_F(SegmentFileIOTest, AResumedFileIsContinuedAtItsOffset)
     const std::wstring finalPath = Path("resumed.bin");
     // What an earlier attempt left: the first two pages and a part of the third.
     WriteAll(ToPartialFilePath(finalPath), content.substr(0, 8192 + 300));
+    ASSERT_TRUE(TestSupport::MarkPartialOf(ToPartialFilePath(finalPath), 20000, ModifiedSeconds));
 
     SegmentBuffer buffer(16384);
     Place(buffer, 0, content.substr(8192));
@@ -297,6 +301,7 @@ TEST_F(SegmentFileIOTest, AResumeOffsetBeyondThePartialFileIsRefused)
 {
     const std::wstring finalPath = Path("resumed.bin");
     WriteAll(ToPartialFilePath(finalPath), std::string(4096, 'p'));
+    ASSERT_TRUE(TestSupport::MarkPartialOf(ToPartialFilePath(finalPath), 20000, ModifiedSeconds));
     SegmentBuffer buffer(16384);
     buffer.SetValidBytes(16384);
     const Channel::WorkUnits units = {Unit(File(finalPath, 20000), 8192, 20000 - 8192, 0, 0)};
@@ -618,7 +623,10 @@ TEST_F(SegmentFileIOTest, AmongManyFilesTheFirstFailureIsThrownAndOnlyWholeFiles
         // Two files claim a resume offset beyond their (too short) partial files.
         broken.push_back(index == 20 || index == 50);
         if (broken.back())
+        {
             WriteAll(ToPartialFilePath(path), "short");
+            ASSERT_TRUE(TestSupport::MarkPartialOf(ToPartialFilePath(path), 9000, ModifiedSeconds));
+        }
         units.push_back(Unit(File(path, broken.back() ? 9000 : 100), broken.back() ? 8192 : 0, broken.back() ? 808 : 100,
                              index * 4096, index));
     }
