@@ -229,7 +229,15 @@ namespace Vantorel::Core::Server
         Common::Rpc::RunOutsideTurn([&]() {
             // Both steps validate every relative path, and the disk side writes beneath the root by
             // descriptor: nothing is written outside the share.
-            resumeList = Types::IO::ComputeResumeData(*root, request->fileInformations);
+            try
+            {
+                resumeList = Types::IO::ComputeResumeData(*root, request->fileInformations);
+            }
+            catch (const Types::IO::PartialFileInUse& inUse)
+            {
+                // The client learns why: another upload of the name is under way.
+                throw AnsweredRefusal(inUse.what());
+            }
             if (!request->isSimulated)
                 Types::IO::CheckFreeSpace(root->GetPath(),
                                           Types::IO::BytesToReceive(request->fileInformations, resumeList));

@@ -1,5 +1,6 @@
 #include "Vantorel/Core/Server/ServerMain.h"
 
+#include "Pal/IO/Path.h"
 #include "Vantorel/Core/Client/RemoteClient.h"
 #include "Vantorel/Core/Common/Channel/ChannelType.h"
 #include "Vantorel/Core/Types/Job/ITransfer.h"
@@ -15,6 +16,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <string>
@@ -259,6 +261,58 @@ namespace
         EXPECT_EQ(0, starts[0]);
         EXPECT_GT(starts[1], 0) << "the second download continues the partial file";
         EXPECT_LE(starts[1], static_cast<std::int64_t>(lastSize));
+    }
+
+    // Two sessions upload one name with different bytes: the second is refused while the first
+    // writes the partial file, and the file that arrives is the first's alone.
+    TEST_P(UploadDownloadTest, ASecondUploadToAPartialFileBeingWrittenIsRefused)
+    {
+        const std::string first = Pattern(64 * 1024 * 1024 + 17);
+        const std::string second(first.size(), 'B');
+        local_.WriteFile("one/Folder/huge.bin", first);
+        local_.WriteFile("two/Folder/huge.bin", second);
+        const std::filesystem::path partial = share_.Path() / "Folder" / "huge.bin.vantorel_part";
+        OpenAndConnect();
+        ASSERT_NE(nullptr, client_);
+        auto other = std::make_unique<Client::RemoteClient>(Pal::Guid::NewGuid(), false, GetParam(), std::nullopt,
+                                                            std::nullopt, std::nullopt, host_.controlPort,
+                                                            host_.tcpDataPort);
+        ASSERT_TRUE(ConnectWhenReady(*other, GetParam()));
+
+        const auto upload = Upload(local_.Path() / "one" / "Folder", Bits(48 * 1000 * 1000));
+        ASSERT_TRUE(ServerMainTests::WaitUntil([&]() { return SizeOf(partial) > 4096; }))
+            << "the first upload writes the partial file";
+        EXPECT_EQ(TestSupport::MessageOf([&]() {
+                      other->Upload("upload", L"here", L"there", {(local_.Path() / "two" / "Folder").wstring()},
+                                    L"Share", L"", std::nullopt, true);
+                  }),
+                  "File " + Pal::IO::QuotePath(partial.string()) + " is being received by another transfer.");
+        EXPECT_EQ(TransferPhase::Completed, WaitForTransferEnd(*client_, upload));
+        EXPECT_TRUE(ServerMainTests::WaitUntil([&]() { return Arrived(share_.Path() / "Folder" / "huge.bin", first); }));
+        other.reset();
+    }
+
+    // A file rewritten in place (the same size, other bytes) while it is downloaded fails the
+    // download: no file of two versions takes the final name.
+    TEST_P(UploadDownloadTest, ASourceRewrittenWhileItIsDownloadedFails)
+    {
+        const std::string before = Pattern(64 * 1024 * 1024 + 17);
+        const std::filesystem::path source = share_.WriteFile("Folder/huge.bin", before);
+        const std::filesystem::path back = local_.Path() / "back";
+        const std::filesystem::path partial = back / "Folder" / "huge.bin.vantorel_part";
+        OpenAndConnect();
+        ASSERT_NE(nullptr, client_);
+
+        const auto download = Download(L"Folder", back, Bits(48 * 1000 * 1000));
+        ASSERT_TRUE(ServerMainTests::WaitUntil([&]() { return HoldsBytes(partial); }))
+            << "the first segment reaches the client";
+        {
+            std::fstream rewrite(source, std::ios::in | std::ios::out | std::ios::binary);
+            const std::string after(before.size(), 'N');
+            rewrite.write(after.data(), static_cast<std::streamsize>(after.size()));
+        }
+        EXPECT_EQ(TransferPhase::AbortedOrCancelled, WaitForTransferEnd(*client_, download));
+        EXPECT_FALSE(std::filesystem::exists(back / "Folder" / "huge.bin")) << "no mixed file is finished";
     }
 
     TEST_P(UploadDownloadTest, ASelectedLinkToAFolderElsewhereUploadsWhatItPointsTo)

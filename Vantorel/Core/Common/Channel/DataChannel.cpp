@@ -384,7 +384,8 @@ namespace Vantorel::Core::Common::Channel
 
     std::int64_t DataChannel::GetBytesToOrFromDisk() const
     {
-        return impl->diskState.bytesCompleted.load();
+        const std::int64_t atEnd = impl->diskBytesAtEnd.load();
+        return atEnd >= 0 ? atEnd : impl->diskState.bytesCompleted.load();
     }
 
     void DataChannel::SetBandwidthLimit(const Types::Network::OptionalBandwidth& limit)

@@ -35,8 +35,8 @@ namespace Vantorel::Core::Types::IO
             if (destination.OpenFile(partialPath, Pal::IO::OpenFlag::ReadOnly | Pal::IO::OpenFlag::NoFollow, partial))
                 return false;
             if (Pal::IO::ClaimFile(partial) == std::errc::resource_unavailable_try_again)
-                Pal::Throw("File ", Pal::IO::QuotePath(Pal::IO::JoinPaths(destination.GetPath(), partialPath)),
-                           " is being received by another transfer.");
+                throw PartialFileInUse("File " + Pal::IO::QuotePath(Pal::IO::JoinPaths(destination.GetPath(), partialPath)) +
+                                       " is being received by another transfer.");
             Pal::IO::FileIdentity identity;
             if (Pal::IO::ReadFileIdentity(partial, identity) || identity.links != 1)
                 return false;
