@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 namespace Pal::IO
 {
@@ -29,6 +30,7 @@ namespace Pal::IO
         identity.modifiedNanoseconds = static_cast<std::int64_t>(status.st_mtim.tv_nsec);
         identity.links = static_cast<std::uint64_t>(status.st_nlink);
         identity.regular = S_ISREG(status.st_mode);
+        identity.ownedByProcess = status.st_uid == ::geteuid();
         return {};
     }
 

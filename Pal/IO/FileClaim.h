@@ -18,6 +18,8 @@ namespace Pal::IO
         std::int64_t modifiedNanoseconds = 0;
         std::uint64_t links = 0;
         bool regular = false;
+        // The file belongs to this process's effective user.
+        bool ownedByProcess = false;
 
         // The same file with the same length and modification time (to the nanosecond).
         bool SameFileAndStamp(const FileIdentity& other) const

@@ -127,7 +127,7 @@ namespace Vantorel::Core::Common::Disk
             if (partial == nullptr)
                 return;
             Pal::IO::FileIdentity identity;
-            if (Pal::IO::ReadFileIdentity(*partial, identity) || identity.links != 1 ||
+            if (Pal::IO::ReadFileIdentity(*partial, identity) || identity.links != 1 || !identity.ownedByProcess ||
                 !Types::IO::HasPartialSource(*partial, SourceOf(file)))
                 Pal::Throw("File ", Pal::IO::QuotePath(partialPath), " is no longer the partial file the transfer resumes.");
         }

@@ -38,7 +38,8 @@ namespace Vantorel::Core::Types::IO
                 throw PartialFileInUse("File " + Pal::IO::QuotePath(Pal::IO::JoinPaths(destination.GetPath(), partialPath)) +
                                        " is being received by another transfer.");
             Pal::IO::FileIdentity identity;
-            if (Pal::IO::ReadFileIdentity(partial, identity) || identity.links != 1)
+            // One another user made (with a record of its own) is no file this side wrote.
+            if (Pal::IO::ReadFileIdentity(partial, identity) || identity.links != 1 || !identity.ownedByProcess)
                 return false;
             return HasPartialSource(partial, PartialSource{file.GetSize(), ListedSeconds(file.GetLastModifiedSeconds())});
         }

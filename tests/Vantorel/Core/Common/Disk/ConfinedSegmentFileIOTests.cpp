@@ -6,9 +6,9 @@
 #include "Pal/Logging/Logging.h"
 #include "Vantorel/Core/Common/Disk/DiskStream.h"
 #include "Vantorel/Core/Types/IO/PartialFiles.h"
-#include "support/PartialFileMarks.h"
 #include "support/ExceptionText.h"
 #include "support/HostileShare.h"
+#include "support/PartialFileMarks.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 #include "Vantorel/Core/Common/Channel/WorkUnitList.h"
 #include "Vantorel/Core/Common/Disk/SegmentSchedule.h"
 #include "Vantorel/Core/Types/IO/PartialFiles.h"
-#include "support/PartialFileMarks.h"
 #include "support/ExceptionText.h"
+#include "support/PartialFileMarks.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>

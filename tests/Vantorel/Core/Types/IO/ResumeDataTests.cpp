@@ -115,7 +115,9 @@ namespace Vantorel::Core::Types::IO
         {
             const auto partial = destination.WriteFile(c.name + ".vantorel_part", std::string(8192, 'x'));
             if (c.marked)
+            {
                 ASSERT_TRUE(TestSupport::MarkPartialOf(partial.string(), c.recordSize, c.recordSeconds));
+            }
             if (c.secondName)
                 std::filesystem::create_hard_link(partial, destination.Path() / (c.name + ".elsewhere"));
             if (c.resumed)
