@@ -219,6 +219,9 @@ namespace
         EXPECT_FALSE(std::filesystem::exists(final)) << "a cancelled file never takes its final name";
         EXPECT_LT(lastSize, huge.size());
 
+        // The job runs again in a later session, as after a restart of the client.
+        client_->Disconnect();
+        ASSERT_TRUE(ConnectWhenReady(*client_, GetParam()));
         const auto second = Upload(local_.Path() / "out" / "Folder");
         EXPECT_EQ(TransferPhase::Completed, WaitForTransferEnd(*client_, second));
         EXPECT_TRUE(ServerMainTests::WaitUntil([&]() { return Arrived(final, huge); }));
@@ -252,6 +255,8 @@ namespace
         EXPECT_FALSE(std::filesystem::exists(final)) << "a cancelled file never takes its final name";
         EXPECT_LT(lastSize, huge.size());
 
+        client_->Disconnect();
+        ASSERT_TRUE(ConnectWhenReady(*client_, GetParam()));
         const auto second = Download(L"Folder", back);
         EXPECT_EQ(TransferPhase::Completed, WaitForTransferEnd(*client_, second));
         EXPECT_TRUE(ServerMainTests::WaitUntil([&]() { return Arrived(final, huge); }));
