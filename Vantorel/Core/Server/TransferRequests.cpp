@@ -401,7 +401,8 @@ namespace Vantorel::Core::Server
         std::optional<ServerTransfer::DownloadOutcome> outcome =
             sessions_.ConfirmDownload(sessionId, request->transferID, request->numberOfFilesDownloaded);
         if (!outcome)
-            Pal::Throw("Unknown transfer identifier for a download confirmation: ", request->transferID.ToString());
+            throw AnsweredRefusal("Unknown transfer identifier for a download confirmation: " +
+                                  request->transferID.ToString());
         data.bytes = outcome->bytes;
         ReportTransfer(callbacks_, data, outcome->files, RemoteEndpointOf(context));
 
