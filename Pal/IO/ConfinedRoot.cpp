@@ -890,6 +890,13 @@ namespace Pal::IO
             return ErrorOf(ESTALE);
         if (::renameat(fromFolder, fromName.c_str(), toFolder, toName.c_str()) != 0)
             return LastError();
+        // Something swapped in at the name between the look and the rename was moved instead: the
+        // open file did not get the name, and that is no success.
+        struct stat moved{};
+        if (::fstatat(toFolder, toName.c_str(), &moved, AT_SYMLINK_NOFOLLOW) != 0)
+            return LastError();
+        if (moved.st_dev != open.st_dev || moved.st_ino != open.st_ino)
+            return ErrorOf(ESTALE);
         return {};
     }
 

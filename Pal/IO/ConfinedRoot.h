@@ -192,7 +192,8 @@ namespace Pal::IO
         // target fails with EEXIST.
         std::error_code Rename(const std::wstring& from, const std::wstring& to, bool replace = true) const;
         // Renames the open file from one name to another, but only while "from" still names that very
-        // file; ESTALE when something else has taken its place.
+        // file; ESTALE when something else has taken its place, also when it did so between the look
+        // and the rename (what was moved to "to" is then not the open file).
         std::error_code RenameOpenFile(const FileHandle& file, const std::wstring& from, const std::wstring& to) const;
         // The same, with the folder of a rename within one folder taken from the cache. When the held
         // folder no longer holds the file under "from" (the folder was replaced since it was opened),

@@ -267,6 +267,17 @@ namespace Vantorel::Core::Server
         return channel_ ? channel_->GetFirstFiles(count) : Files();
     }
 
+    std::optional<ServerTransfer::DownloadOutcome> ServerTransfer::ConfirmDownload(
+        const Types::Identifiers::TransferID& transferId, std::int32_t count)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!channel_ || channel_->GetNetworkDirection() != Common::Channel::NetworkDirection::Send ||
+            channel_->GetTransferId() != transferId || confirmedDownload_ == transferId)
+            return std::nullopt;
+        confirmedDownload_ = transferId;
+        return DownloadOutcome{channel_->GetFirstFiles(count), channel_->GetBytesToOrFromDisk()};
+    }
+
     bool ServerTransfer::GetStatus(Types::Transfer::TransferStatus& status) const
     {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -145,6 +145,18 @@ namespace Vantorel::Core::Server
         void SetBandwidthLimit(const Types::Network::OptionalBandwidth& limit);
         void SetTransferStatus(const Types::Transfer::TransferStatus& status);
         Files GetFirstFiles(std::int32_t count) const;
+
+        // What the server itself knows of a download it sent, for the client's confirmation of it.
+        struct DownloadOutcome
+        {
+            Files files;
+            std::int64_t bytes = 0;
+        };
+        // The first count files and the server's own count of bytes of the download this transfer's
+        // channel sent under that identifier, once: nothing for another transfer, an upload, or a
+        // download already confirmed.
+        std::optional<DownloadOutcome> ConfirmDownload(const Types::Identifiers::TransferID& transferId,
+                                                       std::int32_t count);
         bool GetStatus(Types::Transfer::TransferStatus& status) const;
         bool HasChannel() const;
 
@@ -206,5 +218,7 @@ namespace Vantorel::Core::Server
         bool claimed_ = false;
         // The prepared transfer ended without a channel: its connection was refused.
         bool refused_ = false;
+        // The download the client last confirmed.
+        std::optional<Types::Identifiers::TransferID> confirmedDownload_;
     };
 }

@@ -361,6 +361,14 @@ namespace Vantorel::Core::Server
                                [&](SessionType& session) { return FileList(session.GetTransferredFiles(count)); });
         }
 
+        // The session's own download under that identifier, as the server knows it, once (see
+        // ServerTransfer::ConfirmDownload); nothing for any other.
+        decltype(auto) ConfirmDownload(const SessionID& sessionId, const Types::Identifiers::TransferID& transferId,
+                                std::int32_t count)
+        {
+            return WithSession(sessionId, [&](SessionType& session) { return session.ConfirmDownload(transferId, count); });
+        }
+
         // The session named by the record's sessionId takes the prepared transfer over, ending the one
         // it had.
         template <typename TransferRecord>

@@ -229,7 +229,15 @@ namespace Vantorel::Core::Server
         Common::Rpc::RunOutsideTurn([&]() {
             // Both steps validate every relative path, and the disk side writes beneath the root by
             // descriptor: nothing is written outside the share.
-            resumeList = Types::IO::ComputeResumeData(*root, request->fileInformations);
+            try
+            {
+                resumeList = Types::IO::ComputeResumeData(*root, request->fileInformations);
+            }
+            catch (const Types::IO::PartialFileInUse& inUse)
+            {
+                // The client learns why: another upload of the name is under way.
+                throw AnsweredRefusal(inUse.what());
+            }
             if (!request->isSimulated)
                 Types::IO::CheckFreeSpace(root->GetPath(),
                                           Types::IO::BytesToReceive(request->fileInformations, resumeList));
@@ -398,10 +406,16 @@ namespace Vantorel::Core::Server
         data.transferState = request->transferState;
         data.startTime = request->startTime;
         data.duration = request->duration;
-        data.bytes = request->bytesToOrFromDisk;
         data.faultString = request->faultString;
-        const Files files = sessions_.GetTransferredFiles(sessionId, request->numberOfFilesDownloaded);
-        ReportTransfer(callbacks_, data, files, RemoteEndpointOf(context));
+        // Only the session's own download is recorded, once, with the server's count of its bytes:
+        // the client's figures and identifiers are not believed.
+        std::optional<ServerTransfer::DownloadOutcome> outcome =
+            sessions_.ConfirmDownload(sessionId, request->transferID, request->numberOfFilesDownloaded);
+        if (!outcome)
+            throw AnsweredRefusal("Unknown transfer identifier for a download confirmation: " +
+                                  request->transferID.ToString());
+        data.bytes = outcome->bytes;
+        ReportTransfer(callbacks_, data, outcome->files, RemoteEndpointOf(context));
 
         return Common::Rpc::DownloadPart3Response::ToXml(
             Common::Rpc::DownloadPart3Response(request->messageID, Types::SenderSoftwareVersion));

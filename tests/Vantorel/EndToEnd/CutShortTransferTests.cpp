@@ -8,6 +8,7 @@
 #include "Vantorel/Core/Types/Transfer/TransferPhase.h"
 
 #include "EndToEndSupport.h"
+#include "support/ExceptionText.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -199,6 +200,39 @@ namespace
         const std::vector<std::pair<std::string, std::string>> contents_ = {
             {"a.txt", "first\n"}, {"b.txt", Pattern(5000)}, {"z.bin", Pattern(960 * 1024 + 17)}};
     };
+
+    // The record of a download is the server's: a confirmation of a transfer the session never ran,
+    // a second one of a real download, and the client's byte count are not believed.
+    TEST_F(CutShortTransferTest, OnlyTheSessionsOwnDownloadIsRecordedWithTheServersCount)
+    {
+        ASSERT_TRUE(ConnectWhenReady(*client_, ChannelType::Tcp));
+        WriteFolder(share_, ".");
+        std::filesystem::create_directories(back_);
+        const Files listed = {Files::value_type(
+            Types::IO::AbsoluteFileInformation((back_ / "Folder" / "a.txt").wstring(), 6, 0644, Pal::UtcDateTime(), false), 0)};
+        Types::Transfer::TransferData forged;
+        forged.transferID = Types::Identifiers::TransferID(Pal::Guid::NewGuid());
+        forged.transferName = "forged";
+        forged.direction = DataTransferDirection::Download;
+        forged.transferState = TransferPhase::Completed;
+        forged.bytes = 987654321;
+        EXPECT_NE(TestSupport::MessageOf([&]() { client_->SendDownloadPart3(forged, listed); }), "<nothing thrown>");
+
+        const auto download =
+            client_->Download("download", L"there", L"here", L"Share", {L"Folder"}, back_.wstring(), std::nullopt, true);
+        EXPECT_EQ(TransferPhase::Completed, WaitForTransferEnd(*client_, download));
+        ASSERT_TRUE(ServerMainTests::WaitUntil([&]() { return !report_.Transfers().empty(); }));
+        forged.transferID = Types::Identifiers::TransferID(download.first);
+        EXPECT_NE(TestSupport::MessageOf([&]() { client_->SendDownloadPart3(forged, listed); }), "<nothing thrown>");
+
+        const std::vector<RecordingUserReport::Transfer> transfers = report_.Transfers();
+        ASSERT_EQ(1u, transfers.size());
+        EXPECT_EQ(download.first, transfers[0].record.transferID.GetGuid());
+        std::int64_t total = 0;
+        for (const auto& [name, content] : contents_)
+            total += static_cast<std::int64_t>(content.size());
+        EXPECT_EQ(total, transfers[0].record.bytes);
+    }
 
     TEST_F(CutShortTransferTest, ACancelledUploadEndsCancelledInTheReportAndTheTransferState)
     {

@@ -1,5 +1,6 @@
 #include "Vantorel/Core/Server/ServerMain.h"
 
+#include "Pal/IO/Path.h"
 #include "Vantorel/Core/Client/RemoteClient.h"
 #include "Vantorel/Core/Common/Channel/ChannelType.h"
 #include "Vantorel/Core/Types/Job/ITransfer.h"
@@ -7,6 +8,7 @@
 
 #include "EndToEndSupport.h"
 #include "support/ExceptionText.h"
+#include "support/PartialFileMarks.h"
 #include "support/TemporaryFolder.h"
 
 #include <gmock/gmock.h>
@@ -14,6 +16,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <string>
@@ -136,15 +139,22 @@ namespace
     }
 
     // The kept bytes of a partial file are marked, unlike the source, so a transfer that starts the
-    // file again instead of continuing it shows in the result.
-    TEST_P(UploadDownloadTest, APartialFileOnTheReceivingSideIsContinued)
+    // file again instead of continuing it shows in the result. A partial file is continued only when
+    // its record names the source being sent: one of another version (the same size, another time)
+    // is started again, in both directions.
+    TEST_P(UploadDownloadTest, APartialFileOnTheReceivingSideIsContinuedOnlyForTheSameSource)
     {
         const std::size_t kept = 256 * 4096;
         const std::string marked = std::string(kept, 'K') + large_.substr(kept);
         local_.WriteFile("out/Folder/small.txt", small_);
-        local_.WriteFile("out/Folder/inner/large.bin", large_);
+        const std::string source = local_.WriteFile("out/Folder/inner/large.bin", large_).string();
+        local_.WriteFile("out/Folder/inner/stale.bin", large_);
+        const std::int64_t sourceSeconds = TestSupport::ModifiedSecondsOf(source, 0);
         // One stray byte past the last whole page is not trusted: the receiver continues at the page.
-        share_.WriteFile("Folder/inner/large.bin.vantorel_part", std::string(kept, 'K') + "?");
+        const std::string partial = share_.WriteFile("Folder/inner/large.bin.vantorel_part", std::string(kept, 'K') + "?").string();
+        ASSERT_TRUE(TestSupport::MarkPartialOf(partial, static_cast<std::int64_t>(large_.size()), sourceSeconds));
+        const std::string stale = share_.WriteFile("Folder/inner/stale.bin.vantorel_part", std::string(kept, 'S')).string();
+        ASSERT_TRUE(TestSupport::MarkPartialOf(stale, static_cast<std::int64_t>(large_.size()), sourceSeconds - 60));
         OpenAndConnect();
         ASSERT_NE(nullptr, client_);
 
@@ -156,18 +166,30 @@ namespace
         })) << "the server continues the partial upload";
         EXPECT_EQ(std::vector<std::int64_t>{static_cast<std::int64_t>(kept)}, host_.StartsOf("large.bin"));
         EXPECT_EQ(std::vector<std::int64_t>{0}, host_.StartsOf("small.txt"));
+        EXPECT_TRUE(Arrived(share_.Path() / "Folder" / "inner" / "stale.bin", large_)) << "another version's bytes are not kept";
+        EXPECT_EQ(std::vector<std::int64_t>{0}, host_.StartsOf("stale.bin"));
         EXPECT_TRUE(PartialFilesBelow(share_.Path()).empty());
 
         // Back on the client side the same holds for a download into a folder with a partial file.
         const std::filesystem::path back = local_.Path() / "back";
         const std::string markedTwice = std::string(2 * kept, 'D') + marked.substr(2 * kept);
-        local_.WriteFile("back/Folder/inner/large.bin.vantorel_part", std::string(2 * kept, 'D'));
+        const std::int64_t sharedSeconds =
+            TestSupport::ModifiedSecondsOf((share_.Path() / "Folder" / "inner" / "large.bin").string(), 0);
+        ASSERT_TRUE(TestSupport::MarkPartialOf(
+            local_.WriteFile("back/Folder/inner/large.bin.vantorel_part", std::string(2 * kept, 'D')).string(),
+            static_cast<std::int64_t>(large_.size()), sharedSeconds));
+        // A partial file of the larger version the folder held before, and one without a record.
+        ASSERT_TRUE(TestSupport::MarkPartialOf(
+            local_.WriteFile("back/Folder/inner/stale.bin.vantorel_part", std::string(2 * kept, 'S')).string(),
+            static_cast<std::int64_t>(large_.size()) + 20 * 1024 * 1024, sharedSeconds));
+        local_.WriteFile("back/Folder/small.txt.vantorel_part", std::string(4096, 'S'));
         const auto download = Download(L"Folder", back);
         EXPECT_EQ(TransferPhase::Completed, WaitForTransferEnd(*client_, download));
         EXPECT_TRUE(ServerMainTests::WaitUntil([&]() {
             return Arrived(back / "Folder" / "small.txt", small_) &&
-                   Arrived(back / "Folder" / "inner" / "large.bin", markedTwice);
-        })) << "the client continues the partial download";
+                   Arrived(back / "Folder" / "inner" / "large.bin", markedTwice) &&
+                   Arrived(back / "Folder" / "inner" / "stale.bin", large_);
+        })) << "the client continues the partial download of the same source only";
         EXPECT_TRUE(PartialFilesBelow(back).empty());
     }
 
@@ -197,6 +219,9 @@ namespace
         EXPECT_FALSE(std::filesystem::exists(final)) << "a cancelled file never takes its final name";
         EXPECT_LT(lastSize, huge.size());
 
+        // The job runs again in a later session, as after a restart of the client.
+        client_->Disconnect();
+        ASSERT_TRUE(ConnectWhenReady(*client_, GetParam()));
         const auto second = Upload(local_.Path() / "out" / "Folder");
         EXPECT_EQ(TransferPhase::Completed, WaitForTransferEnd(*client_, second));
         EXPECT_TRUE(ServerMainTests::WaitUntil([&]() { return Arrived(final, huge); }));
@@ -230,6 +255,8 @@ namespace
         EXPECT_FALSE(std::filesystem::exists(final)) << "a cancelled file never takes its final name";
         EXPECT_LT(lastSize, huge.size());
 
+        client_->Disconnect();
+        ASSERT_TRUE(ConnectWhenReady(*client_, GetParam()));
         const auto second = Download(L"Folder", back);
         EXPECT_EQ(TransferPhase::Completed, WaitForTransferEnd(*client_, second));
         EXPECT_TRUE(ServerMainTests::WaitUntil([&]() { return Arrived(final, huge); }));
@@ -239,6 +266,58 @@ namespace
         EXPECT_EQ(0, starts[0]);
         EXPECT_GT(starts[1], 0) << "the second download continues the partial file";
         EXPECT_LE(starts[1], static_cast<std::int64_t>(lastSize));
+    }
+
+    // Two sessions upload one name with different bytes: the second is refused while the first
+    // writes the partial file, and the file that arrives is the first's alone.
+    TEST_P(UploadDownloadTest, ASecondUploadToAPartialFileBeingWrittenIsRefused)
+    {
+        const std::string first = Pattern(64 * 1024 * 1024 + 17);
+        const std::string second(first.size(), 'B');
+        local_.WriteFile("one/Folder/huge.bin", first);
+        local_.WriteFile("two/Folder/huge.bin", second);
+        const std::filesystem::path partial = share_.Path() / "Folder" / "huge.bin.vantorel_part";
+        OpenAndConnect();
+        ASSERT_NE(nullptr, client_);
+        auto other = std::make_unique<Client::RemoteClient>(Pal::Guid::NewGuid(), false, GetParam(), std::nullopt,
+                                                            std::nullopt, std::nullopt, host_.controlPort,
+                                                            host_.tcpDataPort);
+        ASSERT_TRUE(ConnectWhenReady(*other, GetParam()));
+
+        const auto upload = Upload(local_.Path() / "one" / "Folder", Bits(48 * 1000 * 1000));
+        ASSERT_TRUE(ServerMainTests::WaitUntil([&]() { return SizeOf(partial) > 4096; }))
+            << "the first upload writes the partial file";
+        EXPECT_EQ(TestSupport::MessageOf([&]() {
+                      other->Upload("upload", L"here", L"there", {(local_.Path() / "two" / "Folder").wstring()},
+                                    L"Share", L"", std::nullopt, true);
+                  }),
+                  "File " + Pal::IO::QuotePath(partial.string()) + " is being received by another transfer.");
+        EXPECT_EQ(TransferPhase::Completed, WaitForTransferEnd(*client_, upload));
+        EXPECT_TRUE(ServerMainTests::WaitUntil([&]() { return Arrived(share_.Path() / "Folder" / "huge.bin", first); }));
+        other.reset();
+    }
+
+    // A file rewritten in place (the same size, other bytes) while it is downloaded fails the
+    // download: no file of two versions takes the final name.
+    TEST_P(UploadDownloadTest, ASourceRewrittenWhileItIsDownloadedFails)
+    {
+        const std::string before = Pattern(64 * 1024 * 1024 + 17);
+        const std::filesystem::path source = share_.WriteFile("Folder/huge.bin", before);
+        const std::filesystem::path back = local_.Path() / "back";
+        const std::filesystem::path partial = back / "Folder" / "huge.bin.vantorel_part";
+        OpenAndConnect();
+        ASSERT_NE(nullptr, client_);
+
+        const auto download = Download(L"Folder", back, Bits(48 * 1000 * 1000));
+        ASSERT_TRUE(ServerMainTests::WaitUntil([&]() { return HoldsBytes(partial); }))
+            << "the first segment reaches the client";
+        {
+            std::fstream rewrite(source, std::ios::in | std::ios::out | std::ios::binary);
+            const std::string after(before.size(), 'N');
+            rewrite.write(after.data(), static_cast<std::streamsize>(after.size()));
+        }
+        EXPECT_EQ(TransferPhase::AbortedOrCancelled, WaitForTransferEnd(*client_, download));
+        EXPECT_FALSE(std::filesystem::exists(back / "Folder" / "huge.bin")) << "no mixed file is finished";
     }
 
     TEST_P(UploadDownloadTest, ASelectedLinkToAFolderElsewhereUploadsWhatItPointsTo)

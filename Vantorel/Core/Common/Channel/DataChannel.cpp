@@ -382,6 +382,12 @@ namespace Vantorel::Core::Common::Channel
         return impl->GetFirstFiles(count);
     }
 
+    std::int64_t DataChannel::GetBytesToOrFromDisk() const
+    {
+        const std::int64_t atEnd = impl->diskBytesAtEnd.load();
+        return atEnd >= 0 ? atEnd : impl->diskState.bytesCompleted.load();
+    }
+
     void DataChannel::SetBandwidthLimit(const Types::Network::OptionalBandwidth& limit)
     {
         if (limit && limit->GetValue() <= 0)

@@ -118,6 +118,9 @@ namespace Vantorel::Core::Common::Channel
         // Copies of the first count files of the work units, folders skipped: what a receiver that
         // finished count files has finished, since files finish in list order.
         Files GetFirstFiles(std::int32_t count) const;
+        // The bytes of the files this channel's disk side finished (read to their end, or received
+        // whole), by its own count.
+        std::int64_t GetBytesToOrFromDisk() const;
 
         // The smaller of the limit and the channel's limit from construction goes to the tributary.
         // A limit of 0 or less fails with "If specified, the bandwidth limit in Kbits must be greater than zero.".

@@ -80,6 +80,9 @@ namespace Vantorel::Core::Common::Channel
         // Set before Start, read by the segment steps.
         bool largeFileSegmentsResident = false;
         Segments::DiskTransferState diskState;
+        // The disk side's count of finished bytes when the run ended (and its counters were reset);
+        // -1 until then.
+        std::atomic<std::int64_t> diskBytesAtEnd{-1};
         SegmentIO segmentIO;
         std::promise<void> startedSignal;
         std::atomic<bool> running{false};

@@ -191,6 +191,7 @@ namespace Vantorel::Core::Common::Channel
                                                               : TransferPhase::AbortedOrCancelled);
             // Only the receiving side reports the transfer to its owner.
             impl.NotifyEndOfSendOrReceive(!IsReceiving(impl));
+            impl.diskBytesAtEnd.store(impl.diskState.bytesCompleted.load());
             impl.diskState.ResetCounters();
         }
     }

@@ -40,6 +40,7 @@ namespace Vantorel::Core::Common::Disk
         std::int64_t GetSize() override;
         const std::wstring& GetPath() const override { return path_; }
         bool IsSimulated() const override { return false; }
+        const Pal::IO::FileHandle* GetHandle() const override { return handle_.IsOpen() ? &handle_ : nullptr; }
         bool SetLength(std::int64_t length) override;
         bool SetPermissions(std::int32_t permissions) override;
         bool SetLastWriteTime(std::int64_t secondsSinceEpoch) override;

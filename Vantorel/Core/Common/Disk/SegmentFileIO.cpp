@@ -1,6 +1,7 @@
 #include "Vantorel/Core/Common/Disk/SegmentFileIO.h"
 
 #include "Pal/ArgumentChecks.h"
+#include "Pal/IO/FileClaim.h"
 #include "Pal/IO/FileCreationMask.h"
 #include "Pal/IO/FileSystem.h"
 #include "Pal/IO/Path.h"
@@ -8,6 +9,7 @@
 #include "Pal/Logging/Logging.h"
 #include "Pal/RuntimeException.h"
 #include "Vantorel/Core/Common/Channel/SegmentSize.h"
+#include "Vantorel/Core/Types/IO/PartialFileRecord.h"
 #include "Vantorel/Core/Types/IO/PartialFiles.h"
 
 #include <algorithm>
@@ -85,6 +87,83 @@ namespace Vantorel::Core::Common::Disk
             if (!relative || relative->empty())
                 Pal::Throw("File lies outside the transfer's folder: ", Pal::IO::QuotePath(path));
             return *relative;
+        }
+
+        Types::IO::PartialSource SourceOf(const AbsoluteFileInformation& file)
+        {
+            return Types::IO::PartialSource{file.GetSize(),
+                                            Types::IO::ListedSeconds(file.GetLastModifiedTime().SecondsSinceEpoch())};
+        }
+
+        // One writer per partial file, across transfers, sessions and processes: the file is claimed
+        // through the descriptor that writes it, until that closes after the final rename.
+        void ClaimPartial(const Pal::IO::FileHandle& partial, const std::wstring& partialPath)
+        {
+            // Where the file system keeps no claims at all, the transfer still runs as before.
+            if (Pal::IO::ClaimFile(partial) == std::errc::resource_unavailable_try_again)
+                Pal::Throw("File ", Pal::IO::QuotePath(partialPath), " is being received by another transfer.");
+        }
+
+        void ClaimPartial(const IStream& stream, const std::wstring& partialPath)
+        {
+            if (const Pal::IO::FileHandle* partial = stream.GetHandle())
+                ClaimPartial(*partial, partialPath);
+        }
+
+        // A new partial file records the source its bytes come from; where the file system cannot keep
+        // the record, the file is simply never resumed.
+        void RecordSource(const IStream& stream, const AbsoluteFileInformation& file)
+        {
+            if (const Pal::IO::FileHandle* partial = stream.GetHandle())
+                static_cast<void>(Types::IO::WritePartialSource(*partial, SourceOf(file)));
+        }
+
+        // The resume offset was chosen for a partial file of this very source. What the name holds
+        // now, claimed, must still be one: else another version's bytes would be finished with these.
+        void CheckResumedPartial(const IStream& stream, const AbsoluteFileInformation& file,
+                                 const std::wstring& partialPath)
+        {
+            const Pal::IO::FileHandle* partial = stream.GetHandle();
+            if (partial == nullptr)
+                return;
+            Pal::IO::FileIdentity identity;
+            if (Pal::IO::ReadFileIdentity(*partial, identity) || identity.links != 1 || !identity.ownedByProcess ||
+                !Types::IO::HasPartialSource(*partial, SourceOf(file)))
+                Pal::Throw("File ", Pal::IO::QuotePath(partialPath), " is no longer the partial file the transfer resumes.");
+        }
+
+        [[noreturn]] void ThrowChangedWhileSent(const std::wstring& path)
+        {
+            Pal::Throw("File ", Pal::IO::QuotePath(path), " changed while it was sent.");
+        }
+
+        // A source opened to be sent is the one that was listed: the receiver chose its resume offset,
+        // and will record the file, by that size and time.
+        std::optional<Pal::IO::FileIdentity> NoteSource(const IStream& stream, const AbsoluteFileInformation& file)
+        {
+            const Pal::IO::FileHandle* source = stream.GetHandle();
+            if (source == nullptr)
+                return std::nullopt;
+            Pal::IO::FileIdentity identity;
+            if (Pal::IO::ReadFileIdentity(*source, identity))
+                return std::nullopt;
+            // One that is shorter fails as soon as a read comes short.
+            if (identity.size > file.GetSize() ||
+                Types::IO::ListedSeconds(identity.modifiedSeconds) != SourceOf(file).modifiedSeconds)
+                ThrowChangedWhileSent(file.GetPath());
+            return identity;
+        }
+
+        // After its last byte was read, the source is still the file, with the size and time, it was
+        // when it was opened; else what was sent may mix two versions.
+        void CheckSourceUnchanged(const OpenStreamEntry& entry)
+        {
+            const Pal::IO::FileHandle* source = entry.stream->GetHandle();
+            if (!entry.sourceAtOpen || source == nullptr)
+                return;
+            Pal::IO::FileIdentity identity;
+            if (Pal::IO::ReadFileIdentity(*source, identity) || !identity.SameFileAndStamp(*entry.sourceAtOpen))
+                ThrowChangedWhileSent(entry.stream->GetPath());
         }
 
         // While a worker finishes a file, where its notices wait to be passed on in file order.
@@ -304,6 +383,7 @@ namespace Vantorel::Core::Common::Disk
                     else
                     {
                         entry.stream = OpenStreamForRead(file, offset, state.root.get());
+                        entry.sourceAtOpen = NoteSource(*entry.stream, file);
                     }
                 }
                 if (forWrite)
@@ -430,8 +510,13 @@ namespace Vantorel::Core::Common::Disk
                 // attempt left under the name, or a link found there, goes first and is never written
                 // through.
                 std::error_code error = stream->CreateBeneath(*root, relative, flags);
+                // What is there stays claimed by this transfer until its replacement is.
+                Pal::IO::FileHandle previous;
                 if (error.value() == EEXIST)
                 {
+                    // A partial file that another transfer writes is never taken from it.
+                    if (!root->OpenFile(relative, Pal::IO::OpenFlag::ReadOnly | Pal::IO::OpenFlag::NoFollow, previous))
+                        ClaimPartial(previous, partialPath);
                     Pal::IO::ConfinedStatus found;
                     if (!root->Stat(relative, found, false) && found.kind == Pal::IO::ConfinedStatus::Kind::Directory)
                     {
@@ -445,10 +530,17 @@ namespace Vantorel::Core::Common::Disk
                 }
                 if (error)
                     Pal::IO::ThrowCannotOpenFile(partialPath, error);
+                ClaimPartial(*stream, partialPath);
+                RecordSource(*stream, file);
                 createdNew = true;
                 return stream;
             }
             stream->OpenBeneath(*root, relative, flags);
+            if (offset > 0 && !simulated_)
+            {
+                ClaimPartial(*stream, partialPath);
+                CheckResumedPartial(*stream, file, partialPath);
+            }
             SeekToResumeOffset(*stream, offset);
             return stream;
         }
@@ -457,9 +549,22 @@ namespace Vantorel::Core::Common::Disk
             // A transfer from the start replaces what an earlier attempt left. Opening with truncation
             // would do the same; deleting first also drops a partial file that another process holds.
             if (offset == 0 && Pal::IO::IsFile(partialPath))
+            {
+                Pal::IO::FileHandle previous;
+                if (previous.TryOpen(partialPath, Pal::IO::OpenFlag::ReadOnly | Pal::IO::OpenFlag::NoFollow))
+                    ClaimPartial(previous, partialPath);
                 Pal::IO::DeleteFile(partialPath);
+            }
         }
         stream->OpenDefaultMode(partialPath, flags);
+        if (!simulated_)
+        {
+            ClaimPartial(*stream, partialPath);
+            if (offset == 0)
+                RecordSource(*stream, file);
+            else
+                CheckResumedPartial(*stream, file, partialPath);
+        }
         SeekToResumeOffset(*stream, offset);
         return stream;
     }
@@ -483,6 +588,8 @@ namespace Vantorel::Core::Common::Disk
         }
         else
         {
+            if (!entry.forWrite && !entry.cutShort)
+                CheckSourceUnchanged(entry);
             state.bytesCompleted += bytes;
             const std::wstring path = stream.GetPath();
             stream.Close();

@@ -34,6 +34,13 @@ namespace Vantorel::Core::Common::Disk
     // cut, given its permissions and time through its open descriptor and renamed within the root
     // only while its partial name still names it, and a link found at a partial name is removed,
     // never written through.
+    //
+    // A received file is claimed through the descriptor that writes it (see Pal::IO::ClaimFile) until
+    // it is closed: a partial file another transfer holds is neither replaced nor continued ("is being
+    // received by another transfer"). A new partial file records its source (PartialFileRecord.h); a
+    // resumed one must still carry the record of the file being received. A source file must be as it
+    // was listed when it is opened, and the same file with the same size and time after its last byte
+    // is read; else it fails with "changed while it was sent".
     class SegmentFileIO
     {
     public:

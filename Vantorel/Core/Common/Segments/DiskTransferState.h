@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Pal/IO/ConfinedRoot.h"
+#include "Pal/IO/FileClaim.h"
 #include "Pal/IO/FileOwner.h"
 #include "Pal/Time/DateTimeBase.h"
 #include "Vantorel/Core/Common/Segments/IStream.h"
@@ -42,6 +43,9 @@ namespace Vantorel::Core::Common::Segments
         // dataEnd: then it needs no cut before it gets its final name.
         bool createdNew = false;
         std::int64_t dataEnd = 0;
+        // A source file's identity, size and time when it was opened: one that differs after its last
+        // byte was read changed while it was sent.
+        std::optional<Pal::IO::FileIdentity> sourceAtOpen;
     };
 
     // The disk side's state of one data channel: owned by the channel, handed to every disk request of

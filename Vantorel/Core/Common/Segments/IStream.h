@@ -61,6 +61,9 @@ namespace Vantorel::Core::Common::Segments
         // The path given to Open; empty while closed.
         virtual const std::wstring& GetPath() const = 0;
         virtual bool IsSimulated() const = 0;
+        // The open file's descriptor, for claiming the file and reading its facts and records;
+        // nullptr for a stream that touches no file or is closed.
+        virtual const Pal::IO::FileHandle* GetHandle() const { return nullptr; }
 
         // Finishing a received file through its open descriptor, before it takes its final name, so
         // that nothing swapped in at its path meanwhile is changed instead. Each is true when done;

@@ -223,6 +223,11 @@ namespace Vantorel::Core::Server::Session
         void SetDynamicBandwidth(const Types::Network::OptionalBandwidth& limit) { transfer_.SetBandwidthLimit(limit); }
         void SetClientTransferStatus(const Types::Transfer::TransferStatus& status) { transfer_.SetTransferStatus(status); }
         FileList GetTransferredFiles(std::int32_t count) const { return transfer_.GetFirstFiles(count); }
+        std::optional<ServerTransfer::DownloadOutcome> ConfirmDownload(const Types::Identifiers::TransferID& transferId,
+                                                                       std::int32_t count)
+        {
+            return transfer_.ConfirmDownload(transferId, count);
+        }
 
     private:
         bool AnswerFirstRequest(IInitialAuthenticationCallbacksForRpc& authentication,

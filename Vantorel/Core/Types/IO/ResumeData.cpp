@@ -1,8 +1,11 @@
 #include "Vantorel/Core/Types/IO/ResumeData.h"
 
+#include "Pal/IO/FileClaim.h"
 #include "Pal/IO/FileSystem.h"
+#include "Pal/IO/Path.h"
 #include "Pal/RuntimeException.h"
 #include "Vantorel/Core/Types/IO/FileInformationConversions.h"
+#include "Vantorel/Core/Types/IO/PartialFileRecord.h"
 #include "Vantorel/Core/Types/IO/PartialFiles.h"
 #include "Vantorel/Core/Types/IO/RelativePathValidation.h"
 
@@ -20,6 +23,25 @@ namespace Vantorel::Core::Types::IO
             // cannot hold would corrupt the file rather than resume it.
             if (offset < 0 || offset > fileSize || offset % ResumePageSize != 0)
                 Pal::Throw("Invalid resume offset, value is outside the file or not a multiple of the page size.");
+        }
+
+        // Whether the partial file found at the name holds bytes of this very source: its record names
+        // the source's size and time, and it is no other file's second name. A partial file another
+        // transfer is writing is refused with the reason, as it cannot be shared.
+        bool PartialFileIsOfSource(const Pal::IO::ConfinedRoot& destination, const std::wstring& partialPath,
+                                   const RelativeFileInformation& file)
+        {
+            Pal::IO::FileHandle partial;
+            if (destination.OpenFile(partialPath, Pal::IO::OpenFlag::ReadOnly | Pal::IO::OpenFlag::NoFollow, partial))
+                return false;
+            if (Pal::IO::ClaimFile(partial) == std::errc::resource_unavailable_try_again)
+                throw PartialFileInUse("File " + Pal::IO::QuotePath(Pal::IO::JoinPaths(destination.GetPath(), partialPath)) +
+                                       " is being received by another transfer.");
+            Pal::IO::FileIdentity identity;
+            // One another user made (with a record of its own) is no file this side wrote.
+            if (Pal::IO::ReadFileIdentity(partial, identity) || identity.links != 1 || !identity.ownedByProcess)
+                return false;
+            return HasPartialSource(partial, PartialSource{file.GetSize(), ListedSeconds(file.GetLastModifiedSeconds())});
         }
 
         template <typename WithOffset, typename File>
@@ -67,8 +89,12 @@ namespace Vantorel::Core::Types::IO
                 continue;
             const std::uint64_t offset = partial.size - partial.size % ResumePageSize;
             // More whole pages than the file has bytes: the partial file belongs to another version.
-            if (file.GetSize() >= 0 && offset <= static_cast<std::uint64_t>(file.GetSize()))
-                result.emplace_back(static_cast<std::int32_t>(i), static_cast<std::int64_t>(offset));
+            if (file.GetSize() < 0 || offset > static_cast<std::uint64_t>(file.GetSize()))
+                continue;
+            // Resumed only from bytes of the same source; any other partial file is replaced.
+            if (offset > 0 && !PartialFileIsOfSource(destination, ToPartialFilePath(file.GetRelativePath()), file))
+                continue;
+            result.emplace_back(static_cast<std::int32_t>(i), static_cast<std::int64_t>(offset));
         }
         return result;
     }

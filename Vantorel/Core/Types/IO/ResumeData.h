@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Pal/IO/ConfinedRoot.h"
+#include "Pal/RuntimeException.h"
 #include "Vantorel/Core/Types/IO/AbsoluteFileInformation.h"
 #include "Vantorel/Core/Types/IO/RelativeFileInformation.h"
 
@@ -40,10 +41,22 @@ namespace Vantorel::Core::Types::IO
         std::int64_t resumeOffset_ = 0;
     };
 
+    // A partial file that another transfer is writing: it is not shared, and the transfer that would
+    // need it is refused with this reason.
+    class PartialFileInUse : public Pal::RuntimeException
+    {
+    public:
+        using Pal::RuntimeException::RuntimeException;
+    };
+
     // Run by the receiving side before a transfer: for each file whose partial file lies under the
     // destination folder as a regular file, its index and the partial file's size lowered to a multiple
     // of ResumePageSize, unless that exceeds the file's size. Ascending index order. A relative path that
     // fails ValidateReceivedRelativePath fails the whole computation.
+    // A partial file is resumed only when its record (PartialFileRecord.h) names the file's size and
+    // modification time and it has no second name; another one is left out, to be replaced from the
+    // first byte. One that another transfer is writing fails the computation with PartialFileInUse:
+    // "File " followed by its quoted path and " is being received by another transfer.".
     // The partial files are looked at beneath the destination by descriptor; a link under a partial
     // name is no partial file. A destination folder that does not exist holds nothing to resume.
     std::vector<ResumeData> ComputeResumeData(const std::wstring& destinationDirectory,

@@ -8,6 +8,7 @@
 #include "Vantorel/Core/Types/IO/PartialFiles.h"
 #include "support/ExceptionText.h"
 #include "support/HostileShare.h"
+#include "support/PartialFileMarks.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,16 @@ namespace
                                            Pal::UtcDateTime::FromSecondsSinceEpoch(ModifiedSeconds), false);
         }
 
+        // A file to send, listed with its time as a listing gives it.
+        AbsoluteFileInformation Source(const std::string& relative, std::int64_t size) const
+        {
+            const fs::path path = share.Share() / relative;
+            return AbsoluteFileInformation(
+                path.wstring(), size, 0640,
+                Pal::UtcDateTime::FromSecondsSinceEpoch(TestSupport::ModifiedSecondsOf(path.string(), ModifiedSeconds)),
+                false);
+        }
+
         AbsoluteFileInformation Folder(const std::string& relative) const
         {
             return AbsoluteFileInformation((share.Share() / relative).wstring(), 0, 0755,
@@ -140,7 +151,7 @@ namespace
             DiskTransferState read;
             read.root = state.root;
             const std::string message = TestSupport::MessageOf(
-                [&] { io.ReadSegment({Unit(File(path, 6), 0, 6, 0)}, buffer, transferId, read); });
+                [&] { io.ReadSegment({Unit(Source(path, 6), 0, 6, 0)}, buffer, transferId, read); });
             EXPECT_NE(message.find("Cannot open file"), std::string::npos) << message;
             EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.GetData()), 6).find("secret"), std::string::npos);
             read.Reset();
@@ -159,7 +170,7 @@ namespace
         SegmentBuffer read(16384);
         DiskTransferState reading;
         reading.root = state.root;
-        io.ReadSegment({Unit(File("insideFile", 4), 0, 4, 0), Unit(File("sub/back", 6), 0, 6, 4096)}, read, transferId,
+        io.ReadSegment({Unit(Source("insideFile", 4), 0, 4, 0), Unit(Source("sub/back", 6), 0, 6, 4096)}, read, transferId,
                        reading);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(read.GetData()), 4), "file");
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(read.GetData()) + 4096, 6), "inside");
@@ -213,6 +224,7 @@ namespace
                 fs::create_directories(partial.parent_path());
                 std::ofstream(partial, std::ios::binary) << bytes.substr(0, 4096);
                 fs::permissions(partial, fs::perms::owner_read | fs::perms::owner_write);
+                ASSERT_TRUE(TestSupport::MarkPartialOf(partial.string(), offset + 100, ModifiedSeconds));
             }
             DiskTransferState transfer;
             transfer.root = state.root;

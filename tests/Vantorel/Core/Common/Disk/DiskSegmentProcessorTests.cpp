@@ -8,6 +8,7 @@
 #include "Vantorel/Core/Common/Disk/SegmentSchedule.h"
 #include "Vantorel/Core/Types/IO/PartialFiles.h"
 #include "support/ExceptionText.h"
+#include "support/PartialFileMarks.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -228,7 +229,10 @@ TEST_F(DiskSegmentProcessorTest, AReadStoppedOrResetInTheMiddleOfItsSegmentEndsI
         const std::string bytes = Pattern(static_cast<std::size_t>(size), static_cast<char>('a' + index));
         WriteAll(path, bytes);
         content += bytes;
-        files.emplace_back(AbsoluteFileInformation(path, size, 0644, Pal::UtcDateTime(), false), 0);
+        files.emplace_back(AbsoluteFileInformation(path, size, 0644,
+                                                   Pal::UtcDateTime::FromSecondsSinceEpoch(TestSupport::ModifiedSecondsOf(path, 0)),
+                                                   false),
+                           0);
     }
     const Channel::WorkUnitList list("window", files);
     auto processor = DiskSegmentProcessor::Create(false, nullptr);

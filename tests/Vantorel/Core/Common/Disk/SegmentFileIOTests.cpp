@@ -1,13 +1,17 @@
 #include "Vantorel/Core/Common/Disk/SegmentFileIO.h"
 
 #include "Pal/Guid.h"
+#include "Pal/IO/FileClaim.h"
+#include "Pal/IO/FileHandle.h"
 #include "Pal/IO/FileSystem.h"
 #include "Pal/IO/Path.h"
 #include "Pal/RuntimeException.h"
+#include "Pal/Text/Utf8.h"
 #include "Vantorel/Core/Common/Disk/DiskStream.h"
 #include "Vantorel/Core/Common/Disk/SimulatedStream.h"
 #include "Vantorel/Core/Types/IO/PartialFiles.h"
 #include "support/ExceptionText.h"
+#include "support/PartialFileMarks.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +29,10 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Vantorel::Core::Common;
 using Disk::SegmentFileIO;
@@ -65,8 +73,10 @@ namespace
 
     AbsoluteFileInformation File(const std::wstring& path, std::int64_t size, std::uint32_t permissions = 0640)
     {
-        return AbsoluteFileInformation(path, size, permissions, Pal::UtcDateTime::FromSecondsSinceEpoch(ModifiedSeconds),
-                                       false);
+        // A source is listed with its own time, as a listing would give it.
+        return AbsoluteFileInformation(
+            path, size, permissions,
+            Pal::UtcDateTime::FromSecondsSinceEpoch(TestSupport::ModifiedSecondsOf(path, ModifiedSeconds)), false);
     }
 
     AbsoluteFileInformation Folder(const std::wstring& path)
@@ -283,6 +293,7 @@ TEST_F(SegmentFileIOTest, AResumedFileIsContinuedAtItsOffset)
     const std::wstring finalPath = Path("resumed.bin");
     // What an earlier attempt left: the first two pages and a part of the third.
     WriteAll(ToPartialFilePath(finalPath), content.substr(0, 8192 + 300));
+    ASSERT_TRUE(TestSupport::MarkPartialOf(ToPartialFilePath(finalPath), 20000, ModifiedSeconds));
 
     SegmentBuffer buffer(16384);
     Place(buffer, 0, content.substr(8192));
@@ -297,6 +308,7 @@ TEST_F(SegmentFileIOTest, AResumeOffsetBeyondThePartialFileIsRefused)
 {
     const std::wstring finalPath = Path("resumed.bin");
     WriteAll(ToPartialFilePath(finalPath), std::string(4096, 'p'));
+    ASSERT_TRUE(TestSupport::MarkPartialOf(ToPartialFilePath(finalPath), 20000, ModifiedSeconds));
     SegmentBuffer buffer(16384);
     buffer.SetValidBytes(16384);
     const Channel::WorkUnits units = {Unit(File(finalPath, 20000), 8192, 20000 - 8192, 0, 0)};
@@ -429,6 +441,91 @@ TEST_F(SegmentFileIOTest, ReadAndWriteOfAFileAcrossSegmentsRoundTrip)
     EXPECT_EQ(big, ReadAll(target.GetPath()));
     EXPECT_EQ(1, state.filesCompleted);
     EXPECT_EQ(1, receiverState.filesCompleted);
+}
+
+// A source rewritten in place between two of its segments (the same size, other bytes, a new time)
+// fails at its last byte, as does one listed with another time than it has when it is opened.
+TEST_F(SegmentFileIOTest, ASourceThatChangedWhileItWasSentFails)
+{
+    const std::wstring path = folder.WriteFile("source/changing.bin", Pattern(20000, 'c')).wstring();
+    const AbsoluteFileInformation source = File(path, 20000);
+    SegmentBuffer buffer(16384);
+    io.ReadSegment({Unit(source, 0, 16384, 0, 0, true)}, buffer, transferId, state);
+    {
+        Pal::IO::FileHandle rewrite;
+        ASSERT_TRUE(rewrite.TryOpen(path, Pal::IO::OpenFlag::WriteOnly));
+        const std::string other = Pattern(20000, 'n');
+        rewrite.Write(other.data(), static_cast<std::int32_t>(other.size()));
+        const struct timespec later[2] = {{0, UTIME_OMIT}, {ModifiedSeconds + 1, 0}};
+        ASSERT_EQ(0, ::futimens(rewrite.GetNativeHandle(), later));
+    }
+    EXPECT_EQ("File " + Pal::IO::QuotePath(path) + " changed while it was sent.",
+              MessageOf([&] { io.ReadSegment({Unit(source, 0, 20000 - 16384, 0, 0)}, buffer, transferId, state); }));
+    EXPECT_EQ(0, state.filesCompleted);
+
+    DiskTransferState listedEarlier;
+    const AbsoluteFileInformation stale(path, 20000, 0640, Pal::UtcDateTime::FromSecondsSinceEpoch(ModifiedSeconds), false);
+    EXPECT_EQ("File " + Pal::IO::QuotePath(path) + " changed while it was sent.",
+              MessageOf([&] { io.ReadSegment({Unit(stale, 0, 16384, 0, 0, true)}, buffer, transferId, listedEarlier); }));
+}
+
+// What a resumed transfer finds under the partial name when it opens it must be the partial file of
+// this very source, and nobody else's to write; else nothing of it is written or renamed.
+TEST_F(SegmentFileIOTest, APartialFileIsResumedOnlyWhileItIsOfTheSourceAndUnclaimed)
+{
+    struct Case
+    {
+        const char* name;
+        std::int64_t recordSize;
+        bool secondName;
+        bool claimed;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"another version's", 30000, false, false, " is no longer the partial file the transfer resumes."},
+        {"with a second name", 20000, true, false, " is no longer the partial file the transfer resumes."},
+        {"claimed by another transfer", 20000, false, true, " is being received by another transfer."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::wstring finalPath = Path(std::string("resumed-") + (c.secondName ? "b" : c.claimed ? "c" : "a") + ".bin");
+        const std::wstring partialPath = ToPartialFilePath(finalPath);
+        const std::string kept(8192, 'k');
+        WriteAll(partialPath, kept);
+        ASSERT_TRUE(TestSupport::MarkPartialOf(partialPath, c.recordSize, ModifiedSeconds));
+        if (c.secondName)
+        {
+            ASSERT_EQ(0, ::link(Pal::ToUtf8(partialPath).c_str(), Pal::ToUtf8(finalPath + L".other").c_str()));
+        }
+        Pal::IO::FileHandle other;
+        if (c.claimed)
+        {
+            ASSERT_TRUE(other.TryOpen(partialPath, Pal::IO::OpenFlag::ReadOnly));
+            ASSERT_FALSE(Pal::IO::ClaimFile(other));
+        }
+        DiskTransferState resumed;
+        SegmentBuffer buffer(16384);
+        Place(buffer, 0, Pattern(20000 - 8192, 'r'));
+        buffer.SetValidBytes(16384);
+        EXPECT_EQ("File " + Pal::IO::QuotePath(partialPath) + c.reason,
+                  MessageOf([&] {
+                      io.WriteSegment({Unit(File(finalPath, 20000), 8192, 20000 - 8192, 0, 0)}, buffer, transferId, resumed);
+                  }));
+        EXPECT_EQ(kept, ReadAll(partialPath));
+        EXPECT_FALSE(Pal::IO::Exists(finalPath));
+
+        // A transfer from the start does not take a claimed partial file over either.
+        if (c.claimed)
+        {
+            DiskTransferState fresh;
+            EXPECT_EQ("File " + Pal::IO::QuotePath(partialPath) + c.reason,
+                      MessageOf([&] {
+                          io.WriteSegment({Unit(File(finalPath, 20000), 0, 16384, 0, 0, true)}, buffer, transferId, fresh);
+                      }));
+            EXPECT_EQ(kept, ReadAll(partialPath));
+        }
+    }
 }
 
 TEST_F(SegmentFileIOTest, ASourceThatShrankFailsTheSegment)
@@ -618,7 +715,10 @@ TEST_F(SegmentFileIOTest, AmongManyFilesTheFirstFailureIsThrownAndOnlyWholeFiles
         // Two files claim a resume offset beyond their (too short) partial files.
         broken.push_back(index == 20 || index == 50);
         if (broken.back())
+        {
             WriteAll(ToPartialFilePath(path), "short");
+            ASSERT_TRUE(TestSupport::MarkPartialOf(ToPartialFilePath(path), 9000, ModifiedSeconds));
+        }
         units.push_back(Unit(File(path, broken.back() ? 9000 : 100), broken.back() ? 8192 : 0, broken.back() ? 808 : 100,
                              index * 4096, index));
     }

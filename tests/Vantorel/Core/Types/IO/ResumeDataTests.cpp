@@ -1,6 +1,9 @@
 #include "Vantorel/Core/Types/IO/ResumeData.h"
 
 #include "Pal/RuntimeException.h"
+#include "Pal/IO/FileClaim.h"
+#include "Pal/IO/Path.h"
+#include "support/PartialFileMarks.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +64,11 @@ namespace Vantorel::Core::Types::IO
         {
             const std::string relative = "sub/" + c.name;
             if (c.partialSize >= 0)
-                destination.WriteFile(relative + ".vantorel_part", std::string(static_cast<std::size_t>(c.partialSize), 'x'));
+            {
+                const auto partial =
+                    destination.WriteFile(relative + ".vantorel_part", std::string(static_cast<std::size_t>(c.partialSize), 'x'));
+                ASSERT_TRUE(TestSupport::MarkPartialOf(partial.string(), c.fileSize, 0));
+            }
             files.push_back(File(std::wstring(relative.begin(), relative.end()), c.fileSize));
         }
         // A folder named like a partial file is not one.
@@ -78,6 +85,55 @@ namespace Vantorel::Core::Types::IO
                 expected.emplace_back(static_cast<std::int32_t>(i), cases[i].expectedOffset);
         }
         EXPECT_EQ(ComputeResumeData(destination.WidePath(), files), expected);
+    }
+
+    // Only a partial file whose record names the very source is resumed; any other is started again.
+    TEST(ResumeDataTests, OnlyAPartialFileOfTheSameSourceIsResumed)
+    {
+        TestSupport::TemporaryFolder destination;
+        const std::int64_t size = 20000;
+        const std::int64_t seconds = 1700000000;
+        const struct
+        {
+            std::string name;
+            bool marked;
+            std::int64_t recordSize;
+            std::int64_t recordSeconds;
+            bool secondName;
+            bool resumed;
+        } cases[] = {
+            {"same.bin", true, size, seconds, false, true},
+            {"unmarked.bin", false, 0, 0, false, false},
+            {"other-size.bin", true, size - 4096, seconds, false, false},
+            {"larger-version.bin", true, size + 20000, seconds, false, false},
+            {"other-time.bin", true, size, seconds + 1, false, false},
+            {"hard-linked.bin", true, size, seconds, true, false},
+        };
+        std::vector<RelativeFileInformation> files;
+        std::vector<ResumeData> expected;
+        for (const auto& c : cases)
+        {
+            const auto partial = destination.WriteFile(c.name + ".vantorel_part", std::string(8192, 'x'));
+            if (c.marked)
+            {
+                ASSERT_TRUE(TestSupport::MarkPartialOf(partial.string(), c.recordSize, c.recordSeconds));
+            }
+            if (c.secondName)
+                std::filesystem::create_hard_link(partial, destination.Path() / (c.name + ".elsewhere"));
+            if (c.resumed)
+                expected.emplace_back(static_cast<std::int32_t>(files.size()), 8192);
+            files.push_back(RelativeFileInformation(std::wstring(c.name.begin(), c.name.end()), size, 0644,
+                                                    Pal::UtcDateTime::FromSecondsSinceEpoch(seconds), false));
+        }
+        EXPECT_EQ(ComputeResumeData(destination.WidePath(), files), expected);
+
+        // A partial file another transfer writes is not shared: the computation says so.
+        Pal::IO::FileHandle writer;
+        ASSERT_TRUE(writer.TryOpen((destination.Path() / "same.bin.vantorel_part").wstring(), Pal::IO::OpenFlag::WriteOnly));
+        ASSERT_FALSE(Pal::IO::ClaimFile(writer));
+        EXPECT_EQ(MessageOf([&]() { ComputeResumeData(destination.WidePath(), files); }),
+                  "File " + Pal::IO::QuotePath((destination.Path() / "same.bin.vantorel_part").wstring()) +
+                      " is being received by another transfer.");
     }
 
     TEST(ResumeDataTests, ComputationRefusesPathsOutsideTheDestination)
