@@ -136,11 +136,17 @@ namespace Pal::IO
         // Opens the root. Throws "Root folder is not an absolute path: " or "Cannot open root folder "
         // followed by the quoted path and the system's text.
         explicit ConfinedRoot(const std::wstring& root, Resolution resolution = Resolution::Automatic);
+        // Takes a folder opened already (by JudgeRootFolder, for one): nothing is looked up by name
+        // again, so the root stays that folder wherever it is moved. shownPath names it in texts and
+        // is what RelativePathOf compares with. Throws "Cannot open root folder " when it is closed.
+        ConfinedRoot(std::wstring shownPath, UniqueDescriptor folder, Resolution resolution = Resolution::Automatic);
         ConfinedRoot(ConfinedRoot&&) noexcept = default;
         ConfinedRoot& operator=(ConfinedRoot&&) noexcept = default;
 
         // The root as given.
         const std::wstring& GetPath() const { return path_; }
+        // The root folder's own status, by its descriptor.
+        std::error_code StatRoot(ConfinedStatus& status) const;
         // The relative path of a full path below the root (the root itself gives ""), compared as text;
         // empty when the path does not begin with the root or what follows it has an empty, "." or
         // ".." component.
