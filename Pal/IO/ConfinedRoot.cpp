@@ -335,11 +335,6 @@ namespace Pal::IO
             Throw("Cannot open root folder ", QuotePath(path_));
     }
 
-    std::error_code ConfinedRoot::StatRoot(ConfinedStatus& status) const
-    {
-        return StatusOf(root_.Get(), status);
-    }
-
     std::optional<std::wstring> ConfinedRoot::RelativePathOf(const std::wstring& fullPath) const
     {
         const auto trimmed = [](std::wstring path) {

@@ -145,8 +145,6 @@ namespace Pal::IO
 
         // The root as given.
         const std::wstring& GetPath() const { return path_; }
-        // The root folder's own status, by its descriptor.
-        std::error_code StatRoot(ConfinedStatus& status) const;
         // The relative path of a full path below the root (the root itself gives ""), compared as text;
         // empty when the path does not begin with the root or what follows it has an empty, "." or
         // ".." component.

@@ -5,6 +5,7 @@
 #include "Pal/Text/Text.h"
 #include "Pal/Text/Utf8.h"
 
+#include <cerrno>
 #include <exception>
 #include <utility>
 
@@ -128,14 +129,9 @@ namespace Vantorel::Host
             {
                 *root = Judge(share);
             }
+            // Why was logged when it was refused: requests a peer may repeat at will write nothing more.
             if (!root->folder)
-            {
-                if (!root->missing)
-                    PAL_LOG(Pal::Logging::Warning, "Share '" << Pal::ToUtf8(share.displayName)
-                                                             << "' is refused until an administrator sets it again: "
-                                                             << root->refusal);
                 return nullptr;
-            }
             folder = root->folder;
             canonicalPath = root->canonicalPath;
             device = root->device;
@@ -147,14 +143,23 @@ namespace Vantorel::Host
         if (!moved)
             return folder;
 
+        // Out of descriptors or memory, or no longer allowed to pass: this request fails, the share
+        // stays, and nothing a peer brings about by load refuses it for good.
+        const int error = moved.value();
+        if (error != ENOENT && error != ENOTDIR && error != ELOOP && error != ESTALE)
+        {
+            PAL_LOG(Pal::Logging::Warning, "Cannot check the folder of share '" << Pal::ToUtf8(share.displayName)
+                                                                                << "': " << moved.message());
+            return nullptr;
+        }
         std::lock_guard<std::mutex> lock(mutex_);
         Root* const root = Find(share);
-        if (root != nullptr && root->folder == folder)
-        {
-            root->folder.reset();
-            root->refusal = "its folder was moved, replaced or linked away since it was set (\"" + canonicalPath +
-                            "\": " + moved.message() + ")";
-        }
+        // Told once, by the request that found it.
+        if (root == nullptr || root->folder != folder)
+            return nullptr;
+        root->folder.reset();
+        root->refusal = "its folder was moved, replaced or linked away since it was set (\"" + canonicalPath +
+                        "\": " + moved.message() + ")";
         PAL_LOG(Pal::Logging::Warning, "Share '" << Pal::ToUtf8(share.displayName)
                                                  << "' is refused until an administrator sets it again: its folder "
                                                     "was moved, replaced or linked away since it was set (\""

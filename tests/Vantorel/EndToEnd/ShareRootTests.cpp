@@ -13,12 +13,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 // A real server and client on loopback, with the share's folder in a folder that another account may
@@ -311,5 +313,65 @@ namespace
         EXPECT_FALSE(lists(*restarted(base() / "home" / "via")));
         EXPECT_FALSE(lists(*restarted(base() / "home" / "via" / "..")));
         EXPECT_TRUE(lists(*restarted(outside())));
+    }
+
+    TEST_F(ShareRootTest, ARootSwappedBackAndForthDuringRequestsNeverLetsABytePass)
+    {
+        OpenAndConnect();
+        ASSERT_NE(client_, nullptr);
+        // The same name inside and outside: whatever arrives must be the share's.
+        places_.WriteFile("home/pub/secret.txt", "the share's own");
+        const fs::path upload = local_.WriteFile("up.txt", "uploaded");
+        const fs::path back = local_.Path() / "back";
+        fs::create_directories(back);
+
+        // A local user who may write "home" swaps the share's folder for a link outside and back, as
+        // fast as she can, for as long as the requests go on.
+        std::atomic<bool> stop{false};
+        std::thread swapper([&]() {
+            const fs::path aside = base() / "home" / "pub.old";
+            for (int round = 0; round < 1000000 && !stop.load(); ++round)
+            {
+                std::error_code ignored;
+                fs::rename(pub(), aside, ignored);
+                fs::create_directory_symlink(outside(), pub(), ignored);
+                fs::remove(pub(), ignored);
+                fs::rename(aside, pub(), ignored);
+            }
+        });
+        for (int round = 0; round < 25; ++round)
+        {
+            // An administrator takes the share back each time it was refused; set while the link is
+            // there, it is refused again.
+            host_.SetShareRoot(pub());
+            try
+            {
+                for (const std::wstring& name : Listing())
+                    EXPECT_TRUE(name == L"inside.txt" || name == L"secret.txt" || name == L"up.txt");
+            }
+            catch (const std::exception&)
+            {
+            }
+            const TransferPhase downloaded = Download(L"secret.txt", back);
+            if (downloaded == TransferPhase::Completed)
+            {
+                EXPECT_EQ(ReadWhole(back / "secret.txt"), "the share's own");
+            }
+            fs::remove(back / "secret.txt");
+            Upload(upload);
+            try
+            {
+                client_->CreateDirectory(L"Share", L"made");
+            }
+            catch (const std::exception&)
+            {
+            }
+            EXPECT_FALSE(fs::exists(outside() / "up.txt"));
+            EXPECT_FALSE(fs::exists(outside() / "made"));
+        }
+        stop.store(true);
+        swapper.join();
+        EXPECT_EQ(ReadWhole(outside() / "secret.txt"), "secret");
+        EXPECT_TRUE(PartialFilesBelow(outside()).empty());
     }
 }
