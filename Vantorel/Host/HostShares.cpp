@@ -4,6 +4,7 @@
 #include "Pal/Text/Text.h"
 #include "Pal/Text/Utf8.h"
 #include "Vantorel/Core/Common/Rpc/RequestSerializer.h"
+#include "Vantorel/Core/Server/AnsweredRefusal.h"
 #include "Vantorel/Core/Types/Exceptions/UserException.h"
 #include "Vantorel/Host/HostConfiguration.h"
 #include "Vantorel/Host/ShareFiles.h"
@@ -51,7 +52,13 @@ namespace Vantorel::Host
 
     std::shared_ptr<const Pal::IO::ConfinedRoot> HostShares::RootOf(const std::wstring& mountPoint)
     {
-        std::shared_ptr<const Pal::IO::ConfinedRoot> root = roots_.RootOf(ShareOf(mountPoint));
+        bool refused = false;
+        std::shared_ptr<const Pal::IO::ConfinedRoot> root = roots_.RootOf(ShareOf(mountPoint), refused);
+        // The client is told what to do about it; the log says why.
+        if (refused)
+            throw Core::Server::AnsweredRefusal("The requested mount point is not available on the remote server: "
+                                                "an administrator must set the share again (the server's log "
+                                                "says why).");
         if (!root)
             Core::Types::Exceptions::ThrowUserException(MountPointNotAvailable);
         return root;
@@ -93,7 +100,8 @@ namespace Vantorel::Host
         statuses.clear();
         for (const MountPointInformation& share : configuration_.GetSettings().shares)
         {
-            const std::shared_ptr<const Pal::IO::ConfinedRoot> root = roots_.RootOf(share);
+            bool refused = false;
+            const std::shared_ptr<const Pal::IO::ConfinedRoot> root = roots_.RootOf(share, refused);
             const std::optional<Pal::IO::BytesTotalAndFree> space =
                 root ? ShareFiles::SpaceOf(*root) : std::nullopt;
             statuses.emplace_back(share.displayName, space ? space->GetBytesTotal() : 0, space ? space->GetBytesFree() : 0);

@@ -12,10 +12,11 @@ namespace Vantorel::Host
 
     // The shares of "vantorel.config" and the disk work inside them. Each share's root folder is
     // resolved when the share is set (at start for the file's) and every request works beneath that
-    // folder (ShareRoots). A name that is no share, a share whose folder is missing, and one that was
-    // refused (moved, replaced or linked away since, or reached through a link others could change)
-    // fail the request with the user error "The requested mount point is not available on the remote
-    // server."; the share stays listed and the server keeps running.
+    // folder (ShareRoots). A name that is no share, or a share whose folder is missing, fails the
+    // request with the user error "The requested mount point is not available on the remote server.";
+    // a share that was refused (moved, replaced or linked away since, or reached through a link others
+    // could change) is answered that text and that an administrator must set it again. The share
+    // stays listed and the server keeps running.
     class HostShares : public Core::Server::IDiskOperationsCallback
     {
     public:
@@ -55,7 +56,8 @@ namespace Vantorel::Host
     private:
         // The share of that name; throws the user error when there is none.
         Core::Types::IO::MountPointInformation ShareOf(const std::wstring& mountPoint) const;
-        // Its root folder as kept; throws the user error when there is no such share or it is refused.
+        // Its root folder as kept; throws the user error when there is no such share or its folder is
+        // missing, the answered refusal when the share is refused.
         std::shared_ptr<const Pal::IO::ConfinedRoot> RootOf(const std::wstring& mountPoint);
 
         HostConfiguration& configuration_;

@@ -111,8 +111,9 @@ namespace Vantorel::Host
         roots_ = std::move(roots);
     }
 
-    std::shared_ptr<const Pal::IO::ConfinedRoot> ShareRoots::RootOf(const MountPointInformation& share)
+    std::shared_ptr<const Pal::IO::ConfinedRoot> ShareRoots::RootOf(const MountPointInformation& share, bool& refused)
     {
+        refused = false;
         std::string canonicalPath;
         std::uint64_t device = 0;
         std::uint64_t inode = 0;
@@ -131,7 +132,10 @@ namespace Vantorel::Host
             }
             // Why was logged when it was refused: requests a peer may repeat at will write nothing more.
             if (!root->folder)
+            {
+                refused = !root->missing;
                 return nullptr;
+            }
             folder = root->folder;
             canonicalPath = root->canonicalPath;
             device = root->device;
@@ -154,6 +158,7 @@ namespace Vantorel::Host
         }
         std::lock_guard<std::mutex> lock(mutex_);
         Root* const root = Find(share);
+        refused = true;
         // Told once, by the request that found it.
         if (root == nullptr || root->folder != folder)
             return nullptr;

@@ -31,10 +31,11 @@ namespace Vantorel::Host
         // they are, and forgets shares no longer listed.
         void Set(const std::vector<Core::Types::IO::MountPointInformation>& shares);
 
-        // The root of the share, or null (the reason logged) when it is refused or its folder missing.
-        // A share not judged yet (a configuration changed elsewhere) is judged now; one whose folder
-        // was missing is judged again, as its folder may have come since.
-        std::shared_ptr<const Pal::IO::ConfinedRoot> RootOf(const Core::Types::IO::MountPointInformation& share);
+        // The root of the share, or null (the reason logged) when it is refused or its folder missing;
+        // refused tells which. A share not judged yet (a configuration changed elsewhere) is judged
+        // now; one whose folder was missing is judged again, as its folder may have come since.
+        std::shared_ptr<const Pal::IO::ConfinedRoot> RootOf(const Core::Types::IO::MountPointInformation& share,
+                                                            bool& refused);
 
     private:
         struct Root

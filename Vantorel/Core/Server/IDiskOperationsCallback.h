@@ -19,7 +19,8 @@ namespace Vantorel::Core::Server
 {
     // The host's shares and everything done on their files. A mount point is the name of a share as
     // clients see it; relative paths inside a share use "/". Called in the serializer's turn, which a
-    // walk of a folder gives back while it reads only the disk.
+    // walk of a folder gives back while it reads only the disk. A refusal the client should read is
+    // thrown as AnsweredRefusal.
     class IDiskOperationsCallback
     {
     public:

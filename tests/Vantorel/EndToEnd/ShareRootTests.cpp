@@ -170,7 +170,18 @@ namespace
         // Every request that reads the share; none may answer from the folder the link leads to.
         void ExpectEveryReadRefused(const fs::path& linkTarget, const std::wstring& outsideFile)
         {
-            EXPECT_ANY_THROW(Listing());
+            // The client is told what to do about it.
+            try
+            {
+                Listing();
+                ADD_FAILURE() << "listed";
+            }
+            catch (const std::exception& error)
+            {
+                EXPECT_NE(std::string(error.what()).find("an administrator must set the share again"),
+                          std::string::npos)
+                    << error.what();
+            }
             EXPECT_ANY_THROW(client_->GetCapacity(L"Share"));
             const fs::path back = local_.Path() / "back";
             fs::create_directories(back);
