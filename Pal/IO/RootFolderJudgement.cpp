@@ -1,5 +1,7 @@
 #include "Pal/IO/RootFolderJudgement.h"
 
+#include "Pal/Logging/Logging.h"
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -287,7 +289,9 @@ namespace Pal::IO
             const std::error_code rootError = OpenWithoutLinksByKernel("/", self);
             if (rootError.value() != ENOSYS && rootError.value() != EPERM)
                 return error;
-            kernelLacksOpenat2.store(true, std::memory_order_relaxed);
+            if (!kernelLacksOpenat2.exchange(true))
+                PAL_LOG(Logging::Info, "The kernel has no openat2, or may not use it; share folders are checked by "
+                                       "a walk from \"/\" that follows no link");
         }
         return CheckRootInPlaceByWalk(canonicalPath, device, inode);
     }

@@ -15,8 +15,14 @@
 #include <vector>
 
 #include <cerrno>
+#include <cstddef>
 
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -181,5 +187,39 @@ namespace
             fs::remove(base() / "home");
             fs::rename(base() / "home.old", base() / "home");
         }
+    }
+
+    // In a child process, with openat2 answered ENOSYS as an older kernel does: the check still tells
+    // the folder in place from one swapped for a link.
+    bool ChecksWithoutOpenat2(const fs::path& pub)
+    {
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat2, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA)),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        sock_fprog program{static_cast<unsigned short>(sizeof(filter) / sizeof(filter[0])), filter};
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            return false;
+        const RootFolderJudgement judgement = JudgeRootFolder(pub.string(), ::geteuid());
+        if (!judgement.refusal.empty() || CheckRootInPlace(judgement.canonicalPath, judgement.device, judgement.inode))
+            return false;
+        const fs::path aside = pub.parent_path() / "aside";
+        if (::rename(pub.c_str(), aside.c_str()) != 0 || ::symlink(aside.c_str(), pub.c_str()) != 0)
+            return false;
+        return CheckRootInPlace(judgement.canonicalPath, judgement.device, judgement.inode).value() == ELOOP;
+    }
+
+    TEST_F(RootFolderJudgementTest, WithoutOpenat2TheCheckWalksWithoutFollowingLinks)
+    {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            ::_exit(ChecksWithoutOpenat2(base() / "home" / "pub") ? 0 : 1);
+        int status = 0;
+        ASSERT_EQ(child, ::waitpid(child, &status, 0));
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(0, WEXITSTATUS(status));
     }
 }
