@@ -431,6 +431,13 @@ namespace Pal::IO
             Throw("Cannot open root folder ", QuotePath(root), ": ", std::strerror(errno));
     }
 
+    ConfinedRoot::ConfinedRoot(std::wstring shownPath, UniqueDescriptor folder, Resolution resolution)
+        : path_(std::move(shownPath)), root_(std::move(folder)), resolution_(resolution)
+    {
+        if (!root_.IsOpen())
+            Throw("Cannot open root folder ", QuotePath(path_));
+    }
+
     std::optional<std::wstring> ConfinedRoot::RelativePathOf(const std::wstring& fullPath) const
     {
         const auto trimmed = [](std::wstring path) {

@@ -136,6 +136,10 @@ namespace Pal::IO
         // Opens the root. Throws "Root folder is not an absolute path: " or "Cannot open root folder "
         // followed by the quoted path and the system's text.
         explicit ConfinedRoot(const std::wstring& root, Resolution resolution = Resolution::Automatic);
+        // Takes a folder opened already (by JudgeRootFolder, for one): nothing is looked up by name
+        // again, so the root stays that folder wherever it is moved. shownPath names it in texts and
+        // is what RelativePathOf compares with. Throws "Cannot open root folder " when it is closed.
+        ConfinedRoot(std::wstring shownPath, UniqueDescriptor folder, Resolution resolution = Resolution::Automatic);
         ConfinedRoot(ConfinedRoot&&) noexcept = default;
         ConfinedRoot& operator=(ConfinedRoot&&) noexcept = default;
 

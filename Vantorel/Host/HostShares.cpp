@@ -1,13 +1,15 @@
 #include "Vantorel/Host/HostShares.h"
 
-#include "Pal/IO/FileSystem.h"
 #include "Pal/Logging/Logging.h"
 #include "Pal/Text/Text.h"
 #include "Pal/Text/Utf8.h"
 #include "Vantorel/Core/Common/Rpc/RequestSerializer.h"
+#include "Vantorel/Core/Server/AnsweredRefusal.h"
 #include "Vantorel/Core/Types/Exceptions/UserException.h"
 #include "Vantorel/Host/HostConfiguration.h"
 #include "Vantorel/Host/ShareFiles.h"
+
+#include <unistd.h>
 
 namespace Vantorel::Host
 {
@@ -31,11 +33,9 @@ namespace Vantorel::Host
         }
     }
 
-    HostShares::HostShares(HostConfiguration& configuration) : configuration_(configuration) {}
-
-    std::wstring HostShares::RootOf(const std::wstring& mountPoint) const
+    HostShares::HostShares(HostConfiguration& configuration) : configuration_(configuration), roots_(::geteuid())
     {
-        return ShareOf(mountPoint).physicalRootPath;
+        roots_.Set(configuration_.GetSettings().shares);
     }
 
     MountPointInformation HostShares::ShareOf(const std::wstring& mountPoint) const
@@ -47,18 +47,26 @@ namespace Vantorel::Host
             PAL_LOG(Pal::Logging::Info, "No share named '" << Pal::ToUtf8(mountPoint) << "'");
             Core::Types::Exceptions::ThrowUserException(MountPointNotAvailable);
         }
-        if (!Pal::IO::IsDirectory(share->physicalRootPath))
-        {
-            PAL_LOG(Pal::Logging::Warning, "The folder of share '" << Pal::ToUtf8(share->displayName) << "' is missing: "
-                                                                   << Pal::ToUtf8(share->physicalRootPath));
-            Core::Types::Exceptions::ThrowUserException(MountPointNotAvailable);
-        }
         return *share;
     }
 
-    std::wstring HostShares::ResolveIn(const std::wstring& mountPoint, const std::wstring& relativePath) const
+    std::shared_ptr<const Pal::IO::ConfinedRoot> HostShares::RootOf(const std::wstring& mountPoint)
     {
-        return ShareFiles::Resolve(RootOf(mountPoint), relativePath);
+        bool refused = false;
+        std::shared_ptr<const Pal::IO::ConfinedRoot> root = roots_.RootOf(ShareOf(mountPoint), refused);
+        // The client is told what to do about it; the log says why.
+        if (refused)
+            throw Core::Server::AnsweredRefusal("The requested mount point is not available on the remote server: "
+                                                "an administrator must set the share again (the server's log "
+                                                "says why).");
+        if (!root)
+            Core::Types::Exceptions::ThrowUserException(MountPointNotAvailable);
+        return root;
+    }
+
+    std::shared_ptr<const Pal::IO::ConfinedRoot> HostShares::OpenShareRoot(const std::wstring& mountPoint)
+    {
+        return RootOf(mountPoint);
     }
 
     void HostShares::GetShareNames(std::vector<std::wstring>& names)
@@ -82,7 +90,9 @@ namespace Vantorel::Host
 
     std::int32_t HostShares::SetMountPointInformation(const std::vector<MountPointInformation>& shares)
     {
-        return configuration_.SetShares(shares);
+        const std::int32_t version = configuration_.SetShares(shares);
+        roots_.Set(configuration_.GetSettings().shares);
+        return version;
     }
 
     void HostShares::GetDiskStatus(std::vector<Core::Types::IO::DiskStatus>& statuses, std::int32_t& mountPointsVersion)
@@ -90,9 +100,10 @@ namespace Vantorel::Host
         statuses.clear();
         for (const MountPointInformation& share : configuration_.GetSettings().shares)
         {
+            bool refused = false;
+            const std::shared_ptr<const Pal::IO::ConfinedRoot> root = roots_.RootOf(share, refused);
             const std::optional<Pal::IO::BytesTotalAndFree> space =
-                Pal::IO::IsDirectory(share.physicalRootPath) ? Pal::IO::GetDiskSpace(share.physicalRootPath)
-                                                             : std::nullopt;
+                root ? ShareFiles::SpaceOf(*root) : std::nullopt;
             statuses.emplace_back(share.displayName, space ? space->GetBytesTotal() : 0, space ? space->GetBytesFree() : 0);
         }
         mountPointsVersion = configuration_.GetSharesVersion();
@@ -101,17 +112,17 @@ namespace Vantorel::Host
     void HostShares::GetAbsolutePath(std::wstring& absolutePath, const std::wstring& mountPoint,
                                      const std::wstring& relativePath)
     {
-        absolutePath = ResolveIn(mountPoint, relativePath);
+        absolutePath = ShareFiles::Resolve(*RootOf(mountPoint), relativePath);
     }
 
     bool HostShares::RemoveItems(const std::wstring& mountPoint, const std::vector<std::wstring>& relativePaths)
     {
-        const std::wstring root = RootOf(mountPoint);
+        const std::shared_ptr<const Pal::IO::ConfinedRoot> root = RootOf(mountPoint);
         // Removing trees touches only the disk: the server's other requests go on meanwhile.
         return Core::Common::Rpc::RunOutsideTurn([&]() {
             bool removed = true;
             for (const std::wstring& relativePath : relativePaths)
-                removed = ShareFiles::Remove(root, relativePath) && removed;
+                removed = ShareFiles::Remove(*root, relativePath) && removed;
             return removed;
         });
     }
@@ -120,10 +131,10 @@ namespace Vantorel::Host
                                    const std::wstring& mountPoint, const std::wstring& relativePath,
                                    bool includeParentDirectoryInResult, Core::Types::IO::FileFolderTypes fileFolderTypes)
     {
-        const std::wstring root = RootOf(mountPoint);
+        const std::shared_ptr<const Pal::IO::ConfinedRoot> root = RootOf(mountPoint);
         // A folder's walk touches only the disk: the server's other requests go on meanwhile.
         entries = Core::Common::Rpc::RunOutsideTurn([&]() {
-            return ShareFiles::List(root, relativePath, includeParentDirectoryInResult, fileFolderTypes);
+            return ShareFiles::List(*root, relativePath, includeParentDirectoryInResult, fileFolderTypes);
         });
     }
 
@@ -138,40 +149,40 @@ namespace Vantorel::Host
     bool HostShares::CreateDirectory(const std::optional<Pal::IO::FileOwner>&, const std::wstring& mountPoint,
                                      const std::wstring& relativePath)
     {
-        return ShareFiles::CreateFolder(RootOf(mountPoint), relativePath);
+        return ShareFiles::CreateFolder(*RootOf(mountPoint), relativePath);
     }
 
     Pal::IO::BytesTotalAndFree HostShares::GetCapacity(const std::wstring& mountPoint)
     {
-        return ShareFiles::Capacity(RootOf(mountPoint));
+        return ShareFiles::Capacity(*RootOf(mountPoint));
     }
 
     bool HostShares::Rename(const std::optional<Pal::IO::FileOwner>&, const std::wstring& mountPoint,
                             const std::wstring& fromRelativePath, const std::wstring& toRelativePath,
                             std::wstring& absoluteFromPath, std::wstring& absoluteToPath)
     {
-        const std::wstring root = RootOf(mountPoint);
-        absoluteFromPath = ShareFiles::Resolve(root, fromRelativePath);
-        absoluteToPath = ShareFiles::Resolve(root, toRelativePath);
-        return ShareFiles::Rename(root, fromRelativePath, toRelativePath);
+        const std::shared_ptr<const Pal::IO::ConfinedRoot> root = RootOf(mountPoint);
+        absoluteFromPath = ShareFiles::Resolve(*root, fromRelativePath);
+        absoluteToPath = ShareFiles::Resolve(*root, toRelativePath);
+        return ShareFiles::Rename(*root, fromRelativePath, toRelativePath);
     }
 
     void HostShares::ResolveMountPoint(const std::wstring& mountPoint, std::wstring& rootName,
                                        std::wstring& physicalRootPath)
     {
         const MountPointInformation share = ShareOf(mountPoint);
-        physicalRootPath = share.physicalRootPath;
+        physicalRootPath = RootOf(mountPoint)->GetPath();
         rootName = share.displayName;
     }
 
     void HostShares::GetAbsoluteItemPaths(std::vector<std::wstring>& absolutePaths, const std::wstring& mountPoint,
                                           const std::vector<std::wstring>& relativePaths)
     {
-        const std::wstring root = RootOf(mountPoint);
+        const std::shared_ptr<const Pal::IO::ConfinedRoot> root = RootOf(mountPoint);
         absolutePaths.clear();
         // The server enumerates a download's items beneath the share and skips, with a warning, those
         // that lead outside; one such item must not fail the whole download.
         for (const std::wstring& relativePath : relativePaths)
-            absolutePaths.push_back(ShareFiles::Join(root, relativePath));
+            absolutePaths.push_back(ShareFiles::Join(root->GetPath(), relativePath));
     }
 }

@@ -1,16 +1,22 @@
 #pragma once
 
 #include "Vantorel/Core/Server/IDiskOperationsCallback.h"
+#include "Vantorel/Host/ShareRoots.h"
 
+#include <memory>
 #include <string>
 
 namespace Vantorel::Host
 {
     class HostConfiguration;
 
-    // The shares of "vantorel.config" and the disk work inside them. A name that is no share, or a
-    // share whose folder is missing, fails the request with the user error "The requested mount point
-    // is not available on the remote server."; the share stays listed and the server keeps running.
+    // The shares of "vantorel.config" and the disk work inside them. Each share's root folder is
+    // resolved when the share is set (at start for the file's) and every request works beneath that
+    // folder (ShareRoots). A name that is no share, or a share whose folder is missing, fails the
+    // request with the user error "The requested mount point is not available on the remote server.";
+    // a share that was refused (moved, replaced or linked away since, or reached through a link others
+    // could change) is answered that text and that an administrator must set it again. The share
+    // stays listed and the server keeps running.
     class HostShares : public Core::Server::IDiskOperationsCallback
     {
     public:
@@ -45,13 +51,16 @@ namespace Vantorel::Host
                                std::wstring& physicalRootPath) override;
         void GetAbsoluteItemPaths(std::vector<std::wstring>& absolutePaths, const std::wstring& mountPoint,
                                   const std::vector<std::wstring>& relativePaths) override;
+        std::shared_ptr<const Pal::IO::ConfinedRoot> OpenShareRoot(const std::wstring& mountPoint) override;
 
     private:
-        // The folder of the share; throws the user error when there is no such share or its folder is gone.
+        // The share of that name; throws the user error when there is none.
         Core::Types::IO::MountPointInformation ShareOf(const std::wstring& mountPoint) const;
-        std::wstring RootOf(const std::wstring& mountPoint) const;
-        std::wstring ResolveIn(const std::wstring& mountPoint, const std::wstring& relativePath) const;
+        // Its root folder as kept; throws the user error when there is no such share or its folder is
+        // missing, the answered refusal when the share is refused.
+        std::shared_ptr<const Pal::IO::ConfinedRoot> RootOf(const std::wstring& mountPoint);
 
         HostConfiguration& configuration_;
+        ShareRoots roots_;
     };
 }

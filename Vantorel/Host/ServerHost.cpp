@@ -147,13 +147,7 @@ namespace Vantorel::Host
             Pal::IO::SetPermissions(logs, PrivateFolderMode);
         auto host = std::make_unique<ServerHost>(files, std::move(settings));
         EnsureTlsIdentity(host->files_);
-        for (const Core::Types::IO::MountPointInformation& share : host->configuration_->GetSettings().shares)
-        {
-            if (!Pal::IO::IsDirectory(share.physicalRootPath))
-                PAL_LOG(Pal::Logging::Warning, "The folder of share '" << Pal::ToUtf8(share.displayName)
-                                                                       << "' is missing: "
-                                                                       << Pal::ToUtf8(share.physicalRootPath));
-        }
+        // The shares' folders were judged, and missing or refused ones logged, as the host was made.
         return host;
     }
 

@@ -6,10 +6,13 @@
 #include "Pal/Text/Text.h"
 #include "Pal/Text/Utf8.h"
 #include "Pal/Time/DateTime.h"
-#include "Pal/IO/FileSystem.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <limits>
 #include <system_error>
+
+#include <sys/statvfs.h>
 
 namespace Vantorel::Host::ShareFiles
 {
@@ -42,18 +45,6 @@ namespace Vantorel::Host::ShareFiles
             return normalized;
         }
 
-        ConfinedRoot Open(const std::wstring& root)
-        {
-            try
-            {
-                return ConfinedRoot(root);
-            }
-            catch (const std::exception&)
-            {
-                Pal::Throw("The folder of the share is missing");
-            }
-        }
-
         [[noreturn]] void Fail(const char* what, const std::wstring& relativePath, const std::error_code& error)
         {
             if (error == std::errc::cross_device_link)
@@ -62,9 +53,8 @@ namespace Vantorel::Host::ShareFiles
         }
     }
 
-    std::wstring Resolve(const std::wstring& root, const std::wstring& relativePath)
+    std::wstring Resolve(const ConfinedRoot& confined, const std::wstring& relativePath)
     {
-        const ConfinedRoot confined = Open(root);
         const std::wstring normalized = Normalized(relativePath);
         ConfinedStatus status;
         const std::error_code error = confined.Stat(normalized, status, false);
@@ -77,7 +67,7 @@ namespace Vantorel::Host::ShareFiles
             if (followed == std::errc::cross_device_link)
                 Fail("", relativePath, followed);
         }
-        return normalized.empty() ? root : root + L"/" + normalized;
+        return Join(confined.GetPath(), normalized);
     }
 
     std::wstring Join(const std::wstring& root, const std::wstring& relativePath)
@@ -86,10 +76,9 @@ namespace Vantorel::Host::ShareFiles
         return normalized.empty() ? root : root + L"/" + normalized;
     }
 
-    std::vector<RelativeFileInformation> List(const std::wstring& root, const std::wstring& relativePath,
+    std::vector<RelativeFileInformation> List(const ConfinedRoot& confined, const std::wstring& relativePath,
                                               bool includeParent, Core::Types::IO::FileFolderTypes types)
     {
-        const ConfinedRoot confined = Open(root);
         std::vector<Pal::IO::WalkedEntry> walked;
         const std::error_code error =
             Pal::IO::WalkFolder(confined, Normalized(relativePath), Pal::IO::WalkOptions{}, walked);
@@ -111,44 +100,59 @@ namespace Vantorel::Host::ShareFiles
         return entries;
     }
 
-    bool CreateFolder(const std::wstring& root, const std::wstring& relativePath)
+    bool CreateFolder(const ConfinedRoot& root, const std::wstring& relativePath)
     {
         const std::wstring normalized = Normalized(relativePath);
         if (normalized.empty())
             return false;
-        const std::error_code error = Open(root).CreateDirectories(normalized);
+        const std::error_code error = root.CreateDirectories(normalized);
         if (error == std::errc::cross_device_link)
             Fail("", relativePath, error);
         return !error;
     }
 
-    bool Rename(const std::wstring& root, const std::wstring& from, const std::wstring& to)
+    bool Rename(const ConfinedRoot& root, const std::wstring& from, const std::wstring& to)
     {
         const std::wstring source = Normalized(from);
         const std::wstring target = Normalized(to);
         if (source.empty() || target.empty())
             return false;
-        const std::error_code error = Open(root).Rename(source, target, false);
+        const std::error_code error = root.Rename(source, target, false);
         if (error == std::errc::cross_device_link)
             Fail("", from, error);
         return !error;
     }
 
-    bool Remove(const std::wstring& root, const std::wstring& relativePath)
+    bool Remove(const ConfinedRoot& root, const std::wstring& relativePath)
     {
         const std::wstring normalized = Normalized(relativePath);
         if (normalized.empty())
             Pal::Throw("The folder of a share itself cannot be removed");
-        const std::error_code error = Open(root).RemoveRecursive(normalized);
+        const std::error_code error = root.RemoveRecursive(normalized);
         if (error == std::errc::cross_device_link)
             Fail("", relativePath, error);
         return !error;
     }
 
-    Pal::IO::BytesTotalAndFree Capacity(const std::wstring& root)
+    std::optional<Pal::IO::BytesTotalAndFree> SpaceOf(const ConfinedRoot& root)
     {
-        Open(root);
-        const std::optional<Pal::IO::BytesTotalAndFree> space = Pal::IO::GetDiskSpace(root);
+        Pal::IO::UniqueDescriptor folder;
+        if (root.OpenFolder(std::wstring(), folder))
+            return std::nullopt;
+        struct statvfs volume{};
+        if (::fstatvfs(folder.Get(), &volume) != 0)
+            return std::nullopt;
+        constexpr auto limit = static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max());
+        const unsigned long long unit = volume.f_frsize;
+        if (unit != 0 && (volume.f_blocks > limit / unit || volume.f_bfree > volume.f_blocks))
+            return std::nullopt;
+        return Pal::IO::BytesTotalAndFree(static_cast<std::int64_t>(volume.f_blocks * unit),
+                                          static_cast<std::int64_t>(volume.f_bfree * unit));
+    }
+
+    Pal::IO::BytesTotalAndFree Capacity(const ConfinedRoot& root)
+    {
+        const std::optional<Pal::IO::BytesTotalAndFree> space = SpaceOf(root);
         if (!space)
             Pal::Throw("Cannot determine the capacity of the share");
         return *space;

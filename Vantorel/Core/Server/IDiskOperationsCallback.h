@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Pal/IO/BytesTotalAndFree.h"
+#include "Pal/IO/ConfinedRoot.h"
 #include "Pal/IO/FileOwner.h"
 #include "Vantorel/Core/Types/IO/DiskStatus.h"
 #include "Vantorel/Core/Types/IO/FileFolderTypes.h"
@@ -9,6 +10,7 @@
 #include "Vantorel/Core/Types/IO/RelativeFileInformation.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,7 +19,8 @@ namespace Vantorel::Core::Server
 {
     // The host's shares and everything done on their files. A mount point is the name of a share as
     // clients see it; relative paths inside a share use "/". Called in the serializer's turn, which a
-    // walk of a folder gives back while it reads only the disk.
+    // walk of a folder gives back while it reads only the disk. A refusal the client should read is
+    // thrown as AnsweredRefusal.
     class IDiskOperationsCallback
     {
     public:
@@ -63,5 +66,10 @@ namespace Vantorel::Core::Server
         // One physical path per requested item of a download.
         virtual void GetAbsoluteItemPaths(std::vector<std::wstring>& absolutePaths, const std::wstring& mountPoint,
                                           const std::vector<std::wstring>& relativePaths) = 0;
+        // The share's root folder, beneath which every path of a request is opened. A host that keeps
+        // its shares' folders open hands out the one it keeps; by default the physical root path of
+        // ResolveMountPoint is opened now. A root that is empty or not absolute would make paths
+        // relative to the working folder: it fails with "Cannot locate mount point for transfer.".
+        virtual std::shared_ptr<const Pal::IO::ConfinedRoot> OpenShareRoot(const std::wstring& mountPoint);
     };
 }

@@ -17,15 +17,20 @@ namespace Vantorel::Core::Server
         const wchar_t* const LockedRoot = L"/";
     }
 
-    std::shared_ptr<const Pal::IO::ConfinedRoot> OpenShareRoot(IDiskOperationsCallback& diskOperations,
-                                                               const std::wstring& mountPoint)
+    std::shared_ptr<const Pal::IO::ConfinedRoot> IDiskOperationsCallback::OpenShareRoot(const std::wstring& mountPoint)
     {
         std::wstring rootName;
         std::wstring root;
-        diskOperations.ResolveMountPoint(mountPoint, rootName, root);
+        ResolveMountPoint(mountPoint, rootName, root);
         if (root.empty() || root.front() != L'/')
             Types::Exceptions::ThrowUserException(Types::Exceptions::MakeUserErrorCode(4));
         return std::make_shared<const Pal::IO::ConfinedRoot>(root);
+    }
+
+    std::shared_ptr<const Pal::IO::ConfinedRoot> OpenShareRoot(IDiskOperationsCallback& diskOperations,
+                                                               const std::wstring& mountPoint)
+    {
+        return diskOperations.OpenShareRoot(mountPoint);
     }
 
     Shares::Shares(const HostCallbacks& callbacks, PhysicalView physicalView)

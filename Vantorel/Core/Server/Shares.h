@@ -21,9 +21,8 @@ namespace Vantorel::Core::Server
     class HostCallbacks;
     class IDiskOperationsCallback;
 
-    // The root folder of a share (the host resolves the mount point), opened so that every path of a
-    // transfer or comparison is resolved beneath it. A root that is empty or not absolute would make
-    // paths relative to the working folder: it fails with "Cannot locate mount point for transfer.".
+    // The root folder of a share as the host hands it out (IDiskOperationsCallback::OpenShareRoot),
+    // so that every path of a transfer or comparison is resolved beneath it.
     std::shared_ptr<const Pal::IO::ConfinedRoot> OpenShareRoot(IDiskOperationsCallback& diskOperations,
                                                                const std::wstring& mountPoint);
 
