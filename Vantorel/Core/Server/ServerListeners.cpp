@@ -227,7 +227,11 @@ namespace Vantorel::Core::Server
             const auto now = std::chrono::steady_clock::now();
             const std::chrono::steady_clock::duration paused = pace.PauseBeforeNext(now);
             if (paused > std::chrono::steady_clock::duration::zero())
+            {
                 std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(paused, UdtAcceptWait));
+                // The connections the library began meanwhile have their peers learned all the same.
+                acceptor->KeepLedger(std::chrono::steady_clock::now());
+            }
             else if (acceptor->WaitAndAccept(handler, UdtAcceptWait))
                 pace.Accepted(now);
             const std::shared_ptr<Pal::Network::UdtAdmission> admission = acceptor->GetSocket().Admission();
