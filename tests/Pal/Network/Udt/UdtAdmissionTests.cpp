@@ -12,6 +12,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <future>
 #include <memory>
@@ -759,6 +761,80 @@ TEST_F(SmallLedgerRequestSourcesTest, PeersThatBreakTheirConnectionAtOnceKeepThe
     for (const std::uint32_t address : met)
         EXPECT_TRUE(smallLedger.IsEntered(address)) << std::hex << address;
     EXPECT_EQ(met.size(), smallLedger.Count());
+}
+
+namespace
+{
+    // Through the real library, with the process's own sizes: peers from 1,200 addresses, a hundred
+    // at a time, each granted by the sources of its account, complete the library's handshake and
+    // break their connection at once, at the pace the server accepts at (32 a second); whatever the
+    // port accepts is closed. Exits with 0 once every turn went by with every address the library met
+    // counted in the ledger, never past its room (the library corrupts its memory past 1,024), and
+    // the ledger full in the end; 1 otherwise.
+    [[noreturn]] void BreakMoreHandshakesThanTheLibraryRemembers()
+    {
+        Pal::Network::NetworkInitializer network;
+        Pal::Network::UdtPeerLedger& ledger = Pal::Network::ProcessUdtPeerLedger();
+        auto sources = std::make_shared<Pal::Network::UdtRequestSources>(ledger);
+        UdtSocket listening;
+        listening.HoldConnectionsUntilAdmitted(AllowedBytes, sources);
+        listening.Bind("127.0.0.1", 0);
+        listening.Listen(10);
+        const int port = listening.GetLocalPort();
+        UdtAcceptor acceptor(std::move(listening));
+        const auto keepPort = [&acceptor](std::chrono::milliseconds span) {
+            const auto until = std::chrono::steady_clock::now() + span;
+            while (std::chrono::steady_clock::now() < until)
+                acceptor.WaitAndAccept([](UdtSocket&& accepted) { accepted.Close(); }, std::chrono::milliseconds(10));
+        };
+        std::size_t met = 0;
+        for (int turn = 0; turn < 12; ++turn)
+        {
+            std::vector<std::pair<std::uint32_t, Pal::Network::UdtRequestSources::Grant>> granted;
+            for (int index = 1; index <= 100; ++index)
+            {
+                std::string reason;
+                std::optional<Pal::Network::UdtRequestSources::Grant> grant =
+                    sources->Allow("127.5." + std::to_string(turn) + "." + std::to_string(index),
+                                   "user" + std::to_string(index % 70), reason);
+                if (grant)
+                    granted.emplace_back(0x7F050000u + static_cast<std::uint32_t>(turn * 256 + index), std::move(*grant));
+            }
+            for (auto& [address, grant] : granted)
+            {
+                RawUdtPeer peer(port, address);
+                RawUdtPeer::Handshake request;
+                request.socketId = static_cast<std::int32_t>(address & 0xFFFF);
+                if (const std::optional<std::int32_t> serverSocket = peer.Connect(request, std::chrono::milliseconds(2000)))
+                {
+                    peer.SendShutdown(*serverSocket);
+                    ++met;
+                }
+                keepPort(std::chrono::milliseconds(31));
+            }
+            granted.clear();
+            keepPort(3 * UdtAcceptor::QuietSpan);
+            // Every address the library met counts, and the ledger never counts past its room.
+            if (met > ledger.Count() || ledger.Count() > ledger.Capacity())
+            {
+                std::fprintf(stderr, "turn %d: the library met %zu addresses, the ledger counts %zu\n", turn, met,
+                             ledger.Count());
+                std::exit(1);
+            }
+        }
+        // The ledger filled up: those past its room were refused.
+        std::exit(ledger.Count() == ledger.Capacity() ? 0 : 1);
+    }
+}
+
+// More peers than the library can remember complete its handshake and break their connection
+// before the port accepts it, paced as the server paces: the process lives, and the library met as
+// many addresses as the ledger holds, no more. In a process of its own, whose library's memory of
+// peers it fills.
+TEST(UdtPeerLedgerThroughTheLibrary, MoreBrokenHandshakesThanTheLibraryRemembersLeaveTheProcessAlive)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(BreakMoreHandshakesThanTheLibraryRemembers(), ::testing::ExitedWithCode(0), "");
 }
 
 // The allowed addresses count against the port's room like its connections, and an address that
