@@ -355,6 +355,35 @@ TEST_F(StockKernelPortTest, APortThatCannotHoldAConnectionClosesItAndARefusedAdm
     EXPECT_EQ(capacity - 2, admission->ListedCount());
 }
 
+// A port whose filter lists the request sources' addresses already installs nothing when asked to
+// refresh it: even a kernel that now refuses every filter leaves it working, while a change of the
+// list meets the refusal.
+TEST_F(UdtTest, AnUnchangedListOfRequestSourcesInstallsNothing)
+{
+    UdtTests::OwnNetworkNamespace namespaceOfItsOwn(StockOptionMemoryLimit);
+    if (!namespaceOfItsOwn.OwnsNamespace())
+        GTEST_SKIP() << "makes the kernel refuse filters through net.core.optmem_max, which only a network "
+                        "namespace of the test's own may change";
+    Pal::Network::UdtPeerLedger ledger;
+    auto sources = std::make_shared<Pal::Network::UdtRequestSources>(ledger);
+    UdtSocket listening;
+    ASSERT_TRUE(listening.HoldConnectionsUntilAdmitted(AllowedBytes, sources));
+    listening.Bind("127.0.0.1", 0);
+    listening.Listen(10);
+    const std::shared_ptr<Pal::Network::UdtAdmission> admission = listening.Admission();
+    std::string reason;
+    std::optional<Pal::Network::UdtRequestSources::Grant> grant = sources->Allow("127.0.1.9", "user", reason);
+    ASSERT_TRUE(grant.has_value()) << reason;
+
+    ASSERT_TRUE(UdtTests::OwnNetworkNamespace::SetOptionMemoryLimit(0));
+    EXPECT_TRUE(admission->RefreshRequestSources());
+    EXPECT_FALSE(sources->Allow("127.0.1.10", "user", reason).has_value());
+    EXPECT_NE(std::string::npos, reason.find("no room")) << reason;
+    ASSERT_TRUE(UdtTests::OwnNetworkNamespace::SetOptionMemoryLimit(StockOptionMemoryLimit));
+    EXPECT_TRUE(sources->Allow("127.0.1.10", "user", reason).has_value()) << reason;
+    listening.Close();
+}
+
 // Whatever the kernel's option memory, the count a port holds is one whose filter, of limited
 // connections and a request source or of admitted connections, a socket takes twice at once (while
 // one replaces the other), and one more is not, unless the count is the most the program may list. On a stock kernel's option memory where a
