@@ -75,7 +75,7 @@ namespace Pal::Network
 
     bool UdtAcceptor::WaitAndAccept(const Handler& handler, std::chrono::milliseconds timeout)
     {
-        TellQuiet(std::chrono::steady_clock::now());
+        KeepLedger(std::chrono::steady_clock::now());
         std::set<UDTSOCKET> readable;
         const int count = LoadedUdt().epoll_wait(epollId, &readable, nullptr, timeout.count(), nullptr, nullptr);
         if (count == 0)
@@ -92,11 +92,9 @@ namespace Pal::Network
         {
             try
             {
+                // Its address keeps its room for good: the socket told the sources, at the latest now.
+                // It counts against no pace before it proves whose it is.
                 UdtSocket accepted = socket.Accept();
-                // Every connection the library took in counts against its address's pace, held or not
-                // (its address keeps its room for good: the socket told the sources at the accept).
-                if (socket.Admission() && socket.Admission()->Sources())
-                    socket.Admission()->Sources()->Accepted(accepted.GetPeerHost(), std::chrono::steady_clock::now());
                 // A connection its port could not hold gets none of its data through; it goes at once
                 // rather than when its handshake's time is up.
                 if (socket.Admission() && !socket.Admission()->IsHeld(accepted.GetHandle()))
@@ -116,17 +114,18 @@ namespace Pal::Network
         return true;
     }
 
-    void UdtAcceptor::TellQuiet(std::chrono::steady_clock::time_point now)
+    void UdtAcceptor::KeepLedger(std::chrono::steady_clock::time_point now)
     {
         const std::shared_ptr<UdtAdmission>& admission = socket.Admission();
         if (!admission || !admission->Sources())
             return;
+        const std::size_t unresolved = socket.LearnPeers();
         // A request queued before an address left the filter has been read by the time the queue was
-        // seen empty; the connection the library began for it, if any, has been accepted (its
-        // address met) once none waits, a span later.
-        if (quietSince && now - quietSince->since >= QuietSpan && socket.CountUnacceptedConnections() == 0)
+        // seen empty; the connection the library began for it, if any, has its peer learned (its
+        // address met) once none is left unresolved, a span later.
+        if (quietSince && now - quietSince->since >= QuietSpan && unresolved == 0)
         {
-            admission->Sources()->GiveBackUpTo(quietSince->mark);
+            admission->Sources()->GiveBackUpTo(quietSince->mark, admission.get());
             quietSince.reset();
         }
         if (!quietSince)

@@ -30,24 +30,26 @@ namespace Pal::Network
         // true once one was ready, also when accepting it or the handler failed (that is logged at
         // info level). A socket the handler leaves behind is closed, and so is, before the handler
         // sees it, one that a port holding its connections (UdtAdmission) found no room for. Each
-        // accepted connection counts against its address's pace of requests when the port has request
-        // sources, and each wait tells them whether the port was quiet long enough to give back the
-        // room of addresses that left its filter (UdtRequestSources::GiveBackUpTo). Throws "Socket
-        // epoll_wait failed".
+        // wait keeps the port's request sources' ledger first (KeepLedger). Throws "Socket epoll_wait
+        // failed".
         bool WaitAndAccept(const Handler& handler, std::int64_t timeoutSeconds);
         // The same with a time-out in milliseconds, for a loop that must notice its end quickly.
         bool WaitAndAccept(const Handler& handler, std::chrono::milliseconds timeout);
 
         const UdtSocket& GetSocket() const { return socket; }
 
-        // How long after its queue was seen read the port must have had every connection it began
-        // accepted before the addresses that had left its filter give their room back: far longer than
+        // For a port with request sources: tells them the peer of every connection the library has
+        // registered since, accepted or not, and whether the port was quiet long enough to give back
+        // the room of addresses that left its filter (UdtRequestSources::GiveBackUpTo). For an accept
+        // loop that pauses between waits, too.
+        void KeepLedger(std::chrono::steady_clock::time_point now);
+
+        // How long after its queue was seen read the port must have learned the peer of every
+        // connection it began before the addresses that had left its filter give their room back: far longer than
         // the library takes from reading a request to beginning its connection.
         static constexpr std::chrono::seconds QuietSpan{1};
 
     private:
-        // Gives the request sources' rooms back once the port has been quiet; on the accepting thread.
-        void TellQuiet(std::chrono::steady_clock::time_point now);
 
         struct QuietSince
         {

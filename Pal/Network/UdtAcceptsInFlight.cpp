@@ -1,7 +1,12 @@
 #include "Pal/Network/UdtAcceptsInFlight.h"
 
 #include "Pal/Logging/Logging.h"
+#include "Pal/Network/Ipv4Address.h"
+#include "Pal/Network/UdtError.h"
 #include "Pal/Network/UdtLibrary.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <udt/udt.h>
 
@@ -19,26 +24,53 @@ namespace Pal::Network
     {
         std::lock_guard<std::mutex> lock(mutex);
         begun.insert(socketId);
-        unaccepted.insert(socketId);
+        unresolved.insert(socketId);
     }
 
     bool UdtAcceptsInFlight::Ended(std::int32_t socketId)
     {
         std::lock_guard<std::mutex> lock(mutex);
         begun.erase(socketId);
-        return unaccepted.erase(socketId) != 0;
+        return unresolved.erase(socketId) != 0;
     }
 
-    void UdtAcceptsInFlight::Accepted(std::int32_t socketId)
+    bool UdtAcceptsInFlight::Resolve(std::int32_t socketId)
     {
         std::lock_guard<std::mutex> lock(mutex);
-        unaccepted.erase(socketId);
+        return unresolved.erase(socketId) != 0;
     }
 
-    std::size_t UdtAcceptsInFlight::CountUnaccepted() const
+    std::vector<std::pair<std::int32_t, std::string>> UdtAcceptsInFlight::LearnPeers()
+    {
+        std::vector<std::int32_t> pending;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            pending.assign(unresolved.begin(), unresolved.end());
+        }
+        std::vector<std::pair<std::int32_t, std::string>> learned;
+        for (const std::int32_t socketId : pending)
+        {
+            // Not registered yet (its rate control tells of it before), or gone (which tells Ended).
+            const UDTSTATUS state = LoadedUdt().getsockstate(socketId);
+            if (state == NONEXIST)
+                continue;
+            std::string peer;
+            sockaddr_in address = {};
+            int length = sizeof(address);
+            if (LoadedUdt().getpeername(socketId, reinterpret_cast<sockaddr*>(&address), &length) != UdtFailure &&
+                address.sin_family == AF_INET)
+                peer = InetNtop(&address.sin_addr);
+            // Once its peer can no longer be told it never will be: unknown for good.
+            if (Resolve(socketId))
+                learned.emplace_back(socketId, std::move(peer));
+        }
+        return learned;
+    }
+
+    std::size_t UdtAcceptsInFlight::CountUnresolved() const
     {
         std::lock_guard<std::mutex> lock(mutex);
-        return unaccepted.size();
+        return unresolved.size();
     }
 
     std::size_t UdtAcceptsInFlight::CountBegun() const

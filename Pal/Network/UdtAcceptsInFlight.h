@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <mutex>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace Pal::Network
 {
@@ -19,19 +22,25 @@ namespace Pal::Network
     // registers the connection; only a cleanup that comes right after a close can meet that.
     //
     // The rate control of each new connection tells of it (Began, on the receiving thread) and of its
-    // end (Ended); the listening socket tells of each connection it accepted. Whoever must know the
-    // address of every connection the library began learns it at the accept: until then the
-    // connection waits here. mutex guards begun and unaccepted.
+    // end (Ended). Whoever must know the address of every connection the library began learns it as
+    // soon as the library has registered the connection (LearnPeers), or at its accept if that comes
+    // first: until then the connection waits here, unresolved, whatever the accept queue holds. mutex
+    // guards begun and unresolved.
     class UdtAcceptsInFlight
     {
     public:
         void Began(std::int32_t socketId);
-        // True when the connection ended before it was accepted: the library remembers its peer,
-        // whose address nobody here learned.
+        // True when the connection ended before its peer was learned: the library remembers its
+        // peer, whose address nobody here learned.
         bool Ended(std::int32_t socketId);
-        void Accepted(std::int32_t socketId);
-        // Connections begun and neither accepted nor ended.
-        std::size_t CountUnaccepted() const;
+        // Takes the connection out of those whose peer is to be learned; true when it was one.
+        bool Resolve(std::int32_t socketId);
+        // The peer of each unresolved connection the library has registered: its IPv4 address as text,
+        // or empty when the library no longer tells it (the connection broke). Each is resolved.
+        // Polls the library outside the lock.
+        std::vector<std::pair<std::int32_t, std::string>> LearnPeers();
+        // Connections begun whose peer is not learned and that have not ended.
+        std::size_t CountUnresolved() const;
 
         // Waits until the library knows every connection begun so far, or has let it go, for at most
         // the limit (logged when reached). False when the limit was reached.
@@ -45,6 +54,6 @@ namespace Pal::Network
 
         mutable std::mutex mutex;
         std::set<std::int32_t> begun;
-        std::set<std::int32_t> unaccepted;
+        std::set<std::int32_t> unresolved;
     };
 }

@@ -168,6 +168,9 @@ namespace Pal::Network
         std::lock_guard<std::mutex> lock(mutex);
         if (!udp.IsOpen())
             return true;
+        // The kernel's copy lists these addresses already: nothing to install.
+        if (sources && installedSources && gone.empty() && sources->Addresses() == *installedSources)
+            return true;
         return InstallLocked(limited, admitted);
     }
 
@@ -291,6 +294,8 @@ namespace Pal::Network
         limited = std::move(nextLimited);
         admitted = std::move(nextAdmitted);
         gone.clear();
+        if (sources)
+            installedSources = std::move(port.requestSources);
         return true;
     }
 }

@@ -9,7 +9,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <vector>
 
 namespace Pal::Network
 {
@@ -37,9 +39,9 @@ namespace Pal::Network
     // addresses listed there, which count against its room like its connections; one without them
     // takes requests from anyone.
     //
-    // mutex guards udp, capacity, limited, admitted, gone, hasAdmitted and refusesConnections; the
-    // process-wide table of held sockets, which Admit reads, has its own lock, never held together
-    // with this one. The request sources' lock is taken under this one, never the other way round.
+    // mutex guards udp, capacity, limited, admitted, gone, hasAdmitted, refusesConnections and
+    // installedSources; the process-wide table of held sockets, which Admit reads, has its own lock,
+    // never held together with this one. The request sources' lock is taken under this one, never the other way round.
     class UdtAdmission : public std::enable_shared_from_this<UdtAdmission>
     {
     public:
@@ -77,7 +79,8 @@ namespace Pal::Network
         bool SharePortWithItsReplacement(bool shared);
 
         // Installs the filter with the request sources' current addresses; false when the kernel or
-        // the port's room refuses it (the filter stays as it was). True for a port not attached.
+        // the port's room refuses it (the filter stays as it was). True for a port not attached, and
+        // without installing anything when the filter lists those addresses already.
         bool RefreshRequestSources();
         // Waits, up to the limit, until the library has read everything queued on the port's socket,
         // such as requests that came before RefuseConnections. False when the limit was reached.
@@ -125,5 +128,7 @@ namespace Pal::Network
         std::set<std::int32_t> gone;
         bool hasAdmitted = false;
         bool refusesConnections = false;
+        // The request sources' addresses the installed filter lists; none before the first install.
+        std::optional<std::vector<std::uint32_t>> installedSources;
     };
 }

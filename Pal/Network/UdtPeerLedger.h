@@ -25,8 +25,9 @@ namespace Pal::Network
     // once the library has begun a connection from it (UdtRequestSources). An address whose requests
     // may reach the library is held meanwhile: a hold takes room like an entry, and is given back
     // when the library never began a connection from the address, so that a request prepared and
-    // never sent costs nothing lasting. One that finds no room is refused. mutex guards entered and
-    // held.
+    // never sent costs nothing lasting. One that finds no room is refused. The log tells when the
+    // entries and holds first reach half the room, four fifths of it and all of it. mutex guards
+    // entered, held and loggedFill.
     class UdtPeerLedger
     {
     public:
@@ -59,16 +60,25 @@ namespace Pal::Network
         bool IsEntered(std::uint32_t address) const;
         // Entered and held addresses.
         std::size_t Count() const;
+        std::size_t Capacity() const { return capacity; }
+        // Half the room or more is taken: new addresses are shared out between accounts from now on.
+        bool IsScarce() const;
 
         // Whether the library keeps the address in its cache.
         static bool LibraryRemembers(std::uint32_t address);
 
     private:
+        // The fill step the count reached first since the last one logged (0: none), under the lock.
+        int NewFillStepLocked();
+        static void LogFillStep(int step, std::size_t count, std::size_t capacity);
+
         const std::size_t capacity;
         mutable std::mutex mutex;
         std::set<std::uint32_t> entered;
         // Addresses held and not entered, with their count of holds.
         std::map<std::uint32_t, std::size_t> held;
+        // The highest fill step logged: 1 half, 2 four fifths, 3 full.
+        int loggedFill = 0;
     };
 
     // The process's ledger, shared by every UDT socket.

@@ -125,8 +125,8 @@ namespace Pal::Network
             return;
         if (admission)
             admission->Forget(*socketId);
-        // The library remembers the peer of a connection that ends, accepted or not; one nobody
-        // accepted has an address nobody learned.
+        // The library remembers the peer of a connection that ends, accepted or not; one whose
+        // peer was not learned yet has an address nobody learned.
         if (acceptsInFlight && acceptsInFlight->Ended(*socketId) && admission && admission->Sources())
             admission->Sources()->MetUnknownPeer();
     }

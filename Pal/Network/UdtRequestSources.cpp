@@ -1,34 +1,29 @@
 #include "Pal/Network/UdtRequestSources.h"
 
 #include "Pal/Logging/Logging.h"
+#include "Pal/Network/Ipv4Address.h"
 #include "Pal/Network/UdtAdmission.h"
 #include "Pal/Network/UdtPeerLedger.h"
+#include "Pal/Text/Text.h"
 
 #include <arpa/inet.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstddef>
+#include <limits>
 #include <utility>
 
 namespace Pal::Network
 {
     namespace
     {
-        std::string AccountKey(const std::string& account)
-        {
-            std::string key = account;
-            std::transform(key.begin(), key.end(), key.begin(),
-                           [](unsigned char character) { return static_cast<char>(std::tolower(character)); });
-            return key;
-        }
-
+        // The address in host order; none for text that is no IPv4 address.
         std::optional<std::uint32_t> ParseIpv4(const std::string& address)
         {
-            in_addr parsed = {};
-            if (::inet_pton(AF_INET, address.c_str(), &parsed) != 1)
+            std::uint32_t networkOrder = 0;
+            if (!TryParseIpv4Address(address, networkOrder))
                 return std::nullopt;
-            return ntohl(parsed.s_addr);
+            return ntohl(networkOrder);
         }
     }
 
@@ -95,11 +90,13 @@ namespace Pal::Network
                 brought.paceKey = nextAccountPaceKey++;
             const bool costs = !ledger.IsEntered(*hostOrder) && brought.held.count(*hostOrder) == 0 &&
                                brought.met.count(*hostOrder) == 0;
-            if (costs && BroughtLocked(brought) >= newAddressesPerAccount)
+            // A fairness rule for a scarce room only: while the ledger has plenty, anyone's new address is served.
+            if (costs && ledger.IsScarce() && BroughtLocked(brought) >= newAddressesPerAccount)
             {
                 if (brought.held.empty() && brought.met.empty())
                     accounts.erase(key);
-                reason = "this account has brought as many new addresses to the server's UDT data port as it may (" +
+                reason = "the server's UDT data port has served more than half the client addresses it can in this "
+                         "process, and this account has brought its share of them (" +
                          std::to_string(newAddressesPerAccount) + ")";
                 return std::nullopt;
             }
@@ -135,7 +132,7 @@ namespace Pal::Network
     void UdtRequestSources::MetUnknownPeer()
     {
         std::lock_guard<std::mutex> lock(mutex);
-        PAL_LOG(Logging::Info, "UDT: a connection ended before it was accepted; its port's "
+        PAL_LOG(Logging::Info, "UDT: the peer of a connection could not be learned (it broke or ended first); the "
                                    << allowed.size() + returning.size() << " allowed addresses keep their room");
         for (const auto& entry : allowed)
             MetLocked(entry.first);
@@ -169,9 +166,26 @@ namespace Pal::Network
         return changes;
     }
 
-    void UdtRequestSources::GiveBackUpTo(std::uint64_t mark)
+    void UdtRequestSources::GiveBackUpTo(std::uint64_t mark, const UdtAdmission* port)
     {
         std::lock_guard<std::mutex> lock(mutex);
+        // Each port tells its own quiet: an address goes back only once every live port was quiet after it left.
+        std::map<const UdtAdmission*, std::uint64_t> live;
+        for (const std::weak_ptr<UdtAdmission>& known : ports)
+            if (const std::shared_ptr<UdtAdmission> locked = known.lock())
+            {
+                const auto found = quietMarks.find(locked.get());
+                live[locked.get()] = found != quietMarks.end() ? found->second : 0;
+            }
+        if (port != nullptr && live.count(port) != 0)
+            live[port] = std::max(live[port], mark);
+        quietMarks = live;
+        if (!live.empty())
+        {
+            mark = std::numeric_limits<std::uint64_t>::max();
+            for (const auto& entry : live)
+                mark = std::min(mark, entry.second);
+        }
         for (auto entry = returning.begin(); entry != returning.end();)
         {
             if (entry->change == 0 || entry->change > mark)
@@ -238,31 +252,29 @@ namespace Pal::Network
         return held;
     }
 
-    void UdtRequestSources::Accepted(const std::string& address, std::chrono::steady_clock::time_point now)
+    void UdtRequestSources::Proved(const std::string& address, const std::string& account,
+                                   std::chrono::steady_clock::time_point now)
     {
-        in_addr parsed = {};
-        if (::inet_pton(AF_INET, address.c_str(), &parsed) != 1)
+        const std::optional<std::uint32_t> hostOrder = ParseIpv4(address);
+        if (!hostOrder)
             return;
-        const std::uint32_t hostOrder = ntohl(parsed.s_addr);
+        const std::string key = AccountKey(account);
         bool rests = false;
-        std::vector<std::string> restingAccounts;
+        bool accountRests = false;
         {
             std::lock_guard<std::mutex> lock(mutex);
-            for (auto& entry : accounts)
-                if (entry.second.held.count(hostOrder) != 0)
-                    entry.second.lastAccepted = now;
+            const auto brought = accounts.find(key);
+            if (brought != accounts.end())
+                brought->second.lastAccepted = now;
             SharePaceLocked(now);
-            rests = pace.Accepted(hostOrder, now) && allowed.count(hostOrder) != 0;
-            for (const auto& entry : accounts)
-                if (entry.second.held.count(hostOrder) != 0 && accountPace.Accepted(entry.second.paceKey, now))
-                    restingAccounts.push_back(entry.first);
+            rests = pace.Accepted(*hostOrder, now) && allowed.count(*hostOrder) != 0;
+            accountRests = brought != accounts.end() && accountPace.Accepted(brought->second.paceKey, now);
         }
         if (rests)
             PAL_LOG(Logging::Info, "UDT connection requests from " << address << " paused: more than its pace");
-        for (const std::string& account : restingAccounts)
-            PAL_LOG(Logging::Info, "UDT connection requests of the account " << account
-                                                                               << " paused: more than its pace");
-        if (rests || !restingAccounts.empty())
+        if (accountRests)
+            PAL_LOG(Logging::Info, "UDT connection requests of the account " << key << " paused: more than its pace");
+        if (rests || accountRests)
         {
             // A port that cannot take the shorter list keeps the longer one (logged by the port).
             RefreshPorts();
@@ -295,6 +307,9 @@ namespace Pal::Network
         ports.erase(std::remove_if(ports.begin(), ports.end(), [](const auto& known) { return known.expired(); }),
                     ports.end());
         ports.push_back(port);
+        // A new port has been quiet since nothing yet.
+        if (const std::shared_ptr<UdtAdmission> locked = port.lock())
+            quietMarks.erase(locked.get());
     }
 
     void UdtRequestSources::Remove(const std::string& account, std::uint32_t address) noexcept

@@ -25,26 +25,31 @@ namespace Pal::Network
     // against each port's room in the socket's option memory, like its connections, and fails closed:
     // an address that a port's filter cannot take is not allowed.
     //
-    // Requests are paced per address and per account (UdtRequestPace), counted by the connections the
-    // ports accept: an address past its pace, or whose every account is past its own, is left out of
-    // the filters until the rest ends, so that one user flooding valid requests, from its own address
-    // or from the several its sessions bring, cannot fill the library's queue for everyone else. It
-    // keeps its room meanwhile, so that its return always fits. The accounts that connected lately
-    // share one burst and pace once they are many, so that many accounts flooding together cannot
-    // either.
+    // Requests are paced per address and per account (UdtRequestPace), counted by the connections that
+    // proved they belong to the account's session from that address (their data-channel handshake
+    // named a transfer the server granted there): an address past its pace, or whose every account is
+    // past its own, is left out of the filters until the rest ends, so that one user flooding valid
+    // requests, from its own address or from the several its sessions bring, cannot fill the
+    // library's queue for everyone else. A connection that proves nothing is never counted there:
+    // anyone can complete the library's handshake blind from a forged source, and a stranger forging
+    // a user's address must not make the user's own requests rest. It keeps its room meanwhile, so
+    // that its return always fits. The accounts that connected lately share one burst and pace once
+    // they are many, so that many accounts flooding together cannot either.
     //
-    // An address holds its room in the UdtPeerLedger while it is allowed, and keeps it for good only
-    // once the library has begun a connection from it (Met, told by the port's listening socket at
-    // each accept). When an address leaves the filters, its hold is given back only after its port
-    // was quiet (GiveBackUpTo): a request of the address queued on the port before the filter dropped
-    // it has been read, and every connection the library began since has been accepted. A
-    // connection that ended before anyone accepted it makes every address allowed or waiting for its
-    // give-back count as met. So that one account cannot take the ledger's room for good, the
-    // addresses an account brings that the library may remember are bounded
-    // (NewAddressesPerAccount): those held and those met while it held them, counted once each.
+    // An address holds its room in the UdtPeerLedger while it is allowed, and keeps it for good once
+    // the library has begun a connection from it (Met, told by the port's listening socket as soon as
+    // the library has registered the connection, whether or not anyone accepts it). When an address
+    // leaves the filters, its hold is given back only after every port was quiet (GiveBackUpTo): a
+    // request of the address queued on the port before the filter dropped it has been read, and the
+    // peer of every connection the library began since is known. A connection whose peer the port
+    // could not learn (it broke or ended first) makes every address allowed or waiting for its
+    // give-back count as met. So that one account cannot take the ledger's room for good once it is
+    // scarce (UdtPeerLedger::IsScarce), the addresses an account brings that the library may remember
+    // are bounded then (NewAddressesPerAccount): those held and those met while it held them, counted
+    // once each. While the ledger has plenty, any account's new address is served.
     //
     // Shared by a server's ports and by each port's replacement. mutex guards allowed, pace,
-    // accountPace, nextAccountPaceKey, ports, accounts, returning, changes and nextReturning; it is
+    // accountPace, nextAccountPaceKey, ports, quietMarks, accounts, returning, changes and nextReturning; it is
     // never held while a port installs its filter (a port reads Addresses under its own lock), and the
     // ledger's is taken under it.
     class UdtRequestSources : public std::enable_shared_from_this<UdtRequestSources>
@@ -86,7 +91,7 @@ namespace Pal::Network
         // How long after its last connection an account still shares them.
         static constexpr std::chrono::seconds ConnectedLately{10};
 
-        // As many as one account's UDT transfers at once.
+        // Once the ledger is scarce: as many as one account's UDT transfers at once.
         static constexpr std::size_t NewAddressesPerAccount = 16;
 
         explicit UdtRequestSources(UdtPeerLedger& ledger, double burstPerAddress = RequestBurstPerAddress,
@@ -98,9 +103,9 @@ namespace Pal::Network
                                    double perSecondSharedByAccounts = RequestsPerSecondSharedByAccounts);
 
         // Requests from the address (IPv4 text) of the account's user reach the library while the
-        // grant lives. None, with the reason, when the address is not IPv4 text, the account has
-        // brought as many new addresses as it may, the process has met as many peers as the library
-        // can remember, or a port's filter has no room for it.
+        // grant lives. None, with the reason, when the address is not IPv4 text, the ledger is scarce
+        // and the account has brought its share of new addresses, the process has met as many peers as
+        // the library can remember, or a port's filter has no room for it.
         std::optional<Grant> Allow(const std::string& address, const std::string& account, std::string& reason);
 
         // The library began a connection from the address (IPv4 text): it keeps its room for good.
@@ -109,19 +114,21 @@ namespace Pal::Network
         // waiting for its give-back keeps its room for good.
         void MetUnknownPeer();
         // Marks the filters' changes: a port takes one before it waits to be quiet, and once it was
-        // quiet gives back the rooms of the addresses that left before the mark.
+        // quiet (and knows the peer of every connection it began) tells it here. The rooms of the
+        // addresses that left before the earliest mark of the live ports go back; without a port
+        // (none is live) the mark alone decides.
         std::uint64_t ChangeMark() const;
-        void GiveBackUpTo(std::uint64_t mark);
+        void GiveBackUpTo(std::uint64_t mark, const UdtAdmission* port = nullptr);
 
         // The addresses whose requests reach the library now, in host order: the allowed ones not resting.
         std::vector<std::uint32_t> Addresses() const;
         // The allowed addresses, resting or not: the room they take.
         std::size_t Count() const;
 
-        // A port accepted a connection from the address (IPv4 text; anything else is not counted),
-        // counted for the address and for every account that holds it. An address or account that this
-        // puts past its pace rests from now on.
-        void Accepted(const std::string& address, std::chrono::steady_clock::time_point now);
+        // A connection from the address (IPv4 text; anything else is not counted) proved it belongs
+        // to a session of the account: counted for both. An address or account that this puts past
+        // its pace rests from now on.
+        void Proved(const std::string& address, const std::string& account, std::chrono::steady_clock::time_point now);
         // Lets the addresses whose rest is over send requests again; for the accept loops, often.
         void EndRests(std::chrono::steady_clock::time_point now);
 
@@ -136,7 +143,7 @@ namespace Pal::Network
             std::set<std::uint32_t> met;
             // Its entry in accountPace.
             std::uint32_t paceKey = 0;
-            // When a port last accepted a connection from one of its addresses.
+            // When a connection of one of its sessions last proved itself.
             std::optional<std::chrono::steady_clock::time_point> lastAccepted;
         };
         // A grant's address that left the filters; its room goes back once its port was quiet.
@@ -177,6 +184,8 @@ namespace Pal::Network
         const double burstSharedByAccounts;
         const double perSecondSharedByAccounts;
         std::vector<std::weak_ptr<UdtAdmission>> ports;
+        // The change mark each live port was last quiet after.
+        std::map<const UdtAdmission*, std::uint64_t> quietMarks;
         const std::size_t newAddressesPerAccount;
         std::map<std::string, AccountAddresses> accounts;
         std::vector<Returning> returning;

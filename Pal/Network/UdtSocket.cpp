@@ -441,28 +441,40 @@ namespace Pal::Network
             Throw("Socket accept failed");
         }
         UdtSocket result(accepted);
-        if (acceptsInFlight)
+        // The library remembers the peer once the connection ends: its address is learned here unless
+        // LearnPeers learned it already.
+        if (acceptsInFlight && acceptsInFlight->Resolve(accepted) && admission && admission->Sources())
         {
-            // The library remembers the peer once the connection ends: its address is learned here.
-            if (admission && admission->Sources())
+            std::string peer;
+            try
             {
-                try
-                {
-                    admission->Sources()->Met(result.GetPeerHost());
-                }
-                catch (const std::exception&)
-                {
-                    admission->Sources()->MetUnknownPeer();
-                }
+                peer = result.GetPeerHost();
             }
-            acceptsInFlight->Accepted(accepted);
+            catch (const std::exception&)
+            {
+            }
+            TellPeer(peer);
         }
         return result;
     }
 
-    std::size_t UdtSocket::CountUnacceptedConnections() const
+    std::size_t UdtSocket::LearnPeers()
     {
-        return acceptsInFlight ? acceptsInFlight->CountUnaccepted() : 0;
+        if (!acceptsInFlight)
+            return 0;
+        if (admission && admission->Sources())
+            for (const auto& [socketId, peer] : acceptsInFlight->LearnPeers())
+                TellPeer(peer);
+        return acceptsInFlight->CountUnresolved();
+    }
+
+    void UdtSocket::TellPeer(const std::string& peer) const
+    {
+        // A broken connection no longer tells its peer, whom the library remembers all the same.
+        if (peer.empty())
+            admission->Sources()->MetUnknownPeer();
+        else
+            admission->Sources()->Met(peer);
     }
 
     std::int32_t UdtSocket::PacketsNotAcknowledged() const

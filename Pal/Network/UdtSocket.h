@@ -143,9 +143,11 @@ namespace Pal::Network
         // was not held (a port without admission, or no room), is gone, or the kernel refused the
         // filter that admits it: it is still held then and should be closed.
         bool Admit();
-        // For a listening socket: the connections the library began for it that were neither accepted
-        // nor ended.
-        std::size_t CountUnacceptedConnections() const;
+        // For a listening socket whose port has request sources: tells them the peer of each connection
+        // the library has registered for it since (or that it no longer tells one, for a connection
+        // that broke first), whether or not it was accepted. The connections begun whose peer is
+        // still to be learned, which a port must wait for before it gives rooms back.
+        std::size_t LearnPeers();
         // The port's admission; empty unless HoldConnectionsUntilAdmitted was called.
         const std::shared_ptr<UdtAdmission>& Admission() const { return admission; }
 
@@ -159,6 +161,8 @@ namespace Pal::Network
         // Packets sent and not yet acknowledged; 0 when the connection has ended.
         std::int32_t PacketsNotAcknowledged() const;
         void RenewForNextConnectAttempt();
+        // Tells the port's request sources of a connection's peer; empty when it could not be learned.
+        void TellPeer(const std::string& peer) const;
 
         std::int32_t handle = InvalidHandle;
         // Whether UseRateControl was called, so that a fresh socket for another connect attempt gets it.

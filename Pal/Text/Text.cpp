@@ -306,6 +306,11 @@ namespace Pal
         return MapCharacters(text, LowerAscii<wchar_t>);
     }
 
+    std::string AccountKey(const std::string& account)
+    {
+        return ToLower(account);
+    }
+
     std::string ToUpper(const std::string& text)
     {
         return MapCharacters(text, UpperAscii<char>);

@@ -49,6 +49,9 @@ namespace Pal
     std::wstring ToLower(const std::wstring& text);
     std::string ToUpper(const std::string& text);
     std::wstring ToUpper(const std::wstring& text);
+    // The key an account is counted under wherever the server counts per account: account names
+    // match whatever the case of their ASCII letters.
+    std::string AccountKey(const std::string& account);
 
     // Ordinal comparison: negative, 0 or positive.
     int Compare(const std::string& left, const std::string& right);

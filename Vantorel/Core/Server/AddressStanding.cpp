@@ -1,6 +1,7 @@
 #include "Vantorel/Core/Server/AddressStanding.h"
 
-#include <arpa/inet.h>
+#include "Pal/Network/Ipv4Address.h"
+#include "Pal/Network/Ipv6Address.h"
 
 #include <algorithm>
 #include <cstring>
@@ -94,25 +95,25 @@ namespace Vantorel::Core::Server
         const auto network = [this](const unsigned char* bytes, std::size_t length, char kind) {
             return KeyOf(std::string(1, kind) + std::string(reinterpret_cast<const char*>(bytes), length));
         };
-        in_addr version4{};
-        in6_addr version6{};
-        if (::inet_pton(AF_INET, address.c_str(), &version4) == 1)
+        std::uint32_t version4 = 0;
+        Pal::Network::Ipv6AddressBytes version6{};
+        if (Pal::Network::TryParseIpv4Address(address, version4))
         {
-            party.networks[party.networkCount++] =
-                network(reinterpret_cast<const unsigned char*>(&version4.s_addr), 3, '\x04');
+            // In network order: its bytes lie in memory as they travel.
+            party.networks[party.networkCount++] = network(reinterpret_cast<const unsigned char*>(&version4), 3, '\x04');
         }
-        else if (::inet_pton(AF_INET6, address.c_str(), &version6) == 1)
+        else if (Pal::Network::TryParseIpv6Address(address, version6))
         {
             static const unsigned char mappedPrefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
-            if (std::memcmp(version6.s6_addr, mappedPrefix, sizeof(mappedPrefix)) == 0)
+            if (std::memcmp(version6.data(), mappedPrefix, sizeof(mappedPrefix)) == 0)
             {
                 // An IPv4 address seen through an IPv6 socket is the same party as itself.
-                party.networks[party.networkCount++] = network(version6.s6_addr + 12, 3, '\x04');
+                party.networks[party.networkCount++] = network(version6.data() + 12, 3, '\x04');
             }
             else
             {
-                party.networks[party.networkCount++] = network(version6.s6_addr, 8, '\x06');
-                party.networks[party.networkCount++] = network(version6.s6_addr, 6, '\x06');
+                party.networks[party.networkCount++] = network(version6.data(), 8, '\x06');
+                party.networks[party.networkCount++] = network(version6.data(), 6, '\x06');
             }
         }
         return party;

@@ -28,8 +28,12 @@ namespace Vantorel::Core::Server
         constexpr int UdtListenBacklog = 10;
         constexpr int UdtListenRetrySeconds = 10;
         constexpr int UdtListenRetryPauseMilliseconds = 250;
-        // While a UDT handshake is read: short, so that the deadline and a closing server are noticed.
-        constexpr int UdtHandshakeReceiveTimeoutSeconds = 1;
+        // Each wait while a UDT handshake is read: short, so that the deadline, a closing server and a
+        // connection given up for a newcomer are noticed at once. A UDT connection has no socket the
+        // pending set could shut down, and its task holds a working place until it notices: a forger
+        // who completes the library's handshake again and again from a user's address would otherwise
+        // keep those places taken, and the user's own connection would find them full.
+        constexpr int UdtHandshakeReceiveWaitMilliseconds = 50;
 
         void CheckPort(std::int32_t port)
         {
@@ -227,7 +231,11 @@ namespace Vantorel::Core::Server
             const auto now = std::chrono::steady_clock::now();
             const std::chrono::steady_clock::duration paused = pace.PauseBeforeNext(now);
             if (paused > std::chrono::steady_clock::duration::zero())
+            {
                 std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(paused, UdtAcceptWait));
+                // The connections the library began meanwhile have their peers learned all the same.
+                acceptor->KeepLedger(std::chrono::steady_clock::now());
+            }
             else if (acceptor->WaitAndAccept(handler, UdtAcceptWait))
                 pace.Accepted(now);
             const std::shared_ptr<Pal::Network::UdtAdmission> admission = acceptor->GetSocket().Admission();
@@ -352,7 +360,8 @@ namespace Vantorel::Core::Server
     Common::Channel::TributaryHandshake ReadUdtHandshake(Pal::Network::UdtSocket& socket,
                                                          const PendingConnections::Connection& connection)
     {
-        socket.SetReceiveTimeout(UdtHandshakeReceiveTimeoutSeconds);
+        Pal::Network::UdtSocket::SetOption(socket.GetHandle(), UdtHandshakeReceiveWaitMilliseconds,
+                                           Pal::Network::UdtOptionReceiveTimeout);
         Common::Channel::TributaryHandshake handshake = Common::Channel::TributaryHandshake::Read(
             [&](void* buffer, int length) { ReadUdtBeforeDeadline(socket, connection, buffer, length); });
         socket.SetReceiveTimeout(UdtDataTimeoutSeconds);

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <iterator>
@@ -81,6 +82,14 @@ namespace Vantorel::Core::Server
             const std::size_t perFile = UploadCost(2) - one;
             return capacity < one ? 0 : 1 + (capacity - one) / perFile;
         }
+
+        // A data connection refused although its handshake named a live session: a replay or a
+        // hijack attempt, never the noise a stranger makes with random handshakes.
+        class LiveSessionConnectionRefused : public Pal::RuntimeException
+        {
+        public:
+            using Pal::RuntimeException::RuntimeException;
+        };
     }
 
     ServerMain::Impl::~Impl() = default;
@@ -379,11 +388,16 @@ namespace Vantorel::Core::Server
             PAL_LOG(Pal::Logging::Info, DataAcceptFailurePrefix << exception.what());
             return;
         }
+        // Those that named a live session have an allowance of their own: a flood of random handshakes
+        // cannot hide them.
+        const bool namedLiveSession = dynamic_cast<const LiveSessionConnectionRefused*>(&exception) != nullptr;
+        LogLineAllowance& allowance = namedLiveSession ? liveSessionFailureLines : dataFailureLines;
         std::size_t leftOut = 0;
-        if (!dataFailureLines.Take(leftOut))
+        if (!allowance.Take(leftOut))
             return;
         if (leftOut > 0)
-            PAL_LOG(Pal::Logging::Info, "Data connections failing before they joined a transfer: "
+            PAL_LOG(Pal::Logging::Info, (namedLiveSession ? "Data connections refused for a live session: "
+                                                          : "Data connections failing before they joined a transfer: ")
                                             << leftOut << " more were left out of the log since the last one written");
         PAL_LOG(Pal::Logging::Info, DataAcceptFailurePrefix << exception.what());
     }
@@ -462,12 +476,19 @@ namespace Vantorel::Core::Server
     {
         // The session stays alive while it is held, outside the table's lock.
         const SessionPointer session = sessions.GetSession(Types::Identifiers::SessionID(handshake.GetSessionID()));
-        // The handshake travels in clear: whoever saw it could send it again. Only the address the
-        // session logged in from may join its transfer.
-        if (peerAddress.empty() || peerAddress != session->GetRemoteAddress())
-            Pal::Throw("Data connection from ", peerAddress.empty() ? std::string("an unknown address") : peerAddress,
-                       " for a session of ", session->GetRemoteAddress(), " refused");
-        session->GetTransfer().CheckTransferId(handshake);
+        try
+        {
+            // The handshake travels in clear: whoever saw it could send it again. Only the address the
+            // session logged in from may join its transfer.
+            if (peerAddress.empty() || peerAddress != session->GetRemoteAddress())
+                Pal::Throw("Data connection from ", peerAddress.empty() ? std::string("an unknown address") : peerAddress,
+                           " for a session of ", session->GetRemoteAddress(), " refused");
+            session->GetTransfer().CheckTransferId(handshake);
+        }
+        catch (const std::exception& exception)
+        {
+            throw LiveSessionConnectionRefused(exception.what());
+        }
         return session;
     }
 
@@ -490,6 +511,9 @@ namespace Vantorel::Core::Server
         ConfigureAcceptedUdtSocket(socket);
         const Common::Channel::TributaryHandshake handshake = ReadUdtHandshake(socket, connection);
         const SessionPointer session = FindTransferOfHandshake(handshake, socket.GetPeerHost());
+        // Only now does the connection count against its address's and account's pace of requests: a
+        // forger of the address completes the library's handshake, never this one.
+        udtRequestSources->Proved(socket.GetPeerHost(), session->GetUserName(), std::chrono::steady_clock::now());
         // From here on the connection belongs to a live transfer of an authenticated session; the
         // transfer lets its data fill the buffers once the connection has claimed it, in the place
         // the transfer took when it was prepared.

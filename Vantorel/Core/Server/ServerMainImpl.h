@@ -185,6 +185,9 @@ namespace Vantorel::Core::Server
         // data ports can cause: at most a line a second on average, so that a flood of them cannot
         // rotate the log's history away.
         LogLineAllowance dataFailureLines{60, std::chrono::minutes(1)};
+        // Those among them whose handshake named a live session (a replay, a hijack attempt), which no
+        // flood of random handshakes may hide: as many of their own.
+        LogLineAllowance liveSessionFailureLines{60, std::chrono::minutes(1)};
         // Counts the live sessions against the configuration's limits; logins take their slots here.
         Session::SessionSlots sessionSlots;
         // What each source address wasted of the pending connections' places, shared by all of them.

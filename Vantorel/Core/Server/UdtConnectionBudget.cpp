@@ -1,7 +1,8 @@
 #include "Vantorel/Core/Server/UdtConnectionBudget.h"
 
+#include "Pal/Text/Text.h"
+
 #include <algorithm>
-#include <cctype>
 #include <set>
 #include <sstream>
 #include <utility>
@@ -31,17 +32,6 @@ namespace Vantorel::Core::Server
         // Given to another account: no longer counted, and its tickets' connections are refused.
         bool takenBack = false;
     };
-
-    namespace
-    {
-        std::string AccountKey(const std::string& account)
-        {
-            std::string key = account;
-            std::transform(key.begin(), key.end(), key.begin(),
-                           [](unsigned char character) { return static_cast<char>(std::tolower(character)); });
-            return key;
-        }
-    }
 
     void UdtConnectionBudget::TakeBackUnconnectedAboveShare(State& state, const std::string& waiter, std::size_t share)
     {
@@ -145,7 +135,7 @@ namespace Vantorel::Core::Server
                                                                            std::string& reason)
     {
         const std::chrono::steady_clock::time_point now = clock_();
-        std::string key = AccountKey(account);
+        std::string key = Pal::AccountKey(account);
         std::lock_guard<std::mutex> lock(state_->mutex);
         State& state = *state_;
         for (auto waiter = state.waiting.begin(); waiter != state.waiting.end();)

@@ -11,11 +11,14 @@
 #include "Vantorel/Core/Types/Transfer/TransferPhase.h"
 
 #include "EndToEndSupport.h"
+#include "Pal/Network/Udt/UdtTestSupport.h"
 #include "Vantorel/Core/Server/ServerTestSupport.h"
 #include "support/TemporaryFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
 
 #include <atomic>
 #include <chrono>
@@ -327,6 +330,147 @@ namespace
                           ReplayCase{"UploadFromAnotherAddress", true, "127.0.0.2"},
                           ReplayCase{"UploadFromTheUsersAddress", true, "127.0.0.1"}),
         [](const ::testing::TestParamInfo<ReplayCase>& info) { return std::string(info.param.name); });
+
+    // A stranger who completes the UDT library's handshake again and again from the user's own
+    // address, at the rate given, until told to stop or for two minutes at most: the second step of
+    // each try carries the cookie, which depends only on the address, the port and the minute (on
+    // loopback it learns it from an answer; elsewhere it computes it blind). Each try is a fresh
+    // connection of the library's, and none ever sends a data-channel handshake. It never waits
+    // for an answer: what comes is read between tries.
+    constexpr int ForgedTriesPerSecond = 500;
+
+    class ForgedHandshakeStream
+    {
+    public:
+        ForgedHandshakeStream(int port, std::uint32_t source, int triesPerSecond)
+            : task_(std::async(std::launch::async, [this, port, source, triesPerSecond]() {
+                  UdtTests::RawUdtPeer forger(port, source);
+                  const auto start = Clock::now();
+                  const auto period = std::chrono::microseconds(1000000 / triesPerSecond);
+                  std::optional<std::int32_t> cookie;
+                  for (std::int32_t attempt = 0; !stop_ && Clock::now() - start < std::chrono::minutes(2); ++attempt)
+                  {
+                      UdtTests::RawUdtPeer::Handshake request;
+                      request.socketId = 0x100000 + attempt;
+                      request.initialSequence = 1000 + attempt;
+                      forger.Send(request);
+                      if (cookie)
+                      {
+                          request.requestType = -1;
+                          request.cookie = *cookie;
+                          forger.Send(request);
+                          ++tries_;
+                      }
+                      while (const auto answer = forger.Receive(std::chrono::milliseconds(0)))
+                      {
+                          if (answer->requestType == -1)
+                              ++connections_;
+                          else if (answer->requestType == 1)
+                              cookie = answer->cookie;
+                      }
+                      std::this_thread::sleep_until(start + period * (attempt + 1));
+                  }
+              }))
+        {
+        }
+        ~ForgedHandshakeStream() { Stop(); }
+        ForgedHandshakeStream(const ForgedHandshakeStream&) = delete;
+        ForgedHandshakeStream& operator=(const ForgedHandshakeStream&) = delete;
+
+        void Stop()
+        {
+            stop_ = true;
+            if (task_.valid())
+                task_.get();
+        }
+        // The tries sent with a cookie, and the connections the library made of them.
+        int Tries() const { return tries_; }
+        int Connections() const { return connections_; }
+
+    private:
+        std::atomic<bool> stop_{false};
+        std::atomic<int> tries_{0};
+        std::atomic<int> connections_{0};
+        std::future<void> task_;
+    };
+
+    // The user's UDT uploads and downloads go on working beside a stranger's stream of forged
+    // handshakes from her address: its connections prove no session, so they count against neither
+    // her address's pace nor her account's, and each is let go as soon as a newcomer needs its place.
+    // The library's queue of ten is the stranger's to fill between the server's accepts, so one of
+    // her connections may now and then find it full for as long as her client tries: seven of
+    // eight transfers are the measure.
+    TEST_F(HostilePeerTest, AForgedHandshakeStreamFromAUsersAddressLeavesHerUdtTransfersWorking)
+    {
+        Open();
+        auto client = MakeClient(ChannelType::Udt);
+        ASSERT_TRUE(ConnectWhenReady(*client, ChannelType::Udt));
+        host_.share.WriteFile("Down/small.txt", small_);
+        const std::filesystem::path back = local_.Path() / "back";
+        std::filesystem::create_directories(back);
+
+        ForgedHandshakeStream forged(host_.udpDataPort, INADDR_LOOPBACK, ForgedTriesPerSecond);
+        constexpr int Transfers = 8;
+        int completed = 0;
+        for (int index = 0; index < Transfers; ++index)
+        {
+            SCOPED_TRACE("transfer " + std::to_string(index));
+            if (index % 2 == 0)
+            {
+                completed += UploadFolder(*client, "Up" + std::to_string(index)).first.IsEmpty() ? 0 : 1;
+                continue;
+            }
+            const std::filesystem::path folder = back / std::to_string(index);
+            std::filesystem::create_directories(folder);
+            const auto download = client->Download("download", L"there", L"here", L"Share", {L"Down"}, folder.wstring(),
+                                                   std::nullopt, true);
+            if (WaitForTransferEnd(*client, download) == TransferPhase::Completed &&
+                Arrived(folder / "Down" / "small.txt", small_))
+                ++completed;
+        }
+        forged.Stop();
+        EXPECT_GE(completed, Transfers - 1) << forged.Tries() << " forged tries, " << forged.Connections()
+                                        << " connections made of them";
+        EXPECT_GT(forged.Connections(), 0) << "no forged try reached the library";
+    }
+
+    // A stranger's flood of data connections with random handshakes uses up the log's lines for
+    // such failures; one that names a live session from a foreign address is written all the same.
+    TEST_F(HostilePeerTest, ADataConnectionNamingALiveSessionIsLoggedWhateverFloodCameBefore)
+    {
+        LogCapture log;
+        Open();
+        auto client = MakeClient(ChannelType::Tcp);
+        ASSERT_TRUE(ConnectWhenReady(*client, ChannelType::Tcp));
+        const auto upload = UploadFolder(*client, "Folder");
+        ASSERT_FALSE(upload.first.IsEmpty());
+
+        const auto strangerFailures = [&log]() {
+            std::size_t count = 0;
+            for (const auto& line : log.Lines())
+                count += line.second.find("Session not found") != std::string::npos ? 1 : 0;
+            return count;
+        };
+        // Well past the allowance of random ones, each taken in turn.
+        for (int index = 0; index < 80; ++index)
+        {
+            std::unique_ptr<Pal::Network::Socket> random = ServerMainTests::ConnectFrom("127.0.0.3", host_.tcpDataPort);
+            ASSERT_NE(nullptr, random);
+            Common::Channel::TributaryHandshake(Pal::Guid::NewGuid(), Pal::Guid::NewGuid())
+                .WriteTo(*random, Common::Channel::HandshakeForm());
+            BytesUntilClosed(*random);
+        }
+        // Each was refused (and written or left out) before its connection was closed.
+        EXPECT_EQ(60u, strangerFailures());
+
+        std::unique_ptr<Pal::Network::Socket> foreign = ServerMainTests::ConnectFrom("127.0.0.2", host_.tcpDataPort);
+        ASSERT_NE(nullptr, foreign);
+        Common::Channel::TributaryHandshake(upload.second, upload.first).WriteTo(*foreign, Common::Channel::HandshakeForm());
+        EXPECT_TRUE(ServerMainTests::WaitUntil([&]() {
+            return log.Contains(Pal::Logging::Info, "Server data channel accept failure: Data connection from 127.0.0.2 "
+                                                    "for a session of 127.0.0.1 refused");
+        }));
+    }
 
     class BlockedUserTest : public HostilePeerTest, public ::testing::WithParamInterface<ChannelType>
     {

@@ -1,4 +1,5 @@
 #include "Pal/Network/NetworkError.h"
+#include "Pal/Network/NetworkTestSupport.h"
 #include "Pal/Network/Udt/UdtTestSupport.h"
 #include "Pal/Network/UdtAcceptor.h"
 #include "Pal/Network/UdtAdmission.h"
@@ -11,6 +12,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <future>
 #include <memory>
@@ -352,6 +355,35 @@ TEST_F(StockKernelPortTest, APortThatCannotHoldAConnectionClosesItAndARefusedAdm
     EXPECT_EQ(capacity - 2, admission->ListedCount());
 }
 
+// A port whose filter lists the request sources' addresses already installs nothing when asked to
+// refresh it: even a kernel that now refuses every filter leaves it working, while a change of the
+// list meets the refusal.
+TEST_F(UdtTest, AnUnchangedListOfRequestSourcesInstallsNothing)
+{
+    UdtTests::OwnNetworkNamespace namespaceOfItsOwn(StockOptionMemoryLimit);
+    if (!namespaceOfItsOwn.OwnsNamespace())
+        GTEST_SKIP() << "makes the kernel refuse filters through net.core.optmem_max, which only a network "
+                        "namespace of the test's own may change";
+    Pal::Network::UdtPeerLedger ledger;
+    auto sources = std::make_shared<Pal::Network::UdtRequestSources>(ledger);
+    UdtSocket listening;
+    ASSERT_TRUE(listening.HoldConnectionsUntilAdmitted(AllowedBytes, sources));
+    listening.Bind("127.0.0.1", 0);
+    listening.Listen(10);
+    const std::shared_ptr<Pal::Network::UdtAdmission> admission = listening.Admission();
+    std::string reason;
+    std::optional<Pal::Network::UdtRequestSources::Grant> grant = sources->Allow("127.0.1.9", "user", reason);
+    ASSERT_TRUE(grant.has_value()) << reason;
+
+    ASSERT_TRUE(UdtTests::OwnNetworkNamespace::SetOptionMemoryLimit(0));
+    EXPECT_TRUE(admission->RefreshRequestSources());
+    EXPECT_FALSE(sources->Allow("127.0.1.10", "user", reason).has_value());
+    EXPECT_NE(std::string::npos, reason.find("no room")) << reason;
+    ASSERT_TRUE(UdtTests::OwnNetworkNamespace::SetOptionMemoryLimit(StockOptionMemoryLimit));
+    EXPECT_TRUE(sources->Allow("127.0.1.10", "user", reason).has_value()) << reason;
+    listening.Close();
+}
+
 // Whatever the kernel's option memory, the count a port holds is one whose filter, of limited
 // connections and a request source or of admitted connections, a socket takes twice at once (while
 // one replaces the other), and one more is not, unless the count is the most the program may list. On a stock kernel's option memory where a
@@ -519,6 +551,59 @@ TEST(UdtRequestSources, UnmetAddressesGiveTheirRoomBackAndEachAccountBringsABoun
     EXPECT_EQ(before, ledger.Count());
 }
 
+// A roaming user brings a new address each day: while the ledger has plenty of room every one is
+// served, however many the account brought before; once half the room is taken an account that
+// brought its share is refused, while one that brought fewer is served. The log tells the fill at a
+// half, four fifths and full, what follows, and that only a restart empties it.
+TEST(UdtRequestSources, AnAccountsNewAddressesAreBoundOnlyWhileTheLedgerIsScarce)
+{
+    NetworkTests::LogCapture log;
+    Pal::Network::UdtPeerLedger ledger(60);
+    auto sources = std::make_shared<Pal::Network::UdtRequestSources>(ledger);
+    std::string reason;
+    // Each prepares a transfer from the address, connects and goes.
+    const auto connectOnce = [&](const std::string& address, const std::string& account) {
+        std::optional<Pal::Network::UdtRequestSources::Grant> grant = sources->Allow(address, account, reason);
+        if (!grant)
+            return false;
+        sources->Met(address);
+        return true;
+    };
+    for (int day = 1; day <= 20; ++day)
+        EXPECT_TRUE(connectOnce("127.3.0." + std::to_string(day), "anna")) << "day " << day << ": " << reason;
+    EXPECT_FALSE(ledger.IsScarce());
+    EXPECT_TRUE(log.TextsStartingWith("UDT: ").empty());
+
+    // Others take the ledger to half its room.
+    for (int index = 1; index <= 10; ++index)
+        ASSERT_TRUE(connectOnce("127.3.1." + std::to_string(index), "bert")) << reason;
+    EXPECT_TRUE(ledger.IsScarce());
+    EXPECT_FALSE(connectOnce("127.3.0.21", "anna"));
+    EXPECT_NE(std::string::npos, reason.find("its share")) << reason;
+    EXPECT_TRUE(connectOnce("127.3.0.5", "anna")) << "an address she brought before: " << reason;
+    EXPECT_TRUE(connectOnce("127.3.1.11", "bert")) << "bert brought fewer than his share: " << reason;
+
+    // Four fifths, then full: a new address is refused whoever brings it.
+    for (int index = 1; index <= 29; ++index)
+        ASSERT_TRUE(connectOnce("127.3." + std::to_string(2 + index / 8) + "." + std::to_string(index),
+                                "user" + std::to_string(index / 8)))
+            << index << ": " << reason;
+    EXPECT_EQ(60u, ledger.Count());
+    EXPECT_FALSE(connectOnce("127.3.9.1", "dora"));
+    EXPECT_NE(std::string::npos, reason.find("restarted")) << reason;
+
+    const std::vector<std::string> fills = log.TextsStartingWith("UDT: ");
+    ASSERT_EQ(3u, fills.size());
+    const char* const expected[] = {"30 of the 60", "(half)", "48 of the 60", "(four fifths)", "60 of the 60", "(all)"};
+    for (std::size_t index = 0; index < fills.size(); ++index)
+    {
+        EXPECT_NE(std::string::npos, fills[index].find(expected[2 * index])) << fills[index];
+        EXPECT_NE(std::string::npos, fills[index].find(expected[2 * index + 1])) << fills[index];
+        EXPECT_NE(std::string::npos, fills[index].find("restart")) << fills[index];
+    }
+    EXPECT_NE(std::string::npos, fills[2].find("refused")) << fills[2];
+}
+
 namespace
 {
     // A held port that takes connection requests only from its sources' addresses.
@@ -640,6 +725,145 @@ TEST_F(RequestSourcesTest, TheConnectedAddressKeepsItsRoomAndAnUnusedOneGetsItBa
         acceptor->WaitAndAccept([](UdtSocket&&) {}, std::chrono::milliseconds(100));
     EXPECT_EQ(1u, ledger.Count());
     EXPECT_TRUE(ledger.IsEntered(Connected));
+}
+
+namespace
+{
+    // A real port whose ledger has room for eight addresses.
+    class SmallLedgerRequestSourcesTest : public RequestSourcesTest
+    {
+    protected:
+        SmallLedgerRequestSourcesTest() { sources = std::make_shared<Pal::Network::UdtRequestSources>(smallLedger); }
+
+        Pal::Network::UdtPeerLedger smallLedger{8};
+    };
+}
+
+// Peers that complete the library's handshake and break their connection at once, before or after
+// the port accepts it, have been met all the same: the library remembers them once their connection
+// is gone. Three times as many such addresses as the ledger has room for come in turns, each turn
+// leaving before the next, with the port kept as its accept loop keeps it: the ledger refuses those
+// past its room, so the library never meets more addresses than the ledger counts.
+TEST_F(SmallLedgerRequestSourcesTest, PeersThatBreakTheirConnectionAtOnceKeepTheirRoomAndNoRoomIsGrantedTwice)
+{
+    constexpr int Turns = 3;
+    constexpr int PerTurn = 8;
+    std::vector<std::uint32_t> met;
+    int refused = 0;
+    for (int turn = 0; turn < Turns; ++turn)
+    {
+        std::vector<std::pair<std::uint32_t, Pal::Network::UdtRequestSources::Grant>> granted;
+        for (int index = 1; index <= PerTurn; ++index)
+        {
+            const std::uint32_t address = 0x7F040000u + static_cast<std::uint32_t>(turn * 256 + index);
+            const std::string text = "127.4." + std::to_string(turn) + "." + std::to_string(index);
+            std::string reason;
+            std::optional<Pal::Network::UdtRequestSources::Grant> grant =
+                sources->Allow(text, "user" + std::to_string(turn * PerTurn + index), reason);
+            if (!grant)
+            {
+                EXPECT_NE(std::string::npos, reason.find("restarted")) << reason;
+                ++refused;
+                continue;
+            }
+            granted.emplace_back(address, std::move(*grant));
+        }
+        for (auto& [address, grant] : granted)
+        {
+            RawUdtPeer peer(port, address);
+            RawUdtPeer::Handshake request;
+            request.socketId = static_cast<std::int32_t>(address & 0xFFFF);
+            const std::optional<std::int32_t> serverSocket = peer.Connect(request, std::chrono::milliseconds(2000));
+            ASSERT_TRUE(serverSocket.has_value()) << std::hex << address;
+            peer.SendShutdown(*serverSocket);
+            met.push_back(address);
+        }
+        granted.clear();
+        // The port's accept loop for a while: whatever it accepts is closed, as a handshake that never
+        // comes is.
+        const auto until = std::chrono::steady_clock::now() + 3 * UdtAcceptor::QuietSpan;
+        while (std::chrono::steady_clock::now() < until)
+            acceptor->WaitAndAccept([](UdtSocket&& accepted) { accepted.Close(); }, std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(static_cast<std::size_t>(PerTurn), met.size()) << "the library met more addresses than the ledger holds";
+    EXPECT_EQ(Turns * PerTurn - PerTurn, refused);
+    for (const std::uint32_t address : met)
+        EXPECT_TRUE(smallLedger.IsEntered(address)) << std::hex << address;
+    EXPECT_EQ(met.size(), smallLedger.Count());
+}
+
+namespace
+{
+    // Through the real library, with the process's own sizes: peers from 1,200 addresses, a hundred
+    // at a time, each granted by the sources of its account, complete the library's handshake and
+    // break their connection at once, at the pace the server accepts at (32 a second); whatever the
+    // port accepts is closed. Exits with 0 once every turn went by with every address the library met
+    // counted in the ledger, never past its room (the library corrupts its memory past 1,024), and
+    // the ledger full in the end; 1 otherwise.
+    [[noreturn]] void BreakMoreHandshakesThanTheLibraryRemembers()
+    {
+        Pal::Network::NetworkInitializer network;
+        Pal::Network::UdtPeerLedger& ledger = Pal::Network::ProcessUdtPeerLedger();
+        auto sources = std::make_shared<Pal::Network::UdtRequestSources>(ledger);
+        UdtSocket listening;
+        listening.HoldConnectionsUntilAdmitted(AllowedBytes, sources);
+        listening.Bind("127.0.0.1", 0);
+        listening.Listen(10);
+        const int port = listening.GetLocalPort();
+        UdtAcceptor acceptor(std::move(listening));
+        const auto keepPort = [&acceptor](std::chrono::milliseconds span) {
+            const auto until = std::chrono::steady_clock::now() + span;
+            while (std::chrono::steady_clock::now() < until)
+                acceptor.WaitAndAccept([](UdtSocket&& accepted) { accepted.Close(); }, std::chrono::milliseconds(10));
+        };
+        std::size_t met = 0;
+        for (int turn = 0; turn < 12; ++turn)
+        {
+            std::vector<std::pair<std::uint32_t, Pal::Network::UdtRequestSources::Grant>> granted;
+            for (int index = 1; index <= 100; ++index)
+            {
+                std::string reason;
+                std::optional<Pal::Network::UdtRequestSources::Grant> grant =
+                    sources->Allow("127.5." + std::to_string(turn) + "." + std::to_string(index),
+                                   "user" + std::to_string(index % 70), reason);
+                if (grant)
+                    granted.emplace_back(0x7F050000u + static_cast<std::uint32_t>(turn * 256 + index), std::move(*grant));
+            }
+            for (auto& [address, grant] : granted)
+            {
+                RawUdtPeer peer(port, address);
+                RawUdtPeer::Handshake request;
+                request.socketId = static_cast<std::int32_t>(address & 0xFFFF);
+                if (const std::optional<std::int32_t> serverSocket = peer.Connect(request, std::chrono::milliseconds(2000)))
+                {
+                    peer.SendShutdown(*serverSocket);
+                    ++met;
+                }
+                keepPort(std::chrono::milliseconds(31));
+            }
+            granted.clear();
+            keepPort(3 * UdtAcceptor::QuietSpan);
+            // Every address the library met counts, and the ledger never counts past its room.
+            if (met > ledger.Count() || ledger.Count() > ledger.Capacity())
+            {
+                std::fprintf(stderr, "turn %d: the library met %zu addresses, the ledger counts %zu\n", turn, met,
+                             ledger.Count());
+                std::exit(1);
+            }
+        }
+        // The ledger filled up: those past its room were refused.
+        std::exit(ledger.Count() == ledger.Capacity() ? 0 : 1);
+    }
+}
+
+// More peers than the library can remember complete its handshake and break their connection
+// before the port accepts it, paced as the server paces: the process lives, and the library met as
+// many addresses as the ledger holds, no more. In a process of its own, whose library's memory of
+// peers it fills.
+TEST(UdtPeerLedgerThroughTheLibrary, MoreBrokenHandshakesThanTheLibraryRemembersLeaveTheProcessAlive)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(BreakMoreHandshakesThanTheLibraryRemembers(), ::testing::ExitedWithCode(0), "");
 }
 
 // The allowed addresses count against the port's room like its connections, and an address that
@@ -797,8 +1021,8 @@ TEST_F(SharedPaceRequestSourcesTest, AccountsThatConnectShareABurstAndAPaceOnceT
     // Only the flooder connects: its own burst of two and one a second. Past its burst it earns a
     // connection back in a second, however many accounts hold addresses.
     const auto start = std::chrono::steady_clock::now();
-    sources->Accepted("127.1.0.9", start);
-    sources->Accepted("127.1.0.9", start);
+    sources->Proved("127.1.0.9", "flooder", start);
+    sources->Proved("127.1.0.9", "flooder", start);
     EXPECT_FALSE(Answered(Flooder));
     sources->EndRests(start + 990ms);
     EXPECT_FALSE(Answered(Flooder));
@@ -807,10 +1031,12 @@ TEST_F(SharedPaceRequestSourcesTest, AccountsThatConnectShareABurstAndAPaceOnceT
 
     // Three more accounts connect past their bursts: four share a burst of one and half a connection
     // a second each, so the flooder's next rest lasts two seconds...
-    for (const char* address : {"127.1.0.10", "127.1.0.11", "127.1.0.12"})
+    for (const auto& [address, account] : {std::pair<const char*, const char*>{"127.1.0.10", "first"},
+                                           {"127.1.0.11", "second"},
+                                           {"127.1.0.12", "third"}})
         for (int accepted = 0; accepted < 3; ++accepted)
-            sources->Accepted(address, start + 1s);
-    sources->Accepted("127.1.0.9", start + 1s);
+            sources->Proved(address, account, start + 1s);
+    sources->Proved("127.1.0.9", "flooder", start + 1s);
     EXPECT_FALSE(Answered(Flooder));
     sources->EndRests(start + 2990ms);
     EXPECT_FALSE(Answered(Flooder));
@@ -818,7 +1044,7 @@ TEST_F(SharedPaceRequestSourcesTest, AccountsThatConnectShareABurstAndAPaceOnceT
     EXPECT_TRUE(Answered(Flooder));
     // ... and an account that connects among three still resting rests after its first connection.
     EXPECT_TRUE(Answered(Latecomer));
-    sources->Accepted("127.1.0.13", start + 3s);
+    sources->Proved("127.1.0.13", "latecomer", start + 3s);
     EXPECT_FALSE(Answered(Latecomer));
 }
 
@@ -834,10 +1060,10 @@ TEST_F(PacedRequestSourcesTest, AnAddressPastItsPaceRestsWhileAnotherIsAnswered)
     ASSERT_TRUE(Answered(Flooder));
 
     const auto start = std::chrono::steady_clock::now();
-    sources->Accepted("127.1.0.3", start);
+    sources->Proved("127.1.0.3", "user", start);
     EXPECT_TRUE(Answered(Flooder)) << "within its burst";
     for (int accepted = 0; accepted < 5; ++accepted)
-        sources->Accepted("127.1.0.3", start);
+        sources->Proved("127.1.0.3", "user", start);
     EXPECT_FALSE(Answered(Flooder));
     EXPECT_TRUE(Answered(Other));
     EXPECT_EQ(2u, sources->Count());
@@ -862,9 +1088,9 @@ TEST_F(AccountPacedRequestSourcesTest, AnAccountPastItsPaceRestsOnItsAddressesBu
 
     // Each of the flooder's own addresses stays far within its own pace; together they pass the account's.
     const auto start = std::chrono::steady_clock::now();
-    sources->Accepted("127.1.0.5", start);
+    sources->Proved("127.1.0.5", "flooder", start);
     EXPECT_TRUE(Answered(SecondOwn)) << "within the account's burst";
-    sources->Accepted("127.1.0.6", start);
+    sources->Proved("127.1.0.6", "flooder", start);
     EXPECT_FALSE(Answered(FirstOwn));
     EXPECT_FALSE(Answered(SecondOwn));
     EXPECT_TRUE(Answered(Shared)) << "the other account's user behind it is not held back";

@@ -174,6 +174,14 @@ namespace UdtTests
                      sizeof(server));
         }
 
+        // Ends the connection with the server's socket as the library's own close does (its shutdown
+        // message): the server's side breaks at once.
+        void SendShutdown(std::int32_t serverSocket) const
+        {
+            const std::array<std::int32_t, 4> words = {static_cast<std::int32_t>(0x80050000u), 0, 0, serverSocket};
+            SendWords(words.data(), words.size(), words.size() * 4);
+        }
+
     private:
         void SendWords(const std::int32_t* words, std::size_t count, std::size_t length) const
         {
