@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Pal/Xml/DeferredChildren.h"
 #include "Vantorel/Core/Types/IO/RelativeFileInformation.h"
 #include "Vantorel/Core/Types/IO/ResumeData.h"
-#include "Pal/Xml/DeferredChildren.h"
 
 #include <tinyxml2.h>
 
