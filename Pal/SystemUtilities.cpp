@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
@@ -159,6 +160,18 @@ namespace Pal
         // Setting the threshold at all is what stops the allocator from moving it.
         if (mallopt(M_MMAP_THRESHOLD, static_cast<int>(MappedHeapBlockBytes)) != 1)
             PAL_LOG(Logging::Warning, "Cannot set the heap's mapping threshold");
+    }
+
+    std::size_t HeapBlockBytes(std::size_t requested)
+    {
+        constexpr std::size_t SizeWord = sizeof(std::size_t);
+        constexpr std::size_t Alignment = 16;
+        constexpr std::size_t Smallest = 32;
+        constexpr std::size_t Page = 4096;
+        // A mapped block is whole pages, with two size words.
+        if (requested >= MappedHeapBlockBytes)
+            return (requested + 2 * SizeWord + Page - 1) / Page * Page;
+        return std::max(Smallest, (requested + SizeWord + Alignment - 1) / Alignment * Alignment);
     }
 
     void RaiseOpenDescriptorLimit()

@@ -36,6 +36,10 @@ namespace Pal
     // call once at its start, before other threads run.
     void MapLargeHeapBlocksAlways();
     constexpr std::size_t MappedHeapBlockBytes = 128 * 1024;
+    // What the heap takes for an allocation of that many bytes, for a record that counts what it holds:
+    // glibc's 64-bit chunks, the size word added and rounded up to 16 bytes, 32 at least; whole pages
+    // for a block of MappedHeapBlockBytes or more, which may be mapped on its own.
+    std::size_t HeapBlockBytes(std::size_t requested);
 
     // Raises the soft limit of the descriptors this process may hold open to its hard limit; never
     // lowers it. For a server, whose pending connections, sessions, transfers and files all hold

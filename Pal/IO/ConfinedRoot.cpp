@@ -771,9 +771,10 @@ namespace Pal::IO
             return error;
 
         const std::wstring shown = JoinPaths(path_, relativePath);
+        entries.reserve(names.size());
         for (const std::string& systemName : names)
         {
-            const std::optional<std::wstring> name = RepresentableName(shown, systemName.c_str());
+            std::optional<std::wstring> name = RepresentableName(shown, systemName.c_str());
             if (!name)
                 continue;
             struct stat system{};
@@ -789,7 +790,7 @@ namespace Pal::IO
                 continue;
             }
             ConfinedEntry entry;
-            entry.name = *name;
+            entry.name = std::move(*name);
             entry.isLink = S_ISLNK(system.st_mode);
             if (!entry.isLink)
             {
@@ -798,7 +799,7 @@ namespace Pal::IO
             else
             {
                 ConfinedStatus target;
-                entry.error = Stat(JoinRelative(relativePath, *name), target, true);
+                entry.error = Stat(JoinRelative(relativePath, entry.name), target, true);
                 if (!entry.error)
                     entry.status = target;
             }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace Pal::IO
 {
@@ -303,25 +305,43 @@ namespace Pal::IO
                 }
             }
         }
-        // Sorted by place rather than moved about: each entry is moved once, into its place.
-        std::vector<std::size_t> order(entries.size());
-        for (std::size_t index = 0; index < order.size(); ++index)
-            order[index] = index;
-        std::stable_sort(order.begin(), order.end(), [&entries](std::size_t left, std::size_t right) {
-            const WalkedEntry& a = entries[left];
-            const WalkedEntry& b = entries[right];
+        // Sorted by keys rather than moved about: each entry is moved once, into its place. A key holds
+        // what the order compares, its path by its characters, so that a comparison reads the two
+        // paths and not the entries they belong to (a large folder's entries are far apart in memory).
+        struct SortKey
+        {
+            const wchar_t* path;
+            std::size_t pathLength;
+            std::size_t index;
+            std::int32_t depth;
+            bool folder;
+        };
+        std::vector<SortKey> order;
+        order.reserve(entries.size());
+        // The start that every path shares exactly (their folder, a prefix common to all names) orders
+        // nothing: it is read once here instead of at each comparison.
+        std::size_t shared = entries.empty() ? 0 : entries.front().relativePath.size();
+        for (std::size_t index = 0; index < entries.size(); ++index)
+        {
+            const WalkedEntry& entry = entries[index];
+            const std::wstring& first = entries.front().relativePath;
+            shared = std::min(shared, std::min(entry.relativePath.size(), first.size()));
+            shared = static_cast<std::size_t>(
+                std::mismatch(first.data(), first.data() + shared, entry.relativePath.data()).first - first.data());
+            order.push_back(SortKey{entry.relativePath.data(), entry.relativePath.size(), index, entry.depth,
+                                    entry.status.kind == ConfinedStatus::Kind::Directory});
+        }
+        std::stable_sort(order.begin(), order.end(), [shared](const SortKey& a, const SortKey& b) {
             if (a.depth != b.depth)
                 return a.depth < b.depth;
-            const bool aFolder = a.status.kind == ConfinedStatus::Kind::Directory;
-            const bool bFolder = b.status.kind == ConfinedStatus::Kind::Directory;
-            if (aFolder != bFolder)
-                return aFolder;
-            return CompareNoCase(a.relativePath, b.relativePath) < 0;
+            if (a.folder != b.folder)
+                return a.folder;
+            return CompareNoCase(a.path + shared, a.pathLength - shared, b.path + shared, b.pathLength - shared) < 0;
         });
         std::vector<WalkedEntry> sorted;
         sorted.reserve(entries.size());
-        for (const std::size_t index : order)
-            sorted.push_back(std::move(entries[index]));
+        for (const SortKey& key : order)
+            sorted.push_back(std::move(entries[key.index]));
         entries = std::move(sorted);
         return {};
     }

@@ -96,7 +96,36 @@ namespace Pal
 
     std::string UrlEncodeWide(const std::wstring& text)
     {
-        return UrlEncodeString(ToUtf8(text));
+        std::string output;
+        UrlEncodeWideInto(text, output);
+        return output;
+    }
+
+    void UrlEncodeWideInto(const std::wstring& text, std::string& output)
+    {
+        // The UTF-8 bytes first, then each escaped in place from the end, where the text grows to.
+        output.clear();
+        Detail::AppendUtf16AsUtf8(text, output);
+        const std::size_t bytes = output.size();
+        std::size_t length = 0;
+        for (const char c : output)
+            length += IsUrlUnreserved(static_cast<unsigned char>(c)) ? 1 : 3;
+        output.resize(length);
+        std::size_t written = length;
+        for (std::size_t read = bytes; read > 0;)
+        {
+            const auto byte = static_cast<unsigned char>(output[--read]);
+            if (IsUrlUnreserved(byte))
+            {
+                output[--written] = static_cast<char>(byte);
+            }
+            else
+            {
+                output[--written] = HexDigit(byte & 0x0F);
+                output[--written] = HexDigit(byte >> 4);
+                output[--written] = '%';
+            }
+        }
     }
 
     std::string UrlEncodeUtf16(const std::wstring& text)

@@ -16,6 +16,9 @@ namespace Pal
     std::string UrlEncodeString(const std::string& bytes);
     // The wide text as UTF-8, then URL-encoded.
     std::string UrlEncodeWide(const std::wstring& text);
+    // The same into the output, replacing what it held: for many texts encoded one after another
+    // into the one string, whose room is reused.
+    void UrlEncodeWideInto(const std::wstring& text, std::string& output);
     std::string UrlEncodeUtf16(const std::wstring& text);
 
     // Decoding turns "+" into a blank and "%XY" into one byte, a non-hexadecimal character counting as 0 ("%zz"

@@ -94,23 +94,44 @@ namespace Pal
             return static_cast<unsigned long>(static_cast<std::make_unsigned_t<wchar_t>>(c));
         }
 
-        template <typename Text>
-        int CompareNoCaseOf(const Text& left, const Text& right)
+        // How many characters from the start match as they are. Sorted names mostly share a long
+        // start (their folder, a common prefix): whole blocks of it are passed over by the library's
+        // vectorised comparison.
+        template <typename Char>
+        std::size_t MatchingLength(const Char* left, const Char* right, std::size_t count)
         {
-            const std::size_t common = std::min(left.size(), right.size());
+            constexpr std::size_t Block = 64 / sizeof(Char);
+            std::size_t i = 0;
+            while (i + Block <= count && std::memcmp(left + i, right + i, Block * sizeof(Char)) == 0)
+                i += Block;
+            while (i < count && left[i] == right[i])
+                ++i;
+            return i;
+        }
+
+        template <typename Char>
+        int CompareNoCaseOf(const Char* left, std::size_t leftLength, const Char* right, std::size_t rightLength)
+        {
+            const std::size_t common = std::min(leftLength, rightLength);
             for (std::size_t i = 0; i < common; ++i)
             {
-                // Most characters of sorted names match as they are (a shared folder or prefix).
-                if (left[i] == right[i])
-                    continue;
+                i += MatchingLength(left + i, right + i, common - i);
+                if (i == common)
+                    break;
                 const unsigned long a = UnsignedValue(LowerAscii(left[i]));
                 const unsigned long b = UnsignedValue(LowerAscii(right[i]));
                 if (a != b)
                     return a < b ? -1 : 1;
             }
-            if (left.size() == right.size())
+            if (leftLength == rightLength)
                 return 0;
-            return left.size() < right.size() ? -1 : 1;
+            return leftLength < rightLength ? -1 : 1;
+        }
+
+        template <typename Text>
+        int CompareNoCaseOf(const Text& left, const Text& right)
+        {
+            return CompareNoCaseOf(left.data(), left.size(), right.data(), right.size());
         }
 
         int Sign(int value)
@@ -349,6 +370,11 @@ namespace Pal
     int CompareNoCase(const std::wstring& left, const std::wstring& right)
     {
         return CompareNoCaseOf(left, right);
+    }
+
+    int CompareNoCase(const wchar_t* left, std::size_t leftLength, const wchar_t* right, std::size_t rightLength)
+    {
+        return CompareNoCaseOf(left, leftLength, right, rightLength);
     }
 
     bool EqualsNoCase(const std::string& left, const std::string& right)

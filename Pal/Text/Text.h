@@ -61,6 +61,8 @@ namespace Pal
     // Ordinal comparison with the ASCII letters folded to lower case, independent of the locale.
     int CompareNoCase(const std::string& left, const std::string& right);
     int CompareNoCase(const std::wstring& left, const std::wstring& right);
+    // The same for texts given by their characters and lengths (a sort's keys that point at them).
+    int CompareNoCase(const wchar_t* left, std::size_t leftLength, const wchar_t* right, std::size_t rightLength);
     bool EqualsNoCase(const std::string& left, const std::string& right);
     bool EqualsNoCase(const std::wstring& left, const std::wstring& right);
 

@@ -29,30 +29,32 @@ namespace Pal
             return 0x10000 + ((high - HighSurrogateFirst) << 10) + (low - LowSurrogateFirst);
         }
 
-        void AppendUtf8(std::string& output, std::uint32_t value)
+        // Writes the value's UTF-8 form (1 to 4 bytes) and returns where it ends.
+        char* WriteUtf8(char* output, std::uint32_t value)
         {
             if (value < 0x80)
             {
-                output += static_cast<char>(value);
+                *output++ = static_cast<char>(value);
             }
             else if (value < 0x800)
             {
-                output += static_cast<char>(0xC0 | (value >> 6));
-                output += static_cast<char>(0x80 | (value & 0x3F));
+                *output++ = static_cast<char>(0xC0 | (value >> 6));
+                *output++ = static_cast<char>(0x80 | (value & 0x3F));
             }
             else if (value < 0x10000)
             {
-                output += static_cast<char>(0xE0 | (value >> 12));
-                output += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
-                output += static_cast<char>(0x80 | (value & 0x3F));
+                *output++ = static_cast<char>(0xE0 | (value >> 12));
+                *output++ = static_cast<char>(0x80 | ((value >> 6) & 0x3F));
+                *output++ = static_cast<char>(0x80 | (value & 0x3F));
             }
             else
             {
-                output += static_cast<char>(0xF0 | (value >> 18));
-                output += static_cast<char>(0x80 | ((value >> 12) & 0x3F));
-                output += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
-                output += static_cast<char>(0x80 | (value & 0x3F));
+                *output++ = static_cast<char>(0xF0 | (value >> 18));
+                *output++ = static_cast<char>(0x80 | ((value >> 12) & 0x3F));
+                *output++ = static_cast<char>(0x80 | ((value >> 6) & 0x3F));
+                *output++ = static_cast<char>(0x80 | (value & 0x3F));
             }
+            return output;
         }
 
         [[noreturn]] void ThrowBadConversion()
@@ -127,6 +129,17 @@ namespace Pal
         {
             std::string output;
             output.reserve(text.size());
+            AppendUtf16AsUtf8(text, output);
+            return output;
+        }
+
+        void AppendUtf16AsUtf8(const std::wstring& text, std::string& output)
+        {
+            // Room for the longest form, four bytes a character, cut back to what was written.
+            const std::size_t start = output.size();
+            output.resize(start + 4 * text.size());
+            char* const first = &output[0] + start;
+            char* end = first;
             for (std::size_t i = 0; i < text.size(); ++i)
             {
                 std::uint32_t value = static_cast<std::uint32_t>(text[i]);
@@ -141,15 +154,20 @@ namespace Pal
                     // Also catches negative wchar_t values.
                     value = ReplacementCharacter;
                 }
-                AppendUtf8(output, value);
+                end = WriteUtf8(end, value);
             }
-            return output;
+            output.resize(start + static_cast<std::size_t>(end - first));
         }
 
         std::wstring Utf8ToUtf16(const std::string& text)
         {
+            // Room for one character a sequence, its lead byte counted: a name of characters of three
+            // bytes kept in a string sized by its bytes would hold three times its room.
+            std::size_t sequences = 0;
+            for (const char c : text)
+                sequences += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
             std::wstring output;
-            output.reserve(text.size());
+            output.reserve(sequences);
             // Whether the last character written was a high surrogate that a low one may still complete.
             bool pendingHighSurrogate = false;
             std::size_t i = 0;

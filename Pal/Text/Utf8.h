@@ -16,6 +16,8 @@ namespace Pal
         // it stands for; a lone surrogate keeps its three-byte form so that it survives a round trip;
         // a value that is no code point at all becomes U+FFFD.
         std::string Utf16ToUtf8(const std::wstring& text);
+        // The same, appended to the output.
+        void AppendUtf16AsUtf8(const std::wstring& text, std::string& output);
 
         // Sequences of 1 to 6 bytes are accepted (overlong forms too) as long as the value is at most
         // U+10FFFF. A surrogate pair written as two three-byte sequences, as Windows peers send it, is

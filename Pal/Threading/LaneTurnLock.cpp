@@ -68,6 +68,20 @@ namespace Pal::Threading
         }
     }
 
+    void LaneTurnLock::GiveBack(const Ticket& ticket)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            const auto found = waiting_.find(ticket);
+            if (found == waiting_.end())
+                return;
+            if (found->second != nullptr)
+                --lanes_.find(*found->second)->second.waiting;
+            waiting_.erase(found);
+        }
+        turnPassed_.notify_all();
+    }
+
     void LaneTurnLock::ForgetIdleLanesLocked()
     {
         for (auto lane = lanes_.begin(); lane != lanes_.end();)

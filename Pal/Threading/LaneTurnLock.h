@@ -51,6 +51,9 @@ namespace Pal::Threading
         // A place behind every ticket taken so far.
         Ticket TakeTicketBehindAll();
         void WaitForTurn(const Ticket& ticket);
+        // Gives back a ticket that will never be waited for (its job could not be queued), so that
+        // the tickets behind it are not held up by it.
+        void GiveBack(const Ticket& ticket);
 
         // How many tickets, of a lane or of all, wait for their turn now.
         std::size_t Waiting() const;

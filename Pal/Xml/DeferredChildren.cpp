@@ -92,7 +92,51 @@ namespace Pal::Xml
             std::string tail_;
         };
 
-        // Prints each deferred child in a scratch document just before its element ends.
+        // Elements made in a document, below the parent given.
+        class DocumentElementWriter : public ElementWriter
+        {
+        public:
+            explicit DocumentElementWriter(tinyxml2::XMLElement* parent) : open_{parent} {}
+
+            void Open(const char* name) override
+            {
+                tinyxml2::XMLElement* const element = open_.back()->GetDocument()->NewElement(name);
+                open_.back()->InsertEndChild(element);
+                open_.push_back(element);
+            }
+
+            void Attribute(const char* name, const char* value) override { open_.back()->SetAttribute(name, value); }
+
+            void Close() override
+            {
+                if (open_.size() > 1)
+                    open_.pop_back();
+            }
+
+        private:
+            std::vector<tinyxml2::XMLElement*> open_;
+        };
+
+        // Elements printed where they are written, as tinyxml2's printer prints an element of the
+        // document with those attributes: opened, each attribute pushed, closed, in the printer's mode.
+        class PrintingElementWriter : public ElementWriter
+        {
+        public:
+            PrintingElementWriter(tinyxml2::XMLPrinter& printer, bool compact) : printer_(printer), compact_(compact) {}
+
+            void Open(const char* name) override { printer_.OpenElement(name, compact_); }
+
+            void Attribute(const char* name, const char* value) override { printer_.PushAttribute(name, value); }
+
+            void Close() override { printer_.CloseElement(compact_); }
+
+        private:
+            tinyxml2::XMLPrinter& printer_;
+            const bool compact_;
+        };
+
+        // Prints each deferred child in a scratch document just before its element ends, or straight
+        // from its writer.
         class DeferringPrinter : public tinyxml2::XMLPrinter
         {
         public:
@@ -128,6 +172,14 @@ namespace Pal::Xml
             {
                 if (const DeferredChildren::Source* source = DeferredSourceOf(element))
                 {
+                    if (source->printChild)
+                    {
+                        // The children's parent is the element being printed, so they print in its mode.
+                        PrintingElementWriter writer(*this, CompactMode(element));
+                        for (std::size_t index = 0; index < source->count; ++index)
+                            source->printChild(index, writer);
+                        return tinyxml2::XMLPrinter::VisitExit(element);
+                    }
                     for (std::size_t index = 0; index < source->count; ++index)
                     {
                         tinyxml2::XMLElement* const holder = EmptyHolder();
@@ -184,18 +236,37 @@ namespace Pal::Xml
     {
         CheckNotNull(element, "element");
         CheckNotNull(writeChild, "writeChild");
-        DeferredChildren* const installed = InstalledIn(element->GetDocument());
-        if (installed == nullptr)
+        if (InstalledIn(element->GetDocument()) == nullptr)
         {
             for (std::size_t index = 0; index < count; ++index)
                 writeChild(index, element);
             return;
         }
+        AddSource(element, Source{count, std::move(writeChild), nullptr});
+    }
+
+    void DeferredChildren::AddPrinted(tinyxml2::XMLElement* element, std::size_t count, PrintChild printChild)
+    {
+        CheckNotNull(element, "element");
+        CheckNotNull(printChild, "printChild");
+        if (InstalledIn(element->GetDocument()) == nullptr)
+        {
+            DocumentElementWriter writer(element);
+            for (std::size_t index = 0; index < count; ++index)
+                printChild(index, writer);
+            return;
+        }
+        AddSource(element, Source{count, nullptr, std::move(printChild)});
+    }
+
+    void DeferredChildren::AddSource(tinyxml2::XMLElement* element, Source source)
+    {
+        DeferredChildren* const installed = InstalledIn(element->GetDocument());
         if (installed->SourceOf(*element) != nullptr)
             Pal::Throw("Element already has deferred children");
-        Source& source = installed->sources_[element];
-        source = Source{count, std::move(writeChild)};
-        element->SetUserData(&source);
+        Source& kept = installed->sources_[element];
+        kept = std::move(source);
+        element->SetUserData(&kept);
     }
 
     const DeferredChildren::Source* DeferredChildren::SourceOf(const tinyxml2::XMLElement& element) const

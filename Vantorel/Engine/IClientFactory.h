@@ -29,14 +29,17 @@ namespace Vantorel::Engine
                                                             const std::optional<std::int32_t>& socketBufferSize,
                                                             const std::optional<std::int32_t>& maximumUdpSegmentSize,
                                                             const std::optional<std::int64_t>& sessionNumericValue) = 0;
+        // When the factory holds the client: disconnects it (waiting for that), forgets it, drops the
+        // jobs still in its queue (each holds the client) and returns true. Otherwise false, and nothing happens. Must not be called from inside an operation of
+        // that client.
+        virtual bool ReleaseClient(std::shared_ptr<IClient> client) = 0;
+
+        // This program's own additions come after the slots every implementation has, so that those
+        // keep their places.
         // A client of the server on this machine, as CreateRemoteClient makes one with no options (UDT by
         // default), whose connections accept only the certificate of the machine-wide data folder
         // ("vantorel.crt", which every local user can read): whatever else listens on the control port
         // gets no password and no pin.
         virtual std::shared_ptr<IClient> CreateLocalServerClient() = 0;
-        // When the factory holds the client: disconnects it (waiting for that), forgets it, drops the
-        // jobs still in its queue (each holds the client) and returns true. Otherwise false, and nothing happens. Must not be called from inside an operation of
-        // that client.
-        virtual bool ReleaseClient(std::shared_ptr<IClient> client) = 0;
     };
 }

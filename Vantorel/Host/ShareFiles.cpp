@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <limits>
 #include <system_error>
+#include <utility>
 
 #include <sys/statvfs.h>
 
@@ -86,14 +87,19 @@ namespace Vantorel::Host::ShareFiles
             Fail("Cannot list the folder ", relativePath, error);
 
         std::vector<RelativeFileInformation> entries;
+        entries.reserve(walked.size() + (includeParent ? 1 : 0));
         if (includeParent)
             entries.emplace_back(L"..", true);
-        for (const Pal::IO::WalkedEntry& entry : walked)
+        // Each name moves into its entry, and the walk's paths go as the entries are made, so that a
+        // folder of many long names is held about once, not once for the walk and again for the list.
+        for (Pal::IO::WalkedEntry& entry : walked)
         {
+            std::wstring().swap(entry.relativePath);
+            std::wstring().swap(entry.dataPath);
             const bool isFolder = entry.status.kind == ConfinedStatus::Kind::Directory;
             if (!(isFolder ? IncludesDirectories(types) : IncludesFiles(types)))
                 continue;
-            entries.emplace_back(entry.name, isFolder ? 0 : static_cast<std::int64_t>(entry.status.size),
+            entries.emplace_back(std::move(entry.name), isFolder ? 0 : static_cast<std::int64_t>(entry.status.size),
                                  static_cast<std::uint32_t>(entry.status.permissions),
                                  Pal::UtcDateTime::FromSecondsSinceEpoch(entry.status.lastWriteSeconds), isFolder);
         }

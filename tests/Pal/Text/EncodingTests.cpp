@@ -137,6 +137,21 @@ TEST(UrlEncoding, WideTextRoundTrips)
         EXPECT_EQ(Pal::UrlDecodeToWide(Pal::UrlEncodeWide(text)), text);
 }
 
+TEST(UrlEncoding, WideTextEncodedIntoAReusedStringIsItsUtf8Encoded)
+{
+    // Each into the one string, a short text after a long one: nothing of the earlier text is left.
+    const std::wstring texts[] = {L"\u65E5\u672C\u8A9E-100%.txt " + std::wstring(300, L'\u30D5'), L"", L"a b/\u00FC",
+        L"~keep_-.", L"\U0001F600", std::wstring(1, static_cast<wchar_t>(0xD83D)) + L"\xDE00 pair",
+        std::wstring(1, static_cast<wchar_t>(0xDC00)) + L" lone", std::wstring(1, static_cast<wchar_t>(0x110000)),
+        std::wstring(L"nul\0in", 6)};
+    std::string output;
+    for (const std::wstring& text : texts)
+    {
+        Pal::UrlEncodeWideInto(text, output);
+        EXPECT_EQ(output, Pal::UrlEncodeString(Pal::ToUtf8(text)));
+    }
+}
+
 TEST(Hexadecimal, ToHexAndFromHex)
 {
     EXPECT_EQ(Pal::ToHex(std::vector<std::uint8_t>{0x0A, 0xFF}), "0AFF");

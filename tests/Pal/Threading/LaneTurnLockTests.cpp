@@ -130,4 +130,27 @@ namespace LaneTurnLockTests
         EXPECT_EQ(0u, lock.WaitingIn("a"));
         EXPECT_EQ(0u, lock.WaitingIn("b"));
     }
+
+    TEST(LaneTurnLockTest, ATicketGivenBackHoldsNoOneBehindIt)
+    {
+        LaneTurnLock lock;
+        // A job's ticket at the head of the line and a lane's behind it, both given back: the lane
+        // ticket taken between them gets the turn, and nothing waits afterwards.
+        const LaneTurnLock::Ticket job = lock.TakeJobTicket();
+        const LaneTurnLock::Ticket waiting = lock.TakeTicket("a");
+        const LaneTurnLock::Ticket laneTicket = lock.TakeTicket("b");
+        std::future<void> waiter = std::async(std::launch::async, [&lock, waiting]() {
+            lock.WaitForTurn(waiting);
+            lock.Unlock();
+        });
+        lock.GiveBack(job);
+        lock.GiveBack(laneTicket);
+        ASSERT_EQ(std::future_status::ready, waiter.wait_for(Patience));
+        EXPECT_EQ(0u, lock.Waiting());
+        EXPECT_EQ(0u, lock.WaitingIn("b"));
+        // A ticket already granted is not given back twice.
+        lock.GiveBack(waiting);
+        lock.Lock("c");
+        lock.Unlock();
+    }
 }

@@ -1,5 +1,6 @@
 #include "Pal/Xml/DeferredChildren.h"
 
+#include "Pal/Text/Encoding.h"
 #include "Pal/Xml/Xml.h"
 #include "support/ExceptionText.h"
 
@@ -29,6 +30,21 @@ namespace
         }
     }
 
+    // The same entry written with an element writer: printed straight, or made in the document.
+    void PrintEntry(std::size_t index, Pal::Xml::ElementWriter& writer)
+    {
+        writer.Open("entry");
+        writer.Attribute("name", Pal::UrlEncodeWide(Names[index % Names.size()]).c_str());
+        writer.Attribute("index", std::to_string(index).c_str());
+        if (index % 3 == 0)
+        {
+            writer.Open("inner");
+            writer.Attribute("value", std::to_string(index * 7).c_str());
+            writer.Close();
+        }
+        writer.Close();
+    }
+
     using Print = std::function<std::string(const tinyxml2::XMLDocument&, bool compact)>;
 
     // The document as tinyxml2's own printer prints it: compact prints the root element alone.
@@ -48,7 +64,7 @@ namespace
     }
 
     // A document with a header element, a list of count entries (deferred when asked) and a trailer.
-    std::string Build(std::size_t count, bool defer, bool compact, const Print& print)
+    std::string Build(std::size_t count, bool defer, bool compact, const Print& print, bool printed = false)
     {
         tinyxml2::XMLDocument document;
         std::unique_ptr<DeferredChildren> deferred;
@@ -62,7 +78,10 @@ namespace
             }
             {
                 NewChildElement list(root.Element(), "list");
-                DeferredChildren::Add(list.Element(), count, WriteEntry);
+                if (printed)
+                    DeferredChildren::AddPrinted(list.Element(), count, PrintEntry);
+                else
+                    DeferredChildren::Add(list.Element(), count, WriteEntry);
             }
             NewChildElement trailer(root.Element(), "trailer");
         }
@@ -79,6 +98,10 @@ namespace
                 const std::string expected = Build(count, false, compact, PrintedByTinyXml);
                 EXPECT_EQ(expected, Build(count, true, compact, PrintedByPal)) << count << " entries, compact " << compact;
                 EXPECT_EQ(expected, Build(count, false, compact, PrintedByPal)) << count << " entries, compact " << compact;
+                // Children written with an element writer: printed as they are written, or made in the document.
+                EXPECT_EQ(expected, Build(count, true, compact, PrintedByPal, true)) << count << " printed, compact " << compact;
+                EXPECT_EQ(expected, Build(count, false, compact, PrintedByTinyXml, true))
+                    << count << " printed into the document, compact " << compact;
                 EXPECT_NE(expected.find(count > 0 ? "<entry" : "<list/>"), std::string::npos) << expected;
             }
         }

@@ -1,13 +1,17 @@
 #include "Vantorel/Engine/VantorelEngine.h"
 
 #include "Vantorel/Engine/EngineWithRemoteClient.h"
+#include "Vantorel/Engine/IClientFactory.h"
 #include "Vantorel/Engine/ScopedFolderWatcher.h"
 
 #include "EngineTestSupport.h"
+#include "support/VirtualSlot.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -28,6 +32,21 @@ namespace
         for (const auto& entry : listing)
             names.push_back(entry.GetRelativePath());
         return names;
+    }
+
+    // A factory built against the slots every implementation has keeps working: those come first, in
+    // their order, right after the destructor's two slots; this program's own addition follows them.
+    TEST(ClientFactoryTest, ItsOwnAdditionComesAfterTheSlotsEveryFactoryImplements)
+    {
+        using F = Vantorel::Engine::IClientFactory;
+        const std::ptrdiff_t slots[] = {
+            TestSupport::VirtualSlotOf(&F::CreateLocalClient),
+            TestSupport::VirtualSlotOf(&F::CreateRemoteClient),
+            TestSupport::VirtualSlotOf(&F::ReleaseClient),
+            TestSupport::VirtualSlotOf(&F::CreateLocalServerClient),
+        };
+        for (std::size_t i = 0; i < std::size(slots); ++i)
+            EXPECT_EQ(slots[i], static_cast<std::ptrdiff_t>(i) + 2) << "member " << i;
     }
 
     class EngineTest : public ::testing::Test

@@ -42,10 +42,13 @@ namespace Vantorel::Applications::TolvanrixModel::Session
                                                             const Core::Types::Identifiers::TransferID& transferId,
                                                             const Core::Types::Network::OptionalBandwidth& limit,
                                                             const std::string& limitText, int unitIndex) = 0;
-        virtual void BandwithLimitRequestFailed(const Pal::Guid& clientId) = 0;
         virtual void RemoveOrCancelTransfer(const Pal::Guid& clientId, int rowIndex) = 0;
         virtual void HistoryListsChanged(const Pal::Guid& clientId) = 0;
         virtual void NotifySessionReconnectingStatusChanged(const Pal::Guid& clientId, bool isReconnecting) = 0;
+
+        // This program's own additions come after the slots every implementation has, so that those
+        // keep their places.
+        virtual void BandwithLimitRequestFailed(const Pal::Guid& clientId) = 0;
     };
 
     // One connection: the local computer's (client id all zeros) or one server's, with the facts the

@@ -181,11 +181,15 @@ namespace Vantorel::Core::Common::Rpc
     {
         Pal::Xml::ThrowIfNullElement(element);
         Pal::Xml::NewChildElement list(element, FileInformationsName);
-        Pal::Xml::DeferredChildren::Add(list.Element(), files.size(),
-                                        [&files](std::size_t index, tinyxml2::XMLElement* parent) {
-                                            Pal::Xml::NewChildElement entry(parent, FileDataName);
-                                            WriteFileData(files[index], entry.Element());
-                                        });
+        // Each entry is printed as it is written, with no node made: a listing of 200,000 long names
+        // costs what its text does.
+        Pal::Xml::DeferredChildren::AddPrinted(
+            list.Element(), files.size(),
+            [&files, encodedName = std::string()](std::size_t index, Pal::Xml::ElementWriter& writer) mutable {
+                writer.Open(FileDataName);
+                WriteFileDataAttributes(files[index], writer, encodedName);
+                writer.Close();
+            });
     }
 
     std::vector<Types::IO::RelativeFileInformation> ReadFileInformations(const tinyxml2::XMLElement* element)

@@ -125,13 +125,23 @@ namespace Vantorel::Core::Common::Rpc
     {
         std::lock_guard<std::mutex> lock(postMutex_);
         // The ticket is given back however the job ends. Should the worker never run the job (the
-        // serializer is being destroyed), nothing asks for the turn any more.
+        // serializer is being destroyed), nothing asks for the turn any more. Should the job not be
+        // queued at all, its ticket goes back at once: left at the head of the line, it would hold
+        // every later request and job waiting for a turn that never comes.
         const Pal::Threading::LaneTurnLock::Ticket ticket = turn_.TakeJobTicket();
-        worker_.Post([this, ticket, job = std::move(job)]() {
-            turn_.WaitForTurn(ticket);
-            const HeldTurn held(*this, AdoptTurn());
-            job();
-        });
+        try
+        {
+            worker_.Post([this, ticket, job = std::move(job)]() {
+                turn_.WaitForTurn(ticket);
+                const HeldTurn held(*this, AdoptTurn());
+                job();
+            });
+        }
+        catch (...)
+        {
+            turn_.GiveBack(ticket);
+            throw;
+        }
     }
 
     void RequestSerializer::Drain()

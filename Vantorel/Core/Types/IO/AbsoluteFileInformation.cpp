@@ -1,6 +1,7 @@
 #include "Vantorel/Core/Types/IO/AbsoluteFileInformation.h"
 
 #include "Pal/IO/FileSystem.h"
+#include "Pal/SystemUtilities.h"
 
 #include <algorithm>
 #include <limits>
@@ -73,28 +74,15 @@ namespace Vantorel::Core::Types::IO
     std::size_t AbsoluteFileInformation::HeldBytes() const
     {
         // make_shared puts the counts (and the virtual table of their block) before the record.
-        return HeapBlockBytes(2 * sizeof(void*) + sizeof(Impl)) + HeldBytesOf(impl_->path);
+        return Pal::HeapBlockBytes(2 * sizeof(void*) + sizeof(Impl)) + HeldBytesOf(impl_->path);
     }
 
     std::size_t AbsoluteFileInformation::HeldBytesFor(std::size_t pathLength)
     {
         // A record copies its path: the copy holds exactly its characters, or none while they fit
         // inside the string itself.
-        const std::size_t path = pathLength <= std::wstring().capacity() ? 0 : HeapBlockBytes((pathLength + 1) * sizeof(wchar_t));
-        return HeapBlockBytes(2 * sizeof(void*) + sizeof(Impl)) + path;
-    }
-
-    std::size_t HeapBlockBytes(std::size_t requested)
-    {
-        constexpr std::size_t SizeWord = sizeof(std::size_t);
-        constexpr std::size_t Alignment = 16;
-        constexpr std::size_t Smallest = 32;
-        // From 128 KiB on, a block may be mapped on its own: whole pages, with two size words.
-        constexpr std::size_t MappedFrom = 128 * 1024;
-        constexpr std::size_t Page = 4096;
-        if (requested >= MappedFrom)
-            return (requested + 2 * SizeWord + Page - 1) / Page * Page;
-        return std::max(Smallest, (requested + SizeWord + Alignment - 1) / Alignment * Alignment);
+        const std::size_t path = pathLength <= std::wstring().capacity() ? 0 : Pal::HeapBlockBytes((pathLength + 1) * sizeof(wchar_t));
+        return Pal::HeapBlockBytes(2 * sizeof(void*) + sizeof(Impl)) + path;
     }
 
     std::size_t HeldBytesOf(const std::wstring& text)
@@ -103,12 +91,12 @@ namespace Vantorel::Core::Types::IO
         const char* const inside = reinterpret_cast<const char*>(&text);
         if (characters >= inside && characters < inside + sizeof(text))
             return 0;
-        return HeapBlockBytes((text.capacity() + 1) * sizeof(wchar_t));
+        return Pal::HeapBlockBytes((text.capacity() + 1) * sizeof(wchar_t));
     }
 
     std::size_t HeldBytesOf(const std::vector<AbsoluteFileInformationWithResumeOffset>& files)
     {
-        std::size_t bytes = files.capacity() == 0 ? 0 : HeapBlockBytes(files.capacity() * sizeof(AbsoluteFileInformationWithResumeOffset));
+        std::size_t bytes = files.capacity() == 0 ? 0 : Pal::HeapBlockBytes(files.capacity() * sizeof(AbsoluteFileInformationWithResumeOffset));
         for (const AbsoluteFileInformationWithResumeOffset& file : files)
             bytes += file.fileInformation.HeldBytes();
         return bytes;

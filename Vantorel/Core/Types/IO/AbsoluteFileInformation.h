@@ -29,7 +29,7 @@ namespace Vantorel::Core::Types::IO
         std::uint32_t GetPermissions() const;
         const Pal::UtcDateTime& GetLastModifiedTime() const;
         bool IsDirectory() const;
-        // The heap its record holds (HeapBlockBytes): the record with its path; shared by copies.
+        // The heap its record holds (Pal::HeapBlockBytes): the record with its path; shared by copies.
         std::size_t HeldBytes() const;
         // What HeldBytes is for a record whose path has that many characters, known before it is made.
         static std::size_t HeldBytesFor(std::size_t pathLength);
@@ -52,10 +52,6 @@ namespace Vantorel::Core::Types::IO
         std::int64_t resumeOffset = 0;
     };
 
-    // What the heap takes for an allocation of that many bytes: glibc's 64-bit chunks, the size word
-    // added and rounded up to 16 bytes, 32 at least; whole pages for a block large enough to be
-    // mapped on its own.
-    std::size_t HeapBlockBytes(std::size_t requested);
     // The heap a wide string holds beyond itself: none while its characters fit inside it.
     std::size_t HeldBytesOf(const std::wstring& text);
     // The heap a list of files holds: its slots and every entry's record with its path.

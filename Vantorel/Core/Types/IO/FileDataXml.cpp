@@ -1,11 +1,13 @@
 #include "Vantorel/Core/Types/IO/FileDataXml.h"
 
 #include "Pal/RuntimeException.h"
+#include "Pal/Text/Encoding.h"
 #include "Pal/Text/Numbers.h"
 #include "Pal/Xml/PathAttributes.h"
 #include "Pal/Xml/Xml.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -34,18 +36,49 @@ namespace Vantorel::Core::Common::Rpc
             // Modulo 2^32, as "%u" wraps a negative number.
             return value ? static_cast<std::uint32_t>(*value) : 0;
         }
+
+        // The number in decimal, in the buffer, ended by a null.
+        template <typename Number>
+        const char* DecimalText(Number value, char (&buffer)[24])
+        {
+            *std::to_chars(buffer, buffer + sizeof buffer - 1, value).ptr = '\0';
+            return buffer;
+        }
+
+        // The attributes of one element of a document.
+        class ElementAttributes : public Pal::Xml::ElementWriter
+        {
+        public:
+            explicit ElementAttributes(tinyxml2::XMLElement* element) : element_(element) {}
+
+            void Open(const char*) override {}
+            void Attribute(const char* name, const char* value) override { element_->SetAttribute(name, value); }
+            void Close() override {}
+
+        private:
+            tinyxml2::XMLElement* const element_;
+        };
     }
 
     void WriteFileData(const Types::IO::RelativeFileInformation& record, tinyxml2::XMLElement* element)
     {
         Pal::Xml::ThrowIfNullElement(element);
-        Pal::Xml::SetWideStringAttribute("name", record.GetRelativePath(), element);
-        Pal::Xml::SetBoolAttribute("isDirectory", record.IsDirectory(), element);
-        Pal::Xml::SetStringAttribute("permissions", std::to_string(record.GetPermissions()), element);
-        Pal::Xml::SetInt64Attribute("size", record.GetSize(), element);
+        ElementAttributes attributes(element);
+        std::string encodedName;
+        WriteFileDataAttributes(record, attributes, encodedName);
+    }
+
+    void WriteFileDataAttributes(const Types::IO::RelativeFileInformation& record, Pal::Xml::ElementWriter& writer,
+                                 std::string& encodedName)
+    {
+        Pal::UrlEncodeWideInto(record.GetRelativePath(), encodedName);
+        writer.Attribute("name", encodedName.c_str());
+        writer.Attribute("isDirectory", record.IsDirectory() ? "1" : "0");
+        char number[24];
+        writer.Attribute("permissions", DecimalText(record.GetPermissions(), number));
+        writer.Attribute("size", DecimalText(record.GetSize(), number));
         // 64-bit seconds: a time after 2038 is carried as it is, and one within 32 bits reads as before.
-        Pal::Xml::SetInt64Attribute("lastModifiedTime", std::max<std::int64_t>(0, record.GetLastModifiedSeconds()),
-                                    element);
+        writer.Attribute("lastModifiedTime", DecimalText(std::max<std::int64_t>(0, record.GetLastModifiedSeconds()), number));
     }
 
     Types::IO::RelativeFileInformation ReadFileData(const tinyxml2::XMLElement* element)

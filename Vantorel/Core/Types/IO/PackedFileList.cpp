@@ -1,5 +1,7 @@
 #include "Vantorel/Core/Types/IO/PackedFileList.h"
 
+#include "Pal/SystemUtilities.h"
+
 #include <algorithm>
 
 namespace Vantorel::Core::Types::IO
@@ -61,7 +63,7 @@ namespace Vantorel::Core::Types::IO
 
     std::size_t PackedFileList::UnpackedHeldBytes() const
     {
-        std::size_t bytes = entries_.empty() ? 0 : HeapBlockBytes(entries_.size() * sizeof(AbsoluteFileInformationWithResumeOffset));
+        std::size_t bytes = entries_.empty() ? 0 : Pal::HeapBlockBytes(entries_.size() * sizeof(AbsoluteFileInformationWithResumeOffset));
         std::size_t restStart = 0;
         for (const Entry& entry : entries_)
         {
@@ -73,7 +75,7 @@ namespace Vantorel::Core::Types::IO
 
     std::size_t PackedFileList::HeldBytes() const
     {
-        const std::size_t entries = entries_.capacity() == 0 ? 0 : HeapBlockBytes(entries_.capacity() * sizeof(Entry));
+        const std::size_t entries = entries_.capacity() == 0 ? 0 : Pal::HeapBlockBytes(entries_.capacity() * sizeof(Entry));
         return HeldBytesOf(commonStart_) + HeldBytesOf(rests_) + entries;
     }
 }

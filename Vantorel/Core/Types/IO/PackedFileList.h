@@ -26,7 +26,7 @@ namespace Vantorel::Core::Types::IO
         Files Unpack() const;
         bool IsEmpty() const { return entries_.empty(); }
         std::size_t GetCount() const { return entries_.size(); }
-        // The heap the list holds (HeapBlockBytes).
+        // The heap the list holds (Pal::HeapBlockBytes).
         std::size_t HeldBytes() const;
         // The heap the list that Unpack gives back holds (HeldBytesOf), known before it is made.
         std::size_t UnpackedHeldBytes() const;

@@ -2,6 +2,8 @@
 
 #include "Pal/Text/Text.h"
 
+#include <utility>
+
 namespace Vantorel::Core::Types::IO
 {
     struct RelativeFileInformation::Impl
@@ -31,12 +33,13 @@ namespace Vantorel::Core::Types::IO
     {
     }
 
-    RelativeFileInformation::RelativeFileInformation(const std::wstring& relativePath, std::int64_t size,
+    RelativeFileInformation::RelativeFileInformation(std::wstring relativePath, std::int64_t size,
                                                      std::uint32_t permissions,
                                                      const Pal::UtcDateTime& lastModifiedTime, bool isDirectory)
-        : impl_(std::make_shared<const Impl>(Impl{relativePath, size, permissions, lastModifiedTime, isDirectory,
-                                                  DenotesParent(relativePath, isDirectory)}))
     {
+        const bool isParent = DenotesParent(relativePath, isDirectory);
+        impl_ = std::make_shared<const Impl>(
+            Impl{std::move(relativePath), size, permissions, lastModifiedTime, isDirectory, isParent});
     }
 
     const std::wstring& RelativeFileInformation::GetRelativePath() const

@@ -18,7 +18,8 @@ namespace Vantorel::Core::Types::IO
         RelativeFileInformation();
         // Size 0, no permissions, 1970-01-01 00:00:00.
         RelativeFileInformation(const std::wstring& relativePath, bool isDirectory);
-        RelativeFileInformation(const std::wstring& relativePath, std::int64_t size, std::uint32_t permissions,
+        // The path is taken over: a listing moves each name in rather than copying it.
+        RelativeFileInformation(std::wstring relativePath, std::int64_t size, std::uint32_t permissions,
                                 const Pal::UtcDateTime& lastModifiedTime, bool isDirectory);
 
         const std::wstring& GetRelativePath() const;

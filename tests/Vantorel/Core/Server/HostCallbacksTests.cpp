@@ -1,6 +1,7 @@
 #include "Vantorel/Core/Server/HostCallbacks.h"
 
 #include "ServerTestSupport.h"
+#include "support/VirtualSlot.h"
 
 #include "Pal/RuntimeException.h"
 
@@ -8,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <cstring>
 #include <iterator>
 
 namespace Vantorel::Core::Server::Testing
@@ -17,19 +17,8 @@ namespace Vantorel::Core::Server::Testing
     {
         using ::testing::NiceMock;
         using ::testing::Return;
+        using TestSupport::VirtualSlotOf;
         using Types::Network::UploadDownloadLimits;
-
-        // The table slot of a virtual member function. Linux compilers follow the Itanium C++ ABI: a
-        // pointer to a virtual member holds 1 + the slot's byte offset in the table, then an adjustment.
-        template <typename Member>
-        std::ptrdiff_t VirtualSlotOf(Member member)
-        {
-            static_assert(sizeof(Member) == 2 * sizeof(std::ptrdiff_t));
-            std::ptrdiff_t words[2] = {};
-            std::memcpy(words, &member, sizeof(words));
-            EXPECT_EQ(words[0] % static_cast<std::ptrdiff_t>(sizeof(void*)), 1) << "not a virtual member";
-            return (words[0] - 1) / static_cast<std::ptrdiff_t>(sizeof(void*));
-        }
 
         // A host built against the slots every host implements keeps working: those come first, in their
         // order, right after the destructor's two slots; the server's own additions follow them.

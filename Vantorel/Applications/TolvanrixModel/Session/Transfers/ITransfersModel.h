@@ -41,10 +41,13 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Transfers
         virtual void BandwithLimitForCurrentTransferChanged(const Core::Types::Identifiers::TransferID& transferId,
                                                             Core::Types::Network::OptionalBandwidth limit,
                                                             const std::string& limitText, int unitIndex) = 0;
-        // RequestBandwidthLimitForCurrentItem gets no answer: the limit could not be read.
-        virtual void BandwithLimitRequestFailed() = 0;
         // The user asked to remove or cancel the row at the index.
         virtual void RemoveOrCancelTransfer(int index) = 0;
+
+        // This program's own additions come after the slots every implementation has, so that those
+        // keep their places.
+        // RequestBandwidthLimitForCurrentItem gets no answer: the limit could not be read.
+        virtual void BandwithLimitRequestFailed() = 0;
     };
 
     // A session's queue of submitted transfers, row 0 being the one that runs or runs next, and the

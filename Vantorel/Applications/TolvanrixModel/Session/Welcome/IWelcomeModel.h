@@ -50,10 +50,6 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Welcome
         virtual void SetShareName(const std::wstring& value) = 0;
         // Neither the path nor the name is empty, and the local host would store the share.
         virtual bool GetShareDetailsValid() = 0;
-        // Why the local host would refuse the share as typed, by its own rule, or NameUsedTwice when the
-        // server's loaded list already has a share of that name (in any letter case), which adding would
-        // replace; None while the share can be added or while a field is still empty.
-        virtual Core::Types::IO::ShareProblem GetShareDetailsProblem() = 0;
         virtual bool GetShareScreenSkipped() = 0;
         virtual void SetShareScreenSkipped(bool value) = 0;
         // Reads the server's users and shares on the model's worker; completion waits until a read
@@ -64,5 +60,12 @@ namespace Vantorel::Applications::TolvanrixModel::Session::Welcome
         // sent: the password still is, and the completion then fails with user error 22 and a reason
         // that names the share.
         virtual void DoCompleteWelcome() = 0;
+
+        // This program's own additions come after the slots every implementation has, so that those
+        // keep their places.
+        // Why the local host would refuse the share as typed, by its own rule, or NameUsedTwice when the
+        // server's loaded list already has a share of that name (in any letter case), which adding would
+        // replace; None while the share can be added or while a field is still empty.
+        virtual Core::Types::IO::ShareProblem GetShareDetailsProblem() = 0;
     };
 }

@@ -16,6 +16,7 @@
 #include "Pal/RuntimeException.h"
 #include "Vantorel/Applications/TolvanrixGui/GuiTestSupport.h"
 #include "Vantorel/Core/Types/Exceptions/UserException.h"
+#include "Vantorel/Core/Types/IO/ShareListRules.h"
 #include "Vantorel/Core/Types/LoginAnswers.h"
 #include "Vantorel/Engine/ServerAnswer.h"
 

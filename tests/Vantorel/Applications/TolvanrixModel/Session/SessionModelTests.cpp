@@ -3,13 +3,18 @@
 #include "ScriptedClient.h"
 #include "Pal/RuntimeException.h"
 #include "Vantorel/Applications/TolvanrixModel/Session/History/HistoryItem.h"
+#include "Vantorel/Applications/TolvanrixModel/Session/ISessionModel.h"
+#include "Vantorel/Applications/TolvanrixModel/Session/Transfers/ITransfersModel.h"
+#include "Vantorel/Applications/TolvanrixModel/Session/Welcome/IWelcomeModel.h"
 #include "Vantorel/Core/Common/Channel/OverallStatus.h"
 #include "Vantorel/Core/Types/Identifiers/IDType.h"
 
 #include "support/QueuedRunner.h"
+#include "support/VirtualSlot.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,6 +34,46 @@ using Vantorel::Core::Types::Network::OptionalBandwidth;
 
 namespace
 {
+    // A parent or model built against the slots every implementation has keeps working: those come
+    // first, in their order, right after the destructor's two slots; this program's own additions
+    // follow them.
+    TEST(SessionInterfacesTest, TheirOwnAdditionsComeAfterTheSlotsEveryImplementationHas)
+    {
+        using TestSupport::VirtualSlotOf;
+        using P = ISessionParentCallbacks;
+        using T = Transfers::ITransfersParentCallbacks;
+        using W = Welcome::IWelcomeModel;
+        struct Case
+        {
+            const char* what;
+            std::vector<std::ptrdiff_t> slots;
+        };
+        const std::vector<Case> cases = {
+            {"session parent",
+             {VirtualSlotOf(&P::NotifySelectedFilesAndFoldersChanged), VirtualSlotOf(&P::BandwithLimitForCurrentTransferChanged),
+              VirtualSlotOf(&P::RemoveOrCancelTransfer), VirtualSlotOf(&P::HistoryListsChanged),
+              VirtualSlotOf(&P::NotifySessionReconnectingStatusChanged), VirtualSlotOf(&P::BandwithLimitRequestFailed)}},
+            {"transfers parent",
+             {VirtualSlotOf(&T::BandwithLimitForCurrentTransferChanged), VirtualSlotOf(&T::RemoveOrCancelTransfer),
+              VirtualSlotOf(&T::BandwithLimitRequestFailed)}},
+            {"welcome model",
+             {VirtualSlotOf(&W::GetAdminPassword), VirtualSlotOf(&W::SetAdminPassword),
+              VirtualSlotOf(&W::SetWelcomeChanged), VirtualSlotOf(&W::GetAdminPasswordConfirm),
+              VirtualSlotOf(&W::SetAdminPasswordConfirm), VirtualSlotOf(&W::GetAdminPasswordsValid),
+              VirtualSlotOf(&W::GetShareFullPath), VirtualSlotOf(&W::SetShareFullPath), VirtualSlotOf(&W::GetShareName),
+              VirtualSlotOf(&W::SetShareName), VirtualSlotOf(&W::GetShareDetailsValid),
+              VirtualSlotOf(&W::GetShareScreenSkipped), VirtualSlotOf(&W::SetShareScreenSkipped),
+              VirtualSlotOf(&W::LoadUsersAndShares), VirtualSlotOf(&W::DoCompleteWelcome),
+              VirtualSlotOf(&W::GetShareDetailsProblem)}},
+        };
+        for (const Case& testCase : cases)
+        {
+            SCOPED_TRACE(testCase.what);
+            for (std::size_t i = 0; i < testCase.slots.size(); ++i)
+                EXPECT_EQ(testCase.slots[i], static_cast<std::ptrdiff_t>(i) + 2) << "member " << i;
+        }
+    }
+
     // The root model's side: what the session reports, as text with the client id first.
     class RecordingParent : public ISessionParentCallbacks
     {
