@@ -1,10 +1,10 @@
 #include "Vantorel/Core/Common/Rpc/MessageMemoryBudget.h"
 
 #include "Pal/ArgumentChecks.h"
+#include "Pal/Text/Text.h"
 #include "Vantorel/Core/Common/Rpc/MessageBudget.h"
 
 #include <algorithm>
-#include <cctype>
 #include <functional>
 #include <limits>
 #include <tuple>
@@ -27,17 +27,6 @@ namespace Vantorel::Core::Common::Rpc
         const char* const KeptListBusy =
             "The server is busy with other large requests and could not keep this transfer's file list. "
             "Try again later.";
-
-        std::string AccountKey(const std::string& name)
-        {
-            std::string key = name;
-            for (char& character : key)
-            {
-                if (character >= 'A' && character <= 'Z')
-                    character = static_cast<char>(character - 'A' + 'a');
-            }
-            return key;
-        }
 
         std::chrono::steady_clock::time_point Later(std::chrono::steady_clock::time_point time,
                                                     std::chrono::steady_clock::duration by)
@@ -128,7 +117,7 @@ namespace Vantorel::Core::Common::Rpc
     std::size_t MessageMemoryBudget::ChargedTo(const std::string& account) const
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        const auto found = accounts_.find(AccountKey(account));
+        const auto found = accounts_.find(Pal::AccountKey(account));
         return found == accounts_.end() ? 0 : found->second.charged;
     }
 
@@ -232,7 +221,7 @@ namespace Vantorel::Core::Common::Rpc
     }
 
     MessageMemoryHolder::MessageMemoryHolder(MessageMemoryBudget& budget, const std::string& account)
-        : budget_(budget), account_(AccountKey(account))
+        : budget_(budget), account_(Pal::AccountKey(account))
     {
     }
 
@@ -623,7 +612,7 @@ namespace Vantorel::Core::Common::Rpc
     std::size_t MessageMemoryBudget::KeptFor(const std::string& account) const
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        return KeptByLocked(AccountKey(account));
+        return KeptByLocked(Pal::AccountKey(account));
     }
 
     std::size_t MessageMemoryBudget::KeptByLocked(const std::string& accountKey) const
