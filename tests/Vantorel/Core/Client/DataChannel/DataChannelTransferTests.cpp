@@ -9,6 +9,7 @@
 #include "Vantorel/Core/Types/Transfer/TransferStatus.h"
 
 #include "DataServer.h"
+#include "support/PartialFileMarks.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -210,7 +211,9 @@ namespace
 
         // What an earlier, interrupted download left: good bytes up to 5 MiB, then a page that is not.
         constexpr std::size_t Kept = 5 * 1024 * 1024;
-        destination.WriteFile("big.bin.vantorel_part", big.substr(0, Kept) + std::string(1000, '\xFF'));
+        const auto bigPartial = destination.WriteFile("big.bin.vantorel_part", big.substr(0, Kept) + std::string(1000, '\xFF'));
+        ASSERT_TRUE(TestSupport::MarkPartialOf(bigPartial.string(), static_cast<std::int64_t>(big.size()),
+                                               TestSupport::ModifiedSecondsOf(bigSource.fileInformation.GetPath(), 0)));
 
         std::vector<RelativeFileInformation> listed;
         for (const auto* file : {&bigSource, &notesSource})

@@ -14,6 +14,7 @@
 #include "Pal/Network/NetworkTestSupport.h"
 #include "RemoteOperationsFixture.h"
 #include "RemoteTestSupport.h"
+#include "support/PartialFileMarks.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -148,7 +149,9 @@ namespace
         const auto firstPath = source.WriteFile("first.bin", first);
         const auto secondPath = source.WriteFile("second.bin", second);
         // The server already holds the second file's first 16 pages.
-        destination.WriteFile("second.bin.vantorel_part", second.substr(0, 65536));
+        const auto secondPartial = destination.WriteFile("second.bin.vantorel_part", second.substr(0, 65536));
+        ASSERT_TRUE(TestSupport::MarkPartialOf(secondPartial.string(), static_cast<std::int64_t>(second.size()),
+                                               TestSupport::ModifiedSecondsOf(secondPath.string(), 0)));
         AnswerUploads({ResumeData(1, 65536)});
         AnswerStatusQueries();
         AuthenticationAnswer login;
@@ -215,7 +218,9 @@ namespace
         const auto bigPath = source.WriteFile("big.bin", big);
         const auto notesPath = source.WriteFile("notes.txt", notes);
         // 70,000 bytes of an earlier attempt: the download resumes at 69,632, a whole number of pages.
-        destination.WriteFile("big.bin.vantorel_part", big.substr(0, 70000));
+        const auto bigPartial = destination.WriteFile("big.bin.vantorel_part", big.substr(0, 70000));
+        ASSERT_TRUE(TestSupport::MarkPartialOf(bigPartial.string(), static_cast<std::int64_t>(big.size()),
+                                               TestSupport::ModifiedSecondsOf(bigPath.string(), 0)));
         AnswerDownloads({Listed(bigPath, L"big.bin"), Listed(notesPath, L"notes.txt")});
         AnswerStatusQueries();
         AuthenticationAnswer login;

@@ -7,6 +7,7 @@
 
 #include "RemoteOperationsFixture.h"
 #include "RemoteTestSupport.h"
+#include "support/PartialFileMarks.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -254,15 +255,22 @@ namespace
     {
         // 70,000 bytes resume at 69,632 (whole pages); 3,000 bytes at 0; a partial file longer than its
         // file, or one that is a folder, resumes nothing.
-        folder.WriteFile("in/big.bin.vantorel_part", std::string(70000, 'x'));
-        folder.WriteFile("in/small.bin.vantorel_part", std::string(3000, 'x'));
-        folder.WriteFile("in/short.bin.vantorel_part", std::string(8192, 'x'));
+        // Each partial file records the listed file it is part of, as the receiver that began it did.
+        const Pal::UtcDateTime listedTime;
+        const auto partialOf = [&](const std::string& path, const std::string& content, std::int64_t sourceSize) {
+            const auto partial = folder.WriteFile(path, content);
+            ASSERT_TRUE(TestSupport::MarkPartialOf(partial.string(), sourceSize,
+                                                   Vantorel::Core::Types::IO::ListedSeconds(listedTime.SecondsSinceEpoch())));
+        };
+        partialOf("in/big.bin.vantorel_part", std::string(70000, 'x'), 100000);
+        partialOf("in/small.bin.vantorel_part", std::string(3000, 'x'), 100000);
+        partialOf("in/short.bin.vantorel_part", std::string(8192, 'x'), 5000);
         std::filesystem::create_directories(folder.Path() / "in" / "folder.bin.vantorel_part");
-        AnswerDownloadPart1({RelativeFileInformation(L"in/new.bin", 5, 0, Pal::UtcDateTime(), false),
-                             RelativeFileInformation(L"in/big.bin", 100000, 0, Pal::UtcDateTime(), false),
-                             RelativeFileInformation(L"in/small.bin", 100000, 0, Pal::UtcDateTime(), false),
-                             RelativeFileInformation(L"in/short.bin", 5000, 0, Pal::UtcDateTime(), false),
-                             RelativeFileInformation(L"in/folder.bin", 100000, 0, Pal::UtcDateTime(), false)});
+        AnswerDownloadPart1({RelativeFileInformation(L"in/new.bin", 5, 0, listedTime, false),
+                             RelativeFileInformation(L"in/big.bin", 100000, 0, listedTime, false),
+                             RelativeFileInformation(L"in/small.bin", 100000, 0, listedTime, false),
+                             RelativeFileInformation(L"in/short.bin", 5000, 0, listedTime, false),
+                             RelativeFileInformation(L"in/folder.bin", 100000, 0, listedTime, false)});
         server.On("downloadPart2", [](const tinyxml2::XMLElement*) { return MakeExceptionResponse("No."); });
         auto client = Connected();
 
