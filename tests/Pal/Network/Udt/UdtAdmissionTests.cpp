@@ -357,7 +357,8 @@ TEST_F(StockKernelPortTest, APortThatCannotHoldAConnectionClosesItAndARefusedAdm
 
 // A port whose filter lists the request sources' addresses already installs nothing when asked to
 // refresh it: even a kernel that now refuses every filter leaves it working, while a change of the
-// list meets the refusal.
+// list meets the refusal. The grant of the change is given from the room the port measured; its
+// address stays out of the filter until an install goes in.
 TEST_F(UdtTest, AnUnchangedListOfRequestSourcesInstallsNothing)
 {
     UdtTests::OwnNetworkNamespace namespaceOfItsOwn(StockOptionMemoryLimit);
@@ -378,8 +379,8 @@ TEST_F(UdtTest, AnUnchangedListOfRequestSourcesInstallsNothing)
 
     ASSERT_TRUE(UdtTests::OwnNetworkNamespace::SetOptionMemoryLimit(0));
     EXPECT_TRUE(admission->RefreshRequestSources());
-    std::optional<Pal::Network::UdtRequestSources::Grant> refused = sources->Allow("127.0.1.10", "user", reason);
-    ASSERT_TRUE(refused.has_value()) << "the port measured room for it: " << reason;
+    std::optional<Pal::Network::UdtRequestSources::Grant> unlisted = sources->Allow("127.0.1.10", "user", reason);
+    ASSERT_TRUE(unlisted.has_value()) << "the port measured room for it: " << reason;
     sources->WaitUntilRefreshed();
     EXPECT_FALSE(admission->RefreshRequestSources());
     ASSERT_TRUE(UdtTests::OwnNetworkNamespace::SetOptionMemoryLimit(StockOptionMemoryLimit));

@@ -148,6 +148,12 @@ TEST_F(FilterRefreshTest, GrantsNeverWaitForAnInstallAndABurstInstallsTheLatestL
         std::string why;
         return sources->Allow(Address(0), "anna", why);
     });
+    // Should Allow wait at the gate after all, it is let through before its future is abandoned.
+    struct OpenOnExit
+    {
+        Gate& gate;
+        ~OpenOnExit() { gate.Open(true); }
+    } openOnExit{*gate};
     ASSERT_EQ(std::future_status::ready, first.wait_for(Hang)) << "Allow waited for the port's install";
     std::optional<UdtRequestSources::Grant> firstGrant = first.get();
     ASSERT_TRUE(firstGrant.has_value());
