@@ -174,6 +174,15 @@ namespace Pal::Network
         return InstallLocked(limited, admitted);
     }
 
+    std::optional<std::size_t> UdtAdmission::RoomForRequestSources() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!udp.IsOpen())
+            return std::nullopt;
+        const std::size_t listed = limited.size() + admitted.size();
+        return listed < capacity ? capacity - listed : 0;
+    }
+
     std::size_t UdtAdmission::SourceCountLocked() const
     {
         return sources ? sources->Count() : 0;

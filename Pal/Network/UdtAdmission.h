@@ -2,6 +2,7 @@
 
 #include "Pal/IO/Detail/PosixHandles.h"
 #include "Pal/Network/UdtPacketFilter.h"
+#include "Pal/Network/UdtRequestSourcesPort.h"
 
 #include <chrono>
 #include <cstddef>
@@ -42,13 +43,13 @@ namespace Pal::Network
     // mutex guards udp, capacity, limited, admitted, gone, hasAdmitted, refusesConnections and
     // installedSources; the process-wide table of held sockets, which Admit reads, has its own lock,
     // never held together with this one. The request sources' lock is taken under this one, never the other way round.
-    class UdtAdmission : public std::enable_shared_from_this<UdtAdmission>
+    class UdtAdmission : public std::enable_shared_from_this<UdtAdmission>, public UdtRequestSourcesPort
     {
     public:
         // A port that replaces another binds beside it (see UdtPortBind).
         explicit UdtAdmission(std::int32_t allowedBytes, std::shared_ptr<UdtRequestSources> sources = nullptr,
                               bool replacesAPort = false);
-        ~UdtAdmission();
+        ~UdtAdmission() override;
 
         UdtAdmission(const UdtAdmission&) = delete;
         UdtAdmission& operator=(const UdtAdmission&) = delete;
@@ -81,7 +82,10 @@ namespace Pal::Network
         // Installs the filter with the request sources' current addresses; false when the kernel or
         // the port's room refuses it (the filter stays as it was). True for a port not attached, and
         // without installing anything when the filter lists those addresses already.
-        bool RefreshRequestSources();
+        bool RefreshRequestSources() override;
+        // How many request sources the filter has room for beside the connections it lists; none for
+        // a port not attached, which installs nothing.
+        std::optional<std::size_t> RoomForRequestSources() const override;
         // Waits, up to the limit, until the library has read everything queued on the port's socket,
         // such as requests that came before RefuseConnections. False when the limit was reached.
         bool WaitUntilQueueRead(std::chrono::milliseconds limit) const;

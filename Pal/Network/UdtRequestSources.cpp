@@ -2,7 +2,6 @@
 
 #include "Pal/Logging/Logging.h"
 #include "Pal/Network/Ipv4Address.h"
-#include "Pal/Network/UdtAdmission.h"
 #include "Pal/Network/UdtPeerLedger.h"
 #include "Pal/Text/Text.h"
 
@@ -81,6 +80,8 @@ namespace Pal::Network
             return std::nullopt;
         }
         std::string key = AccountKey(account);
+        // Measured before the lock: a port takes it under its own.
+        const std::vector<std::size_t> rooms = PortRooms();
         bool added = false;
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -100,6 +101,16 @@ namespace Pal::Network
                          std::to_string(newAddressesPerAccount) + ")";
                 return std::nullopt;
             }
+            // The filters list every allowed address, resting or not, beside the ports' connections.
+            const bool listed = allowed.count(*hostOrder) != 0;
+            if (!listed && std::any_of(rooms.begin(), rooms.end(),
+                                       [this](std::size_t room) { return allowed.size() + 1 > room; }))
+            {
+                if (brought.held.empty() && brought.met.empty())
+                    accounts.erase(key);
+                reason = "the UDT data port has no room for another address now";
+                return std::nullopt;
+            }
             if (!ledger.Hold(*hostOrder))
             {
                 if (brought.held.empty() && brought.met.empty())
@@ -111,12 +122,8 @@ namespace Pal::Network
             ++brought.held[*hostOrder];
             added = allowed[*hostOrder]++ == 0;
         }
-        if (added && !RefreshPorts())
-        {
-            Remove(key, *hostOrder);
-            reason = "the UDT data port has no room for another address now";
-            return std::nullopt;
-        }
+        if (added)
+            RequestRefresh();
         return Grant(shared_from_this(), std::move(key), *hostOrder);
     }
 
@@ -166,13 +173,13 @@ namespace Pal::Network
         return changes;
     }
 
-    void UdtRequestSources::GiveBackUpTo(std::uint64_t mark, const UdtAdmission* port)
+    void UdtRequestSources::GiveBackUpTo(std::uint64_t mark, const UdtRequestSourcesPort* port)
     {
         std::lock_guard<std::mutex> lock(mutex);
         // Each port tells its own quiet: an address goes back only once every live port was quiet after it left.
-        std::map<const UdtAdmission*, std::uint64_t> live;
-        for (const std::weak_ptr<UdtAdmission>& known : ports)
-            if (const std::shared_ptr<UdtAdmission> locked = known.lock())
+        std::map<const UdtRequestSourcesPort*, std::uint64_t> live;
+        for (const std::weak_ptr<UdtRequestSourcesPort>& known : ports)
+            if (const std::shared_ptr<UdtRequestSourcesPort> locked = known.lock())
             {
                 const auto found = quietMarks.find(locked.get());
                 live[locked.get()] = found != quietMarks.end() ? found->second : 0;
@@ -274,11 +281,9 @@ namespace Pal::Network
             PAL_LOG(Logging::Info, "UDT connection requests from " << address << " paused: more than its pace");
         if (accountRests)
             PAL_LOG(Logging::Info, "UDT connection requests of the account " << key << " paused: more than its pace");
+        // A port that cannot take the shorter list keeps the longer one (logged by the port).
         if (rests || accountRests)
-        {
-            // A port that cannot take the shorter list keeps the longer one (logged by the port).
-            RefreshPorts();
-        }
+            RequestRefresh();
     }
 
     void UdtRequestSources::EndRests(std::chrono::steady_clock::time_point now)
@@ -292,7 +297,7 @@ namespace Pal::Network
             ended = accountPace.EndRests(now) || addressesEnded;
         }
         if (ended)
-            RefreshPorts();
+            RequestRefresh();
     }
 
     std::size_t UdtRequestSources::Count() const
@@ -301,14 +306,14 @@ namespace Pal::Network
         return allowed.size();
     }
 
-    void UdtRequestSources::AddPort(const std::weak_ptr<UdtAdmission>& port)
+    void UdtRequestSources::AddPort(const std::weak_ptr<UdtRequestSourcesPort>& port)
     {
         std::lock_guard<std::mutex> lock(mutex);
         ports.erase(std::remove_if(ports.begin(), ports.end(), [](const auto& known) { return known.expired(); }),
                     ports.end());
         ports.push_back(port);
         // A new port has been quiet since nothing yet.
-        if (const std::shared_ptr<UdtAdmission> locked = port.lock())
+        if (const std::shared_ptr<UdtRequestSourcesPort> locked = port.lock())
             quietMarks.erase(locked.get());
     }
 
@@ -330,22 +335,52 @@ namespace Pal::Network
         }
         // A port that cannot take the shorter list keeps the longer one, which only lets more through
         // until its next change; logged by the port. The address keeps its room until then.
-        RefreshPorts();
+        RequestRefresh();
+    }
+
+    void UdtRequestSources::RequestRefresh() noexcept
+    {
+        // Holds no owner: the sources may go while the refresh waits.
+        refresher.Post([weak = weak_from_this()] {
+            if (const std::shared_ptr<UdtRequestSources> sources = weak.lock())
+                sources->RefreshPorts();
+        });
+    }
+
+    void UdtRequestSources::WaitUntilRefreshed() const
+    {
+        refresher.WaitUntilIdle();
+    }
+
+    std::vector<std::size_t> UdtRequestSources::PortRooms() const
+    {
+        std::vector<std::shared_ptr<UdtRequestSourcesPort>> live;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            for (const std::weak_ptr<UdtRequestSourcesPort>& port : ports)
+                if (std::shared_ptr<UdtRequestSourcesPort> locked = port.lock())
+                    live.push_back(std::move(locked));
+        }
+        std::vector<std::size_t> rooms;
+        for (const std::shared_ptr<UdtRequestSourcesPort>& port : live)
+            if (const std::optional<std::size_t> room = port->RoomForRequestSources())
+                rooms.push_back(*room);
+        return rooms;
     }
 
     bool UdtRequestSources::RefreshPorts()
     {
-        std::vector<std::shared_ptr<UdtAdmission>> live;
+        std::vector<std::shared_ptr<UdtRequestSourcesPort>> live;
         std::uint64_t before = 0;
         {
             std::lock_guard<std::mutex> lock(mutex);
             before = nextReturning;
-            for (const std::weak_ptr<UdtAdmission>& port : ports)
-                if (std::shared_ptr<UdtAdmission> locked = port.lock())
+            for (const std::weak_ptr<UdtRequestSourcesPort>& port : ports)
+                if (std::shared_ptr<UdtRequestSourcesPort> locked = port.lock())
                     live.push_back(std::move(locked));
         }
         bool refreshed = true;
-        for (const std::shared_ptr<UdtAdmission>& port : live)
+        for (const std::shared_ptr<UdtRequestSourcesPort>& port : live)
             refreshed = port->RefreshRequestSources() && refreshed;
         if (refreshed)
         {

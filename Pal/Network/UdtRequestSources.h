@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Pal/Network/UdtRequestPace.h"
+#include "Pal/Network/UdtRequestSourcesPort.h"
+#include "Pal/Threading/CoalescingWorker.h"
 
 #include <chrono>
 #include <cstddef>
@@ -15,7 +17,6 @@
 
 namespace Pal::Network
 {
-    class UdtAdmission;
     class UdtPeerLedger;
 
     // The IPv4 addresses from which the UDT ports that hold their connections (UdtAdmission) take
@@ -23,7 +24,12 @@ namespace Pal::Network
     // its packet filter, which drops every other address's request before the library sees it, and so
     // the library never meets an address that is not in the process's UdtPeerLedger. The list counts
     // against each port's room in the socket's option memory, like its connections, and fails closed:
-    // an address that a port's filter cannot take is not allowed.
+    // an address for which a port measured no room is not allowed, and one whose filter the kernel
+    // refuses after all is not listed (its requests are dropped) until a later change goes in.
+    //
+    // The filters are installed off the callers' threads (Allow and Remove run on the server's request
+    // turn): every change asks this object's refresher to install the current list on every port, the
+    // latest list only, and a port whose filter lists it already installs nothing.
     //
     // Requests are paced per address and per account (UdtRequestPace), counted by the connections that
     // proved they belong to the account's session from that address (their data-channel handshake
@@ -50,8 +56,8 @@ namespace Pal::Network
     //
     // Shared by a server's ports and by each port's replacement. mutex guards allowed, pace,
     // accountPace, nextAccountPaceKey, ports, quietMarks, accounts, returning, changes and nextReturning; it is
-    // never held while a port installs its filter (a port reads Addresses under its own lock), and the
-    // ledger's is taken under it.
+    // never held while a port is asked anything (a port reads Addresses and Count under its own lock),
+    // and the ledger's is taken under it. refresher has its own lock, never held while a filter is installed.
     class UdtRequestSources : public std::enable_shared_from_this<UdtRequestSources>
     {
     public:
@@ -103,9 +109,10 @@ namespace Pal::Network
                                    double perSecondSharedByAccounts = RequestsPerSecondSharedByAccounts);
 
         // Requests from the address (IPv4 text) of the account's user reach the library while the
-        // grant lives. None, with the reason, when the address is not IPv4 text, the ledger is scarce
-        // and the account has brought its share of new addresses, the process has met as many peers as
-        // the library can remember, or a port's filter has no room for it.
+        // grant lives (once the refresher installed the filters). None, with the reason, when the
+        // address is not IPv4 text, the ledger is scarce and the account has brought its share of new
+        // addresses, the process has met as many peers as the library can remember, or a port's filter
+        // has no room for it. Installs nothing itself.
         std::optional<Grant> Allow(const std::string& address, const std::string& account, std::string& reason);
 
         // The library began a connection from the address (IPv4 text): it keeps its room for good.
@@ -118,7 +125,7 @@ namespace Pal::Network
         // addresses that left before the earliest mark of the live ports go back; without a port
         // (none is live) the mark alone decides.
         std::uint64_t ChangeMark() const;
-        void GiveBackUpTo(std::uint64_t mark, const UdtAdmission* port = nullptr);
+        void GiveBackUpTo(std::uint64_t mark, const UdtRequestSourcesPort* port = nullptr);
 
         // The addresses whose requests reach the library now, in host order: the allowed ones not resting.
         std::vector<std::uint32_t> Addresses() const;
@@ -133,7 +140,11 @@ namespace Pal::Network
         void EndRests(std::chrono::steady_clock::time_point now);
 
         // The port lists the addresses from now on and is told of each change; it is forgotten once gone.
-        void AddPort(const std::weak_ptr<UdtAdmission>& port);
+        void AddPort(const std::weak_ptr<UdtRequestSourcesPort>& port);
+
+        // Waits until the refresher has nothing left to install: every change made before the call has
+        // gone into the filters (or met a refusal, logged by the port).
+        void WaitUntilRefreshed() const;
 
     private:
         // What an account brought: per address the grants and give-backs still to come.
@@ -158,9 +169,13 @@ namespace Pal::Network
         };
 
         void Remove(const std::string& account, std::uint32_t address) noexcept;
+        // Asks the refresher to run RefreshPorts soon; posts made before it begins run it once.
+        void RequestRefresh() noexcept;
         // Has every live port install the current list; false when one could not. After a success
-        // no filter lists an address that had left before it began.
+        // no filter lists an address that had left before it began. On the refresher only.
         bool RefreshPorts();
+        // The room for request sources that each live, attached port measured, in entries.
+        std::vector<std::size_t> PortRooms() const;
         // Gives back the room one grant held.
         void ReturnLocked(const std::string& account, std::uint32_t address);
         void MetLocked(std::uint32_t address);
@@ -183,13 +198,15 @@ namespace Pal::Network
         const double perSecondPerAccount;
         const double burstSharedByAccounts;
         const double perSecondSharedByAccounts;
-        std::vector<std::weak_ptr<UdtAdmission>> ports;
+        std::vector<std::weak_ptr<UdtRequestSourcesPort>> ports;
         // The change mark each live port was last quiet after.
-        std::map<const UdtAdmission*, std::uint64_t> quietMarks;
+        std::map<const UdtRequestSourcesPort*, std::uint64_t> quietMarks;
         const std::size_t newAddressesPerAccount;
         std::map<std::string, AccountAddresses> accounts;
         std::vector<Returning> returning;
         std::uint64_t changes = 0;
         std::uint64_t nextReturning = 0;
+        // Last: stopped before the rest goes.
+        Threading::CoalescingWorker refresher;
     };
 }

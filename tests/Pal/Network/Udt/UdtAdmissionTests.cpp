@@ -357,7 +357,8 @@ TEST_F(StockKernelPortTest, APortThatCannotHoldAConnectionClosesItAndARefusedAdm
 
 // A port whose filter lists the request sources' addresses already installs nothing when asked to
 // refresh it: even a kernel that now refuses every filter leaves it working, while a change of the
-// list meets the refusal.
+// list meets the refusal. The grant of the change is given from the room the port measured; its
+// address stays out of the filter until an install goes in.
 TEST_F(UdtTest, AnUnchangedListOfRequestSourcesInstallsNothing)
 {
     UdtTests::OwnNetworkNamespace namespaceOfItsOwn(StockOptionMemoryLimit);
@@ -374,13 +375,16 @@ TEST_F(UdtTest, AnUnchangedListOfRequestSourcesInstallsNothing)
     std::string reason;
     std::optional<Pal::Network::UdtRequestSources::Grant> grant = sources->Allow("127.0.1.9", "user", reason);
     ASSERT_TRUE(grant.has_value()) << reason;
+    sources->WaitUntilRefreshed();
 
     ASSERT_TRUE(UdtTests::OwnNetworkNamespace::SetOptionMemoryLimit(0));
     EXPECT_TRUE(admission->RefreshRequestSources());
-    EXPECT_FALSE(sources->Allow("127.0.1.10", "user", reason).has_value());
-    EXPECT_NE(std::string::npos, reason.find("no room")) << reason;
+    std::optional<Pal::Network::UdtRequestSources::Grant> unlisted = sources->Allow("127.0.1.10", "user", reason);
+    ASSERT_TRUE(unlisted.has_value()) << "the port measured room for it: " << reason;
+    sources->WaitUntilRefreshed();
+    EXPECT_FALSE(admission->RefreshRequestSources());
     ASSERT_TRUE(UdtTests::OwnNetworkNamespace::SetOptionMemoryLimit(StockOptionMemoryLimit));
-    EXPECT_TRUE(sources->Allow("127.0.1.10", "user", reason).has_value()) << reason;
+    EXPECT_TRUE(admission->RefreshRequestSources());
     listening.Close();
 }
 
@@ -507,6 +511,7 @@ TEST(UdtRequestSources, UnmetAddressesGiveTheirRoomBackAndEachAccountBringsABoun
         EXPECT_EQ(1u, ledger.Count()) << "kept until its port was quiet";
         sources->GiveBackUpTo(before);
         EXPECT_EQ(1u, ledger.Count()) << "the mark came before it left";
+        sources->WaitUntilRefreshed();
         sources->GiveBackUpTo(sources->ChangeMark());
         EXPECT_EQ(0u, ledger.Count()) << index;
     }
@@ -525,6 +530,7 @@ TEST(UdtRequestSources, UnmetAddressesGiveTheirRoomBackAndEachAccountBringsABoun
     // Bert's address is met: it keeps its room, and costs anna nothing more.
     sources->Met(address(3));
     bert.reset();
+    sources->WaitUntilRefreshed();
     sources->GiveBackUpTo(sources->ChangeMark());
     EXPECT_TRUE(ledger.IsEntered(0x7F020003u));
     EXPECT_TRUE(sources->Allow(address(3), "anna", reason).has_value()) << reason;
@@ -533,6 +539,7 @@ TEST(UdtRequestSources, UnmetAddressesGiveTheirRoomBackAndEachAccountBringsABoun
     sources->Met(address(1));
     first.reset();
     second.reset();
+    sources->WaitUntilRefreshed();
     sources->GiveBackUpTo(sources->ChangeMark());
     EXPECT_FALSE(ledger.IsEntered(0x7F020002u));
     std::optional<Pal::Network::UdtRequestSources::Grant> fourth = sources->Allow(address(4), "anna", reason);
@@ -545,6 +552,7 @@ TEST(UdtRequestSources, UnmetAddressesGiveTheirRoomBackAndEachAccountBringsABoun
     const std::size_t before = ledger.Count();
     fourth.reset();
     sources->MetUnknownPeer();
+    sources->WaitUntilRefreshed();
     sources->GiveBackUpTo(sources->ChangeMark());
     EXPECT_TRUE(ledger.IsEntered(0x7F020004u));
     EXPECT_TRUE(ledger.IsEntered(0x7F020006u));
@@ -638,9 +646,11 @@ namespace
             return grants;
         }
 
-        // Whether a request from the address (host order) is answered.
+        // Whether a request from the address (host order) is answered, once the filters list what
+        // the sources hold now.
         bool Answered(std::uint32_t source) const
         {
+            sources->WaitUntilRefreshed();
             RawUdtPeer peer(port, source);
             peer.Send(RawUdtPeer::Handshake());
             return peer.Receive(std::chrono::milliseconds(300)).has_value();
@@ -768,6 +778,7 @@ TEST_F(SmallLedgerRequestSourcesTest, PeersThatBreakTheirConnectionAtOnceKeepThe
             }
             granted.emplace_back(address, std::move(*grant));
         }
+        sources->WaitUntilRefreshed();
         for (auto& [address, grant] : granted)
         {
             RawUdtPeer peer(port, address);
@@ -829,6 +840,7 @@ namespace
                 if (grant)
                     granted.emplace_back(0x7F050000u + static_cast<std::uint32_t>(turn * 256 + index), std::move(*grant));
             }
+            sources->WaitUntilRefreshed();
             for (auto& [address, grant] : granted)
             {
                 RawUdtPeer peer(port, address);
