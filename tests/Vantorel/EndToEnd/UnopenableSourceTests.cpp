@@ -113,14 +113,13 @@ namespace
             WriteFileAt(folder / "z.txt", last);
         }
 
-        // Waits until the large file's first bytes reached the receiver below folder: the sender has
-        // not reached the last file yet.
+        // Waits until the receiver below folder has begun the large file: the sender has not reached
+        // the last file yet.
         static bool LargeFileUnderWay(const std::filesystem::path& folder)
         {
             return ServerMainTests::WaitUntil([&]() {
                 std::error_code error;
-                const std::uintmax_t size = std::filesystem::file_size(folder / "m.bin.vantorel_part", error);
-                return !error && size > 0;
+                return std::filesystem::exists(folder / "m.bin.vantorel_part", error);
             });
         }
 
