@@ -430,6 +430,14 @@ namespace Vantorel::Core::Client::Detail
                 locked->Shutdown();
         });
         channel->KeepLargeFileSegmentsResident();
+        // A run that failed here (a file that could not be read, a disk that failed) ends the
+        // connection at once, so that the server learns of it rather than wait for bytes that never come.
+        channel->SetRunEndHandler([weakSocket = std::weak_ptr<Pal::Network::Socket>(socket)](bool completed) {
+            if (completed)
+                return;
+            if (const std::shared_ptr<Pal::Network::Socket> locked = weakSocket.lock())
+                locked->Shutdown();
+        });
         channel->AttachTributary(MakeTcpTributary(*channel, start.bandwidthLimit), std::move(start.completionCallback));
         StartDataChannel(channel, start);
     }
@@ -442,6 +450,16 @@ namespace Vantorel::Core::Client::Detail
         const std::shared_ptr<DataChannel> channel =
             DataChannel::Create(start.bandwidthLimit, impl->segmentProcessor, std::nullopt);
         channel->UseBufferRecycler(impl->bufferRecycler);
+        // As over TCP, a failed run ends the connection at once. The handler runs on the channel's
+        // thread after its tributary stopped, and the channel's close joins that thread before the
+        // socket is closed or replaced, so nothing else uses the socket meanwhile.
+        channel->SetRunEndHandler([weakSocket = std::weak_ptr<Pal::Network::UdtSocket>(impl->UdtSocket())](bool completed) {
+            if (completed)
+                return;
+            const std::shared_ptr<Pal::Network::UdtSocket> locked = weakSocket.lock();
+            if (locked && locked->IsOpen())
+                locked->Close();
+        });
         channel->AttachTributary(MakeUdtTributary(*channel, start.bandwidthLimit), std::move(start.completionCallback));
         StartDataChannel(channel, start);
     }
