@@ -10,6 +10,7 @@
 // (default 200,000) empty files when missing, and kept for the next run. RUNS (default 3) listings are
 // made one after another.
 
+#include "Pal/IO/ConfinedRoot.h"
 #include "Pal/SystemUtilities.h"
 #include "Pal/Text/Utf8.h"
 #include "Vantorel/Core/Common/Rpc/FileSystemMessages.h"
@@ -108,6 +109,8 @@ int main(int argc, char** argv)
         // As the server runs: large blocks always mapped on their own.
         Pal::MapLargeHeapBlocksAlways();
 
+        const Pal::IO::ConfinedRoot root(share.wstring());
+
         for (int run = 0; run < runs; ++run)
         {
             ::malloc_trim(0);
@@ -117,7 +120,7 @@ int main(int argc, char** argv)
             const auto startWall = std::chrono::steady_clock::now();
 
             std::vector<Vantorel::Core::Types::IO::RelativeFileInformation> entries =
-                Vantorel::Host::ShareFiles::List(share.wstring(), L"Many", false,
+                Vantorel::Host::ShareFiles::List(root, L"Many", false,
                                                  Vantorel::Core::Types::IO::FileFolderTypes::FilesAndDirectories);
             const double walked = ProcessorSeconds() - startProcessor;
             const std::size_t count = entries.size();
