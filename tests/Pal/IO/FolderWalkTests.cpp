@@ -50,7 +50,7 @@ namespace
         EXPECT_FALSE(Pal::IO::WalkFolder(confined, L"", Pal::IO::WalkOptions{Pal::IO::WalkDepth::Recursive, links}, entries));
         std::vector<Shown> shown;
         for (const auto& entry : entries)
-            shown.push_back({entry.relativePath, entry.status.kind, entry.isLink, entry.dataPath});
+            shown.push_back({entry.relativePath, entry.status.kind, entry.isLink, entry.DataPath()});
         return shown;
     }
 }
