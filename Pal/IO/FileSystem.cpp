@@ -236,10 +236,17 @@ namespace Pal::IO
         const wchar_t* const RecycleBinName = L"$RECYCLE.BIN";
 
         // Where the last component begins: after the last "/", "\" or ":".
+        // Looked for a character at a time: find_last_of searches its set anew for each character, and
+        // every name of a walk passes here.
         std::size_t LastComponentStart(const std::wstring& name)
         {
-            const std::size_t separator = name.find_last_of(L"/\\:");
-            return separator == std::wstring::npos ? 0 : separator + 1;
+            for (std::size_t start = name.size(); start > 0; --start)
+            {
+                const wchar_t character = name[start - 1];
+                if (character == L'/' || character == L'\\' || character == L':')
+                    return start;
+            }
+            return 0;
         }
     }
 

@@ -9,6 +9,7 @@
 #include "Pal/Text/Utf8.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstddef>
@@ -170,9 +171,13 @@ namespace Pal::IO
                     return false;
                 return true;
             }
+            std::wstring followedTo;
             if (links == WalkLinks::BeneathRootByAnyTarget && entry.error.value() == EXDEV &&
-                FollowAbsoluteInside(root, canonical, walked.relativePath, walked.status, walked.dataPath))
+                FollowAbsoluteInside(root, canonical, walked.relativePath, walked.status, followedTo))
+            {
+                walked.followedTo = std::move(followedTo);
                 return true;
+            }
             WarnSkippedLink(root, walked.relativePath, entry.error);
             return false;
         }
@@ -257,7 +262,6 @@ namespace Pal::IO
                 walked.name = std::move(entry.name);
                 walked.depth = depth;
                 walked.isLink = entry.isLink;
-                walked.dataPath = walked.relativePath;
                 const bool hidden = IsHiddenName(walked.name);
                 const bool searched = options.depth == WalkDepth::Recursive && !entry.isLink && entry.status &&
                                       entry.status->kind == ConfinedStatus::Kind::Directory &&
@@ -306,8 +310,9 @@ namespace Pal::IO
             }
         }
         // Sorted by keys rather than moved about: each entry is moved once, into its place. A key holds
-        // what the order compares, its path by its characters, so that a comparison reads the two
-        // paths and not the entries they belong to (a large folder's entries are far apart in memory).
+        // what the order compares: its path by its characters, and the first characters where the paths
+        // differ, so that most comparisons read neither the paths nor the entries (a large folder's are
+        // far apart in memory).
         struct SortKey
         {
             const wchar_t* path;
@@ -315,27 +320,43 @@ namespace Pal::IO
             std::size_t index;
             std::int32_t depth;
             bool folder;
+            // The path's characters after the start all share, ASCII letters in lower case, 0 past its
+            // end. Ordered as the paths are (a shorter path before the longer it begins), except where
+            // they are alike: then the paths decide.
+            std::array<std::uint32_t, 8> start;
         };
         std::vector<SortKey> order;
         order.reserve(entries.size());
         // The start that every path shares exactly (their folder, a prefix common to all names) orders
         // nothing: it is read once here instead of at each comparison.
         std::size_t shared = entries.empty() ? 0 : entries.front().relativePath.size();
-        for (std::size_t index = 0; index < entries.size(); ++index)
+        for (const WalkedEntry& entry : entries)
         {
-            const WalkedEntry& entry = entries[index];
             const std::wstring& first = entries.front().relativePath;
             shared = std::min(shared, std::min(entry.relativePath.size(), first.size()));
             shared = static_cast<std::size_t>(
                 std::mismatch(first.data(), first.data() + shared, entry.relativePath.data()).first - first.data());
-            order.push_back(SortKey{entry.relativePath.data(), entry.relativePath.size(), index, entry.depth,
-                                    entry.status.kind == ConfinedStatus::Kind::Directory});
+        }
+        for (std::size_t index = 0; index < entries.size(); ++index)
+        {
+            const WalkedEntry& entry = entries[index];
+            SortKey key{entry.relativePath.data(), entry.relativePath.size(), index, entry.depth,
+                        entry.status.kind == ConfinedStatus::Kind::Directory, {}};
+            const std::size_t kept = std::min(key.start.size(), entry.relativePath.size() - shared);
+            for (std::size_t i = 0; i < kept; ++i)
+            {
+                const auto value = static_cast<std::uint32_t>(entry.relativePath[shared + i]);
+                key.start[i] = value >= 'A' && value <= 'Z' ? value - 'A' + 'a' : value;
+            }
+            order.push_back(key);
         }
         std::stable_sort(order.begin(), order.end(), [shared](const SortKey& a, const SortKey& b) {
             if (a.depth != b.depth)
                 return a.depth < b.depth;
             if (a.folder != b.folder)
                 return a.folder;
+            if (a.start != b.start)
+                return a.start < b.start;
             return CompareNoCase(a.path + shared, a.pathLength - shared, b.path + shared, b.pathLength - shared) < 0;
         });
         std::vector<WalkedEntry> sorted;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -30,9 +31,12 @@ namespace Pal::IO
         // What the entry is, or what the link leads to. A link whose target cannot be reached is kept
         // only where links may lead anywhere, as Kind::Link.
         ConfinedStatus status;
-        // Where the entry's data is read, beneath the root: relativePath, except for a link followed
-        // by its absolute target, which names that place.
-        std::wstring dataPath;
+        // Where a link followed by its absolute target leads, beneath the root; none for every other
+        // entry, whose data is read at its own path (not copied: a large folder's paths are held once).
+        std::optional<std::wstring> followedTo;
+
+        // Where the entry's data is read, beneath the root.
+        const std::wstring& DataPath() const { return followedTo ? *followedTo : relativePath; }
     };
 
     enum class WalkLinks
@@ -157,7 +161,7 @@ namespace Pal::IO
                                std::vector<WalkedEntry>& entries);
 
     // What the item beneath the root is, a link in its last component followed as the walk follows
-    // one with these links (BeneathRoot or BeneathRootByAnyTarget); dataPath as in WalkedEntry. No
+    // one with these links (BeneathRoot or BeneathRootByAnyTarget); dataPath as WalkedEntry::DataPath. No
     // warning.
     std::error_code ResolveBeneath(const ConfinedRoot& root, const std::wstring& relativePath, WalkLinks links,
                                    ConfinedStatus& status, std::wstring& dataPath);

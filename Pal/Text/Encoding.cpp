@@ -5,6 +5,8 @@
 #include "Pal/Text/Utf8.h"
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 
 namespace Pal
 {
@@ -101,29 +103,106 @@ namespace Pal
         return output;
     }
 
+    namespace
+    {
+        // A code point that UTF-8 writes as it is: no surrogate (a pair is joined, a lone one kept)
+        // and none past the last (replaced).
+        bool IsPlainCodePoint(std::uint32_t value)
+        {
+            return value < 0xD800 || (value >= 0xE000 && value <= 0x10FFFF);
+        }
+
+        // The escaped length of the character's UTF-8 bytes: every byte of a character past ASCII is
+        // escaped.
+        std::size_t UrlEncodedLength(std::uint32_t value)
+        {
+            if (value < 0x80)
+                return IsUrlUnreserved(static_cast<unsigned char>(value)) ? 1 : 3;
+            return value < 0x800 ? 6 : value < 0x10000 ? 9 : 12;
+        }
+
+        void UrlEncodeConvertedInto(const std::wstring& text, std::string& output)
+        {
+            // The UTF-8 bytes first, then each escaped in place from the end, where the text grows to.
+            output.clear();
+            Detail::AppendUtf16AsUtf8(text, output);
+            const std::size_t bytes = output.size();
+            std::size_t length = 0;
+            for (const char c : output)
+                length += IsUrlUnreserved(static_cast<unsigned char>(c)) ? 1 : 3;
+            output.resize(length);
+            std::size_t written = length;
+            for (std::size_t read = bytes; read > 0;)
+            {
+                const auto byte = static_cast<unsigned char>(output[--read]);
+                if (IsUrlUnreserved(byte))
+                {
+                    output[--written] = static_cast<char>(byte);
+                }
+                else
+                {
+                    output[--written] = HexDigit(byte & 0x0F);
+                    output[--written] = HexDigit(byte >> 4);
+                    output[--written] = '%';
+                }
+            }
+        }
+
+        char* WriteEscaped(char* output, unsigned int byte)
+        {
+            constexpr char Digits[] = "0123456789ABCDEF";
+            *output++ = '%';
+            *output++ = Digits[(byte >> 4) & 0x0F];
+            *output++ = Digits[byte & 0x0F];
+            return output;
+        }
+    }
+
     void UrlEncodeWideInto(const std::wstring& text, std::string& output)
     {
-        // The UTF-8 bytes first, then each escaped in place from the end, where the text grows to.
-        output.clear();
-        Detail::AppendUtf16AsUtf8(text, output);
-        const std::size_t bytes = output.size();
+        // Each character is escaped as it is turned into UTF-8, in one pass into room sized exactly
+        // beforehand (every name of a large listing passes here); text with surrogates or values that
+        // are no code point takes the general conversion first.
         std::size_t length = 0;
-        for (const char c : output)
-            length += IsUrlUnreserved(static_cast<unsigned char>(c)) ? 1 : 3;
-        output.resize(length);
-        std::size_t written = length;
-        for (std::size_t read = bytes; read > 0;)
+        for (const wchar_t character : text)
         {
-            const auto byte = static_cast<unsigned char>(output[--read]);
-            if (IsUrlUnreserved(byte))
+            const auto value = static_cast<std::uint32_t>(character);
+            if (!IsPlainCodePoint(value))
             {
-                output[--written] = static_cast<char>(byte);
+                UrlEncodeConvertedInto(text, output);
+                return;
+            }
+            length += UrlEncodedLength(value);
+        }
+        output.resize(length);
+        char* written = &output[0];
+        for (const wchar_t character : text)
+        {
+            const auto value = static_cast<std::uint32_t>(character);
+            if (value < 0x80)
+            {
+                if (IsUrlUnreserved(static_cast<unsigned char>(value)))
+                    *written++ = static_cast<char>(value);
+                else
+                    written = WriteEscaped(written, value);
+            }
+            else if (value < 0x800)
+            {
+                written = WriteEscaped(written, 0xC0 | (value >> 6));
+                written = WriteEscaped(written, 0x80 | (value & 0x3F));
+            }
+            else if (value < 0x10000)
+            {
+                written = WriteEscaped(written, 0xE0 | (value >> 12));
+                written = WriteEscaped(written, 0x80 | ((value >> 6) & 0x3F));
+                written = WriteEscaped(written, 0x80 | (value & 0x3F));
             }
             else
             {
-                output[--written] = HexDigit(byte & 0x0F);
-                output[--written] = HexDigit(byte >> 4);
-                output[--written] = '%';
+                written = WriteEscaped(written, 0xF0 | (value >> 18));
+                written = WriteEscaped(written, 0x80 | ((value >> 12) & 0x3F));
+                written = WriteEscaped(written, 0x80 | ((value >> 6) & 0x3F));
+                written = WriteEscaped(written, 0x80 | (value & 0x3F));
             }
         }
     }

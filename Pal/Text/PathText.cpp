@@ -78,7 +78,10 @@ namespace Pal::IO
         {
             if (folder.empty())
                 return name;
-            Text joined = folder;
+            // Sized once: a copy of the folder grown twice would be allocated three times.
+            Text joined;
+            joined.reserve(folder.size() + 1 + name.size());
+            joined += folder;
             joined += '/';
             joined += name;
             return joined;

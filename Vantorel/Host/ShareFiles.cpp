@@ -95,7 +95,7 @@ namespace Vantorel::Host::ShareFiles
         for (Pal::IO::WalkedEntry& entry : walked)
         {
             std::wstring().swap(entry.relativePath);
-            std::wstring().swap(entry.dataPath);
+            entry.followedTo.reset();
             const bool isFolder = entry.status.kind == ConfinedStatus::Kind::Directory;
             if (!(isFolder ? IncludesDirectories(types) : IncludesFiles(types)))
                 continue;

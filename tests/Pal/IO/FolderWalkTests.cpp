@@ -50,7 +50,7 @@ namespace
         EXPECT_FALSE(Pal::IO::WalkFolder(confined, L"", Pal::IO::WalkOptions{Pal::IO::WalkDepth::Recursive, links}, entries));
         std::vector<Shown> shown;
         for (const auto& entry : entries)
-            shown.push_back({entry.relativePath, entry.status.kind, entry.isLink, entry.dataPath});
+            shown.push_back({entry.relativePath, entry.status.kind, entry.isLink, entry.DataPath()});
         return shown;
     }
 }
@@ -200,4 +200,19 @@ TEST(WalkFolderTests, GrowthIsToldBeforeEntriesAreMadeAndAThrowEndsTheWalk)
     };
     EXPECT_THROW(Pal::IO::WalkFolder(root, L"", options, entries), std::runtime_error);
     EXPECT_EQ(before, openDescriptors());
+}
+
+TEST(WalkFolderTests, NamesAlikeForTheirFirstCharactersAreOrderedByTheWholeName)
+{
+    // Names that differ only after a long start alike but for case, and names that differ at once:
+    // ASCII case folded, a name before the longer ones it begins.
+    const TestSupport::TemporaryFolder folder;
+    const std::vector<std::wstring> ordered = {L"a", L"B", L"LONG-COMMON-START", L"long-common-start-A1",
+                                               L"Long-Common-Start-b", L"long-common-startz"};
+    for (auto name = ordered.rbegin(); name != ordered.rend(); ++name)
+        folder.WriteFile(std::string(name->begin(), name->end()), "x");
+    std::vector<std::wstring> walked;
+    for (const Shown& shown : Walk(folder.Path(), Pal::IO::WalkLinks::BeneathRoot))
+        walked.push_back(shown.relativePath);
+    EXPECT_EQ(walked, ordered);
 }

@@ -143,7 +143,7 @@ TEST(UrlEncoding, WideTextEncodedIntoAReusedStringIsItsUtf8Encoded)
     const std::wstring texts[] = {L"\u65E5\u672C\u8A9E-100%.txt " + std::wstring(300, L'\u30D5'), L"", L"a b/\u00FC",
         L"~keep_-.", L"\U0001F600", std::wstring(1, static_cast<wchar_t>(0xD83D)) + L"\xDE00 pair",
         std::wstring(1, static_cast<wchar_t>(0xDC00)) + L" lone", std::wstring(1, static_cast<wchar_t>(0x110000)),
-        std::wstring(L"nul\0in", 6)};
+        std::wstring(L"nul\0in", 6), L"\u007F\u0080\u07FF\u0800\uD7FF\uE000\uFFFF\U00010000\U0010FFFF"};
     std::string output;
     for (const std::wstring& text : texts)
     {

@@ -134,7 +134,7 @@ namespace Vantorel::Core::Types::IO
                     dataPath.empty() ? entry.relativePath : entry.relativePath.substr(dataPath.size() + 1);
                 // A link to a folder arrives as a folder of its own, without what lies in it: the walk
                 // never descends a link, so no loop of folders is sent.
-                lists.Add(InformationOf(root, entry.dataPath, entry.status),
+                lists.Add(InformationOf(root, entry.DataPath(), entry.status),
                           Pal::IO::Combine(destinationPrefix, Pal::IO::Combine(name, relative)));
             }
             // A folder with nothing to send below it still arrives, as an empty folder.
