@@ -330,8 +330,10 @@ namespace
     {
         OpenAndConnect();
         ASSERT_NE(client_, nullptr);
-        // The same name inside and outside: whatever arrives must be the share's.
+        // The same name inside and outside: whatever arrives must be the share's. A name only the
+        // outside folder holds must never be listed.
         places_.WriteFile("home/pub/secret.txt", "the share's own");
+        places_.WriteFile("outside/elsewhere.txt", "elsewhere");
         const fs::path upload = local_.WriteFile("up.txt", "uploaded");
         const fs::path back = local_.Path() / "back";
         fs::create_directories(back);
@@ -357,8 +359,10 @@ namespace
             host_.SetShareRoot(pub());
             try
             {
+                // The share's own names vary with what the rounds before managed (a folder made, an
+                // upload cut short), so only the outside's own name is looked for.
                 for (const std::wstring& name : Listing())
-                    EXPECT_TRUE(name == L"inside.txt" || name == L"secret.txt" || name == L"up.txt");
+                    EXPECT_NE(name, L"elsewhere.txt");
             }
             catch (const std::exception&)
             {
