@@ -99,21 +99,6 @@ namespace Pal::IO
             return joined;
         }
 
-        // The components of a link's target, in order; "." and ".." are kept for the walk.
-        std::deque<std::string> SplitLinkTarget(const std::string& target)
-        {
-            std::deque<std::string> components;
-            std::size_t start = 0;
-            while (start <= target.size())
-            {
-                const std::size_t end = std::min(target.find('/', start), target.size());
-                if (end > start)
-                    components.push_back(target.substr(start, end - start));
-                start = end + 1;
-            }
-            return components;
-        }
-
         // The target of the link at name in the folder (an empty name: the link the descriptor holds).
         std::error_code ReadLink(int folder, const std::string& name, std::string& target)
         {
@@ -541,7 +526,7 @@ namespace Pal::IO
                 return ErrorOf(ENOENT);
             if (target.front() == '/')
                 return ErrorOf(EXDEV);
-            std::deque<std::string> parts = SplitLinkTarget(target);
+            std::deque<std::string> parts = SplitSlashComponents(target);
             pending.insert(pending.begin(), parts.begin(), parts.end());
             return {};
         };

@@ -1,4 +1,5 @@
 #include "Pal/IO/RootFolderJudgement.h"
+#include "Pal/Text/PathText.h"
 
 #include "Pal/Logging/Logging.h"
 
@@ -38,20 +39,6 @@ namespace Pal::IO
                 descriptor = ::openat(folder, name, flags | O_CLOEXEC);
             while (descriptor < 0 && errno == EINTR);
             return descriptor;
-        }
-
-        std::deque<std::string> Components(const std::string& path)
-        {
-            std::deque<std::string> components;
-            std::size_t start = 0;
-            while (start <= path.size())
-            {
-                const std::size_t end = std::min(path.find('/', start), path.size());
-                if (end > start)
-                    components.push_back(path.substr(start, end - start));
-                start = end + 1;
-            }
-            return components;
         }
 
         bool IsTrustedOwner(uid_t owner, uid_t trustedUser)
@@ -151,7 +138,7 @@ namespace Pal::IO
             UniqueDescriptor current(OpenRetrying(AT_FDCWD, "/", O_PATH | O_DIRECTORY));
             if (!current.IsOpen())
                 return ErrorOf(errno);
-            for (const std::string& name : Components(path))
+            for (const std::string& name : SplitSlashComponents(path))
             {
                 if (name == "." || name == "..")
                     return ErrorOf(EINVAL);
@@ -188,7 +175,7 @@ namespace Pal::IO
             return judgement;
         }
 
-        std::deque<std::string> pending = Components(path);
+        std::deque<std::string> pending = SplitSlashComponents(path);
         int links = 0;
         while (!pending.empty())
         {
@@ -240,7 +227,7 @@ namespace Pal::IO
                 }
                 if (target.front() == '/')
                     levels.resize(1);
-                std::deque<std::string> parts = Components(target);
+                std::deque<std::string> parts = SplitSlashComponents(target);
                 pending.insert(pending.begin(), parts.begin(), parts.end());
                 continue;
             }

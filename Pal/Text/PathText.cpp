@@ -107,4 +107,18 @@ namespace Pal::IO
     {
         return JoinRelativeOf(folder, name);
     }
+
+    std::deque<std::string> SplitSlashComponents(const std::string& path)
+    {
+        std::deque<std::string> components;
+        std::size_t start = 0;
+        while (start <= path.size())
+        {
+            const std::size_t end = std::min(path.find(SlashSeparator, start), path.size());
+            if (end > start)
+                components.push_back(path.substr(start, end - start));
+            start = end + 1;
+        }
+        return components;
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <string>
 
 // Path text shared by the path operations: separators, forbidden characters and separator normalisation.
@@ -18,6 +19,9 @@ namespace Pal::IO
     // (0 to 31, NUL included).
     void CheckPathCharacters(const std::wstring& path);
     void CheckPathCharacters(const std::string& path);
+
+    // The names between slashes, in order, empty ones left out; "." and ".." are kept for the caller.
+    std::deque<std::string> SplitSlashComponents(const std::string& path);
 
     // A copy with every backslash replaced by a slash.
     std::wstring ToForwardSlashes(const std::wstring& path);
