@@ -1,5 +1,6 @@
 #include "Pal/IO/ConfinedRoot.h"
 
+#include "Pal/IO/Detail/Openat2.h"
 #include "Pal/IO/Path.h"
 #include "Pal/Logging/Logging.h"
 #include "Pal/RuntimeException.h"
@@ -29,11 +30,6 @@ namespace Pal::IO
 {
     namespace
     {
-        // As many links as the kernel follows in one lookup.
-        constexpr int MaxLinks = 40;
-        // The kernel may ask to retry a lookup that raced with a rename.
-        constexpr int MaxKernelRetries = 8;
-
         // Set once the kernel has answered that it has no openat2.
         std::atomic<bool> kernelLacksOpenat2{false};
 
@@ -486,22 +482,14 @@ namespace Pal::IO
                                                std::int32_t mode, UniqueDescriptor& result) const
     {
         const std::string path = components.empty() ? std::string(".") : JoinComponents(components);
-        open_how how{};
-        how.flags = static_cast<std::uint64_t>(systemFlags | O_CLOEXEC);
-        how.mode = (systemFlags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<std::uint64_t>(mode & 07777) : 0;
-        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-        for (int attempt = 0; attempt < MaxKernelRetries; ++attempt)
-        {
-            const long descriptor = ::syscall(SYS_openat2, root_.Get(), path.c_str(), &how, sizeof(how));
-            if (descriptor >= 0)
-            {
-                result.Reset(static_cast<int>(descriptor));
-                return {};
-            }
-            if (errno != EINTR && errno != EAGAIN)
-                return LastError();
-        }
-        return ErrorOf(EAGAIN);
+        const std::uint64_t createMode =
+            (systemFlags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<std::uint64_t>(mode & 07777) : 0;
+        const int descriptor = Detail::OpenAt2(root_.Get(), path.c_str(), static_cast<std::uint64_t>(systemFlags),
+                                               createMode, RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS);
+        if (descriptor < 0)
+            return LastError();
+        result.Reset(descriptor);
+        return {};
     }
 
     std::error_code ConfinedRoot::OpenByWalk(const std::vector<std::string>& components, int systemFlags,
@@ -517,7 +505,7 @@ namespace Pal::IO
 
         // Puts the link's target in place of the link, or fails as the kernel would.
         const auto followLink = [&](int folder, const std::string& name) -> std::error_code {
-            if (++links > MaxLinks)
+            if (++links > Detail::MaxLinksInOneLookup)
                 return ErrorOf(ELOOP);
             std::string target;
             if (const std::error_code error = ReadLink(folder, name, target))

@@ -1,4 +1,5 @@
 #include "Pal/IO/RootFolderJudgement.h"
+#include "Pal/IO/Detail/Openat2.h"
 #include "Pal/Text/PathText.h"
 
 #include "Pal/Logging/Logging.h"
@@ -13,17 +14,12 @@
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace Pal::IO
 {
     namespace
     {
-        // As many links as the kernel follows in one lookup.
-        constexpr int MaxLinks = 40;
-        constexpr int MaxKernelRetries = 8;
-
         // Set once the kernel has answered that it has no openat2 (or may not use it).
         std::atomic<bool> kernelLacksOpenat2{false};
 
@@ -116,21 +112,12 @@ namespace Pal::IO
 
         std::error_code OpenWithoutLinksByKernel(const std::string& path, UniqueDescriptor& folder)
         {
-            open_how how{};
-            how.flags = static_cast<std::uint64_t>(O_PATH | O_DIRECTORY | O_CLOEXEC);
-            how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-            for (int attempt = 0; attempt < MaxKernelRetries; ++attempt)
-            {
-                const long descriptor = ::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof(how));
-                if (descriptor >= 0)
-                {
-                    folder.Reset(static_cast<int>(descriptor));
-                    return {};
-                }
-                if (errno != EINTR && errno != EAGAIN)
-                    return ErrorOf(errno);
-            }
-            return ErrorOf(EAGAIN);
+            const int descriptor = Detail::OpenAt2(AT_FDCWD, path.c_str(), O_PATH | O_DIRECTORY, 0,
+                                                   RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS);
+            if (descriptor < 0)
+                return ErrorOf(errno);
+            folder.Reset(descriptor);
+            return {};
         }
 
         std::error_code OpenWithoutLinksByWalk(const std::string& path, UniqueDescriptor& folder)
@@ -210,7 +197,7 @@ namespace Pal::IO
                     return judgement;
                 }
                 std::string target;
-                if (++links > MaxLinks)
+                if (++links > Detail::MaxLinksInOneLookup)
                 {
                     judgement.refusal = "too many links on its path";
                     return judgement;
