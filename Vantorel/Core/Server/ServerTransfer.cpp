@@ -224,7 +224,7 @@ namespace Vantorel::Core::Server
     std::size_t ServerTransfer::KeptBytes() const
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        return record_->keptMemory.Held() + channelMemory_.Held();
+        return record_->keptList.Held() + channelList_.Held();
     }
 
     bool ServerTransfer::IsActive() const
@@ -500,7 +500,7 @@ namespace Vantorel::Core::Server
         Common::Channel::WorkUnitList workUnits(record.transferName, record.files, record.root);
         // The channel holds the list from now on, and its charge with it: the record's copy goes.
         ServerTransfer::Files().swap(record_->files);
-        channelMemory_ = std::move(record_->keptMemory);
+        channelList_ = std::move(record_->keptList);
         const bool upload = record.direction == Types::Transfer::DataTransferDirection::Upload;
         DataChannel& started = *channel;
         channel_ = std::move(channel);

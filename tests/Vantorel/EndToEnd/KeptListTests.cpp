@@ -85,4 +85,35 @@ namespace
             EXPECT_TRUE(std::filesystem::exists(destination / "Folder" / "f5999")) << back;
         }
     }
+
+    // A session's next list is never refused for its last one, even when each list comes near the
+    // account's part: twelve thousand files upload, and the same session downloads that folder.
+    TEST_F(KeptListTest, ASessionDownloadsTheFolderItUploadedWhenEachListIsNearTheAccountsPart)
+    {
+        const std::filesystem::path root = share_.Path() / std::string(120, 'r') / std::string(120, 's');
+        std::filesystem::create_directories(root);
+        host_.SetShareRoot(root);
+        constexpr int Files = 12000;
+        std::filesystem::create_directories(local_.Path() / "out" / "Folder");
+        for (int index = 0; index < Files; ++index)
+            std::ofstream(local_.Path() / "out" / "Folder" / ("f" + std::to_string(index)));
+        OpenAndConnect();
+        ASSERT_NE(nullptr, client_);
+
+        const auto upload = client_->Upload("upload", L"here", L"there", {(local_.Path() / "out" / "Folder").wstring()},
+                                            L"Share", L"", Types::Network::OptionalBandwidth(), true);
+        ASSERT_EQ(TransferPhase::Completed, WaitForTransferEnd(*client_, upload));
+        // The account's part of kept lists is a quarter of the budget; the finished upload's list
+        // took most of it.
+        const std::uint64_t accountPart = Vantorel::Host::MinimumRequestMemoryBudget / 4;
+        ASSERT_GT(server_.GetKeptRequestMemory() * 4, accountPart * 3);
+
+        const std::filesystem::path destination = local_.Path() / "back";
+        std::filesystem::create_directories(destination);
+        const auto download = client_->Download("download", L"there", L"here", L"Share", {L"Folder"},
+                                                destination.wstring(), Types::Network::OptionalBandwidth(), true);
+        ASSERT_EQ(TransferPhase::Completed, WaitForTransferEnd(*client_, download));
+        EXPECT_TRUE(std::filesystem::exists(destination / "Folder" / "f11999"));
+        EXPECT_LE(server_.GetKeptRequestMemory(), accountPart);
+    }
 }
