@@ -107,6 +107,8 @@ namespace Vantorel::Core::Common::Channel
 
     DataChannel::Files DataChannel::Impl::GetFirstFiles(std::int32_t count) const
     {
+        // A completed run may let go of its files meanwhile.
+        std::lock_guard<std::mutex> lock(mutex);
         Files first;
         for (const auto& file : workUnits.GetFiles())
         {
@@ -220,6 +222,11 @@ namespace Vantorel::Core::Common::Channel
     void DataChannel::SetRunEndHandler(std::function<void(bool completed)> handler)
     {
         impl->runEndHandler = std::move(handler);
+    }
+
+    void DataChannel::SetListShedHandler(std::function<void(std::size_t stillHeld)> handler)
+    {
+        impl->listShedHandler = std::move(handler);
     }
 
     void DataChannel::KeepLargeFileSegmentsResident()

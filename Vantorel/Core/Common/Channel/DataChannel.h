@@ -83,6 +83,13 @@ namespace Vantorel::Core::Common::Channel
         // moved. Before Start.
         void SetRunEndHandler(std::function<void(bool completed)> handler);
 
+        // With a handler, a run that completed lets go of what of its file list nothing reads any
+        // more, on the channel's thread after the run-end handler: all of it on the receiving side
+        // (the transfer was reported at its end), all but the files' records on the sending side (a
+        // download's confirmation names them). The handler learns the heap the list still holds. A
+        // run that did not complete keeps its list: its progress is read from it. Before Start.
+        void SetListShedHandler(std::function<void(std::size_t stillHeld)> handler);
+
         // Lets the buffers of a large file's segments keep their pages from one segment to the next,
         // as far as SegmentBuffer::ResidentWideBuffers allows: for a channel over TCP, which moves a
         // large file faster than the system faults fresh pages in. Over UDT the library sets a slower
