@@ -281,7 +281,15 @@ namespace Vantorel::Core::Server
             channel_->GetTransferId() != transferId || confirmedDownload_ == transferId)
             return std::nullopt;
         confirmedDownload_ = transferId;
-        return DownloadOutcome{channel_->GetFirstFiles(count), channel_->GetBytesToOrFromDisk()};
+        DownloadOutcome outcome{channel_->GetFirstFiles(count), channel_->GetBytesToOrFromDisk()};
+        // Confirmed once: nothing reads the files of a completed run any more.
+        const std::optional<std::size_t> stillHeld = channel_->ForgetFilesOfCompletedRun();
+        if (stillHeld && channelList_)
+        {
+            std::lock_guard<std::mutex> charge(channelList_->mutex);
+            channelList_->list.ShrinkTo(*stillHeld);
+        }
+        return outcome;
     }
 
     bool ServerTransfer::GetStatus(Types::Transfer::TransferStatus& status) const

@@ -118,8 +118,8 @@ namespace
     }
 
     // Once a run has completed, its list's charge goes but for what its report still reads: nothing
-    // of an upload's (it was reported as it ended), the files of a download, which its client's
-    // confirmation names in the user report. The status of each still tells the whole transfer.
+    // of an upload's (it was reported as it ended), the files of a download until its client's
+    // confirmation names them in the user report. The status of each still tells the whole transfer.
     TEST_F(KeptListTest, ACompletedTransferKeepsOnlyWhatItsReportReadsAndTheReportStaysWhole)
     {
         constexpr int Files = 300;
@@ -145,8 +145,6 @@ namespace
         const auto download = client_->Download("download", L"there", L"here", L"Share", {L"Folder"},
                                                 destination.wstring(), Types::Network::OptionalBandwidth(), true);
         ASSERT_EQ(TransferPhase::Completed, WaitForTransferEnd(*client_, download));
-        // The records of the files stay for the confirmation; their positions went with the run.
-        EXPECT_GT(server_.GetKeptRequestMemory(), std::size_t{Files} * 100);
         // The files named twice in the user report: by the upload and by the download.
         const auto reported = [this]() {
             const std::string report = ReadWhole(std::filesystem::path(host_.host->Files().userReport));
@@ -163,5 +161,6 @@ namespace
         // every file.
         EXPECT_TRUE(ServerMainTests::WaitUntil([&]() { return reported() == Files; })) << reported();
         EXPECT_TRUE(Arrived(destination / "Folder" / "kept299", content));
+        EXPECT_TRUE(ServerMainTests::WaitUntil([this]() { return server_.GetKeptRequestMemory() == 0; }));
     }
 }

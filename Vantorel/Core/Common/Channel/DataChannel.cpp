@@ -229,6 +229,16 @@ namespace Vantorel::Core::Common::Channel
         impl->listShedHandler = std::move(handler);
     }
 
+    std::optional<std::size_t> DataChannel::ForgetFilesOfCompletedRun()
+    {
+        std::lock_guard<std::mutex> lock(impl->mutex);
+        // Every segment was moved: no step reads a file's record any more.
+        if (impl->phase.load() != TransferPhase::Completed)
+            return std::nullopt;
+        impl->workUnits.DropLayout(false);
+        return impl->workUnits.LayoutHeldBytes();
+    }
+
     void DataChannel::KeepLargeFileSegmentsResident()
     {
         impl->largeFileSegmentsResident = true;

@@ -250,4 +250,9 @@ namespace Vantorel::Core::Common::Channel
         if (!keepFiles)
             Files().swap(files);
     }
+
+    std::size_t WorkUnitList::LayoutHeldBytes() const
+    {
+        return (starts.capacity() + dataBefore.capacity()) * sizeof(std::int64_t);
+    }
 }

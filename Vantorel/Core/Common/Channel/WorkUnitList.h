@@ -77,6 +77,8 @@ namespace Vantorel::Core::Common::Channel
         // Once no segment is laid out or read any more (the run completed): forgets the files'
         // positions, and the files too unless keepFiles. The name, the totals and the counts stay.
         void DropLayout(bool keepFiles);
+        // The heap of the files' positions, while they are kept.
+        std::size_t LayoutHeldBytes() const;
         static constexpr std::int32_t GetSegmentSize() { return SegmentSize; }
 
     private:
