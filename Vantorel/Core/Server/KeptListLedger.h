@@ -18,7 +18,8 @@ namespace Vantorel::Core::Server
     //   1 / AccountPartDivisor part of it); a list larger than an account's part is refused outright;
     // - a session's next list is judged net of the list it replaces (the session's transfer): a
     //   session can always keep a list as large as its last. The replaced list's charge goes when
-    //   the caller lets its token go, once the new one is in place;
+    //   the caller lets its token go, once the new one is in place; until then an account may keep
+    //   up to twice its part, and all of them the capacity and one account's part;
     // - a refusal says why, and advises finishing or cancelling a transfer only when the account's
     //   own other lists are what fills its part.
     // Accounts are told apart by name in any letter case. mutex_ guards capacity_, kept_ and
