@@ -183,6 +183,6 @@ namespace Vantorel::Core::Server
 
     std::size_t ServerMain::GetKeptRequestMemory() const
     {
-        return impl_->messageMemory.Kept();
+        return impl_->keptLists.Kept();
     }
 }

@@ -124,7 +124,7 @@ namespace Vantorel::Core::Server
         std::size_t GetSessionCount() const;
         // The places in the server's UDT budget that transfers hold, prepared or running.
         std::size_t GetAdmittedUdtConnectionCount() const;
-        // The memory that prepared transfers' file lists keep charged to the budget for requests.
+        // The memory that transfers' file lists keep charged to the ledger of kept lists.
         std::size_t GetKeptRequestMemory() const;
 
     private:

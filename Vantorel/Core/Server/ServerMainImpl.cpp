@@ -155,6 +155,9 @@ namespace Vantorel::Core::Server
                                         << " MiB of memory" << (configured ? " (configured)" : "")
                                         << ", so a file list of up to " << LargestFileListFitting(messageMemory.Capacity())
                                         << " entries (of " << LoggedListPathCharacters << "-character paths)");
+        keptLists.SetCapacity(messageMemory.Capacity() / KeptListsPartOfRequestMemory);
+        PAL_LOG(Pal::Logging::Info, "File lists kept by transfers: at most " << keptLists.Capacity() / mib
+                                        << " MiB, of them " << keptLists.AccountPart() / mib << " MiB for one account");
     }
 
     std::int32_t ServerMain::Impl::AllocateUdtDataPort(const std::string& address)
@@ -440,6 +443,7 @@ namespace Vantorel::Core::Server
             });
             session->SetSessionSlots(&sessionSlots);
             session->SetMessageMemory(&messageMemory);
+            session->SetKeptListLedger(&keptLists);
             session->SetUdtRequestSources(udtRequestSources);
             // A dropped session is destroyed as soon as its thread is done.
             session->SetEndedHandler([state]() {

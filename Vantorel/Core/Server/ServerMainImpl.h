@@ -16,6 +16,7 @@
 #include "Vantorel/Core/Server/BrowseRequests.h"
 #include "Vantorel/Core/Server/FileSystemRequests.h"
 #include "Vantorel/Core/Server/HostCallbacks.h"
+#include "Vantorel/Core/Server/KeptListLedger.h"
 #include "Vantorel/Core/Server/LogRequests.h"
 #include "Vantorel/Core/Server/LogLineAllowance.h"
 #include "Vantorel/Core/Server/PendingConnections.h"
@@ -139,6 +140,11 @@ namespace Vantorel::Core::Server
         // What the requests in flight of every session of this server may cost in memory; before the
         // sessions, which charge it.
         Common::Rpc::MessageMemoryBudget messageMemory;
+        // What the sessions' prepared and running transfers keep of their file lists, apart from the
+        // requests in flight: a 1 / KeptListsPartOfRequestMemory part of their memory. Before the
+        // sessions, whose lists it charges (thread-safe itself).
+        static constexpr std::size_t KeptListsPartOfRequestMemory = 2;
+        KeptListLedger keptLists{0};
         std::vector<std::future<void>> listenerTasks;
         bool open = false;
         SessionTable<Session::ClientSession> sessions;

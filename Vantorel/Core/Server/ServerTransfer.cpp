@@ -224,7 +224,13 @@ namespace Vantorel::Core::Server
     std::size_t ServerTransfer::KeptBytes() const
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        return record_->keptMemory.Held() + channelMemory_.Held();
+        std::size_t held = record_->keptList.Held();
+        if (channelList_)
+        {
+            std::lock_guard<std::mutex> charge(channelList_->mutex);
+            held += channelList_->list.Held();
+        }
+        return held;
     }
 
     bool ServerTransfer::IsActive() const
@@ -275,7 +281,15 @@ namespace Vantorel::Core::Server
             channel_->GetTransferId() != transferId || confirmedDownload_ == transferId)
             return std::nullopt;
         confirmedDownload_ = transferId;
-        return DownloadOutcome{channel_->GetFirstFiles(count), channel_->GetBytesToOrFromDisk()};
+        DownloadOutcome outcome{channel_->GetFirstFiles(count), channel_->GetBytesToOrFromDisk()};
+        // Confirmed once: nothing reads the files of a completed run any more.
+        const std::optional<std::size_t> stillHeld = channel_->ForgetFilesOfCompletedRun();
+        if (stillHeld && channelList_)
+        {
+            std::lock_guard<std::mutex> charge(channelList_->mutex);
+            channelList_->list.ShrinkTo(*stillHeld);
+        }
+        return outcome;
     }
 
     bool ServerTransfer::GetStatus(Types::Transfer::TransferStatus& status) const
@@ -500,7 +514,13 @@ namespace Vantorel::Core::Server
         Common::Channel::WorkUnitList workUnits(record.transferName, record.files, record.root);
         // The channel holds the list from now on, and its charge with it: the record's copy goes.
         ServerTransfer::Files().swap(record_->files);
-        channelMemory_ = std::move(record_->keptMemory);
+        auto charge = std::make_shared<ChannelListCharge>();
+        charge->list = std::move(record_->keptList);
+        channel->SetListShedHandler([charge](std::size_t stillHeld) {
+            std::lock_guard<std::mutex> lock(charge->mutex);
+            charge->list.ShrinkTo(stillHeld);
+        });
+        channelList_ = std::move(charge);
         const bool upload = record.direction == Types::Transfer::DataTransferDirection::Upload;
         DataChannel& started = *channel;
         channel_ = std::move(channel);

@@ -5,7 +5,7 @@
 #include "Pal/Network/UdtRequestSources.h"
 #include "Vantorel/Core/Common/Channel/DataChannel.h"
 #include "Vantorel/Core/Common/Disk/DiskSegmentProcessor.h"
-#include "Vantorel/Core/Common/Rpc/MessageMemoryBudget.h"
+#include "Vantorel/Core/Server/KeptListLedger.h"
 #include "Vantorel/Core/Server/UdtConnectionBudget.h"
 #include "Vantorel/Core/Types/IO/AbsoluteFileInformation.h"
 #include "Vantorel/Core/Types/Identifiers/IDType.h"
@@ -54,9 +54,9 @@ namespace Vantorel::Core::Server
         bool isSimulated = false;
         Types::Network::OptionalBandwidth bandwidthLimit;
         std::vector<Types::IO::AbsoluteFileInformationWithResumeOffset> files;
-        // What files hold, charged to the account in the server's message memory while they are kept:
-        // given back with the record, or taken over by the channel that runs them.
-        Common::Rpc::KeptMemory keptMemory;
+        // What files hold, charged to the account in the server's ledger of kept lists while they are
+        // kept: given back with the record, or taken over by the channel that runs them.
+        KeptList keptList;
         std::shared_ptr<Common::Disk::DiskSegmentProcessor> diskProcessor;
         // The server's segment buffers, kept from one transfer to the next.
         std::shared_ptr<Common::Channel::SegmentBufferRecycler> bufferRecycler;
@@ -134,7 +134,8 @@ namespace Vantorel::Core::Server
         // left as it is: nothing is handed back.
         std::unique_ptr<PendingTransferRecord> TakeUnclaimed();
         bool IsActive() const;
-        // What its file list keeps charged now, prepared or taken over by its channel.
+        // What its file list keeps charged now, prepared or taken over by its channel (only what the
+        // report reads, once its run has completed).
         std::size_t KeptBytes() const;
 
         Types::Identifiers::TransferID GetTransferId() const;
@@ -211,8 +212,15 @@ namespace Vantorel::Core::Server
         std::string reportText_;
         std::shared_ptr<Connection> connection_;
         std::shared_ptr<Common::Channel::DataChannel> channel_;
-        // The charge of the file list that channel_ holds (its work units), taken over from its record.
-        Common::Rpc::KeptMemory channelMemory_;
+        // The charge of the file list a channel holds (its work units), taken over from its record and
+        // shared with the channel's thread, which shrinks it to what the transfer's report still reads
+        // once the run has completed. Its own mutex guards list, taken after mutex_, never before.
+        struct ChannelListCharge
+        {
+            std::mutex mutex;
+            KeptList list;
+        };
+        std::shared_ptr<ChannelListCharge> channelList_;
         bool active_ = false;
         // A data connection has claimed the prepared transfer; until the next Prepare or Reset.
         bool claimed_ = false;

@@ -60,7 +60,7 @@ namespace Vantorel::Core::Server
     //
     // SessionType provides GetSessionId, GetUserName, GetClientType, IsAdministrator and
     // GetRemoteEndpoint, and for the operations of the same names SetDynamicBandwidth,
-    // CancelTransfer, TakeUnclaimedTransfer, SetPendingDownload, TakePendingDownload, KeepRequestMemory,
+    // CancelTransfer, TakeUnclaimedTransfer, SetPendingDownload, TakePendingDownload, KeepList,
     // ChargeRequestMemory, SetClientTransferStatus, SetClientJobs, GetOverallStatus (disk status list,
     // mount points version), GetTransferredFiles and AttachTransfer.
     template <typename SessionType>
@@ -267,12 +267,12 @@ namespace Vantorel::Core::Server
             });
         }
 
-        // Charges what the session's request being handled leaves kept for it (KeepRequestMemory):
+        // Charges a list the session's request being handled leaves kept for it (KeepList):
         // empty, with the reason, when there is no room for it.
-        auto KeepRequestMemory(const SessionID& sessionId, std::size_t cost, std::string& reason)
+        auto KeepList(const SessionID& sessionId, std::size_t cost, std::string& reason)
         {
             return WithSession(sessionId,
-                               [&](SessionType& session) { return session.KeepRequestMemory(cost, reason); });
+                               [&](SessionType& session) { return session.KeepList(cost, reason); });
         }
 
         // Charges what the handler of the session's request builds, up to cost in all

@@ -18,6 +18,7 @@
 #include "Vantorel/Core/Server/HostReports.h"
 #include "Vantorel/Core/Server/IDiskOperationsCallback.h"
 #include "Vantorel/Core/Server/IUserManagementCallback.h"
+#include "Vantorel/Core/Server/KeptListLedger.h"
 #include "Vantorel/Core/Server/ListingCost.h"
 #include "Vantorel/Core/Server/PrivilegeChecks.h"
 #include "Vantorel/Core/Server/ReceivedPaths.h"
@@ -93,18 +94,17 @@ namespace Vantorel::Core::Server
             return heldBytes + count * 2 * sizeof(std::int64_t);
         }
 
-        // Charges what the record keeps to the session's account, for as long as the record (or the
-        // channel running it) keeps it; refused, with the reason in the answer, when the server's
-        // memory for requests has no room for it, so nothing is kept.
-        template <typename Memory>
-        Memory Keep(TransferRequests::Sessions& sessions, const Types::Identifiers::SessionID& sessionId,
-                    std::size_t cost)
+        // Charges what the record keeps to the session's account in the ledger of kept lists, for as
+        // long as the record (or the channel running it) keeps it; refused, with the reason in the
+        // answer, when the ledger does not allow it, so nothing is kept.
+        KeptList Keep(TransferRequests::Sessions& sessions, const Types::Identifiers::SessionID& sessionId,
+                      std::size_t cost)
         {
             std::string reason;
-            std::optional<Memory> memory = sessions.KeepRequestMemory(sessionId, cost, reason);
-            if (!memory)
+            std::optional<KeptList> kept = sessions.KeepList(sessionId, cost, reason);
+            if (!kept)
                 throw AnsweredRefusal(reason);
-            return std::move(*memory);
+            return std::move(*kept);
         }
 
         // A UDT transfer takes its place among the server's UDT data connections, and its session may
@@ -261,7 +261,7 @@ namespace Vantorel::Core::Server
         // two, and one refused keeps none, leaving the room to others.
         sessions_.DropUnclaimedTransfer(record->sessionId);
         // Charged before the transfer is reported as started: a refused one never starts.
-        record->keptMemory = Keep<Common::Rpc::KeptMemory>(
+        record->keptList = Keep(
             sessions_, record->sessionId, KeptCostOf(Types::IO::HeldBytesOf(record->files), record->files.size()));
         // So is its answer: one that could not be sent would leave the transfer prepared while its
         // client believes it refused.
@@ -339,8 +339,8 @@ namespace Vantorel::Core::Server
         // The files of an earlier downloadPart1 go first: they would be replaced, and their charge
         // would leave no room for these.
         static_cast<void>(sessions_.TakePendingDownload(sessionId));
-        Common::Rpc::KeptMemory memory = Keep<Common::Rpc::KeptMemory>(sessions_, sessionId, pending.HeldBytes());
-        sessions_.SetPendingDownload(sessionId, std::move(pending), std::move(memory));
+        KeptList kept = Keep(sessions_, sessionId, pending.HeldBytes());
+        sessions_.SetPendingDownload(sessionId, std::move(pending), std::move(kept));
 
         const Common::Rpc::DownloadPart1Response response(request->messageID, Types::SenderSoftwareVersion,
                                                           std::move(relativeFiles));
@@ -364,8 +364,7 @@ namespace Vantorel::Core::Server
         // The same as for an upload: the transfer prepared before and unclaimed goes first. Charged
         // before the list is unpacked: one too large to keep is refused while it is still small.
         sessions_.DropUnclaimedTransfer(sessionId);
-        Common::Rpc::KeptMemory kept =
-            Keep<Common::Rpc::KeptMemory>(sessions_, sessionId, KeptCostOf(packed.UnpackedHeldBytes(), packed.GetCount()));
+        KeptList kept = Keep(sessions_, sessionId, KeptCostOf(packed.UnpackedHeldBytes(), packed.GetCount()));
         const Files pending = packed.Unpack();
         std::vector<Types::IO::AbsoluteFileInformation> plain;
         plain.reserve(pending.size());
@@ -375,7 +374,7 @@ namespace Vantorel::Core::Server
 
         std::unique_ptr<PendingTransferRecord> record =
             MakeTransferRecord(*request, sessionId, DataTransferDirection::Download, limit, std::move(files));
-        record->keptMemory = std::move(kept);
+        record->keptList = std::move(kept);
         ReserveUdtPlace(sessions_, udtBudget_, account.GetUserName(), *record);
         const Types::Identifiers::TransferID transferId = record->transferId;
         const std::wstring mountPoint = Shares::GetEffectiveMountPoint(account, request->mountPoint);

@@ -85,4 +85,82 @@ namespace
             EXPECT_TRUE(std::filesystem::exists(destination / "Folder" / "f5999")) << back;
         }
     }
+
+    // A session's next list is never refused for its last one, even when each list comes near the
+    // account's part: twelve thousand files upload, and the same session downloads that folder.
+    TEST_F(KeptListTest, ASessionDownloadsTheFolderItUploadedWhenEachListIsNearTheAccountsPart)
+    {
+        const std::filesystem::path root = share_.Path() / std::string(120, 'r') / std::string(120, 's');
+        std::filesystem::create_directories(root);
+        host_.SetShareRoot(root);
+        constexpr int Files = 12000;
+        std::filesystem::create_directories(local_.Path() / "out" / "Folder");
+        for (int index = 0; index < Files; ++index)
+            std::ofstream(local_.Path() / "out" / "Folder" / ("f" + std::to_string(index)));
+        OpenAndConnect();
+        ASSERT_NE(nullptr, client_);
+
+        const auto upload = client_->Upload("upload", L"here", L"there", {(local_.Path() / "out" / "Folder").wstring()},
+                                            L"Share", L"", Types::Network::OptionalBandwidth(), true);
+        ASSERT_EQ(TransferPhase::Completed, WaitForTransferEnd(*client_, upload));
+        // The account's part of kept lists is a quarter of the budget; the finished upload's list
+        // took most of it.
+        const std::uint64_t accountPart = Vantorel::Host::MinimumRequestMemoryBudget / 4;
+        ASSERT_GT(server_.GetKeptRequestMemory() * 4, accountPart * 3);
+
+        const std::filesystem::path destination = local_.Path() / "back";
+        std::filesystem::create_directories(destination);
+        const auto download = client_->Download("download", L"there", L"here", L"Share", {L"Folder"},
+                                                destination.wstring(), Types::Network::OptionalBandwidth(), true);
+        ASSERT_EQ(TransferPhase::Completed, WaitForTransferEnd(*client_, download));
+        EXPECT_TRUE(std::filesystem::exists(destination / "Folder" / "f11999"));
+        EXPECT_LE(server_.GetKeptRequestMemory(), accountPart);
+    }
+
+    // Once a run has completed, its list's charge goes but for what its report still reads: nothing
+    // of an upload's (it was reported as it ended), the files of a download until its client's
+    // confirmation names them in the user report. The status of each still tells the whole transfer.
+    TEST_F(KeptListTest, ACompletedTransferKeepsOnlyWhatItsReportReadsAndTheReportStaysWhole)
+    {
+        constexpr int Files = 300;
+        const std::string content = Pattern(1000);
+        std::filesystem::create_directories(local_.Path() / "out" / "Folder");
+        for (int index = 0; index < Files; ++index)
+            std::ofstream(local_.Path() / "out" / "Folder" / ("kept" + std::to_string(index))) << content;
+        OpenAndConnect();
+        ASSERT_NE(nullptr, client_);
+
+        const auto upload = client_->Upload("upload", L"here", L"there", {(local_.Path() / "out" / "Folder").wstring()},
+                                            L"Share", L"", Types::Network::OptionalBandwidth(), true);
+        ASSERT_EQ(TransferPhase::Completed, WaitForTransferEnd(*client_, upload));
+        EXPECT_TRUE(ServerMainTests::WaitUntil([this]() { return server_.GetKeptRequestMemory() == 0; }));
+        const auto uploaded = client_->GetOverallStatus();
+        ASSERT_TRUE(uploaded && uploaded->TransferStatus() != nullptr);
+        EXPECT_EQ(TransferPhase::Completed, uploaded->TransferStatus()->transferState);
+        EXPECT_EQ(std::int64_t{Files} * 1000, uploaded->TransferStatus()->bytesTransferred);
+        EXPECT_EQ(std::int64_t{Files} * 1000, uploaded->TransferStatus()->totalBytes);
+
+        const std::filesystem::path destination = local_.Path() / "back";
+        std::filesystem::create_directories(destination);
+        const auto download = client_->Download("download", L"there", L"here", L"Share", {L"Folder"},
+                                                destination.wstring(), Types::Network::OptionalBandwidth(), true);
+        ASSERT_EQ(TransferPhase::Completed, WaitForTransferEnd(*client_, download));
+        // The files named twice in the user report: by the upload and by the download.
+        const auto reported = [this]() {
+            const std::string report = ReadWhole(std::filesystem::path(host_.host->Files().userReport));
+            std::size_t named = 0;
+            for (int index = 0; index < Files; ++index)
+            {
+                const std::string name = "kept" + std::to_string(index) + "\"";
+                const std::size_t first = report.find(name);
+                named += first != std::string::npos && report.find(name, first + 1) != std::string::npos ? 1 : 0;
+            }
+            return named;
+        };
+        // The client confirms the download once it has ended; the server reports it then, with
+        // every file.
+        EXPECT_TRUE(ServerMainTests::WaitUntil([&]() { return reported() == Files; })) << reported();
+        EXPECT_TRUE(Arrived(destination / "Folder" / "kept299", content));
+        EXPECT_TRUE(ServerMainTests::WaitUntil([this]() { return server_.GetKeptRequestMemory() == 0; }));
+    }
 }

@@ -107,6 +107,8 @@ namespace Vantorel::Core::Common::Channel
 
     DataChannel::Files DataChannel::Impl::GetFirstFiles(std::int32_t count) const
     {
+        // A completed run may let go of its files meanwhile.
+        std::lock_guard<std::mutex> lock(mutex);
         Files first;
         for (const auto& file : workUnits.GetFiles())
         {
@@ -220,6 +222,21 @@ namespace Vantorel::Core::Common::Channel
     void DataChannel::SetRunEndHandler(std::function<void(bool completed)> handler)
     {
         impl->runEndHandler = std::move(handler);
+    }
+
+    void DataChannel::SetListShedHandler(std::function<void(std::size_t stillHeld)> handler)
+    {
+        impl->listShedHandler = std::move(handler);
+    }
+
+    std::optional<std::size_t> DataChannel::ForgetFilesOfCompletedRun()
+    {
+        std::lock_guard<std::mutex> lock(impl->mutex);
+        // Every segment was moved: no step reads a file's record any more.
+        if (impl->phase.load() != TransferPhase::Completed)
+            return std::nullopt;
+        impl->workUnits.DropLayout(false);
+        return impl->workUnits.LayoutHeldBytes();
     }
 
     void DataChannel::KeepLargeFileSegmentsResident()

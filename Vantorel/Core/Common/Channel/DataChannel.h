@@ -8,6 +8,7 @@
 #include "Vantorel/Core/Types/Transfer/DataTransferDirection.h"
 #include "Vantorel/Core/Types/Transfer/TransferPhase.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -82,6 +83,16 @@ namespace Vantorel::Core::Common::Channel
         // then rather than when the channel goes. The handler is told whether every segment was
         // moved. Before Start.
         void SetRunEndHandler(std::function<void(bool completed)> handler);
+
+        // With a handler, a run that completed lets go of what of its file list nothing reads any
+        // more, on the channel's thread after the run-end handler: all of it on the receiving side
+        // (the transfer was reported at its end), all but the files' records on the sending side (a
+        // download's confirmation names them). The handler learns the heap the list still holds. A
+        // run that did not complete keeps its list: its progress is read from it. Before Start.
+        void SetListShedHandler(std::function<void(std::size_t stillHeld)> handler);
+        // Once the report of a completed run has read its files (a download's confirmation), they
+        // go too: the heap the list still holds, or nothing for a run that did not complete.
+        std::optional<std::size_t> ForgetFilesOfCompletedRun();
 
         // Lets the buffers of a large file's segments keep their pages from one segment to the next,
         // as far as SegmentBuffer::ResidentWideBuffers allows: for a channel over TCP, which moves a

@@ -77,6 +77,7 @@ namespace Vantorel::Core::Common::Channel
         std::function<void()> interruptHandler;
         // Set before Start; called on the channel's thread once its run has ended.
         std::function<void(bool completed)> runEndHandler;
+        std::function<void(std::size_t stillHeld)> listShedHandler;
         // Set before Start, read by the segment steps.
         bool largeFileSegmentsResident = false;
         Segments::DiskTransferState diskState;

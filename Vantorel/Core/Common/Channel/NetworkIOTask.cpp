@@ -5,9 +5,11 @@
 #include "Vantorel/Core/Common/Channel/DataChannelImpl.h"
 #include "Vantorel/Core/Common/Channel/SegmentSize.h"
 #include "Vantorel/Core/Common/Segments/SegmentBuffer.h"
+#include "Vantorel/Core/Types/IO/AbsoluteFileInformation.h"
 
 #include <chrono>
 #include <exception>
+#include <mutex>
 #include <utility>
 
 namespace Vantorel::Core::Common::Channel
@@ -216,6 +218,33 @@ namespace Vantorel::Core::Common::Channel
         }
     }
 
+    namespace
+    {
+        // Every segment was moved, so no step lays one out or reads the list any more: what only the
+        // run needed goes now rather than when the channel goes, which on a server is only once the
+        // session's next transfer starts.
+        void ShedListAfterCompletedRun(DataChannel::Impl& impl) noexcept
+        {
+            if (!impl.listShedHandler || impl.phase.load() != TransferPhase::Completed)
+                return;
+            try
+            {
+                std::size_t stillHeld = 0;
+                {
+                    std::lock_guard<std::mutex> lock(impl.mutex);
+                    const bool keepFiles = !IsReceiving(impl);
+                    impl.workUnits.DropLayout(keepFiles);
+                    stillHeld = keepFiles ? Types::IO::HeldBytesOf(impl.workUnits.GetFiles()) : 0;
+                }
+                impl.listShedHandler(stillHeld);
+            }
+            catch (const std::exception& e)
+            {
+                PAL_LOG(Pal::Logging::Error, "Cannot let go of a completed run's file list: " << e.what());
+            }
+        }
+    }
+
     void BindSegmentIO(const std::shared_ptr<DataChannel::Impl>& impl)
     {
         const WeakImpl weakImpl = impl;
@@ -300,5 +329,6 @@ namespace Vantorel::Core::Common::Channel
             return;
         impl->running = false;
         EndConnection(*impl);
+        ShedListAfterCompletedRun(*impl);
     }
 }

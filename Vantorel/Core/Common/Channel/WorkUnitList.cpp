@@ -242,4 +242,17 @@ namespace Vantorel::Core::Common::Channel
         const auto file = static_cast<std::size_t>(after - starts.begin() - 1);
         return dataBefore[file] + std::min(DataLength(file), position - Start(file));
     }
+
+    void WorkUnitList::DropLayout(bool keepFiles)
+    {
+        std::vector<std::int64_t>().swap(starts);
+        std::vector<std::int64_t>().swap(dataBefore);
+        if (!keepFiles)
+            Files().swap(files);
+    }
+
+    std::size_t WorkUnitList::LayoutHeldBytes() const
+    {
+        return (starts.capacity() + dataBefore.capacity()) * sizeof(std::int64_t);
+    }
 }

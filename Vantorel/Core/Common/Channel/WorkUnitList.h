@@ -74,6 +74,11 @@ namespace Vantorel::Core::Common::Channel
         // The folder beneath which the files are opened; null when they are opened by their paths.
         const std::shared_ptr<const Pal::IO::ConfinedRoot>& GetRoot() const { return root; }
         const std::string& GetName() const { return name; }
+        // Once no segment is laid out or read any more (the run completed): forgets the files'
+        // positions, and the files too unless keepFiles. The name, the totals and the counts stay.
+        void DropLayout(bool keepFiles);
+        // The heap of the files' positions, while they are kept.
+        std::size_t LayoutHeldBytes() const;
         static constexpr std::int32_t GetSegmentSize() { return SegmentSize; }
 
     private:

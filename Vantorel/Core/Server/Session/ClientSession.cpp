@@ -240,13 +240,13 @@ namespace Vantorel::Core::Server::Session
         }
     }
 
-    std::optional<Common::Rpc::KeptMemory> ClientSession::KeepRequestMemory(std::size_t cost, std::string& reason)
+    std::optional<KeptList> ClientSession::KeepList(std::size_t cost, std::string& reason)
     {
-        if (!rpc_)
-            return Common::Rpc::KeptMemory();
+        if (keptLists_ == nullptr)
+            return KeptList();
         // The session's transfer goes once the next one is in place, or stays while its download's
-        // report may still name its files: the next list is charged net of it.
-        return rpc_->KeepRequestMemory(cost, reason, transfer_.KeptBytes());
+        // report may still name its files: the next list is judged net of it.
+        return keptLists_->Keep(userName_, cost, transfer_.KeptBytes(), reason);
     }
 
     bool ClientSession::ChargeRequestMemory(std::size_t cost, std::string& reason)

@@ -5,6 +5,7 @@
 #include "Vantorel/Core/Common/Channel/OverallStatus.h"
 #include "Vantorel/Core/Common/Rpc/MessageMemoryBudget.h"
 #include "Vantorel/Core/Common/Rpc/RpcSession.h"
+#include "Vantorel/Core/Server/KeptListLedger.h"
 #include "Vantorel/Core/Server/ServerTransfer.h"
 #include "Vantorel/Core/Server/Session/SessionSlots.h"
 #include "Vantorel/Core/Types/Transfer/TransferStatus.h"
@@ -105,6 +106,8 @@ namespace Vantorel::Core::Server::Session
         // Before Start: the server's budget that the session's large requests are charged to, for its
         // user; none by default (the session reads them uncharged).
         void SetMessageMemory(Common::Rpc::MessageMemoryBudget* budget) { messageMemory_ = budget; }
+        // Where the lists that its transfers keep are charged; none keeps its lists uncharged.
+        void SetKeptListLedger(KeptListLedger* ledger) { keptLists_ = ledger; }
         // The addresses the server's UDT data ports take connection requests from; before Start.
         void SetUdtRequestSources(std::shared_ptr<Pal::Network::UdtRequestSources> sources)
         {
@@ -170,23 +173,21 @@ namespace Vantorel::Core::Server::Session
         // none. Kept packed: they wait between two requests, and the first one's documents are freed
         // around them.
         // The memory they hold stays charged to the session's account until they are taken or replaced.
-        void SetPendingDownload(Types::IO::PackedFileList files, Common::Rpc::KeptMemory memory = {})
+        void SetPendingDownload(Types::IO::PackedFileList files, KeptList kept = {})
         {
             pendingDownload_ = std::move(files);
-            pendingDownloadMemory_ = std::move(memory);
+            pendingDownloadList_ = std::move(kept);
         }
         Types::IO::PackedFileList TakePendingDownload()
         {
-            pendingDownloadMemory_.Release();
+            pendingDownloadList_.Release();
             return std::exchange(pendingDownload_, {});
         }
-        // On the session's thread, while its request is handled: charges what the request leaves kept
-        // for the session to the account's memory, out of the request's own charge first
-        // (MessageMemoryHolder::Keep). Empty, with the reason, when the server's message memory has no
-        // room for it; an empty charge without that budget. The session's transfer, which the request's
-        // would replace, is left out of the account's kept part: a session can always prepare a
-        // transfer as large as its last.
-        std::optional<Common::Rpc::KeptMemory> KeepRequestMemory(std::size_t cost, std::string& reason);
+        // On the session's thread, while its request is handled: charges a list the request leaves kept
+        // for the session to its account in the ledger of kept lists, judged net of the session's
+        // transfer, which the request's would replace (KeptListLedger::Keep). Empty, with the reason,
+        // when the ledger does not allow it; an empty charge without a ledger.
+        std::optional<KeptList> KeepList(std::size_t cost, std::string& reason);
         // The same, for what the request's handler builds, up to cost in all (RpcSession::
         // ChargeRequestMemory): false, with the reason, when there is no room in time; true without
         // that budget.
@@ -268,10 +269,11 @@ namespace Vantorel::Core::Server::Session
         std::function<void(StartStep)> startProgress_;
         SessionSlots* sessionSlots_ = nullptr;
         Common::Rpc::MessageMemoryBudget* messageMemory_ = nullptr;
+        KeptListLedger* keptLists_ = nullptr;
         std::shared_ptr<Pal::Network::UdtRequestSources> udtRequestSources_;
         // Only on the session's thread: by its requests' handlers and as its reader names a request.
         Types::IO::PackedFileList pendingDownload_;
-        Common::Rpc::KeptMemory pendingDownloadMemory_;
+        KeptList pendingDownloadList_;
         Snapshots clientJobs_;
         std::thread thread_;
         std::int32_t udpPort_;
