@@ -139,12 +139,22 @@ namespace Pal::Network
     void UdtRequestSources::MetUnknownPeer()
     {
         std::lock_guard<std::mutex> lock(mutex);
-        PAL_LOG(Logging::Info, "UDT: the peer of a connection could not be learned (it broke or ended first); the "
-                                   << allowed.size() + returning.size() << " allowed addresses keep their room");
+        // Anyone who can complete the library's handshake from an allowed address can break such
+        // connections at will: only those that make an address keep its room are written.
+        std::size_t kept = 0;
+        const auto meet = [this, &kept](std::uint32_t address) {
+            if (ledger.IsEntered(address))
+                return;
+            MetLocked(address);
+            ++kept;
+        };
         for (const auto& entry : allowed)
-            MetLocked(entry.first);
+            meet(entry.first);
         for (const Returning& entry : returning)
-            MetLocked(entry.address);
+            meet(entry.address);
+        if (kept > 0)
+            PAL_LOG(Logging::Info, "UDT: the peer of a connection could not be learned (it broke or ended first); "
+                                       << kept << " allowed addresses keep their room for good");
     }
 
     void UdtRequestSources::MetLocked(std::uint32_t address)

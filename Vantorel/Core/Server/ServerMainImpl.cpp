@@ -13,6 +13,7 @@
 #include "Vantorel/Core/Server/HostReports.h"
 #include "Vantorel/Core/Server/IConfigurationCallback.h"
 #include "Vantorel/Core/Server/PrivilegeChecks.h"
+#include "Vantorel/Core/Server/Session/ClientSession.h"
 #include "Vantorel/Core/Server/ServerInterfaces.h"
 #include "Vantorel/Core/Server/ServerListeners.h"
 #include "Vantorel/Core/Server/ServerRequestDispatch.h"
@@ -27,6 +28,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <sstream>
 #include <optional>
 #include <string>
@@ -84,11 +86,21 @@ namespace Vantorel::Core::Server
         }
 
         // A data connection refused although its handshake named a live session: a replay or a
-        // hijack attempt, never the noise a stranger makes with random handshakes.
+        // hijack attempt, never the noise a stranger makes with random handshakes. Holds the session
+        // named, whose allowance of log lines it is charged to.
         class LiveSessionConnectionRefused : public Pal::RuntimeException
         {
         public:
-            using Pal::RuntimeException::RuntimeException;
+            LiveSessionConnectionRefused(const std::string& message,
+                                         std::shared_ptr<Session::ClientSession> session)
+                : Pal::RuntimeException(message), session_(std::move(session))
+            {
+            }
+
+            Session::ClientSession& NamedSession() const { return *session_; }
+
+        private:
+            std::shared_ptr<Session::ClientSession> session_;
         };
     }
 
@@ -391,17 +403,24 @@ namespace Vantorel::Core::Server
             PAL_LOG(Pal::Logging::Info, DataAcceptFailurePrefix << exception.what());
             return;
         }
-        // Those that named a live session have an allowance of their own: a flood of random handshakes
-        // cannot hide them.
-        const bool namedLiveSession = dynamic_cast<const LiveSessionConnectionRefused*>(&exception) != nullptr;
-        LogLineAllowance& allowance = namedLiveSession ? liveSessionFailureLines : dataFailureLines;
+        // Those that named a live session are charged to that session's own allowance: neither a flood
+        // of random handshakes nor one naming another session can hide them.
+        const auto* const namedLiveSession = dynamic_cast<const LiveSessionConnectionRefused*>(&exception);
+        LogLineAllowance& allowance =
+            namedLiveSession != nullptr ? namedLiveSession->NamedSession().RefusedDataConnectionLines() : dataFailureLines;
         std::size_t leftOut = 0;
         if (!allowance.Take(leftOut))
             return;
         if (leftOut > 0)
-            PAL_LOG(Pal::Logging::Info, (namedLiveSession ? "Data connections refused for a live session: "
-                                                          : "Data connections failing before they joined a transfer: ")
-                                            << leftOut << " more were left out of the log since the last one written");
+        {
+            if (namedLiveSession != nullptr)
+                PAL_LOG(Pal::Logging::Info, "Data connections refused for a live session of "
+                                                << namedLiveSession->NamedSession().GetRemoteAddress() << ": " << leftOut
+                                                << " more were left out of the log since the last one written");
+            else
+                PAL_LOG(Pal::Logging::Info, "Data connections failing before they joined a transfer: "
+                                                << leftOut << " more were left out of the log since the last one written");
+        }
         PAL_LOG(Pal::Logging::Info, DataAcceptFailurePrefix << exception.what());
     }
 
@@ -491,7 +510,7 @@ namespace Vantorel::Core::Server
         }
         catch (const std::exception& exception)
         {
-            throw LiveSessionConnectionRefused(exception.what());
+            throw LiveSessionConnectionRefused(exception.what(), session);
         }
         return session;
     }

@@ -190,10 +190,10 @@ namespace Vantorel::Core::Server
         // Data connections that fail before they join their transfer, which anyone who reaches the
         // data ports can cause: at most a line a second on average, so that a flood of them cannot
         // rotate the log's history away.
+        // Those among them whose handshake named a live session (a replay, a hijack attempt) are
+        // charged to that session's own allowance instead, so that neither random handshakes nor an
+        // account naming its own session again and again can hide an attempt on another's.
         LogLineAllowance dataFailureLines{60, std::chrono::minutes(1)};
-        // Those among them whose handshake named a live session (a replay, a hijack attempt), which no
-        // flood of random handshakes may hide: as many of their own.
-        LogLineAllowance liveSessionFailureLines{60, std::chrono::minutes(1)};
         // Counts the live sessions against the configuration's limits; logins take their slots here.
         Session::SessionSlots sessionSlots;
         // What each source address wasted of the pending connections' places, shared by all of them.

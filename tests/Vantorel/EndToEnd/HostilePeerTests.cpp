@@ -472,6 +472,45 @@ namespace
         }));
     }
 
+    // An account's user names her own live session from another address of hers, again and again:
+    // each is refused and is a live-session refusal too. The one that names someone else's session
+    // from a foreign address afterwards is written all the same.
+    TEST_F(HostilePeerTest, ADataConnectionNamingALiveSessionIsLoggedWhateverAnotherSessionsRefusalsCameBefore)
+    {
+        LogCapture log;
+        Open();
+        auto flooder = MakeClient(ChannelType::Tcp);
+        ASSERT_TRUE(ConnectWhenReady(*flooder, ChannelType::Tcp));
+        const auto own = UploadFolder(*flooder, "Own");
+        ASSERT_FALSE(own.first.IsEmpty());
+        auto victim = MakeClient(ChannelType::Tcp);
+        ASSERT_TRUE(ConnectWhenReady(*victim, ChannelType::Tcp));
+        const auto victims = UploadFolder(*victim, "Victims");
+        ASSERT_FALSE(victims.first.IsEmpty());
+        ASSERT_NE(own.second, victims.second);
+
+        // Well past any allowance one session's refusals could have, each taken in turn.
+        for (int index = 0; index < 80; ++index)
+        {
+            std::unique_ptr<Pal::Network::Socket> named = ServerMainTests::ConnectFrom("127.0.0.3", host_.tcpDataPort);
+            ASSERT_NE(nullptr, named);
+            Common::Channel::TributaryHandshake(own.second, own.first).WriteTo(*named, Common::Channel::HandshakeForm());
+            BytesUntilClosed(*named);
+        }
+        ASSERT_TRUE(log.Contains(Pal::Logging::Info, "Server data channel accept failure: Data connection from 127.0.0.3 "
+                                                     "for a session of 127.0.0.1 refused"));
+
+        std::unique_ptr<Pal::Network::Socket> foreign = ServerMainTests::ConnectFrom("127.0.0.2", host_.tcpDataPort);
+        ASSERT_NE(nullptr, foreign);
+        Common::Channel::TributaryHandshake(victims.second, victims.first)
+            .WriteTo(*foreign, Common::Channel::HandshakeForm());
+        BytesUntilClosed(*foreign);
+        EXPECT_TRUE(ServerMainTests::WaitUntil([&]() {
+            return log.Contains(Pal::Logging::Info, "Server data channel accept failure: Data connection from 127.0.0.2 "
+                                                    "for a session of 127.0.0.1 refused");
+        }));
+    }
+
     class BlockedUserTest : public HostilePeerTest, public ::testing::WithParamInterface<ChannelType>
     {
     };

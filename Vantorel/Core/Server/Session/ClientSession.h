@@ -6,6 +6,7 @@
 #include "Vantorel/Core/Common/Rpc/MessageMemoryBudget.h"
 #include "Vantorel/Core/Common/Rpc/RpcSession.h"
 #include "Vantorel/Core/Server/KeptListLedger.h"
+#include "Vantorel/Core/Server/LogLineAllowance.h"
 #include "Vantorel/Core/Server/ServerTransfer.h"
 #include "Vantorel/Core/Server/Session/SessionSlots.h"
 #include "Vantorel/Core/Types/Transfer/TransferStatus.h"
@@ -20,6 +21,7 @@
 #include "Vantorel/Core/Types/Transfer/PendingJobsSnapshot.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -157,6 +159,10 @@ namespace Vantorel::Core::Server::Session
         // A client on the server's own machine reaches an interface's address from that same
         // address (from 127.0.0.1 to 127.0.0.1 over loopback).
         bool IsFromServerMachine() const { return !remoteAddress_.empty() && remoteAddress_ == localAddress_; }
+        // Log lines for data connections refused although they named this session (from another
+        // address, or for a transfer it does not have): its own, so that nobody's refusals hide
+        // an attempt on it; any thread.
+        LogLineAllowance& RefusedDataConnectionLines() { return refusedDataConnectionLines_; }
         std::int32_t GetUdpPort() const { return udpPort_; }
         const Types::Network::UploadDownloadLimits& GetServerLimits() const { return serverLimits_; }
         const std::optional<Common::Channel::ChannelType>& GetPreferredChannelType() const
@@ -283,6 +289,8 @@ namespace Vantorel::Core::Server::Session
         std::atomic<bool> closing_{false};
         std::atomic<bool> ended_{false};
         std::mutex closeMutex_; // BeginClose from the serializer and the closing thread; slot_
+        // Guarded by its own lock. A few a minute: the first tries on a session each minute are written.
+        LogLineAllowance refusedDataConnectionLines_{10, std::chrono::minutes(1)};
         SessionSlots::Slot slot_;
         // Last: its channel ends before the rest of the session goes.
         ServerTransfer transfer_;

@@ -1113,3 +1113,34 @@ TEST_F(AccountPacedRequestSourcesTest, AnAccountPastItsPaceRestsOnItsAddressesBu
     EXPECT_TRUE(Answered(FirstOwn));
     EXPECT_TRUE(Answered(SecondOwn));
 }
+
+// A forger of a user's address completes the library's handshake and breaks the connection at
+// once, again and again, while the user has a transfer prepared: connections whose peer the port
+// could not learn. Once every address they could be from keeps its room, another such connection
+// changes nothing, and writes nothing either: the log is not the forger's to fill.
+TEST_F(RequestSourcesTest, BrokenConnectionsOfUnknownPeersWriteALineOnlyWhenARoomIsKeptBecauseOfThem)
+{
+    NetworkTests::LogCapture log;
+    std::vector<Pal::Network::UdtRequestSources::Grant> grants = Allow({{"127.0.0.1", "user"}});
+    sources->WaitUntilRefreshed();
+    int broken = 0;
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        RawUdtPeer forger(port, INADDR_LOOPBACK);
+        RawUdtPeer::Handshake request;
+        request.socketId = 0x2000 + attempt;
+        request.initialSequence = 1000 + attempt;
+        if (const std::optional<std::int32_t> serverSocket = forger.Connect(request, std::chrono::milliseconds(2000)))
+        {
+            forger.SendShutdown(*serverSocket);
+            ++broken;
+        }
+        acceptor->WaitAndAccept([](UdtSocket&& accepted) { accepted.Close(); }, std::chrono::milliseconds(5));
+    }
+    const auto until = std::chrono::steady_clock::now() + 3 * UdtAcceptor::QuietSpan;
+    while (std::chrono::steady_clock::now() < until)
+        acceptor->WaitAndAccept([](UdtSocket&& accepted) { accepted.Close(); }, std::chrono::milliseconds(50));
+    ASSERT_GT(broken, 0);
+    EXPECT_LE(log.TextsStartingWith("UDT: the peer of a connection could not be learned").size(), 1u)
+        << broken << " connections broken at once";
+}
