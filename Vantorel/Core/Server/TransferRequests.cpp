@@ -235,8 +235,10 @@ namespace Vantorel::Core::Server
             }
             catch (const Types::IO::PartialFileInUse& inUse)
             {
-                // The client learns why: another upload of the name is under way.
-                throw AnsweredRefusal(inUse.what());
+                // The client learns why: another upload of the name is under way. The name is the one
+                // beneath the share, never where the share lies on the server.
+                throw AnsweredRefusal("File " + Pal::IO::QuotePath(inUse.PartialPath()) +
+                                      " is being received by another transfer.");
             }
             if (!request->isSimulated)
                 Types::IO::CheckFreeSpace(root->GetPath(),

@@ -291,7 +291,8 @@ namespace
                       other->Upload("upload", L"here", L"there", {(local_.Path() / "two" / "Folder").wstring()},
                                     L"Share", L"", std::nullopt, true);
                   }),
-                  "File " + Pal::IO::QuotePath(partial.string()) + " is being received by another transfer.");
+                  "File \"Folder/huge.bin.vantorel_part\" is being received by another transfer.")
+            << "named beneath the share, never by where the share lies on the server";
         EXPECT_EQ(TransferPhase::Completed, WaitForTransferEnd(*client_, upload));
         EXPECT_TRUE(ServerMainTests::WaitUntil([&]() { return Arrived(share_.Path() / "Folder" / "huge.bin", first); }));
         other.reset();

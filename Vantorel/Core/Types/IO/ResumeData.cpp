@@ -36,7 +36,8 @@ namespace Vantorel::Core::Types::IO
                 return false;
             if (Pal::IO::ClaimFile(partial) == std::errc::resource_unavailable_try_again)
                 throw PartialFileInUse("File " + Pal::IO::QuotePath(Pal::IO::JoinPaths(destination.GetPath(), partialPath)) +
-                                       " is being received by another transfer.");
+                                       " is being received by another transfer.",
+                                       partialPath);
             Pal::IO::FileIdentity identity;
             // One another user made (with a record of its own) is no file this side wrote.
             if (Pal::IO::ReadFileIdentity(partial, identity) || identity.links != 1 || !identity.ownedByProcess)

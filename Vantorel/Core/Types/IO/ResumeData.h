@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Vantorel::Core::Types::IO
@@ -46,7 +47,17 @@ namespace Vantorel::Core::Types::IO
     class PartialFileInUse : public Pal::RuntimeException
     {
     public:
-        using Pal::RuntimeException::RuntimeException;
+        PartialFileInUse(const std::string& message, std::wstring partialPath)
+            : Pal::RuntimeException(message), partialPath_(std::move(partialPath))
+        {
+        }
+
+        // The partial file's path beneath the destination folder, for a peer that is not to learn
+        // where that folder lies.
+        const std::wstring& PartialPath() const { return partialPath_; }
+
+    private:
+        std::wstring partialPath_;
     };
 
     // Run by the receiving side before a transfer: for each file whose partial file lies under the
