@@ -10,12 +10,26 @@
 #include "Vantorel/Core/Server/PrivilegeChecks.h"
 #include "Vantorel/Core/Server/ServerMain.h"
 #include "Vantorel/Core/Server/ServerMainImpl.h"
+#include "Vantorel/Core/Types/IO/RelativePathValidation.h"
 #include "Vantorel/Core/Types/SoftwareVersion.h"
 
+#include <exception>
 #include <memory>
 
 namespace Vantorel::Core::Server
 {
+    namespace
+    {
+        // The answer to a request refused for a reason its user should read: the reason as it is.
+        Common::Rpc::RpcResult RefusedAsTold(const std::string& userName, const std::exception& refusal)
+        {
+            PAL_LOG(Pal::Logging::Warning, "RPC request of " << userName << " refused: " << refusal.what());
+            Common::Rpc::RpcResult result;
+            result.response = Common::Rpc::MakeExceptionResponse(refusal.what());
+            return result;
+        }
+    }
+
     Common::Rpc::RpcHandler BindServerHandler(ServerMain& server, ServerRequestHandler handler)
     {
         Pal::CheckNotNull(handler, "handler");
@@ -107,10 +121,12 @@ namespace Vantorel::Core::Server
         }
         catch (const AnsweredRefusal& refusal)
         {
-            PAL_LOG(Pal::Logging::Warning, "RPC request of " << userName << " refused: " << refusal.what());
-            Common::Rpc::RpcResult result;
-            result.response = Common::Rpc::MakeExceptionResponse(refusal.what());
-            return result;
+            return RefusedAsTold(userName, refusal);
+        }
+        // A path the user sent is wrong: the user is told how.
+        catch (const Types::IO::InvalidReceivedPath& refusal)
+        {
+            return RefusedAsTold(userName, refusal);
         }
         catch (const Common::Rpc::HandlerGaveWayException&)
         {

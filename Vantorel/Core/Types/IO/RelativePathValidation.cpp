@@ -30,49 +30,68 @@ namespace Vantorel::Core::Types::IO
         }
     }
 
+    InvalidReceivedPath::InvalidReceivedPath(const std::string& reason) : Pal::RuntimeException(reason) {}
+
+    InvalidReceivedPath::~InvalidReceivedPath() = default;
+
+    namespace
+    {
+        void RefuseUnlessValid(const std::wstring& path)
+        {
+            if (path.empty())
+                Pal::Throw("Relative path cannot be empty.");
+            // Before anything else looks at it: a path that no file system can hold may be very long.
+            if (path.size() >= MaximumPathBytes)
+                Pal::Throw("Relative path is longer than the system allows.");
+            std::size_t pathBytes = 0;
+            std::size_t nameBytes = 0;
+            for (const wchar_t character : path)
+            {
+                if (character == L'\0')
+                    Pal::Throw("Relative path cannot contain a NUL character.");
+                if (IsControlCharacter(character))
+                    Pal::Throw("Relative path cannot contain a control character.");
+                const std::size_t bytes = Utf8Length(character);
+                pathBytes += bytes;
+                nameBytes = character == L'/' || character == L'\\' ? 0 : nameBytes + bytes;
+                if (nameBytes > MaximumNameBytes)
+                    Pal::Throw("Relative path holds a name longer than the system allows.");
+            }
+            if (pathBytes >= MaximumPathBytes)
+                Pal::Throw("Relative path is longer than the system allows.");
+
+            // With both separators as slashes, a leading backslash is refused like a leading slash.
+            const std::wstring slashed = Pal::IO::ToForwardSlashes(path);
+            Pal::IO::ValidateRelativePath(slashed);
+
+            std::size_t begin = 0;
+            while (true)
+            {
+                const std::size_t end = std::min(slashed.find(L'/', begin), slashed.size());
+                if (IsEmptyOrDotComponent(slashed, begin, end))
+                    Pal::Throw("Relative path cannot contain an empty or '.' component.");
+                if (end == slashed.size())
+                    break;
+                begin = end + 1;
+            }
+            // The receiver writes every file under its name and this suffix until it is complete; a file
+            // that arrives under such a name would be taken for another file's partial state and renamed
+            // over that file.
+            if (IsPartialFilePath(slashed))
+                Pal::Throw("Relative path cannot name a partial file.");
+        }
+    }
+
     void ValidateReceivedRelativePath(const std::wstring& path)
     {
-        if (path.empty())
-            Pal::Throw("Relative path cannot be empty.");
-        // Before anything else looks at it: a path that no file system can hold may be very long.
-        if (path.size() >= MaximumPathBytes)
-            Pal::Throw("Relative path is longer than the system allows.");
-        std::size_t pathBytes = 0;
-        std::size_t nameBytes = 0;
-        for (const wchar_t character : path)
+        try
         {
-            if (character == L'\0')
-                Pal::Throw("Relative path cannot contain a NUL character.");
-            if (IsControlCharacter(character))
-                Pal::Throw("Relative path cannot contain a control character.");
-            const std::size_t bytes = Utf8Length(character);
-            pathBytes += bytes;
-            nameBytes = character == L'/' || character == L'\\' ? 0 : nameBytes + bytes;
-            if (nameBytes > MaximumNameBytes)
-                Pal::Throw("Relative path holds a name longer than the system allows.");
+            RefuseUnlessValid(path);
         }
-        if (pathBytes >= MaximumPathBytes)
-            Pal::Throw("Relative path is longer than the system allows.");
-
-        // With both separators as slashes, a leading backslash is refused like a leading slash.
-        const std::wstring slashed = Pal::IO::ToForwardSlashes(path);
-        Pal::IO::ValidateRelativePath(slashed);
-
-        std::size_t begin = 0;
-        while (true)
+        catch (const Pal::RuntimeException& refusal)
         {
-            const std::size_t end = std::min(slashed.find(L'/', begin), slashed.size());
-            if (IsEmptyOrDotComponent(slashed, begin, end))
-                Pal::Throw("Relative path cannot contain an empty or '.' component.");
-            if (end == slashed.size())
-                break;
-            begin = end + 1;
+            throw InvalidReceivedPath(refusal.what());
         }
-        // The receiver writes every file under its name and this suffix until it is complete; a file
-        // that arrives under such a name would be taken for another file's partial state and renamed
-        // over that file.
-        if (IsPartialFilePath(slashed))
-            Pal::Throw("Relative path cannot name a partial file.");
     }
 
     bool IsValidReceivedRelativePath(const std::wstring& path) noexcept

@@ -107,8 +107,9 @@ namespace Vantorel::Core::Server::Testing
             for (const std::wstring& path : BadPaths)
             {
                 SCOPED_TRACE(Printable(path));
-                EXPECT_ANY_THROW(CheckReceivedPath(path));
-                EXPECT_ANY_THROW(CheckReceivedPathOrShare(path));
+                // Of a type the server answers to the user as it is, not as a server error.
+                EXPECT_THROW(CheckReceivedPath(path), Types::IO::InvalidReceivedPath);
+                EXPECT_THROW(CheckReceivedPathOrShare(path), Types::IO::InvalidReceivedPath);
                 EXPECT_ANY_THROW(CheckReceivedPathsOrShare({L"", L"good", path}));
             }
         }

@@ -264,6 +264,11 @@ namespace
                   ExceptionMessage(client->Exchange(MessageText("request", "getUserAccountData"))));
         EXPECT_TRUE(log_.Contains(Pal::Logging::Warning,
                                   "RPC server action exception: User does not have administrative privilege: anna"));
+        // A path the user sent that the server refuses is answered with what is wrong with it.
+        EXPECT_EQ("Relative path cannot contain a control character.",
+                  ExceptionMessage(client->Exchange(Common::Rpc::CreateDirectoryRequest::ToXml(
+                      Common::Rpc::CreateDirectoryRequest(Pal::Guid::NewGuid(), Types::SenderSoftwareVersion, L"Share",
+                                                          L"line\nbreak")))));
 
         // Another connection may ask whether the session exists; it is answered and closed.
         {
