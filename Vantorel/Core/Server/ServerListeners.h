@@ -42,8 +42,13 @@ namespace Vantorel::Core::Server
     // How long a port that is to be opened again waits for the library to read the requests that
     // came before it stopped taking them.
     constexpr std::chrono::milliseconds UdtQueuedRequestsWait{1000};
-    constexpr int UdtAcceptBurst = 32;
-    constexpr double UdtAcceptsPerSecond = 32.0;
+    constexpr int UdtAcceptBurst = 64;
+    constexpr double UdtAcceptsPerSecond = 128.0;
+    // Accepted UDT connections that have sent nothing yet wait at no thread's cost, at most this many
+    // (the one waiting longest goes for a newcomer) and for this long: a real client sends its data
+    // connection's handshake as soon as it is connected, within a round trip.
+    constexpr std::size_t UdtSilentConnectionLimit = 64;
+    constexpr std::chrono::milliseconds UdtSilentTimeLimit{3000};
     constexpr int TcpDataReceiveTimeoutMilliseconds = 5000;
     // From accept to the end of the first request (TLS handshake included) of a control connection,
     // and to the end of the handshake of a data connection.
