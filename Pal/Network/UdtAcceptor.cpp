@@ -7,6 +7,7 @@
 #include "Pal/Network/UdtRequestSources.h"
 #include "Pal/RuntimeException.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <limits>
@@ -73,6 +74,10 @@ namespace Pal::Network
                 epollId = -1;
                 Throw("epoll_create failure");
             }
+            // Each waits listed in the port's filter, whose room the connections that spoke need too:
+            // at most half of it waits silent.
+            if (listening.Admission())
+                silentWait.limit = std::min(silentWait.limit, std::max<std::size_t>(1, listening.Admission()->Capacity() / 2));
             silent = std::make_unique<UdtSilentConnections>(silentWait.limit, silentWait.timeLimit,
                                                             std::vector<std::int32_t>{epollId, silentEpollId});
         }
@@ -122,6 +127,9 @@ namespace Pal::Network
                 {
                     PAL_LOG(Logging::Debug, "UDT connection " << connection.GetHandle() << " closed: its port cannot hold it");
                     connection.Close();
+                    // The client tries again; its next connection finds the room of the longest silent.
+                    if (silent)
+                        silent->CloseLongestWaiting();
                     continue;
                 }
                 if (silent)

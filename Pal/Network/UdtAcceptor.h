@@ -23,7 +23,9 @@ namespace Pal::Network
         using Handler = std::function<void(UdtSocket&&)>;
 
         // Connections waiting for their first bytes: at most limit of them (none: each is handed over
-        // at once), none for longer than timeLimit.
+        // at once), and at most half of what a port that holds its connections (UdtAdmission) can list;
+        // none for longer than timeLimit. A newcomer that port had no room for makes the longest
+        // waiting one go, so that the next finds room.
         struct SilentWait
         {
             std::size_t limit = 0;

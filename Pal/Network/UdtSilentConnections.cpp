@@ -65,6 +65,12 @@ namespace Pal::Network
             CloseFront();
     }
 
+    void UdtSilentConnections::CloseLongestWaiting()
+    {
+        if (!waiting.empty())
+            CloseFront();
+    }
+
     void UdtSilentConnections::LeaveEpollSets(std::int32_t handle) const
     {
         for (const std::int32_t epollId : epollIds)

@@ -40,6 +40,8 @@ namespace Pal::Network
         std::optional<UdtSocket> Take(std::int32_t handle);
         // Closes those that waited the time limit or longer.
         void CloseExpired(std::chrono::steady_clock::time_point now);
+        // Closes the one that has waited longest, if any: its room in the port's filter is wanted.
+        void CloseLongestWaiting();
 
         std::size_t Count() const { return waiting.size(); }
         // Connections closed since the set was made: given up for a newcomer, or silent too long.
