@@ -7,12 +7,14 @@
 #include "Pal/Network/UdtRequestSources.h"
 #include "Pal/RuntimeException.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <limits>
 #include <set>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace Pal::Network
 {
@@ -31,7 +33,11 @@ namespace Pal::Network
         }
     }
 
-    UdtAcceptor::UdtAcceptor(UdtSocket&& listening)
+    UdtAcceptor::UdtAcceptor(UdtSocket&& listening) : UdtAcceptor(std::move(listening), SilentWait{})
+    {
+    }
+
+    UdtAcceptor::UdtAcceptor(UdtSocket&& listening, SilentWait silentWait)
     {
         epollId = StartedUdt().epoll_create();
         if (epollId == UdtFailure)
@@ -58,11 +64,32 @@ namespace Pal::Network
             epollId = -1;
             throw;
         }
+        if (silentWait.limit > 0)
+        {
+            silentEpollId = LoadedUdt().epoll_create();
+            if (silentEpollId == UdtFailure)
+            {
+                silentEpollId = -1;
+                LoadedUdt().epoll_release(epollId);
+                epollId = -1;
+                Throw("epoll_create failure");
+            }
+            // Each waits listed in the port's filter, whose room the connections that spoke need too:
+            // at most half of it waits silent.
+            if (listening.Admission())
+                silentWait.limit = std::min(silentWait.limit, std::max<std::size_t>(1, listening.Admission()->Capacity() / 2));
+            silent = std::make_unique<UdtSilentConnections>(silentWait.limit, silentWait.timeLimit,
+                                                            std::vector<std::int32_t>{epollId, silentEpollId});
+        }
         socket = std::move(listening);
     }
 
     UdtAcceptor::~UdtAcceptor()
     {
+        // The waiting connections leave the epoll sets before those go.
+        silent.reset();
+        if (silentEpollId != -1)
+            LoadedUdt().epoll_release(silentEpollId);
         if (epollId != -1)
             LoadedUdt().epoll_release(epollId);
         socket.Close();
@@ -76,34 +103,39 @@ namespace Pal::Network
     bool UdtAcceptor::WaitAndAccept(const Handler& handler, std::chrono::milliseconds timeout)
     {
         KeepLedger(std::chrono::steady_clock::now());
-        std::set<UDTSOCKET> readable;
-        const int count = LoadedUdt().epoll_wait(epollId, &readable, nullptr, timeout.count(), nullptr, nullptr);
-        if (count == 0)
-            return false;
-        if (count == UdtFailure)
+        if (silent)
+            silent->CloseExpired(std::chrono::steady_clock::now());
+        const std::set<std::int32_t> readable = Wait(epollId, timeout);
+        bool accepted = false;
+        for (const std::int32_t handle : readable)
         {
-            // UDT 4.11 reports a wait that timed out as a failure with its time-out code.
-            if (GetLastUdtErrorCode() == UdtTimeoutErrorCode)
-                return false;
-            LogUdtError("UDP::epoll_wait");
-            Throw("Socket epoll_wait failed");
-        }
-        if (count > 0 && static_cast<std::size_t>(count) == readable.size())
-        {
+            if (handle != socket.GetHandle())
+            {
+                if (std::optional<UdtSocket> spoke = silent ? silent->Take(handle) : std::nullopt)
+                    HandOver(std::move(*spoke), handler);
+                continue;
+            }
+            accepted = true;
             try
             {
                 // Its address keeps its room for good: the socket told the sources, at the latest now.
                 // It counts against no pace before it proves whose it is.
-                UdtSocket accepted = socket.Accept();
+                UdtSocket connection = socket.Accept();
                 // A connection its port could not hold gets none of its data through; it goes at once
                 // rather than when its handshake's time is up.
-                if (socket.Admission() && !socket.Admission()->IsHeld(accepted.GetHandle()))
+                if (socket.Admission() && !socket.Admission()->IsHeld(connection.GetHandle()))
                 {
-                    PAL_LOG(Logging::Debug, "UDT connection " << accepted.GetHandle() << " closed: its port cannot hold it");
-                    accepted.Close();
-                    return true;
+                    PAL_LOG(Logging::Debug, "UDT connection " << connection.GetHandle() << " closed: its port cannot hold it");
+                    connection.Close();
+                    // The client tries again; its next connection finds the room of the longest silent.
+                    if (silent)
+                        silent->CloseLongestWaiting();
+                    continue;
                 }
-                handler(std::move(accepted));
+                if (silent)
+                    silent->Add(std::move(connection), std::chrono::steady_clock::now());
+                else
+                    HandOver(std::move(connection), handler);
             }
             catch (const std::exception& exception)
             {
@@ -111,7 +143,51 @@ namespace Pal::Network
                 std::this_thread::sleep_for(PauseAfterFailedAccept);
             }
         }
-        return true;
+        return accepted;
+    }
+
+    void UdtAcceptor::WaitForSilent(const Handler& handler, std::chrono::milliseconds timeout)
+    {
+        if (silent)
+            silent->CloseExpired(std::chrono::steady_clock::now());
+        if (!silent || silent->Count() == 0)
+        {
+            std::this_thread::sleep_for(timeout);
+            return;
+        }
+        for (const std::int32_t handle : Wait(silentEpollId, timeout))
+            if (std::optional<UdtSocket> spoke = silent->Take(handle))
+                HandOver(std::move(*spoke), handler);
+    }
+
+    void UdtAcceptor::HandOver(UdtSocket&& accepted, const Handler& handler)
+    {
+        try
+        {
+            handler(std::move(accepted));
+        }
+        catch (const std::exception& exception)
+        {
+            PAL_LOG(Logging::Info, "Server data channel accept failure: " << exception.what());
+            std::this_thread::sleep_for(PauseAfterFailedAccept);
+        }
+    }
+
+    std::set<std::int32_t> UdtAcceptor::Wait(std::int32_t epoll, std::chrono::milliseconds timeout)
+    {
+        std::set<UDTSOCKET> readable;
+        const int count = LoadedUdt().epoll_wait(epoll, &readable, nullptr, timeout.count(), nullptr, nullptr);
+        if (count == UdtFailure)
+        {
+            // UDT 4.11 reports a wait that timed out as a failure with its time-out code.
+            if (GetLastUdtErrorCode() == UdtTimeoutErrorCode)
+                return {};
+            LogUdtError("UDP::epoll_wait");
+            Throw("Socket epoll_wait failed");
+        }
+        if (count <= 0)
+            return {};
+        return std::set<std::int32_t>(readable.begin(), readable.end());
     }
 
     void UdtAcceptor::KeepLedger(std::chrono::steady_clock::time_point now)

@@ -1,24 +1,41 @@
 #pragma once
 
+#include "Pal/Network/UdtSilentConnections.h"
 #include "Pal/Network/UdtSocket.h"
 
 #include <chrono>
 #include <cstdint>
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <set>
 
 namespace Pal::Network
 {
     // Waits on a UDT epoll set for connections to one listening socket and hands each accepted
-    // socket to a handler, on the calling thread.
+    // socket to a handler, on the calling thread. An acceptor that waits for first bytes hands a
+    // connection over only once something arrived on it (or it ended): until then it waits silent
+    // (UdtSilentConnections), costing no thread and no place of the handler's.
     class UdtAcceptor
     {
     public:
         using Handler = std::function<void(UdtSocket&&)>;
 
+        // Connections waiting for their first bytes: at most limit of them (none: each is handed over
+        // at once), and at most half of what a port that holds its connections (UdtAdmission) can list;
+        // none for longer than timeLimit. A newcomer that port had no room for makes the longest
+        // waiting one go, so that the next finds room.
+        struct SilentWait
+        {
+            std::size_t limit = 0;
+            std::chrono::milliseconds timeLimit{0};
+        };
+
         // Takes the listening socket (or a bound one, which it then lets listen) over; the caller's object is left holding a fresh, unused UDT
         // socket. Throws "epoll_create failure" or "UDP::epoll_add_usock error".
         explicit UdtAcceptor(UdtSocket&& listening);
+        UdtAcceptor(UdtSocket&& listening, SilentWait silentWait);
         ~UdtAcceptor();
 
         UdtAcceptor(const UdtAcceptor&) = delete;
@@ -30,11 +47,19 @@ namespace Pal::Network
         // true once one was ready, also when accepting it or the handler failed (that is logged at
         // info level). A socket the handler leaves behind is closed, and so is, before the handler
         // sees it, one that a port holding its connections (UdtAdmission) found no room for. Each
-        // wait keeps the port's request sources' ledger first (KeepLedger). Throws "Socket epoll_wait
-        // failed".
+        // wait keeps the port's request sources' ledger first (KeepLedger). Waiting silent
+        // connections whose first bytes came meanwhile are handed over too, and those silent too
+        // long closed; they make no true. Throws "Socket epoll_wait failed".
         bool WaitAndAccept(const Handler& handler, std::int64_t timeoutSeconds);
         // The same with a time-out in milliseconds, for a loop that must notice its end quickly.
         bool WaitAndAccept(const Handler& handler, std::chrono::milliseconds timeout);
+        // Waits up to the time-out for waiting silent connections only, and hands over those whose
+        // first bytes came; accepts nothing new: for a loop that accepts at a pace. Throws as
+        // WaitAndAccept.
+        void WaitForSilent(const Handler& handler, std::chrono::milliseconds timeout);
+        // The connections waiting for their first bytes, and those of them closed so far.
+        std::size_t SilentCount() const { return silent ? silent->Count() : 0; }
+        std::uint64_t SilentClosedCount() const { return silent ? silent->ClosedCount() : 0; }
 
         const UdtSocket& GetSocket() const { return socket; }
 
@@ -57,8 +82,17 @@ namespace Pal::Network
             std::chrono::steady_clock::time_point since;
         };
 
+        // Hands the connection over to the handler; a failure is logged at info level, and paused after.
+        void HandOver(UdtSocket&& accepted, const Handler& handler);
+        // Waits on the epoll set; the readable sockets, none when the wait timed out.
+        std::set<std::int32_t> Wait(std::int32_t epoll, std::chrono::milliseconds timeout);
+
         UdtSocket socket;
         std::int32_t epollId = -1;
+        // The silent connections alone, for waits that accept nothing new; -1 without a silent wait.
+        std::int32_t silentEpollId = -1;
+        // Declared after the epoll sets, which it leaves before they are released.
+        std::unique_ptr<UdtSilentConnections> silent;
         // When the port's queue was last seen read, with the sources' mark just before.
         std::optional<QuietSince> quietSince;
     };

@@ -70,6 +70,7 @@ namespace Pal::Network
         Resolve(handle, fileName, "_ZN3UDT7perfmonEiP8CPerfMonb", perfmon);
         Resolve(handle, fileName, "_ZN3UDT12epoll_createEv", epoll_create);
         Resolve(handle, fileName, "_ZN3UDT15epoll_add_usockEiiPKi", epoll_add_usock);
+        Resolve(handle, fileName, "_ZN3UDT18epoll_remove_usockEii", epoll_remove_usock);
         Resolve(handle, fileName, "_ZN3UDT10epoll_waitEiPSt3setIiSt4lessIiESaIiEES5_lS5_S5_", epoll_wait);
         Resolve(handle, fileName, "_ZN3UDT13epoll_releaseEi", epoll_release);
         Resolve(handle, fileName, "_ZN3UDT17getlasterror_codeEv", getlasterror_code);

@@ -46,6 +46,7 @@ namespace Pal::Network
         decltype(&UDT::perfmon) perfmon = nullptr;
         decltype(&UDT::epoll_create) epoll_create = nullptr;
         decltype(&UDT::epoll_add_usock) epoll_add_usock = nullptr;
+        decltype(&UDT::epoll_remove_usock) epoll_remove_usock = nullptr;
         decltype(&UDT::epoll_wait) epoll_wait = nullptr;
         decltype(&UDT::epoll_release) epoll_release = nullptr;
         decltype(&UDT::getlasterror_code) getlasterror_code = nullptr;

@@ -221,7 +221,8 @@ namespace Vantorel::Core::Server
                           const Pal::Network::UdtAcceptor::Handler& handler, const UdtPortOpener& reopen,
                           std::chrono::milliseconds idleDelay)
     {
-        auto acceptor = std::make_unique<Pal::Network::UdtAcceptor>(std::move(listening));
+        const Pal::Network::UdtAcceptor::SilentWait silentWait{UdtSilentConnectionLimit, UdtSilentTimeLimit};
+        auto acceptor = std::make_unique<Pal::Network::UdtAcceptor>(std::move(listening), silentWait);
         UdtAcceptPace pace;
         EmptyUdtPortUpkeep upkeep(idleDelay);
         // The port the last reopening replaced, alive while the library still holds its socket.
@@ -232,7 +233,9 @@ namespace Vantorel::Core::Server
             const std::chrono::steady_clock::duration paused = pace.PauseBeforeNext(now);
             if (paused > std::chrono::steady_clock::duration::zero())
             {
-                std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(paused, UdtAcceptWait));
+                // The connections already accepted are handed over as soon as they speak, pace or not.
+                acceptor->WaitForSilent(handler, std::chrono::ceil<std::chrono::milliseconds>(
+                                                     std::min<std::chrono::steady_clock::duration>(paused, UdtAcceptWait)));
                 // The connections the library began meanwhile have their peers learned all the same.
                 acceptor->KeepLedger(std::chrono::steady_clock::now());
             }
@@ -261,7 +264,7 @@ namespace Vantorel::Core::Server
                 PAL_LOG(Pal::Logging::Debug, "UDT data port idle: opened again to give its receive slots back");
                 try
                 {
-                    auto replacement = std::make_unique<Pal::Network::UdtAcceptor>(reopen());
+                    auto replacement = std::make_unique<Pal::Network::UdtAcceptor>(reopen(), silentWait);
                     replacedPort = admission;
                     acceptor = std::move(replacement);
                     upkeep.Reopened();

@@ -42,8 +42,13 @@ namespace Vantorel::Core::Server
     // How long a port that is to be opened again waits for the library to read the requests that
     // came before it stopped taking them.
     constexpr std::chrono::milliseconds UdtQueuedRequestsWait{1000};
-    constexpr int UdtAcceptBurst = 32;
-    constexpr double UdtAcceptsPerSecond = 32.0;
+    constexpr int UdtAcceptBurst = 64;
+    constexpr double UdtAcceptsPerSecond = 128.0;
+    // Accepted UDT connections that have sent nothing yet wait at no thread's cost, at most this many
+    // (the one waiting longest goes for a newcomer) and for this long: a real client sends its data
+    // connection's handshake as soon as it is connected, within a round trip.
+    constexpr std::size_t UdtSilentConnectionLimit = 64;
+    constexpr std::chrono::milliseconds UdtSilentTimeLimit{3000};
     constexpr int TcpDataReceiveTimeoutMilliseconds = 5000;
     // From accept to the end of the first request (TLS handshake included) of a control connection,
     // and to the end of the handshake of a data connection.
@@ -150,8 +155,10 @@ namespace Vantorel::Core::Server
     // UdtPortBind::BesideThePortItReplaces); throws when it cannot.
     using UdtPortOpener = std::function<Pal::Network::UdtSocket()>;
     // While running: waits in short steps for a UDT connection and hands the accepted socket to the
-    // handler (the acceptor logs the handler's failures and closes what it leaves behind), at most
-    // UdtAcceptBurst at once and UdtAcceptsPerSecond on average (UdtAcceptPace), and ends the rests
+    // handler once its first bytes came (it waits silent meanwhile: UdtSilentConnectionLimit,
+    // UdtSilentTimeLimit; the acceptor logs the handler's failures and closes what it leaves behind),
+    // accepting at most UdtAcceptBurst at once and UdtAcceptsPerSecond on average (UdtAcceptPace;
+    // silent connections that speak are handed over meanwhile whatever the pace), and ends the rests
     // of request sources that went past their own pace (UdtRequestSources). Once the port holds
     // no connection for a while, freed heap memory goes back to the system; with an opener, a port
     // that has admitted connections and then held none for idleDelay is opened again
@@ -172,7 +179,9 @@ namespace Vantorel::Core::Server
     // closed. A connection it cannot queue for accepting (its backlog is 10) it refuses before any of
     // that. So a port accepts at a pace, and what arrives faster waits in the library's queue or is
     // refused there: the memory of connections that never get admitted stays bounded however fast
-    // they come. An honest client whose request is refused tries again.
+    // they come. An honest client whose request is refused tries again. A connection that never
+    // speaks costs the port only its wait among the silent ones, so the pace is set by that memory:
+    // about a megabyte for each connection accepted in the last second or two.
     class UdtAcceptPace
     {
     public:

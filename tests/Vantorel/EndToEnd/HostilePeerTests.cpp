@@ -337,7 +337,7 @@ namespace
     // loopback it learns it from an answer; elsewhere it computes it blind). Each try is a fresh
     // connection of the library's, and none ever sends a data-channel handshake. It never waits
     // for an answer: what comes is read between tries.
-    constexpr int ForgedTriesPerSecond = 500;
+    constexpr int ForgedTriesPerSecond = 1300;
 
     class ForgedHandshakeStream
     {
@@ -395,11 +395,11 @@ namespace
     };
 
     // The user's UDT uploads and downloads go on working beside a stranger's stream of forged
-    // handshakes from her address: its connections prove no session, so they count against neither
-    // her address's pace nor her account's, and each is let go as soon as a newcomer needs its place.
-    // The library's queue of ten is the stranger's to fill between the server's accepts, so one of
-    // her connections may now and then find it full for as long as her client tries: seven of
-    // eight transfers are the measure.
+    // handshakes from her address, faster than the port accepts: its connections never speak, so they
+    // wait silent until newcomers push them out, count against neither her address's pace nor her
+    // account's, and take none of the places of connections that sent their handshake. The library's
+    // queue of ten still fills between accepts now and then, so one of her connections may find it
+    // full for as long as her client tries: seven of eight transfers are the measure.
     TEST_F(HostilePeerTest, AForgedHandshakeStreamFromAUsersAddressLeavesHerUdtTransfersWorking)
     {
         Open();

@@ -183,3 +183,114 @@ TEST_F(UdtTest, LargeTransferThroughTheAcceptorArrivesIntact)
     UdtSocket client = sender.get();
     EXPECT_EQ(sentDigest, receivedDigest);
 }
+
+namespace
+{
+    // Lets the acceptor wait in short steps until the condition holds, for half a minute at most.
+    template <typename Condition>
+    bool AcceptUntil(UdtAcceptor& acceptor, const UdtAcceptor::Handler& handler, Condition condition)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!condition())
+        {
+            if (std::chrono::steady_clock::now() >= limit)
+                return false;
+            acceptor.WaitAndAccept(handler, std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
+    // Connects a client and waits until the acceptor has taken its connection in, silent.
+    UdtSocket ConnectSilent(UdtAcceptor& acceptor, const UdtAcceptor::Handler& handler, int port)
+    {
+        const std::uint64_t before = acceptor.SilentCount() + acceptor.SilentClosedCount();
+        auto connecting = ConnectLater(port);
+        EXPECT_TRUE(AcceptUntil(acceptor, handler, [&]() {
+            return connecting.wait_for(std::chrono::seconds(0)) == std::future_status::ready &&
+                   acceptor.SilentCount() + acceptor.SilentClosedCount() > before;
+        }));
+        return connecting.get();
+    }
+
+    // The first byte of each connection handed over, in the order they came.
+    struct SpokenBytes
+    {
+        std::vector<char> bytes;
+        UdtAcceptor::Handler Handler()
+        {
+            return [this](UdtSocket&& socket) {
+                socket.SetReceiveTimeout(5);
+                char byte = 0;
+                socket.ReadAll(&byte, 1);
+                bytes.push_back(byte);
+            };
+        }
+    };
+}
+
+// A connection that has sent nothing is never handed over: anyone can complete the library's
+// handshake from a forged address, but only a real peer goes on to send. It is handed over as soon
+// as its first bytes come.
+TEST_F(UdtTest, ASilentConnectionIsHandedOverOnlyOnceItSpeaks)
+{
+    UdtSocket listening = MakeListeningSocket();
+    const int port = listening.GetLocalPort();
+    UdtAcceptor acceptor(std::move(listening), UdtAcceptor::SilentWait{4, std::chrono::seconds(30)});
+    SpokenBytes spoken;
+    const UdtAcceptor::Handler handler = spoken.Handler();
+
+    UdtSocket client = ConnectSilent(acceptor, handler, port);
+    for (int wait = 0; wait < 10; ++wait)
+        acceptor.WaitAndAccept(handler, std::chrono::milliseconds(20));
+    EXPECT_TRUE(spoken.bytes.empty());
+    EXPECT_EQ(0u, acceptor.SilentClosedCount());
+
+    client.WriteAll("x", 1);
+    EXPECT_TRUE(AcceptUntil(acceptor, handler, [&]() { return !spoken.bytes.empty(); }));
+    EXPECT_EQ(std::vector<char>{'x'}, spoken.bytes);
+    EXPECT_EQ(0u, acceptor.SilentCount());
+}
+
+// The silent set is bounded: a newcomer that finds it full pushes out the connection that has waited
+// longest, whose bytes then never arrive; and none waits past the time limit. The same goes for a
+// set that only waits for the silent ones, as a paced loop does between its accepts.
+TEST_F(UdtTest, TheLongestSilentConnectionGoesForANewcomerAndNoneWaitsPastItsTime)
+{
+    {
+        UdtSocket listening = MakeListeningSocket();
+        const int port = listening.GetLocalPort();
+        UdtAcceptor acceptor(std::move(listening), UdtAcceptor::SilentWait{2, std::chrono::seconds(30)});
+        SpokenBytes spoken;
+        const UdtAcceptor::Handler handler = spoken.Handler();
+        UdtSocket first = ConnectSilent(acceptor, handler, port);
+        UdtSocket second = ConnectSilent(acceptor, handler, port);
+        UdtSocket third = ConnectSilent(acceptor, handler, port);
+        EXPECT_EQ(2u, acceptor.SilentCount());
+        EXPECT_GE(acceptor.SilentClosedCount(), 1u);
+
+        for (UdtSocket* client : {&first, &second, &third})
+            client->SendOrLog(client == &first ? "1" : client == &second ? "2" : "3", 1);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (spoken.bytes.size() < 2 && std::chrono::steady_clock::now() < limit)
+            acceptor.WaitForSilent(handler, std::chrono::milliseconds(20));
+        // What the first sent went to a closed connection; a few more waits hand over nothing more.
+        for (int wait = 0; wait < 10; ++wait)
+            acceptor.WaitAndAccept(handler, std::chrono::milliseconds(20));
+        std::sort(spoken.bytes.begin(), spoken.bytes.end());
+        EXPECT_EQ((std::vector<char>{'2', '3'}), spoken.bytes);
+    }
+    {
+        UdtSocket listening = MakeListeningSocket();
+        const int port = listening.GetLocalPort();
+        UdtAcceptor acceptor(std::move(listening), UdtAcceptor::SilentWait{4, std::chrono::milliseconds(100)});
+        SpokenBytes spoken;
+        const UdtAcceptor::Handler handler = spoken.Handler();
+        UdtSocket late = ConnectSilent(acceptor, handler, port);
+        EXPECT_TRUE(AcceptUntil(acceptor, handler, [&]() { return acceptor.SilentCount() == 0; }));
+        EXPECT_GE(acceptor.SilentClosedCount(), 1u);
+        late.SendOrLog("x", 1);
+        for (int wait = 0; wait < 10; ++wait)
+            acceptor.WaitAndAccept(handler, std::chrono::milliseconds(20));
+        EXPECT_TRUE(spoken.bytes.empty());
+    }
+}

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -314,6 +315,51 @@ TEST_F(StockKernelPortTest, EveryWaitingConnectionIsHeldWhileAnAdmittedOneDelive
     EXPECT_LE(parked.size(), static_cast<std::size_t>(HeldBytesLimit));
     for (const WaitingConnection& connection : waiting)
         EXPECT_TRUE(admission->IsHeld(connection.accepted.GetHandle()));
+}
+
+// Connections that never speak wait listed in the port's filter, so at most half its room waits
+// silent however many come: a client that speaks after a flood of them still finds room and is
+// handed over.
+TEST_F(StockKernelPortTest, SilentConnectionsLeaveRoomInThePortForAClientThatSpeaks)
+{
+    acceptor.reset();
+    UdtSocket listening = MakeHeldListeningSocket();
+    port = listening.GetLocalPort();
+    admission = listening.Admission();
+    ASSERT_TRUE(admission);
+    const std::size_t capacity = admission->Capacity();
+    acceptor.emplace(std::move(listening), UdtAcceptor::SilentWait{Pal::Network::MaximumHeldConnections,
+                                                                   std::chrono::seconds(60)});
+    std::vector<WaitingConnection> silent;
+    for (std::size_t index = 0; index < capacity + 4; ++index)
+    {
+        silent.push_back(ConnectRaw(*acceptor, port, static_cast<int>(index % 200)));
+        ASSERT_LE(acceptor->SilentCount(), std::max<std::size_t>(1, capacity / 2)) << index;
+    }
+
+    auto client = UdtTests::ConnectLater(port);
+    std::vector<char> spoken;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    UdtSocket connected;
+    bool sent = false;
+    while (spoken.empty() && std::chrono::steady_clock::now() < limit)
+    {
+        acceptor->WaitAndAccept(
+            [&](UdtSocket&& socket) {
+                socket.SetReceiveTimeout(5);
+                char byte = 0;
+                socket.ReadAll(&byte, 1);
+                spoken.push_back(byte);
+            },
+            std::chrono::milliseconds(20));
+        if (!sent && client.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        {
+            connected = client.get();
+            connected.WriteAll("x", 1);
+            sent = true;
+        }
+    }
+    EXPECT_EQ(std::vector<char>{'x'}, spoken);
 }
 
 // A port fails closed: a connection it has no room for, or whose filter the kernel refuses, is never

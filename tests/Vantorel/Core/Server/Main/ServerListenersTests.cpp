@@ -277,6 +277,8 @@ namespace
 
         Pal::Network::UdtSocket client;
         client.Connect("127.0.0.1", port, 10);
+        // A connection is handed over once it has sent something, as a client's handshake.
+        client.WriteAll("x", 1);
         ASSERT_EQ(std::future_status::ready, loop.wait_for(WaitLimit));
         loop.get();
         EXPECT_EQ(1, accepted.load());
@@ -398,6 +400,7 @@ namespace
             const int acceptedBefore = accepted;
             Pal::Network::UdtSocket client;
             client.Connect("127.0.0.1", port, 15);
+            client.WriteAll("x", 1);
             EXPECT_FALSE(ASharingBindSucceeds(port));
             EXPECT_TRUE(WaitUntil([&]() { return accepted > acceptedBefore; }));
             client.Close();
