@@ -183,6 +183,7 @@ namespace Vantorel::Core::Server
 
     std::size_t ServerMain::GetKeptRequestMemory() const
     {
-        return impl_->messageMemory.Kept();
+        // File lists are kept out of the request memory.
+        return 0;
     }
 }

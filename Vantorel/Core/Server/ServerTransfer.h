@@ -5,7 +5,7 @@
 #include "Pal/Network/UdtRequestSources.h"
 #include "Vantorel/Core/Common/Channel/DataChannel.h"
 #include "Vantorel/Core/Common/Disk/DiskSegmentProcessor.h"
-#include "Vantorel/Core/Common/Rpc/MessageMemoryBudget.h"
+#include "Vantorel/Core/Server/KeptMemory.h"
 #include "Vantorel/Core/Server/UdtConnectionBudget.h"
 #include "Vantorel/Core/Types/IO/AbsoluteFileInformation.h"
 #include "Vantorel/Core/Types/Identifiers/IDType.h"
@@ -56,7 +56,7 @@ namespace Vantorel::Core::Server
         std::vector<Types::IO::AbsoluteFileInformationWithResumeOffset> files;
         // What files hold, charged to the account in the server's message memory while they are kept:
         // given back with the record, or taken over by the channel that runs them.
-        Common::Rpc::KeptMemory keptMemory;
+        KeptMemory keptMemory;
         std::shared_ptr<Common::Disk::DiskSegmentProcessor> diskProcessor;
         // The server's segment buffers, kept from one transfer to the next.
         std::shared_ptr<Common::Channel::SegmentBufferRecycler> bufferRecycler;
@@ -212,7 +212,7 @@ namespace Vantorel::Core::Server
         std::shared_ptr<Connection> connection_;
         std::shared_ptr<Common::Channel::DataChannel> channel_;
         // The charge of the file list that channel_ holds (its work units), taken over from its record.
-        Common::Rpc::KeptMemory channelMemory_;
+        KeptMemory channelMemory_;
         bool active_ = false;
         // A data connection has claimed the prepared transfer; until the next Prepare or Reset.
         bool claimed_ = false;

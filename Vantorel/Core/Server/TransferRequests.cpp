@@ -261,7 +261,7 @@ namespace Vantorel::Core::Server
         // two, and one refused keeps none, leaving the room to others.
         sessions_.DropUnclaimedTransfer(record->sessionId);
         // Charged before the transfer is reported as started: a refused one never starts.
-        record->keptMemory = Keep<Common::Rpc::KeptMemory>(
+        record->keptMemory = Keep<KeptMemory>(
             sessions_, record->sessionId, KeptCostOf(Types::IO::HeldBytesOf(record->files), record->files.size()));
         // So is its answer: one that could not be sent would leave the transfer prepared while its
         // client believes it refused.
@@ -306,40 +306,28 @@ namespace Vantorel::Core::Server
                 throw AnsweredRefusal(reason);
         };
         // The walk reads only the disk and charges only this session: others take the turn meanwhile.
-        // One that gave its charge up to other requests walks again from the start once there is
-        // room, in its place in line.
         std::vector<Types::IO::RelativeFileInformation> relativeFiles;
         Types::IO::PackedFileList pending = Common::Rpc::RunOutsideTurn([&]() {
-            for (;;)
+            try
             {
-                try
-                {
-                    std::vector<Types::IO::AbsoluteFileInformation> absoluteFiles;
-                    Types::IO::EnumerateSourceFilesBeneath(*root, RelativeItems(*root, absolutePaths), std::wstring(),
-                                                           true, absoluteFiles, relativeFiles,
-                                                           Pal::IO::WalkLinks::BeneathRoot, charge);
-                    if (absoluteFiles.empty())
-                        Pal::Throw("Must specify at least one file or directory to transfer.");
-                    return PackDownloadFiles(std::move(absoluteFiles));
-                }
-                catch (const Pal::IO::UnreachableEntryException& unreachable)
-                {
-                    // What the download would leave out: the user learns where in the share, and why.
-                    throw AnsweredRefusal(unreachable.ReasonBeneathRoot());
-                }
-                catch (const Common::Rpc::HandlerGaveWayException&)
-                {
-                    std::vector<Types::IO::RelativeFileInformation>().swap(relativeFiles);
-                    std::string reason;
-                    if (!sessions_.WaitToChargeAgain(sessionId, reason))
-                        throw AnsweredRefusal(reason);
-                }
+                std::vector<Types::IO::AbsoluteFileInformation> absoluteFiles;
+                Types::IO::EnumerateSourceFilesBeneath(*root, RelativeItems(*root, absolutePaths), std::wstring(), true,
+                                                       absoluteFiles, relativeFiles, Pal::IO::WalkLinks::BeneathRoot,
+                                                       charge);
+                if (absoluteFiles.empty())
+                    Pal::Throw("Must specify at least one file or directory to transfer.");
+                return PackDownloadFiles(std::move(absoluteFiles));
+            }
+            catch (const Pal::IO::UnreachableEntryException& unreachable)
+            {
+                // What the download would leave out: the user learns where in the share, and why.
+                throw AnsweredRefusal(unreachable.ReasonBeneathRoot());
             }
         });
         // The files of an earlier downloadPart1 go first: they would be replaced, and their charge
         // would leave no room for these.
         static_cast<void>(sessions_.TakePendingDownload(sessionId));
-        Common::Rpc::KeptMemory memory = Keep<Common::Rpc::KeptMemory>(sessions_, sessionId, pending.HeldBytes());
+        KeptMemory memory = Keep<KeptMemory>(sessions_, sessionId, pending.HeldBytes());
         sessions_.SetPendingDownload(sessionId, std::move(pending), std::move(memory));
 
         const Common::Rpc::DownloadPart1Response response(request->messageID, Types::SenderSoftwareVersion,
@@ -364,8 +352,8 @@ namespace Vantorel::Core::Server
         // The same as for an upload: the transfer prepared before and unclaimed goes first. Charged
         // before the list is unpacked: one too large to keep is refused while it is still small.
         sessions_.DropUnclaimedTransfer(sessionId);
-        Common::Rpc::KeptMemory kept =
-            Keep<Common::Rpc::KeptMemory>(sessions_, sessionId, KeptCostOf(packed.UnpackedHeldBytes(), packed.GetCount()));
+        KeptMemory kept =
+            Keep<KeptMemory>(sessions_, sessionId, KeptCostOf(packed.UnpackedHeldBytes(), packed.GetCount()));
         const Files pending = packed.Unpack();
         std::vector<Types::IO::AbsoluteFileInformation> plain;
         plain.reserve(pending.size());

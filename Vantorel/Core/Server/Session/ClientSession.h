@@ -4,6 +4,7 @@
 #include "Vantorel/Core/Common/Channel/ChannelType.h"
 #include "Vantorel/Core/Common/Channel/OverallStatus.h"
 #include "Vantorel/Core/Common/Rpc/MessageMemoryBudget.h"
+#include "Vantorel/Core/Server/KeptMemory.h"
 #include "Vantorel/Core/Common/Rpc/RpcSession.h"
 #include "Vantorel/Core/Server/ServerTransfer.h"
 #include "Vantorel/Core/Server/Session/SessionSlots.h"
@@ -104,7 +105,11 @@ namespace Vantorel::Core::Server::Session
         void SetSessionSlots(SessionSlots* sessionSlots) { sessionSlots_ = sessionSlots; }
         // Before Start: the server's budget that the session's large requests are charged to, for its
         // user; none by default (the session reads them uncharged).
-        void SetMessageMemory(Common::Rpc::MessageMemoryBudget* budget) { messageMemory_ = budget; }
+        void SetMessageMemory(Common::Rpc::MessageMemoryBudget* budget, Common::Rpc::MessageSpool* spool = nullptr)
+        {
+            messageMemory_ = budget;
+            messageSpool_ = spool;
+        }
         // The addresses the server's UDT data ports take connection requests from; before Start.
         void SetUdtRequestSources(std::shared_ptr<Pal::Network::UdtRequestSources> sources)
         {
@@ -170,7 +175,7 @@ namespace Vantorel::Core::Server::Session
         // none. Kept packed: they wait between two requests, and the first one's documents are freed
         // around them.
         // The memory they hold stays charged to the session's account until they are taken or replaced.
-        void SetPendingDownload(Types::IO::PackedFileList files, Common::Rpc::KeptMemory memory = {})
+        void SetPendingDownload(Types::IO::PackedFileList files, KeptMemory memory = {})
         {
             pendingDownload_ = std::move(files);
             pendingDownloadMemory_ = std::move(memory);
@@ -180,13 +185,9 @@ namespace Vantorel::Core::Server::Session
             pendingDownloadMemory_.Release();
             return std::exchange(pendingDownload_, {});
         }
-        // On the session's thread, while its request is handled: charges what the request leaves kept
-        // for the session to the account's memory, out of the request's own charge first
-        // (MessageMemoryHolder::Keep). Empty, with the reason, when the server's message memory has no
-        // room for it; an empty charge without that budget. The session's transfer, which the request's
-        // would replace, is left out of the account's kept part: a session can always prepare a
-        // transfer as large as its last.
-        std::optional<Common::Rpc::KeptMemory> KeepRequestMemory(std::size_t cost, std::string& reason);
+        // On the session's thread, while its request is handled: what the request leaves kept for the
+        // session (a prepared transfer's file list). Empty, with the reason, when it cannot be kept.
+        std::optional<KeptMemory> KeepRequestMemory(std::size_t cost, std::string& reason);
         // The same, for what the request's handler builds, up to cost in all (RpcSession::
         // ChargeRequestMemory): false, with the reason, when there is no room in time; true without
         // that budget.
@@ -194,10 +195,6 @@ namespace Vantorel::Core::Server::Session
         // The same, for the answer, before the handler commits what it reports
         // (RpcSession::ReserveAnswerMemory).
         bool ReserveAnswerMemory(std::size_t answerBytes, std::string& reason);
-        // Once that charge gave way to others and what the handler built is freed, waits for room
-        // to build it again (RpcSession::WaitToChargeAgain): false, with the reason, when there is
-        // none in time; true without that budget.
-        bool WaitToChargeAgain(std::string& reason);
         // Whether its requests ever held a large part of the request memory at once
         // (RpcSession::HeldLargeMemory). Once the session thread has ended.
         bool HeldLargeMemory() const { return rpc_ && rpc_->HeldLargeMemory(); }
@@ -268,10 +265,11 @@ namespace Vantorel::Core::Server::Session
         std::function<void(StartStep)> startProgress_;
         SessionSlots* sessionSlots_ = nullptr;
         Common::Rpc::MessageMemoryBudget* messageMemory_ = nullptr;
+        Common::Rpc::MessageSpool* messageSpool_ = nullptr;
         std::shared_ptr<Pal::Network::UdtRequestSources> udtRequestSources_;
         // Only on the session's thread: by its requests' handlers and as its reader names a request.
         Types::IO::PackedFileList pendingDownload_;
-        Common::Rpc::KeptMemory pendingDownloadMemory_;
+        KeptMemory pendingDownloadMemory_;
         Snapshots clientJobs_;
         std::thread thread_;
         std::int32_t udpPort_;
