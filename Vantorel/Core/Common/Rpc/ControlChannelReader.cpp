@@ -196,6 +196,13 @@ namespace Vantorel::Core::Common::Rpc
         return false;
     }
 
+    bool ControlChannelReader::ReserveAnswerMemory(std::size_t answerBytes, std::string& reason, bool mayWait)
+    {
+        if (!holder_ || answerBytes <= SmallMessageLimit || answerBytes <= chargedBeforeHandler_.value_or(holder_->Held()))
+            return true;
+        return ChargeHandlerMemory(answerBytes, reason, mayWait);
+    }
+
     void ControlChannelReader::ChargeAnswerMemory(std::size_t answerBytes)
     {
         if (!holder_)
@@ -485,6 +492,11 @@ namespace Vantorel::Core::Common::Rpc
         {
             if (std::optional<std::string> refusal = spooled_->Append(buffer_.data(), searched))
                 StartDiscarding(std::move(*refusal));
+            // What has arrived already costs at least what it would cost whole, as neither bytes nor
+            // nodes ever cost less for what follows: one that could never fit goes no further to disk.
+            else if (holder_ && MessageMemoryBudget::CostOf(movedOn_ + searched, spooled_->Meter().Shape(),
+                                                            spooled_->Meter().Escapes()) > budget_->Capacity())
+                StartDiscarding(NeverFitsReason(budget_->Capacity()));
         }
         buffer_.erase(0, searched);
         movedOn_ += searched;

@@ -116,6 +116,10 @@ namespace Vantorel::Core::Common::Rpc
         // out of the account's lane, until MemoryWaitLimit after the message was granted; one that may
         // not is served only at once. False, with the reason, when refused; true without a budget.
         bool ChargeHandlerMemory(std::size_t cost, std::string& reason, bool mayWait = false);
+        // Before the handler commits what its answer reports (an upload's prepared transfer): the answer
+        // is covered by the request's grant when it is no larger than that grant or SmallMessageLimit,
+        // and charged as ChargeHandlerMemory charges otherwise. False, with the reason, when refused.
+        bool ReserveAnswerMemory(std::size_t answerBytes, std::string& reason, bool mayWait = false);
         // Once the handler has returned, for the answer until it is written: of what the handler added,
         // only answerBytes stay charged; an answer larger than SmallMessageLimit and than the grant is
         // recorded as it is, never refused, since its handler has committed to it.

@@ -101,11 +101,11 @@ namespace Vantorel::Core::Common::Rpc
             return reader_.ChargeHandlerMemory(cost, reason, !RequestSerializer::ThisThreadHoldsATurn());
         }
         // The same for an answer, before the handler commits what it reports (an upload's prepared
-        // transfer): false, with the reason, when there is no room, and the handler refuses the
-        // request with nothing done.
+        // transfer; ControlChannelReader::ReserveAnswerMemory): false, with the reason, when there is
+        // no room, and the handler refuses the request with nothing done.
         bool ReserveAnswerMemory(std::size_t answerBytes, std::string& reason)
         {
-            return ChargeRequestMemory(answerBytes, reason);
+            return reader_.ReserveAnswerMemory(answerBytes, reason, !RequestSerializer::ThisThreadHoldsATurn());
         }
         // Whether any of its requests held LargeHandlerBytes or more of the budget at once: what it
         // leaves on the heap when it ends is then worth a pass that gives it back.

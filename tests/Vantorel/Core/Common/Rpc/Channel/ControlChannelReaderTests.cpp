@@ -861,6 +861,28 @@ namespace
         }
     }
 
+    // A request that could never fit the budget goes no further to disk once what has arrived shows it.
+    TEST(ControlChannelReaderTest, RequestThatCouldNeverFitStopsGoingToDiskAsSoonAsThatIsKnown)
+    {
+        const TestSupport::TemporaryFolder folder;
+        MessageSpool spool(folder.NarrowPath(), 64 * MiB, 64 * MiB, 0);
+        MessageMemoryBudget budget(MessageMemoryBudget::CostOf(300000));
+        std::vector<std::string> script = RequestInRecords("upload", 4000000);
+        script.push_back(Request("getCapacity"));
+        std::size_t mostSpooled = 0;
+        ScriptedChunks chunks(script);
+        ControlChannelReader reader([&]() {
+            mostSpooled = std::max(mostSpooled, spool.Held());
+            return chunks();
+        });
+        reader.SetMemoryBudget(&budget, "alice", &spool);
+        EXPECT_NE(std::string::npos, RefusalOf(reader).find("The request is too large for this server"));
+        EXPECT_LT(mostSpooled, 400000u);
+        EXPECT_EQ(0u, spool.Held());
+        EXPECT_EQ(0u, budget.PeakCharged());
+        EXPECT_EQ(Request("getCapacity"), reader.ReadMessage());
+    }
+
     // However slowly a large upload arrives, it holds nothing while it does, so nothing asks it to give
     // way: another account's requests are granted and answered meanwhile, and once whole it is granted
     // in its turn.

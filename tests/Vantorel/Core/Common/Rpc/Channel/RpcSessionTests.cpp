@@ -544,6 +544,46 @@ namespace
         EXPECT_EQ(0u, budget.Charged());
     }
 
+    // An upload commits its prepared transfer only once its answer's memory is reserved: an answer its
+    // request's grant covers is reserved however busy the budget is, a larger one the budget cannot
+    // hold refuses the request with nothing committed, and whatever the handler returned goes as it is.
+    TEST(RpcSessionBudgetTest, AnUploadsAnswerIsReservedBeforeItsHandlerCommits)
+    {
+        const std::string upload = Request("upload", " pad=\"" + std::string(300000, 'p') + "\"");
+        const std::size_t grant = MessageMemoryBudget::CostOf(upload.size(), MeasureXml(upload));
+        // Nothing but the request itself fits.
+        MessageMemoryBudget budget(grant);
+        std::vector<std::string> written;
+        RpcSession session(ScriptedChunks({upload, upload}), [&](const std::string& text) { written.push_back(text); },
+                           MessageLimit, &budget);
+        session.MarkAuthenticated("alice");
+        std::vector<std::size_t> committed;
+        const auto uploading = [&](std::size_t answerBytes) -> RpcSession::RequestProcessor {
+            return [&, answerBytes](const std::string&) {
+                RpcResult result;
+                std::string reason;
+                if (!session.ReserveAnswerMemory(answerBytes, reason))
+                {
+                    result.response = MakeExceptionResponse(reason);
+                    return result;
+                }
+                committed.push_back(answerBytes);
+                result.response = Response("upload") + std::string(answerBytes, ' ');
+                return result;
+            };
+        };
+
+        EXPECT_FALSE(session.ReadAndProcessRequest(uploading(grant / 2)));
+        EXPECT_EQ(std::vector<std::size_t>{grant / 2}, committed);
+        EXPECT_EQ(Response("upload") + std::string(grant / 2, ' '), written.back());
+
+        EXPECT_FALSE(session.ReadAndProcessRequest(uploading(grant + 1)));
+        EXPECT_EQ(std::vector<std::size_t>{grant / 2}, committed);
+        EXPECT_NE(std::string::npos, written.back().find("Answering this request would take more than"));
+        EXPECT_EQ(0u, budget.Charged());
+        EXPECT_LE(budget.PeakCharged(), budget.Capacity());
+    }
+
     // When a session ends, the heap is given back only for one that ever held a large part of the
     // budget: a pass over every thread's heap for each of many small sessions would hold up all of them.
     TEST(RpcSessionBudgetTest, ASessionTellsWhetherItEverHeldALargePartOfTheBudgetAfterItsChargeIsGone)
