@@ -379,8 +379,10 @@ namespace Vantorel::Core::Common::Rpc
     {
         const std::size_t end = EndOfMessage(endTagPosition);
         // Whatever follows belongs to the next message; it is short, the message may be large.
-        std::string message = buffer_.substr(0, end);
-        buffer_.erase(0, end);
+        std::string rest = buffer_.substr(end);
+        buffer_.resize(end);
+        std::string message = std::move(buffer_);
+        buffer_ = std::move(rest);
         std::optional<std::string> refusal = std::move(refusal_);
         std::size_t cost = 0;
         const std::size_t bytes = movedOn_ + message.size();
