@@ -5,7 +5,6 @@
 #include "FuzzSupport.h"
 
 #include "Vantorel/Core/Common/Rpc/MessageBudget.h"
-#include "Vantorel/Core/Common/Rpc/MessageMemoryBudget.h"
 #include "Vantorel/Core/Common/Rpc/XmlShapeMeter.h"
 
 #include <tinyxml2.h>
@@ -75,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const XmlShape& streamed = meter.Shape();
         if (whole.nodes != streamed.nodes || whole.elements != streamed.elements || whole.depth != streamed.depth ||
             whole.attributes != streamed.attributes || whole.fault != streamed.fault ||
-            MessageMemoryBudget::EscapesIn(text) != meter.Escapes())
+            XmlShapeMeter::Measure(text).Escapes() != meter.Escapes())
         {
             std::fprintf(stderr, "the streamed measure differs from the whole text's\n");
             std::abort();

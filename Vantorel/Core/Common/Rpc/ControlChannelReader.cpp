@@ -6,6 +6,7 @@
 #include "Vantorel/Core/Common/Rpc/MessageMemoryBudget.h"
 #include "Vantorel/Core/Common/Rpc/MessageSpool.h"
 #include "Vantorel/Core/Common/Rpc/RequestSerializer.h"
+#include "Vantorel/Core/Common/Rpc/XmlShapeMeter.h"
 
 #include <algorithm>
 #include <sstream>
@@ -21,20 +22,14 @@ namespace Vantorel::Core::Common::Rpc
         constexpr const char* BusyReason =
             "The server is busy with other large requests and did not read this one. Try again later.";
 
-        std::string AnswerNeverFitsReason(std::size_t capacity)
+        // Why the request, or its answer, would take more than the whole budget.
+        std::string NeverFitsReason(std::size_t capacity, bool answer)
         {
             std::ostringstream reason = Pal::MakeMessageStream();
-            reason << "Answering this request would take more than the " << capacity / (1024 * 1024)
-                   << " MiB of memory that the server gives to requests. Transfer or list fewer items at a time.";
-            return reason.str();
-        }
-
-        std::string NeverFitsReason(std::size_t capacity)
-        {
-            std::ostringstream reason = Pal::MakeMessageStream();
-            reason << "The request is too large for this server: reading it would take more than the "
-                   << capacity / (1024 * 1024) << " MiB of memory that the server gives to requests. Transfer, "
-                   << "remove or list fewer items at a time.";
+            reason << (answer ? "Answering this request" : "The request is too large for this server: reading it")
+                   << " would take more than the " << capacity / (1024 * 1024)
+                   << " MiB of memory that the server gives to requests. Transfer, "
+                   << (answer ? "or " : "remove or ") << "list fewer items at a time.";
             return reason.str();
         }
 
@@ -142,7 +137,7 @@ namespace Vantorel::Core::Common::Rpc
 
     std::string ControlChannelReader::ReadMessage()
     {
-        ReleaseCharge();
+        ReleaseMessage();
         try
         {
             return ReadMessageOrThrow();
@@ -161,10 +156,12 @@ namespace Vantorel::Core::Common::Rpc
 
     void ControlChannelReader::ReleaseMessage()
     {
-        ReleaseCharge();
+        chargedBeforeHandler_.reset();
+        if (holder_)
+            holder_->Release();
     }
 
-    bool ControlChannelReader::ChargeHandlerMemory(std::size_t cost, std::string& reason, bool mayWait)
+    bool ControlChannelReader::ChargeHandlerMemory(std::size_t cost, std::string& reason)
     {
         if (!holder_)
             return true;
@@ -176,12 +173,13 @@ namespace Vantorel::Core::Common::Rpc
         const std::size_t capacity = budget_->Capacity();
         if (cost > capacity - std::min(before, capacity))
         {
-            reason = AnswerNeverFitsReason(capacity);
+            reason = NeverFitsReason(capacity, true);
             return false;
         }
         if (holder_->TryRaiseTo(before + cost))
             return true;
-        if (!mayWait || budget_->Now() >= handlerWaitDeadline_)
+        // A handler in the serializer's turn would hold every other request behind its wait.
+        if (RequestSerializer::ThisThreadHoldsATurn() || budget_->Now() >= handlerWaitDeadline_)
         {
             reason = HandlerBusyReason;
             return false;
@@ -191,16 +189,16 @@ namespace Vantorel::Core::Common::Rpc
         const auto outcome = holder_->RaiseTo(before + cost, handlerWaitDeadline_, cancelled_);
         if (outcome == MessageMemoryHolder::Outcome::Charged)
             return true;
-        reason = outcome == MessageMemoryHolder::Outcome::NeverFits ? AnswerNeverFitsReason(capacity)
+        reason = outcome == MessageMemoryHolder::Outcome::NeverFits ? NeverFitsReason(capacity, true)
                                                                      : std::string(HandlerBusyReason);
         return false;
     }
 
-    bool ControlChannelReader::ReserveAnswerMemory(std::size_t answerBytes, std::string& reason, bool mayWait)
+    bool ControlChannelReader::ReserveAnswerMemory(std::size_t answerBytes, std::string& reason)
     {
         if (!holder_ || answerBytes <= SmallMessageLimit || answerBytes <= chargedBeforeHandler_.value_or(holder_->Held()))
             return true;
-        return ChargeHandlerMemory(answerBytes, reason, mayWait);
+        return ChargeHandlerMemory(answerBytes, reason);
     }
 
     void ControlChannelReader::ChargeAnswerMemory(std::size_t answerBytes)
@@ -254,7 +252,7 @@ namespace Vantorel::Core::Common::Rpc
     void ControlChannelReader::Reset()
     {
         std::string().swap(buffer_);
-        ReleaseCharge();
+        ReleaseMessage();
         ForgetMessageInProgress();
     }
 
@@ -268,13 +266,6 @@ namespace Vantorel::Core::Common::Rpc
         refusedMethod_.reset();
         spooled_.reset();
         refusal_.reset();
-    }
-
-    void ControlChannelReader::ReleaseCharge()
-    {
-        chargedBeforeHandler_.reset();
-        if (holder_)
-            holder_->Release();
     }
 
     std::string ControlChannelReader::ReadMessageOrThrow()
@@ -395,7 +386,10 @@ namespace Vantorel::Core::Common::Rpc
             cost = MessageMemoryBudget::CostOf(bytes, meter.Shape(), meter.Escapes());
         }
         else if (!refusal && holder_)
-            cost = MessageMemoryBudget::CostOf(bytes, MeasureXml(message), MessageMemoryBudget::EscapesIn(message));
+        {
+            const XmlShapeMeter meter = XmlShapeMeter::Measure(message);
+            cost = MessageMemoryBudget::CostOf(bytes, meter.Shape(), meter.Escapes());
+        }
         if (holder_)
         {
             // The handler waits for more, if it must, only as long as the whole request may.
@@ -410,7 +404,7 @@ namespace Vantorel::Core::Common::Rpc
         if (refusal)
         {
             // Whole, but not kept: the connection is in step.
-            ReleaseCharge();
+            ReleaseMessage();
             throw MessageRefusedException(*refusal);
         }
         return message;
@@ -422,7 +416,7 @@ namespace Vantorel::Core::Common::Rpc
         if (outcome == MessageMemoryHolder::Outcome::Charged)
             return std::nullopt;
         if (outcome == MessageMemoryHolder::Outcome::NeverFits)
-            return NeverFitsReason(budget_->Capacity());
+            return NeverFitsReason(budget_->Capacity(), false);
         return std::string(BusyReason);
     }
 
@@ -498,7 +492,7 @@ namespace Vantorel::Core::Common::Rpc
             // nodes ever cost less for what follows: one that could never fit goes no further to disk.
             else if (holder_ && MessageMemoryBudget::CostOf(movedOn_ + searched, spooled_->Meter().Shape(),
                                                             spooled_->Meter().Escapes()) > budget_->Capacity())
-                StartDiscarding(NeverFitsReason(budget_->Capacity()));
+                StartDiscarding(NeverFitsReason(budget_->Capacity(), false));
         }
         buffer_.erase(0, searched);
         movedOn_ += searched;

@@ -112,14 +112,15 @@ namespace Vantorel::Core::Common::Rpc
         // While the last message's request is handled: raises its grant to what the message held plus
         // cost, for what its handler builds (a listing, a walk, an answer it commits to); called again
         // as that grows. Up to SmallMessageLimit, for a message that held nothing, nothing is charged.
-        // A handler that may wait (one that holds no turn others wait for) waits in the budget's line,
-        // out of the account's lane, until MemoryWaitLimit after the message was granted; one that may
-        // not is served only at once. False, with the reason, when refused; true without a budget.
-        bool ChargeHandlerMemory(std::size_t cost, std::string& reason, bool mayWait = false);
+        // Outside the serializer's turn the handler waits in the budget's line, out of the account's
+        // lane, until MemoryWaitLimit after the message was granted; in the turn, which every other
+        // request waits for, it is served only at once. False, with the reason, when refused; true
+        // without a budget.
+        bool ChargeHandlerMemory(std::size_t cost, std::string& reason);
         // Before the handler commits what its answer reports (an upload's prepared transfer): the answer
         // is covered by the request's grant when it is no larger than that grant or SmallMessageLimit,
         // and charged as ChargeHandlerMemory charges otherwise. False, with the reason, when refused.
-        bool ReserveAnswerMemory(std::size_t answerBytes, std::string& reason, bool mayWait = false);
+        bool ReserveAnswerMemory(std::size_t answerBytes, std::string& reason);
         // Once the handler has returned, for the answer until it is written: of what the handler added,
         // only answerBytes stay charged; an answer larger than SmallMessageLimit and than the grant is
         // recorded as it is, never refused, since its handler has committed to it.
@@ -149,7 +150,6 @@ namespace Vantorel::Core::Common::Rpc
 
         // Applies to the next message and to the one being read.
         void SetMessageLimit(std::size_t limit);
-        std::size_t GetMessageLimit() const { return messageLimit_; }
         // Forgets every byte held, for a connection that starts anew.
         void Reset();
 
@@ -184,7 +184,6 @@ namespace Vantorel::Core::Common::Rpc
         void NoteSilence();
         std::chrono::steady_clock::time_point Now() const;
         void StartDiscarding(std::string reason);
-        void ReleaseCharge();
         // The state of the message being read, cleared between messages.
         void ForgetMessageInProgress();
 

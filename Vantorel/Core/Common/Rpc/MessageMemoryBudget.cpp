@@ -5,7 +5,6 @@
 #include "Vantorel/Core/Common/Rpc/MessageBudget.h"
 
 #include <algorithm>
-#include <cctype>
 #include <limits>
 
 namespace Vantorel::Core::Common::Rpc
@@ -26,21 +25,6 @@ namespace Vantorel::Core::Common::Rpc
         if (messageBytes > std::numeric_limits<std::size_t>::max() / MessageMemoryPerByte)
             return std::numeric_limits<std::size_t>::max();
         return messageBytes * MessageMemoryPerByte;
-    }
-
-    std::size_t MessageMemoryBudget::EscapesIn(const std::string& text)
-    {
-        const auto isHex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
-        std::size_t escapes = 0;
-        for (std::size_t at = 0; at + 2 < text.size(); ++at)
-        {
-            if (text[at] == '%' && isHex(text[at + 1]) && isHex(text[at + 2]))
-            {
-                ++escapes;
-                at += 2;
-            }
-        }
-        return escapes;
     }
 
     std::size_t MessageMemoryBudget::CostOf(std::size_t messageBytes, const XmlShape& shape, std::size_t escapes)
@@ -93,13 +77,6 @@ namespace Vantorel::Core::Common::Rpc
         return charged_;
     }
 
-    std::size_t MessageMemoryBudget::ChargedTo(const std::string& account) const
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        const auto found = chargedTo_.find(Pal::AccountKey(account));
-        return found == chargedTo_.end() ? 0 : found->second;
-    }
-
     std::size_t MessageMemoryBudget::PeakCharged() const
     {
         const std::lock_guard<std::mutex> lock(mutex_);
@@ -142,11 +119,9 @@ namespace Vantorel::Core::Common::Rpc
         }
     }
 
-    void MessageMemoryBudget::ChargeLocked(const std::string& account, std::size_t more)
+    bool MessageMemoryBudget::FitsLocked(std::size_t more) const
     {
-        charged_ += more;
-        chargedTo_[account] += more;
-        peak_ = std::max(peak_, charged_);
+        return charged_ <= capacity_ && more <= capacity_ - charged_;
     }
 
     MessageMemoryHolder::MessageMemoryHolder(MessageMemoryBudget& budget, const std::string& account)
@@ -169,14 +144,9 @@ namespace Vantorel::Core::Common::Rpc
         if (cost > budget_.capacity_)
             return Outcome::NeverFits;
         const std::size_t more = cost - held_;
-        const auto fits = [&]() {
-            return budget_.charged_ <= budget_.capacity_ && more <= budget_.capacity_ - budget_.charged_;
-        };
-        if (budget_.line_.empty() && fits())
+        if (budget_.line_.empty() && budget_.FitsLocked(more))
         {
-            budget_.ChargeLocked(account_, more);
-            held_ = cost;
-            peak_ = std::max(peak_, held_);
+            ChargeLocked(more);
             return Outcome::Charged;
         }
         const MessageMemoryBudget::Place place = budget_.TakePlaceLocked(account_);
@@ -187,11 +157,9 @@ namespace Vantorel::Core::Common::Rpc
         {
             if (budget_.line_.at(place).refused)
                 break;
-            if (budget_.line_.begin()->first == place && fits())
+            if (budget_.line_.begin()->first == place && budget_.FitsLocked(more))
             {
-                budget_.ChargeLocked(account_, more);
-                held_ = cost;
-                peak_ = std::max(peak_, held_);
+                ChargeLocked(more);
                 budget_.servedRound_ = std::max(budget_.servedRound_, place.first);
                 outcome = Outcome::Charged;
                 break;
@@ -219,24 +187,17 @@ namespace Vantorel::Core::Common::Rpc
         const std::lock_guard<std::mutex> lock(budget_.mutex_);
         if (cost <= held_)
             return true;
-        const std::size_t more = cost - held_;
-        if (!budget_.line_.empty() || budget_.charged_ > budget_.capacity_ ||
-            more > budget_.capacity_ - budget_.charged_)
+        if (!budget_.line_.empty() || !budget_.FitsLocked(cost - held_))
             return false;
-        budget_.ChargeLocked(account_, more);
-        held_ = cost;
-        peak_ = std::max(peak_, held_);
+        ChargeLocked(cost - held_);
         return true;
     }
 
     void MessageMemoryHolder::Record(std::size_t cost)
     {
         const std::lock_guard<std::mutex> lock(budget_.mutex_);
-        if (cost <= held_)
-            return;
-        budget_.ChargeLocked(account_, cost - held_);
-        held_ = cost;
-        peak_ = std::max(peak_, held_);
+        if (cost > held_)
+            ChargeLocked(cost - held_);
     }
 
     void MessageMemoryHolder::LowerTo(std::size_t cost)
@@ -245,13 +206,17 @@ namespace Vantorel::Core::Common::Rpc
             const std::lock_guard<std::mutex> lock(budget_.mutex_);
             if (cost >= held_)
                 return;
-            const std::size_t less = held_ - cost;
-            budget_.charged_ -= less;
-            const auto account = budget_.chargedTo_.find(account_);
-            if (account != budget_.chargedTo_.end() && (account->second -= std::min(less, account->second)) == 0)
-                budget_.chargedTo_.erase(account);
+            budget_.charged_ -= held_ - cost;
             held_ = cost;
         }
         budget_.changed_.notify_all();
+    }
+
+    void MessageMemoryHolder::ChargeLocked(std::size_t more)
+    {
+        budget_.charged_ += more;
+        budget_.peak_ = std::max(budget_.peak_, budget_.charged_);
+        held_ += more;
+        peak_ = std::max(peak_, held_);
     }
 }

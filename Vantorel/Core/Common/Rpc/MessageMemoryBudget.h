@@ -62,11 +62,10 @@ namespace Vantorel::Core::Common::Rpc
         static std::size_t DefaultCapacityFor(std::uint64_t usableMemoryBytes);
         // What the text of that many bytes costs, loaded.
         static std::size_t CostOf(std::size_t messageBytes);
-        // What a whole message of that many bytes and that shape (MeasureXml) costs until its answer
-        // is written: at least CostOf(messageBytes) but for its escapes.
+        // What a whole message of that many bytes, that shape and that many "%XX" escapes
+        // (XmlShapeMeter) costs until its answer is written: at least CostOf(messageBytes) but for
+        // its escapes.
         static std::size_t CostOf(std::size_t messageBytes, const XmlShape& shape, std::size_t escapes = 0);
-        // The "%XX" escapes of a text (two hexadecimal digits after the sign), none of them overlapping.
-        static std::size_t EscapesIn(const std::string& text);
 
         explicit MessageMemoryBudget(std::size_t capacity = MaximumDefaultCapacity);
         MessageMemoryBudget(const MessageMemoryBudget&) = delete;
@@ -81,7 +80,6 @@ namespace Vantorel::Core::Common::Rpc
         void SetCapacity(std::size_t capacity);
         std::size_t Capacity() const;
         std::size_t Charged() const;
-        std::size_t ChargedTo(const std::string& account) const;
         // The most that was ever charged at once.
         std::size_t PeakCharged() const;
         // Requests waiting in line now.
@@ -106,7 +104,8 @@ namespace Vantorel::Core::Common::Rpc
         // Refuses the last waiter that holds memory when the head could never fit otherwise.
         // Needs mutex_.
         void BreakCircleLocked();
-        void ChargeLocked(const std::string& account, std::size_t more);
+        // Whether more fits in what is not charged. Needs mutex_.
+        bool FitsLocked(std::size_t more) const;
         std::chrono::steady_clock::time_point NowLocked() const;
 
         mutable std::mutex mutex_;
@@ -114,7 +113,6 @@ namespace Vantorel::Core::Common::Rpc
         std::size_t capacity_;
         std::size_t charged_ = 0;
         std::size_t peak_ = 0;
-        std::map<std::string, std::size_t> chargedTo_;
         std::map<Place, Waiter> line_;
         // What the waiters' grants hold, all together.
         std::size_t heldByWaiters_ = 0;
@@ -162,6 +160,9 @@ namespace Vantorel::Core::Common::Rpc
         std::size_t Peak() const { return peak_; }
 
     private:
+        // Takes more from the budget. Needs the budget's mutex_.
+        void ChargeLocked(std::size_t more);
+
         MessageMemoryBudget& budget_;
         const std::string account_;
         std::size_t held_ = 0;

@@ -98,14 +98,14 @@ namespace Vantorel::Core::Common::Rpc
         // serializer's turn that others wait for (RequestSerializer::ThisThreadHoldsATurn).
         bool ChargeRequestMemory(std::size_t cost, std::string& reason)
         {
-            return reader_.ChargeHandlerMemory(cost, reason, !RequestSerializer::ThisThreadHoldsATurn());
+            return reader_.ChargeHandlerMemory(cost, reason);
         }
         // The same for an answer, before the handler commits what it reports (an upload's prepared
         // transfer; ControlChannelReader::ReserveAnswerMemory): false, with the reason, when there is
         // no room, and the handler refuses the request with nothing done.
         bool ReserveAnswerMemory(std::size_t answerBytes, std::string& reason)
         {
-            return reader_.ReserveAnswerMemory(answerBytes, reason, !RequestSerializer::ThisThreadHoldsATurn());
+            return reader_.ReserveAnswerMemory(answerBytes, reason);
         }
         // Whether any of its requests held LargeHandlerBytes or more of the budget at once: what it
         // leaves on the heap when it ends is then worth a pass that gives it back.

@@ -81,10 +81,60 @@ namespace Vantorel::Core::Common::Rpc
     {
     }
 
+    std::size_t XmlShapeMeter::SkipPlainBytes(const char* data, std::size_t size)
+    {
+        // Bytes that change nothing but previous_ and whole "%XX" escapes: none that begins a
+        // reference or ends or divides the piece of markup the meter is in.
+        if (escapeBytes_ != 0 || !references_.IsPlain())
+            return 0;
+        char stops[4];
+        if (place_ == Place::Text)
+            std::memcpy(stops, "<&&&", 4);
+        else if (place_ == Place::QuotedValue)
+            std::memcpy(stops, quote_ == '"' ? "\"&&&" : "'&&&", 4);
+        else if (place_ == Place::StartTag)
+            std::memcpy(stops, "\"'=>", 4);
+        else
+            return 0;
+        std::size_t index = 0;
+        while (index < size)
+        {
+            const char character = data[index];
+            if (character == stops[0] || character == stops[1] || character == stops[2] || character == stops[3])
+                break;
+            if (character != '%')
+                ++index;
+            else if (index + 2 < size && IsHexDigit(data[index + 1]) && IsHexDigit(data[index + 2]))
+            {
+                ++escapes_;
+                index += 3;
+            }
+            else
+                break;
+        }
+        return index;
+    }
+
+    XmlShapeMeter XmlShapeMeter::Measure(const std::string& text, std::size_t maximumNodes, std::size_t maximumDepth,
+                                         std::size_t maximumAttributes)
+    {
+        XmlShapeMeter meter(maximumNodes, maximumDepth, maximumAttributes);
+        meter.Feed(text);
+        meter.Finish();
+        return meter;
+    }
+
     void XmlShapeMeter::Feed(const char* data, std::size_t size)
     {
         for (std::size_t index = 0; index < size; ++index)
         {
+            if (const std::size_t plain = SkipPlainBytes(data + index, size - index))
+            {
+                index += plain;
+                previous_ = data[index - 1];
+                if (index == size)
+                    break;
+            }
             StepEscapes(data[index]);
             if (place_ != Place::Stopped)
                 Step(data[index]);

@@ -8,19 +8,24 @@
 
 namespace Vantorel::Core::Common::Rpc
 {
-    // Measures a text as its bytes stream through, in pieces cut anywhere: once Finish is called, Shape()
-    // is what MeasureXml gives on the whole text with the same maxima, and Escapes() what
-    // MessageMemoryBudget::EscapesIn gives. It holds a few bytes of state, never the text, so a message
-    // spooled to disk is costed before it is loaded. One thread at a time.
+    // Measures a text's XML shape (MeasureXml) and its "%XX" escapes (a "%" and two hexadecimal digits,
+    // none overlapping) as its bytes stream through, in pieces cut anywhere: once Finish is called, the
+    // figures are the same however the text was cut. It holds a few bytes of state, never the text, so
+    // a message spooled to disk is costed before it is loaded. One thread at a time.
     class XmlShapeMeter
     {
     public:
         explicit XmlShapeMeter(std::size_t maximumNodes = MaximumXmlNodes, std::size_t maximumDepth = MaximumXmlDepth,
                                std::size_t maximumAttributes = MaximumXmlAttributes);
 
+        // The meter fed the whole text and finished.
+        static XmlShapeMeter Measure(const std::string& text, std::size_t maximumNodes = MaximumXmlNodes,
+                                     std::size_t maximumDepth = MaximumXmlDepth,
+                                     std::size_t maximumAttributes = MaximumXmlAttributes);
+
         void Feed(const char* data, std::size_t size);
         void Feed(const std::string& text) { Feed(text.data(), text.size()); }
-        // The text has ended: what is left open is judged as MeasureXml judges a text that ends there.
+        // The text has ended there: what is left open is judged as it stands.
         void Finish();
 
         const XmlShape& Shape() const { return shape_; }
@@ -42,11 +47,16 @@ namespace Vantorel::Core::Common::Rpc
             Stopped,
         };
 
-        // Whether every "&#" of a value or text is a whole character reference, judged a byte at a time.
+        // Whether every "&#" of a value or text is a whole character reference ("&#" and decimal digits,
+        // or "&#x" and hexadecimal ones, then ";") to a character UTF-8 can hold, judged a byte at a
+        // time. The parser decodes any other "&#" by searching the rest of the value for a ";"; a
+        // reference to the character 0 would end the decoded value there ("a.txt&#0;.bak" names
+        // "a.txt"), and one to a surrogate would decode to bytes that are no UTF-8.
         class CharacterReferenceCheck
         {
         public:
             void Reset() { state_ = State::Plain; }
+            bool IsPlain() const { return state_ == State::Plain; }
             // False once the bytes so far hold a broken reference.
             bool Feed(char character);
             // False when the value or text ends inside a reference.
@@ -66,9 +76,11 @@ namespace Vantorel::Core::Common::Rpc
             std::uint32_t value_ = 0;
         };
 
+        // How many of the bytes can be passed over at once from where the meter is.
+        std::size_t SkipPlainBytes(const char* data, std::size_t size);
         void Step(char character);
         void StepEscapes(char character);
-        // Whether MeasureXml would go on to the next piece of the text.
+        // Whether the text is measured on, past the piece of markup just ended.
         bool GoesOn() const;
         // The markup's kind is told by its first bytes (kept in markupStart_).
         void TellMarkup(char character);

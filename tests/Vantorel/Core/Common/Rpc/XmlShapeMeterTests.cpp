@@ -1,5 +1,4 @@
 #include "Vantorel/Core/Common/Rpc/MessageBudget.h"
-#include "Vantorel/Core/Common/Rpc/MessageMemoryBudget.h"
 #include "Vantorel/Core/Common/Rpc/XmlShapeMeter.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +9,6 @@
 namespace
 {
     using Vantorel::Core::Common::Rpc::MeasureXml;
-    using Vantorel::Core::Common::Rpc::MessageMemoryBudget;
     using Vantorel::Core::Common::Rpc::XmlShape;
     using Vantorel::Core::Common::Rpc::XmlShapeMeter;
 
@@ -90,7 +88,7 @@ namespace
             for (const std::string& text : texts)
             {
                 const XmlShape whole = MeasureXml(text, limits.nodes, limits.depth, limits.attributes);
-                const std::size_t escapes = MessageMemoryBudget::EscapesIn(text);
+                const std::size_t escapes = XmlShapeMeter::Measure(text, limits.nodes, limits.depth, limits.attributes).Escapes();
                 for (std::size_t cut = 0; cut <= text.size(); ++cut)
                 {
                     const XmlShapeMeter meter = MeterOf({text.substr(0, cut), text.substr(cut)}, limits);

@@ -4,6 +4,7 @@
 #include "Vantorel/Core/Common/Rpc/MessageBudget.h"
 #include "Vantorel/Core/Common/Rpc/MessageMemoryBudget.h"
 #include "Vantorel/Core/Common/Rpc/PackagedResult.h"
+#include "Vantorel/Core/Common/Rpc/XmlShapeMeter.h"
 
 #include "ChannelTestSupport.h"
 #include "Vantorel/Core/Common/Rpc/MessageSpool.h"
@@ -29,6 +30,7 @@ namespace
     using Vantorel::Core::Common::Rpc::MessageLimit;
     using Vantorel::Core::Common::Rpc::PackagedResult;
     using Vantorel::Core::Common::Rpc::UnauthenticatedMessageLimit;
+    using Vantorel::Core::Common::Rpc::XmlShapeMeter;
 
     const std::string ByteOrderMark = "\xEF\xBB\xBF";
     // What an empty string holds without memory of its own.
@@ -422,7 +424,6 @@ namespace
         EXPECT_EQ(300000u, message.size());
         // What the message will cost by its bytes and nodes: not the capacity of a doubled buffer.
         EXPECT_EQ(MessageMemoryBudget::CostOf(300000, MeasureXml(message)), budget.Charged());
-        EXPECT_EQ(budget.Charged(), budget.ChargedTo("alice"));
         EXPECT_EQ(budget.Charged(), reader.ChargedBytes());
         reader.ReleaseMessage();
         EXPECT_EQ(0u, budget.Charged());
@@ -703,10 +704,10 @@ namespace
         for (const auto& each : cases)
         {
             SCOPED_TRACE(each.text);
-            EXPECT_EQ(each.escapes, MessageMemoryBudget::EscapesIn(each.text));
+            EXPECT_EQ(each.escapes, XmlShapeMeter::Measure(each.text).Escapes());
             EXPECT_EQ(MessageMemoryBudget::CostOf(each.text.size()) -
                           3 * each.escapes * (MessageMemoryPerByte - MessageMemoryPerEscapedByte),
-                      MessageMemoryBudget::CostOf(each.text.size(), shape, MessageMemoryBudget::EscapesIn(each.text)));
+                      MessageMemoryBudget::CostOf(each.text.size(), shape, each.escapes));
         }
         // More escapes than the bytes hold never make the charge wrap.
         EXPECT_EQ(3 * MessageMemoryPerEscapedByte, MessageMemoryBudget::CostOf(3, shape, 1000));
@@ -809,7 +810,7 @@ namespace
         EXPECT_EQ(0u, mostCharged);
         EXPECT_LE(mostBuffered, 2 * SmallMessageLimit);
         EXPECT_GT(spooledBeforeTheEnd, document.size() - 2 * SmallMessageLimit);
-        EXPECT_EQ(MessageMemoryBudget::CostOf(document.size(), MeasureXml(document), MessageMemoryBudget::EscapesIn(document)),
+        EXPECT_EQ(MessageMemoryBudget::CostOf(document.size(), MeasureXml(document), XmlShapeMeter::Measure(document).Escapes()),
                   budget.Charged());
         // The disk is given back once the message is whole, and nothing is left in the folder.
         EXPECT_EQ(0u, spool.Held());

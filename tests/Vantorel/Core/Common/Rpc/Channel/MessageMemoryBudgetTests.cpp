@@ -188,13 +188,13 @@ namespace
         EXPECT_LE(budget.PeakCharged(), budget.Capacity());
     }
 
-    TEST(MessageMemoryBudgetTest, AGrantIsChargedToItsAccountInAnyLetterCaseAndGivenBackWhenItGoes)
+    TEST(MessageMemoryBudgetTest, AGrantIsChargedAndGivenBackWhenItGoes)
     {
         MessageMemoryBudget budget(100);
         {
             MessageMemoryHolder holder(budget, "Anna");
             ASSERT_TRUE(holder.TryRaiseTo(40));
-            EXPECT_EQ(40u, budget.ChargedTo("anna"));
+            EXPECT_EQ(40u, budget.Charged());
             holder.LowerTo(10);
             EXPECT_EQ(10u, budget.Charged());
             // An answer that exists already is recorded even past the capacity.
@@ -202,6 +202,5 @@ namespace
             EXPECT_EQ(120u, budget.Charged());
         }
         EXPECT_EQ(0u, budget.Charged());
-        EXPECT_EQ(0u, budget.ChargedTo("anna"));
     }
 }
