@@ -19,20 +19,6 @@ namespace Vantorel::Core::Common::Rpc
         const std::string ByteOrderMark = "\xEF\xBB\xBF";
         const std::string StartTag = "<data ";
         const std::string EndTag = "</data>";
-        constexpr const char* BusyReason =
-            "The server is busy with other large requests and did not read this one. Try again later.";
-
-        // Why the request, or its answer, would take more than the whole budget.
-        std::string NeverFitsReason(std::size_t capacity, bool answer)
-        {
-            std::ostringstream reason = Pal::MakeMessageStream();
-            reason << (answer ? "Answering this request" : "The request is too large for this server: reading it")
-                   << " would take more than the " << capacity / (1024 * 1024)
-                   << " MiB of memory that the server gives to requests. Transfer, "
-                   << (answer ? "or " : "remove or ") << "list fewer items at a time.";
-            return reason.str();
-        }
-
         bool IsBetweenMessages(char character)
         {
             return character == '\n' || character == '\r' || character == ' ' || character == '\t';
@@ -156,62 +142,8 @@ namespace Vantorel::Core::Common::Rpc
 
     void ControlChannelReader::ReleaseMessage()
     {
-        chargedBeforeHandler_.reset();
         if (holder_)
-            holder_->Release();
-    }
-
-    bool ControlChannelReader::ChargeHandlerMemory(std::size_t cost, std::string& reason)
-    {
-        if (!holder_)
-            return true;
-        if (!chargedBeforeHandler_)
-            chargedBeforeHandler_ = holder_->Held();
-        const std::size_t before = *chargedBeforeHandler_;
-        if (before == 0 && cost <= SmallMessageLimit)
-            return true;
-        const std::size_t capacity = budget_->Capacity();
-        if (cost > capacity - std::min(before, capacity))
-        {
-            reason = NeverFitsReason(capacity, true);
-            return false;
-        }
-        if (holder_->TryRaiseTo(before + cost))
-            return true;
-        // A handler in the serializer's turn would hold every other request behind its wait.
-        if (RequestSerializer::ThisThreadHoldsATurn() || budget_->Now() >= handlerWaitDeadline_)
-        {
-            reason = HandlerBusyReason;
-            return false;
-        }
-        // Out of the account's lane: another of its sessions may hold room and wait for the lane.
-        const RequestSerializer::OutsideLane outsideLane;
-        const auto outcome = holder_->RaiseTo(before + cost, handlerWaitDeadline_, cancelled_);
-        if (outcome == MessageMemoryHolder::Outcome::Charged)
-            return true;
-        reason = outcome == MessageMemoryHolder::Outcome::NeverFits ? NeverFitsReason(capacity, true)
-                                                                     : std::string(HandlerBusyReason);
-        return false;
-    }
-
-    bool ControlChannelReader::ReserveAnswerMemory(std::size_t answerBytes, std::string& reason)
-    {
-        if (!holder_ || answerBytes <= SmallMessageLimit || answerBytes <= chargedBeforeHandler_.value_or(holder_->Held()))
-            return true;
-        return ChargeHandlerMemory(answerBytes, reason);
-    }
-
-    void ControlChannelReader::ChargeAnswerMemory(std::size_t answerBytes)
-    {
-        if (!holder_)
-            return;
-        if (chargedBeforeHandler_ && holder_->Held() > *chargedBeforeHandler_)
-        {
-            const std::size_t before = *chargedBeforeHandler_;
-            holder_->LowerTo(before + std::min(answerBytes, holder_->Held() - before));
-        }
-        if (answerBytes > SmallMessageLimit && answerBytes > holder_->Held())
-            holder_->Record(answerBytes);
+            holder_->EndRequest();
     }
 
     void ControlChannelReader::SetMessageLimit(std::size_t limit)
@@ -225,28 +157,10 @@ namespace Vantorel::Core::Common::Rpc
     {
         holder_.reset();
         spooled_.reset();
-        budget_ = budget;
         spool_ = spool;
         account_ = account;
-        if (budget_ != nullptr)
-            holder_ = std::make_unique<MessageMemoryHolder>(*budget_, account);
-    }
-
-    std::size_t ControlChannelReader::ChargedBytes() const
-    {
-        return holder_ ? holder_->Held() : 0;
-    }
-
-    std::size_t ControlChannelReader::PeakChargedBytes() const
-    {
-        return holder_ ? holder_->Peak() : 0;
-    }
-
-    std::size_t ControlChannelReader::HandlerChargedBytes() const
-    {
-        if (!holder_ || !chargedBeforeHandler_)
-            return 0;
-        return holder_->Held() - std::min(*chargedBeforeHandler_, holder_->Held());
+        if (budget != nullptr)
+            holder_ = std::make_unique<MessageMemoryHolder>(*budget, account, &cancelled_);
     }
 
     void ControlChannelReader::Reset()
@@ -390,14 +304,9 @@ namespace Vantorel::Core::Common::Rpc
             const XmlShapeMeter meter = XmlShapeMeter::Measure(message);
             cost = MessageMemoryBudget::CostOf(bytes, meter.Shape(), meter.Escapes());
         }
-        if (holder_)
-        {
-            // The handler waits for more, if it must, only as long as the whole request may.
-            handlerWaitDeadline_ = budget_->Now() + MemoryWaitLimit;
-            // A message within what every session may hold on its own is read without a grant.
-            if (!refusal && (spooled_ || cost > MessageMemoryBudget::CostOf(SmallMessageLimit)))
-                refusal = Grant(cost);
-        }
+        // A message within what every session may hold on its own is read without a grant.
+        if (holder_ && !refusal)
+            refusal = holder_->GrantRequest(cost, spooled_ || cost > MessageMemoryBudget::CostOf(SmallMessageLimit));
         if (!refusal && spooled_)
             message = spooled_->Load();
         ForgetMessageInProgress();
@@ -408,16 +317,6 @@ namespace Vantorel::Core::Common::Rpc
             throw MessageRefusedException(*refusal);
         }
         return message;
-    }
-
-    std::optional<std::string> ControlChannelReader::Grant(std::size_t cost)
-    {
-        const auto outcome = holder_->RaiseTo(cost, handlerWaitDeadline_, cancelled_);
-        if (outcome == MessageMemoryHolder::Outcome::Charged)
-            return std::nullopt;
-        if (outcome == MessageMemoryHolder::Outcome::NeverFits)
-            return NeverFitsReason(budget_->Capacity(), false);
-        return std::string(BusyReason);
     }
 
     std::size_t ControlChannelReader::LimitWith(const std::string& chunk)
@@ -490,9 +389,13 @@ namespace Vantorel::Core::Common::Rpc
                 StartDiscarding(std::move(*refusal));
             // What has arrived already costs at least what it would cost whole, as neither bytes nor
             // nodes ever cost less for what follows: one that could never fit goes no further to disk.
-            else if (holder_ && MessageMemoryBudget::CostOf(movedOn_ + searched, spooled_->Meter().Shape(),
-                                                            spooled_->Meter().Escapes()) > budget_->Capacity())
-                StartDiscarding(NeverFitsReason(budget_->Capacity(), false));
+            else if (holder_)
+            {
+                const XmlShapeMeter& meter = spooled_->Meter();
+                if (auto never = holder_->WhyNeverFits(
+                        MessageMemoryBudget::CostOf(movedOn_ + searched, meter.Shape(), meter.Escapes())))
+                    StartDiscarding(std::move(*never));
+            }
         }
         buffer_.erase(0, searched);
         movedOn_ += searched;

@@ -56,10 +56,6 @@ namespace Vantorel::Core::Common::Rpc
         ~MessageRefusedException() override;
     };
 
-    // Why a request's handler found no room in the memory budget for what it builds.
-    constexpr const char* HandlerBusyReason =
-        "The server is busy with other large requests and could not answer this one. Try again later.";
-
     // The method of a whole message as its sender prints it ("<data ...>", "<request ...>" or
     // "<response ...>", then the method's start tag); empty for any other shape.
     std::string MessageMethodName(const std::string& message);
@@ -109,23 +105,6 @@ namespace Vantorel::Core::Common::Rpc
         // Gives back what the last message held in the memory budget, once its request is answered.
         void ReleaseMessage();
 
-        // While the last message's request is handled: raises its grant to what the message held plus
-        // cost, for what its handler builds (a listing, a walk, an answer it commits to); called again
-        // as that grows. Up to SmallMessageLimit, for a message that held nothing, nothing is charged.
-        // Outside the serializer's turn the handler waits in the budget's line, out of the account's
-        // lane, until MemoryWaitLimit after the message was granted; in the turn, which every other
-        // request waits for, it is served only at once. False, with the reason, when refused; true
-        // without a budget.
-        bool ChargeHandlerMemory(std::size_t cost, std::string& reason);
-        // Before the handler commits what its answer reports (an upload's prepared transfer): the answer
-        // is covered by the request's grant when it is no larger than that grant or SmallMessageLimit,
-        // and charged as ChargeHandlerMemory charges otherwise. False, with the reason, when refused.
-        bool ReserveAnswerMemory(std::size_t answerBytes, std::string& reason);
-        // Once the handler has returned, for the answer until it is written: of what the handler added,
-        // only answerBytes stay charged; an answer larger than SmallMessageLimit and than the grant is
-        // recorded as it is, never refused, since its handler has committed to it.
-        void ChargeAnswerMemory(std::size_t answerBytes);
-
         // From now on every message is granted by the budget (which outlives the reader) for the account
         // once whole, when it costs more than a small message may (MessageMemoryBudget::CostOf), and
         // one past SmallMessageLimit goes to the spool (which outlives the reader) as it arrives. None by
@@ -147,6 +126,9 @@ namespace Vantorel::Core::Common::Rpc
         void SetClock(Clock clock) { clock_ = std::move(clock); }
         // Makes a wait for the memory budget give up at once (any thread); for a stopping owner.
         void Cancel() { cancelled_ = true; }
+        // The grant of the message read last, for its handler and answer (MessageMemoryHolder); none
+        // without a budget.
+        MessageMemoryHolder* Grant() const { return holder_.get(); }
 
         // Applies to the next message and to the one being read.
         void SetMessageLimit(std::size_t limit);
@@ -156,12 +138,6 @@ namespace Vantorel::Core::Common::Rpc
         // What the reader holds in memory now: bytes received but not yet handed out or spooled.
         std::size_t BufferedSize() const { return buffer_.size(); }
         std::size_t BufferCapacity() const { return buffer_.capacity(); }
-        // What the reader holds granted by the memory budget now.
-        std::size_t ChargedBytes() const;
-        // Of that, what the handler of the last message added (ChargeHandlerMemory).
-        std::size_t HandlerChargedBytes() const;
-        // The most it has held granted at once, over all its messages.
-        std::size_t PeakChargedBytes() const;
 
     private:
         std::string ReadMessageOrThrow();
@@ -172,8 +148,6 @@ namespace Vantorel::Core::Common::Rpc
         // Where the message whose end tag begins there ends, with the line end that follows it.
         std::size_t EndOfMessage(std::size_t endTagPosition) const;
         std::string TakeMessage(std::size_t endTagPosition);
-        // Grants the whole message's cost; the refusal's reason when it is not granted.
-        std::optional<std::string> Grant(std::size_t cost);
         void AppendChunk(const std::string& chunk);
         // The limit of the message being read with the chunk, by its method once that has arrived.
         std::size_t LimitWith(const std::string& chunk);
@@ -207,18 +181,14 @@ namespace Vantorel::Core::Common::Rpc
         std::unique_ptr<SpooledMessage> spooled_;
         // While the message is read to its end and dropped, why.
         std::optional<std::string> refusal_;
-        MessageMemoryBudget* budget_ = nullptr;
         MessageSpool* spool_ = nullptr;
         std::string account_;
+        // Before the grant, which waits on it.
+        std::atomic<bool> cancelled_{false};
         std::unique_ptr<MessageMemoryHolder> holder_;
-        // What the message held before its handler charged more (ChargeHandlerMemory), once it has.
-        std::optional<std::size_t> chargedBeforeHandler_;
-        // Until when the handler of the message read last may wait for room (ChargeHandlerMemory).
-        std::chrono::steady_clock::time_point handlerWaitDeadline_{};
         MethodLimits methodLimits_;
         MethodRefusal methodRefusal_;
         MethodNamed methodNamed_;
         Clock clock_;
-        std::atomic<bool> cancelled_{false};
     };
 }

@@ -2,16 +2,35 @@
 
 #include "Pal/ArgumentChecks.h"
 #include "Pal/Text/Text.h"
+#include "Vantorel/Core/Common/Rpc/ControlChannelReader.h"
 #include "Vantorel/Core/Common/Rpc/MessageBudget.h"
+#include "Vantorel/Core/Common/Rpc/RequestSerializer.h"
 
 #include <algorithm>
 #include <limits>
+#include <sstream>
 
 namespace Vantorel::Core::Common::Rpc
 {
     namespace
     {
         constexpr std::chrono::milliseconds CancelCheckInterval{50};
+        const std::atomic<bool> NeverCancelled{false};
+        constexpr const char* BusyReason =
+            "The server is busy with other large requests and did not read this one. Try again later.";
+        constexpr const char* HandlerBusyReason =
+            "The server is busy with other large requests and could not answer this one. Try again later.";
+
+        // Why the request, or its answer, would take more than the whole budget.
+        std::string NeverFitsReason(std::size_t capacity, bool answer)
+        {
+            std::ostringstream reason = Pal::MakeMessageStream();
+            reason << (answer ? "Answering this request" : "The request is too large for this server: reading it")
+                   << " would take more than the " << capacity / (1024 * 1024)
+                   << " MiB of memory that the server gives to requests. "
+                   << (answer ? "Transfer or" : "Transfer, remove or") << " list fewer items at a time.";
+            return reason.str();
+        }
     }
 
     std::size_t MessageMemoryBudget::DefaultCapacityFor(std::uint64_t usableMemoryBytes)
@@ -124,8 +143,9 @@ namespace Vantorel::Core::Common::Rpc
         return charged_ <= capacity_ && more <= capacity_ - charged_;
     }
 
-    MessageMemoryHolder::MessageMemoryHolder(MessageMemoryBudget& budget, const std::string& account)
-        : budget_(budget), account_(Pal::AccountKey(account))
+    MessageMemoryHolder::MessageMemoryHolder(MessageMemoryBudget& budget, const std::string& account,
+                                             const std::atomic<bool>* cancelled)
+        : budget_(budget), account_(Pal::AccountKey(account)), cancelled_(cancelled ? cancelled : &NeverCancelled)
     {
     }
 
@@ -218,5 +238,77 @@ namespace Vantorel::Core::Common::Rpc
         budget_.peak_ = std::max(budget_.peak_, budget_.charged_);
         held_ += more;
         peak_ = std::max(peak_, held_);
+    }
+
+    std::optional<std::string> MessageMemoryHolder::GrantRequest(std::size_t cost, bool charge)
+    {
+        handlerDeadline_ = budget_.Now() + MemoryWaitLimit;
+        if (!charge)
+            return std::nullopt;
+        switch (RaiseTo(cost, handlerDeadline_, *cancelled_))
+        {
+        case Outcome::Charged:
+            return std::nullopt;
+        case Outcome::NeverFits:
+            return NeverFitsReason(budget_.Capacity(), false);
+        case Outcome::NoRoom:
+            break;
+        }
+        return std::string(BusyReason);
+    }
+
+    std::optional<std::string> MessageMemoryHolder::WhyNeverFits(std::size_t cost) const
+    {
+        const std::size_t capacity = budget_.Capacity();
+        return cost > capacity ? std::optional<std::string>(NeverFitsReason(capacity, false)) : std::nullopt;
+    }
+
+    bool MessageMemoryHolder::ChargeHandler(std::size_t cost, std::string& reason)
+    {
+        if (!beforeHandler_)
+            beforeHandler_ = held_;
+        const std::size_t before = *beforeHandler_;
+        if ((before == 0 && cost <= SmallMessageLimit) || TryRaiseTo(before + cost))
+            return true;
+        const std::size_t capacity = budget_.Capacity();
+        Outcome outcome = cost > capacity - std::min(before, capacity) ? Outcome::NeverFits : Outcome::NoRoom;
+        // A handler in the serializer's turn would hold every other request behind its wait.
+        if (outcome == Outcome::NoRoom && !RequestSerializer::ThisThreadHoldsATurn() &&
+            budget_.Now() < handlerDeadline_)
+        {
+            // Out of the account's lane: another of its sessions may hold room and wait for the lane.
+            const RequestSerializer::OutsideLane outsideLane;
+            outcome = RaiseTo(before + cost, handlerDeadline_, *cancelled_);
+        }
+        if (outcome == Outcome::Charged)
+            return true;
+        reason = outcome == Outcome::NeverFits ? NeverFitsReason(capacity, true) : std::string(HandlerBusyReason);
+        return false;
+    }
+
+    bool MessageMemoryHolder::ReserveAnswer(std::size_t answerBytes, std::string& reason)
+    {
+        if (answerBytes <= SmallMessageLimit || answerBytes <= beforeHandler_.value_or(held_))
+            return true;
+        return ChargeHandler(answerBytes, reason);
+    }
+
+    void MessageMemoryHolder::ChargeAnswer(std::size_t answerBytes)
+    {
+        if (beforeHandler_ && held_ > *beforeHandler_)
+            LowerTo(*beforeHandler_ + std::min(answerBytes, held_ - *beforeHandler_));
+        if (answerBytes > SmallMessageLimit && answerBytes > held_)
+            Record(answerBytes);
+    }
+
+    std::size_t MessageMemoryHolder::HandlerHeld() const
+    {
+        return beforeHandler_ ? held_ - std::min(*beforeHandler_, held_) : 0;
+    }
+
+    void MessageMemoryHolder::EndRequest()
+    {
+        beforeHandler_.reset();
+        Release();
     }
 }

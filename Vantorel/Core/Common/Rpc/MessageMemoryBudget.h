@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -123,8 +124,9 @@ namespace Vantorel::Core::Common::Rpc
         Clock clock_;
     };
 
-    // One session's grant in a budget, for one account (user names in any letter case are one account).
-    // Used by one thread at a time; the budget outlives it. Gives its charge back when destroyed.
+    // One session's grant in a budget, for one account (user names in any letter case are one account),
+    // held by the request it reads, handles and answers. Used by one thread at a time; the budget
+    // outlives it. Gives its charge back when destroyed.
     class MessageMemoryHolder
     {
     public:
@@ -137,7 +139,9 @@ namespace Vantorel::Core::Common::Rpc
             NoRoom,
         };
 
-        MessageMemoryHolder(MessageMemoryBudget& budget, const std::string& account);
+        // A wait in line gives up at once once cancelled is set (from any thread).
+        MessageMemoryHolder(MessageMemoryBudget& budget, const std::string& account,
+                            const std::atomic<bool>* cancelled = nullptr);
         ~MessageMemoryHolder();
         MessageMemoryHolder(const MessageMemoryHolder&) = delete;
         MessageMemoryHolder& operator=(const MessageMemoryHolder&) = delete;
@@ -159,13 +163,44 @@ namespace Vantorel::Core::Common::Rpc
         // The most it has held at once.
         std::size_t Peak() const { return peak_; }
 
+        // A request was read whole: it is granted cost now, in line if it must wait (when charge is
+        // false, for a message within what every session may hold on its own, it is not), and its
+        // handler may wait for more until MemoryWaitLimit from now. The reason when it is refused.
+        std::optional<std::string> GrantRequest(std::size_t cost, bool charge);
+        // Why a request whose bytes so far cost that much could never be granted; nothing when it could.
+        std::optional<std::string> WhyNeverFits(std::size_t cost) const;
+        // While the request is handled: raises the grant to what the request held plus cost, for what
+        // its handler builds (a listing, a walk, an answer it commits to); called again as that grows.
+        // Up to SmallMessageLimit, for a request that held nothing, nothing is charged. Outside the
+        // serializer's turn the handler waits in line, out of the account's lane, until its deadline;
+        // in the turn, which every other request waits for, it is served only at once. False, with
+        // the reason, when refused.
+        bool ChargeHandler(std::size_t cost, std::string& reason);
+        // Before the handler commits what its answer reports (an upload's prepared transfer): the answer
+        // is covered by the request's grant when it is no larger than that grant or SmallMessageLimit,
+        // and charged as ChargeHandler charges otherwise. False, with the reason, when refused.
+        bool ReserveAnswer(std::size_t answerBytes, std::string& reason);
+        // Once the handler has returned, for the answer until it is written: of what the handler added,
+        // only answerBytes stay charged; an answer larger than SmallMessageLimit and than the grant is
+        // recorded as it is, never refused, since its handler has committed to it.
+        void ChargeAnswer(std::size_t answerBytes);
+        // What the handler of the request added (ChargeHandler).
+        std::size_t HandlerHeld() const;
+        // The request is answered: everything goes back.
+        void EndRequest();
+
     private:
         // Takes more from the budget. Needs the budget's mutex_.
         void ChargeLocked(std::size_t more);
 
         MessageMemoryBudget& budget_;
         const std::string account_;
+        const std::atomic<bool>* cancelled_;
         std::size_t held_ = 0;
         std::size_t peak_ = 0;
+        // What the request held before its handler charged more, once it has.
+        std::optional<std::size_t> beforeHandler_;
+        // Until when the request's handler may wait for room.
+        std::chrono::steady_clock::time_point handlerDeadline_{};
     };
 }

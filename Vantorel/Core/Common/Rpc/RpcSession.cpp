@@ -76,7 +76,7 @@ namespace Vantorel::Core::Common::Rpc
             // What a handler built beyond its request (a share's walk, refused part way or not) is freed
             // on the heap of this session's thread, where other sessions' threads would not take it
             // again: it goes back before the answer waits for a slow reader.
-            if (reader_.HandlerChargedBytes() >= LargeHandlerBytes)
+            if (reader_.Grant() && reader_.Grant()->HandlerHeld() >= LargeHandlerBytes)
                 Pal::ReleaseFreedHeapMemory();
             // Nobody reads an answer any more: the session ends as its connection has.
             if (!result)
@@ -118,7 +118,8 @@ namespace Vantorel::Core::Common::Rpc
         answer = AnswerTheClientReads(answer);
         // What the handler built is gone but its answer, which stays charged until it is written. The
         // handler has committed to it: it goes as it is.
-        reader_.ChargeAnswerMemory(answer.size());
+        if (MessageMemoryHolder* grant = reader_.Grant())
+            grant->ChargeAnswer(answer.size());
         writer_(answer);
         return answer.size();
     }

@@ -93,23 +93,22 @@ namespace Vantorel::Core::Common::Rpc
         const ControlChannelReader& GetReader() const { return reader_; }
         // On the thread that handles the request being answered, while the loop waits for it: raises
         // the request's grant for what the handler builds, up to cost in all
-        // (ControlChannelReader::ChargeHandlerMemory); of it, what the answer holds stays charged
-        // until the answer is written. It waits in line only where the calling thread holds no
-        // serializer's turn that others wait for (RequestSerializer::ThisThreadHoldsATurn).
+        // (MessageMemoryHolder::ChargeHandler); of it, what the answer holds stays charged until the
+        // answer is written. True without a budget.
         bool ChargeRequestMemory(std::size_t cost, std::string& reason)
         {
-            return reader_.ChargeHandlerMemory(cost, reason);
+            return reader_.Grant() == nullptr || reader_.Grant()->ChargeHandler(cost, reason);
         }
         // The same for an answer, before the handler commits what it reports (an upload's prepared
-        // transfer; ControlChannelReader::ReserveAnswerMemory): false, with the reason, when there is
-        // no room, and the handler refuses the request with nothing done.
+        // transfer; MessageMemoryHolder::ReserveAnswer): false, with the reason, when there is no
+        // room, and the handler refuses the request with nothing done.
         bool ReserveAnswerMemory(std::size_t answerBytes, std::string& reason)
         {
-            return reader_.ReserveAnswerMemory(answerBytes, reason);
+            return reader_.Grant() == nullptr || reader_.Grant()->ReserveAnswer(answerBytes, reason);
         }
         // Whether any of its requests held LargeHandlerBytes or more of the budget at once: what it
         // leaves on the heap when it ends is then worth a pass that gives it back.
-        bool HeldLargeMemory() const { return reader_.PeakChargedBytes() >= LargeHandlerBytes; }
+        bool HeldLargeMemory() const { return reader_.Grant() && reader_.Grant()->Peak() >= LargeHandlerBytes; }
 
         // How the loop tells that the client has broken the connection off: a request read whole
         // before that is then given up before it is handled, or where its handler next gets or gives

@@ -424,7 +424,7 @@ namespace
         EXPECT_EQ(300000u, message.size());
         // What the message will cost by its bytes and nodes: not the capacity of a doubled buffer.
         EXPECT_EQ(MessageMemoryBudget::CostOf(300000, MeasureXml(message)), budget.Charged());
-        EXPECT_EQ(budget.Charged(), reader.ChargedBytes());
+        EXPECT_EQ(budget.Charged(), reader.Grant()->Held());
         reader.ReleaseMessage();
         EXPECT_EQ(0u, budget.Charged());
         // A small message is never charged: it is what every session may hold on its own.
@@ -474,7 +474,7 @@ namespace
 
             EXPECT_NE(std::string::npos, RefusalOf(reader).find(test.reason));
             EXPECT_LE(reader.BufferCapacity(), SmallMessageLimit);
-            EXPECT_EQ(0u, reader.ChargedBytes());
+            EXPECT_EQ(0u, reader.Grant()->Held());
             EXPECT_EQ(test.heldByOthers, budget.Charged());
             EXPECT_LE(budget.PeakCharged(), test.capacity);
             // The connection is still in step.
@@ -912,7 +912,7 @@ namespace
         EXPECT_EQ(request.Size(), reader.ReadMessage().size());
         EXPECT_GT(now - steady_clock::time_point{}, minutes(4));
         EXPECT_GT(othersAnswered, 5u);
-        EXPECT_GT(reader.ChargedBytes(), MessageMemoryBudget::CostOf(2000000) - 1);
+        EXPECT_GT(reader.Grant()->Held(), MessageMemoryBudget::CostOf(2000000) - 1);
     }
 }
 
