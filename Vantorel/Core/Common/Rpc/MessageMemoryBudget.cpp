@@ -66,11 +66,6 @@ namespace Vantorel::Core::Common::Rpc
 
     std::chrono::steady_clock::time_point MessageMemoryBudget::Now() const
     {
-        return NowLocked();
-    }
-
-    std::chrono::steady_clock::time_point MessageMemoryBudget::NowLocked() const
-    {
         return clock_ ? clock_() : std::chrono::steady_clock::now();
     }
 
@@ -189,7 +184,7 @@ namespace Vantorel::Core::Common::Rpc
                 outcome = Outcome::NeverFits;
                 break;
             }
-            if (cancelled || budget_.NowLocked() >= deadline)
+            if (cancelled || budget_.Now() >= deadline)
                 break;
             budget_.BreakCircleLocked();
             if (budget_.line_.at(place).refused)

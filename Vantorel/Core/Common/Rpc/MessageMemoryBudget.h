@@ -107,7 +107,6 @@ namespace Vantorel::Core::Common::Rpc
         void BreakCircleLocked();
         // Whether more fits in what is not charged. Needs mutex_.
         bool FitsLocked(std::size_t more) const;
-        std::chrono::steady_clock::time_point NowLocked() const;
 
         mutable std::mutex mutex_;
         std::condition_variable changed_;
