@@ -30,6 +30,7 @@
 #include "Vantorel/Core/Common/Rpc/ControlChannelReader.h"
 #include "Vantorel/Core/Common/Rpc/Envelope.h"
 #include "Vantorel/Core/Common/Rpc/MessageBudget.h"
+#include "Vantorel/Core/Common/Rpc/XmlShapeMeter.h"
 
 #include <malloc.h>
 #include <signal.h>
@@ -739,7 +740,8 @@ namespace
             const std::size_t over = rss.PeakMib() - before;
             const double bytes = static_cast<double>(text.size());
             const std::size_t charged =
-                MessageMemoryBudget::CostOf(text.size(), Common::Rpc::MeasureXml(text), MessageMemoryBudget::EscapesIn(text));
+                MessageMemoryBudget::CostOf(text.size(), Common::Rpc::MeasureXml(text),
+                                            Common::Rpc::XmlShapeMeter::Measure(text).Escapes());
             std::cout << "| " << name << " (" << Outline(answer) << ") | " << text.size() << " | " << over << " MiB | "
                       << static_cast<double>(over) * MiB / bytes << " | " << static_cast<double>(charged) / bytes
                       << (charged >= over * MiB ? "" : " (BELOW THE COST)") << " |" << std::endl;
@@ -1233,7 +1235,8 @@ namespace
             const XmlShape measured = MeasureXml(shape.text);
             const std::size_t held = shape.cost(shape.text);
             const std::size_t charged =
-                MessageMemoryBudget::CostOf(shape.text.size(), measured, MessageMemoryBudget::EscapesIn(shape.text));
+                MessageMemoryBudget::CostOf(shape.text.size(), measured,
+                                            Common::Rpc::XmlShapeMeter::Measure(shape.text).Escapes());
             allCovered = allCovered && charged >= held;
             std::cout << shape.name << " | " << shape.text.size() << " | " << measured.nodes << " | "
                       << measured.elements << " | " << held << " | "

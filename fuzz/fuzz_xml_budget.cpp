@@ -5,6 +5,7 @@
 #include "FuzzSupport.h"
 
 #include "Vantorel/Core/Common/Rpc/MessageBudget.h"
+#include "Vantorel/Core/Common/Rpc/XmlShapeMeter.h"
 
 #include <tinyxml2.h>
 
@@ -62,6 +63,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace Vantorel::Core::Common::Rpc;
     Fuzz::Silence();
     const std::string text = Fuzz::Text(data, size);
+    // Streamed in two pieces cut where the first byte says, the meter measures what the whole text does.
+    {
+        const std::size_t cut = text.empty() ? 0 : static_cast<unsigned char>(text[0]) % (text.size() + 1);
+        XmlShapeMeter meter;
+        meter.Feed(text.data(), cut);
+        meter.Feed(text.data() + cut, text.size() - cut);
+        meter.Finish();
+        const XmlShape whole = MeasureXml(text);
+        const XmlShape& streamed = meter.Shape();
+        if (whole.nodes != streamed.nodes || whole.elements != streamed.elements || whole.depth != streamed.depth ||
+            whole.attributes != streamed.attributes || whole.fault != streamed.fault ||
+            XmlShapeMeter::Measure(text).Escapes() != meter.Escapes())
+        {
+            std::fprintf(stderr, "the streamed measure differs from the whole text's\n");
+            std::abort();
+        }
+    }
     bool passes = false;
     Fuzz::Refusable([&] {
         CheckXmlBudget(text);

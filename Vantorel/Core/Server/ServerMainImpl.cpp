@@ -162,6 +162,15 @@ namespace Vantorel::Core::Server
                                            : Common::Rpc::MessageMemoryBudget::DefaultCapacityFor(Pal::GetUsableMemoryBytes());
         messageMemory.SetCapacity(static_cast<std::size_t>(
             std::min<std::uint64_t>(capacity, std::numeric_limits<std::size_t>::max())));
+        // Large requests wait in the data folder until they are whole; without it they are refused.
+        try
+        {
+            Paths::GetCommonDataFolder(true);
+        }
+        catch (const std::exception& exception)
+        {
+            PAL_LOG(Pal::Logging::Warning, "No folder for large requests: " << exception.what());
+        }
         const std::size_t mib = 1024 * 1024;
         PAL_LOG(Pal::Logging::Info, "Requests in flight: at most " << messageMemory.Capacity() / mib
                                         << " MiB of memory" << (configured ? " (configured)" : "")
@@ -461,7 +470,7 @@ namespace Vantorel::Core::Server
                                        : PendingConnections::Stage::Request);
             });
             session->SetSessionSlots(&sessionSlots);
-            session->SetMessageMemory(&messageMemory);
+            session->SetMessageMemory(&messageMemory, &messageSpool);
             session->SetKeptListLedger(&keptLists);
             session->SetUdtRequestSources(udtRequestSources);
             // A dropped session is destroyed as soon as its thread is done.

@@ -6,11 +6,14 @@
 #include "Pal/Network/UdtRequestSources.h"
 #include "Pal/Network/WakeupEvent.h"
 #include "Pal/TaskService/TaskService.h"
+#include "Pal/Text/Utf8.h"
 #include "Vantorel/Core/Common/Channel/ChannelType.h"
 #include "Vantorel/Core/Common/Disk/DiskSegmentProcessor.h"
 #include "Vantorel/Core/Common/Rpc/MessageMemoryBudget.h"
+#include "Vantorel/Core/Common/Rpc/MessageSpool.h"
 #include "Vantorel/Core/Common/Rpc/RequestSerializer.h"
 #include "Vantorel/Core/Common/Rpc/RpcHandlerMap.h"
+#include "Vantorel/Core/Paths.h"
 #include "Vantorel/Core/Server/AddressStanding.h"
 #include "Vantorel/Core/Server/AdministrationRequests.h"
 #include "Vantorel/Core/Server/BrowseRequests.h"
@@ -140,6 +143,12 @@ namespace Vantorel::Core::Server
         // What the requests in flight of every session of this server may cost in memory; before the
         // sessions, which charge it.
         Common::Rpc::MessageMemoryBudget messageMemory;
+        // Where large requests wait until they are whole: the machine-wide data folder, which only the
+        // server writes. One account's requests may take one message's limit of it, all together four,
+        // and the disk keeps SpoolKeepsFree for everything else.
+        static constexpr std::uint64_t SpoolKeepsFree = std::uint64_t{256} * 1024 * 1024;
+        Common::Rpc::MessageSpool messageSpool{Pal::ToUtf8(Paths::GetProductDataFolder()), Common::Rpc::MessageLimit,
+                                               4 * Common::Rpc::MessageLimit, SpoolKeepsFree};
         // What the sessions' prepared and running transfers keep of their file lists, apart from the
         // requests in flight: a 1 / KeptListsPartOfRequestMemory part of their memory. Before the
         // sessions, whose lists it charges (thread-safe itself).

@@ -128,14 +128,6 @@ namespace Vantorel::Core::Server
         {
             return RefusedAsTold(userName, refusal);
         }
-        catch (const Common::Rpc::HandlerGaveWayException&)
-        {
-            // A handler that does not build its work again once it gave way answers busy.
-            PAL_LOG(Pal::Logging::Warning, "RPC request of " << userName << " gave its memory up to others");
-            Common::Rpc::RpcResult result;
-            result.response = Common::Rpc::MakeExceptionResponse(Common::Rpc::HandlerBusyReason);
-            return result;
-        }
     }
 
     Common::Rpc::RpcResult ServerMain::Dispatch(const Common::Rpc::RequestContext& context)

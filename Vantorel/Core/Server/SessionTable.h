@@ -294,13 +294,6 @@ namespace Vantorel::Core::Server
             SessionType* const session = WithSession(sessionId, [](SessionType& found) { return &found; });
             return session->ReserveAnswerMemory(answerBytes, reason);
         }
-        // Once that charge gave way to others (Common::Rpc::HandlerGaveWayException) and what the
-        // handler built is freed: waits for room to build it again, the same way.
-        bool WaitToChargeAgain(const SessionID& sessionId, std::string& reason)
-        {
-            SessionType* const session = WithSession(sessionId, [](SessionType& found) { return &found; });
-            return session->WaitToChargeAgain(reason);
-        }
 
         // Moves the files of the session's next download out; the session keeps none.
         Types::IO::PackedFileList TakePendingDownload(const SessionID& sessionId)

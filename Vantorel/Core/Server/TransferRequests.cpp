@@ -308,34 +308,22 @@ namespace Vantorel::Core::Server
                 throw AnsweredRefusal(reason);
         };
         // The walk reads only the disk and charges only this session: others take the turn meanwhile.
-        // One that gave its charge up to other requests walks again from the start once there is
-        // room, in its place in line.
         std::vector<Types::IO::RelativeFileInformation> relativeFiles;
         Types::IO::PackedFileList pending = Common::Rpc::RunOutsideTurn([&]() {
-            for (;;)
+            try
             {
-                try
-                {
-                    std::vector<Types::IO::AbsoluteFileInformation> absoluteFiles;
-                    Types::IO::EnumerateSourceFilesBeneath(*root, RelativeItems(*root, absolutePaths), std::wstring(),
-                                                           true, absoluteFiles, relativeFiles,
-                                                           Pal::IO::WalkLinks::BeneathRoot, charge);
-                    if (absoluteFiles.empty())
-                        Pal::Throw("Must specify at least one file or directory to transfer.");
-                    return PackDownloadFiles(std::move(absoluteFiles));
-                }
-                catch (const Pal::IO::UnreachableEntryException& unreachable)
-                {
-                    // What the download would leave out: the user learns where in the share, and why.
-                    throw AnsweredRefusal(unreachable.ReasonBeneathRoot());
-                }
-                catch (const Common::Rpc::HandlerGaveWayException&)
-                {
-                    std::vector<Types::IO::RelativeFileInformation>().swap(relativeFiles);
-                    std::string reason;
-                    if (!sessions_.WaitToChargeAgain(sessionId, reason))
-                        throw AnsweredRefusal(reason);
-                }
+                std::vector<Types::IO::AbsoluteFileInformation> absoluteFiles;
+                Types::IO::EnumerateSourceFilesBeneath(*root, RelativeItems(*root, absolutePaths), std::wstring(), true,
+                                                       absoluteFiles, relativeFiles, Pal::IO::WalkLinks::BeneathRoot,
+                                                       charge);
+                if (absoluteFiles.empty())
+                    Pal::Throw("Must specify at least one file or directory to transfer.");
+                return PackDownloadFiles(std::move(absoluteFiles));
+            }
+            catch (const Pal::IO::UnreachableEntryException& unreachable)
+            {
+                // What the download would leave out: the user learns where in the share, and why.
+                throw AnsweredRefusal(unreachable.ReasonBeneathRoot());
             }
         });
         // The files of an earlier downloadPart1 go first: they would be replaced, and their charge

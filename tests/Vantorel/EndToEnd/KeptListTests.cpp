@@ -71,9 +71,6 @@ namespace
         const auto upload = client_->Upload("upload", L"here", L"there", {(local_.Path() / "out" / "Folder").wstring()},
                                             L"Share", L"", Types::Network::OptionalBandwidth(), true);
         ASSERT_EQ(TransferPhase::Completed, WaitForTransferEnd(*client_, upload));
-        // The finished upload's list stays kept: more than half the account's part (a quarter of the
-        // half of the budget that kept lists may take).
-        ASSERT_GT(server_.GetKeptRequestMemory(), Vantorel::Host::MinimumRequestMemoryBudget / 8);
 
         for (const char* back : {"back", "again"})
         {

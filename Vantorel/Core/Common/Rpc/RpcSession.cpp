@@ -13,11 +13,13 @@
 namespace Vantorel::Core::Common::Rpc
 {
     RpcSession::RpcSession(ControlChannelReader::ChunkReader chunkReader, Writer writer,
-                           std::size_t authenticatedMessageLimit, MessageMemoryBudget* budget)
+                           std::size_t authenticatedMessageLimit, MessageMemoryBudget* budget,
+                           MessageSpool* spool)
         : reader_(std::move(chunkReader), UnauthenticatedMessageLimit)
         , writer_(std::move(writer))
         , authenticatedMessageLimit_(authenticatedMessageLimit)
         , budget_(budget)
+        , spool_(spool)
     {
         Pal::CheckNotNull(writer_, "writer");
         Pal::CheckNonZeroSize(authenticatedMessageLimit_, "authenticatedMessageLimit");
@@ -46,7 +48,7 @@ namespace Vantorel::Core::Common::Rpc
     void RpcSession::MarkAuthenticated(const std::string& account, ControlChannelReader::MethodRefusal refusal,
                                        ControlChannelReader::MethodNamed named)
     {
-        reader_.SetMemoryBudget(budget_, account);
+        reader_.SetMemoryBudget(budget_, account, spool_);
         reader_.SetMessageLimit(authenticatedMessageLimit_);
         reader_.SetMethodLimits([](const std::string& methodName) { return RequestLimitFor(methodName); });
         reader_.SetMethodRefusal(std::move(refusal));
@@ -74,7 +76,7 @@ namespace Vantorel::Core::Common::Rpc
             // What a handler built beyond its request (a share's walk, refused part way or not) is freed
             // on the heap of this session's thread, where other sessions' threads would not take it
             // again: it goes back before the answer waits for a slow reader.
-            if (reader_.HandlerChargedBytes() >= LargeHandlerBytes)
+            if (reader_.Grant() && reader_.Grant()->HandlerHeld() >= LargeHandlerBytes)
                 Pal::ReleaseFreedHeapMemory();
             // Nobody reads an answer any more: the session ends as its connection has.
             if (!result)
@@ -114,23 +116,12 @@ namespace Vantorel::Core::Common::Rpc
     std::size_t RpcSession::WriteAnswer(std::string answer)
     {
         answer = AnswerTheClientReads(answer);
-        // What the handler built is gone but its answer, which stays charged until it is written:
-        // clients that do not read keep no more than the budget allows.
-        std::string reason;
-        if (!reader_.ChargeAnswerMemory(answer.size(), reason))
-        {
-            PAL_LOG(Pal::Logging::Warning, "RPC answer not sent: " << reason);
-            answer = MakeExceptionResponse(reason);
-        }
+        // What the handler built is gone but its answer, which stays charged until it is written. The
+        // handler has committed to it: it goes as it is.
+        if (MessageMemoryHolder* grant = reader_.Grant())
+            grant->ChargeAnswer(answer.size());
         writer_(answer);
         return answer.size();
-    }
-
-    bool RpcSession::WaitToChargeAgain(std::string& reason)
-    {
-        if (reader_.HandlerChargedBytes() >= LargeHandlerBytes)
-            Pal::ReleaseFreedHeapMemory();
-        return reader_.WaitToHandleAgain(reason);
     }
 
     void RpcSession::Run(const RequestProcessor& processor)

@@ -32,11 +32,12 @@ namespace Vantorel::Core::Common::Rpc
         // Writes one whole message on the stream (in TLS writes of at most 16,384 bytes).
         using Writer = std::function<void(const std::string& text)>;
 
-        // Requests are read with the login limit until MarkAuthenticated. A budget given is charged
-        // with every large request once authenticated (ControlChannelReader::SetMemoryBudget) and
-        // outlives the session.
+        // Requests are read with the login limit until MarkAuthenticated. A budget given grants every
+        // large request once authenticated, and a spool given receives those past SmallMessageLimit
+        // (ControlChannelReader::SetMemoryBudget); both outlive the session.
         RpcSession(ControlChannelReader::ChunkReader chunkReader, Writer writer,
-                   std::size_t authenticatedMessageLimit = MessageLimit, MessageMemoryBudget* budget = nullptr);
+                   std::size_t authenticatedMessageLimit = MessageLimit, MessageMemoryBudget* budget = nullptr,
+                   MessageSpool* spool = nullptr);
 
         RpcSession(const RpcSession&) = delete;
         RpcSession& operator=(const RpcSession&) = delete;
@@ -60,11 +61,11 @@ namespace Vantorel::Core::Common::Rpc
         // "Internal Server Error.", one the client would refuse on receipt with the reason why) and
         // writes the answer. Returns true after "closeController", and when the client has gone
         // (WatchForClientGone) without an answer written. A request the reader refused whole
-        // (too large for the budget, no room in it, or trickling while others waited) is answered
-        // with the reason, and so is an answer the client would refuse (WhyClientWouldRefuseAnswer)
-        // and a large one for which the budget has no room (ControlChannelReader::ChargeAnswerMemory).
-        // The request's charge to the budget, its answer's included, is given back once the answer is
-        // written.
+        // (too large for the budget or the spool, or not granted in time) is answered with the
+        // reason, and so is an answer the client would refuse (WhyClientWouldRefuseAnswer). An answer
+        // its handler returned is never replaced for want of memory (ControlChannelReader::
+        // ChargeAnswerMemory). The request's grant, its answer's included, is given back once the
+        // answer is written.
         // Failures of the stream and of the framing pass through. After a handler that charged
         // LargeHandlerBytes or more beyond its request, the freed heap goes back to the system before
         // the answer is written, and after a request and answer of LargeMessageBytes or more together
@@ -90,37 +91,24 @@ namespace Vantorel::Core::Common::Rpc
         bool IsReading() const { return reading_; }
 
         const ControlChannelReader& GetReader() const { return reader_; }
-        // On the thread that handles the request being answered, while the loop waits for it: charges
-        // what the request leaves kept for the session (ControlChannelReader::KeepMemory).
-        std::optional<KeptMemory> KeepRequestMemory(std::size_t cost, std::string& reason, std::size_t replaces = 0)
-        {
-            return reader_.KeepMemory(cost, reason, replaces);
-        }
-        // The same: charges what the handler builds for the request, up to cost in all
-        // (ControlChannelReader::ChargeHandlerMemory); of it, what the answer holds stays charged
-        // until the answer is written. It waits for room only where the calling thread holds no
-        // serializer's turn that others wait for (RequestSerializer::ThisThreadHoldsATurn).
+        // On the thread that handles the request being answered, while the loop waits for it: raises
+        // the request's grant for what the handler builds, up to cost in all
+        // (MessageMemoryHolder::ChargeHandler); of it, what the answer holds stays charged until the
+        // answer is written. True without a budget.
         bool ChargeRequestMemory(std::size_t cost, std::string& reason)
         {
-            return reader_.ChargeHandlerMemory(cost, reason, !RequestSerializer::ThisThreadHoldsATurn());
+            return reader_.Grant() == nullptr || reader_.Grant()->ChargeHandler(cost, reason);
         }
-        // The same: charges the answer before the handler commits what it reports (an upload's
-        // prepared transfer), as the loop would once it returns (ControlChannelReader::
-        // ChargeAnswerMemory); the loop's own charge of the same answer then finds it charged. False,
-        // with the reason, when there is no room: the handler refuses the request with nothing done,
-        // rather than have its answer replaced by the refusal after it committed.
+        // The same for an answer, before the handler commits what it reports (an upload's prepared
+        // transfer; MessageMemoryHolder::ReserveAnswer): false, with the reason, when there is no
+        // room, and the handler refuses the request with nothing done.
         bool ReserveAnswerMemory(std::size_t answerBytes, std::string& reason)
         {
-            return reader_.ChargeAnswerMemory(answerBytes, reason);
+            return reader_.Grant() == nullptr || reader_.Grant()->ReserveAnswer(answerBytes, reason);
         }
-        // Once the handler gave its charge up to others (HandlerGaveWayException) and freed what it
-        // built: gives the heap back after a large handler, then waits in the request's place in line
-        // for room to build it again (ControlChannelReader::WaitToHandleAgain). False, with the
-        // reason, when there is none in time.
-        bool WaitToChargeAgain(std::string& reason);
         // Whether any of its requests held LargeHandlerBytes or more of the budget at once: what it
         // leaves on the heap when it ends is then worth a pass that gives it back.
-        bool HeldLargeMemory() const { return reader_.PeakChargedBytes() >= LargeHandlerBytes; }
+        bool HeldLargeMemory() const { return reader_.Grant() && reader_.Grant()->Peak() >= LargeHandlerBytes; }
 
         // How the loop tells that the client has broken the connection off: a request read whole
         // before that is then given up before it is handled, or where its handler next gets or gives
@@ -131,8 +119,7 @@ namespace Vantorel::Core::Common::Rpc
     private:
         // The processor's result (ProcessOrAnswerInternalError), or none when the client has gone.
         std::optional<RpcResult> ProcessUnlessClientGone(const RequestProcessor& processor, std::string request);
-        // Writes the answer, or the reason it cannot go (charged to the budget as it waits to be
-        // written); returns the size written.
+        // Writes the answer (charged to the budget as it waits to be written); returns the size written.
         std::size_t WriteAnswer(std::string answer);
 
         // The answer, or the reason why the client would refuse it.
@@ -142,6 +129,7 @@ namespace Vantorel::Core::Common::Rpc
         Writer writer_;
         std::size_t authenticatedMessageLimit_;
         MessageMemoryBudget* budget_;
+        MessageSpool* spool_;
         std::atomic<bool> reading_{true};
         std::function<bool()> clientGone_;
     };

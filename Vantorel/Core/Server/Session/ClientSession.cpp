@@ -79,14 +79,14 @@ namespace Vantorel::Core::Server::Session
         stream_ = tls.Accept(socket, Common::Rpc::ControlChannelReceiveTimeoutMilliseconds);
         if (startProgress_)
             startProgress_(StartStep::Secured);
-        // Read in short slices, so that a request that has stopped arriving can give its memory up to
-        // others between them; the reader keeps the minute of the socket's time-out itself.
+        // Read in short slices, so that a stopping session is not held by a blocked read; the reader
+        // keeps the minute of the socket's time-out itself.
         stream_->SetReceiveTimeout(Common::Rpc::ControlChannelReadSliceMilliseconds);
         Pal::Network::SslStream* const stream = stream_.get();
         rpc_ = std::make_unique<Common::Rpc::RpcSession>(
             [stream]() { return stream->ReadUnlessTimedOut(); },
             [stream](const std::string& text) { stream->Write(text); },
-            Common::Rpc::MessageLimit, messageMemory_);
+            Common::Rpc::MessageLimit, messageMemory_, messageSpool_);
         rpc_->WatchForClientGone([stream]() { return stream->HasBrokenOff(); });
 
         bool authenticated = false;
@@ -257,11 +257,6 @@ namespace Vantorel::Core::Server::Session
     bool ClientSession::ReserveAnswerMemory(std::size_t answerBytes, std::string& reason)
     {
         return !rpc_ || rpc_->ReserveAnswerMemory(answerBytes, reason);
-    }
-
-    bool ClientSession::WaitToChargeAgain(std::string& reason)
-    {
-        return !rpc_ || rpc_->WaitToChargeAgain(reason);
     }
 
     void ClientSession::Run()

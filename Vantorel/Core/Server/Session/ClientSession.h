@@ -107,7 +107,11 @@ namespace Vantorel::Core::Server::Session
         void SetSessionSlots(SessionSlots* sessionSlots) { sessionSlots_ = sessionSlots; }
         // Before Start: the server's budget that the session's large requests are charged to, for its
         // user; none by default (the session reads them uncharged).
-        void SetMessageMemory(Common::Rpc::MessageMemoryBudget* budget) { messageMemory_ = budget; }
+        void SetMessageMemory(Common::Rpc::MessageMemoryBudget* budget, Common::Rpc::MessageSpool* spool = nullptr)
+        {
+            messageMemory_ = budget;
+            messageSpool_ = spool;
+        }
         // Where the lists that its transfers keep are charged; none keeps its lists uncharged.
         void SetKeptListLedger(KeptListLedger* ledger) { keptLists_ = ledger; }
         // The addresses the server's UDT data ports take connection requests from; before Start.
@@ -201,10 +205,6 @@ namespace Vantorel::Core::Server::Session
         // The same, for the answer, before the handler commits what it reports
         // (RpcSession::ReserveAnswerMemory).
         bool ReserveAnswerMemory(std::size_t answerBytes, std::string& reason);
-        // Once that charge gave way to others and what the handler built is freed, waits for room
-        // to build it again (RpcSession::WaitToChargeAgain): false, with the reason, when there is
-        // none in time; true without that budget.
-        bool WaitToChargeAgain(std::string& reason);
         // Whether its requests ever held a large part of the request memory at once
         // (RpcSession::HeldLargeMemory). Once the session thread has ended.
         bool HeldLargeMemory() const { return rpc_ && rpc_->HeldLargeMemory(); }
@@ -275,6 +275,7 @@ namespace Vantorel::Core::Server::Session
         std::function<void(StartStep)> startProgress_;
         SessionSlots* sessionSlots_ = nullptr;
         Common::Rpc::MessageMemoryBudget* messageMemory_ = nullptr;
+        Common::Rpc::MessageSpool* messageSpool_ = nullptr;
         KeptListLedger* keptLists_ = nullptr;
         std::shared_ptr<Pal::Network::UdtRequestSources> udtRequestSources_;
         // Only on the session's thread: by its requests' handlers and as its reader names a request.

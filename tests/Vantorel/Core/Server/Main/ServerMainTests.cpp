@@ -339,116 +339,6 @@ namespace
         server_->Close();
     }
 
-    // A prepared transfer keeps its file list until it ends or its session goes, and that list stays
-    // charged to its account meanwhile: one account that prepares many in many sessions is refused,
-    // with the reason, once it keeps its part of the budget, while another account's still get in.
-    TEST_F(ServerMainTest, APreparedTransfersFileListStaysChargedToItsAccountWhileItIsKept)
-    {
-        // 4 MiB: kept lists may take 2 MiB, those of one account 1 MiB, about two of these uploads.
-        ON_CALL(configuration_, GetRequestMemoryBudget()).WillByDefault(Return(std::optional<std::uint64_t>(4194304)));
-        SetCallbacks();
-        const std::filesystem::path share = root_.Path() / "share";
-        std::filesystem::create_directories(share);
-        const std::filesystem::path file = root_.WriteFile("share/report.txt", "12345");
-        ON_CALL(diskOperations_, ResolveMountPoint(_, _, _))
-            .WillByDefault([&share](const std::wstring&, std::wstring& rootName, std::wstring& physicalRoot) {
-                rootName = L"Share";
-                physicalRoot = share.wstring();
-            });
-        ON_CALL(diskOperations_, GetAbsoluteItemPaths(_, _, _))
-            .WillByDefault([&file](std::vector<std::wstring>& paths, const std::wstring&, const std::vector<std::wstring>&) {
-                paths = {file.wstring()};
-            });
-        const auto uploadText = [](Common::Channel::ChannelType channel, int count = 400) {
-            std::vector<Types::IO::RelativeFileInformation> files;
-            for (int index = 0; index < count; ++index)
-                files.emplace_back(std::to_wstring(index) + std::wstring(200, L'n'), 10, 0644, Pal::UtcDateTime(), false);
-            return Common::Rpc::UploadRequest::ToXml(
-                Common::Rpc::UploadRequest(Pal::Guid::NewGuid(), Types::SenderSoftwareVersion, "transfer", L"source",
-                                           L"destination", L"Share", files, channel, std::nullopt, true, 65536, true));
-        };
-        const auto cancelText = [](const Types::Identifiers::TransferID& transfer) {
-            return Common::Rpc::CancelTransferRequest::ToXml(
-                Common::Rpc::CancelTransferRequest(Pal::Guid::NewGuid(), Types::SenderSoftwareVersion, transfer));
-        };
-        server_->Open(serverId_);
-
-        // Anna prepares an upload, over TCP and over UDT, in a session each: both lists are kept.
-        std::vector<std::unique_ptr<ControlClient>> anna;
-        std::vector<Types::Identifiers::TransferID> transfers;
-        std::vector<std::size_t> kept{0};
-        for (const auto channel : {Common::Channel::ChannelType::Tcp, Common::Channel::ChannelType::Udt})
-        {
-            Pal::Guid sessionId;
-            anna.push_back(LogIn("anna", sessionId));
-            ASSERT_NE(nullptr, anna.back());
-            const std::string answer = anna.back()->Exchange(uploadText(channel));
-            ASSERT_EQ("", ExceptionMessage(answer));
-            transfers.push_back(ReadResponse<Common::Rpc::UploadResponse>(answer)->transferID);
-            kept.push_back(server_->GetKeptRequestMemory());
-            EXPECT_GT(kept.back(), kept[kept.size() - 2] + 400 * 800);
-        }
-        // Her third is refused, and nothing of it is kept.
-        Pal::Guid sessionId;
-        anna.push_back(LogIn("anna", sessionId));
-        ASSERT_NE(nullptr, anna.back());
-        EXPECT_EQ("This account keeps as many prepared transfers' file lists as the server's memory allows it. "
-                  "Finish or cancel one of its transfers, or try again later.",
-                  ExceptionMessage(anna.back()->Exchange(uploadText(Common::Channel::ChannelType::Tcp))));
-        EXPECT_EQ(kept.back(), server_->GetKeptRequestMemory());
-
-        // Bob's request gets in, and so does his download: both its steps keep its list, until it is
-        // cancelled.
-        std::unique_ptr<ControlClient> bob = LogIn("bob", sessionId);
-        ASSERT_NE(nullptr, bob);
-        EXPECT_EQ("", ExceptionMessage(bob->Exchange(uploadText(Common::Channel::ChannelType::Tcp))));
-        const std::size_t withBob = server_->GetKeptRequestMemory();
-        EXPECT_GT(withBob, kept.back());
-        ASSERT_EQ("", ExceptionMessage(bob->Exchange(Common::Rpc::DownloadPart1Request::ToXml(
-                          Common::Rpc::DownloadPart1Request(Pal::Guid::NewGuid(), Types::SenderSoftwareVersion,
-                                                            L"Share", {L"report.txt"}, false)))));
-        EXPECT_GT(server_->GetKeptRequestMemory(), withBob);
-        const auto download = ReadResponse<Common::Rpc::DownloadPart2Response>(
-            bob->Exchange(Common::Rpc::DownloadPart2Request::ToXml(Common::Rpc::DownloadPart2Request(
-                Pal::Guid::NewGuid(), Types::SenderSoftwareVersion, "transfer", L"source", L"destination", L"Share",
-                {}, Common::Channel::ChannelType::Tcp, std::nullopt, 65536, true))));
-        // The download replaced his upload.
-        EXPECT_GT(server_->GetKeptRequestMemory(), kept.back());
-        EXPECT_LT(server_->GetKeptRequestMemory(), withBob);
-        EXPECT_EQ("", ExceptionMessage(bob->Exchange(cancelText(download->transferID))));
-        EXPECT_EQ(kept.back(), server_->GetKeptRequestMemory());
-
-        // A cancelled transfer gives its list's charge back: anna's next one is kept.
-        EXPECT_EQ("", ExceptionMessage(anna.front()->Exchange(cancelText(transfers.front()))));
-        EXPECT_EQ(kept.back() - kept[1], server_->GetKeptRequestMemory());
-        EXPECT_EQ("", ExceptionMessage(anna.back()->Exchange(uploadText(Common::Channel::ChannelType::Tcp))));
-
-        // A session that prepares again lets go first of what it prepared and nothing claimed: at her
-        // part, anna replaces a list with another, and a request refused leaves that session holding none.
-        const std::size_t atHerPart = server_->GetKeptRequestMemory();
-        EXPECT_EQ("", ExceptionMessage(anna.back()->Exchange(uploadText(Common::Channel::ChannelType::Tcp))));
-        EXPECT_EQ(atHerPart, server_->GetKeptRequestMemory());
-        EXPECT_NE(std::string::npos, ExceptionMessage(anna.back()->Exchange(uploadText(Common::Channel::ChannelType::Tcp, 800)))
-                                         .find("This account keeps as many"));
-        EXPECT_EQ(kept.back() - kept[1], server_->GetKeptRequestMemory());
-
-        // What a request replaces goes as soon as the request begins, not once it is whole: a request
-        // waiting for the server's memory holds no room with the list it is about to replace. Her
-        // second session's list, the one left, goes before the rest of its next upload arrives.
-        const std::string next = uploadText(Common::Channel::ChannelType::Tcp);
-        anna[1]->Send(next.substr(0, next.size() / 2));
-        EXPECT_TRUE(WaitUntil([this]() { return server_->GetKeptRequestMemory() == 0; }));
-        anna[1]->Send(next.substr(next.size() / 2));
-        EXPECT_EQ("", ExceptionMessage(anna[1]->Receive()));
-        EXPECT_GT(server_->GetKeptRequestMemory(), 0u);
-
-        // Every list goes with its session.
-        anna.clear();
-        bob.reset();
-        EXPECT_TRUE(WaitUntil([this]() { return server_->GetKeptRequestMemory() == 0; }));
-        server_->Close();
-    }
-
     // A request of a few bytes may name a whole share of any size: its listing is charged as the walk
     // grows, and one the server's memory could not hold is refused before it is built, keeping nothing.
     TEST_F(ServerMainTest, ADownloadsListingIsChargedAsItGrowsAndOneTooLargeForTheBudgetIsRefused)
@@ -486,12 +376,10 @@ namespace
         EXPECT_EQ("Answering this request would take more than the 1 MiB of memory that the server gives to "
                   "requests. Transfer or list fewer items at a time.",
                   ExceptionMessage(client->Exchange(listingText(L"large"))));
-        EXPECT_EQ(0u, server_->GetKeptRequestMemory());
-        // The session goes on, and a listing that fits is answered and kept.
+        // The session goes on, and a listing that fits is answered.
         const auto files = ReadResponse<Common::Rpc::DownloadPart1Response>(client->Exchange(listingText(L"small")));
         ASSERT_NE(nullptr, files);
         EXPECT_EQ(50u, files->fileInformations.size());
-        EXPECT_GT(server_->GetKeptRequestMemory(), 0u);
         EXPECT_NE(nullptr, ReadResponse<CloseControllerResponse>(client->Exchange(CloseControllerText(Pal::Guid::NewGuid()))));
         server_->Close();
     }

@@ -509,8 +509,9 @@ namespace
                   reasons[1]);
         EXPECT_EQ(12 * MiB, budget.Charged());
         // A few files' listing adds no more than a small message, which is read without a charge: it is
-        // answered however full others keep the budget. Its answer is charged as any other, though:
-        // a large one without room is replaced by the reason.
+        // answered however full others keep the budget. Its handler has committed to its answer, which
+        // goes as it is, recorded while it is written however full the budget is; so does a large
+        // answer whose handler charged nothing.
         ASSERT_TRUE(other.TryRaiseTo(budget.Capacity()));
         const RpcSession::RequestProcessor smallListing = [&](const std::string&) {
             RpcResult result;
@@ -522,20 +523,17 @@ namespace
         EXPECT_FALSE(session.ReadAndProcessRequest(smallListing));
         EXPECT_EQ(Response("downloadPart1"), written.back());
         EXPECT_FALSE(session.ReadAndProcessRequest(processorCharging(SmallMessageLimit)));
-        EXPECT_NE(std::string::npos,
-                  written.back().find("The server is busy with other large requests and could not answer this one."));
+        EXPECT_EQ(answer, written.back());
+        EXPECT_EQ(budget.Capacity() + answer.size(), chargedWhileWritten.back());
         EXPECT_EQ(budget.Capacity(), budget.Charged());
-        // A large answer whose handler charged nothing is charged while it is written, and replaced by
-        // the reason when there is no room for it.
         const RpcSession::RequestProcessor plain = [&](const std::string&) {
             RpcResult result;
             result.response = answer;
             return result;
         };
-        ASSERT_TRUE(other.TryRaiseTo(budget.Capacity() - answer.size() / 2));
+        ASSERT_TRUE(other.TryRaiseTo(budget.Capacity()));
         EXPECT_FALSE(session.ReadAndProcessRequest(plain));
-        EXPECT_NE(std::string::npos,
-                  written.back().find("The server is busy with other large requests and could not answer this one."));
+        EXPECT_EQ(answer, written.back());
         other.Release();
         EXPECT_FALSE(session.ReadAndProcessRequest(plain));
         EXPECT_EQ(answer, written.back());
@@ -544,6 +542,46 @@ namespace
         EXPECT_EQ(answer, written.back());
         EXPECT_EQ(answer.size(), chargedWhileWritten.back());
         EXPECT_EQ(0u, budget.Charged());
+    }
+
+    // An upload commits its prepared transfer only once its answer's memory is reserved: an answer its
+    // request's grant covers is reserved however busy the budget is, a larger one the budget cannot
+    // hold refuses the request with nothing committed, and whatever the handler returned goes as it is.
+    TEST(RpcSessionBudgetTest, AnUploadsAnswerIsReservedBeforeItsHandlerCommits)
+    {
+        const std::string upload = Request("upload", " pad=\"" + std::string(300000, 'p') + "\"");
+        const std::size_t grant = MessageMemoryBudget::CostOf(upload.size(), MeasureXml(upload));
+        // Nothing but the request itself fits.
+        MessageMemoryBudget budget(grant);
+        std::vector<std::string> written;
+        RpcSession session(ScriptedChunks({upload, upload}), [&](const std::string& text) { written.push_back(text); },
+                           MessageLimit, &budget);
+        session.MarkAuthenticated("alice");
+        std::vector<std::size_t> committed;
+        const auto uploading = [&](std::size_t answerBytes) -> RpcSession::RequestProcessor {
+            return [&, answerBytes](const std::string&) {
+                RpcResult result;
+                std::string reason;
+                if (!session.ReserveAnswerMemory(answerBytes, reason))
+                {
+                    result.response = MakeExceptionResponse(reason);
+                    return result;
+                }
+                committed.push_back(answerBytes);
+                result.response = Response("upload") + std::string(answerBytes, ' ');
+                return result;
+            };
+        };
+
+        EXPECT_FALSE(session.ReadAndProcessRequest(uploading(grant / 2)));
+        EXPECT_EQ(std::vector<std::size_t>{grant / 2}, committed);
+        EXPECT_EQ(Response("upload") + std::string(grant / 2, ' '), written.back());
+
+        EXPECT_FALSE(session.ReadAndProcessRequest(uploading(grant + 1)));
+        EXPECT_EQ(std::vector<std::size_t>{grant / 2}, committed);
+        EXPECT_NE(std::string::npos, written.back().find("Answering this request would take more than"));
+        EXPECT_EQ(0u, budget.Charged());
+        EXPECT_LE(budget.PeakCharged(), budget.Capacity());
     }
 
     // When a session ends, the heap is given back only for one that ever held a large part of the
@@ -726,94 +764,6 @@ namespace
         EXPECT_NE(std::string::npos, lastWritten().find(busy));
         EXPECT_EQ(0u, budget.Waiting());
         EXPECT_EQ(12 * MiB, budget.Charged());
-    }
-
-    // A handler whose charge gave way to another request's frees what it built, waits in its place for
-    // room for as much again, and builds it again: the request is answered, not refused.
-    TEST(RpcSessionBudgetTest, AHandlerWhoseChargeGaveWayBuildsAgainOnceThereIsRoom)
-    {
-        constexpr std::size_t MiB = 1024 * 1024;
-        MessageMemoryBudget budget(16 * MiB);
-        std::vector<std::string> written;
-        std::mutex writtenMutex;
-        RpcSession session(ScriptedChunks({Request("downloadPart1")}),
-                           [&](const std::string& text) {
-                               const std::lock_guard<std::mutex> lock(writtenMutex);
-                               written.push_back(text);
-                           },
-                           MessageLimit, &budget);
-        session.MarkAuthenticated("alice");
-        const std::string answer = Response("downloadPart1");
-        std::promise<void> firstHalfBuilt;
-        std::promise<void> goOn;
-        std::shared_future<void> mayGoOn = goOn.get_future().share();
-        std::atomic<int> builds{0};
-        std::atomic<int> gaveWay{0};
-        // Builds 8 MiB, then 12: the first time it stops between the two until told to go on.
-        const RpcSession::RequestProcessor building = [&](const std::string&) {
-            RpcResult result;
-            std::string reason;
-            for (;;)
-            {
-                try
-                {
-                    const bool first = ++builds == 1;
-                    if (!session.ChargeRequestMemory(8 * MiB, reason))
-                        break;
-                    if (first)
-                    {
-                        firstHalfBuilt.set_value();
-                        mayGoOn.wait();
-                    }
-                    if (!session.ChargeRequestMemory(12 * MiB, reason))
-                        break;
-                    result.response = answer;
-                    return result;
-                }
-                catch (const HandlerGaveWayException&)
-                {
-                    ++gaveWay;
-                    if (!session.WaitToChargeAgain(reason))
-                        break;
-                }
-            }
-            result.response = MakeExceptionResponse(reason);
-            return result;
-        };
-        std::future<bool> handled =
-            std::async(std::launch::async, [&]() { return session.ReadAndProcessRequest(building); });
-        ASSERT_EQ(std::future_status::ready, firstHalfBuilt.get_future().wait_for(WaitLimit));
-
-        // Bob's request holds 6 MiB and waits for 4 more; Alice's then asks for 4 more too, and
-        // neither could go on: hers, served after his, gives way.
-        const std::atomic<bool> notCancelled{false};
-        MessageMemoryHolder bob(budget, "bob");
-        ASSERT_TRUE(bob.TryRaiseTo(6 * MiB));
-        auto bobGrows = std::async(std::launch::async, [&]() {
-            return bob.RaiseTo(10 * MiB, std::chrono::steady_clock::now() + WaitLimit, notCancelled);
-        });
-        for (int attempt = 0; attempt < 6000 && budget.Waiting() == 0; ++attempt)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ASSERT_EQ(1u, budget.Waiting());
-        goOn.set_value();
-        ASSERT_TRUE(Finishes(bobGrows));
-        EXPECT_EQ(MessageMemoryHolder::Outcome::Charged, bobGrows.get());
-        EXPECT_EQ(1, gaveWay.load());
-
-        // Alice's request waits for the 12 MiB it had reached, and is built again once Bob's goes.
-        for (int attempt = 0; attempt < 6000 && budget.Waiting() == 0; ++attempt)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        EXPECT_EQ(1u, budget.Waiting());
-        EXPECT_EQ(10 * MiB, budget.Charged());
-        bob.Release();
-        ASSERT_EQ(std::future_status::ready, handled.wait_for(WaitLimit));
-        EXPECT_FALSE(handled.get());
-        EXPECT_EQ(2, builds.load());
-        const std::lock_guard<std::mutex> lock(writtenMutex);
-        ASSERT_EQ(1u, written.size());
-        EXPECT_EQ(answer, written.back());
-        EXPECT_EQ(0u, budget.Charged());
-        EXPECT_LE(budget.PeakCharged(), 16 * MiB);
     }
 
     TEST(RpcSessionAnswerTest, AnAnswerBeyondTheClientsCapForItsMethodOrAnAttributeLimitIsReplacedByTheReason)
