@@ -332,7 +332,7 @@ namespace
 // The library hands its queued connections out newest first. Beside a stranger who fills every
 // place of the queue as soon as one is taken, a connection that came before his must still be taken
 // (else its client stays connected and unserved for as long as he goes on); and one that has spoken
-// already is handed over whatever number of silent ones came with it.
+// already is handed over whatever number of silent ones are taken from the queue after it.
 TEST_F(UdtTest, AConnectionQueuedBeforeAStrangersStreamIsTakenAndHandedOver)
 {
     for (const std::size_t silentLimit : {std::size_t{64}, std::size_t{2}})
@@ -344,12 +344,15 @@ TEST_F(UdtTest, AConnectionQueuedBeforeAStrangersStreamIsTakenAndHandedOver)
         SpokenBytes spoken;
         const UdtAcceptor::Handler handler = spoken.Handler();
 
+        // Queued amid the stranger's connections: taken with them, older ones come after it.
+        HandshakeStream stranger(port);
+        for (int queued = 0; queued < 4; ++queued)
+            ASSERT_TRUE(stranger.Connect());
         UdtSocket user;
         user.SetReceiveTimeout(5);
         user.Connect("127.0.0.1", port, 5);
         user.WriteAll("u", 1);
-        HandshakeStream stranger(port);
-        ASSERT_EQ(9, stranger.Fill()) << "the library's queue holds ten";
+        ASSERT_EQ(5, stranger.Fill()) << "the library's queue holds ten";
 
         for (int round = 0; round < 20 && spoken.bytes.empty(); ++round)
         {
