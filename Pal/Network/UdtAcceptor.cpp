@@ -22,6 +22,15 @@ namespace Pal::Network
     {
         constexpr auto PauseAfterFailedAccept = std::chrono::milliseconds(100);
 
+        // Bytes that arrived on the connection and wait to be read.
+        bool HasBytesToRead(const UdtSocket& connection)
+        {
+            int size = 0;
+            int length = sizeof(size);
+            return LoadedUdt().getsockopt(connection.GetHandle(), 0, UDT_RCVDATA, &size, &length) != UdtFailure &&
+                   size > 0;
+        }
+
         std::int64_t MillisecondsOf(std::int64_t seconds)
         {
             constexpr std::int64_t limit = std::numeric_limits<std::int64_t>::max() / 1000;
@@ -95,18 +104,18 @@ namespace Pal::Network
         socket.Close();
     }
 
-    bool UdtAcceptor::WaitAndAccept(const Handler& handler, std::int64_t timeoutSeconds)
+    std::size_t UdtAcceptor::WaitAndAccept(const Handler& handler, std::int64_t timeoutSeconds)
     {
         return WaitAndAccept(handler, std::chrono::milliseconds(MillisecondsOf(timeoutSeconds)));
     }
 
-    bool UdtAcceptor::WaitAndAccept(const Handler& handler, std::chrono::milliseconds timeout)
+    std::size_t UdtAcceptor::WaitAndAccept(const Handler& handler, std::chrono::milliseconds timeout)
     {
         KeepLedger(std::chrono::steady_clock::now());
         if (silent)
             silent->CloseExpired(std::chrono::steady_clock::now());
         const std::set<std::int32_t> readable = Wait(epollId, timeout);
-        bool accepted = false;
+        std::size_t taken = 0;
         for (const std::int32_t handle : readable)
         {
             if (handle != socket.GetHandle())
@@ -115,35 +124,54 @@ namespace Pal::Network
                     HandOver(std::move(*spoke), handler);
                 continue;
             }
-            accepted = true;
-            try
+            // The library hands its queue out newest first: taken one at a time beside a stream of
+            // newer connections, the oldest would stay queued, its client connected and unserved, for
+            // as long as the stream lasts. So the whole queue goes at once (with what comes meanwhile,
+            // up to a bound that keeps a flood from holding the loop).
+            do
             {
-                // Its address keeps its room for good: the socket told the sources, at the latest now.
-                // It counts against no pace before it proves whose it is.
-                UdtSocket connection = socket.Accept();
-                // A connection its port could not hold gets none of its data through; it goes at once
-                // rather than when its handshake's time is up.
-                if (socket.Admission() && !socket.Admission()->IsHeld(connection.GetHandle()))
-                {
-                    PAL_LOG(Logging::Debug, "UDT connection " << connection.GetHandle() << " closed: its port cannot hold it");
-                    connection.Close();
-                    // The client tries again; its next connection finds the room of the longest silent.
-                    if (silent)
-                        silent->CloseLongestWaiting();
-                    continue;
-                }
-                if (silent)
-                    silent->Add(std::move(connection), std::chrono::steady_clock::now());
-                else
-                    HandOver(std::move(connection), handler);
-            }
-            catch (const std::exception& exception)
-            {
-                PAL_LOG(Logging::Info, "Server data channel accept failure: " << exception.what());
-                std::this_thread::sleep_for(PauseAfterFailedAccept);
-            }
+                ++taken;
+                AcceptOne(handler);
+            } while (taken < MostAcceptsPerWait && ListenerReady());
         }
-        return accepted;
+        return taken;
+    }
+
+    bool UdtAcceptor::ListenerReady()
+    {
+        return Wait(epollId, std::chrono::milliseconds(0)).count(socket.GetHandle()) != 0;
+    }
+
+    void UdtAcceptor::AcceptOne(const Handler& handler)
+    {
+        try
+        {
+            // Its address keeps its room for good: the socket told the sources, at the latest now.
+            // It counts against no pace before it proves whose it is.
+            UdtSocket connection = socket.Accept();
+            // A connection its port could not hold gets none of its data through; it goes at once
+            // rather than when its handshake's time is up.
+            if (socket.Admission() && !socket.Admission()->IsHeld(connection.GetHandle()))
+            {
+                PAL_LOG(Logging::Debug, "UDT connection " << connection.GetHandle() << " closed: its port cannot hold it");
+                connection.Close();
+                // The client tries again; its next connection finds the room of the longest silent.
+                if (silent)
+                    silent->CloseLongestWaiting();
+                return;
+            }
+            // One that spoke while it was queued goes on at once: among the silent ones, those taken
+            // with it from the queue could push it out before its bytes were noticed.
+            if (silent && !HasBytesToRead(connection))
+                silent->Add(std::move(connection), std::chrono::steady_clock::now());
+            else
+                HandOver(std::move(connection), handler);
+        }
+        catch (const std::exception& exception)
+        {
+            PAL_LOG(Logging::Info, "Server data channel accept failure: " << exception.what());
+            std::this_thread::sleep_for(PauseAfterFailedAccept);
+        }
     }
 
     void UdtAcceptor::WaitForSilent(const Handler& handler, std::chrono::milliseconds timeout)

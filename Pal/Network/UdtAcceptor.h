@@ -43,16 +43,18 @@ namespace Pal::Network
         UdtAcceptor(UdtAcceptor&&) = delete;
         UdtAcceptor& operator=(UdtAcceptor&&) = delete;
 
-        // Waits up to the time-out (negative: without limit) for a connection. False when none came;
-        // true once one was ready, also when accepting it or the handler failed (that is logged at
-        // info level). A socket the handler leaves behind is closed, and so is, before the handler
-        // sees it, one that a port holding its connections (UdtAdmission) found no room for. Each
-        // wait keeps the port's request sources' ledger first (KeepLedger). Waiting silent
-        // connections whose first bytes came meanwhile are handed over too, and those silent too
-        // long closed; they make no true. Throws "Socket epoll_wait failed".
-        bool WaitAndAccept(const Handler& handler, std::int64_t timeoutSeconds);
+        // Waits up to the time-out (negative: without limit) for connections. The connections taken
+        // from the library's queue (each one it held then, and those that came meanwhile, at most
+        // MostAcceptsPerWait), also those whose accepting or handler failed (that is logged at info
+        // level); 0 when none came. A socket the handler leaves behind is closed, and so is, before
+        // the handler sees it, one that a port holding its connections (UdtAdmission) found no room
+        // for. A connection whose first bytes came while it was queued is handed over at once; the
+        // others wait silent. Each wait keeps the port's request sources' ledger first (KeepLedger).
+        // Waiting silent connections whose first bytes came meanwhile are handed over too, and
+        // those silent too long closed; they count for nothing. Throws "Socket epoll_wait failed".
+        std::size_t WaitAndAccept(const Handler& handler, std::int64_t timeoutSeconds);
         // The same with a time-out in milliseconds, for a loop that must notice its end quickly.
-        bool WaitAndAccept(const Handler& handler, std::chrono::milliseconds timeout);
+        std::size_t WaitAndAccept(const Handler& handler, std::chrono::milliseconds timeout);
         // Waits up to the time-out for waiting silent connections only, and hands over those whose
         // first bytes came; accepts nothing new: for a loop that accepts at a pace. Throws as
         // WaitAndAccept.
@@ -73,6 +75,8 @@ namespace Pal::Network
         // connection it began before the addresses that had left its filter give their room back: far longer than
         // the library takes from reading a request to beginning its connection.
         static constexpr std::chrono::seconds QuietSpan{1};
+        // The most connections one wait takes: twice what the library queues.
+        static constexpr std::size_t MostAcceptsPerWait = 20;
 
     private:
 
@@ -82,6 +86,10 @@ namespace Pal::Network
             std::chrono::steady_clock::time_point since;
         };
 
+        // Accepts the next connection of the library's queue: closes it, hands it over or lets it wait silent.
+        void AcceptOne(const Handler& handler);
+        // Whether the library still queues a connection.
+        bool ListenerReady();
         // Hands the connection over to the handler; a failure is logged at info level, and paused after.
         void HandOver(UdtSocket&& accepted, const Handler& handler);
         // Waits on the epoll set; the readable sockets, none when the wait timed out.

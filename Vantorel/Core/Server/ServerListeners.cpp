@@ -239,8 +239,8 @@ namespace Vantorel::Core::Server
                 // The connections the library began meanwhile have their peers learned all the same.
                 acceptor->KeepLedger(std::chrono::steady_clock::now());
             }
-            else if (acceptor->WaitAndAccept(handler, UdtAcceptWait))
-                pace.Accepted(now);
+            else if (const std::size_t taken = acceptor->WaitAndAccept(handler, UdtAcceptWait))
+                pace.Accepted(now, taken);
             const std::shared_ptr<Pal::Network::UdtAdmission> admission = acceptor->GetSocket().Admission();
             // An address that rested long enough for its pace sends requests again.
             if (admission && admission->Sources())
@@ -288,10 +288,11 @@ namespace Vantorel::Core::Server
             std::chrono::duration<double>((1.0 - tokens_) / UdtAcceptsPerSecond));
     }
 
-    void UdtAcceptPace::Accepted(std::chrono::steady_clock::time_point now)
+    void UdtAcceptPace::Accepted(std::chrono::steady_clock::time_point now, std::size_t count)
     {
         Refill(now);
-        tokens_ = std::max(tokens_ - 1.0, 0.0);
+        // A whole queue taken at once runs ahead of the pace; the pause after it pays that back.
+        tokens_ -= static_cast<double>(count);
     }
 
     void UdtAcceptPace::Refill(std::chrono::steady_clock::time_point now)

@@ -157,8 +157,9 @@ namespace Vantorel::Core::Server
     // While running: waits in short steps for a UDT connection and hands the accepted socket to the
     // handler once its first bytes came (it waits silent meanwhile: UdtSilentConnectionLimit,
     // UdtSilentTimeLimit; the acceptor logs the handler's failures and closes what it leaves behind),
-    // accepting at most UdtAcceptBurst at once and UdtAcceptsPerSecond on average (UdtAcceptPace;
-    // silent connections that speak are handed over meanwhile whatever the pace), and ends the rests
+    // accepting a burst of UdtAcceptBurst (and one queue past it) and UdtAcceptsPerSecond on average
+    // (UdtAcceptPace; each accept takes the library's whole queue, so none stays queued behind newer
+    // ones; silent connections that speak are handed over meanwhile whatever the pace), and ends the rests
     // of request sources that went past their own pace (UdtRequestSources). Once the port holds
     // no connection for a while, freed heap memory goes back to the system; with an opener, a port
     // that has admitted connections and then held none for idleDelay is opened again
@@ -187,7 +188,8 @@ namespace Vantorel::Core::Server
     public:
         // Zero when an accept may go now; otherwise how long until one may.
         std::chrono::steady_clock::duration PauseBeforeNext(std::chrono::steady_clock::time_point now);
-        void Accepted(std::chrono::steady_clock::time_point now);
+        // Counts connections taken at once: more than the accepts allowed now lengthen the pause.
+        void Accepted(std::chrono::steady_clock::time_point now, std::size_t count = 1);
 
     private:
         void Refill(std::chrono::steady_clock::time_point now);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <future>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -292,5 +293,73 @@ TEST_F(UdtTest, TheLongestSilentConnectionGoesForANewcomerAndNoneWaitsPastItsTim
         for (int wait = 0; wait < 10; ++wait)
             acceptor.WaitAndAccept(handler, std::chrono::milliseconds(20));
         EXPECT_TRUE(spoken.bytes.empty());
+    }
+}
+
+namespace
+{
+    // A stranger completing the library's handshake from one UDP socket: each try a new connection.
+    class HandshakeStream
+    {
+    public:
+        explicit HandshakeStream(int port) : peer(port) {}
+
+        // Whether the library queued the connection (it refuses one when its queue is full).
+        bool Connect()
+        {
+            UdtTests::RawUdtPeer::Handshake request;
+            request.socketId = nextSocketId;
+            request.initialSequence = nextSocketId;
+            ++nextSocketId;
+            return peer.Connect(request, std::chrono::seconds(5)).has_value();
+        }
+
+        // New connections until the library refuses one; the queue holds ten, so this ends.
+        int Fill()
+        {
+            int queued = 0;
+            while (queued <= 10 && Connect())
+                ++queued;
+            return queued;
+        }
+
+    private:
+        UdtTests::RawUdtPeer peer;
+        std::int32_t nextSocketId = 0x200000;
+    };
+}
+
+// The library hands its queued connections out newest first. Beside a stranger who fills every
+// place of the queue as soon as one is taken, a connection that came before his must still be taken
+// (else its client stays connected and unserved for as long as he goes on); and one that has spoken
+// already is handed over whatever number of silent ones are taken from the queue after it.
+TEST_F(UdtTest, AConnectionQueuedBeforeAStrangersStreamIsTakenAndHandedOver)
+{
+    for (const std::size_t silentLimit : {std::size_t{64}, std::size_t{2}})
+    {
+        SCOPED_TRACE("silent limit " + std::to_string(silentLimit));
+        UdtSocket listening = MakeListeningSocket();
+        const int port = listening.GetLocalPort();
+        UdtAcceptor acceptor(std::move(listening), UdtAcceptor::SilentWait{silentLimit, std::chrono::seconds(30)});
+        SpokenBytes spoken;
+        const UdtAcceptor::Handler handler = spoken.Handler();
+
+        // Queued amid the stranger's connections: taken with them, older ones come after it.
+        HandshakeStream stranger(port);
+        for (int queued = 0; queued < 4; ++queued)
+            ASSERT_TRUE(stranger.Connect());
+        UdtSocket user;
+        user.SetReceiveTimeout(5);
+        user.Connect("127.0.0.1", port, 5);
+        user.WriteAll("u", 1);
+        ASSERT_EQ(5, stranger.Fill()) << "the library's queue holds ten";
+
+        for (int round = 0; round < 20 && spoken.bytes.empty(); ++round)
+        {
+            acceptor.WaitAndAccept(handler, std::chrono::seconds(5));
+            // Each place the accept freed goes to the stranger at once.
+            stranger.Fill();
+        }
+        EXPECT_EQ(std::vector<char>{'u'}, spoken.bytes);
     }
 }

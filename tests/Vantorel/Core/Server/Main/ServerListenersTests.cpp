@@ -311,6 +311,10 @@ namespace
             ASSERT_EQ(std::chrono::steady_clock::duration::zero(), pace.PauseBeforeNext(quiet)) << accepted;
             pace.Accepted(quiet);
         }
+        // A whole queue taken at once, past the burst, is paid back by a pause as long as its turns.
+        pace.Accepted(quiet, 10);
+        EXPECT_GT(pace.PauseBeforeNext(quiet), turn * 10);
+        EXPECT_LE(pace.PauseBeforeNext(quiet), turn * 11);
     }
 
     // The library frees the receive slots of a port it replaced only when it lets that port's socket
