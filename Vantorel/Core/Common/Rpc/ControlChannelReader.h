@@ -56,10 +56,6 @@ namespace Vantorel::Core::Common::Rpc
         ~MessageRefusedException() override;
     };
 
-    // The method of a whole message as its sender prints it ("<data ...>", "<request ...>" or
-    // "<response ...>", then the method's start tag); empty for any other shape.
-    std::string MessageMethodName(const std::string& message);
-
     // Cuts one message after another out of a control channel's TLS stream. A message is one printed
     // document: it starts with the "<data " start tag and ends with "</data>" and a line end, with
     // nothing in between messages. One reader belongs to one connection and keeps the bytes that
@@ -171,8 +167,8 @@ namespace Vantorel::Core::Common::Rpc
         bool started_ = false;
         // Where the search for the end tag goes on: everything before it has been searched.
         std::size_t searchFrom_ = 0;
+        // Whether a byte of the message (or of one being dropped) has arrived: a stall is measured from then.
         bool firstByteSeen_ = false;
-        std::chrono::steady_clock::time_point lastByteTime_{};
         // When the last read brought bytes, or the wait for this message began.
         std::chrono::steady_clock::time_point lastChunkTime_{};
         // The message's method limit, once known, and why the peer may not call it.
