@@ -4,6 +4,7 @@
 #include "Pal/Network/SslStreamException.h"
 #include "Vantorel/Core/Common/Rpc/MessageBudget.h"
 #include "Vantorel/Core/Common/Rpc/MessageMemoryBudget.h"
+#include "Vantorel/Core/Common/Rpc/MessageMemoryCost.h"
 #include "Vantorel/Core/Common/Rpc/MessageMethodName.h"
 #include "Vantorel/Core/Common/Rpc/MessageSpool.h"
 #include "Vantorel/Core/Common/Rpc/XmlShapeMeter.h"
@@ -223,16 +224,16 @@ namespace Vantorel::Core::Common::Rpc
             if (!refusal)
                 refusal = spooled_->Finish();
             const XmlShapeMeter& meter = spooled_->Meter();
-            cost = MessageMemoryBudget::CostOf(bytes, meter.Shape(), meter.Escapes());
+            cost = MessageMemoryCostOf(bytes, meter.Shape(), meter.Escapes());
         }
         else if (!refusal && holder_)
         {
             const XmlShapeMeter meter = XmlShapeMeter::Measure(message);
-            cost = MessageMemoryBudget::CostOf(bytes, meter.Shape(), meter.Escapes());
+            cost = MessageMemoryCostOf(bytes, meter.Shape(), meter.Escapes());
         }
         // A message within what every session may hold on its own is read without a grant.
         if (holder_ && !refusal)
-            refusal = holder_->GrantRequest(cost, spooled_ || cost > MessageMemoryBudget::CostOf(SmallMessageLimit));
+            refusal = holder_->GrantRequest(cost, spooled_ || cost > MessageMemoryCostOf(SmallMessageLimit));
         if (!refusal && spooled_)
             message = spooled_->Load();
         ForgetMessageInProgress();
@@ -315,7 +316,7 @@ namespace Vantorel::Core::Common::Rpc
             {
                 const XmlShapeMeter& meter = spooled_->Meter();
                 if (auto never = holder_->WhyNeverFits(
-                        MessageMemoryBudget::CostOf(movedOn_ + searched, meter.Shape(), meter.Escapes())))
+                        MessageMemoryCostOf(movedOn_ + searched, meter.Shape(), meter.Escapes())))
                     StartDiscarding(std::move(*never));
             }
         }

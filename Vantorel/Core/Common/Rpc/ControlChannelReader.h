@@ -102,7 +102,7 @@ namespace Vantorel::Core::Common::Rpc
         void ReleaseMessage();
 
         // From now on every message is granted by the budget (which outlives the reader) for the account
-        // once whole, when it costs more than a small message may (MessageMemoryBudget::CostOf), and
+        // once whole, when it costs more than a small message may (MessageMemoryCostOf), and
         // one past SmallMessageLimit goes to the spool (which outlives the reader) as it arrives. None by
         // default: messages are read in memory without a grant.
         void SetMemoryBudget(MessageMemoryBudget* budget, const std::string& account = std::string(),

@@ -3,11 +3,9 @@
 #include "Pal/ArgumentChecks.h"
 #include "Pal/Text/Text.h"
 #include "Vantorel/Core/Common/Rpc/ControlChannelReader.h"
-#include "Vantorel/Core/Common/Rpc/MessageBudget.h"
 #include "Vantorel/Core/Common/Rpc/RequestSerializer.h"
 
 #include <algorithm>
-#include <limits>
 #include <sstream>
 
 namespace Vantorel::Core::Common::Rpc
@@ -37,26 +35,6 @@ namespace Vantorel::Core::Common::Rpc
     {
         return static_cast<std::size_t>(
             std::max<std::uint64_t>(1, std::min<std::uint64_t>(MaximumDefaultCapacity, usableMemoryBytes / 4)));
-    }
-
-    std::size_t MessageMemoryBudget::CostOf(std::size_t messageBytes)
-    {
-        if (messageBytes > std::numeric_limits<std::size_t>::max() / MessageMemoryPerByte)
-            return std::numeric_limits<std::size_t>::max();
-        return messageBytes * MessageMemoryPerByte;
-    }
-
-    std::size_t MessageMemoryBudget::CostOf(std::size_t messageBytes, const XmlShape& shape, std::size_t escapes)
-    {
-        const std::size_t others = shape.nodes - std::min(shape.nodes, shape.elements);
-        const std::size_t limit = std::numeric_limits<std::size_t>::max();
-        // Every figure is bounded by the message's size or the node limit; saturate all the same.
-        if (shape.elements > limit / 4 / MessageMemoryPerElement || others > limit / 4 / MessageMemoryPerOtherNode)
-            return limit;
-        const std::size_t nodes = shape.elements * MessageMemoryPerElement + others * MessageMemoryPerOtherNode;
-        const std::size_t escapedBytes = std::min(messageBytes, 3 * escapes);
-        const std::size_t bytes = CostOf(messageBytes - escapedBytes) + escapedBytes * MessageMemoryPerEscapedByte;
-        return bytes > limit - nodes ? limit : bytes + nodes;
     }
 
     MessageMemoryBudget::MessageMemoryBudget(std::size_t capacity) : capacity_(capacity)

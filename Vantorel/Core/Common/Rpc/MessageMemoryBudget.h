@@ -14,29 +14,14 @@
 
 namespace Vantorel::Core::Common::Rpc
 {
-    struct XmlShape;
     class MessageMemoryHolder;
 }
 
 namespace Vantorel::Core::Common::Rpc
 {
-    // What a received message costs the server's memory from the moment it is loaded until its answer
-    // is written: its text, the parsed document, the decoded values, the wide strings of its paths
-    // (four bytes a character), what the handler makes of each entry and the answer. It grows with
-    // the bytes and with the nodes (MeasureXml): an element and what a handler makes of it as a list
-    // entry cost most, an attribute or a text run less. Measured on every shape, dense markup and
-    // every list-carrying request with short and long paths, the charge is at least what the server
-    // held: bench/README.md, "Memory under the largest messages".
-    constexpr std::size_t MessageMemoryPerByte = 6;
-    // A "%XX" escape (a URL-encoded name's byte) decodes to one byte, four at most as part of a wide
-    // character: its three bytes are held twice as they came and a fifth of that decoded.
-    constexpr std::size_t MessageMemoryPerEscapedByte = 4;
-    constexpr std::size_t MessageMemoryPerElement = 1152;
-    constexpr std::size_t MessageMemoryPerOtherNode = 64;
-
     // The memory that the requests of one server may hold at once, whatever the number of sessions and
     // accounts, granted to whole requests in turn. A request waits on disk until it is whole; then its
-    // measured cost (CostOf) is granted before it is loaded and parsed, and given back once its answer
+    // measured cost (MessageMemoryCostOf) is granted before it is loaded and parsed, and given back once its answer
     // is written. A handler whose work grows (a listing, a walk) asks the same grant for more.
     //
     // One line, served round robin by account: a request that must wait takes the next round of its
@@ -61,12 +46,6 @@ namespace Vantorel::Core::Common::Rpc
 
         // The smaller of 1 GiB and a quarter of the memory the server may use.
         static std::size_t DefaultCapacityFor(std::uint64_t usableMemoryBytes);
-        // What the text of that many bytes costs, loaded.
-        static std::size_t CostOf(std::size_t messageBytes);
-        // What a whole message of that many bytes, that shape and that many "%XX" escapes
-        // (XmlShapeMeter) costs until its answer is written: at least CostOf(messageBytes) but for
-        // its escapes.
-        static std::size_t CostOf(std::size_t messageBytes, const XmlShape& shape, std::size_t escapes = 0);
 
         explicit MessageMemoryBudget(std::size_t capacity = MaximumDefaultCapacity);
         MessageMemoryBudget(const MessageMemoryBudget&) = delete;

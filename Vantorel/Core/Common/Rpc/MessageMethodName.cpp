@@ -14,7 +14,7 @@ namespace Vantorel::Core::Common::Rpc
             return character == '\n' || character == '\r' || character == ' ' || character == '\t';
         }
 
-        bool IsNameCharacter(char character)
+        bool IsMethodNameCharacter(char character)
         {
             return (character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z') ||
                    (character >= '0' && character <= '9') || character == '_' || character == '-' ||
@@ -23,7 +23,7 @@ namespace Vantorel::Core::Common::Rpc
 
         // Just past the ">" of the tag that begins at the "<" at; quoted values are skipped whole.
         // Nothing when the tag has not ended yet.
-        std::optional<std::size_t> PastTag(const std::string& text, std::size_t at)
+        std::optional<std::size_t> PastTagStartingAt(const std::string& text, std::size_t at)
         {
             for (std::size_t index = at + 1; index < text.size(); ++index)
             {
@@ -41,7 +41,7 @@ namespace Vantorel::Core::Common::Rpc
             return std::nullopt;
         }
 
-        std::size_t SkipBlanks(const std::string& text, std::size_t at)
+        std::size_t SkipBlanksBetweenTags(const std::string& text, std::size_t at)
         {
             while (at < text.size() && IsBlankBetweenTags(text[at]))
                 ++at;
@@ -51,28 +51,28 @@ namespace Vantorel::Core::Common::Rpc
 
     std::optional<std::string> MessageMethodNameSoFar(const std::string& text, std::size_t startTag)
     {
-        const std::optional<std::size_t> pastData = PastTag(text, startTag);
+        const std::optional<std::size_t> pastData = PastTagStartingAt(text, startTag);
         if (!pastData)
             return std::nullopt;
-        std::size_t at = SkipBlanks(text, *pastData);
+        std::size_t at = SkipBlanksBetweenTags(text, *pastData);
         if (at >= text.size())
             return std::nullopt;
         if (text[at] != '<')
             return std::string();
-        const std::optional<std::size_t> pastKind = PastTag(text, at);
+        const std::optional<std::size_t> pastKind = PastTagStartingAt(text, at);
         if (!pastKind)
             return std::nullopt;
         const std::string kind = text.substr(at, *pastKind - at);
         const bool isKind = kind.rfind("<request", 0) == 0 || kind.rfind("<response", 0) == 0;
         if (!isKind || kind[kind.size() - 2] == '/')
             return std::string();
-        at = SkipBlanks(text, *pastKind);
+        at = SkipBlanksBetweenTags(text, *pastKind);
         if (at >= text.size())
             return std::nullopt;
         if (text[at] != '<')
             return std::string();
         std::size_t end = at + 1;
-        while (end < text.size() && IsNameCharacter(text[end]))
+        while (end < text.size() && IsMethodNameCharacter(text[end]))
             ++end;
         if (end == text.size())
             return std::nullopt;

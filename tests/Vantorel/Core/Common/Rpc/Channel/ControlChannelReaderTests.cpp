@@ -3,6 +3,7 @@
 #include "Pal/Network/SslStreamException.h"
 #include "Vantorel/Core/Common/Rpc/MessageBudget.h"
 #include "Vantorel/Core/Common/Rpc/MessageMemoryBudget.h"
+#include "Vantorel/Core/Common/Rpc/MessageMemoryCost.h"
 #include "Vantorel/Core/Common/Rpc/PackagedResult.h"
 #include "Vantorel/Core/Common/Rpc/XmlShapeMeter.h"
 
@@ -305,6 +306,7 @@ namespace
 namespace
 {
     using Vantorel::Core::Common::Rpc::MessageMemoryBudget;
+    using Vantorel::Core::Common::Rpc::MessageMemoryCostOf;
     using Vantorel::Core::Common::Rpc::MessageMemoryHolder;
     using Vantorel::Core::Common::Rpc::MessageRefusedException;
     using Vantorel::Core::Common::Rpc::SmallMessageLimit;
@@ -423,7 +425,7 @@ namespace
         const std::string message = reader.ReadMessage();
         EXPECT_EQ(300000u, message.size());
         // What the message will cost by its bytes and nodes: not the capacity of a doubled buffer.
-        EXPECT_EQ(MessageMemoryBudget::CostOf(300000, MeasureXml(message)), budget.Charged());
+        EXPECT_EQ(MessageMemoryCostOf(300000, MeasureXml(message)), budget.Charged());
         EXPECT_EQ(budget.Charged(), reader.Grant()->Held());
         reader.ReleaseMessage();
         EXPECT_EQ(0u, budget.Charged());
@@ -446,7 +448,7 @@ namespace
             // Another account holds most of the budget; this reader gives up at once (cancelled).
             {"no room", 16 * MiB, 15 * MiB, "The server is busy with other large requests"},
             // More than the whole budget: refused as soon as that is known, without waiting.
-            {"never fits", MessageMemoryBudget::CostOf(200000), 0, "The request is too large for this server"},
+            {"never fits", MessageMemoryCostOf(200000), 0, "The request is too large for this server"},
         };
         for (const Case& test : cases)
         {
@@ -570,7 +572,7 @@ namespace
         for (const Link link : {Link{5000000, 500000}, Link{38000000, 1000000}, Link{1000000, 256000}})
         {
             SCOPED_TRACE(link.size);
-            MessageMemoryBudget budget(MessageMemoryBudget::CostOf(40000000));
+            MessageMemoryBudget budget(MessageMemoryCostOf(40000000));
             steady_clock::time_point now{};
             PacedRequest request(link.size, link.bitsPerSecond, now);
             ControlChannelReader reader([&]() { return request(); });
@@ -594,11 +596,11 @@ namespace
         };
         const std::string large = dense(30000);
         const std::string small = dense(10000);
-        const std::size_t largeCost = MessageMemoryBudget::CostOf(large.size(), MeasureXml(large));
-        const std::size_t smallCost = MessageMemoryBudget::CostOf(small.size(), MeasureXml(small));
-        ASSERT_GT(largeCost, 10 * MessageMemoryBudget::CostOf(large.size()));
+        const std::size_t largeCost = MessageMemoryCostOf(large.size(), MeasureXml(large));
+        const std::size_t smallCost = MessageMemoryCostOf(small.size(), MeasureXml(small));
+        ASSERT_GT(largeCost, 10 * MessageMemoryCostOf(large.size()));
         ASSERT_LE(small.size(), SmallMessageLimit);
-        ASSERT_GT(smallCost, MessageMemoryBudget::CostOf(SmallMessageLimit));
+        ASSERT_GT(smallCost, MessageMemoryCostOf(SmallMessageLimit));
         const auto inRecords = [](const std::string& text) {
             std::vector<std::string> records;
             for (std::size_t at = 0; at < text.size(); at += 16384)
@@ -670,7 +672,7 @@ namespace
         EXPECT_EQ(0u, budget.PeakCharged());
         const std::string message = reader.ReadMessage();
         EXPECT_EQ(300000u, message.size());
-        EXPECT_EQ(MessageMemoryBudget::CostOf(300000, MeasureXml(message)), budget.Charged());
+        EXPECT_EQ(MessageMemoryCostOf(300000, MeasureXml(message)), budget.Charged());
         EXPECT_EQ(std::vector<std::string>{"downloadPart1 with 0 charged"}, named);
     }
 
@@ -680,6 +682,7 @@ namespace
 namespace
 {
     using Vantorel::Core::Common::Rpc::MessageMemoryBudget;
+    using Vantorel::Core::Common::Rpc::MessageMemoryCostOf;
     using Vantorel::Core::Common::Rpc::MessageMemoryHolder;
 
     // A URL-encoded name's escapes decode to a third of their bytes and are charged less; a sign that
@@ -705,12 +708,12 @@ namespace
         {
             SCOPED_TRACE(each.text);
             EXPECT_EQ(each.escapes, XmlShapeMeter::Measure(each.text).Escapes());
-            EXPECT_EQ(MessageMemoryBudget::CostOf(each.text.size()) -
+            EXPECT_EQ(MessageMemoryCostOf(each.text.size()) -
                           3 * each.escapes * (MessageMemoryPerByte - MessageMemoryPerEscapedByte),
-                      MessageMemoryBudget::CostOf(each.text.size(), shape, each.escapes));
+                      MessageMemoryCostOf(each.text.size(), shape, each.escapes));
         }
         // More escapes than the bytes hold never make the charge wrap.
-        EXPECT_EQ(3 * MessageMemoryPerEscapedByte, MessageMemoryBudget::CostOf(3, shape, 1000));
+        EXPECT_EQ(3 * MessageMemoryPerEscapedByte, MessageMemoryCostOf(3, shape, 1000));
     }
 
     TEST(MessageMemoryBudgetTest, DefaultIsAQuarterOfTheUsableMemoryAndAtMostOneGibibyte)
@@ -810,7 +813,7 @@ namespace
         EXPECT_EQ(0u, mostCharged);
         EXPECT_LE(mostBuffered, 2 * SmallMessageLimit);
         EXPECT_GT(spooledBeforeTheEnd, document.size() - 2 * SmallMessageLimit);
-        EXPECT_EQ(MessageMemoryBudget::CostOf(document.size(), MeasureXml(document), XmlShapeMeter::Measure(document).Escapes()),
+        EXPECT_EQ(MessageMemoryCostOf(document.size(), MeasureXml(document), XmlShapeMeter::Measure(document).Escapes()),
                   budget.Charged());
         // The disk is given back once the message is whole, and nothing is left in the folder.
         EXPECT_EQ(0u, spool.Held());
@@ -867,7 +870,7 @@ namespace
     {
         const TestSupport::TemporaryFolder folder;
         MessageSpool spool(folder.NarrowPath(), 64 * MiB, 64 * MiB, 0);
-        MessageMemoryBudget budget(MessageMemoryBudget::CostOf(300000));
+        MessageMemoryBudget budget(MessageMemoryCostOf(300000));
         std::vector<std::string> script = RequestInRecords("upload", 4000000);
         script.push_back(Request("getCapacity"));
         std::size_t mostSpooled = 0;
@@ -892,7 +895,7 @@ namespace
         using namespace std::chrono;
         const TestSupport::TemporaryFolder folder;
         MessageSpool spool(folder.NarrowPath(), 64 * MiB, 64 * MiB, 0);
-        MessageMemoryBudget budget(MessageMemoryBudget::CostOf(2000000) + MiB);
+        MessageMemoryBudget budget(MessageMemoryCostOf(2000000) + MiB);
         steady_clock::time_point now{};
         PacedRequest request(2000000, 64000, now);
         std::size_t othersAnswered = 0;
@@ -912,7 +915,7 @@ namespace
         EXPECT_EQ(request.Size(), reader.ReadMessage().size());
         EXPECT_GT(now - steady_clock::time_point{}, minutes(4));
         EXPECT_GT(othersAnswered, 5u);
-        EXPECT_GT(reader.Grant()->Held(), MessageMemoryBudget::CostOf(2000000) - 1);
+        EXPECT_GT(reader.Grant()->Held(), MessageMemoryCostOf(2000000) - 1);
     }
 }
 

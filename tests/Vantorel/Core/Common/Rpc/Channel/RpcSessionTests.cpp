@@ -1,3 +1,4 @@
+#include "Vantorel/Core/Common/Rpc/MessageMemoryCost.h"
 #include "Vantorel/Core/Common/Rpc/RpcSession.h"
 
 #include "Pal/Guid.h"
@@ -404,11 +405,11 @@ namespace
 
     TEST(RpcSessionBudgetTest, RequestWithoutRoomInTheServersBudgetIsAnsweredWithTheReason)
     {
-        MessageMemoryBudget budget(MessageMemoryBudget::CostOf(400000));
+        MessageMemoryBudget budget(MessageMemoryCostOf(400000));
         MessageMemoryHolder other(budget, "bob");
         const std::atomic<bool> notCancelled{false};
         ASSERT_EQ(MessageMemoryHolder::Outcome::Charged,
-                  other.RaiseTo(MessageMemoryBudget::CostOf(300000), std::chrono::steady_clock::now(), notCancelled));
+                  other.RaiseTo(MessageMemoryCostOf(300000), std::chrono::steady_clock::now(), notCancelled));
         const std::string large = "<data version=\"1.0\">\n    <request>\n        <upload/><!--" +
                                   std::string(300000, 'p') + "-->\n    </request>\n</data>\n";
         std::vector<std::string> script;
@@ -437,7 +438,7 @@ namespace
         EXPECT_FALSE(session.ReadAndProcessRequest(processor));
         ASSERT_EQ(1u, processed.size());
         EXPECT_EQ(Request("getCapacity"), processed[0]);
-        EXPECT_EQ(MessageMemoryBudget::CostOf(300000), budget.Charged());
+        EXPECT_EQ(MessageMemoryCostOf(300000), budget.Charged());
     }
 
     // A few bytes may ask for a large answer (a whole share's listing): what its handler builds is
@@ -550,7 +551,7 @@ namespace
     TEST(RpcSessionBudgetTest, AnUploadsAnswerIsReservedBeforeItsHandlerCommits)
     {
         const std::string upload = Request("upload", " pad=\"" + std::string(300000, 'p') + "\"");
-        const std::size_t grant = MessageMemoryBudget::CostOf(upload.size(), MeasureXml(upload));
+        const std::size_t grant = MessageMemoryCostOf(upload.size(), MeasureXml(upload));
         // Nothing but the request itself fits.
         MessageMemoryBudget budget(grant);
         std::vector<std::string> written;
@@ -643,7 +644,7 @@ namespace
         for (const Case& testCase : cases)
         {
             SCOPED_TRACE(testCase.what);
-            MessageMemoryBudget budget(MessageMemoryBudget::CostOf(4000000));
+            MessageMemoryBudget budget(MessageMemoryCostOf(4000000));
             RequestSerializer serializer("test serializer");
             std::vector<std::string> script;
             for (std::size_t at = 0; at < large.size(); at += 16384)
