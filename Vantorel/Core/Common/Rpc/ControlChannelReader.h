@@ -56,12 +56,14 @@ namespace Vantorel::Core::Common::Rpc
         ~MessageRefusedException() override;
     };
 
-    // Cuts one message after another out of a control channel's TLS stream. A message is one printed
-    // document: it starts with the "<data " start tag and ends with "</data>" and a line end, with
-    // nothing in between messages. One reader belongs to one connection and keeps the bytes that
-    // followed a message for the next one. A message past SmallMessageLimit goes to the spool as it
-    // arrives, when the reader has one; once whole, its measured cost is granted by the memory budget
-    // before it is loaded. One thread at a time, but for Cancel.
+    // Cuts one message after another out of a control channel's TLS stream; no lock: one thread at a
+    // time uses it, but for Cancel, which only sets an atomic flag.
+    //
+    // A message is one printed document: it starts with the "<data " start tag and ends with "</data>"
+    // and a line end, with nothing in between messages. One reader belongs to one connection and keeps
+    // the bytes that followed a message for the next one. A message past SmallMessageLimit goes to the
+    // spool as it arrives, when the reader has one; once whole, its measured cost is granted by the
+    // memory budget before it is loaded.
     //
     // Every failure but MessageRefusedException leaves the reader empty and the connection out of
     // step: its owner closes it.

@@ -124,12 +124,11 @@ namespace Vantorel::Core::Common::Rpc
 
     MessageMemoryHolder::~MessageMemoryHolder()
     {
-        Release();
+        LowerTo(0);
     }
 
     MessageMemoryHolder::Outcome MessageMemoryHolder::RaiseTo(std::size_t cost,
-                                                              std::chrono::steady_clock::time_point deadline,
-                                                              const std::atomic<bool>& cancelled)
+                                                              std::chrono::steady_clock::time_point deadline)
     {
         std::unique_lock<std::mutex> lock(budget_.mutex_);
         if (cost <= held_)
@@ -162,7 +161,7 @@ namespace Vantorel::Core::Common::Rpc
                 outcome = Outcome::NeverFits;
                 break;
             }
-            if (cancelled || budget_.Now() >= deadline)
+            if (*cancelled_ || budget_.Now() >= deadline)
                 break;
             budget_.BreakCircleLocked();
             if (budget_.line_.at(place).refused)
@@ -184,13 +183,6 @@ namespace Vantorel::Core::Common::Rpc
             return false;
         ChargeLocked(cost - held_);
         return true;
-    }
-
-    void MessageMemoryHolder::Record(std::size_t cost)
-    {
-        const std::lock_guard<std::mutex> lock(budget_.mutex_);
-        if (cost > held_)
-            ChargeLocked(cost - held_);
     }
 
     void MessageMemoryHolder::LowerTo(std::size_t cost)
@@ -218,7 +210,7 @@ namespace Vantorel::Core::Common::Rpc
         handlerDeadline_ = budget_.Now() + MemoryWaitLimit;
         if (!charge)
             return std::nullopt;
-        switch (RaiseTo(cost, handlerDeadline_, *cancelled_))
+        switch (RaiseTo(cost, handlerDeadline_))
         {
         case Outcome::Charged:
             return std::nullopt;
@@ -251,7 +243,7 @@ namespace Vantorel::Core::Common::Rpc
         {
             // Out of the account's lane: another of its sessions may hold room and wait for the lane.
             const RequestSerializer::OutsideLane outsideLane;
-            outcome = RaiseTo(before + cost, handlerDeadline_, *cancelled_);
+            outcome = RaiseTo(before + cost, handlerDeadline_);
         }
         if (outcome == Outcome::Charged)
             return true;
@@ -270,8 +262,10 @@ namespace Vantorel::Core::Common::Rpc
     {
         if (beforeHandler_ && held_ > *beforeHandler_)
             LowerTo(*beforeHandler_ + std::min(answerBytes, held_ - *beforeHandler_));
+        // Charged even past the capacity: the answer exists, and others wait until it is written.
+        const std::lock_guard<std::mutex> lock(budget_.mutex_);
         if (answerBytes > SmallMessageLimit && answerBytes > held_)
-            Record(answerBytes);
+            ChargeLocked(answerBytes - held_);
     }
 
     std::size_t MessageMemoryHolder::HandlerHeld() const
@@ -282,6 +276,6 @@ namespace Vantorel::Core::Common::Rpc
     void MessageMemoryHolder::EndRequest()
     {
         beforeHandler_.reset();
-        Release();
+        LowerTo(0);
     }
 }

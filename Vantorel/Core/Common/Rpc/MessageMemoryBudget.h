@@ -19,10 +19,12 @@ namespace Vantorel::Core::Common::Rpc
 
 namespace Vantorel::Core::Common::Rpc
 {
-    // The memory that the requests of one server may hold at once, whatever the number of sessions and
-    // accounts, granted to whole requests in turn. A request waits on disk until it is whole; then its
-    // measured cost (MessageMemoryCostOf) is granted before it is loaded and parsed, and given back once its answer
-    // is written. A handler whose work grows (a listing, a walk) asks the same grant for more.
+    // Grants the memory that the requests of one server may hold at once to whole requests, in turn by
+    // account; mutex_ guards every member but clock_, which is set before the budget is shared.
+    //
+    // A request waits on disk until it is whole; then its measured cost (MessageMemoryCostOf) is granted
+    // before it is loaded and parsed, and given back once its answer is written. A handler whose work
+    // grows (a listing, a walk) asks the same grant for more.
     //
     // One line, served round robin by account: a request that must wait takes the next round of its
     // account (one account with many requests waits behind one request of each other busy account)
@@ -35,8 +37,6 @@ namespace Vantorel::Core::Common::Rpc
     // wait (they end and give back) or for waiters behind it. The one case where the head could never
     // fit (what the waiters behind it hold keeps it out) is known at once: the last waiter in line that
     // holds memory is then refused as busy, and the line moves.
-    //
-    // mutex_ guards every member but clock_, which is set before the budget is shared.
     class MessageMemoryBudget
     {
     public:
@@ -102,40 +102,19 @@ namespace Vantorel::Core::Common::Rpc
         Clock clock_;
     };
 
-    // One session's grant in a budget, for one account (user names in any letter case are one account),
-    // held by the request it reads, handles and answers. Used by one thread at a time; the budget
-    // outlives it. Gives its charge back when destroyed.
+    // Holds one session's grant in a budget for the request it reads, handles and answers; no lock of its
+    // own: one thread at a time uses it, and what it changes in the budget is guarded by the budget's.
+    // One account whatever the letter case of its user name; the budget outlives it, and its charge goes
+    // back when it is destroyed.
     class MessageMemoryHolder
     {
     public:
-        enum class Outcome
-        {
-            Charged,
-            // More than the whole budget: it could never be charged.
-            NeverFits,
-            // Not served before the deadline, cancelled, or refused to open a circle of waiters.
-            NoRoom,
-        };
-
         // A wait in line gives up at once once cancelled is set (from any thread).
         MessageMemoryHolder(MessageMemoryBudget& budget, const std::string& account,
                             const std::atomic<bool>* cancelled = nullptr);
         ~MessageMemoryHolder();
         MessageMemoryHolder(const MessageMemoryHolder&) = delete;
         MessageMemoryHolder& operator=(const MessageMemoryHolder&) = delete;
-
-        // Raises the grant to cost (nothing when it holds that much already): at once when nobody waits
-        // and it fits, else in line until the deadline; cancelled is looked at every 50 ms.
-        Outcome RaiseTo(std::size_t cost, std::chrono::steady_clock::time_point deadline,
-                        const std::atomic<bool>& cancelled);
-        // Raises it only when that needs no wait.
-        bool TryRaiseTo(std::size_t cost);
-        // Records memory that exists already and cannot wait (an answer its handler committed): charged
-        // at once, past the capacity if it must, so that others wait until it is written.
-        void Record(std::size_t cost);
-        // Gives back what it holds beyond cost.
-        void LowerTo(std::size_t cost);
-        void Release() { LowerTo(0); }
 
         std::size_t Held() const { return held_; }
         // The most it has held at once.
@@ -168,6 +147,22 @@ namespace Vantorel::Core::Common::Rpc
         void EndRequest();
 
     private:
+        enum class Outcome
+        {
+            Charged,
+            // More than the whole budget: it could never be charged.
+            NeverFits,
+            // Not served before the deadline, cancelled, or refused to open a circle of waiters.
+            NoRoom,
+        };
+
+        // Raises the grant to cost (nothing when it holds that much already): at once when nobody waits
+        // and it fits, else in line until the deadline; cancelled is looked at every 50 ms.
+        Outcome RaiseTo(std::size_t cost, std::chrono::steady_clock::time_point deadline);
+        // Raises it only when that needs no wait and overtakes nobody in line.
+        bool TryRaiseTo(std::size_t cost);
+        // Gives back what it holds beyond cost.
+        void LowerTo(std::size_t cost);
         // Takes more from the budget. Needs the budget's mutex_.
         void ChargeLocked(std::size_t more);
 

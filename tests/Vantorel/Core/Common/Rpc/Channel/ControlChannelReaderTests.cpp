@@ -455,9 +455,7 @@ namespace
             SCOPED_TRACE(test.name);
             MessageMemoryBudget budget(test.capacity);
             MessageMemoryHolder other(budget, "other");
-            const std::atomic<bool> notCancelled{false};
-            ASSERT_EQ(MessageMemoryHolder::Outcome::Charged,
-                      other.RaiseTo(test.heldByOthers, std::chrono::steady_clock::now(), notCancelled));
+            ASSERT_EQ(std::nullopt, other.GrantRequest(test.heldByOthers, true));
 
             std::vector<std::string> script = RequestInRecords("upload", 300000);
             const std::string next = Request("getCapacity");
@@ -905,7 +903,7 @@ namespace
             if (++reads % 50 == 0)
             {
                 MessageMemoryHolder other(budget, "bob");
-                if (other.TryRaiseTo(budget.Capacity()))
+                if (!other.GrantRequest(budget.Capacity(), true))
                     ++othersAnswered;
             }
             return request();
