@@ -3,7 +3,6 @@
 #include "Pal/ArgumentChecks.h"
 #include "Pal/Network/SslStreamException.h"
 #include "Vantorel/Core/Common/Rpc/MessageBudget.h"
-#include "Vantorel/Core/Common/Rpc/MessageMemoryBudget.h"
 #include "Vantorel/Core/Common/Rpc/MessageMemoryCost.h"
 #include "Vantorel/Core/Common/Rpc/MessageMethodName.h"
 #include "Vantorel/Core/Common/Rpc/MessageSpool.h"
@@ -51,7 +50,6 @@ namespace Vantorel::Core::Common::Rpc
 
     std::string ControlChannelReader::ReadMessage()
     {
-        ReleaseMessage();
         try
         {
             return ReadMessageOrThrow();
@@ -68,33 +66,23 @@ namespace Vantorel::Core::Common::Rpc
         }
     }
 
-    void ControlChannelReader::ReleaseMessage()
-    {
-        if (holder_)
-            holder_->EndRequest();
-    }
-
     void ControlChannelReader::SetMessageLimit(std::size_t limit)
     {
         Pal::CheckNonZeroSize(limit, "limit");
         messageLimit_ = limit;
     }
 
-    void ControlChannelReader::SetMemoryBudget(MessageMemoryBudget* budget, const std::string& account,
-                                               MessageSpool* spool)
+    void ControlChannelReader::SetAdmission(Admission admission, MessageSpool* spool, const std::string& account)
     {
-        holder_.reset();
         spooled_.reset();
+        admission_ = std::move(admission);
         spool_ = spool;
         account_ = account;
-        if (budget != nullptr)
-            holder_ = std::make_unique<MessageMemoryHolder>(*budget, account, &cancelled_);
     }
 
     void ControlChannelReader::Reset()
     {
         std::string().swap(buffer_);
-        ReleaseMessage();
         ForgetMessageInProgress();
     }
 
@@ -216,31 +204,27 @@ namespace Vantorel::Core::Common::Rpc
         std::string message = std::move(buffer_);
         buffer_ = std::move(rest);
         std::optional<std::string> refusal = std::move(refusal_);
-        std::size_t cost = 0;
         const std::size_t bytes = movedOn_ + message.size();
         if (!refusal && spooled_)
         {
             refusal = spooled_->Append(message.data(), message.size());
             if (!refusal)
                 refusal = spooled_->Finish();
-            const XmlShapeMeter& meter = spooled_->Meter();
-            cost = MessageMemoryCostOf(bytes, meter.Shape(), meter.Escapes());
         }
-        else if (!refusal && holder_)
+        if (!refusal && admission_)
         {
-            const XmlShapeMeter meter = XmlShapeMeter::Measure(message);
-            cost = MessageMemoryCostOf(bytes, meter.Shape(), meter.Escapes());
+            const auto costOf = [bytes](const XmlShapeMeter& meter) {
+                return MessageMemoryCostOf(bytes, meter.Shape(), meter.Escapes());
+            };
+            const std::size_t cost = spooled_ ? costOf(spooled_->Meter()) : costOf(XmlShapeMeter::Measure(message));
+            refusal = admission_(cost, true, spooled_ != nullptr);
         }
-        // A message within what every session may hold on its own is read without a grant.
-        if (holder_ && !refusal)
-            refusal = holder_->GrantRequest(cost, spooled_ || cost > MessageMemoryCostOf(SmallMessageLimit));
         if (!refusal && spooled_)
             message = spooled_->Load();
         ForgetMessageInProgress();
         if (refusal)
         {
             // Whole, but not kept: the connection is in step.
-            ReleaseMessage();
             throw MessageRefusedException(*refusal);
         }
         return message;
@@ -312,11 +296,11 @@ namespace Vantorel::Core::Common::Rpc
                 StartDiscarding(std::move(*refusal));
             // What has arrived already costs at least what it would cost whole, as neither bytes nor
             // nodes ever cost less for what follows: one that could never fit goes no further to disk.
-            else if (holder_)
+            else if (admission_)
             {
                 const XmlShapeMeter& meter = spooled_->Meter();
-                if (auto never = holder_->WhyNeverFits(
-                        MessageMemoryCostOf(movedOn_ + searched, meter.Shape(), meter.Escapes())))
+                if (auto never = admission_(MessageMemoryCostOf(movedOn_ + searched, meter.Shape(), meter.Escapes()),
+                                            false, true))
                     StartDiscarding(std::move(*never));
             }
         }

@@ -3,6 +3,7 @@
 #include "Pal/ArgumentChecks.h"
 #include "Pal/Text/Text.h"
 #include "Vantorel/Core/Common/Rpc/ControlChannelReader.h"
+#include "Vantorel/Core/Common/Rpc/MessageMemoryCost.h"
 #include "Vantorel/Core/Common/Rpc/RequestSerializer.h"
 
 #include <algorithm>
@@ -226,6 +227,13 @@ namespace Vantorel::Core::Common::Rpc
     {
         const std::size_t capacity = budget_.Capacity();
         return cost > capacity ? std::optional<std::string>(NeverFitsReason(capacity, false)) : std::nullopt;
+    }
+
+    std::optional<std::string> MessageMemoryHolder::Admit(std::size_t cost, bool whole, bool spooled)
+    {
+        if (!whole)
+            return WhyNeverFits(cost);
+        return GrantRequest(cost, spooled || cost > MessageMemoryCostOf(SmallMessageLimit));
     }
 
     bool MessageMemoryHolder::ChargeHandler(std::size_t cost, std::string& reason)

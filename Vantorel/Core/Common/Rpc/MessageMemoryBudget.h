@@ -126,6 +126,10 @@ namespace Vantorel::Core::Common::Rpc
         std::optional<std::string> GrantRequest(std::size_t cost, bool charge);
         // Why a request whose bytes so far cost that much could never be granted; nothing when it could.
         std::optional<std::string> WhyNeverFits(std::size_t cost) const;
+        // A reader's admission (ControlChannelReader::Admission): a whole message is granted, charged
+        // when it waited in the spool or costs more than a small message may; one still arriving is
+        // refused only when it could never fit.
+        std::optional<std::string> Admit(std::size_t cost, bool whole, bool spooled);
         // While the request is handled: raises the grant to what the request held plus cost, for what
         // its handler builds (a listing, a walk, an answer it commits to); called again as that grows.
         // Up to SmallMessageLimit, for a request that held nothing, nothing is charged. Outside the

@@ -15,6 +15,7 @@
 #include <tinyxml2.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -312,6 +313,27 @@ namespace
     using Vantorel::Core::Common::Rpc::SmallMessageLimit;
     using Vantorel::Core::Common::Rpc::MeasureXml;
 
+    // Admits a reader's messages as a session does, with the session's grant.
+    class SessionGrant
+    {
+    public:
+        SessionGrant(ControlChannelReader& reader, MessageMemoryBudget& budget, const std::string& account,
+                     Vantorel::Core::Common::Rpc::MessageSpool* spool = nullptr)
+            : grant_(budget, account, &cancelled_)
+        {
+            reader.SetAdmission([this](std::size_t cost, bool whole,
+                                       bool spooled) { return grant_.Admit(cost, whole, spooled); },
+                                spool, account);
+        }
+        MessageMemoryHolder* operator->() { return &grant_; }
+        // A wait for the budget gives up at once.
+        void Cancel() { cancelled_ = true; }
+
+    private:
+        std::atomic<bool> cancelled_{false};
+        MessageMemoryHolder grant_;
+    };
+
     // A request of about the given size for the method, its bulk in one attribute, cut into reads of
     // a TLS record's size.
     std::vector<std::string> RequestInRecords(const std::string& method, std::size_t size,
@@ -420,14 +442,14 @@ namespace
         const std::vector<std::string> small = RequestInRecords("getCapacity", 1000);
         script.insert(script.end(), small.begin(), small.end());
         ControlChannelReader reader{ScriptedChunks(script)};
-        reader.SetMemoryBudget(&budget, "Alice");
+        SessionGrant grant(reader, budget, "Alice");
 
         const std::string message = reader.ReadMessage();
         EXPECT_EQ(300000u, message.size());
         // What the message will cost by its bytes and nodes: not the capacity of a doubled buffer.
         EXPECT_EQ(MessageMemoryCostOf(300000, MeasureXml(message)), budget.Charged());
-        EXPECT_EQ(budget.Charged(), reader.Grant()->Held());
-        reader.ReleaseMessage();
+        EXPECT_EQ(budget.Charged(), grant->Held());
+        grant->EndRequest();
         EXPECT_EQ(0u, budget.Charged());
         // A small message is never charged: it is what every session may hold on its own.
         EXPECT_EQ(1000u, reader.ReadMessage().size());
@@ -468,13 +490,13 @@ namespace
             // Its bytes wait on disk: the reader holds little of them however the budget answers.
             const TestSupport::TemporaryFolder folder;
             MessageSpool spool(folder.NarrowPath(), MessageLimit, MessageLimit, 0);
-            reader.SetMemoryBudget(&budget, "alice", &spool);
+            SessionGrant grant(reader, budget, "alice", &spool);
             if (test.heldByOthers > 0)
-                reader.Cancel();
+                grant.Cancel();
 
             EXPECT_NE(std::string::npos, RefusalOf(reader).find(test.reason));
             EXPECT_LE(reader.BufferCapacity(), SmallMessageLimit);
-            EXPECT_EQ(0u, reader.Grant()->Held());
+            EXPECT_EQ(0u, grant->Held());
             EXPECT_EQ(test.heldByOthers, budget.Charged());
             EXPECT_LE(budget.PeakCharged(), test.capacity);
             // The connection is still in step.
@@ -575,7 +597,7 @@ namespace
             PacedRequest request(link.size, link.bitsPerSecond, now);
             ControlChannelReader reader([&]() { return request(); });
             reader.SetClock([&now]() { return now; });
-            reader.SetMemoryBudget(&budget, "alice");
+            SessionGrant grant(reader, budget, "alice");
             EXPECT_EQ(request.Size(), reader.ReadMessage().size());
             EXPECT_GT(now - steady_clock::time_point{}, seconds(30));
         }
@@ -613,10 +635,10 @@ namespace
             const std::vector<std::string> next = inRecords(small);
             script.insert(script.end(), next.begin(), next.end());
             ControlChannelReader reader{ScriptedChunks(script)};
-            reader.SetMemoryBudget(&budget, "alice");
+            SessionGrant grant(reader, budget, "alice");
             EXPECT_EQ(large, reader.ReadMessage());
             EXPECT_EQ(largeCost, budget.Charged());
-            reader.ReleaseMessage();
+            grant->EndRequest();
             // Within the bytes every session may hold, but not within the memory they may cost.
             EXPECT_EQ(small, reader.ReadMessage());
             EXPECT_EQ(smallCost, budget.Charged());
@@ -628,7 +650,7 @@ namespace
             std::vector<std::string> script = inRecords(large);
             script.push_back(Request("getCapacity"));
             ControlChannelReader reader{ScriptedChunks(script)};
-            reader.SetMemoryBudget(&budget, "alice");
+            SessionGrant grant(reader, budget, "alice");
             EXPECT_NE(std::string::npos, RefusalOf(reader).find("The request is too large for this server"));
             EXPECT_EQ(0u, budget.Charged());
             EXPECT_LE(budget.PeakCharged(), budget.Capacity());
@@ -651,7 +673,7 @@ namespace
         script.insert(script.end(), small.begin(), small.end());
         script.insert(script.end(), allowed.begin(), allowed.end());
         ControlChannelReader reader{ScriptedChunks(script)};
-        reader.SetMemoryBudget(&budget, "anna");
+        SessionGrant grant(reader, budget, "anna");
         reader.SetMethodLimits([](const std::string&) { return MessageLimit; });
         reader.SetMethodRefusal(refusal);
         // The method of a request the peer may make is told as it begins, before any charge.
@@ -805,7 +827,7 @@ namespace
             return records.at(next++);
         });
         reading = &reader;
-        reader.SetMemoryBudget(&budget, "Alice", &spool);
+        SessionGrant grant(reader, budget, "Alice", &spool);
 
         EXPECT_EQ(document, reader.ReadMessage());
         EXPECT_EQ(0u, mostCharged);
@@ -816,7 +838,7 @@ namespace
         // The disk is given back once the message is whole, and nothing is left in the folder.
         EXPECT_EQ(0u, spool.Held());
         EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
-        reader.ReleaseMessage();
+        grant->EndRequest();
         EXPECT_EQ(0u, budget.Charged());
         EXPECT_EQ(Request("getCapacity"), reader.ReadMessage());
     }
@@ -851,7 +873,7 @@ namespace
             script.back() += next.substr(0, 10);
             script.push_back(next.substr(10));
             ControlChannelReader reader{ScriptedChunks(script)};
-            reader.SetMemoryBudget(&budget, "alice", &spool);
+            SessionGrant grant(reader, budget, "alice", &spool);
 
             EXPECT_NE(std::string::npos, RefusalOf(reader).find(test.reason));
             EXPECT_EQ(0u, spool.HeldBy("alice"));
@@ -877,7 +899,7 @@ namespace
             mostSpooled = std::max(mostSpooled, spool.Held());
             return chunks();
         });
-        reader.SetMemoryBudget(&budget, "alice", &spool);
+        SessionGrant grant(reader, budget, "alice", &spool);
         EXPECT_NE(std::string::npos, RefusalOf(reader).find("The request is too large for this server"));
         EXPECT_LT(mostSpooled, 400000u);
         EXPECT_EQ(0u, spool.Held());
@@ -909,11 +931,11 @@ namespace
             return request();
         });
         reader.SetClock([&now]() { return now; });
-        reader.SetMemoryBudget(&budget, "alice", &spool);
+        SessionGrant grant(reader, budget, "alice", &spool);
         EXPECT_EQ(request.Size(), reader.ReadMessage().size());
         EXPECT_GT(now - steady_clock::time_point{}, minutes(4));
         EXPECT_GT(othersAnswered, 5u);
-        EXPECT_GT(reader.Grant()->Held(), MessageMemoryCostOf(2000000) - 1);
+        EXPECT_GT(grant->Held(), MessageMemoryCostOf(2000000) - 1);
     }
 }
 
