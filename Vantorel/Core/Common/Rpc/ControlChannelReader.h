@@ -36,10 +36,6 @@ namespace Vantorel::Core::Common::Rpc
     // A message that keeps arriving is read whole, however long it takes: it ends only when no byte
     // of it arrives for MessageStallLimit.
     constexpr std::chrono::seconds MessageStallLimit{60};
-    // How long a whole request waits, in all, for its turn in the server's MessageMemoryBudget before
-    // it is refused as busy: below the minute after which a client that has sent its whole request
-    // gives up on the answer.
-    constexpr std::chrono::seconds MemoryWaitLimit{45};
 
     class MessageSpool;
     class SpooledMessage;

@@ -19,6 +19,11 @@ namespace Vantorel::Core::Common::Rpc
 
 namespace Vantorel::Core::Common::Rpc
 {
+    // How long a whole request waits, in all, for its turn in the server's budget before
+    // it is refused as busy: below the minute after which a client that has sent its whole request
+    // gives up on the answer.
+    constexpr std::chrono::seconds MemoryWaitLimit{45};
+
     // Grants the memory that the requests of one server may hold at once to whole requests, in turn by
     // account; mutex_ guards every member but clock_, which is set before the budget is shared.
     //

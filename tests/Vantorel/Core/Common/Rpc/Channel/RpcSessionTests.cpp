@@ -1,4 +1,3 @@
-#include "Vantorel/Core/Common/Rpc/MessageMemoryCost.h"
 #include "Vantorel/Core/Common/Rpc/RpcSession.h"
 
 #include "Pal/Guid.h"
@@ -9,6 +8,7 @@
 #include "Vantorel/Core/Common/Rpc/ExceptionResponse.h"
 #include "Vantorel/Core/Common/Rpc/MessageBudget.h"
 #include "Vantorel/Core/Common/Rpc/MessageMemoryBudget.h"
+#include "Vantorel/Core/Common/Rpc/MessageMemoryCost.h"
 #include "Vantorel/Core/Common/Rpc/RpcHandlerMap.h"
 #include "Vantorel/Core/Common/Rpc/RpcRequestProcessor.h"
 
