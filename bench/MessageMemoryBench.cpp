@@ -20,6 +20,7 @@
 #include "Vantorel/Core/Client/RemoteRequests.h"
 #include "Vantorel/Core/Common/Rpc/FileSystemMessages.h"
 #include "Vantorel/Core/Common/Rpc/MessageMemoryBudget.h"
+#include "Vantorel/Core/Common/Rpc/MessageMemoryCost.h"
 #include "Vantorel/Core/Common/Rpc/ReceivedAttributes.h"
 #include "Vantorel/Core/Common/Rpc/StatusMessages.h"
 #include "Vantorel/Core/Common/Rpc/TransferMessages.h"
@@ -726,6 +727,7 @@ namespace
     void MeasureCost()
     {
         using Common::Rpc::MessageMemoryBudget;
+        using Common::Rpc::MessageMemoryCostOf;
         Server server(std::to_string(std::size_t{8} * 1024 * MiB));
         RssSampler rss;
         std::cout << "What a request costs (a budget of 8 GiB, one session; idle server " << server.baselineMib
@@ -740,7 +742,7 @@ namespace
             const std::size_t over = rss.PeakMib() - before;
             const double bytes = static_cast<double>(text.size());
             const std::size_t charged =
-                MessageMemoryBudget::CostOf(text.size(), Common::Rpc::MeasureXml(text),
+                MessageMemoryCostOf(text.size(), Common::Rpc::MeasureXml(text),
                                             Common::Rpc::XmlShapeMeter::Measure(text).Escapes());
             std::cout << "| " << name << " (" << Outline(answer) << ") | " << text.size() << " | " << over << " MiB | "
                       << static_cast<double>(over) * MiB / bytes << " | " << static_cast<double>(charged) / bytes
@@ -1235,7 +1237,7 @@ namespace
             const XmlShape measured = MeasureXml(shape.text);
             const std::size_t held = shape.cost(shape.text);
             const std::size_t charged =
-                MessageMemoryBudget::CostOf(shape.text.size(), measured,
+                MessageMemoryCostOf(shape.text.size(), measured,
                                             Common::Rpc::XmlShapeMeter::Measure(shape.text).Escapes());
             allCovered = allCovered && charged >= held;
             std::cout << shape.name << " | " << shape.text.size() << " | " << measured.nodes << " | "
@@ -1268,7 +1270,7 @@ namespace
         // the most the server holds for its charge, "<a/>x" the most a byte.
         std::size_t pieces = (MaximumXmlNodes - 100) / 2;
         std::string dense = Repeated("upload", "<a/>x", pieces);
-        while (MessageMemoryBudget::CostOf(dense.size(), MeasureXml(dense)) > capacity)
+        while (MessageMemoryCostOf(dense.size(), MeasureXml(dense)) > capacity)
         {
             pieces = pieces * 95 / 100;
             dense = Repeated("upload", "<a/>x", pieces);
@@ -1320,7 +1322,7 @@ namespace
             const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
             const bool alive = ::kill(serverPid, 0) == 0;
             std::cout << "| " << name << " (" << text.size() / 1000 << " kB, charged "
-                      << MessageMemoryBudget::CostOf(text.size(), MeasureXml(text)) / MiB << " MiB) | "
+                      << MessageMemoryCostOf(text.size(), MeasureXml(text)) / MiB << " MiB) | "
                       << rss.PeakMib() << " MiB (" << rss.PeakMib() - server.baselineMib << " over idle) | " << read
                       << " read, " << busy << " refused as busy, " << failed << " failed, "
                       << static_cast<int>(seconds) << " s" << (alive ? "" : "; THE SERVER DIED") << " | "

@@ -9,6 +9,7 @@
 #include "Pal/Time/DateTimeBase.h"
 #include "Vantorel/Core/Common/Channel/TributaryHandshake.h"
 #include "Vantorel/Core/Common/Rpc/MessageBudget.h"
+#include "Vantorel/Core/Common/Rpc/MessageMemoryCost.h"
 #include "Vantorel/Core/Common/Rpc/TransferMessages.h"
 #include "Vantorel/Core/Server/HostReports.h"
 #include "Vantorel/Core/Server/IConfigurationCallback.h"
@@ -73,7 +74,7 @@ namespace Vantorel::Core::Server
             const std::string text = Common::Rpc::UploadRequest::ToXml(Common::Rpc::UploadRequest(
                 Pal::Guid::NewGuid(), Types::SenderSoftwareVersion, "transfer", L"source", L"destination", L"Share", list,
                 Common::Channel::ChannelType::Tcp, std::nullopt, false, 65536, true));
-            return Common::Rpc::MessageMemoryBudget::CostOf(text.size(), Common::Rpc::MeasureXml(text));
+            return Common::Rpc::MessageMemoryCostOf(text.size(), Common::Rpc::MeasureXml(text));
         }
 
         // The most files an upload may name and still fit a budget of that capacity, with paths of

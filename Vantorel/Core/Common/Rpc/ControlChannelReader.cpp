@@ -3,13 +3,13 @@
 #include "Pal/ArgumentChecks.h"
 #include "Pal/Network/SslStreamException.h"
 #include "Vantorel/Core/Common/Rpc/MessageBudget.h"
-#include "Vantorel/Core/Common/Rpc/MessageMemoryBudget.h"
+#include "Vantorel/Core/Common/Rpc/MessageMemoryCost.h"
+#include "Vantorel/Core/Common/Rpc/MessageMethodName.h"
 #include "Vantorel/Core/Common/Rpc/MessageSpool.h"
-#include "Vantorel/Core/Common/Rpc/RequestSerializer.h"
 #include "Vantorel/Core/Common/Rpc/XmlShapeMeter.h"
 
 #include <algorithm>
-#include <sstream>
+#include <string>
 #include <utility>
 
 namespace Vantorel::Core::Common::Rpc
@@ -24,88 +24,15 @@ namespace Vantorel::Core::Common::Rpc
             return character == '\n' || character == '\r' || character == ' ' || character == '\t';
         }
 
-        bool IsNameCharacter(char character)
-        {
-            return (character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z') ||
-                   (character >= '0' && character <= '9') || character == '_' || character == '-' ||
-                   character == '.' || character == ':';
-        }
-
         [[noreturn]] void ThrowFraming(const std::string& text)
         {
             throw Pal::Network::SslStreamException(text);
         }
 
-        // Just past the ">" of the tag that begins at the "<" at; quoted values are skipped whole.
-        // Nothing when the tag has not ended yet.
-        std::optional<std::size_t> PastTag(const std::string& text, std::size_t at)
+        [[noreturn]] void ThrowTooLarge(std::size_t limit)
         {
-            for (std::size_t index = at + 1; index < text.size(); ++index)
-            {
-                const char character = text[index];
-                if (character == '"' || character == '\'')
-                {
-                    const std::size_t close = text.find(character, index + 1);
-                    if (close == std::string::npos)
-                        return std::nullopt;
-                    index = close;
-                }
-                else if (character == '>')
-                    return index + 1;
-            }
-            return std::nullopt;
+            ThrowFraming("RPC data exceeds the size limit of " + std::to_string(limit) + " bytes");
         }
-
-        std::size_t SkipBlanks(const std::string& text, std::size_t at)
-        {
-            while (at < text.size() && IsBetweenMessages(text[at]))
-                ++at;
-            return at;
-        }
-
-        // The method of a message as its sender prints it: "<data ...>", "<request ...>" or
-        // "<response ...>", then the method's start tag, with nothing but blanks between them. Nothing
-        // while the bytes do not tell yet; the empty name for any other shape.
-        std::optional<std::string> FindMethodName(const std::string& text, std::size_t startTag)
-        {
-            const std::optional<std::size_t> pastData = PastTag(text, startTag);
-            if (!pastData)
-                return std::nullopt;
-            std::size_t at = SkipBlanks(text, *pastData);
-            if (at >= text.size())
-                return std::nullopt;
-            if (text[at] != '<')
-                return std::string();
-            const std::optional<std::size_t> pastKind = PastTag(text, at);
-            if (!pastKind)
-                return std::nullopt;
-            const std::string kind = text.substr(at, *pastKind - at);
-            const bool isKind = kind.rfind("<request", 0) == 0 || kind.rfind("<response", 0) == 0;
-            if (!isKind || kind[kind.size() - 2] == '/')
-                return std::string();
-            at = SkipBlanks(text, *pastKind);
-            if (at >= text.size())
-                return std::nullopt;
-            if (text[at] != '<')
-                return std::string();
-            std::size_t end = at + 1;
-            while (end < text.size() && IsNameCharacter(text[end]))
-                ++end;
-            if (end == text.size())
-                return std::nullopt;
-            const char after = text[end];
-            if (!IsBetweenMessages(after) && after != '/' && after != '>')
-                return std::string();
-            return text.substr(at + 1, end - at - 1);
-        }
-    }
-
-    std::string MessageMethodName(const std::string& message)
-    {
-        const std::size_t startTag = message.find(StartTag);
-        if (startTag == std::string::npos)
-            return std::string();
-        return FindMethodName(message, startTag).value_or(std::string());
     }
 
     MessageRefusedException::MessageRefusedException(const std::string& reason) : Pal::RuntimeException(reason) {}
@@ -123,7 +50,6 @@ namespace Vantorel::Core::Common::Rpc
 
     std::string ControlChannelReader::ReadMessage()
     {
-        ReleaseMessage();
         try
         {
             return ReadMessageOrThrow();
@@ -140,33 +66,23 @@ namespace Vantorel::Core::Common::Rpc
         }
     }
 
-    void ControlChannelReader::ReleaseMessage()
-    {
-        if (holder_)
-            holder_->EndRequest();
-    }
-
     void ControlChannelReader::SetMessageLimit(std::size_t limit)
     {
         Pal::CheckNonZeroSize(limit, "limit");
         messageLimit_ = limit;
     }
 
-    void ControlChannelReader::SetMemoryBudget(MessageMemoryBudget* budget, const std::string& account,
-                                               MessageSpool* spool)
+    void ControlChannelReader::SetAdmission(Admission admission, MessageSpool* spool, const std::string& account)
     {
-        holder_.reset();
         spooled_.reset();
+        admission_ = std::move(admission);
         spool_ = spool;
         account_ = account;
-        if (budget != nullptr)
-            holder_ = std::make_unique<MessageMemoryHolder>(*budget, account, &cancelled_);
     }
 
     void ControlChannelReader::Reset()
     {
         std::string().swap(buffer_);
-        ReleaseMessage();
         ForgetMessageInProgress();
     }
 
@@ -214,18 +130,17 @@ namespace Vantorel::Core::Common::Rpc
             const std::string& chunk = *read;
             if (chunk.empty())
                 ThrowFraming("Could not read string from remote connection.");
-            lastChunkTime_ = Now();
             // A stall is measured from the message's last byte: an idle session between messages
             // waits as long as it likes.
-            if (firstByteSeen_ && lastChunkTime_ - lastByteTime_ > MessageStallLimit)
+            const auto now = Now();
+            if (firstByteSeen_ && now - lastChunkTime_ > MessageStallLimit)
                 ThrowFraming("RPC data did not arrive in time");
+            lastChunkTime_ = now;
             AppendChunk(chunk);
             if (!started_)
                 DropBytesBetweenMessages();
-            if (buffer_.empty() && !refusal_)
-                continue;
-            lastByteTime_ = lastChunkTime_;
-            firstByteSeen_ = true;
+            if (!buffer_.empty() || refusal_)
+                firstByteSeen_ = true;
         }
     }
 
@@ -289,31 +204,27 @@ namespace Vantorel::Core::Common::Rpc
         std::string message = std::move(buffer_);
         buffer_ = std::move(rest);
         std::optional<std::string> refusal = std::move(refusal_);
-        std::size_t cost = 0;
         const std::size_t bytes = movedOn_ + message.size();
         if (!refusal && spooled_)
         {
             refusal = spooled_->Append(message.data(), message.size());
             if (!refusal)
                 refusal = spooled_->Finish();
-            const XmlShapeMeter& meter = spooled_->Meter();
-            cost = MessageMemoryBudget::CostOf(bytes, meter.Shape(), meter.Escapes());
         }
-        else if (!refusal && holder_)
+        if (!refusal && admission_)
         {
-            const XmlShapeMeter meter = XmlShapeMeter::Measure(message);
-            cost = MessageMemoryBudget::CostOf(bytes, meter.Shape(), meter.Escapes());
+            const auto costOf = [bytes](const XmlShapeMeter& meter) {
+                return MessageMemoryCostOf(bytes, meter.Shape(), meter.Escapes());
+            };
+            const std::size_t cost = spooled_ ? costOf(spooled_->Meter()) : costOf(XmlShapeMeter::Measure(message));
+            refusal = admission_(cost, true, spooled_ != nullptr);
         }
-        // A message within what every session may hold on its own is read without a grant.
-        if (holder_ && !refusal)
-            refusal = holder_->GrantRequest(cost, spooled_ || cost > MessageMemoryBudget::CostOf(SmallMessageLimit));
         if (!refusal && spooled_)
             message = spooled_->Load();
         ForgetMessageInProgress();
         if (refusal)
         {
             // Whole, but not kept: the connection is in step.
-            ReleaseMessage();
             throw MessageRefusedException(*refusal);
         }
         return message;
@@ -332,7 +243,7 @@ namespace Vantorel::Core::Common::Rpc
             const std::size_t startTag = start.find(StartTag);
             if (startTag != std::string::npos)
             {
-                const std::optional<std::string> method = FindMethodName(start, startTag);
+                const std::optional<std::string> method = MessageMethodNameSoFar(start, startTag);
                 if (method && !method->empty() && methodRefusal_)
                     refusedMethod_ = methodRefusal_(*method);
                 if (method && !method->empty() && !refusedMethod_ && methodNamed_)
@@ -356,14 +267,10 @@ namespace Vantorel::Core::Common::Rpc
                 // The peer may not make this request: it is not kept, and costs nothing.
                 StartDiscarding(*refusedMethod_);
             else if (needed > limit)
-            {
-                std::ostringstream message = Pal::MakeMessageStream();
-                message << "RPC data exceeds the size limit of " << limit << " bytes";
-                ThrowFraming(message.str());
-            }
+                ThrowTooLarge(limit);
         }
         if (refusal_ && needed > messageLimit_)
-            ThrowFraming("RPC data exceeds the size limit of " + std::to_string(messageLimit_) + " bytes");
+            ThrowTooLarge(messageLimit_);
         if (buffer_.size() + chunk.size() > buffer_.capacity())
         {
             // Doubling as usual, but never beyond the limit; a fresh string takes exactly what it is
@@ -389,11 +296,11 @@ namespace Vantorel::Core::Common::Rpc
                 StartDiscarding(std::move(*refusal));
             // What has arrived already costs at least what it would cost whole, as neither bytes nor
             // nodes ever cost less for what follows: one that could never fit goes no further to disk.
-            else if (holder_)
+            else if (admission_)
             {
                 const XmlShapeMeter& meter = spooled_->Meter();
-                if (auto never = holder_->WhyNeverFits(
-                        MessageMemoryBudget::CostOf(movedOn_ + searched, meter.Shape(), meter.Escapes())))
+                if (auto never = admission_(MessageMemoryCostOf(movedOn_ + searched, meter.Shape(), meter.Escapes()),
+                                            false, true))
                     StartDiscarding(std::move(*never));
             }
         }

@@ -2,7 +2,6 @@
 
 #include "Pal/RuntimeException.h"
 
-#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -37,13 +36,7 @@ namespace Vantorel::Core::Common::Rpc
     // A message that keeps arriving is read whole, however long it takes: it ends only when no byte
     // of it arrives for MessageStallLimit.
     constexpr std::chrono::seconds MessageStallLimit{60};
-    // How long a whole request waits, in all, for its turn in the server's MessageMemoryBudget before
-    // it is refused as busy: below the minute after which a client that has sent its whole request
-    // gives up on the answer.
-    constexpr std::chrono::seconds MemoryWaitLimit{45};
 
-    class MessageMemoryBudget;
-    class MessageMemoryHolder;
     class MessageSpool;
     class SpooledMessage;
 
@@ -56,16 +49,14 @@ namespace Vantorel::Core::Common::Rpc
         ~MessageRefusedException() override;
     };
 
-    // The method of a whole message as its sender prints it ("<data ...>", "<request ...>" or
-    // "<response ...>", then the method's start tag); empty for any other shape.
-    std::string MessageMethodName(const std::string& message);
-
-    // Cuts one message after another out of a control channel's TLS stream. A message is one printed
-    // document: it starts with the "<data " start tag and ends with "</data>" and a line end, with
-    // nothing in between messages. One reader belongs to one connection and keeps the bytes that
-    // followed a message for the next one. A message past SmallMessageLimit goes to the spool as it
-    // arrives, when the reader has one; once whole, its measured cost is granted by the memory budget
-    // before it is loaded. One thread at a time, but for Cancel.
+    // Cuts one message after another out of a control channel's TLS stream; no lock: one thread at a
+    // time uses it, but for Cancel, which only sets an atomic flag.
+    //
+    // A message is one printed document: it starts with the "<data " start tag and ends with "</data>"
+    // and a line end, with nothing in between messages. One reader belongs to one connection and keeps
+    // the bytes that followed a message for the next one. A message past SmallMessageLimit goes to the
+    // spool as it arrives, when the reader has one; once whole, its measured cost is admitted by the
+    // owner before it is loaded.
     //
     // Every failure but MessageRefusedException leaves the reader empty and the connection out of
     // step: its owner closes it.
@@ -83,6 +74,10 @@ namespace Vantorel::Core::Common::Rpc
         // Told the method of a message the peer may call, once its start names it.
         using MethodNamed = std::function<void(const std::string& methodName)>;
         using Clock = std::function<std::chrono::steady_clock::time_point()>;
+        // Told a whole message's measured cost (MessageMemoryCostOf) before it is loaded, and whether it
+        // waits in the spool, or (whole false) what a spooling message's bytes so far cost; the reason
+        // when it may not be kept, nothing when it may.
+        using Admission = std::function<std::optional<std::string>(std::size_t cost, bool whole, bool spooled)>;
 
         explicit ControlChannelReader(ChunkReader chunkReader, std::size_t messageLimit = MessageLimit);
         ~ControlChannelReader();
@@ -98,19 +93,15 @@ namespace Vantorel::Core::Common::Rpc
         // when no byte of a begun message arrives for MessageStallLimit and, when the chunk reader reads
         // in slices, "SSL Read failure." after as long a wait for a message's first byte. A message
         // whose method the peer may not call and that grows past SmallMessageLimit, one the spool
-        // refuses, one the budget could never hold and one not granted within MemoryWaitLimit is read
-        // to its end without being kept and throws MessageRefusedException with the reason. The grant
-        // of the message read before is given back first.
+        // refuses and one the admission refuses is read to its end without being kept and throws
+        // MessageRefusedException with the reason.
         std::string ReadMessage();
-        // Gives back what the last message held in the memory budget, once its request is answered.
-        void ReleaseMessage();
 
-        // From now on every message is granted by the budget (which outlives the reader) for the account
-        // once whole, when it costs more than a small message may (MessageMemoryBudget::CostOf), and
-        // one past SmallMessageLimit goes to the spool (which outlives the reader) as it arrives. None by
-        // default: messages are read in memory without a grant.
-        void SetMemoryBudget(MessageMemoryBudget* budget, const std::string& account = std::string(),
-                             MessageSpool* spool = nullptr);
+        // From now on every message is admitted once whole, and one past SmallMessageLimit goes to the
+        // spool (which outlives the reader) for the account as it arrives. None by default: messages
+        // are read in memory and kept.
+        void SetAdmission(Admission admission, MessageSpool* spool = nullptr,
+                          const std::string& account = std::string());
         // From now on a message may hold at most what its method's limit says (and never more than the
         // reader's limit); one whose method the first SmallMessageLimit bytes do not name plainly
         // ("<data ...><request ...><method") is held to SmallMessageLimit. None by default.
@@ -124,11 +115,6 @@ namespace Vantorel::Core::Common::Rpc
         void SetMethodNamed(MethodNamed named) { methodNamed_ = std::move(named); }
         // The time that stalls are measured with; the steady clock by default.
         void SetClock(Clock clock) { clock_ = std::move(clock); }
-        // Makes a wait for the memory budget give up at once (any thread); for a stopping owner.
-        void Cancel() { cancelled_ = true; }
-        // The grant of the message read last, for its handler and answer (MessageMemoryHolder); none
-        // without a budget.
-        MessageMemoryHolder* Grant() const { return holder_.get(); }
 
         // Applies to the next message and to the one being read.
         void SetMessageLimit(std::size_t limit);
@@ -171,8 +157,8 @@ namespace Vantorel::Core::Common::Rpc
         bool started_ = false;
         // Where the search for the end tag goes on: everything before it has been searched.
         std::size_t searchFrom_ = 0;
+        // Whether a byte of the message (or of one being dropped) has arrived: a stall is measured from then.
         bool firstByteSeen_ = false;
-        std::chrono::steady_clock::time_point lastByteTime_{};
         // When the last read brought bytes, or the wait for this message began.
         std::chrono::steady_clock::time_point lastChunkTime_{};
         // The message's method limit, once known, and why the peer may not call it.
@@ -183,9 +169,7 @@ namespace Vantorel::Core::Common::Rpc
         std::optional<std::string> refusal_;
         MessageSpool* spool_ = nullptr;
         std::string account_;
-        // Before the grant, which waits on it.
-        std::atomic<bool> cancelled_{false};
-        std::unique_ptr<MessageMemoryHolder> holder_;
+        Admission admission_;
         MethodLimits methodLimits_;
         MethodRefusal methodRefusal_;
         MethodNamed methodNamed_;

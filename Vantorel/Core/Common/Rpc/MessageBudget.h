@@ -15,7 +15,7 @@ namespace Vantorel::Core::Common::Rpc
     // an entry, 1,200,021 nodes for the largest job a user can be expected to make (200,000 files).
     // Three million nodes are 500,000 such entries. This only ends a count that would never end: a
     // server charges every node of an authenticated request to its memory budget before the parser
-    // sees it (MessageMemoryBudget::CostOf), so what the budget can hold is what bounds it; a
+    // sees it (MessageMemoryCostOf), so what the budget can hold is what bounds it; a
     // stranger's first message (MaximumFirstRequestXmlNodes) and a request of a method its account may
     // not call (held to SmallMessageLimit) keep their low bounds.
     constexpr std::size_t MaximumXmlNodes = 3000000;

@@ -3,11 +3,10 @@
 #include "Pal/ArgumentChecks.h"
 #include "Pal/Text/Text.h"
 #include "Vantorel/Core/Common/Rpc/ControlChannelReader.h"
-#include "Vantorel/Core/Common/Rpc/MessageBudget.h"
+#include "Vantorel/Core/Common/Rpc/MessageMemoryCost.h"
 #include "Vantorel/Core/Common/Rpc/RequestSerializer.h"
 
 #include <algorithm>
-#include <limits>
 #include <sstream>
 
 namespace Vantorel::Core::Common::Rpc
@@ -37,26 +36,6 @@ namespace Vantorel::Core::Common::Rpc
     {
         return static_cast<std::size_t>(
             std::max<std::uint64_t>(1, std::min<std::uint64_t>(MaximumDefaultCapacity, usableMemoryBytes / 4)));
-    }
-
-    std::size_t MessageMemoryBudget::CostOf(std::size_t messageBytes)
-    {
-        if (messageBytes > std::numeric_limits<std::size_t>::max() / MessageMemoryPerByte)
-            return std::numeric_limits<std::size_t>::max();
-        return messageBytes * MessageMemoryPerByte;
-    }
-
-    std::size_t MessageMemoryBudget::CostOf(std::size_t messageBytes, const XmlShape& shape, std::size_t escapes)
-    {
-        const std::size_t others = shape.nodes - std::min(shape.nodes, shape.elements);
-        const std::size_t limit = std::numeric_limits<std::size_t>::max();
-        // Every figure is bounded by the message's size or the node limit; saturate all the same.
-        if (shape.elements > limit / 4 / MessageMemoryPerElement || others > limit / 4 / MessageMemoryPerOtherNode)
-            return limit;
-        const std::size_t nodes = shape.elements * MessageMemoryPerElement + others * MessageMemoryPerOtherNode;
-        const std::size_t escapedBytes = std::min(messageBytes, 3 * escapes);
-        const std::size_t bytes = CostOf(messageBytes - escapedBytes) + escapedBytes * MessageMemoryPerEscapedByte;
-        return bytes > limit - nodes ? limit : bytes + nodes;
     }
 
     MessageMemoryBudget::MessageMemoryBudget(std::size_t capacity) : capacity_(capacity)
@@ -146,12 +125,11 @@ namespace Vantorel::Core::Common::Rpc
 
     MessageMemoryHolder::~MessageMemoryHolder()
     {
-        Release();
+        LowerTo(0);
     }
 
     MessageMemoryHolder::Outcome MessageMemoryHolder::RaiseTo(std::size_t cost,
-                                                              std::chrono::steady_clock::time_point deadline,
-                                                              const std::atomic<bool>& cancelled)
+                                                              std::chrono::steady_clock::time_point deadline)
     {
         std::unique_lock<std::mutex> lock(budget_.mutex_);
         if (cost <= held_)
@@ -184,7 +162,7 @@ namespace Vantorel::Core::Common::Rpc
                 outcome = Outcome::NeverFits;
                 break;
             }
-            if (cancelled || budget_.Now() >= deadline)
+            if (*cancelled_ || budget_.Now() >= deadline)
                 break;
             budget_.BreakCircleLocked();
             if (budget_.line_.at(place).refused)
@@ -206,13 +184,6 @@ namespace Vantorel::Core::Common::Rpc
             return false;
         ChargeLocked(cost - held_);
         return true;
-    }
-
-    void MessageMemoryHolder::Record(std::size_t cost)
-    {
-        const std::lock_guard<std::mutex> lock(budget_.mutex_);
-        if (cost > held_)
-            ChargeLocked(cost - held_);
     }
 
     void MessageMemoryHolder::LowerTo(std::size_t cost)
@@ -240,7 +211,7 @@ namespace Vantorel::Core::Common::Rpc
         handlerDeadline_ = budget_.Now() + MemoryWaitLimit;
         if (!charge)
             return std::nullopt;
-        switch (RaiseTo(cost, handlerDeadline_, *cancelled_))
+        switch (RaiseTo(cost, handlerDeadline_))
         {
         case Outcome::Charged:
             return std::nullopt;
@@ -258,6 +229,13 @@ namespace Vantorel::Core::Common::Rpc
         return cost > capacity ? std::optional<std::string>(NeverFitsReason(capacity, false)) : std::nullopt;
     }
 
+    std::optional<std::string> MessageMemoryHolder::Admit(std::size_t cost, bool whole, bool spooled)
+    {
+        if (!whole)
+            return WhyNeverFits(cost);
+        return GrantRequest(cost, spooled || cost > MessageMemoryCostOf(SmallMessageLimit));
+    }
+
     bool MessageMemoryHolder::ChargeHandler(std::size_t cost, std::string& reason)
     {
         if (!beforeHandler_)
@@ -273,7 +251,7 @@ namespace Vantorel::Core::Common::Rpc
         {
             // Out of the account's lane: another of its sessions may hold room and wait for the lane.
             const RequestSerializer::OutsideLane outsideLane;
-            outcome = RaiseTo(before + cost, handlerDeadline_, *cancelled_);
+            outcome = RaiseTo(before + cost, handlerDeadline_);
         }
         if (outcome == Outcome::Charged)
             return true;
@@ -292,8 +270,10 @@ namespace Vantorel::Core::Common::Rpc
     {
         if (beforeHandler_ && held_ > *beforeHandler_)
             LowerTo(*beforeHandler_ + std::min(answerBytes, held_ - *beforeHandler_));
+        // Charged even past the capacity: the answer exists, and others wait until it is written.
+        const std::lock_guard<std::mutex> lock(budget_.mutex_);
         if (answerBytes > SmallMessageLimit && answerBytes > held_)
-            Record(answerBytes);
+            ChargeLocked(answerBytes - held_);
     }
 
     std::size_t MessageMemoryHolder::HandlerHeld() const
@@ -304,6 +284,6 @@ namespace Vantorel::Core::Common::Rpc
     void MessageMemoryHolder::EndRequest()
     {
         beforeHandler_.reset();
-        Release();
+        LowerTo(0);
     }
 }

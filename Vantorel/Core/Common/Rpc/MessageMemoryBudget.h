@@ -14,30 +14,22 @@
 
 namespace Vantorel::Core::Common::Rpc
 {
-    struct XmlShape;
     class MessageMemoryHolder;
 }
 
 namespace Vantorel::Core::Common::Rpc
 {
-    // What a received message costs the server's memory from the moment it is loaded until its answer
-    // is written: its text, the parsed document, the decoded values, the wide strings of its paths
-    // (four bytes a character), what the handler makes of each entry and the answer. It grows with
-    // the bytes and with the nodes (MeasureXml): an element and what a handler makes of it as a list
-    // entry cost most, an attribute or a text run less. Measured on every shape, dense markup and
-    // every list-carrying request with short and long paths, the charge is at least what the server
-    // held: bench/README.md, "Memory under the largest messages".
-    constexpr std::size_t MessageMemoryPerByte = 6;
-    // A "%XX" escape (a URL-encoded name's byte) decodes to one byte, four at most as part of a wide
-    // character: its three bytes are held twice as they came and a fifth of that decoded.
-    constexpr std::size_t MessageMemoryPerEscapedByte = 4;
-    constexpr std::size_t MessageMemoryPerElement = 1152;
-    constexpr std::size_t MessageMemoryPerOtherNode = 64;
+    // How long a whole request waits, in all, for its turn in the server's budget before
+    // it is refused as busy: below the minute after which a client that has sent its whole request
+    // gives up on the answer.
+    constexpr std::chrono::seconds MemoryWaitLimit{45};
 
-    // The memory that the requests of one server may hold at once, whatever the number of sessions and
-    // accounts, granted to whole requests in turn. A request waits on disk until it is whole; then its
-    // measured cost (CostOf) is granted before it is loaded and parsed, and given back once its answer
-    // is written. A handler whose work grows (a listing, a walk) asks the same grant for more.
+    // Grants the memory that the requests of one server may hold at once to whole requests, in turn by
+    // account; mutex_ guards every member but clock_, which is set before the budget is shared.
+    //
+    // A request waits on disk until it is whole; then its measured cost (MessageMemoryCostOf) is granted
+    // before it is loaded and parsed, and given back once its answer is written. A handler whose work
+    // grows (a listing, a walk) asks the same grant for more.
     //
     // One line, served round robin by account: a request that must wait takes the next round of its
     // account (one account with many requests waits behind one request of each other busy account)
@@ -50,8 +42,6 @@ namespace Vantorel::Core::Common::Rpc
     // wait (they end and give back) or for waiters behind it. The one case where the head could never
     // fit (what the waiters behind it hold keeps it out) is known at once: the last waiter in line that
     // holds memory is then refused as busy, and the line moves.
-    //
-    // mutex_ guards every member but clock_, which is set before the budget is shared.
     class MessageMemoryBudget
     {
     public:
@@ -61,12 +51,6 @@ namespace Vantorel::Core::Common::Rpc
 
         // The smaller of 1 GiB and a quarter of the memory the server may use.
         static std::size_t DefaultCapacityFor(std::uint64_t usableMemoryBytes);
-        // What the text of that many bytes costs, loaded.
-        static std::size_t CostOf(std::size_t messageBytes);
-        // What a whole message of that many bytes, that shape and that many "%XX" escapes
-        // (XmlShapeMeter) costs until its answer is written: at least CostOf(messageBytes) but for
-        // its escapes.
-        static std::size_t CostOf(std::size_t messageBytes, const XmlShape& shape, std::size_t escapes = 0);
 
         explicit MessageMemoryBudget(std::size_t capacity = MaximumDefaultCapacity);
         MessageMemoryBudget(const MessageMemoryBudget&) = delete;
@@ -123,40 +107,19 @@ namespace Vantorel::Core::Common::Rpc
         Clock clock_;
     };
 
-    // One session's grant in a budget, for one account (user names in any letter case are one account),
-    // held by the request it reads, handles and answers. Used by one thread at a time; the budget
-    // outlives it. Gives its charge back when destroyed.
+    // Holds one session's grant in a budget for the request it reads, handles and answers; no lock of its
+    // own: one thread at a time uses it, and what it changes in the budget is guarded by the budget's.
+    // One account whatever the letter case of its user name; the budget outlives it, and its charge goes
+    // back when it is destroyed.
     class MessageMemoryHolder
     {
     public:
-        enum class Outcome
-        {
-            Charged,
-            // More than the whole budget: it could never be charged.
-            NeverFits,
-            // Not served before the deadline, cancelled, or refused to open a circle of waiters.
-            NoRoom,
-        };
-
         // A wait in line gives up at once once cancelled is set (from any thread).
         MessageMemoryHolder(MessageMemoryBudget& budget, const std::string& account,
                             const std::atomic<bool>* cancelled = nullptr);
         ~MessageMemoryHolder();
         MessageMemoryHolder(const MessageMemoryHolder&) = delete;
         MessageMemoryHolder& operator=(const MessageMemoryHolder&) = delete;
-
-        // Raises the grant to cost (nothing when it holds that much already): at once when nobody waits
-        // and it fits, else in line until the deadline; cancelled is looked at every 50 ms.
-        Outcome RaiseTo(std::size_t cost, std::chrono::steady_clock::time_point deadline,
-                        const std::atomic<bool>& cancelled);
-        // Raises it only when that needs no wait.
-        bool TryRaiseTo(std::size_t cost);
-        // Records memory that exists already and cannot wait (an answer its handler committed): charged
-        // at once, past the capacity if it must, so that others wait until it is written.
-        void Record(std::size_t cost);
-        // Gives back what it holds beyond cost.
-        void LowerTo(std::size_t cost);
-        void Release() { LowerTo(0); }
 
         std::size_t Held() const { return held_; }
         // The most it has held at once.
@@ -168,6 +131,10 @@ namespace Vantorel::Core::Common::Rpc
         std::optional<std::string> GrantRequest(std::size_t cost, bool charge);
         // Why a request whose bytes so far cost that much could never be granted; nothing when it could.
         std::optional<std::string> WhyNeverFits(std::size_t cost) const;
+        // A reader's admission (ControlChannelReader::Admission): a whole message is granted, charged
+        // when it waited in the spool or costs more than a small message may; one still arriving is
+        // refused only when it could never fit.
+        std::optional<std::string> Admit(std::size_t cost, bool whole, bool spooled);
         // While the request is handled: raises the grant to what the request held plus cost, for what
         // its handler builds (a listing, a walk, an answer it commits to); called again as that grows.
         // Up to SmallMessageLimit, for a request that held nothing, nothing is charged. Outside the
@@ -189,6 +156,22 @@ namespace Vantorel::Core::Common::Rpc
         void EndRequest();
 
     private:
+        enum class Outcome
+        {
+            Charged,
+            // More than the whole budget: it could never be charged.
+            NeverFits,
+            // Not served before the deadline, cancelled, or refused to open a circle of waiters.
+            NoRoom,
+        };
+
+        // Raises the grant to cost (nothing when it holds that much already): at once when nobody waits
+        // and it fits, else in line until the deadline; cancelled is looked at every 50 ms.
+        Outcome RaiseTo(std::size_t cost, std::chrono::steady_clock::time_point deadline);
+        // Raises it only when that needs no wait and overtakes nobody in line.
+        bool TryRaiseTo(std::size_t cost);
+        // Gives back what it holds beyond cost.
+        void LowerTo(std::size_t cost);
         // Takes more from the budget. Needs the budget's mutex_.
         void ChargeLocked(std::size_t more);
 

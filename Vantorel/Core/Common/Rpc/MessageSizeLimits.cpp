@@ -4,6 +4,7 @@
 #include "Vantorel/Core/Common/Rpc/AdministrationMessages.h"
 #include "Vantorel/Core/Common/Rpc/FileSystemMessages.h"
 #include "Vantorel/Core/Common/Rpc/MessageBudget.h"
+#include "Vantorel/Core/Common/Rpc/MessageMethodName.h"
 #include "Vantorel/Core/Common/Rpc/ReceivedAttributes.h"
 #include "Vantorel/Core/Common/Rpc/ServerLogMessages.h"
 #include "Vantorel/Core/Common/Rpc/SessionMessages.h"

@@ -48,7 +48,16 @@ namespace Vantorel::Core::Common::Rpc
     void RpcSession::MarkAuthenticated(const std::string& account, ControlChannelReader::MethodRefusal refusal,
                                        ControlChannelReader::MethodNamed named)
     {
-        reader_.SetMemoryBudget(budget_, account, spool_);
+        grant_.reset();
+        ControlChannelReader::Admission admission;
+        if (budget_ != nullptr)
+        {
+            grant_ = std::make_unique<MessageMemoryHolder>(*budget_, account, &cancelled_);
+            admission = [grant = grant_.get()](std::size_t cost, bool whole, bool spooled) {
+                return grant->Admit(cost, whole, spooled);
+            };
+        }
+        reader_.SetAdmission(std::move(admission), spool_, account);
         reader_.SetMessageLimit(authenticatedMessageLimit_);
         reader_.SetMethodLimits([](const std::string& methodName) { return RequestLimitFor(methodName); });
         reader_.SetMethodRefusal(std::move(refusal));
@@ -61,6 +70,7 @@ namespace Vantorel::Core::Common::Rpc
         std::size_t messageBytes = 0;
         {
             std::string request;
+            ReleaseGrant();
             try
             {
                 request = reader_.ReadMessage();
@@ -71,12 +81,17 @@ namespace Vantorel::Core::Common::Rpc
                 writer_(MakeExceptionResponse(refusal.what()));
                 return false;
             }
+            catch (...)
+            {
+                ReleaseGrant();
+                throw;
+            }
             messageBytes = request.size();
             std::optional<RpcResult> result = ProcessUnlessClientGone(processor, std::move(request));
             // What a handler built beyond its request (a share's walk, refused part way or not) is freed
             // on the heap of this session's thread, where other sessions' threads would not take it
             // again: it goes back before the answer waits for a slow reader.
-            if (reader_.Grant() && reader_.Grant()->HandlerHeld() >= LargeHandlerBytes)
+            if (grant_ && grant_->HandlerHeld() >= LargeHandlerBytes)
                 Pal::ReleaseFreedHeapMemory();
             // Nobody reads an answer any more: the session ends as its connection has.
             if (!result)
@@ -87,7 +102,7 @@ namespace Vantorel::Core::Common::Rpc
                 closeController = result->closeController;
             }
         }
-        reader_.ReleaseMessage();
+        ReleaseGrant();
         // A large message (a transfer's file list) leaves megabytes of parsed and printed documents
         // freed on the heap; the transfer that follows runs long and needs none of them.
         if (messageBytes >= LargeMessageBytes)
@@ -118,10 +133,16 @@ namespace Vantorel::Core::Common::Rpc
         answer = AnswerTheClientReads(answer);
         // What the handler built is gone but its answer, which stays charged until it is written. The
         // handler has committed to it: it goes as it is.
-        if (MessageMemoryHolder* grant = reader_.Grant())
-            grant->ChargeAnswer(answer.size());
+        if (grant_)
+            grant_->ChargeAnswer(answer.size());
         writer_(answer);
         return answer.size();
+    }
+
+    void RpcSession::ReleaseGrant()
+    {
+        if (grant_)
+            grant_->EndRequest();
     }
 
     void RpcSession::Run(const RequestProcessor& processor)

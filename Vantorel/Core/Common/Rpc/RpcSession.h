@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -34,7 +35,7 @@ namespace Vantorel::Core::Common::Rpc
 
         // Requests are read with the login limit until MarkAuthenticated. A budget given grants every
         // large request once authenticated, and a spool given receives those past SmallMessageLimit
-        // (ControlChannelReader::SetMemoryBudget); both outlive the session.
+        // (ControlChannelReader::SetAdmission); both outlive the session.
         RpcSession(ControlChannelReader::ChunkReader chunkReader, Writer writer,
                    std::size_t authenticatedMessageLimit = MessageLimit, MessageMemoryBudget* budget = nullptr,
                    MessageSpool* spool = nullptr);
@@ -63,8 +64,8 @@ namespace Vantorel::Core::Common::Rpc
         // (WatchForClientGone) without an answer written. A request the reader refused whole
         // (too large for the budget or the spool, or not granted in time) is answered with the
         // reason, and so is an answer the client would refuse (WhyClientWouldRefuseAnswer). An answer
-        // its handler returned is never replaced for want of memory (ControlChannelReader::
-        // ChargeAnswerMemory). The request's grant, its answer's included, is given back once the
+        // its handler returned is never replaced for want of memory (MessageMemoryHolder::
+        // ChargeAnswer). The request's grant, its answer's included, is given back once the
         // answer is written.
         // Failures of the stream and of the framing pass through. After a handler that charged
         // LargeHandlerBytes or more beyond its request, the freed heap goes back to the system before
@@ -86,7 +87,7 @@ namespace Vantorel::Core::Common::Rpc
         void StopReading()
         {
             reading_ = false;
-            reader_.Cancel();
+            cancelled_ = true;
         }
         bool IsReading() const { return reading_; }
 
@@ -97,18 +98,18 @@ namespace Vantorel::Core::Common::Rpc
         // answer is written. True without a budget.
         bool ChargeRequestMemory(std::size_t cost, std::string& reason)
         {
-            return reader_.Grant() == nullptr || reader_.Grant()->ChargeHandler(cost, reason);
+            return !grant_ || grant_->ChargeHandler(cost, reason);
         }
         // The same for an answer, before the handler commits what it reports (an upload's prepared
         // transfer; MessageMemoryHolder::ReserveAnswer): false, with the reason, when there is no
         // room, and the handler refuses the request with nothing done.
         bool ReserveAnswerMemory(std::size_t answerBytes, std::string& reason)
         {
-            return reader_.Grant() == nullptr || reader_.Grant()->ReserveAnswer(answerBytes, reason);
+            return !grant_ || grant_->ReserveAnswer(answerBytes, reason);
         }
         // Whether any of its requests held LargeHandlerBytes or more of the budget at once: what it
         // leaves on the heap when it ends is then worth a pass that gives it back.
-        bool HeldLargeMemory() const { return reader_.Grant() && reader_.Grant()->Peak() >= LargeHandlerBytes; }
+        bool HeldLargeMemory() const { return grant_ && grant_->Peak() >= LargeHandlerBytes; }
 
         // How the loop tells that the client has broken the connection off: a request read whole
         // before that is then given up before it is handled, or where its handler next gets or gives
@@ -122,6 +123,8 @@ namespace Vantorel::Core::Common::Rpc
         // Writes the answer (charged to the budget as it waits to be written); returns the size written.
         std::size_t WriteAnswer(std::string answer);
 
+        // Gives back what the request read last holds in the budget.
+        void ReleaseGrant();
         // The answer, or the reason why the client would refuse it.
         static std::string AnswerTheClientReads(const std::string& text);
 
@@ -130,6 +133,10 @@ namespace Vantorel::Core::Common::Rpc
         std::size_t authenticatedMessageLimit_;
         MessageMemoryBudget* budget_;
         MessageSpool* spool_;
+        // The grant of the request being read and answered, once authenticated with a budget; a wait
+        // for it gives up once cancelled_ is set.
+        std::atomic<bool> cancelled_{false};
+        std::unique_ptr<MessageMemoryHolder> grant_;
         std::atomic<bool> reading_{true};
         std::function<bool()> clientGone_;
     };

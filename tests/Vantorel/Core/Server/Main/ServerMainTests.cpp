@@ -13,6 +13,7 @@
 #include "Vantorel/Core/Common/Rpc/AdministrationMessages.h"
 #include "Vantorel/Core/Common/Rpc/FileSystemMessages.h"
 #include "Vantorel/Core/Common/Rpc/MessageMemoryBudget.h"
+#include "Vantorel/Core/Common/Rpc/MessageMemoryCost.h"
 #include "Vantorel/Core/Common/Rpc/RequestSerializer.h"
 #include "Vantorel/Core/Common/Rpc/TransferMessages.h"
 #include "Vantorel/Core/Common/User/UserAccountData.h"
@@ -328,7 +329,7 @@ namespace
         };
 
         const std::string tooLarge = removal(2000);
-        ASSERT_GT(Common::Rpc::MessageMemoryBudget::CostOf(tooLarge.size()), 1048576u);
+        ASSERT_GT(Common::Rpc::MessageMemoryCostOf(tooLarge.size()), 1048576u);
         EXPECT_EQ(0u, ExceptionMessage(client->Exchange(tooLarge)).find("The request is too large for this server: "
                                                                         "reading it would take more than the 1 MiB"));
         // The session goes on, and a request that fits is read.

@@ -3,6 +3,7 @@
 #include "Pal/Network/SslStreamException.h"
 #include "Vantorel/Core/Common/Rpc/MessageBudget.h"
 #include "Vantorel/Core/Common/Rpc/MessageMemoryBudget.h"
+#include "Vantorel/Core/Common/Rpc/MessageMemoryCost.h"
 #include "Vantorel/Core/Common/Rpc/PackagedResult.h"
 #include "Vantorel/Core/Common/Rpc/XmlShapeMeter.h"
 
@@ -14,6 +15,7 @@
 #include <tinyxml2.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -305,10 +307,32 @@ namespace
 namespace
 {
     using Vantorel::Core::Common::Rpc::MessageMemoryBudget;
+    using Vantorel::Core::Common::Rpc::MessageMemoryCostOf;
     using Vantorel::Core::Common::Rpc::MessageMemoryHolder;
     using Vantorel::Core::Common::Rpc::MessageRefusedException;
     using Vantorel::Core::Common::Rpc::SmallMessageLimit;
     using Vantorel::Core::Common::Rpc::MeasureXml;
+
+    // Admits a reader's messages as a session does, with the session's grant.
+    class SessionGrant
+    {
+    public:
+        SessionGrant(ControlChannelReader& reader, MessageMemoryBudget& budget, const std::string& account,
+                     Vantorel::Core::Common::Rpc::MessageSpool* spool = nullptr)
+            : grant_(budget, account, &cancelled_)
+        {
+            reader.SetAdmission([this](std::size_t cost, bool whole,
+                                       bool spooled) { return grant_.Admit(cost, whole, spooled); },
+                                spool, account);
+        }
+        MessageMemoryHolder* operator->() { return &grant_; }
+        // A wait for the budget gives up at once.
+        void Cancel() { cancelled_ = true; }
+
+    private:
+        std::atomic<bool> cancelled_{false};
+        MessageMemoryHolder grant_;
+    };
 
     // A request of about the given size for the method, its bulk in one attribute, cut into reads of
     // a TLS record's size.
@@ -418,14 +442,14 @@ namespace
         const std::vector<std::string> small = RequestInRecords("getCapacity", 1000);
         script.insert(script.end(), small.begin(), small.end());
         ControlChannelReader reader{ScriptedChunks(script)};
-        reader.SetMemoryBudget(&budget, "Alice");
+        SessionGrant grant(reader, budget, "Alice");
 
         const std::string message = reader.ReadMessage();
         EXPECT_EQ(300000u, message.size());
         // What the message will cost by its bytes and nodes: not the capacity of a doubled buffer.
-        EXPECT_EQ(MessageMemoryBudget::CostOf(300000, MeasureXml(message)), budget.Charged());
-        EXPECT_EQ(budget.Charged(), reader.Grant()->Held());
-        reader.ReleaseMessage();
+        EXPECT_EQ(MessageMemoryCostOf(300000, MeasureXml(message)), budget.Charged());
+        EXPECT_EQ(budget.Charged(), grant->Held());
+        grant->EndRequest();
         EXPECT_EQ(0u, budget.Charged());
         // A small message is never charged: it is what every session may hold on its own.
         EXPECT_EQ(1000u, reader.ReadMessage().size());
@@ -446,16 +470,14 @@ namespace
             // Another account holds most of the budget; this reader gives up at once (cancelled).
             {"no room", 16 * MiB, 15 * MiB, "The server is busy with other large requests"},
             // More than the whole budget: refused as soon as that is known, without waiting.
-            {"never fits", MessageMemoryBudget::CostOf(200000), 0, "The request is too large for this server"},
+            {"never fits", MessageMemoryCostOf(200000), 0, "The request is too large for this server"},
         };
         for (const Case& test : cases)
         {
             SCOPED_TRACE(test.name);
             MessageMemoryBudget budget(test.capacity);
             MessageMemoryHolder other(budget, "other");
-            const std::atomic<bool> notCancelled{false};
-            ASSERT_EQ(MessageMemoryHolder::Outcome::Charged,
-                      other.RaiseTo(test.heldByOthers, std::chrono::steady_clock::now(), notCancelled));
+            ASSERT_EQ(std::nullopt, other.GrantRequest(test.heldByOthers, true));
 
             std::vector<std::string> script = RequestInRecords("upload", 300000);
             const std::string next = Request("getCapacity");
@@ -468,13 +490,13 @@ namespace
             // Its bytes wait on disk: the reader holds little of them however the budget answers.
             const TestSupport::TemporaryFolder folder;
             MessageSpool spool(folder.NarrowPath(), MessageLimit, MessageLimit, 0);
-            reader.SetMemoryBudget(&budget, "alice", &spool);
+            SessionGrant grant(reader, budget, "alice", &spool);
             if (test.heldByOthers > 0)
-                reader.Cancel();
+                grant.Cancel();
 
             EXPECT_NE(std::string::npos, RefusalOf(reader).find(test.reason));
             EXPECT_LE(reader.BufferCapacity(), SmallMessageLimit);
-            EXPECT_EQ(0u, reader.Grant()->Held());
+            EXPECT_EQ(0u, grant->Held());
             EXPECT_EQ(test.heldByOthers, budget.Charged());
             EXPECT_LE(budget.PeakCharged(), test.capacity);
             // The connection is still in step.
@@ -570,12 +592,12 @@ namespace
         for (const Link link : {Link{5000000, 500000}, Link{38000000, 1000000}, Link{1000000, 256000}})
         {
             SCOPED_TRACE(link.size);
-            MessageMemoryBudget budget(MessageMemoryBudget::CostOf(40000000));
+            MessageMemoryBudget budget(MessageMemoryCostOf(40000000));
             steady_clock::time_point now{};
             PacedRequest request(link.size, link.bitsPerSecond, now);
             ControlChannelReader reader([&]() { return request(); });
             reader.SetClock([&now]() { return now; });
-            reader.SetMemoryBudget(&budget, "alice");
+            SessionGrant grant(reader, budget, "alice");
             EXPECT_EQ(request.Size(), reader.ReadMessage().size());
             EXPECT_GT(now - steady_clock::time_point{}, seconds(30));
         }
@@ -594,11 +616,11 @@ namespace
         };
         const std::string large = dense(30000);
         const std::string small = dense(10000);
-        const std::size_t largeCost = MessageMemoryBudget::CostOf(large.size(), MeasureXml(large));
-        const std::size_t smallCost = MessageMemoryBudget::CostOf(small.size(), MeasureXml(small));
-        ASSERT_GT(largeCost, 10 * MessageMemoryBudget::CostOf(large.size()));
+        const std::size_t largeCost = MessageMemoryCostOf(large.size(), MeasureXml(large));
+        const std::size_t smallCost = MessageMemoryCostOf(small.size(), MeasureXml(small));
+        ASSERT_GT(largeCost, 10 * MessageMemoryCostOf(large.size()));
         ASSERT_LE(small.size(), SmallMessageLimit);
-        ASSERT_GT(smallCost, MessageMemoryBudget::CostOf(SmallMessageLimit));
+        ASSERT_GT(smallCost, MessageMemoryCostOf(SmallMessageLimit));
         const auto inRecords = [](const std::string& text) {
             std::vector<std::string> records;
             for (std::size_t at = 0; at < text.size(); at += 16384)
@@ -613,10 +635,10 @@ namespace
             const std::vector<std::string> next = inRecords(small);
             script.insert(script.end(), next.begin(), next.end());
             ControlChannelReader reader{ScriptedChunks(script)};
-            reader.SetMemoryBudget(&budget, "alice");
+            SessionGrant grant(reader, budget, "alice");
             EXPECT_EQ(large, reader.ReadMessage());
             EXPECT_EQ(largeCost, budget.Charged());
-            reader.ReleaseMessage();
+            grant->EndRequest();
             // Within the bytes every session may hold, but not within the memory they may cost.
             EXPECT_EQ(small, reader.ReadMessage());
             EXPECT_EQ(smallCost, budget.Charged());
@@ -628,7 +650,7 @@ namespace
             std::vector<std::string> script = inRecords(large);
             script.push_back(Request("getCapacity"));
             ControlChannelReader reader{ScriptedChunks(script)};
-            reader.SetMemoryBudget(&budget, "alice");
+            SessionGrant grant(reader, budget, "alice");
             EXPECT_NE(std::string::npos, RefusalOf(reader).find("The request is too large for this server"));
             EXPECT_EQ(0u, budget.Charged());
             EXPECT_LE(budget.PeakCharged(), budget.Capacity());
@@ -651,7 +673,7 @@ namespace
         script.insert(script.end(), small.begin(), small.end());
         script.insert(script.end(), allowed.begin(), allowed.end());
         ControlChannelReader reader{ScriptedChunks(script)};
-        reader.SetMemoryBudget(&budget, "anna");
+        SessionGrant grant(reader, budget, "anna");
         reader.SetMethodLimits([](const std::string&) { return MessageLimit; });
         reader.SetMethodRefusal(refusal);
         // The method of a request the peer may make is told as it begins, before any charge.
@@ -670,7 +692,7 @@ namespace
         EXPECT_EQ(0u, budget.PeakCharged());
         const std::string message = reader.ReadMessage();
         EXPECT_EQ(300000u, message.size());
-        EXPECT_EQ(MessageMemoryBudget::CostOf(300000, MeasureXml(message)), budget.Charged());
+        EXPECT_EQ(MessageMemoryCostOf(300000, MeasureXml(message)), budget.Charged());
         EXPECT_EQ(std::vector<std::string>{"downloadPart1 with 0 charged"}, named);
     }
 
@@ -680,6 +702,7 @@ namespace
 namespace
 {
     using Vantorel::Core::Common::Rpc::MessageMemoryBudget;
+    using Vantorel::Core::Common::Rpc::MessageMemoryCostOf;
     using Vantorel::Core::Common::Rpc::MessageMemoryHolder;
 
     // A URL-encoded name's escapes decode to a third of their bytes and are charged less; a sign that
@@ -705,12 +728,12 @@ namespace
         {
             SCOPED_TRACE(each.text);
             EXPECT_EQ(each.escapes, XmlShapeMeter::Measure(each.text).Escapes());
-            EXPECT_EQ(MessageMemoryBudget::CostOf(each.text.size()) -
+            EXPECT_EQ(MessageMemoryCostOf(each.text.size()) -
                           3 * each.escapes * (MessageMemoryPerByte - MessageMemoryPerEscapedByte),
-                      MessageMemoryBudget::CostOf(each.text.size(), shape, each.escapes));
+                      MessageMemoryCostOf(each.text.size(), shape, each.escapes));
         }
         // More escapes than the bytes hold never make the charge wrap.
-        EXPECT_EQ(3 * MessageMemoryPerEscapedByte, MessageMemoryBudget::CostOf(3, shape, 1000));
+        EXPECT_EQ(3 * MessageMemoryPerEscapedByte, MessageMemoryCostOf(3, shape, 1000));
     }
 
     TEST(MessageMemoryBudgetTest, DefaultIsAQuarterOfTheUsableMemoryAndAtMostOneGibibyte)
@@ -804,18 +827,18 @@ namespace
             return records.at(next++);
         });
         reading = &reader;
-        reader.SetMemoryBudget(&budget, "Alice", &spool);
+        SessionGrant grant(reader, budget, "Alice", &spool);
 
         EXPECT_EQ(document, reader.ReadMessage());
         EXPECT_EQ(0u, mostCharged);
         EXPECT_LE(mostBuffered, 2 * SmallMessageLimit);
         EXPECT_GT(spooledBeforeTheEnd, document.size() - 2 * SmallMessageLimit);
-        EXPECT_EQ(MessageMemoryBudget::CostOf(document.size(), MeasureXml(document), XmlShapeMeter::Measure(document).Escapes()),
+        EXPECT_EQ(MessageMemoryCostOf(document.size(), MeasureXml(document), XmlShapeMeter::Measure(document).Escapes()),
                   budget.Charged());
         // The disk is given back once the message is whole, and nothing is left in the folder.
         EXPECT_EQ(0u, spool.Held());
         EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
-        reader.ReleaseMessage();
+        grant->EndRequest();
         EXPECT_EQ(0u, budget.Charged());
         EXPECT_EQ(Request("getCapacity"), reader.ReadMessage());
     }
@@ -850,7 +873,7 @@ namespace
             script.back() += next.substr(0, 10);
             script.push_back(next.substr(10));
             ControlChannelReader reader{ScriptedChunks(script)};
-            reader.SetMemoryBudget(&budget, "alice", &spool);
+            SessionGrant grant(reader, budget, "alice", &spool);
 
             EXPECT_NE(std::string::npos, RefusalOf(reader).find(test.reason));
             EXPECT_EQ(0u, spool.HeldBy("alice"));
@@ -867,7 +890,7 @@ namespace
     {
         const TestSupport::TemporaryFolder folder;
         MessageSpool spool(folder.NarrowPath(), 64 * MiB, 64 * MiB, 0);
-        MessageMemoryBudget budget(MessageMemoryBudget::CostOf(300000));
+        MessageMemoryBudget budget(MessageMemoryCostOf(300000));
         std::vector<std::string> script = RequestInRecords("upload", 4000000);
         script.push_back(Request("getCapacity"));
         std::size_t mostSpooled = 0;
@@ -876,7 +899,7 @@ namespace
             mostSpooled = std::max(mostSpooled, spool.Held());
             return chunks();
         });
-        reader.SetMemoryBudget(&budget, "alice", &spool);
+        SessionGrant grant(reader, budget, "alice", &spool);
         EXPECT_NE(std::string::npos, RefusalOf(reader).find("The request is too large for this server"));
         EXPECT_LT(mostSpooled, 400000u);
         EXPECT_EQ(0u, spool.Held());
@@ -892,7 +915,7 @@ namespace
         using namespace std::chrono;
         const TestSupport::TemporaryFolder folder;
         MessageSpool spool(folder.NarrowPath(), 64 * MiB, 64 * MiB, 0);
-        MessageMemoryBudget budget(MessageMemoryBudget::CostOf(2000000) + MiB);
+        MessageMemoryBudget budget(MessageMemoryCostOf(2000000) + MiB);
         steady_clock::time_point now{};
         PacedRequest request(2000000, 64000, now);
         std::size_t othersAnswered = 0;
@@ -902,17 +925,17 @@ namespace
             if (++reads % 50 == 0)
             {
                 MessageMemoryHolder other(budget, "bob");
-                if (other.TryRaiseTo(budget.Capacity()))
+                if (!other.GrantRequest(budget.Capacity(), true))
                     ++othersAnswered;
             }
             return request();
         });
         reader.SetClock([&now]() { return now; });
-        reader.SetMemoryBudget(&budget, "alice", &spool);
+        SessionGrant grant(reader, budget, "alice", &spool);
         EXPECT_EQ(request.Size(), reader.ReadMessage().size());
         EXPECT_GT(now - steady_clock::time_point{}, minutes(4));
         EXPECT_GT(othersAnswered, 5u);
-        EXPECT_GT(reader.Grant()->Held(), MessageMemoryBudget::CostOf(2000000) - 1);
+        EXPECT_GT(grant->Held(), MessageMemoryCostOf(2000000) - 1);
     }
 }
 

@@ -1,6 +1,8 @@
 #include "Vantorel/Core/Common/Rpc/MessageMemoryBudget.h"
 
 #include "ChannelTestSupport.h"
+#include "Vantorel/Core/Common/Rpc/ControlChannelReader.h"
+#include "Vantorel/Core/Common/Rpc/RequestSerializer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +10,7 @@
 #include <chrono>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,14 +20,13 @@ namespace
     using namespace ChannelTests;
     using Vantorel::Core::Common::Rpc::MessageMemoryBudget;
     using Vantorel::Core::Common::Rpc::MessageMemoryHolder;
-    using Outcome = MessageMemoryHolder::Outcome;
+    using Vantorel::Core::Common::Rpc::SmallMessageLimit;
+    using Refusal = std::optional<std::string>;
 
-    const std::atomic<bool> NotCancelled{false};
-
-    std::chrono::steady_clock::time_point Far()
-    {
-        return std::chrono::steady_clock::now() + WaitLimit;
-    }
+    constexpr std::size_t KiB = 1024;
+    const std::string Busy = "The server is busy with other large requests and did not read this one. Try again later.";
+    const std::string HandlerBusy =
+        "The server is busy with other large requests and could not answer this one. Try again later.";
 
     // Waits until that many holders wait in the budget (the limit only a failure bound).
     void AwaitWaiting(const MessageMemoryBudget& budget, std::size_t count)
@@ -47,20 +49,20 @@ namespace
             const std::size_t before = budget_.Waiting();
             served_.push_back(std::async(std::launch::async, [this, name, account]() {
                 MessageMemoryHolder holder(budget_, account);
-                const Outcome outcome = holder.RaiseTo(budget_.Capacity(), Far(), NotCancelled);
+                const Refusal refusal = holder.GrantRequest(budget_.Capacity(), true);
                 const std::lock_guard<std::mutex> lock(mutex_);
                 order_.push_back(name);
-                return outcome;
+                return refusal;
             }));
             AwaitWaiting(budget_, before + 1);
         }
 
         std::vector<std::string> Finish()
         {
-            for (std::future<Outcome>& each : served_)
+            for (std::future<Refusal>& each : served_)
             {
                 EXPECT_TRUE(Finishes(each));
-                EXPECT_EQ(Outcome::Charged, each.get());
+                EXPECT_EQ(std::nullopt, each.get());
             }
             return order_;
         }
@@ -69,14 +71,14 @@ namespace
         MessageMemoryBudget& budget_;
         std::mutex mutex_;
         std::vector<std::string> order_;
-        std::vector<std::future<Outcome>> served_;
+        std::vector<std::future<Refusal>> served_;
     };
 
     TEST(MessageMemoryBudgetTest, AnAccountWithManyRequestsWaitsBehindOneOfEachOtherBusyAccount)
     {
         MessageMemoryBudget budget(100);
         auto blocker = std::make_unique<MessageMemoryHolder>(budget, "blocker");
-        ASSERT_EQ(Outcome::Charged, blocker->RaiseTo(1, Far(), NotCancelled));
+        ASSERT_EQ(std::nullopt, blocker->GrantRequest(1, true));
         ServiceOrder order(budget);
         order.Enqueue("anna 1", "anna");
         order.Enqueue("anna 2", "Anna");
@@ -92,40 +94,61 @@ namespace
     // Room that frees is kept for the head of the line: a later request that would fit in it waits.
     TEST(MessageMemoryBudgetTest, NoLaterRequestOvertakesTheHeadWhileItDoesNotFit)
     {
-        MessageMemoryBudget budget(100);
+        MessageMemoryBudget budget(1000 * KiB);
         auto holder = std::make_unique<MessageMemoryHolder>(budget, "anna");
-        ASSERT_EQ(Outcome::Charged, holder->RaiseTo(60, Far(), NotCancelled));
+        ASSERT_EQ(std::nullopt, holder->GrantRequest(600 * KiB, true));
 
         std::vector<std::string> order;
         std::mutex mutex;
         const auto request = [&](const std::string& account, std::size_t cost) {
             return std::async(std::launch::async, [&, account, cost]() {
                 MessageMemoryHolder mine(budget, account);
-                const Outcome outcome = mine.RaiseTo(cost, Far(), NotCancelled);
+                const Refusal refusal = mine.GrantRequest(cost, true);
                 {
                     const std::lock_guard<std::mutex> lock(mutex);
-                    order.push_back(account + " with " + std::to_string(budget.Charged()) + " charged");
+                    order.push_back(account + " with " + std::to_string(budget.Charged() / KiB) + " KiB charged");
                 }
-                return outcome;
+                return refusal;
             });
         };
-        std::future<Outcome> large = request("bob", 80);
+        std::future<Refusal> large = request("bob", 800 * KiB);
         AwaitWaiting(budget, 1);
-        std::future<Outcome> small = request("carol", 30);
+        std::future<Refusal> small = request("carol", 300 * KiB);
         AwaitWaiting(budget, 2);
-        // Carol's 30 would fit in the 40 left, but Bob came first.
-        EXPECT_EQ(60u, budget.Charged());
-        // A look that needs no wait does not overtake the line either.
-        MessageMemoryHolder looker(budget, "dave");
-        EXPECT_FALSE(looker.TryRaiseTo(10));
+        // Carol's 300 KiB would fit in the 400 left, but Bob came first.
+        EXPECT_EQ(600 * KiB, budget.Charged());
 
         holder.reset();
         ASSERT_TRUE(Finishes(large));
         ASSERT_TRUE(Finishes(small));
-        EXPECT_EQ(Outcome::Charged, large.get());
-        EXPECT_EQ(Outcome::Charged, small.get());
-        EXPECT_EQ((std::vector<std::string>{"bob with 80 charged", "carol with 30 charged"}), order);
+        EXPECT_EQ(std::nullopt, large.get());
+        EXPECT_EQ(std::nullopt, small.get());
+        EXPECT_EQ((std::vector<std::string>{"bob with 800 KiB charged", "carol with 300 KiB charged"}), order);
         EXPECT_LE(budget.PeakCharged(), budget.Capacity());
+    }
+
+    // A handler served only at once (the serializer's turn is held) does not overtake the line either.
+    TEST(MessageMemoryBudgetTest, AHandlerThatCannotWaitDoesNotOvertakeTheLine)
+    {
+        MessageMemoryBudget budget(1000 * KiB);
+        MessageMemoryHolder holder(budget, "anna");
+        ASSERT_EQ(std::nullopt, holder.GrantRequest(600 * KiB, true));
+        MessageMemoryHolder looker(budget, "dave");
+        ASSERT_EQ(std::nullopt, looker.GrantRequest(100 * KiB, true));
+        std::future<Refusal> large = std::async(std::launch::async, [&]() {
+            MessageMemoryHolder mine(budget, "bob");
+            return mine.GrantRequest(800 * KiB, true);
+        });
+        AwaitWaiting(budget, 1);
+        std::string reason;
+        Vantorel::Core::Common::Rpc::RequestSerializer serializer("test");
+        EXPECT_FALSE(serializer.RunInTurn([&]() { return looker.ChargeHandler(100 * KiB, reason); }, "dave"));
+        EXPECT_EQ(HandlerBusy, reason);
+        EXPECT_EQ(700 * KiB, budget.Charged());
+        looker.EndRequest();
+        holder.EndRequest();
+        ASSERT_TRUE(Finishes(large));
+        EXPECT_EQ(std::nullopt, large.get());
     }
 
     TEST(MessageMemoryBudgetTest, ARequestThatCouldNeverFitIsRefusedAtOnceAndOneThatWaitsTooLongAsBusy)
@@ -135,24 +158,27 @@ namespace
         MessageMemoryBudget budget(100);
         budget.SetClock([&seconds]() { return steady_clock::time_point{} + std::chrono::seconds(seconds.load()); });
         MessageMemoryHolder blocker(budget, "blocker");
-        const auto start = budget.Now();
-        ASSERT_EQ(Outcome::Charged, blocker.RaiseTo(100, start, NotCancelled));
+        ASSERT_EQ(std::nullopt, blocker.GrantRequest(100, true));
 
-        // Never: the deadline is far on the budget's clock, and it is not waited for.
+        // Never: its wait would be long on the budget's clock, and it is not waited for.
         MessageMemoryHolder huge(budget, "anna");
-        EXPECT_EQ(Outcome::NeverFits, huge.RaiseTo(101, start + hours(1), NotCancelled));
+        const Refusal never = huge.GrantRequest(101, true);
+        ASSERT_TRUE(never.has_value());
+        EXPECT_EQ(0u, never->find("The request is too large for this server: reading it would take more than"));
+        EXPECT_EQ(never, huge.WhyNeverFits(101));
+        EXPECT_EQ(std::nullopt, huge.WhyNeverFits(100));
         EXPECT_EQ(0u, budget.Waiting());
 
-        std::future<Outcome> waiter = std::async(std::launch::async, [&]() {
+        std::future<Refusal> waiter = std::async(std::launch::async, [&]() {
             MessageMemoryHolder mine(budget, "bob");
-            return mine.RaiseTo(10, start + std::chrono::seconds(45), NotCancelled);
+            return mine.GrantRequest(10, true);
         });
         AwaitWaiting(budget, 1);
         seconds = 44;
         EXPECT_EQ(std::future_status::timeout, waiter.wait_for(milliseconds(200)));
         seconds = 45;
         ASSERT_TRUE(Finishes(waiter));
-        EXPECT_EQ(Outcome::NoRoom, waiter.get());
+        EXPECT_EQ(Busy, waiter.get());
         EXPECT_EQ(0u, budget.Waiting());
         EXPECT_EQ(100u, budget.Charged());
     }
@@ -162,44 +188,62 @@ namespace
     // close a circle: the later one is refused at once and the earlier is served.
     TEST(MessageMemoryBudgetTest, GrowthWaitsInLineAndACircleOfGrowingGrantsIsBrokenByTheLater)
     {
-        MessageMemoryBudget budget(100);
+        MessageMemoryBudget budget(1000 * KiB);
         auto first = std::make_unique<MessageMemoryHolder>(budget, "anna");
         auto later = std::make_unique<MessageMemoryHolder>(budget, "bob");
-        ASSERT_EQ(Outcome::Charged, first->RaiseTo(60, Far(), NotCancelled));
-        ASSERT_EQ(Outcome::Charged, later->RaiseTo(30, Far(), NotCancelled));
+        ASSERT_EQ(std::nullopt, first->GrantRequest(600 * KiB, true));
+        ASSERT_EQ(std::nullopt, later->GrantRequest(300 * KiB, true));
 
-        std::future<Outcome> firstGrows =
-            std::async(std::launch::async, [&]() { return first->RaiseTo(90, Far(), NotCancelled); });
+        std::string firstReason;
+        std::future<bool> firstGrows =
+            std::async(std::launch::async, [&]() { return first->ChargeHandler(300 * KiB, firstReason); });
         AwaitWaiting(budget, 1);
         // The first could still be served once the later's handler ends: nobody is refused.
         EXPECT_EQ(std::future_status::timeout, firstGrows.wait_for(std::chrono::milliseconds(200)));
 
         // The later grows too: neither could ever be served while the other holds on.
-        std::future<Outcome> laterGrows =
-            std::async(std::launch::async, [&]() { return later->RaiseTo(50, Far(), NotCancelled); });
+        std::string laterReason;
+        std::future<bool> laterGrows =
+            std::async(std::launch::async, [&]() { return later->ChargeHandler(200 * KiB, laterReason); });
         ASSERT_TRUE(Finishes(laterGrows));
-        EXPECT_EQ(Outcome::NoRoom, laterGrows.get());
+        EXPECT_FALSE(laterGrows.get());
+        EXPECT_EQ(HandlerBusy, laterReason);
         EXPECT_EQ(std::future_status::timeout, firstGrows.wait_for(std::chrono::milliseconds(100)));
         // Refused, its handler ends and gives its grant back: the first goes on.
         later.reset();
         ASSERT_TRUE(Finishes(firstGrows));
-        EXPECT_EQ(Outcome::Charged, firstGrows.get());
-        EXPECT_EQ(90u, budget.Charged());
+        EXPECT_TRUE(firstGrows.get());
+        EXPECT_EQ(900 * KiB, budget.Charged());
+        EXPECT_EQ(300 * KiB, first->HandlerHeld());
         EXPECT_LE(budget.PeakCharged(), budget.Capacity());
     }
 
+    // Of what a handler added only its answer stays charged; an answer that exists already is recorded
+    // even past the capacity; everything goes back at the end of the request and with the holder.
     TEST(MessageMemoryBudgetTest, AGrantIsChargedAndGivenBackWhenItGoes)
     {
-        MessageMemoryBudget budget(100);
+        MessageMemoryBudget budget(1000 * KiB);
         {
             MessageMemoryHolder holder(budget, "Anna");
-            ASSERT_TRUE(holder.TryRaiseTo(40));
-            EXPECT_EQ(40u, budget.Charged());
-            holder.LowerTo(10);
-            EXPECT_EQ(10u, budget.Charged());
-            // An answer that exists already is recorded even past the capacity.
-            holder.Record(120);
-            EXPECT_EQ(120u, budget.Charged());
+            ASSERT_EQ(std::nullopt, holder.GrantRequest(400 * KiB, true));
+            std::string reason;
+            ASSERT_TRUE(holder.ChargeHandler(300 * KiB, reason));
+            EXPECT_EQ(700 * KiB, budget.Charged());
+            holder.ChargeAnswer(100 * KiB);
+            EXPECT_EQ(500 * KiB, budget.Charged());
+            holder.EndRequest();
+            EXPECT_EQ(0u, budget.Charged());
+
+            ASSERT_EQ(std::nullopt, holder.GrantRequest(400 * KiB, true));
+            holder.ChargeAnswer(1200 * KiB);
+            EXPECT_EQ(1200 * KiB, budget.Charged());
+            // A small message's answer is covered without a charge.
+            holder.EndRequest();
+            ASSERT_EQ(std::nullopt, holder.GrantRequest(SmallMessageLimit, false));
+            holder.ChargeAnswer(SmallMessageLimit);
+            EXPECT_EQ(0u, budget.Charged());
+
+            ASSERT_EQ(std::nullopt, holder.GrantRequest(400 * KiB, true));
         }
         EXPECT_EQ(0u, budget.Charged());
     }

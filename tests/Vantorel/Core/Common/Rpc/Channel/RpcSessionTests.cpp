@@ -8,6 +8,7 @@
 #include "Vantorel/Core/Common/Rpc/ExceptionResponse.h"
 #include "Vantorel/Core/Common/Rpc/MessageBudget.h"
 #include "Vantorel/Core/Common/Rpc/MessageMemoryBudget.h"
+#include "Vantorel/Core/Common/Rpc/MessageMemoryCost.h"
 #include "Vantorel/Core/Common/Rpc/RpcHandlerMap.h"
 #include "Vantorel/Core/Common/Rpc/RpcRequestProcessor.h"
 
@@ -404,11 +405,9 @@ namespace
 
     TEST(RpcSessionBudgetTest, RequestWithoutRoomInTheServersBudgetIsAnsweredWithTheReason)
     {
-        MessageMemoryBudget budget(MessageMemoryBudget::CostOf(400000));
+        MessageMemoryBudget budget(MessageMemoryCostOf(400000));
         MessageMemoryHolder other(budget, "bob");
-        const std::atomic<bool> notCancelled{false};
-        ASSERT_EQ(MessageMemoryHolder::Outcome::Charged,
-                  other.RaiseTo(MessageMemoryBudget::CostOf(300000), std::chrono::steady_clock::now(), notCancelled));
+        ASSERT_EQ(std::nullopt, other.GrantRequest(MessageMemoryCostOf(300000), true));
         const std::string large = "<data version=\"1.0\">\n    <request>\n        <upload/><!--" +
                                   std::string(300000, 'p') + "-->\n    </request>\n</data>\n";
         std::vector<std::string> script;
@@ -437,7 +436,7 @@ namespace
         EXPECT_FALSE(session.ReadAndProcessRequest(processor));
         ASSERT_EQ(1u, processed.size());
         EXPECT_EQ(Request("getCapacity"), processed[0]);
-        EXPECT_EQ(MessageMemoryBudget::CostOf(300000), budget.Charged());
+        EXPECT_EQ(MessageMemoryCostOf(300000), budget.Charged());
     }
 
     // A few bytes may ask for a large answer (a whole share's listing): what its handler builds is
@@ -502,7 +501,7 @@ namespace
         // Without room now, because another request holds most of it: refused as busy, and nothing of
         // it stays charged.
         MessageMemoryHolder other(budget, "bob");
-        ASSERT_TRUE(other.TryRaiseTo(12 * MiB));
+        ASSERT_EQ(std::nullopt, other.GrantRequest(12 * MiB, true));
         EXPECT_FALSE(session.ReadAndProcessRequest(processorCharging(8 * MiB)));
         ASSERT_EQ(2u, reasons.size());
         EXPECT_EQ("The server is busy with other large requests and could not answer this one. Try again later.",
@@ -512,7 +511,7 @@ namespace
         // answered however full others keep the budget. Its handler has committed to its answer, which
         // goes as it is, recorded while it is written however full the budget is; so does a large
         // answer whose handler charged nothing.
-        ASSERT_TRUE(other.TryRaiseTo(budget.Capacity()));
+        ASSERT_EQ(std::nullopt, other.GrantRequest(budget.Capacity(), true));
         const RpcSession::RequestProcessor smallListing = [&](const std::string&) {
             RpcResult result;
             std::string reason;
@@ -531,10 +530,10 @@ namespace
             result.response = answer;
             return result;
         };
-        ASSERT_TRUE(other.TryRaiseTo(budget.Capacity()));
+        ASSERT_EQ(std::nullopt, other.GrantRequest(budget.Capacity(), true));
         EXPECT_FALSE(session.ReadAndProcessRequest(plain));
         EXPECT_EQ(answer, written.back());
-        other.Release();
+        other.EndRequest();
         EXPECT_FALSE(session.ReadAndProcessRequest(plain));
         EXPECT_EQ(answer, written.back());
         EXPECT_EQ(answer.size(), chargedWhileWritten.back());
@@ -550,7 +549,7 @@ namespace
     TEST(RpcSessionBudgetTest, AnUploadsAnswerIsReservedBeforeItsHandlerCommits)
     {
         const std::string upload = Request("upload", " pad=\"" + std::string(300000, 'p') + "\"");
-        const std::size_t grant = MessageMemoryBudget::CostOf(upload.size(), MeasureXml(upload));
+        const std::size_t grant = MessageMemoryCostOf(upload.size(), MeasureXml(upload));
         // Nothing but the request itself fits.
         MessageMemoryBudget budget(grant);
         std::vector<std::string> written;
@@ -643,7 +642,7 @@ namespace
         for (const Case& testCase : cases)
         {
             SCOPED_TRACE(testCase.what);
-            MessageMemoryBudget budget(MessageMemoryBudget::CostOf(4000000));
+            MessageMemoryBudget budget(MessageMemoryCostOf(4000000));
             RequestSerializer serializer("test serializer");
             std::vector<std::string> script;
             for (std::size_t at = 0; at < large.size(); at += 16384)
@@ -737,17 +736,17 @@ namespace
 
         // Another request holds most of the budget: the handler waits, and is charged once it is given back.
         MessageMemoryHolder other(budget, "bob");
-        ASSERT_TRUE(other.TryRaiseTo(12 * MiB));
+        ASSERT_EQ(std::nullopt, other.GrantRequest(12 * MiB, true));
         std::future<bool> first = std::async(std::launch::async, [&]() { return session.ReadAndProcessRequest(walking); });
         ASSERT_EQ(1u, waitForWaiter());
         EXPECT_TRUE(lastWritten().empty());
-        other.Release();
+        other.EndRequest();
         EXPECT_FALSE(first.get());
         EXPECT_EQ(answer, lastWritten());
         EXPECT_EQ(0u, budget.Charged());
 
         // Held for good: the wait ends MemoryWaitLimit after the request was read, as busy.
-        ASSERT_TRUE(other.TryRaiseTo(12 * MiB));
+        ASSERT_EQ(std::nullopt, other.GrantRequest(12 * MiB, true));
         std::future<bool> second = std::async(std::launch::async, [&]() { return session.ReadAndProcessRequest(walking); });
         ASSERT_EQ(1u, waitForWaiter());
         nowSeconds += MemoryWaitLimit.count() - 1;
