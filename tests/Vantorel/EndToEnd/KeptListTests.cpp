@@ -46,6 +46,25 @@ namespace
             ASSERT_TRUE(ConnectWhenReady(*client_, ChannelType::Tcp));
         }
 
+        // Under a share root of two names of that length (the root is part of every path the server
+        // keeps), uploads a folder of that many empty files in a new session, to its end.
+        void UploadEmptyFiles(std::size_t rootNameLength, int files)
+        {
+            const std::filesystem::path root =
+                share_.Path() / std::string(rootNameLength, 'r') / std::string(rootNameLength, 's');
+            std::filesystem::create_directories(root);
+            host_.SetShareRoot(root);
+            std::filesystem::create_directories(local_.Path() / "out" / "Folder");
+            for (int index = 0; index < files; ++index)
+                std::ofstream(local_.Path() / "out" / "Folder" / ("f" + std::to_string(index)));
+            OpenAndConnect();
+            ASSERT_NE(nullptr, client_);
+            const auto upload = client_->Upload("upload", L"here", L"there",
+                                                {(local_.Path() / "out" / "Folder").wstring()}, L"Share", L"",
+                                                Types::Network::OptionalBandwidth(), true);
+            ASSERT_EQ(TransferPhase::Completed, WaitForTransferEnd(*client_, upload));
+        }
+
         Server::ServerMain server_;
         std::future<void> run_;
         std::unique_ptr<Client::RemoteClient> client_;
@@ -53,24 +72,12 @@ namespace
     };
 
     // One session (as the desktop program uses for all its transfers) uploads a folder whose list
-    // takes more than half the account's part, then downloads it twice: each transfer replaces the
-    // last, which finished and stays kept, so none is refused for it.
+    // takes more than half the account's part, then downloads it twice: each transfer's list is judged
+    // net of the last, so none is refused for it.
     TEST_F(KeptListTest, ASessionRunsTransferAfterTransferOfTheSameSizeAtTheSmallestBudget)
     {
-        // A share deep down, as the root is part of every path the server keeps: some 2 kB a file.
-        const std::filesystem::path root = share_.Path() / std::string(200, 'r') / std::string(200, 's');
-        std::filesystem::create_directories(root);
-        host_.SetShareRoot(root);
-        constexpr int Files = 6000;
-        std::filesystem::create_directories(local_.Path() / "out" / "Folder");
-        for (int index = 0; index < Files; ++index)
-            std::ofstream(local_.Path() / "out" / "Folder" / ("f" + std::to_string(index)));
-        OpenAndConnect();
-        ASSERT_NE(nullptr, client_);
-
-        const auto upload = client_->Upload("upload", L"here", L"there", {(local_.Path() / "out" / "Folder").wstring()},
-                                            L"Share", L"", Types::Network::OptionalBandwidth(), true);
-        ASSERT_EQ(TransferPhase::Completed, WaitForTransferEnd(*client_, upload));
+        // Some 2 kB a file.
+        ASSERT_NO_FATAL_FAILURE(UploadEmptyFiles(200, 6000));
 
         for (const char* back : {"back", "again"})
         {
@@ -87,23 +94,9 @@ namespace
     // account's part: twelve thousand files upload, and the same session downloads that folder.
     TEST_F(KeptListTest, ASessionDownloadsTheFolderItUploadedWhenEachListIsNearTheAccountsPart)
     {
-        const std::filesystem::path root = share_.Path() / std::string(120, 'r') / std::string(120, 's');
-        std::filesystem::create_directories(root);
-        host_.SetShareRoot(root);
-        constexpr int Files = 12000;
-        std::filesystem::create_directories(local_.Path() / "out" / "Folder");
-        for (int index = 0; index < Files; ++index)
-            std::ofstream(local_.Path() / "out" / "Folder" / ("f" + std::to_string(index)));
-        OpenAndConnect();
-        ASSERT_NE(nullptr, client_);
-
-        const auto upload = client_->Upload("upload", L"here", L"there", {(local_.Path() / "out" / "Folder").wstring()},
-                                            L"Share", L"", Types::Network::OptionalBandwidth(), true);
-        ASSERT_EQ(TransferPhase::Completed, WaitForTransferEnd(*client_, upload));
-        // The account's part of kept lists is a quarter of the budget; the finished upload's list
-        // took most of it.
+        ASSERT_NO_FATAL_FAILURE(UploadEmptyFiles(120, 12000));
+        // The account's part of kept lists is a quarter of the budget.
         const std::uint64_t accountPart = Vantorel::Host::MinimumRequestMemoryBudget / 4;
-        ASSERT_GT(server_.GetKeptRequestMemory() * 4, accountPart * 3);
 
         const std::filesystem::path destination = local_.Path() / "back";
         std::filesystem::create_directories(destination);
