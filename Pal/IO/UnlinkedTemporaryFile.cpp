@@ -82,4 +82,12 @@ namespace Pal::IO
             return 0;
         return static_cast<std::uint64_t>(status.f_bavail) * status.f_frsize;
     }
+
+    void UnlinkedTemporaryFile::ReleaseBlocks() const
+    {
+        // Nothing else is left to do on failure: the room comes back when the descriptor closes.
+        while (::ftruncate(descriptor_, 0) != 0 && errno == EINTR)
+        {
+        }
+    }
 }

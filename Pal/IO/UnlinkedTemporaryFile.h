@@ -8,7 +8,7 @@ namespace Pal::IO
 {
     // A file without a name (O_TMPFILE, mode 0600) in a folder: nobody else can open it, and it is gone
     // with its descriptor, however the process ends. Move-only; destruction closes the descriptor.
-    // One thread at a time.
+    // One thread at a time, but for ReleaseBlocks.
     class UnlinkedTemporaryFile
     {
     public:
@@ -28,6 +28,10 @@ namespace Pal::IO
         std::string ReadAll() const;
         // The bytes that an unprivileged writer may still put on the folder's file system.
         std::uint64_t FreeBytes() const;
+        // Gives every byte's room back to the file system; Size stays, so reading back fails and a later
+        // Append leaves a hole before its bytes. Another thread may call it while the owner uses the file
+        // (not while it is moved or destroyed).
+        void ReleaseBlocks() const;
 
     private:
         int descriptor_ = -1;

@@ -220,7 +220,7 @@ namespace Vantorel::Core::Common::Rpc
             refusal = admission_(cost, true, spooled_ != nullptr);
         }
         if (!refusal && spooled_)
-            message = spooled_->Load();
+            refusal = spooled_->Load(message);
         ForgetMessageInProgress();
         if (refusal)
         {

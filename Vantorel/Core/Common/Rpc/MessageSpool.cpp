@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace Vantorel::Core::Common::Rpc
 {
@@ -18,6 +20,18 @@ namespace Vantorel::Core::Common::Rpc
             "The requests still arriving take as much of the server's disk as it gives them. Try again later.";
         const char* const CannotStore = "The server could not store this request to receive it. Try again later.";
         const char* const DiskFull = "The server's disk lacks the room to receive this request. Try again later.";
+        const char* const GaveWay =
+            "The server's disk for requests still arriving is shared among the accounts sending them, and this "
+            "account held more than its part while another needed room. Try again later.";
+
+        using EmptiedFiles = std::vector<std::shared_ptr<Pal::IO::UnlinkedTemporaryFile>>;
+
+        // Outside the spool's lock: emptying a large file may take a while.
+        void Empty(const EmptiedFiles& files)
+        {
+            for (const auto& file : files)
+                file->ReleaseBlocks();
+        }
     }
 
     MessageSpool::MessageSpool(std::string folder, std::size_t perAccount, std::size_t total, std::uint64_t keepFree)
@@ -27,37 +41,129 @@ namespace Vantorel::Core::Common::Rpc
         Pal::CheckNonZeroSize(total_, "total");
     }
 
-    std::optional<std::string> MessageSpool::Take(const std::string& account, std::size_t bytes)
+    void MessageSpool::Enter(const SpooledMessage& message, const std::string& account,
+                             std::shared_ptr<Pal::IO::UnlinkedTemporaryFile> file)
     {
-        const std::string key = Pal::AccountKey(account);
+        Holding holding;
+        holding.account = Pal::AccountKey(account);
+        holding.file = std::move(file);
         const std::lock_guard<std::mutex> lock(mutex_);
-        std::size_t& mine = heldBy_[key];
-        std::optional<std::string> reason;
-        if (bytes > perAccount_ - std::min(mine, perAccount_))
-            reason = AccountSpoolFull;
-        else if (bytes > total_ - std::min(held_, total_))
-            reason = SpoolFull;
-        else
+        messages_.emplace(&message, std::move(holding));
+    }
+
+    void MessageSpool::Leave(const SpooledMessage& message)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        const auto found = messages_.find(&message);
+        if (found == messages_.end())
+            return;
+        const Holding& holding = found->second;
+        if (holding.bytes > 0)
         {
-            mine += bytes;
-            held_ += bytes;
+            held_ -= holding.bytes;
+            const auto account = heldBy_.find(holding.account);
+            account->second -= holding.bytes;
+            if (account->second == 0)
+                heldBy_.erase(account);
         }
-        if (mine == 0)
-            heldBy_.erase(key);
+        messages_.erase(found);
+    }
+
+    std::optional<std::string> MessageSpool::Take(const SpooledMessage& message, std::size_t bytes)
+    {
+        EmptiedFiles emptied;
+        std::optional<std::string> reason;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            Holding& holding = messages_.at(&message);
+            const auto account = heldBy_.find(holding.account);
+            const std::size_t mine = account == heldBy_.end() ? 0 : account->second;
+            if (holding.refused)
+                reason = GaveWay;
+            else if (bytes > perAccount_ - std::min(mine, perAccount_))
+                reason = AccountSpoolFull;
+            else if (bytes > total_ - std::min(held_, total_) &&
+                     !MakeRoomLocked(holding.account, mine + bytes, total_, held_ + bytes - total_, emptied))
+                reason = SpoolFull;
+            else if (bytes > 0)
+            {
+                holding.bytes += bytes;
+                heldBy_[holding.account] += bytes;
+                held_ += bytes;
+            }
+        }
+        Empty(emptied);
         return reason;
     }
 
-    void MessageSpool::Give(const std::string& account, std::size_t bytes)
+    bool MessageSpool::MakeRoomOnDisk(const SpooledMessage& message, std::size_t lacking, std::uint64_t room)
+    {
+        EmptiedFiles emptied;
+        bool made = false;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            const Holding& holding = messages_.at(&message);
+            const auto account = heldBy_.find(holding.account);
+            const std::size_t mine = account == heldBy_.end() ? 0 : account->second;
+            // The spool's room is what it holds and what the disk has left, within its own bound.
+            const std::size_t capacity =
+                static_cast<std::size_t>(std::min<std::uint64_t>(total_, std::uint64_t{held_} + room));
+            made = !holding.refused && MakeRoomLocked(holding.account, mine, capacity, lacking, emptied);
+        }
+        Empty(emptied);
+        return made;
+    }
+
+    std::optional<std::string> MessageSpool::Refusal(const SpooledMessage& message) const
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        const auto found = heldBy_.find(Pal::AccountKey(account));
-        if (found == heldBy_.end())
-            return;
-        const std::size_t given = std::min(bytes, found->second);
-        found->second -= given;
-        held_ -= given;
-        if (found->second == 0)
-            heldBy_.erase(found);
+        if (messages_.at(&message).refused)
+            return std::string(GaveWay);
+        return std::nullopt;
+    }
+
+    bool MessageSpool::MakeRoomLocked(const std::string& account, std::size_t wouldHold, std::size_t capacity,
+                                      std::size_t needed, EmptiedFiles& emptied)
+    {
+        const std::size_t accounts = heldBy_.size() + (heldBy_.count(account) == 0 ? 1 : 0);
+        const std::size_t part = capacity / accounts;
+        if (wouldHold > part)
+            return false;
+        // Each account beyond its part gives up whole messages until it is within it, which frees at
+        // least what it holds beyond: when that is enough in all, the loop below ends with the room made.
+        std::size_t beyond = 0;
+        for (const auto& [key, bytes] : heldBy_)
+            if (key != account && bytes > part)
+                beyond += bytes - part;
+        if (beyond < needed)
+            return false;
+        for (std::size_t freed = 0; freed < needed;)
+        {
+            // All parts are equal: the account most beyond its part holds most.
+            auto most = heldBy_.end();
+            for (auto other = heldBy_.begin(); other != heldBy_.end(); ++other)
+                if (other->first != account && other->second > part &&
+                    (most == heldBy_.end() || other->second > most->second))
+                    most = other;
+            Holding* largest = nullptr;
+            if (most != heldBy_.end())
+                for (auto& [spooled, holding] : messages_)
+                    if (holding.account == most->first && holding.bytes > 0 &&
+                        (largest == nullptr || holding.bytes > largest->bytes))
+                        largest = &holding;
+            if (largest == nullptr)
+                break;
+            freed += largest->bytes;
+            held_ -= largest->bytes;
+            most->second -= largest->bytes;
+            if (most->second == 0)
+                heldBy_.erase(most);
+            largest->bytes = 0;
+            largest->refused = true;
+            if (largest->file)
+                emptied.push_back(largest->file);
+        }
+        return true;
     }
 
     std::size_t MessageSpool::Held() const
@@ -73,19 +179,30 @@ namespace Vantorel::Core::Common::Rpc
         return found == heldBy_.end() ? 0 : found->second;
     }
 
-    SpooledMessage::SpooledMessage(MessageSpool& spool, const std::string& account) : spool_(spool), account_(account)
+    SpooledMessage::SpooledMessage(MessageSpool& spool, const std::string& account) : spool_(spool)
     {
+        try
+        {
+            file_ = std::make_shared<Pal::IO::UnlinkedTemporaryFile>(spool_.Folder());
+        }
+        catch (const std::exception&)
+        {
+            // Append refuses every byte.
+        }
         pending_.reserve(WriteBufferBytes);
+        spool_.Enter(*this, account, file_);
     }
 
     SpooledMessage::~SpooledMessage()
     {
-        spool_.Give(account_, size_);
+        spool_.Leave(*this);
     }
 
     std::optional<std::string> SpooledMessage::Append(const char* data, std::size_t size)
     {
-        if (std::optional<std::string> refusal = spool_.Take(account_, size))
+        if (!file_)
+            return std::string(CannotStore);
+        if (std::optional<std::string> refusal = spool_.Take(*this, size))
             return refusal;
         size_ += size;
         meter_.Feed(data, size);
@@ -106,19 +223,21 @@ namespace Vantorel::Core::Common::Rpc
 
     std::optional<std::string> SpooledMessage::Flush()
     {
-        try
-        {
-            if (!file_)
-                file_.emplace(spool_.Folder());
-        }
-        catch (const std::exception&)
-        {
+        if (!file_)
             return std::string(CannotStore);
+        // What the disk keeps free for the rest of the system is never written on. When the rest is too
+        // little, the spool's room is shared as its bound is.
+        for (bool madeRoom = false;;)
+        {
+            const std::uint64_t free = file_->FreeBytes();
+            const std::uint64_t room = free - std::min(free, spool_.KeepFree());
+            if (room >= pending_.size())
+                break;
+            if (madeRoom || !spool_.MakeRoomOnDisk(*this, pending_.size() - static_cast<std::size_t>(room), room))
+                return std::string(DiskFull);
+            madeRoom = true;
         }
-        // What the disk keeps free for the rest of the system is never written on.
-        const std::uint64_t free = file_->FreeBytes();
-        if (free < spool_.KeepFree() || free - spool_.KeepFree() < pending_.size() ||
-            !file_->Append(pending_.data(), pending_.size()))
+        if (!file_->Append(pending_.data(), pending_.size()))
             return std::string(DiskFull);
         pending_.clear();
         return std::nullopt;
@@ -127,11 +246,31 @@ namespace Vantorel::Core::Common::Rpc
     std::optional<std::string> SpooledMessage::Finish()
     {
         meter_.Finish();
+        if (std::optional<std::string> refusal = spool_.Refusal(*this))
+            return refusal;
         return pending_.empty() ? std::nullopt : Flush();
     }
 
-    std::string SpooledMessage::Load()
+    std::optional<std::string> SpooledMessage::Load(std::string& message)
     {
-        return file_ ? file_->ReadAll() : std::string();
+        message.clear();
+        try
+        {
+            if (file_)
+                message = file_->ReadAll();
+        }
+        catch (const std::exception&)
+        {
+            // The file was emptied as it was read.
+            if (!spool_.Refusal(*this))
+                throw;
+        }
+        // Refused before the read ended: what was read may lack what was emptied.
+        if (std::optional<std::string> refusal = spool_.Refusal(*this))
+        {
+            std::string().swap(message);
+            return refusal;
+        }
+        return std::nullopt;
     }
 }

@@ -77,6 +77,9 @@ namespace Vantorel::Core::Common::Rpc
             }
             catch (const MessageRefusedException& refusal)
             {
+                // A request granted and then refused by the spool gives its grant back before the
+                // session waits for its next request.
+                ReleaseGrant();
                 PAL_LOG(Pal::Logging::Warning, "RPC request not read: " << refusal.what());
                 writer_(MakeExceptionResponse(refusal.what()));
                 return false;

@@ -843,8 +843,9 @@ namespace
         EXPECT_EQ(Request("getCapacity"), reader.ReadMessage());
     }
 
-    // A request the spool cannot take (its account's part, the spool's whole, the disk's free room) is
-    // read to its end and refused with the reason; nothing of it stays, and the next request is read.
+    // A request the spool cannot take (its account's bound, its part of the spool's whole, the disk's
+    // free room) is read to its end and refused with the reason; nothing of it stays, and the next
+    // request is read.
     TEST(ControlChannelReaderTest, RequestTheSpoolCannotTakeIsRefusedWithItsReasonAndTheConnectionStaysInStep)
     {
         struct Case
@@ -854,21 +855,26 @@ namespace
             std::size_t total;
             std::uint64_t keepFree;
             std::size_t heldByOthers;
+            std::size_t request;
             std::string reason;
         };
         const std::vector<Case> cases{
-            {"its account's part", 200000, 8 * MiB, 0, 0, "This account's requests still arriving take as much"},
-            {"the spool's whole", 4 * MiB, 4 * MiB, 0, 3900000, "The requests still arriving take as much"},
-            {"the disk's room", 4 * MiB, 8 * MiB, std::uint64_t{1} << 62, 0, "The server's disk lacks the room"},
+            {"its account's bound", 200000, 8 * MiB, 0, 0, 1000000, "This account's requests still arriving take as much"},
+            // The other account holds its own part, half: it keeps it.
+            {"its part of the spool's whole", 4 * MiB, 4 * MiB, 0, 2 * MiB, 3000000,
+             "The requests still arriving take as much"},
+            {"the disk's room", 4 * MiB, 8 * MiB, std::uint64_t{1} << 62, 0, 1000000, "The server's disk lacks the room"},
         };
         for (const Case& test : cases)
         {
             SCOPED_TRACE(test.name);
             const TestSupport::TemporaryFolder folder;
             MessageSpool spool(folder.NarrowPath(), test.perAccount, test.total, test.keepFree);
-            ASSERT_FALSE(spool.Take("bob", test.heldByOthers));
+            Vantorel::Core::Common::Rpc::SpooledMessage others(spool, "bob");
+            const std::string othersBytes(test.heldByOthers, 'b');
+            ASSERT_FALSE(others.Append(othersBytes.data(), othersBytes.size()));
             MessageMemoryBudget budget(64 * MiB);
-            std::vector<std::string> script = RequestInRecords("upload", 1000000);
+            std::vector<std::string> script = RequestInRecords("upload", test.request);
             const std::string next = Request("getCapacity");
             script.back() += next.substr(0, 10);
             script.push_back(next.substr(10));
@@ -877,11 +883,10 @@ namespace
 
             EXPECT_NE(std::string::npos, RefusalOf(reader).find(test.reason));
             EXPECT_EQ(0u, spool.HeldBy("alice"));
+            EXPECT_EQ(test.heldByOthers, spool.HeldBy("bob"));
             EXPECT_EQ(0u, budget.PeakCharged());
             EXPECT_LE(reader.BufferCapacity(), 2 * SmallMessageLimit);
             EXPECT_EQ(next, reader.ReadMessage());
-            // Within the bounds, the same request goes through.
-            spool.Give("bob", test.heldByOthers);
         }
     }
 

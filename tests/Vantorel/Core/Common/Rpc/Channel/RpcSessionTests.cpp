@@ -9,11 +9,13 @@
 #include "Vantorel/Core/Common/Rpc/MessageBudget.h"
 #include "Vantorel/Core/Common/Rpc/MessageMemoryBudget.h"
 #include "Vantorel/Core/Common/Rpc/MessageMemoryCost.h"
+#include "Vantorel/Core/Common/Rpc/MessageSpool.h"
 #include "Vantorel/Core/Common/Rpc/RpcHandlerMap.h"
 #include "Vantorel/Core/Common/Rpc/RpcRequestProcessor.h"
 
 #include "ChannelTestSupport.h"
 #include "Vantorel/Core/Common/Rpc/RpcTestSupport.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
@@ -25,6 +27,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -581,6 +584,84 @@ namespace
         EXPECT_NE(std::string::npos, written.back().find("Answering this request would take more than"));
         EXPECT_EQ(0u, budget.Charged());
         EXPECT_LE(budget.PeakCharged(), budget.Capacity());
+    }
+
+    // A request whose account holds more than its part of the spool when another account needs room
+    // there is refused, whether still arriving or whole and waiting for its turn in the budget: it is
+    // answered with the reason, holds nothing of the spool or the budget any more, and the next request
+    // on the connection is served.
+    TEST(RpcSessionBudgetTest, ARequestRefusedForAnotherAccountsPartOfTheSpoolIsAnsweredAndTheNextIsServed)
+    {
+        constexpr std::size_t SpoolBytes = 1024 * 1024;
+        const std::string upload = Request("upload", " pad=\"" + std::string(800000, 'p') + "\"");
+        const std::size_t cost = MessageMemoryCostOf(upload.size(), MeasureXml(upload));
+        std::vector<std::string> script;
+        for (std::size_t at = 0; at < upload.size(); at += 16384)
+            script.push_back(upload.substr(at, 16384));
+        script.push_back(Request("getCapacity"));
+        // Another account's request: with two accounts spooling, each may hold half.
+        const std::string othersBytes(400000, 'b');
+        for (const bool whole : {false, true})
+        {
+            SCOPED_TRACE(whole ? "whole, waiting for its turn" : "still arriving");
+            const TestSupport::TemporaryFolder folder;
+            MessageSpool spool(folder.NarrowPath(), SpoolBytes, SpoolBytes, 0);
+            MessageMemoryBudget budget(cost);
+            // No wait for memory ends because the machine is slow.
+            budget.SetClock([] { return std::chrono::steady_clock::time_point{}; });
+            // While it holds the whole budget, a whole request waits for its turn.
+            auto holder = std::make_unique<MessageMemoryHolder>(budget, "carol");
+            if (whole)
+            {
+                ASSERT_EQ(std::nullopt, holder->GrantRequest(cost, true));
+            }
+            SpooledMessage others(spool, "bob");
+
+            ScriptedChunks chunks(script);
+            std::size_t reads = 0;
+            std::vector<std::string> written;
+            RpcSession session(
+                [&]() -> std::optional<std::string> {
+                    // 720,896 bytes read: more than half the spool.
+                    if (!whole && ++reads == 45)
+                    {
+                        EXPECT_EQ(std::nullopt, others.Append(othersBytes.data(), othersBytes.size()));
+                    }
+                    return chunks();
+                },
+                [&](const std::string& text) { written.push_back(text); }, MessageLimit, &budget, &spool);
+            session.MarkAuthenticated("alice");
+            std::vector<std::string> processed;
+            const RpcSession::RequestProcessor processor = [&](const std::string& text) {
+                processed.push_back(text);
+                RpcResult result;
+                result.response = Response("getCapacity");
+                return result;
+            };
+
+            std::future<bool> reading =
+                std::async(std::launch::async, [&]() { return session.ReadAndProcessRequest(processor); });
+            if (whole)
+            {
+                for (int attempt = 0; attempt < 6000 && budget.Waiting() == 0; ++attempt)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                EXPECT_EQ(1u, budget.Waiting());
+                EXPECT_EQ(std::nullopt, others.Append(othersBytes.data(), othersBytes.size()));
+                holder.reset();
+            }
+            ASSERT_TRUE(Finishes(reading));
+            EXPECT_FALSE(reading.get());
+            ASSERT_EQ(1u, written.size());
+            EXPECT_NE(std::string::npos, written[0].find("shared among the accounts sending them"));
+            EXPECT_TRUE(processed.empty());
+            EXPECT_EQ(0u, spool.HeldBy("alice"));
+            EXPECT_EQ(othersBytes.size(), spool.HeldBy("bob"));
+            EXPECT_EQ(0u, budget.Charged());
+
+            EXPECT_FALSE(session.ReadAndProcessRequest(processor));
+            EXPECT_EQ(std::vector<std::string>{Request("getCapacity")}, processed);
+            EXPECT_EQ(Response("getCapacity"), written.back());
+        }
     }
 
     // When a session ends, the heap is given back only for one that ever held a large part of the
