@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 
 namespace
 {
@@ -35,5 +36,43 @@ namespace
     {
         const TestSupport::TemporaryFolder folder;
         EXPECT_THROW(UnlinkedTemporaryFile((folder.Path() / "missing").string()), std::exception);
+    }
+
+    // The blocks on disk of the one open file that lives in the folder, found by its descriptor.
+    long long BlocksOfTheFileIn(const std::filesystem::path& folder)
+    {
+        long long blocks = -1;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        {
+            std::error_code error;
+            const std::filesystem::path target = std::filesystem::read_symlink(entry.path(), error);
+            struct stat status
+            {
+            };
+            if (!error && target.parent_path() == folder && ::stat(entry.path().c_str(), &status) == 0)
+            {
+                EXPECT_EQ(-1, blocks) << "more than one file";
+                blocks = static_cast<long long>(status.st_blocks);
+            }
+        }
+        return blocks;
+    }
+
+    // Released, the file's room goes back to the disk at once while its owner may go on writing; it
+    // no longer reads back whole.
+    TEST(UnlinkedTemporaryFileTests, ReleasingItsBlocksGivesItsRoomBackAtOnce)
+    {
+        const TestSupport::TemporaryFolder folder;
+        UnlinkedTemporaryFile file(folder.NarrowPath());
+        const std::string bytes(1024 * 1024, 'a');
+        ASSERT_TRUE(file.Append(bytes.data(), bytes.size()));
+        ASSERT_GE(BlocksOfTheFileIn(folder.Path()) * 512, static_cast<long long>(bytes.size()));
+
+        file.ReleaseBlocks();
+        EXPECT_EQ(0, BlocksOfTheFileIn(folder.Path()));
+        EXPECT_THROW(file.ReadAll(), std::exception);
+        ASSERT_TRUE(file.Append(bytes.data(), 4096));
+        EXPECT_LT(BlocksOfTheFileIn(folder.Path()) * 512, static_cast<long long>(bytes.size()));
+        EXPECT_EQ(bytes.size() + 4096, file.Size());
     }
 }
