@@ -7,7 +7,7 @@
 // Usage: MessageMemoryBench BENCH_SERVER SCRATCH_FOLDER [CONTROL_PORT [CASES]]
 // CASES: comma-separated, of shapes (in-process, no server), dense, cost, snapshots, default, group,
 // trickle, holder, slow, stall, slow-long, starve (all but slow-long and starve by default); kept,
-// listing (never by default).
+// listing, spool-share (never by default).
 
 #include "ControlLogin.h"
 #include "Pal/Guid.h"
@@ -244,15 +244,17 @@ namespace
         }
 
         // All but its last 1,000 bytes; then those one at a time, every interval, until stop is set,
-        // and then the rest at once.
+        // and then the rest at once. Counts sent up once all but those bytes are written.
         void TrickleTo(Pal::Network::SslStream& stream, std::chrono::milliseconds interval,
-                       const std::atomic<bool>& stop) const
+                       const std::atomic<bool>& stop, std::atomic<int>* sent = nullptr) const
         {
             stream.Write(head_);
             for (std::size_t block = 0; block < blocks_; ++block)
                 stream.Write(block_);
             const std::string held = tail_.substr(0, tail_.size() - std::min<std::size_t>(1000, tail_.size()));
             stream.Write(held);
+            if (sent != nullptr)
+                ++*sent;
             std::size_t at = held.size();
             for (; at < tail_.size() && !stop; ++at)
             {
@@ -1018,6 +1020,62 @@ namespace
         std::cout << std::endl;
     }
 
+    // Four users, four sessions each, send requests of 128 MiB but their last 1,000 bytes, then a byte
+    // every 5 s: together they hold the whole disk the server gives requests still arriving (2 GiB). Then
+    // a fifth user sends a 100 MB removal list.
+    void SpoolShare()
+    {
+        Server server("");
+        const LargestRequest trickled(128 * MiB);
+        std::atomic<bool> stop{false};
+        std::atomic<int> sent{0};
+        std::mutex mutex;
+        std::mutex loginMutex;
+        std::map<std::string, int> trickledOutcomes;
+        std::vector<std::thread> tricklers;
+        for (int user = 0; user < 4; ++user)
+        {
+            for (int session = 0; session < 4; ++session)
+            {
+                tricklers.emplace_back([&, user] {
+                    std::string outcome;
+                    try
+                    {
+                        // One login at a time: the server lets an address hold only a few handshakes.
+                        std::unique_lock<std::mutex> login(loginMutex);
+                        Session trickling("bench" + std::to_string(user));
+                        login.unlock();
+                        trickled.TrickleTo(trickling.Stream(), std::chrono::seconds(5), stop, &sent);
+                        outcome = Outline(trickling.ReadAnswer());
+                    }
+                    catch (const std::exception& exception)
+                    {
+                        ++sent;
+                        outcome = std::string("failed: ") + exception.what();
+                    }
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    ++trickledOutcomes[outcome];
+                });
+            }
+        }
+        const auto start = Clock::now();
+        while (sent < 16 && Clock::now() - start < std::chrono::minutes(5))
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const LargestRequest list(100 * 1000 * 1000);
+        const Exchanged listAnswer = Exchange("bench4", [&list](Pal::Network::SslStream& stream) { list.WriteTo(stream); });
+        stop = true;
+        for (std::thread& trickler : tricklers)
+            trickler.join();
+        std::cout << "Spool share: 4 users x 4 sessions send " << trickled.Size() / 1000000
+                  << " MB each but the last 1,000 bytes, then a byte every 5 s (" << sent
+                  << " sent); another user's removal list of " << list.Size() / 1000000
+                  << " MB: " << listAnswer.outcome << " after " << listAnswer.seconds << " s; the trickled requests:";
+        for (const auto& [outcome, count] : trickledOutcomes)
+            std::cout << " " << count << " " << outcome << ";";
+        std::cout << " server " << (server.Alive() ? "alive" : "GONE") << "\n" << std::endl;
+    }
+
     // One user sends all but the end of the largest request the default budget accepts, then
     // nothing; 5 s later another user sends an upload list, which waits for the memory the silent one
     // holds. The server ends the silent session a minute after its last byte.
@@ -1662,6 +1720,8 @@ int main(int argc, char* argv[])
             SlowLinks(wanted("slow-long"));
         if (wanted("stall"))
             Stall();
+        if (wanted("spool-share"))
+            SpoolShare();
         if (wanted("starve"))
             Starve();
         if (wanted("kept"))
