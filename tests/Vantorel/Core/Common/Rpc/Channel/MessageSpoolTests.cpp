@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -182,5 +183,35 @@ namespace
             }
             EXPECT_EQ(2000u, spool.Held());
         }
+    }
+
+    // The spool is shared by every session's thread: an account within its part gets all it asks for
+    // while another's message is written to disk, refused and emptied from its own thread meanwhile.
+    TEST(MessageSpoolTest, AnAccountWithinItsPartGetsItsRoomWhileAnotherWritesOnItsOwnThread)
+    {
+        constexpr std::size_t Total = 2 * 1024 * 1024;
+        constexpr std::size_t Chunk = 16 * 1024;
+        const std::string chunk(Chunk, 'x');
+        const TestSupport::TemporaryFolder folder;
+        MessageSpool spool(folder.NarrowPath(), Total, Total, 0);
+        std::optional<std::string> writersEnd;
+        std::thread writer([&] {
+            SpooledMessage large(spool, "writer");
+            // More than the whole spool: it ends refused, one way or the other.
+            for (std::size_t sent = 0; sent <= Total && !writersEnd; sent += Chunk)
+                writersEnd = large.Append(chunk.data(), chunk.size());
+        });
+        SpooledMessage fair(spool, "fair");
+        std::optional<std::string> fairsEnd;
+        for (std::size_t sent = 0; sent < Total / 2 && !fairsEnd; sent += Chunk)
+            fairsEnd = fair.Append(chunk.data(), chunk.size());
+        writer.join();
+        ASSERT_EQ(std::nullopt, fairsEnd);
+        EXPECT_TRUE(Contains(writersEnd, GaveWay) || Contains(writersEnd, SpoolFull)) << writersEnd.value_or("taken");
+        EXPECT_EQ(Total / 2, spool.Held());
+        std::string loaded;
+        ASSERT_EQ(std::nullopt, fair.Finish());
+        ASSERT_EQ(std::nullopt, fair.Load(loaded));
+        EXPECT_EQ(Total / 2, loaded.size());
     }
 }
