@@ -22,12 +22,13 @@ namespace Vantorel::Core::Common::Rpc
     // it was refused for another account).
     //
     // The spool is shared as places are: when a message needs room and the spool (or its disk) is full,
-    // its account takes the room if, with it, the account holds no more than its part (the spool's room
-    // over the number of accounts holding bytes in it, itself included). The room comes from the
-    // account holding most beyond its part: its largest message is refused and its bytes go back at
-    // once; again while more room is needed. An account within its part is never refused for another:
-    // with N accounts spooling, each keeps the room's Nth part however slowly the others send. An
-    // attacker with many accounts shrinks that part (total / N), but no further.
+    // its account takes the room if, with it, the account holds no more than its part (the spool's room,
+    // total or what the disk leaves, over the number of accounts holding bytes in it, itself included).
+    // The room comes from the account holding most beyond its part: its largest message is refused and
+    // its bytes go back at once; again while more room is needed. An account within its part is never
+    // refused for another, and always finds the room within the total: with N accounts spooling, each
+    // keeps total / N however slowly the others send. An attacker with many accounts shrinks that part,
+    // and can refuse an honest request larger than it again and again, but no request within it.
     class MessageSpool
     {
     public:
@@ -87,9 +88,11 @@ namespace Vantorel::Core::Common::Rpc
     // its room taken from the spool and its shape measured as the bytes pass. Gives the room back when
     // destroyed. One thread at a time; the spool outlives it.
     //
-    // The spool may refuse it for another account from that account's thread: it then empties its file
-    // at once (what this thread writes meanwhile is at most one write buffer) and this message's next
-    // call returns the reason; the owner then drops it, which closes the file.
+    // The spool may refuse it for another account, on that account's thread: the file is emptied there
+    // at once, and this message's next call returns the reason; its owner then drops it, closing the
+    // file. What the owner writes in between is one write buffer at most, and that call comes soon: a
+    // server's reader appends at every read slice, and a message ends after a minute without a byte.
+    // The file_ pointer does not change once made; the spool's copy of it only empties the file.
     class SpooledMessage
     {
     public:
