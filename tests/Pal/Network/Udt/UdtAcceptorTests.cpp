@@ -8,6 +8,7 @@
 #include <udt/udt.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -352,7 +353,13 @@ TEST_F(UdtTest, AConnectionQueuedBeforeAStrangersStreamIsTakenAndHandedOver)
         user.SetReceiveTimeout(5);
         user.Connect("127.0.0.1", port, 5);
         user.WriteAll("u", 1);
-        ASSERT_EQ(5, stranger.Fill()) << "the library's queue holds ten";
+        // Her byte has reached her queued connection once the server acknowledged it; before, the
+        // acceptor could rightly take it for silent.
+        const std::atomic<bool> noStop{false};
+        ASSERT_TRUE(user.AwaitSentAcknowledged(std::chrono::seconds(30), noStop));
+        // The rest of the queue: a connect that outlasted the library's time-out and was made again
+        // leaves one more of hers queued, so not how many, only that some of his are newer.
+        ASSERT_GE(stranger.Fill(), 1);
 
         for (int round = 0; round < 20 && spoken.bytes.empty(); ++round)
         {
