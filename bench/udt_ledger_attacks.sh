@@ -27,29 +27,11 @@
 #                               128 or more, which the library keeps out of its cache: all served and
 #                               the server lives only if the library really leaves them out.
 set -u
-SERVER_BUILD=$(realpath "$1")
-BENCH_BUILD=$(realpath "$2")
-WORK=$(realpath -m "$3")
+. "$(dirname "$(realpath "$0")")/udt_namespace_server.sh" vledger "$1" "$2" "$3"
 shift 3
-NS=vledger$$
-CLIENT_ENV=(env XDG_CONFIG_HOME="$WORK/client" XDG_CONFIG_DIRS="$WORK/client" XDG_DATA_HOME="$WORK/client")
-BENCH=(ip netns exec "$NS" "${CLIENT_ENV[@]}" "$BENCH_BUILD/bench/VantorelBench")
 PASSWORD=ledger-bench-5
-SERVER_PID=
 SERVER_LOG=
 FORGER=${FORGER:-$(dirname "$(realpath "$0")")/udt_forged_shutdown.py}
-
-cleanup() {
-    stop_server
-    ip netns del "$NS" 2>/dev/null
-}
-trap cleanup EXIT
-trap "exit 1" INT TERM
-
-ip netns add "$NS" || exit 1
-ip netns exec "$NS" ip link set lo up
-ip netns exec "$NS" sysctl -qw net.core.optmem_max=20480 ||
-    echo "optmem_max is not per namespace on this kernel: measured at $(cat /proc/sys/net/core/optmem_max)"
 
 # The source address of the namespace's next connections to 127.0.0.1.
 from() {
@@ -75,27 +57,12 @@ start_server() {
         XDG_CONFIG_HOME="$WORK/server/home" XDG_DATA_HOME="$WORK/server/data" HOME="$WORK/server/home" \
         ASAN_OPTIONS=${ASAN_OPTIONS:-} "$SERVER_BUILD/Vantoreld" >"$SERVER_LOG" 2>&1 &
     SERVER_PID=$!
-    for _ in $(seq 150); do
-        ip netns exec "$NS" ss -ltn | grep -q ':30303 ' && break
-        sleep 0.2
-    done
-    "${BENCH[@]}" share Bench "$WORK/share" || return 1
+    await_server || return 1
     for account in $(seq "$accounts"); do
         "${BENCH[@]}" user "a$account" "$PASSWORD" || return 1
     done
     head -c 65536 /dev/urandom >"$WORK/share/small.bin"
     chown nobody:nogroup "$WORK/share/small.bin"
-}
-
-stop_server() {
-    [ -n "$SERVER_PID" ] || return
-    kill "$SERVER_PID" 2>/dev/null && wait "$SERVER_PID" 2>/dev/null
-    sleep 6
-    SERVER_PID=
-}
-
-alive() {
-    kill -0 "$SERVER_PID" 2>/dev/null && echo alive || echo DEAD
 }
 
 # One UDT (or CHANNEL) download of small.bin by ACCOUNT from ADDRESS: "ok", or "refused: TEXT".

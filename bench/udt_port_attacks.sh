@@ -13,28 +13,9 @@
 #   holders           four accounts holding 16 UDT connections each while a fifth uploads over UDT
 #   memory            the same four accounts parking packets: the server's memory before and after
 set -u
-SERVER_BUILD=$(realpath "$1")
-BENCH_BUILD=$(realpath "$2")
-WORK=$(realpath -m "$3")
+. "$(dirname "$(realpath "$0")")/udt_namespace_server.sh" vudt "$1" "$2" "$3"
 shift 3
-NS=vudt$$
-# The clients' own settings (the server certificates they have met) stay in WORK too.
-CLIENT_ENV=(env XDG_CONFIG_HOME="$WORK/client" XDG_CONFIG_DIRS="$WORK/client" XDG_DATA_HOME="$WORK/client")
-BENCH=(ip netns exec "$NS" "${CLIENT_ENV[@]}" "$BENCH_BUILD/bench/VantorelBench")
 PASSWORD=attack-bench-5
-SERVER_PID=
-
-cleanup() {
-    stop_server
-    ip netns del "$NS" 2>/dev/null
-}
-trap cleanup EXIT
-trap "exit 1" INT TERM
-
-ip netns add "$NS" || exit 1
-ip netns exec "$NS" ip link set lo up
-ip netns exec "$NS" sysctl -qw net.core.optmem_max=20480 ||
-    echo "optmem_max is not per namespace on this kernel: measured at $(cat /proc/sys/net/core/optmem_max)"
 
 start_server() {
     local name=$1
@@ -45,26 +26,10 @@ start_server() {
         XDG_DATA_HOME="$WORK/server/data" ASAN_OPTIONS=${ASAN_OPTIONS:-} "$SERVER_BUILD/Vantoreld" \
         >"$WORK/vantoreld-$name.log" 2>&1 &
     SERVER_PID=$!
-    for _ in $(seq 150); do
-        ip netns exec "$NS" ss -ltn | grep -q ':30303 ' && break
-        sleep 0.2
-    done
-    "${BENCH[@]}" share Bench "$WORK/share" || return 1
+    await_server || return 1
     for account in user p1 p2 p3 p4 p5; do
         "${BENCH[@]}" user "$account" "$PASSWORD" || return 1
     done
-}
-
-stop_server() {
-    [ -n "$SERVER_PID" ] || return
-    kill "$SERVER_PID" 2>/dev/null && wait "$SERVER_PID" 2>/dev/null
-    # The library keeps the UDP port for seconds after the server closed it.
-    sleep 6
-    SERVER_PID=
-}
-
-alive() {
-    kill -0 "$SERVER_PID" 2>/dev/null && echo alive || echo DEAD
 }
 
 resident_mib() {

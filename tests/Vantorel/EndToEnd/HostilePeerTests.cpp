@@ -90,6 +90,25 @@ namespace
             return done ? upload : Types::Job::TransferAndSessionIDs();
         }
 
+        // A client and the IDs of its upload.
+        struct UploadedSession
+        {
+            std::unique_ptr<Client::RemoteClient> client;
+            Types::Job::TransferAndSessionIDs upload;
+        };
+
+        // Logs a new client in over TCP and uploads a folder of the name (UploadFolder); the upload's
+        // IDs are empty when either failed. The client keeps its session live.
+        UploadedSession LogInAndUpload(const std::string& name)
+        {
+            UploadedSession session{MakeClient(ChannelType::Tcp), {}};
+            const bool loggedIn = ConnectWhenReady(*session.client, ChannelType::Tcp);
+            EXPECT_TRUE(loggedIn) << "the client could not log in";
+            if (loggedIn)
+                session.upload = UploadFolder(*session.client, name);
+            return session;
+        }
+
         Server::ServerMain server_;
         std::future<void> run_;
         const std::string small_ = "a small file\n";
@@ -222,18 +241,17 @@ namespace
     {
         LogCapture log;
         Open();
-        auto client = MakeClient(ChannelType::Tcp);
-        ASSERT_TRUE(ConnectWhenReady(*client, ChannelType::Tcp));
-        const auto upload = UploadFolder(*client, "Folder");
-        ASSERT_FALSE(upload.first.IsEmpty());
+        const UploadedSession session = LogInAndUpload("Folder");
+        ASSERT_FALSE(session.upload.first.IsEmpty());
 
         // A second connection with the same identifiers must not run the transfer again.
         std::unique_ptr<Pal::Network::Socket> again = ConnectTcp(host_.tcpDataPort);
         ASSERT_NE(nullptr, again);
-        Common::Channel::TributaryHandshake(upload.second, upload.first).WriteTo(*again, Common::Channel::HandshakeForm());
+        Common::Channel::TributaryHandshake(session.upload.second, session.upload.first)
+            .WriteTo(*again, Common::Channel::HandshakeForm());
         EXPECT_TRUE(ServerMainTests::WaitUntil([&]() {
             return log.Contains(Pal::Logging::Info, "Server data channel accept failure: Open data channel invalid "
-                                                    "transfer identifier: " + upload.first.ToString());
+                                                    "transfer identifier: " + session.upload.first.ToString());
         }));
     }
 
@@ -440,10 +458,8 @@ namespace
     {
         LogCapture log;
         Open();
-        auto client = MakeClient(ChannelType::Tcp);
-        ASSERT_TRUE(ConnectWhenReady(*client, ChannelType::Tcp));
-        const auto upload = UploadFolder(*client, "Folder");
-        ASSERT_FALSE(upload.first.IsEmpty());
+        const UploadedSession session = LogInAndUpload("Folder");
+        ASSERT_FALSE(session.upload.first.IsEmpty());
 
         const auto strangerFailures = [&log]() {
             std::size_t count = 0;
@@ -465,7 +481,8 @@ namespace
 
         std::unique_ptr<Pal::Network::Socket> foreign = ServerMainTests::ConnectFrom("127.0.0.2", host_.tcpDataPort);
         ASSERT_NE(nullptr, foreign);
-        Common::Channel::TributaryHandshake(upload.second, upload.first).WriteTo(*foreign, Common::Channel::HandshakeForm());
+        Common::Channel::TributaryHandshake(session.upload.second, session.upload.first)
+            .WriteTo(*foreign, Common::Channel::HandshakeForm());
         EXPECT_TRUE(ServerMainTests::WaitUntil([&]() {
             return log.Contains(Pal::Logging::Info, "Server data channel accept failure: Data connection from 127.0.0.2 "
                                                     "for a session of 127.0.0.1 refused");
@@ -479,22 +496,19 @@ namespace
     {
         LogCapture log;
         Open();
-        auto flooder = MakeClient(ChannelType::Tcp);
-        ASSERT_TRUE(ConnectWhenReady(*flooder, ChannelType::Tcp));
-        const auto own = UploadFolder(*flooder, "Own");
-        ASSERT_FALSE(own.first.IsEmpty());
-        auto victim = MakeClient(ChannelType::Tcp);
-        ASSERT_TRUE(ConnectWhenReady(*victim, ChannelType::Tcp));
-        const auto victims = UploadFolder(*victim, "Victims");
-        ASSERT_FALSE(victims.first.IsEmpty());
-        ASSERT_NE(own.second, victims.second);
+        const UploadedSession flooder = LogInAndUpload("Own");
+        ASSERT_FALSE(flooder.upload.first.IsEmpty());
+        const UploadedSession victim = LogInAndUpload("Victims");
+        ASSERT_FALSE(victim.upload.first.IsEmpty());
+        ASSERT_NE(flooder.upload.second, victim.upload.second);
 
         // Well past any allowance one session's refusals could have, each taken in turn.
         for (int index = 0; index < 80; ++index)
         {
             std::unique_ptr<Pal::Network::Socket> named = ServerMainTests::ConnectFrom("127.0.0.3", host_.tcpDataPort);
             ASSERT_NE(nullptr, named);
-            Common::Channel::TributaryHandshake(own.second, own.first).WriteTo(*named, Common::Channel::HandshakeForm());
+            Common::Channel::TributaryHandshake(flooder.upload.second, flooder.upload.first)
+                .WriteTo(*named, Common::Channel::HandshakeForm());
             BytesUntilClosed(*named);
         }
         ASSERT_TRUE(log.Contains(Pal::Logging::Info, "Server data channel accept failure: Data connection from 127.0.0.3 "
@@ -502,7 +516,7 @@ namespace
 
         std::unique_ptr<Pal::Network::Socket> foreign = ServerMainTests::ConnectFrom("127.0.0.2", host_.tcpDataPort);
         ASSERT_NE(nullptr, foreign);
-        Common::Channel::TributaryHandshake(victims.second, victims.first)
+        Common::Channel::TributaryHandshake(victim.upload.second, victim.upload.first)
             .WriteTo(*foreign, Common::Channel::HandshakeForm());
         BytesUntilClosed(*foreign);
         EXPECT_TRUE(ServerMainTests::WaitUntil([&]() {

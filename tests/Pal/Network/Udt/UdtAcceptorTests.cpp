@@ -8,6 +8,7 @@
 #include <udt/udt.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -187,32 +188,6 @@ TEST_F(UdtTest, LargeTransferThroughTheAcceptorArrivesIntact)
 
 namespace
 {
-    // Lets the acceptor wait in short steps until the condition holds, for half a minute at most.
-    template <typename Condition>
-    bool AcceptUntil(UdtAcceptor& acceptor, const UdtAcceptor::Handler& handler, Condition condition)
-    {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!condition())
-        {
-            if (std::chrono::steady_clock::now() >= limit)
-                return false;
-            acceptor.WaitAndAccept(handler, std::chrono::milliseconds(20));
-        }
-        return true;
-    }
-
-    // Connects a client and waits until the acceptor has taken its connection in, silent.
-    UdtSocket ConnectSilent(UdtAcceptor& acceptor, const UdtAcceptor::Handler& handler, int port)
-    {
-        const std::uint64_t before = acceptor.SilentCount() + acceptor.SilentClosedCount();
-        auto connecting = ConnectLater(port);
-        EXPECT_TRUE(AcceptUntil(acceptor, handler, [&]() {
-            return connecting.wait_for(std::chrono::seconds(0)) == std::future_status::ready &&
-                   acceptor.SilentCount() + acceptor.SilentClosedCount() > before;
-        }));
-        return connecting.get();
-    }
-
     // The first byte of each connection handed over, in the order they came.
     struct SpokenBytes
     {
@@ -227,6 +202,57 @@ namespace
             };
         }
     };
+
+    // A listening port whose acceptor lets connections wait silent, and what it hands over.
+    class SilentPort
+    {
+    public:
+        explicit SilentPort(UdtAcceptor::SilentWait wait) : SilentPort(MakeListeningSocket(), wait) {}
+
+        // Lets the acceptor wait in short steps until the condition holds, for half a minute at most.
+        template <typename Condition>
+        bool AcceptUntil(Condition condition)
+        {
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!condition())
+            {
+                if (std::chrono::steady_clock::now() >= limit)
+                    return false;
+                acceptor.WaitAndAccept(handler, std::chrono::milliseconds(20));
+            }
+            return true;
+        }
+
+        // A few short waits: time enough for a connection wrongly handed over to show.
+        void WaitAFewTimes()
+        {
+            for (int wait = 0; wait < 10; ++wait)
+                acceptor.WaitAndAccept(handler, std::chrono::milliseconds(20));
+        }
+
+        // Connects a client and waits until the acceptor has taken its connection in, silent.
+        UdtSocket ConnectSilent()
+        {
+            const std::uint64_t before = acceptor.SilentCount() + acceptor.SilentClosedCount();
+            auto connecting = ConnectLater(port);
+            EXPECT_TRUE(AcceptUntil([&]() {
+                return connecting.wait_for(std::chrono::seconds(0)) == std::future_status::ready &&
+                       acceptor.SilentCount() + acceptor.SilentClosedCount() > before;
+            }));
+            return connecting.get();
+        }
+
+        const int port;
+        UdtAcceptor acceptor;
+        SpokenBytes spoken;
+        const UdtAcceptor::Handler handler = spoken.Handler();
+
+    private:
+        SilentPort(UdtSocket listening, UdtAcceptor::SilentWait wait)
+            : port(listening.GetLocalPort()), acceptor(std::move(listening), wait)
+        {
+        }
+    };
 }
 
 // A connection that has sent nothing is never handed over: anyone can complete the library's
@@ -234,22 +260,17 @@ namespace
 // as its first bytes come.
 TEST_F(UdtTest, ASilentConnectionIsHandedOverOnlyOnceItSpeaks)
 {
-    UdtSocket listening = MakeListeningSocket();
-    const int port = listening.GetLocalPort();
-    UdtAcceptor acceptor(std::move(listening), UdtAcceptor::SilentWait{4, std::chrono::seconds(30)});
-    SpokenBytes spoken;
-    const UdtAcceptor::Handler handler = spoken.Handler();
+    SilentPort silent(UdtAcceptor::SilentWait{4, std::chrono::seconds(30)});
 
-    UdtSocket client = ConnectSilent(acceptor, handler, port);
-    for (int wait = 0; wait < 10; ++wait)
-        acceptor.WaitAndAccept(handler, std::chrono::milliseconds(20));
-    EXPECT_TRUE(spoken.bytes.empty());
-    EXPECT_EQ(0u, acceptor.SilentClosedCount());
+    UdtSocket client = silent.ConnectSilent();
+    silent.WaitAFewTimes();
+    EXPECT_TRUE(silent.spoken.bytes.empty());
+    EXPECT_EQ(0u, silent.acceptor.SilentClosedCount());
 
     client.WriteAll("x", 1);
-    EXPECT_TRUE(AcceptUntil(acceptor, handler, [&]() { return !spoken.bytes.empty(); }));
-    EXPECT_EQ(std::vector<char>{'x'}, spoken.bytes);
-    EXPECT_EQ(0u, acceptor.SilentCount());
+    EXPECT_TRUE(silent.AcceptUntil([&]() { return !silent.spoken.bytes.empty(); }));
+    EXPECT_EQ(std::vector<char>{'x'}, silent.spoken.bytes);
+    EXPECT_EQ(0u, silent.acceptor.SilentCount());
 }
 
 // The silent set is bounded: a newcomer that finds it full pushes out the connection that has waited
@@ -258,41 +279,31 @@ TEST_F(UdtTest, ASilentConnectionIsHandedOverOnlyOnceItSpeaks)
 TEST_F(UdtTest, TheLongestSilentConnectionGoesForANewcomerAndNoneWaitsPastItsTime)
 {
     {
-        UdtSocket listening = MakeListeningSocket();
-        const int port = listening.GetLocalPort();
-        UdtAcceptor acceptor(std::move(listening), UdtAcceptor::SilentWait{2, std::chrono::seconds(30)});
-        SpokenBytes spoken;
-        const UdtAcceptor::Handler handler = spoken.Handler();
-        UdtSocket first = ConnectSilent(acceptor, handler, port);
-        UdtSocket second = ConnectSilent(acceptor, handler, port);
-        UdtSocket third = ConnectSilent(acceptor, handler, port);
-        EXPECT_EQ(2u, acceptor.SilentCount());
-        EXPECT_GE(acceptor.SilentClosedCount(), 1u);
+        SilentPort silent(UdtAcceptor::SilentWait{2, std::chrono::seconds(30)});
+        UdtSocket first = silent.ConnectSilent();
+        UdtSocket second = silent.ConnectSilent();
+        UdtSocket third = silent.ConnectSilent();
+        EXPECT_EQ(2u, silent.acceptor.SilentCount());
+        EXPECT_GE(silent.acceptor.SilentClosedCount(), 1u);
 
         for (UdtSocket* client : {&first, &second, &third})
             client->SendOrLog(client == &first ? "1" : client == &second ? "2" : "3", 1);
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (spoken.bytes.size() < 2 && std::chrono::steady_clock::now() < limit)
-            acceptor.WaitForSilent(handler, std::chrono::milliseconds(20));
+        while (silent.spoken.bytes.size() < 2 && std::chrono::steady_clock::now() < limit)
+            silent.acceptor.WaitForSilent(silent.handler, std::chrono::milliseconds(20));
         // What the first sent went to a closed connection; a few more waits hand over nothing more.
-        for (int wait = 0; wait < 10; ++wait)
-            acceptor.WaitAndAccept(handler, std::chrono::milliseconds(20));
-        std::sort(spoken.bytes.begin(), spoken.bytes.end());
-        EXPECT_EQ((std::vector<char>{'2', '3'}), spoken.bytes);
+        silent.WaitAFewTimes();
+        std::sort(silent.spoken.bytes.begin(), silent.spoken.bytes.end());
+        EXPECT_EQ((std::vector<char>{'2', '3'}), silent.spoken.bytes);
     }
     {
-        UdtSocket listening = MakeListeningSocket();
-        const int port = listening.GetLocalPort();
-        UdtAcceptor acceptor(std::move(listening), UdtAcceptor::SilentWait{4, std::chrono::milliseconds(100)});
-        SpokenBytes spoken;
-        const UdtAcceptor::Handler handler = spoken.Handler();
-        UdtSocket late = ConnectSilent(acceptor, handler, port);
-        EXPECT_TRUE(AcceptUntil(acceptor, handler, [&]() { return acceptor.SilentCount() == 0; }));
-        EXPECT_GE(acceptor.SilentClosedCount(), 1u);
+        SilentPort silent(UdtAcceptor::SilentWait{4, std::chrono::milliseconds(100)});
+        UdtSocket late = silent.ConnectSilent();
+        EXPECT_TRUE(silent.AcceptUntil([&]() { return silent.acceptor.SilentCount() == 0; }));
+        EXPECT_GE(silent.acceptor.SilentClosedCount(), 1u);
         late.SendOrLog("x", 1);
-        for (int wait = 0; wait < 10; ++wait)
-            acceptor.WaitAndAccept(handler, std::chrono::milliseconds(20));
-        EXPECT_TRUE(spoken.bytes.empty());
+        silent.WaitAFewTimes();
+        EXPECT_TRUE(silent.spoken.bytes.empty());
     }
 }
 
@@ -338,28 +349,30 @@ TEST_F(UdtTest, AConnectionQueuedBeforeAStrangersStreamIsTakenAndHandedOver)
     for (const std::size_t silentLimit : {std::size_t{64}, std::size_t{2}})
     {
         SCOPED_TRACE("silent limit " + std::to_string(silentLimit));
-        UdtSocket listening = MakeListeningSocket();
-        const int port = listening.GetLocalPort();
-        UdtAcceptor acceptor(std::move(listening), UdtAcceptor::SilentWait{silentLimit, std::chrono::seconds(30)});
-        SpokenBytes spoken;
-        const UdtAcceptor::Handler handler = spoken.Handler();
+        SilentPort silent(UdtAcceptor::SilentWait{silentLimit, std::chrono::seconds(30)});
 
         // Queued amid the stranger's connections: taken with them, older ones come after it.
-        HandshakeStream stranger(port);
+        HandshakeStream stranger(silent.port);
         for (int queued = 0; queued < 4; ++queued)
             ASSERT_TRUE(stranger.Connect());
         UdtSocket user;
         user.SetReceiveTimeout(5);
-        user.Connect("127.0.0.1", port, 5);
+        user.Connect("127.0.0.1", silent.port, 5);
         user.WriteAll("u", 1);
-        ASSERT_EQ(5, stranger.Fill()) << "the library's queue holds ten";
+        // Her byte has reached her queued connection once the server acknowledged it; before, the
+        // acceptor could rightly take it for silent.
+        const std::atomic<bool> noStop{false};
+        ASSERT_TRUE(user.AwaitSentAcknowledged(std::chrono::seconds(30), noStop));
+        // The rest of the queue: a connect that outlasted the library's time-out and was made again
+        // leaves one more of hers queued, so not how many, only that some of his are newer.
+        ASSERT_GE(stranger.Fill(), 1);
 
-        for (int round = 0; round < 20 && spoken.bytes.empty(); ++round)
+        for (int round = 0; round < 20 && silent.spoken.bytes.empty(); ++round)
         {
-            acceptor.WaitAndAccept(handler, std::chrono::seconds(5));
+            silent.acceptor.WaitAndAccept(silent.handler, std::chrono::seconds(5));
             // Each place the accept freed goes to the stranger at once.
             stranger.Fill();
         }
-        EXPECT_EQ(std::vector<char>{'u'}, spoken.bytes);
+        EXPECT_EQ(std::vector<char>{'u'}, silent.spoken.bytes);
     }
 }
