@@ -256,7 +256,9 @@ namespace
             })) << "the large file is on its way";
             c.end(*session, transfer, large);
             if (c.endShownToClient)
+            {
                 EXPECT_EQ(TransferPhase::AbortedOrCancelled, WaitForTransferEnd(*session, transfer));
+            }
             EXPECT_TRUE(ServerMainTests::WaitUntil([this]() { return server_.GetKeptRequestMemory() == 0; }))
                 << server_.GetKeptRequestMemory() << " bytes still kept";
 
