@@ -55,7 +55,8 @@ namespace Vantorel::Core::Server
         Types::Network::OptionalBandwidth bandwidthLimit;
         std::vector<Types::IO::AbsoluteFileInformationWithResumeOffset> files;
         // What files hold, charged to the account in the server's ledger of kept lists while they are
-        // kept: given back with the record, or taken over by the channel that runs them.
+        // kept: given back with the record or when its data connection is refused, or taken over by
+        // the channel that runs them.
         KeptList keptList;
         std::shared_ptr<Common::Disk::DiskSegmentProcessor> diskProcessor;
         // The server's segment buffers, kept from one transfer to the next.
