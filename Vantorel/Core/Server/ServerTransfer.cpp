@@ -282,8 +282,8 @@ namespace Vantorel::Core::Server
             return std::nullopt;
         confirmedDownload_ = transferId;
         DownloadOutcome outcome{channel_->GetFirstFiles(count), channel_->GetBytesToOrFromDisk()};
-        // Confirmed once: nothing reads the files of a completed run any more.
-        const std::optional<std::size_t> stillHeld = channel_->ForgetFilesOfCompletedRun();
+        // Confirmed once: nothing reads the files any more.
+        const std::optional<std::size_t> stillHeld = channel_->ForgetFilesOfEndedRun();
         if (stillHeld && channelList_)
         {
             std::lock_guard<std::mutex> charge(channelList_->mutex);
@@ -327,9 +327,12 @@ namespace Vantorel::Core::Server
 
     void ServerTransfer::EndRefusedLocked()
     {
-        // No later connection runs it: its client has been told it ended.
+        // No later connection runs it: its client has been told it ended. Its status reads the
+        // record's names only, so its file list and their charge go now.
         claimed_ = true;
         refused_ = true;
+        ServerTransfer::Files().swap(record_->files);
+        record_->keptList.Release();
     }
 
     bool ServerTransfer::HasChannel() const

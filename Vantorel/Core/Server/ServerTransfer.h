@@ -55,7 +55,8 @@ namespace Vantorel::Core::Server
         Types::Network::OptionalBandwidth bandwidthLimit;
         std::vector<Types::IO::AbsoluteFileInformationWithResumeOffset> files;
         // What files hold, charged to the account in the server's ledger of kept lists while they are
-        // kept: given back with the record, or taken over by the channel that runs them.
+        // kept: given back with the record or when its data connection is refused, or taken over by
+        // the channel that runs them.
         KeptList keptList;
         std::shared_ptr<Common::Disk::DiskSegmentProcessor> diskProcessor;
         // The server's segment buffers, kept from one transfer to the next.
@@ -135,7 +136,7 @@ namespace Vantorel::Core::Server
         std::unique_ptr<PendingTransferRecord> TakeUnclaimed();
         bool IsActive() const;
         // What its file list keeps charged now, prepared or taken over by its channel (only what the
-        // report reads, once its run has completed).
+        // report reads, once its run has ended in any way).
         std::size_t KeptBytes() const;
 
         Types::Identifiers::TransferID GetTransferId() const;
@@ -214,7 +215,8 @@ namespace Vantorel::Core::Server
         std::shared_ptr<Common::Channel::DataChannel> channel_;
         // The charge of the file list a channel holds (its work units), taken over from its record and
         // shared with the channel's thread, which shrinks it to what the transfer's report still reads
-        // once the run has completed. Its own mutex guards list, taken after mutex_, never before.
+        // once the run has ended, however it ended. Its own mutex guards list, taken after mutex_,
+        // never before.
         struct ChannelListCharge
         {
             std::mutex mutex;

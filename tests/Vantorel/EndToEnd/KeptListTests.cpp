@@ -11,17 +11,21 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
     using namespace Vantorel::Core;
     using namespace EndToEndTests;
     using Common::Channel::ChannelType;
+    using Types::Job::TransferAndSessionIDs;
     using Types::Transfer::TransferPhase;
 
     // The smallest memory a server gives to requests: its account part of kept file lists holds one
@@ -40,10 +44,43 @@ namespace
         void OpenAndConnect()
         {
             run_ = server_.Open(Pal::Guid::NewGuid());
-            client_ = std::make_unique<Client::RemoteClient>(Pal::Guid::NewGuid(), false, ChannelType::Tcp, std::nullopt,
-                                                             std::nullopt, std::nullopt, host_.controlPort,
-                                                             host_.tcpDataPort);
-            ASSERT_TRUE(ConnectWhenReady(*client_, ChannelType::Tcp));
+            client_ = Connected();
+        }
+
+        // A new session of the account; null when it could not connect.
+        std::unique_ptr<Client::RemoteClient> Connected() const
+        {
+            auto client = std::make_unique<Client::RemoteClient>(Pal::Guid::NewGuid(), false, ChannelType::Tcp,
+                                                                 std::nullopt, std::nullopt, std::nullopt,
+                                                                 host_.controlPort, host_.tcpDataPort);
+            if (!ConnectWhenReady(*client, ChannelType::Tcp))
+                return nullptr;
+            return client;
+        }
+
+        // That many empty files in a new folder.
+        static void WriteEmptyFiles(const std::filesystem::path& folder, int files)
+        {
+            std::filesystem::create_directories(folder);
+            for (int index = 0; index < files; ++index)
+                std::ofstream(folder / ("f" + std::to_string(index)));
+        }
+
+        // How the client's upload of the folder into the share's root ended; Preparing when it was
+        // refused (the reason is a test failure) or did not end in time.
+        static TransferPhase UploadToItsEnd(Client::RemoteClient& client, const std::filesystem::path& folder)
+        {
+            try
+            {
+                const auto upload = client.Upload("upload", L"here", L"there", {folder.wstring()}, L"Share", L"",
+                                                  Types::Network::OptionalBandwidth(), true);
+                return WaitForTransferEnd(client, upload);
+            }
+            catch (const std::exception& refused)
+            {
+                ADD_FAILURE() << refused.what();
+                return TransferPhase::Preparing;
+            }
         }
 
         // Under a share root of two names of that length (the root is part of every path the server
@@ -152,5 +189,88 @@ namespace
         EXPECT_TRUE(ServerMainTests::WaitUntil([&]() { return reported() == Files; })) << reported();
         EXPECT_TRUE(Arrived(destination / "Folder" / "kept299", content));
         EXPECT_TRUE(ServerMainTests::WaitUntil([this]() { return server_.GetKeptRequestMemory() == 0; }));
+    }
+
+    // A run that ends before its last byte (cancelled, or failed as its source shrank under it) lets
+    // go of its list as soon as it has ended, as a completed one does: another session of the account
+    // then keeps a list as large (the account's part holds one such list, not two), and the same
+    // session runs its next transfer. A download keeps its files' records until its client confirms
+    // what it received, which it does for an ended download too.
+    TEST_F(KeptListTest, ARunThatIsCancelledOrFailsLetsGoOfItsListOnceItHasEnded)
+    {
+        struct Case
+        {
+            const char* name;
+            bool upload;
+            // The client's status shows how the transfer ended (no status of a cancelled download is kept).
+            bool endShownToClient;
+            // Ends the run under way: the transfer and where its source's large file lies.
+            std::function<void(Client::RemoteClient&, const TransferAndSessionIDs&, const std::filesystem::path&)> end;
+        };
+        const auto cancel = [](Client::RemoteClient& client, const TransferAndSessionIDs& transfer,
+                               const std::filesystem::path&) { EXPECT_TRUE(client.CancelTransfer(transfer.first)); };
+        const auto shrink = [](Client::RemoteClient&, const TransferAndSessionIDs&, const std::filesystem::path& large) {
+            std::filesystem::resize_file(large, 0);
+        };
+        const std::vector<Case> cases = {
+            {"UploadCancelled", true, true, cancel},
+            {"UploadWhoseSourceShrinks", true, true, shrink},
+            {"DownloadCancelled", false, false, cancel},
+            {"DownloadWhoseSourceShrinks", false, true, shrink},
+        };
+        // Some 2 kB a file kept under this root: more than half the account's part.
+        constexpr int Files = 6000;
+        const std::filesystem::path root = share_.Path() / std::string(200, 'r') / std::string(200, 's');
+        std::filesystem::create_directories(root);
+        host_.SetShareRoot(root);
+        const std::filesystem::path again = local_.Path() / "again" / "Again";
+        WriteEmptyFiles(again, Files);
+        run_ = server_.Open(Pal::Guid::NewGuid());
+
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            // The source: the empty files and one large file, mostly a hole, that keeps the run going
+            // at its limit for many seconds.
+            const std::filesystem::path source = (c.upload ? local_.Path() / "out" : root) / c.name;
+            const std::filesystem::path destination = c.upload ? root : local_.Path() / "back";
+            WriteEmptyFiles(source, Files);
+            const std::filesystem::path large = source / "large.bin";
+            std::ofstream(large) << Pattern(4 * 1024 * 1024);
+            std::filesystem::resize_file(large, 256u * 1024 * 1024);
+            std::filesystem::create_directories(destination);
+            std::unique_ptr<Client::RemoteClient> session = Connected();
+            ASSERT_NE(nullptr, session);
+
+            const Types::Network::OptionalBandwidth limit = Types::Network::BandwidthBitsPerSecond(64000000);
+            const TransferAndSessionIDs transfer =
+                c.upload ? session->Upload("upload", L"here", L"there", {source.wstring()}, L"Share", L"", limit, true)
+                         : session->Download("download", L"there", L"here", L"Share",
+                                             {std::filesystem::path(c.name).wstring()}, destination.wstring(), limit, true);
+            ASSERT_TRUE(ServerMainTests::WaitUntil([&]() {
+                if (!std::filesystem::exists(destination / c.name))
+                    return false;
+                const std::vector<std::filesystem::path> partial = PartialFilesBelow(destination / c.name);
+                std::error_code error;
+                return partial.size() == 1 && std::filesystem::file_size(partial[0], error) > 0 && !error;
+            })) << "the large file is on its way";
+            c.end(*session, transfer, large);
+            if (c.endShownToClient)
+            {
+                EXPECT_EQ(TransferPhase::AbortedOrCancelled, WaitForTransferEnd(*session, transfer));
+            }
+            EXPECT_TRUE(ServerMainTests::WaitUntil([this]() { return server_.GetKeptRequestMemory() == 0; }))
+                << server_.GetKeptRequestMemory() << " bytes still kept";
+
+            std::unique_ptr<Client::RemoteClient> other = Connected();
+            ASSERT_NE(nullptr, other);
+            EXPECT_EQ(TransferPhase::Completed, UploadToItsEnd(*other, again));
+            std::filesystem::remove_all(root / "Again");
+            EXPECT_EQ(TransferPhase::Completed, UploadToItsEnd(*session, again));
+            std::filesystem::remove_all(root / "Again");
+            session->Disconnect();
+            other->Disconnect();
+            ASSERT_TRUE(ServerMainTests::WaitUntil([this]() { return server_.GetSessionCount() == 0; }));
+        }
     }
 }

@@ -59,6 +59,8 @@ namespace Vantorel::Core::Common::Channel
 
     std::int64_t DataChannel::Impl::BytesTransferred() const
     {
+        if (bytesAtListShed)
+            return *bytesAtListShed;
         if (phase.load() == TransferPhase::Preparing)
             return 0;
         if (segmentIO.GetSegmentCount() > 0 && segmentIO.AllSegmentsWritten())
@@ -107,7 +109,7 @@ namespace Vantorel::Core::Common::Channel
 
     DataChannel::Files DataChannel::Impl::GetFirstFiles(std::int32_t count) const
     {
-        // A completed run may let go of its files meanwhile.
+        // An ended run may let go of its files meanwhile.
         std::lock_guard<std::mutex> lock(mutex);
         Files first;
         for (const auto& file : workUnits.GetFiles())
@@ -229,11 +231,12 @@ namespace Vantorel::Core::Common::Channel
         impl->listShedHandler = std::move(handler);
     }
 
-    std::optional<std::size_t> DataChannel::ForgetFilesOfCompletedRun()
+    std::optional<std::size_t> DataChannel::ForgetFilesOfEndedRun()
     {
         std::lock_guard<std::mutex> lock(impl->mutex);
-        // Every segment was moved: no step reads a file's record any more.
-        if (impl->phase.load() != TransferPhase::Completed)
+        impl->filesForgotten = true;
+        // Until the list has gone at the run's end a step may still read it: the files go with it then.
+        if (!impl->bytesAtListShed)
             return std::nullopt;
         impl->workUnits.DropLayout(false);
         return impl->workUnits.LayoutHeldBytes();

@@ -84,15 +84,18 @@ namespace Vantorel::Core::Common::Channel
         // moved. Before Start.
         void SetRunEndHandler(std::function<void(bool completed)> handler);
 
-        // With a handler, a run that completed lets go of what of its file list nothing reads any
-        // more, on the channel's thread after the run-end handler: all of it on the receiving side
-        // (the transfer was reported at its end), all but the files' records on the sending side (a
-        // download's confirmation names them). The handler learns the heap the list still holds. A
-        // run that did not complete keeps its list: its progress is read from it. Before Start.
+        // With a handler, a run that has ended (completed, failed or closed) lets go of what of its
+        // file list nothing reads any more, on the channel's thread after the run-end handler, once
+        // the tributary and the network worker have stopped (the channel cannot run again): all of it
+        // on the receiving side (the transfer was reported at its end), all but the files' records on
+        // the sending side (a download's confirmation names them). Its status then shows the bytes
+        // moved as they stood at the end. The handler learns the heap the list still holds. Before
+        // Start.
         void SetListShedHandler(std::function<void(std::size_t stillHeld)> handler);
-        // Once the report of a completed run has read its files (a download's confirmation), they
-        // go too: the heap the list still holds, or nothing for a run that did not complete.
-        std::optional<std::size_t> ForgetFilesOfCompletedRun();
+        // Once the report has read the files (a download's confirmation), they go too: now, with the
+        // heap the list still holds, when the run has ended and its list has gone; nothing is returned
+        // otherwise, and the files go with the rest of the list when the run ends.
+        std::optional<std::size_t> ForgetFilesOfEndedRun();
 
         // Lets the buffers of a large file's segments keep their pages from one segment to the next,
         // as far as SegmentBuffer::ResidentWideBuffers allows: for a channel over TCP, which moves a

@@ -66,6 +66,12 @@ namespace Vantorel::Core::Common::Channel
         WorkUnitList workUnits;
         // Under the mutex, built with workUnits.
         DataProgress dataProgress;
+        // Once the run has ended and its list has gone (ShedListAfterRun): the file bytes it moved,
+        // which its progress then reads rather than the list. Under the mutex.
+        std::optional<std::int64_t> bytesAtListShed;
+        // The report has read the sender's files (a download's confirmation): they go with the
+        // rest of the list once the run has ended. Under the mutex.
+        bool filesForgotten = false;
         std::atomic<Types::Transfer::TransferPhase> phase{Types::Transfer::TransferPhase::Preparing};
         std::unique_ptr<Types::Transfer::TransferStatus> storedStatus;
         Pal::DateTime startTime;

@@ -220,19 +220,27 @@ namespace Vantorel::Core::Common::Channel
 
     namespace
     {
-        // Every segment was moved, so no step lays one out or reads the list any more: what only the
-        // run needed goes now rather than when the channel goes, which on a server is only once the
-        // session's next transfer starts.
-        void ShedListAfterCompletedRun(DataChannel::Impl& impl) noexcept
+        // The run is over, however it ended: once nothing of it can read the list any more, what
+        // only the run needed goes now rather than when the channel goes, which on a server is only
+        // once the session's next transfer starts. A run that did not complete may have left a network
+        // step behind (the pipeline does not wait for it), and the tributary reads the layout: both
+        // stop first. The progress is kept as a figure; a sender keeps its files' records for its
+        // report (a download's confirmation names them) unless that report has read them already.
+        void ShedListAfterRun(DataChannel::Impl& impl) noexcept
         {
-            if (!impl.listShedHandler || impl.phase.load() != TransferPhase::Completed)
+            if (!impl.listShedHandler)
                 return;
             try
             {
+                impl.StopTributary();
+                // Nothing runs on the worker after a run: a channel runs once.
+                impl.networkWorker.Stop();
+                impl.networkWorker.Join();
                 std::size_t stillHeld = 0;
                 {
                     std::lock_guard<std::mutex> lock(impl.mutex);
-                    const bool keepFiles = !IsReceiving(impl);
+                    impl.bytesAtListShed = impl.BytesTransferred();
+                    const bool keepFiles = !IsReceiving(impl) && !impl.filesForgotten;
                     impl.workUnits.DropLayout(keepFiles);
                     stillHeld = keepFiles ? Types::IO::HeldBytesOf(impl.workUnits.GetFiles()) : 0;
                 }
@@ -240,7 +248,7 @@ namespace Vantorel::Core::Common::Channel
             }
             catch (const std::exception& e)
             {
-                PAL_LOG(Pal::Logging::Error, "Cannot let go of a completed run's file list: " << e.what());
+                PAL_LOG(Pal::Logging::Error, "Cannot let go of an ended run's file list: " << e.what());
             }
         }
     }
@@ -329,6 +337,6 @@ namespace Vantorel::Core::Common::Channel
             return;
         impl->running = false;
         EndConnection(*impl);
-        ShedListAfterCompletedRun(*impl);
+        ShedListAfterRun(*impl);
     }
 }

@@ -1,5 +1,7 @@
 #include "Vantorel/Core/Server/ServerTransfer.h"
 
+#include "Vantorel/Core/Server/KeptListLedger.h"
+
 #include "Vantorel/Core/Common/Channel/TributaryHandshake.h"
 #include "Vantorel/Core/Types/Transfer/TransferPhase.h"
 #include "Vantorel/Core/Types/Transfer/TransferStatus.h"
@@ -7,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 using namespace Vantorel::Core;
 
@@ -23,14 +28,21 @@ namespace
 }
 
 // A transfer whose data connection was refused for want of room ends at once: its status says so,
-// no later connection runs it, and the next transfer starts afresh.
+// no later connection runs it, its file list's charge goes, and the next transfer starts afresh.
 TEST(ServerTransfer, ATransferWhoseConnectionWasRefusedEndsAndSaysSo)
 {
     const Pal::Guid sessionId = Pal::Guid::NewGuid();
     const Pal::Guid transferId = Pal::Guid::NewGuid();
     const Common::Channel::TributaryHandshake handshake(sessionId, transferId);
+    Server::KeptListLedger ledger(1 << 20);
+    std::string reason;
+    std::optional<Server::KeptList> kept = ledger.Keep("anna", 1000, 0, reason);
+    ASSERT_TRUE(kept) << reason;
+    auto record = RecordOf(transferId);
+    record->keptList = std::move(*kept);
     Server::ServerTransfer transfer;
-    Server::ServerTransfer::RetiredChannel none = transfer.Prepare("anna", "", RecordOf(transferId));
+    Server::ServerTransfer::RetiredChannel none = transfer.Prepare("anna", "", std::move(record));
+    EXPECT_EQ(1000u, transfer.KeptBytes());
     Types::Transfer::TransferStatus status;
     EXPECT_FALSE(transfer.GetStatus(status)) << "a prepared transfer without a channel reports nothing";
 
@@ -45,6 +57,8 @@ TEST(ServerTransfer, ATransferWhoseConnectionWasRefusedEndsAndSaysSo)
     EXPECT_EQ("upload", status.transferName);
     EXPECT_EQ(Types::Transfer::TransferPhase::AbortedOrCancelled, status.transferState);
     EXPECT_THROW(transfer.CheckTransferId(handshake), std::exception);
+    EXPECT_EQ(0u, transfer.KeptBytes());
+    EXPECT_EQ(0u, ledger.Kept());
 
     const Pal::Guid nextId = Pal::Guid::NewGuid();
     Server::ServerTransfer::RetiredChannel earlier = transfer.Prepare("anna", "", RecordOf(nextId));

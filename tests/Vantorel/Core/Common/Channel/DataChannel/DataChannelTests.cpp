@@ -23,7 +23,10 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
+#include <mutex>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -577,6 +580,81 @@ namespace
         ASSERT_EQ(std::future_status::ready, closed.get_future().wait_for(Patience));
         EXPECT_FALSE(channel->IsStarted());
         channel.reset();
+    }
+
+    // However a run ends (completed, failed, closed), once it has ended its file list goes but for
+    // what its report still reads: all of it on the receiving side, the files' records on the sending
+    // side until the report has read them. The status still shows the bytes the run moved.
+    TEST_F(DataChannelTest, AnEndedRunLetsGoOfItsListHoweverItEndedAndItsStatusKeepsItsBytes)
+    {
+        using ReceiveMode = FakeTributaryState::ReceiveMode;
+        struct Case
+        {
+            const char* name;
+            NetworkDirection direction;
+            ReceiveMode mode;
+            // The data side's count of bytes when the run ends (the receiving side's progress).
+            std::int32_t counter;
+            // Ended by the owner's close while its segment is held.
+            bool close;
+            // Sending: from a simulated disk, or from a file that is not there.
+            bool simulatedDisk;
+            TransferPhase phase;
+            std::int64_t bytesShown;
+        };
+        const Case cases[] = {
+            {"ReceivedWhole", NetworkDirection::Receive, ReceiveMode::Fill, 0, false, false, TransferPhase::Completed, 20000},
+            {"ReceiveFailed", NetworkDirection::Receive, ReceiveMode::Fail, 13192, false, false,
+             TransferPhase::AbortedOrCancelled, 13192},
+            {"ClosedWhileReceiving", NetworkDirection::Receive, ReceiveMode::Hold, 1000, true, false,
+             TransferPhase::AbortedOrCancelled, 1000},
+            {"SentWhole", NetworkDirection::Send, ReceiveMode::Fill, 0, false, true, TransferPhase::Completed, 0},
+            {"SourceMissing", NetworkDirection::Send, ReceiveMode::Fill, 0, false, false,
+             TransferPhase::AbortedOrCancelled, 0},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            tributary = std::make_shared<FakeTributaryState>();
+            tributary->receiveMode = c.mode;
+            tributary->counter = c.counter;
+            auto channel = MakeChannel(c.simulatedDisk);
+            std::atomic<int> sheds{0};
+            std::atomic<std::size_t> stillHeld{0};
+            channel->SetListShedHandler([&](std::size_t held) {
+                stillHeld = held;
+                ++sheds;
+            });
+            const WorkUnitList::Files files = {File(folder.Path() / (std::string(c.name) + ".bin"), 20000)};
+            if (c.direction == NetworkDirection::Receive)
+                StartReceiving(*channel, files);
+            else
+                StartSending(*channel, files);
+            if (c.close)
+            {
+                ASSERT_TRUE(WaitUntil([&] {
+                    std::lock_guard<std::mutex> lock(tributary->mutex);
+                    return !tributary->received.empty();
+                }));
+                channel->Close();
+            }
+            ASSERT_TRUE(WaitUntil([&] { return sheds.load() > 0; })) << "the list goes once the run has ended";
+            EXPECT_EQ(1, sheds.load());
+            EXPECT_EQ(c.phase, channel->GetState());
+            if (c.direction == NetworkDirection::Receive)
+            {
+                EXPECT_EQ(0u, stillHeld.load());
+                EXPECT_TRUE(channel->GetFirstFiles(1).empty());
+                EXPECT_EQ(c.bytesShown, Status(*channel).bytesTransferred);
+                EXPECT_EQ(20000, Status(*channel).totalBytes);
+                continue;
+            }
+            // The report reads the files once; then they go too.
+            EXPECT_EQ(Vantorel::Core::Types::IO::HeldBytesOf(files), stillHeld.load());
+            EXPECT_EQ(PathsOf(files), PathsOf(channel->GetFirstFiles(1)));
+            EXPECT_EQ(std::optional<std::size_t>(0), channel->ForgetFilesOfEndedRun());
+            EXPECT_TRUE(channel->GetFirstFiles(1).empty());
+        }
     }
 
     // A real channel over one end of a loopback connection, with a real disk side; the test plays
