@@ -33,6 +33,11 @@ namespace Vantorel::Core::Common::Rpc
         {
             ThrowFraming("RPC data exceeds the size limit of " + std::to_string(limit) + " bytes");
         }
+
+        std::size_t CostOf(std::size_t bytes, const XmlShapeMeter& meter)
+        {
+            return MessageMemoryCostOf(bytes, meter.Shape(), meter.Escapes());
+        }
     }
 
     MessageRefusedException::MessageRefusedException(const std::string& reason) : Pal::RuntimeException(reason) {}
@@ -91,7 +96,6 @@ namespace Vantorel::Core::Common::Rpc
         movedOn_ = 0;
         started_ = false;
         searchFrom_ = 0;
-        firstByteSeen_ = false;
         methodLimit_.reset();
         refusedMethod_.reset();
         spooled_.reset();
@@ -133,14 +137,10 @@ namespace Vantorel::Core::Common::Rpc
             // A stall is measured from the message's last byte: an idle session between messages
             // waits as long as it likes.
             const auto now = Now();
-            if (firstByteSeen_ && now - lastChunkTime_ > MessageStallLimit)
+            if (MessageBegun() && now - lastChunkTime_ > MessageStallLimit)
                 ThrowFraming("RPC data did not arrive in time");
             lastChunkTime_ = now;
             AppendChunk(chunk);
-            if (!started_)
-                DropBytesBetweenMessages();
-            if (!buffer_.empty() || refusal_)
-                firstByteSeen_ = true;
         }
     }
 
@@ -153,7 +153,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         if (Now() - lastChunkTime_ < MessageStallLimit)
             return;
-        if (firstByteSeen_ || refusal_)
+        if (MessageBegun())
             ThrowFraming("RPC data did not arrive in time");
         // The socket's own time-out would have ended this wait, had it not been cut in slices.
         ThrowFraming("SSL Read failure.");
@@ -212,13 +212,8 @@ namespace Vantorel::Core::Common::Rpc
                 refusal = spooled_->Finish();
         }
         if (!refusal && admission_)
-        {
-            const auto costOf = [bytes](const XmlShapeMeter& meter) {
-                return MessageMemoryCostOf(bytes, meter.Shape(), meter.Escapes());
-            };
-            const std::size_t cost = spooled_ ? costOf(spooled_->Meter()) : costOf(XmlShapeMeter::Measure(message));
-            refusal = admission_(cost, true, spooled_ != nullptr);
-        }
+            refusal = admission_(spooled_ ? CostOf(bytes, spooled_->Meter()) : CostOf(bytes, XmlShapeMeter::Measure(message)),
+                                 true);
         if (!refusal && spooled_)
             message = spooled_->Load();
         ForgetMessageInProgress();
@@ -232,7 +227,7 @@ namespace Vantorel::Core::Common::Rpc
 
     std::size_t ControlChannelReader::LimitWith(const std::string& chunk)
     {
-        if (!methodLimits_ && !methodRefusal_)
+        if (!methodRules_)
             return messageLimit_;
         if (!methodLimit_)
         {
@@ -241,18 +236,16 @@ namespace Vantorel::Core::Common::Rpc
             std::string start = buffer_;
             start.append(chunk, 0, std::min(chunk.size(), SmallMessageLimit));
             const std::size_t startTag = start.find(StartTag);
-            if (startTag != std::string::npos)
+            const std::optional<std::string> method =
+                startTag == std::string::npos ? std::nullopt : MessageMethodNameSoFar(start, startTag);
+            if (method && !method->empty())
             {
-                const std::optional<std::string> method = MessageMethodNameSoFar(start, startTag);
-                if (method && !method->empty() && methodRefusal_)
-                    refusedMethod_ = methodRefusal_(*method);
-                if (method && !method->empty() && !refusedMethod_ && methodNamed_)
-                    methodNamed_(*method);
-                if (method)
-                    methodLimit_ = method->empty() || refusedMethod_ ? SmallMessageLimit
-                                   : methodLimits_                     ? methodLimits_(*method)
-                                                                       : messageLimit_;
+                MethodRule rule = methodRules_(*method);
+                refusedMethod_ = std::move(rule.refusal);
+                methodLimit_ = refusedMethod_ ? SmallMessageLimit : rule.limit;
             }
+            else if (method)
+                methodLimit_ = SmallMessageLimit;
         }
         return std::min(messageLimit_, methodLimit_.value_or(SmallMessageLimit));
     }
@@ -298,9 +291,7 @@ namespace Vantorel::Core::Common::Rpc
             // nodes ever cost less for what follows: one that could never fit goes no further to disk.
             else if (admission_)
             {
-                const XmlShapeMeter& meter = spooled_->Meter();
-                if (auto never = admission_(MessageMemoryCostOf(movedOn_ + searched, meter.Shape(), meter.Escapes()),
-                                            false, true))
+                if (auto never = admission_(CostOf(movedOn_ + searched, spooled_->Meter()), false))
                     StartDiscarding(std::move(*never));
             }
         }
