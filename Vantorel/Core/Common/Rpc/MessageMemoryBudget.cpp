@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <limits>
 #include <sstream>
+#include <utility>
 
 namespace Vantorel::Core::Common::Rpc
 {
@@ -110,14 +111,16 @@ namespace Vantorel::Core::Common::Rpc
         LowerTo(0);
     }
 
-    MessageMemoryHolder::Outcome MessageMemoryHolder::RaiseTo(std::size_t cost,
-                                                              std::chrono::steady_clock::time_point deadline)
+    std::optional<std::string> MessageMemoryHolder::RaiseTo(std::size_t cost,
+                                                            std::chrono::steady_clock::time_point deadline,
+                                                            bool forAnswer)
     {
         std::unique_lock<std::mutex> lock(budget_.mutex_);
         if (cost <= held_)
-            return Outcome::Charged;
+            return std::nullopt;
         if (cost > budget_.capacity_)
-            return Outcome::NeverFits;
+            return NeverFitsReason(budget_.capacity_, forAnswer);
+        const std::string busy = forAnswer ? HandlerBusyReason : BusyReason;
         const std::size_t more = cost - held_;
         // What a grant holds already goes back only once it is served: it grows ahead of new requests.
         const bool grows = held_ > 0;
@@ -126,28 +129,28 @@ namespace Vantorel::Core::Common::Rpc
         if (nobodyAhead && budget_.FitsLocked(more))
         {
             ChargeLocked(more);
-            return Outcome::Charged;
+            return std::nullopt;
         }
         if (budget_.Now() >= deadline || (grows && budget_.growing_ > budget_.capacity_ - cost))
-            return Outcome::NoRoom;
+            return busy;
         const MessageMemoryBudget::Place place =
             grows ? MessageMemoryBudget::Place{0, ++budget_.arrivals_} : budget_.TakePlaceLocked(account_);
         line.insert(place);
         const std::size_t growing = grows ? cost : 0;
         budget_.growing_ += growing;
-        Outcome outcome = Outcome::NoRoom;
+        std::optional<std::string> refusal = busy;
         for (;;)
         {
             if (*line.begin() == place && budget_.FitsLocked(more))
             {
                 ChargeLocked(more);
                 budget_.servedRound_ = std::max(budget_.servedRound_, place.first);
-                outcome = Outcome::Charged;
+                refusal.reset();
                 break;
             }
             if (cost > budget_.capacity_)
             {
-                outcome = Outcome::NeverFits;
+                refusal = NeverFitsReason(budget_.capacity_, forAnswer);
                 break;
             }
             if (*cancelled_ || budget_.Now() >= deadline)
@@ -157,7 +160,7 @@ namespace Vantorel::Core::Common::Rpc
         budget_.growing_ -= growing;
         line.erase(place);
         budget_.changed_.notify_all();
-        return outcome;
+        return refusal;
     }
 
     void MessageMemoryHolder::LowerTo(std::size_t cost)
@@ -186,12 +189,11 @@ namespace Vantorel::Core::Common::Rpc
         if (!whole)
             return cost > capacity ? std::optional<std::string>(NeverFitsReason(capacity, false)) : std::nullopt;
         deadline_ = budget_.Now() + MemoryWaitLimit;
-        const Outcome outcome =
-            cost <= MessageMemoryCostOf(SmallMessageLimit) ? Outcome::Charged : RaiseTo(cost, deadline_);
+        std::optional<std::string> refusal;
+        if (cost > MessageMemoryCostOf(SmallMessageLimit))
+            refusal = RaiseTo(cost, deadline_, false);
         request_ = held_;
-        if (outcome == Outcome::Charged)
-            return std::nullopt;
-        return outcome == Outcome::NeverFits ? NeverFitsReason(budget_.Capacity(), false) : std::string(BusyReason);
+        return refusal;
     }
 
     bool MessageMemoryHolder::ChargeHandler(std::size_t cost, std::string& reason)
@@ -199,19 +201,18 @@ namespace Vantorel::Core::Common::Rpc
         if (request_ == 0 && cost <= SmallMessageLimit)
             return true;
         const std::size_t raised = request_ + std::min(cost, std::numeric_limits<std::size_t>::max() - request_);
-        Outcome outcome = RaiseTo(raised, {});
+        std::optional<std::string> refusal = RaiseTo(raised, {}, true);
         // A handler in the serializer's turn would hold every other request behind its wait.
-        if (outcome == Outcome::NoRoom && !RequestSerializer::ThisThreadHoldsATurn() && budget_.Now() < deadline_)
+        if (refusal && raised <= budget_.Capacity() && !RequestSerializer::ThisThreadHoldsATurn() &&
+            budget_.Now() < deadline_)
         {
             // Out of the account's lane: another of its sessions may hold room and wait for the lane.
             const RequestSerializer::OutsideLane outsideLane;
-            outcome = RaiseTo(raised, deadline_);
+            refusal = RaiseTo(raised, deadline_, true);
         }
-        if (outcome == Outcome::Charged)
-            return true;
-        reason = outcome == Outcome::NeverFits ? NeverFitsReason(budget_.Capacity(), true)
-                                               : std::string(HandlerBusyReason);
-        return false;
+        if (refusal)
+            reason = std::move(*refusal);
+        return !refusal;
     }
 
     bool MessageMemoryHolder::ReserveAnswer(std::size_t answerBytes, std::string& reason)

@@ -139,20 +139,13 @@ namespace Vantorel::Core::Common::Rpc
         void EndRequest();
 
     private:
-        enum class Outcome
-        {
-            Charged,
-            // More than the whole budget: it could never be charged.
-            NeverFits,
-            // Not served before the deadline, cancelled, or refused to keep a circle of waiters from
-            // closing.
-            NoRoom,
-        };
-
         // Raises the grant to cost (nothing when it holds that much already): at once when nobody it
         // must not overtake waits and it fits, else in line until the deadline (none when it has
-        // passed); cancelled is looked at every 50 ms.
-        Outcome RaiseTo(std::size_t cost, std::chrono::steady_clock::time_point deadline);
+        // passed); cancelled is looked at every 50 ms. The reason, for the request or (forAnswer) for
+        // what its handler builds, when it is refused: it could never fit, or it was not served before
+        // the deadline, was cancelled, or would have closed a circle of waiters.
+        std::optional<std::string> RaiseTo(std::size_t cost, std::chrono::steady_clock::time_point deadline,
+                                           bool forAnswer);
         // Gives back what it holds beyond cost.
         void LowerTo(std::size_t cost);
         // Takes more from the budget. Needs the budget's mutex_.
