@@ -212,8 +212,7 @@ namespace Vantorel::Core::Common::Rpc
                 refusal = spooled_->Finish();
         }
         if (!refusal && admission_)
-            refusal = admission_(spooled_ ? CostOf(bytes, spooled_->Meter()) : CostOf(bytes, XmlShapeMeter::Measure(message)),
-                                 true);
+            refusal = admission_(CostOf(bytes, spooled_ ? spooled_->Meter() : XmlShapeMeter::Measure(message)), true);
         if (!refusal && spooled_)
             message = spooled_->Load();
         ForgetMessageInProgress();

@@ -293,7 +293,8 @@ namespace
             EXPECT_EQ(1200 * KiB, budget.Charged());
             // A small message and its answer are covered without a charge.
             holder.EndRequest();
-            ASSERT_EQ(std::nullopt, holder.Admit(Vantorel::Core::Common::Rpc::MessageMemoryCostOf(SmallMessageLimit), true));
+            using Vantorel::Core::Common::Rpc::MessageMemoryCostOf;
+            ASSERT_EQ(std::nullopt, holder.Admit(MessageMemoryCostOf(SmallMessageLimit), true));
             holder.ChargeAnswer(SmallMessageLimit);
             EXPECT_EQ(0u, budget.Charged());
 
