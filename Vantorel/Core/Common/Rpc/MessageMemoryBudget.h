@@ -31,15 +31,17 @@ namespace Vantorel::Core::Common::Rpc
     // A whole request's measured cost (MessageMemoryCostOf) is granted before it is loaded and given
     // back once its answer is written; a handler whose work grows (a listing, a walk) asks its grant
     // for more. Only the head of the line is served, and room that frees is kept for it, so nothing
-    // behind it overtakes it. A grant that grows waits ahead of every new request, in arrival order;
-    // new requests wait round robin by account (one account with many requests waits behind one
-    // request of each other busy account), then in arrival order. A request that could never fit is
-    // refused at once; one that waits past its deadline is refused as busy.
+    // behind it overtakes it. A grant that grows goes ahead of every new request (at once when it fits
+    // and no earlier one waits to grow), in arrival order; new requests wait round robin by account
+    // (one account with many requests waits behind one request of each other busy account), then in
+    // arrival order. A request that could never fit is refused at once; one that waits past its
+    // deadline is refused as busy.
     //
     // Why no circle of waiters can close: a new request holds nothing while it waits, and a grant may
     // wait to grow only while all that the growing waiters hold and want fits the budget together (it
     // is refused as busy at once otherwise). As they wait ahead of every new request, once the holders
-    // that do not wait have given back, each of them is served in turn.
+    // that do not wait have given back (their handlers end; none waits in the serializer's turn),
+    // each of them is served in turn.
     class MessageMemoryBudget
     {
     public:
