@@ -79,7 +79,7 @@ namespace Vantorel::Core::Common::Rpc
 
     void ControlChannelReader::SetAdmission(Admission admission, MessageSpool* spool, const std::string& account)
     {
-        spooled_.reset();
+        current_.spooled.reset();
         admission_ = std::move(admission);
         spool_ = spool;
         account_ = account;
@@ -88,18 +88,7 @@ namespace Vantorel::Core::Common::Rpc
     void ControlChannelReader::Reset()
     {
         std::string().swap(buffer_);
-        ForgetMessageInProgress();
-    }
-
-    void ControlChannelReader::ForgetMessageInProgress()
-    {
-        movedOn_ = 0;
-        started_ = false;
-        searchFrom_ = 0;
-        methodLimit_.reset();
-        refusedMethod_.reset();
-        spooled_.reset();
-        refusal_.reset();
+        current_ = InProgress();
     }
 
     std::string ControlChannelReader::ReadMessageOrThrow()
@@ -107,21 +96,22 @@ namespace Vantorel::Core::Common::Rpc
         lastChunkTime_ = Now();
         for (;;)
         {
-            if (!started_)
+            if (!current_.started)
             {
                 DropBytesBetweenMessages();
-                started_ = CheckStart();
+                current_.started = CheckStart();
             }
-            if (started_)
+            if (current_.started)
             {
-                const std::size_t endTag = buffer_.find(EndTag, searchFrom_);
+                const std::size_t endTag = buffer_.find(EndTag, current_.searchFrom);
                 if (endTag != std::string::npos)
                     return TakeMessage(endTag);
                 // An end tag cut by the next read begins within the last bytes searched.
                 if (buffer_.size() >= EndTag.size())
-                    searchFrom_ = std::max(searchFrom_, buffer_.size() - (EndTag.size() - 1));
-                if (!spooled_ && !refusal_ && spool_ && movedOn_ + buffer_.size() > SmallMessageLimit)
-                    spooled_ = std::make_unique<SpooledMessage>(*spool_, account_);
+                    current_.searchFrom = std::max(current_.searchFrom, buffer_.size() - (EndTag.size() - 1));
+                if (!current_.spooled && !current_.refusal && spool_ &&
+                    current_.movedOn + buffer_.size() > SmallMessageLimit)
+                    current_.spooled = std::make_unique<SpooledMessage>(*spool_, account_);
                 MoveOnBufferedBytes();
             }
 
@@ -165,7 +155,7 @@ namespace Vantorel::Core::Common::Rpc
         while (count < buffer_.size() && IsBetweenMessages(buffer_[count]))
             ++count;
         buffer_.erase(0, count);
-        movedOn_ += count;
+        current_.movedOn += count;
     }
 
     bool ControlChannelReader::CheckStart()
@@ -181,7 +171,7 @@ namespace Vantorel::Core::Common::Rpc
         const std::size_t startTag = buffer_.find(StartTag, bodyStart);
         if (startTag == std::string::npos)
             ThrowFraming("Erroneous RPC data read");
-        searchFrom_ = startTag + StartTag.size();
+        current_.searchFrom = startTag + StartTag.size();
         return true;
     }
 
@@ -203,24 +193,23 @@ namespace Vantorel::Core::Common::Rpc
         buffer_.resize(end);
         std::string message = std::move(buffer_);
         buffer_ = std::move(rest);
-        std::optional<std::string> refusal = std::move(refusal_);
-        const std::size_t bytes = movedOn_ + message.size();
-        if (!refusal && spooled_)
+        InProgress taken = std::exchange(current_, InProgress());
+        std::optional<std::string> refusal = std::move(taken.refusal);
+        const std::size_t bytes = taken.movedOn + message.size();
+        if (!refusal && taken.spooled)
         {
-            refusal = spooled_->Append(message.data(), message.size());
+            refusal = taken.spooled->Append(message.data(), message.size());
             if (!refusal)
-                refusal = spooled_->Finish();
+                refusal = taken.spooled->Finish();
         }
         if (!refusal && admission_)
-            refusal = admission_(CostOf(bytes, spooled_ ? spooled_->Meter() : XmlShapeMeter::Measure(message)), true);
-        if (!refusal && spooled_)
-            message = spooled_->Load();
-        ForgetMessageInProgress();
+            refusal = admission_(
+                CostOf(bytes, taken.spooled ? taken.spooled->Meter() : XmlShapeMeter::Measure(message)), true);
+        // Whole, but not kept: the connection is in step.
         if (refusal)
-        {
-            // Whole, but not kept: the connection is in step.
             throw MessageRefusedException(*refusal);
-        }
+        if (taken.spooled)
+            return taken.spooled->Load();
         return message;
     }
 
@@ -228,7 +217,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         if (!methodRules_)
             return messageLimit_;
-        if (!methodLimit_)
+        if (!current_.methodLimit)
         {
             // Until the method is known the message holds less than SmallMessageLimit, and one read
             // is one TLS record: this copy is small.
@@ -240,34 +229,35 @@ namespace Vantorel::Core::Common::Rpc
             if (method && !method->empty())
             {
                 MethodRule rule = methodRules_(*method);
-                refusedMethod_ = std::move(rule.refusal);
-                methodLimit_ = refusedMethod_ ? SmallMessageLimit : rule.limit;
+                current_.refusedMethod = std::move(rule.refusal);
+                current_.methodLimit = current_.refusedMethod ? SmallMessageLimit : rule.limit;
             }
             else if (method)
-                methodLimit_ = SmallMessageLimit;
+                current_.methodLimit = SmallMessageLimit;
         }
-        return std::min(messageLimit_, methodLimit_.value_or(SmallMessageLimit));
+        return std::min(messageLimit_, current_.methodLimit.value_or(SmallMessageLimit));
     }
 
     void ControlChannelReader::AppendChunk(const std::string& chunk)
     {
-        const std::size_t needed = movedOn_ + buffer_.size() + chunk.size();
-        if (!refusal_)
+        const std::size_t needed = current_.movedOn + buffer_.size() + chunk.size();
+        if (!current_.refusal)
         {
             const std::size_t limit = LimitWith(chunk);
-            if (needed > limit && refusedMethod_)
+            if (needed > limit && current_.refusedMethod)
                 // The peer may not make this request: it is not kept, and costs nothing.
-                StartDiscarding(*refusedMethod_);
+                StartDiscarding(*current_.refusedMethod);
             else if (needed > limit)
                 ThrowTooLarge(limit);
         }
-        if (refusal_ && needed > messageLimit_)
+        if (current_.refusal && needed > messageLimit_)
             ThrowTooLarge(messageLimit_);
         if (buffer_.size() + chunk.size() > buffer_.capacity())
         {
             // Doubling as usual, but never beyond the limit; a fresh string takes exactly what it is
             // asked for, where growing one in place may double past it.
-            const std::size_t ceiling = std::max(messageLimit_ - std::min(movedOn_, messageLimit_), buffer_.size() + chunk.size());
+            const std::size_t ceiling =
+                std::max(messageLimit_ - std::min(current_.movedOn, messageLimit_), buffer_.size() + chunk.size());
             std::string grown;
             grown.reserve(std::min(ceiling, std::max(buffer_.size() + chunk.size(), 2 * buffer_.capacity())));
             grown.append(buffer_);
@@ -278,25 +268,25 @@ namespace Vantorel::Core::Common::Rpc
 
     void ControlChannelReader::MoveOnBufferedBytes()
     {
-        if (!spooled_ && !refusal_)
+        if (!current_.spooled && !current_.refusal)
             return;
-        // Everything before searchFrom_ has been searched for the end tag and goes on.
-        const std::size_t searched = std::min(searchFrom_, buffer_.size());
-        if (spooled_ && !refusal_)
+        // Everything before searchFrom has been searched for the end tag and goes on.
+        const std::size_t searched = std::min(current_.searchFrom, buffer_.size());
+        if (current_.spooled && !current_.refusal)
         {
-            if (std::optional<std::string> refusal = spooled_->Append(buffer_.data(), searched))
+            if (std::optional<std::string> refusal = current_.spooled->Append(buffer_.data(), searched))
                 StartDiscarding(std::move(*refusal));
             // What has arrived already costs at least what it would cost whole, as neither bytes nor
             // nodes ever cost less for what follows: one that could never fit goes no further to disk.
             else if (admission_)
             {
-                if (auto never = admission_(CostOf(movedOn_ + searched, spooled_->Meter()), false))
+                if (auto never = admission_(CostOf(current_.movedOn + searched, current_.spooled->Meter()), false))
                     StartDiscarding(std::move(*never));
             }
         }
         buffer_.erase(0, searched);
-        movedOn_ += searched;
-        searchFrom_ -= searched;
+        current_.movedOn += searched;
+        current_.searchFrom -= searched;
         // What grew while the message was small goes: from here on the buffer holds a read at a time.
         if (buffer_.capacity() > SmallMessageLimit)
             std::string(buffer_).swap(buffer_);
@@ -304,7 +294,7 @@ namespace Vantorel::Core::Common::Rpc
 
     void ControlChannelReader::StartDiscarding(std::string reason)
     {
-        refusal_ = std::move(reason);
-        spooled_.reset();
+        current_.refusal = std::move(reason);
+        current_.spooled.reset();
     }
 }

@@ -141,30 +141,33 @@ namespace Vantorel::Core::Common::Rpc
         // After a slice of time without a byte: ends a stalled wait.
         void NoteSilence();
         // Whether a byte of the message has arrived: a stall is measured from then.
-        bool MessageBegun() const { return started_ || !buffer_.empty(); }
+        bool MessageBegun() const { return current_.started || !buffer_.empty(); }
         std::chrono::steady_clock::time_point Now() const;
         void StartDiscarding(std::string reason);
-        // The state of the message being read, cleared between messages.
-        void ForgetMessageInProgress();
 
         ChunkReader chunkReader_;
         std::size_t messageLimit_;
         // The message's bytes not yet spooled, then the bytes after it.
         std::string buffer_;
-        // Of the message, bytes gone from buffer_: line ends dropped before it, bytes spooled or
-        // discarded. They count towards its limit.
-        std::size_t movedOn_ = 0;
-        bool started_ = false;
-        // Where the search for the end tag goes on: everything before it has been searched.
-        std::size_t searchFrom_ = 0;
         // When the last read brought bytes, or the wait for this message began.
         std::chrono::steady_clock::time_point lastChunkTime_{};
-        // The message's limit by its method, once known, and why the peer may not call it.
-        std::optional<std::size_t> methodLimit_;
-        std::optional<std::string> refusedMethod_;
-        std::unique_ptr<SpooledMessage> spooled_;
-        // While the message is read to its end and dropped, why.
-        std::optional<std::string> refusal_;
+        // The message being read; forgotten, all of it, between messages.
+        struct InProgress
+        {
+            // Bytes gone from buffer_: line ends dropped before it, bytes spooled or discarded. They
+            // count towards its limit.
+            std::size_t movedOn = 0;
+            bool started = false;
+            // Where the search for the end tag goes on: everything before it has been searched.
+            std::size_t searchFrom = 0;
+            // Its limit by its method, once known, and why the peer may not call it.
+            std::optional<std::size_t> methodLimit;
+            std::optional<std::string> refusedMethod;
+            std::unique_ptr<SpooledMessage> spooled;
+            // While it is read to its end and dropped, why.
+            std::optional<std::string> refusal;
+        };
+        InProgress current_;
         MessageSpool* spool_ = nullptr;
         std::string account_;
         Admission admission_;
