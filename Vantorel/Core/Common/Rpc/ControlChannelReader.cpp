@@ -33,6 +33,11 @@ namespace Vantorel::Core::Common::Rpc
         {
             ThrowFraming("RPC data exceeds the size limit of " + std::to_string(limit) + " bytes");
         }
+
+        std::size_t CostOf(std::size_t bytes, const XmlShapeMeter& meter)
+        {
+            return MessageMemoryCostOf(bytes, meter.Shape(), meter.Escapes());
+        }
     }
 
     MessageRefusedException::MessageRefusedException(const std::string& reason) : Pal::RuntimeException(reason) {}
@@ -74,7 +79,7 @@ namespace Vantorel::Core::Common::Rpc
 
     void ControlChannelReader::SetAdmission(Admission admission, MessageSpool* spool, const std::string& account)
     {
-        spooled_.reset();
+        current_.spooled.reset();
         admission_ = std::move(admission);
         spool_ = spool;
         account_ = account;
@@ -83,19 +88,7 @@ namespace Vantorel::Core::Common::Rpc
     void ControlChannelReader::Reset()
     {
         std::string().swap(buffer_);
-        ForgetMessageInProgress();
-    }
-
-    void ControlChannelReader::ForgetMessageInProgress()
-    {
-        movedOn_ = 0;
-        started_ = false;
-        searchFrom_ = 0;
-        firstByteSeen_ = false;
-        methodLimit_.reset();
-        refusedMethod_.reset();
-        spooled_.reset();
-        refusal_.reset();
+        current_ = InProgress();
     }
 
     std::string ControlChannelReader::ReadMessageOrThrow()
@@ -103,21 +96,22 @@ namespace Vantorel::Core::Common::Rpc
         lastChunkTime_ = Now();
         for (;;)
         {
-            if (!started_)
+            if (!current_.started)
             {
                 DropBytesBetweenMessages();
-                started_ = CheckStart();
+                current_.started = CheckStart();
             }
-            if (started_)
+            if (current_.started)
             {
-                const std::size_t endTag = buffer_.find(EndTag, searchFrom_);
+                const std::size_t endTag = buffer_.find(EndTag, current_.searchFrom);
                 if (endTag != std::string::npos)
                     return TakeMessage(endTag);
                 // An end tag cut by the next read begins within the last bytes searched.
                 if (buffer_.size() >= EndTag.size())
-                    searchFrom_ = std::max(searchFrom_, buffer_.size() - (EndTag.size() - 1));
-                if (!spooled_ && !refusal_ && spool_ && movedOn_ + buffer_.size() > SmallMessageLimit)
-                    spooled_ = std::make_unique<SpooledMessage>(*spool_, account_);
+                    current_.searchFrom = std::max(current_.searchFrom, buffer_.size() - (EndTag.size() - 1));
+                if (!current_.spooled && !current_.refusal && spool_ &&
+                    current_.movedOn + buffer_.size() > SmallMessageLimit)
+                    current_.spooled = std::make_unique<SpooledMessage>(*spool_, account_);
                 MoveOnBufferedBytes();
             }
 
@@ -133,14 +127,10 @@ namespace Vantorel::Core::Common::Rpc
             // A stall is measured from the message's last byte: an idle session between messages
             // waits as long as it likes.
             const auto now = Now();
-            if (firstByteSeen_ && now - lastChunkTime_ > MessageStallLimit)
+            if (MessageBegun() && now - lastChunkTime_ > MessageStallLimit)
                 ThrowFraming("RPC data did not arrive in time");
             lastChunkTime_ = now;
             AppendChunk(chunk);
-            if (!started_)
-                DropBytesBetweenMessages();
-            if (!buffer_.empty() || refusal_)
-                firstByteSeen_ = true;
         }
     }
 
@@ -153,7 +143,7 @@ namespace Vantorel::Core::Common::Rpc
     {
         if (Now() - lastChunkTime_ < MessageStallLimit)
             return;
-        if (firstByteSeen_ || refusal_)
+        if (MessageBegun())
             ThrowFraming("RPC data did not arrive in time");
         // The socket's own time-out would have ended this wait, had it not been cut in slices.
         ThrowFraming("SSL Read failure.");
@@ -165,7 +155,7 @@ namespace Vantorel::Core::Common::Rpc
         while (count < buffer_.size() && IsBetweenMessages(buffer_[count]))
             ++count;
         buffer_.erase(0, count);
-        movedOn_ += count;
+        current_.movedOn += count;
     }
 
     bool ControlChannelReader::CheckStart()
@@ -181,7 +171,7 @@ namespace Vantorel::Core::Common::Rpc
         const std::size_t startTag = buffer_.find(StartTag, bodyStart);
         if (startTag == std::string::npos)
             ThrowFraming("Erroneous RPC data read");
-        searchFrom_ = startTag + StartTag.size();
+        current_.searchFrom = startTag + StartTag.size();
         return true;
     }
 
@@ -203,79 +193,71 @@ namespace Vantorel::Core::Common::Rpc
         buffer_.resize(end);
         std::string message = std::move(buffer_);
         buffer_ = std::move(rest);
-        std::optional<std::string> refusal = std::move(refusal_);
-        const std::size_t bytes = movedOn_ + message.size();
-        if (!refusal && spooled_)
+        InProgress taken = std::exchange(current_, InProgress());
+        std::optional<std::string> refusal = std::move(taken.refusal);
+        const std::size_t bytes = taken.movedOn + message.size();
+        if (!refusal && taken.spooled)
         {
-            refusal = spooled_->Append(message.data(), message.size());
+            refusal = taken.spooled->Append(message.data(), message.size());
             if (!refusal)
-                refusal = spooled_->Finish();
+                refusal = taken.spooled->Finish();
         }
         if (!refusal && admission_)
-        {
-            const auto costOf = [bytes](const XmlShapeMeter& meter) {
-                return MessageMemoryCostOf(bytes, meter.Shape(), meter.Escapes());
-            };
-            const std::size_t cost = spooled_ ? costOf(spooled_->Meter()) : costOf(XmlShapeMeter::Measure(message));
-            refusal = admission_(cost, true, spooled_ != nullptr);
-        }
-        if (!refusal && spooled_)
-            refusal = spooled_->Load(message);
-        ForgetMessageInProgress();
+            refusal = admission_(
+                CostOf(bytes, taken.spooled ? taken.spooled->Meter() : XmlShapeMeter::Measure(message)), true);
+        if (!refusal && taken.spooled)
+            refusal = taken.spooled->Load(message);
+        // Whole, but not kept: the connection is in step.
         if (refusal)
-        {
-            // Whole, but not kept: the connection is in step.
             throw MessageRefusedException(*refusal);
-        }
         return message;
     }
 
     std::size_t ControlChannelReader::LimitWith(const std::string& chunk)
     {
-        if (!methodLimits_ && !methodRefusal_)
+        if (!methodRules_)
             return messageLimit_;
-        if (!methodLimit_)
+        if (!current_.methodLimit)
         {
             // Until the method is known the message holds less than SmallMessageLimit, and one read
             // is one TLS record: this copy is small.
             std::string start = buffer_;
             start.append(chunk, 0, std::min(chunk.size(), SmallMessageLimit));
             const std::size_t startTag = start.find(StartTag);
-            if (startTag != std::string::npos)
+            const std::optional<std::string> method =
+                startTag == std::string::npos ? std::nullopt : MessageMethodNameSoFar(start, startTag);
+            if (method && !method->empty())
             {
-                const std::optional<std::string> method = MessageMethodNameSoFar(start, startTag);
-                if (method && !method->empty() && methodRefusal_)
-                    refusedMethod_ = methodRefusal_(*method);
-                if (method && !method->empty() && !refusedMethod_ && methodNamed_)
-                    methodNamed_(*method);
-                if (method)
-                    methodLimit_ = method->empty() || refusedMethod_ ? SmallMessageLimit
-                                   : methodLimits_                     ? methodLimits_(*method)
-                                                                       : messageLimit_;
+                MethodRule rule = methodRules_(*method);
+                current_.refusedMethod = std::move(rule.refusal);
+                current_.methodLimit = current_.refusedMethod ? SmallMessageLimit : rule.limit;
             }
+            else if (method)
+                current_.methodLimit = SmallMessageLimit;
         }
-        return std::min(messageLimit_, methodLimit_.value_or(SmallMessageLimit));
+        return std::min(messageLimit_, current_.methodLimit.value_or(SmallMessageLimit));
     }
 
     void ControlChannelReader::AppendChunk(const std::string& chunk)
     {
-        const std::size_t needed = movedOn_ + buffer_.size() + chunk.size();
-        if (!refusal_)
+        const std::size_t needed = current_.movedOn + buffer_.size() + chunk.size();
+        if (!current_.refusal)
         {
             const std::size_t limit = LimitWith(chunk);
-            if (needed > limit && refusedMethod_)
+            if (needed > limit && current_.refusedMethod)
                 // The peer may not make this request: it is not kept, and costs nothing.
-                StartDiscarding(*refusedMethod_);
+                StartDiscarding(*current_.refusedMethod);
             else if (needed > limit)
                 ThrowTooLarge(limit);
         }
-        if (refusal_ && needed > messageLimit_)
+        if (current_.refusal && needed > messageLimit_)
             ThrowTooLarge(messageLimit_);
         if (buffer_.size() + chunk.size() > buffer_.capacity())
         {
             // Doubling as usual, but never beyond the limit; a fresh string takes exactly what it is
             // asked for, where growing one in place may double past it.
-            const std::size_t ceiling = std::max(messageLimit_ - std::min(movedOn_, messageLimit_), buffer_.size() + chunk.size());
+            const std::size_t ceiling =
+                std::max(messageLimit_ - std::min(current_.movedOn, messageLimit_), buffer_.size() + chunk.size());
             std::string grown;
             grown.reserve(std::min(ceiling, std::max(buffer_.size() + chunk.size(), 2 * buffer_.capacity())));
             grown.append(buffer_);
@@ -286,27 +268,25 @@ namespace Vantorel::Core::Common::Rpc
 
     void ControlChannelReader::MoveOnBufferedBytes()
     {
-        if (!spooled_ && !refusal_)
+        if (!current_.spooled && !current_.refusal)
             return;
-        // Everything before searchFrom_ has been searched for the end tag and goes on.
-        const std::size_t searched = std::min(searchFrom_, buffer_.size());
-        if (spooled_ && !refusal_)
+        // Everything before searchFrom has been searched for the end tag and goes on.
+        const std::size_t searched = std::min(current_.searchFrom, buffer_.size());
+        if (current_.spooled && !current_.refusal)
         {
-            if (std::optional<std::string> refusal = spooled_->Append(buffer_.data(), searched))
+            if (std::optional<std::string> refusal = current_.spooled->Append(buffer_.data(), searched))
                 StartDiscarding(std::move(*refusal));
             // What has arrived already costs at least what it would cost whole, as neither bytes nor
             // nodes ever cost less for what follows: one that could never fit goes no further to disk.
             else if (admission_)
             {
-                const XmlShapeMeter& meter = spooled_->Meter();
-                if (auto never = admission_(MessageMemoryCostOf(movedOn_ + searched, meter.Shape(), meter.Escapes()),
-                                            false, true))
+                if (auto never = admission_(CostOf(current_.movedOn + searched, current_.spooled->Meter()), false))
                     StartDiscarding(std::move(*never));
             }
         }
         buffer_.erase(0, searched);
-        movedOn_ += searched;
-        searchFrom_ -= searched;
+        current_.movedOn += searched;
+        current_.searchFrom -= searched;
         // What grew while the message was small goes: from here on the buffer holds a read at a time.
         if (buffer_.capacity() > SmallMessageLimit)
             std::string(buffer_).swap(buffer_);
@@ -314,7 +294,7 @@ namespace Vantorel::Core::Common::Rpc
 
     void ControlChannelReader::StartDiscarding(std::string reason)
     {
-        refusal_ = std::move(reason);
-        spooled_.reset();
+        current_.refusal = std::move(reason);
+        current_.spooled.reset();
     }
 }

@@ -50,7 +50,7 @@ namespace Vantorel::Core::Common::Rpc
     };
 
     // Cuts one message after another out of a control channel's TLS stream; no lock: one thread at a
-    // time uses it, but for Cancel, which only sets an atomic flag.
+    // time uses it.
     //
     // A message is one printed document: it starts with the "<data " start tag and ends with "</data>"
     // and a line end, with nothing in between messages. One reader belongs to one connection and keeps
@@ -66,18 +66,21 @@ namespace Vantorel::Core::Common::Rpc
         // One read from the stream: at most one TLS record; the empty text when the peer has closed;
         // nothing when a slice of time passed without a byte.
         using ChunkReader = std::function<std::optional<std::string>()>;
-        // Names the method of the message being read (the first element below "request" or
-        // "response") and answers the most bytes that such a message may hold.
-        using MethodLimits = std::function<std::size_t(const std::string& methodName)>;
-        // Why the peer may not make a request of the method; nothing when it may.
-        using MethodRefusal = std::function<std::optional<std::string>(const std::string& methodName)>;
-        // Told the method of a message the peer may call, once its start names it.
-        using MethodNamed = std::function<void(const std::string& methodName)>;
+        // What the peer may send as a request of a method: the most bytes such a message may hold, and
+        // why the peer may not make it, if it may not.
+        struct MethodRule
+        {
+            std::size_t limit = 0;
+            std::optional<std::string> refusal;
+        };
+        // Told the method of the message being read (the first element below "request" or "response")
+        // once its start names it, on the reading thread; what it throws ends the read.
+        using MethodRules = std::function<MethodRule(const std::string& methodName)>;
         using Clock = std::function<std::chrono::steady_clock::time_point()>;
-        // Told a whole message's measured cost (MessageMemoryCostOf) before it is loaded, and whether it
-        // waits in the spool, or (whole false) what a spooling message's bytes so far cost; the reason
-        // when it may not be kept, nothing when it may.
-        using Admission = std::function<std::optional<std::string>(std::size_t cost, bool whole, bool spooled)>;
+        // Told a whole message's measured cost (MessageMemoryCostOf) before it is loaded or, whole
+        // false, what a spooling message's bytes so far cost; the reason when it may not be kept,
+        // nothing when it may.
+        using Admission = std::function<std::optional<std::string>(std::size_t cost, bool whole)>;
 
         explicit ControlChannelReader(ChunkReader chunkReader, std::size_t messageLimit = MessageLimit);
         ~ControlChannelReader();
@@ -102,17 +105,12 @@ namespace Vantorel::Core::Common::Rpc
         // are read in memory and kept.
         void SetAdmission(Admission admission, MessageSpool* spool = nullptr,
                           const std::string& account = std::string());
-        // From now on a message may hold at most what its method's limit says (and never more than the
+        // From now on a message may hold at most what its method's rule says (and never more than the
         // reader's limit); one whose method the first SmallMessageLimit bytes do not name plainly
-        // ("<data ...><request ...><method") is held to SmallMessageLimit. None by default.
-        void SetMethodLimits(MethodLimits limits) { methodLimits_ = std::move(limits); }
-        // From now on a message whose method the peer may not call is held to SmallMessageLimit
-        // whatever its method's limit: one that grows beyond it is read to its end without being kept
-        // and throws MessageRefusedException with the reason. None by default.
-        void SetMethodRefusal(MethodRefusal refusal) { methodRefusal_ = std::move(refusal); }
-        // From now on the function is told, on the reading thread, the method of each message that the
-        // peer may call as soon as its start names it; what it throws ends the read. None by default.
-        void SetMethodNamed(MethodNamed named) { methodNamed_ = std::move(named); }
+        // ("<data ...><request ...><method") is held to SmallMessageLimit, and so is one the rule
+        // refuses: one that grows beyond that is read to its end without being kept and throws
+        // MessageRefusedException with the reason. None by default.
+        void SetMethodRules(MethodRules rules) { methodRules_ = std::move(rules); }
         // The time that stalls are measured with; the steady clock by default.
         void SetClock(Clock clock) { clock_ = std::move(clock); }
 
@@ -142,37 +140,38 @@ namespace Vantorel::Core::Common::Rpc
         void MoveOnBufferedBytes();
         // After a slice of time without a byte: ends a stalled wait.
         void NoteSilence();
+        // Whether a byte of the message has arrived: a stall is measured from then.
+        bool MessageBegun() const { return current_.started || !buffer_.empty(); }
         std::chrono::steady_clock::time_point Now() const;
         void StartDiscarding(std::string reason);
-        // The state of the message being read, cleared between messages.
-        void ForgetMessageInProgress();
 
         ChunkReader chunkReader_;
         std::size_t messageLimit_;
         // The message's bytes not yet spooled, then the bytes after it.
         std::string buffer_;
-        // Of the message, bytes gone from buffer_: line ends dropped before it, bytes spooled or
-        // discarded. They count towards its limit.
-        std::size_t movedOn_ = 0;
-        bool started_ = false;
-        // Where the search for the end tag goes on: everything before it has been searched.
-        std::size_t searchFrom_ = 0;
-        // Whether a byte of the message (or of one being dropped) has arrived: a stall is measured from then.
-        bool firstByteSeen_ = false;
         // When the last read brought bytes, or the wait for this message began.
         std::chrono::steady_clock::time_point lastChunkTime_{};
-        // The message's method limit, once known, and why the peer may not call it.
-        std::optional<std::size_t> methodLimit_;
-        std::optional<std::string> refusedMethod_;
-        std::unique_ptr<SpooledMessage> spooled_;
-        // While the message is read to its end and dropped, why.
-        std::optional<std::string> refusal_;
+        // The message being read; forgotten, all of it, between messages.
+        struct InProgress
+        {
+            // Bytes gone from buffer_: line ends dropped before it, bytes spooled or discarded. They
+            // count towards its limit.
+            std::size_t movedOn = 0;
+            bool started = false;
+            // Where the search for the end tag goes on: everything before it has been searched.
+            std::size_t searchFrom = 0;
+            // Its limit by its method, once known, and why the peer may not call it.
+            std::optional<std::size_t> methodLimit;
+            std::optional<std::string> refusedMethod;
+            std::unique_ptr<SpooledMessage> spooled;
+            // While it is read to its end and dropped, why.
+            std::optional<std::string> refusal;
+        };
+        InProgress current_;
         MessageSpool* spool_ = nullptr;
         std::string account_;
         Admission admission_;
-        MethodLimits methodLimits_;
-        MethodRefusal methodRefusal_;
-        MethodNamed methodNamed_;
+        MethodRules methodRules_;
         Clock clock_;
     };
 }

@@ -7,7 +7,9 @@
 #include "Vantorel/Core/Common/Rpc/RequestSerializer.h"
 
 #include <algorithm>
+#include <limits>
 #include <sstream>
+#include <utility>
 
 namespace Vantorel::Core::Common::Rpc
 {
@@ -93,25 +95,6 @@ namespace Vantorel::Core::Common::Rpc
         return Place{round, ++arrivals_};
     }
 
-    void MessageMemoryBudget::BreakCircleLocked()
-    {
-        if (line_.empty())
-            return;
-        const Waiter& head = line_.begin()->second;
-        // Once every holder that does not wait has given back, the head has the room the waiters leave.
-        if (capacity_ >= heldByWaiters_ && head.more <= capacity_ - heldByWaiters_)
-            return;
-        for (auto each = line_.rbegin(); std::next(each) != line_.rend(); ++each)
-        {
-            if (each->second.holds > 0 && !each->second.refused)
-            {
-                each->second.refused = true;
-                changed_.notify_all();
-                return;
-            }
-        }
-    }
-
     bool MessageMemoryBudget::FitsLocked(std::size_t more) const
     {
         return charged_ <= capacity_ && more <= capacity_ - charged_;
@@ -128,62 +111,56 @@ namespace Vantorel::Core::Common::Rpc
         LowerTo(0);
     }
 
-    MessageMemoryHolder::Outcome MessageMemoryHolder::RaiseTo(std::size_t cost,
-                                                              std::chrono::steady_clock::time_point deadline)
+    std::optional<std::string> MessageMemoryHolder::RaiseTo(std::size_t cost,
+                                                            std::chrono::steady_clock::time_point deadline,
+                                                            bool forAnswer)
     {
         std::unique_lock<std::mutex> lock(budget_.mutex_);
         if (cost <= held_)
-            return Outcome::Charged;
+            return std::nullopt;
         if (cost > budget_.capacity_)
-            return Outcome::NeverFits;
+            return NeverFitsReason(budget_.capacity_, forAnswer);
+        const std::string busy = forAnswer ? HandlerBusyReason : BusyReason;
         const std::size_t more = cost - held_;
-        if (budget_.line_.empty() && budget_.FitsLocked(more))
+        // What a grant holds already goes back only once it is served: it grows ahead of new requests.
+        const bool grows = held_ > 0;
+        std::set<MessageMemoryBudget::Place>& line = budget_.line_;
+        const bool nobodyAhead = line.empty() || (grows && line.begin()->first != 0);
+        if (nobodyAhead && budget_.FitsLocked(more))
         {
             ChargeLocked(more);
-            return Outcome::Charged;
+            return std::nullopt;
         }
-        const MessageMemoryBudget::Place place = budget_.TakePlaceLocked(account_);
-        budget_.line_[place] = MessageMemoryBudget::Waiter{more, held_, false};
-        budget_.heldByWaiters_ += held_;
-        Outcome outcome = Outcome::NoRoom;
+        if (budget_.Now() >= deadline || (grows && budget_.growing_ > budget_.capacity_ - cost))
+            return busy;
+        const MessageMemoryBudget::Place place =
+            grows ? MessageMemoryBudget::Place{0, ++budget_.arrivals_} : budget_.TakePlaceLocked(account_);
+        line.insert(place);
+        const std::size_t growing = grows ? cost : 0;
+        budget_.growing_ += growing;
+        std::optional<std::string> refusal = busy;
         for (;;)
         {
-            if (budget_.line_.at(place).refused)
-                break;
-            if (budget_.line_.begin()->first == place && budget_.FitsLocked(more))
+            if (*line.begin() == place && budget_.FitsLocked(more))
             {
                 ChargeLocked(more);
                 budget_.servedRound_ = std::max(budget_.servedRound_, place.first);
-                outcome = Outcome::Charged;
+                refusal.reset();
                 break;
             }
             if (cost > budget_.capacity_)
             {
-                outcome = Outcome::NeverFits;
+                refusal = NeverFitsReason(budget_.capacity_, forAnswer);
                 break;
             }
             if (*cancelled_ || budget_.Now() >= deadline)
                 break;
-            budget_.BreakCircleLocked();
-            if (budget_.line_.at(place).refused)
-                break;
             budget_.changed_.wait_for(lock, CancelCheckInterval);
         }
-        budget_.heldByWaiters_ -= budget_.line_.at(place).holds;
-        budget_.line_.erase(place);
+        budget_.growing_ -= growing;
+        line.erase(place);
         budget_.changed_.notify_all();
-        return outcome;
-    }
-
-    bool MessageMemoryHolder::TryRaiseTo(std::size_t cost)
-    {
-        const std::lock_guard<std::mutex> lock(budget_.mutex_);
-        if (cost <= held_)
-            return true;
-        if (!budget_.line_.empty() || !budget_.FitsLocked(cost - held_))
-            return false;
-        ChargeLocked(cost - held_);
-        return true;
+        return refusal;
     }
 
     void MessageMemoryHolder::LowerTo(std::size_t cost)
@@ -206,84 +183,56 @@ namespace Vantorel::Core::Common::Rpc
         peak_ = std::max(peak_, held_);
     }
 
-    std::optional<std::string> MessageMemoryHolder::GrantRequest(std::size_t cost, bool charge)
-    {
-        handlerDeadline_ = budget_.Now() + MemoryWaitLimit;
-        if (!charge)
-            return std::nullopt;
-        switch (RaiseTo(cost, handlerDeadline_))
-        {
-        case Outcome::Charged:
-            return std::nullopt;
-        case Outcome::NeverFits:
-            return NeverFitsReason(budget_.Capacity(), false);
-        case Outcome::NoRoom:
-            break;
-        }
-        return std::string(BusyReason);
-    }
-
-    std::optional<std::string> MessageMemoryHolder::WhyNeverFits(std::size_t cost) const
+    std::optional<std::string> MessageMemoryHolder::Admit(std::size_t cost, bool whole)
     {
         const std::size_t capacity = budget_.Capacity();
-        return cost > capacity ? std::optional<std::string>(NeverFitsReason(capacity, false)) : std::nullopt;
-    }
-
-    std::optional<std::string> MessageMemoryHolder::Admit(std::size_t cost, bool whole, bool spooled)
-    {
         if (!whole)
-            return WhyNeverFits(cost);
-        return GrantRequest(cost, spooled || cost > MessageMemoryCostOf(SmallMessageLimit));
+            return cost > capacity ? std::optional<std::string>(NeverFitsReason(capacity, false)) : std::nullopt;
+        deadline_ = budget_.Now() + MemoryWaitLimit;
+        std::optional<std::string> refusal;
+        if (cost > MessageMemoryCostOf(SmallMessageLimit))
+            refusal = RaiseTo(cost, deadline_, false);
+        request_ = held_;
+        return refusal;
     }
 
     bool MessageMemoryHolder::ChargeHandler(std::size_t cost, std::string& reason)
     {
-        if (!beforeHandler_)
-            beforeHandler_ = held_;
-        const std::size_t before = *beforeHandler_;
-        if ((before == 0 && cost <= SmallMessageLimit) || TryRaiseTo(before + cost))
+        if (request_ == 0 && cost <= SmallMessageLimit)
             return true;
-        const std::size_t capacity = budget_.Capacity();
-        Outcome outcome = cost > capacity - std::min(before, capacity) ? Outcome::NeverFits : Outcome::NoRoom;
+        const std::size_t raised = request_ + std::min(cost, std::numeric_limits<std::size_t>::max() - request_);
+        std::optional<std::string> refusal = RaiseTo(raised, {}, true);
         // A handler in the serializer's turn would hold every other request behind its wait.
-        if (outcome == Outcome::NoRoom && !RequestSerializer::ThisThreadHoldsATurn() &&
-            budget_.Now() < handlerDeadline_)
+        if (refusal && raised <= budget_.Capacity() && !RequestSerializer::ThisThreadHoldsATurn() &&
+            budget_.Now() < deadline_)
         {
             // Out of the account's lane: another of its sessions may hold room and wait for the lane.
             const RequestSerializer::OutsideLane outsideLane;
-            outcome = RaiseTo(before + cost, handlerDeadline_);
+            refusal = RaiseTo(raised, deadline_, true);
         }
-        if (outcome == Outcome::Charged)
-            return true;
-        reason = outcome == Outcome::NeverFits ? NeverFitsReason(capacity, true) : std::string(HandlerBusyReason);
-        return false;
+        if (refusal)
+            reason = std::move(*refusal);
+        return !refusal;
     }
 
     bool MessageMemoryHolder::ReserveAnswer(std::size_t answerBytes, std::string& reason)
     {
-        if (answerBytes <= SmallMessageLimit || answerBytes <= beforeHandler_.value_or(held_))
-            return true;
-        return ChargeHandler(answerBytes, reason);
+        return answerBytes <= SmallMessageLimit || answerBytes <= request_ || ChargeHandler(answerBytes, reason);
     }
 
     void MessageMemoryHolder::ChargeAnswer(std::size_t answerBytes)
     {
-        if (beforeHandler_ && held_ > *beforeHandler_)
-            LowerTo(*beforeHandler_ + std::min(answerBytes, held_ - *beforeHandler_));
+        if (held_ > request_)
+            LowerTo(request_ + std::min(answerBytes, held_ - request_));
         // Charged even past the capacity: the answer exists, and others wait until it is written.
         const std::lock_guard<std::mutex> lock(budget_.mutex_);
         if (answerBytes > SmallMessageLimit && answerBytes > held_)
             ChargeLocked(answerBytes - held_);
     }
 
-    std::size_t MessageMemoryHolder::HandlerHeld() const
-    {
-        return beforeHandler_ ? held_ - std::min(*beforeHandler_, held_) : 0;
-    }
-
     void MessageMemoryHolder::EndRequest()
     {
-        beforeHandler_.reset();
+        request_ = 0;
         LowerTo(0);
     }
 }

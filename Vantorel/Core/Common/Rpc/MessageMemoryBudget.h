@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -24,24 +25,23 @@ namespace Vantorel::Core::Common::Rpc
     // gives up on the answer.
     constexpr std::chrono::seconds MemoryWaitLimit{45};
 
-    // Grants the memory that the requests of one server may hold at once to whole requests, in turn by
-    // account; mutex_ guards every member but clock_, which is set before the budget is shared.
+    // Grants the memory that the requests of one server may hold at once, in one line; mutex_ guards
+    // every member but clock_, which is set before the budget is shared.
     //
-    // A request waits on disk until it is whole; then its measured cost (MessageMemoryCostOf) is granted
-    // before it is loaded and parsed, and given back once its answer is written. A handler whose work
-    // grows (a listing, a walk) asks the same grant for more.
+    // A whole request's measured cost (MessageMemoryCostOf) is granted before it is loaded and given
+    // back once its answer is written; a handler whose work grows (a listing, a walk) asks its grant
+    // for more. Only the head of the line is served, and room that frees is kept for it, so nothing
+    // behind it overtakes it. A grant that grows goes ahead of every new request (at once when it fits
+    // and no earlier one waits to grow), in arrival order; new requests wait round robin by account
+    // (one account with many requests waits behind one request of each other busy account), then in
+    // arrival order. A request that could never fit is refused at once; one that waits past its
+    // deadline is refused as busy.
     //
-    // One line, served round robin by account: a request that must wait takes the next round of its
-    // account (one account with many requests waits behind one request of each other busy account)
-    // and the line is served in round, then arrival, order. Only the head of the line is served: room
-    // that frees is kept for it while it does not fit, so no later request overtakes it. A request
-    // that could never fit is refused at once; one that waits past its deadline is refused as busy.
-    //
-    // Why no circle of waiters can close: a waiter holds nothing but what its own grant held before it
-    // asked for more, and only the head can be served, so the head waits only for holders that do not
-    // wait (they end and give back) or for waiters behind it. The one case where the head could never
-    // fit (what the waiters behind it hold keeps it out) is known at once: the last waiter in line that
-    // holds memory is then refused as busy, and the line moves.
+    // Why no circle of waiters can close: a new request holds nothing while it waits, and a grant may
+    // wait to grow only while all that the growing waiters hold and want fits the budget together (it
+    // is refused as busy at once otherwise). As they wait ahead of every new request, once the holders
+    // that do not wait have given back (their handlers end; none waits in the serializer's turn),
+    // each of them is served in turn.
     class MessageMemoryBudget
     {
     public:
@@ -67,28 +67,17 @@ namespace Vantorel::Core::Common::Rpc
         std::size_t Charged() const;
         // The most that was ever charged at once.
         std::size_t PeakCharged() const;
-        // Requests waiting in line now.
+        // Grants waiting in line now.
         std::size_t Waiting() const;
 
     private:
         friend class MessageMemoryHolder;
 
-        // A place in line: the account's round, then the order of arrival.
+        // A place in line: the account's round (0 for a grant that grows), then the order of arrival.
         using Place = std::pair<std::uint64_t, std::uint64_t>;
 
-        struct Waiter
-        {
-            std::size_t more = 0;
-            // What its grant held when it began to wait.
-            std::size_t holds = 0;
-            bool refused = false;
-        };
-
-        // Takes a place in line for the account. Needs mutex_.
+        // Takes the next place in line of a new request of the account. Needs mutex_.
         Place TakePlaceLocked(const std::string& account);
-        // Refuses the last waiter that holds memory when the head could never fit otherwise.
-        // Needs mutex_.
-        void BreakCircleLocked();
         // Whether more fits in what is not charged. Needs mutex_.
         bool FitsLocked(std::size_t more) const;
 
@@ -97,12 +86,12 @@ namespace Vantorel::Core::Common::Rpc
         std::size_t capacity_;
         std::size_t charged_ = 0;
         std::size_t peak_ = 0;
-        std::map<Place, Waiter> line_;
-        // What the waiters' grants hold, all together.
-        std::size_t heldByWaiters_ = 0;
+        std::set<Place> line_;
+        // What the grants waiting to grow hold and want, all together.
+        std::size_t growing_ = 0;
         // The next round of each account that has waited, and the round served last.
         std::map<std::string, std::uint64_t> nextRound_;
-        std::uint64_t servedRound_ = 0;
+        std::uint64_t servedRound_ = 1;
         std::uint64_t arrivals_ = 0;
         Clock clock_;
     };
@@ -125,16 +114,12 @@ namespace Vantorel::Core::Common::Rpc
         // The most it has held at once.
         std::size_t Peak() const { return peak_; }
 
-        // A request was read whole: it is granted cost now, in line if it must wait (when charge is
-        // false, for a message within what every session may hold on its own, it is not), and its
-        // handler may wait for more until MemoryWaitLimit from now. The reason when it is refused.
-        std::optional<std::string> GrantRequest(std::size_t cost, bool charge);
-        // Why a request whose bytes so far cost that much could never be granted; nothing when it could.
-        std::optional<std::string> WhyNeverFits(std::size_t cost) const;
-        // A reader's admission (ControlChannelReader::Admission): a whole message is granted, charged
-        // when it waited in the spool or costs more than a small message may; one still arriving is
-        // refused only when it could never fit.
-        std::optional<std::string> Admit(std::size_t cost, bool whole, bool spooled);
+        // A reader's admission (ControlChannelReader::Admission). A whole request is granted its cost,
+        // in line if it must wait, unless it costs no more than a message of SmallMessageLimit bytes,
+        // which every session may hold on its own; its handler may then wait for more until
+        // MemoryWaitLimit from now. One still arriving is refused only when it could never fit. The
+        // reason when it is refused.
+        std::optional<std::string> Admit(std::size_t cost, bool whole);
         // While the request is handled: raises the grant to what the request held plus cost, for what
         // its handler builds (a listing, a walk, an answer it commits to); called again as that grows.
         // Up to SmallMessageLimit, for a request that held nothing, nothing is charged. Outside the
@@ -151,25 +136,18 @@ namespace Vantorel::Core::Common::Rpc
         // recorded as it is, never refused, since its handler has committed to it.
         void ChargeAnswer(std::size_t answerBytes);
         // What the handler of the request added (ChargeHandler).
-        std::size_t HandlerHeld() const;
+        std::size_t HandlerHeld() const { return held_ - request_; }
         // The request is answered: everything goes back.
         void EndRequest();
 
     private:
-        enum class Outcome
-        {
-            Charged,
-            // More than the whole budget: it could never be charged.
-            NeverFits,
-            // Not served before the deadline, cancelled, or refused to open a circle of waiters.
-            NoRoom,
-        };
-
-        // Raises the grant to cost (nothing when it holds that much already): at once when nobody waits
-        // and it fits, else in line until the deadline; cancelled is looked at every 50 ms.
-        Outcome RaiseTo(std::size_t cost, std::chrono::steady_clock::time_point deadline);
-        // Raises it only when that needs no wait and overtakes nobody in line.
-        bool TryRaiseTo(std::size_t cost);
+        // Raises the grant to cost (nothing when it holds that much already): at once when nobody it
+        // must not overtake waits and it fits, else in line until the deadline (none when it has
+        // passed); cancelled is looked at every 50 ms. The reason, for the request or (forAnswer) for
+        // what its handler builds, when it is refused: it could never fit, or it was not served before
+        // the deadline, was cancelled, or would have closed a circle of waiters.
+        std::optional<std::string> RaiseTo(std::size_t cost, std::chrono::steady_clock::time_point deadline,
+                                           bool forAnswer);
         // Gives back what it holds beyond cost.
         void LowerTo(std::size_t cost);
         // Takes more from the budget. Needs the budget's mutex_.
@@ -180,9 +158,9 @@ namespace Vantorel::Core::Common::Rpc
         const std::atomic<bool>* cancelled_;
         std::size_t held_ = 0;
         std::size_t peak_ = 0;
-        // What the request held before its handler charged more, once it has.
-        std::optional<std::size_t> beforeHandler_;
+        // What the request's admission granted; the handler's charges come on top.
+        std::size_t request_ = 0;
         // Until when the request's handler may wait for room.
-        std::chrono::steady_clock::time_point handlerDeadline_{};
+        std::chrono::steady_clock::time_point deadline_{};
     };
 }

@@ -45,23 +45,22 @@ namespace Vantorel::Core::Common::Rpc
         return MakeExceptionResponse(*reason);
     }
 
-    void RpcSession::MarkAuthenticated(const std::string& account, ControlChannelReader::MethodRefusal refusal,
-                                       ControlChannelReader::MethodNamed named)
+    void RpcSession::MarkAuthenticated(const std::string& account, ControlChannelReader::MethodRules rules)
     {
         grant_.reset();
         ControlChannelReader::Admission admission;
         if (budget_ != nullptr)
         {
             grant_ = std::make_unique<MessageMemoryHolder>(*budget_, account, &cancelled_);
-            admission = [grant = grant_.get()](std::size_t cost, bool whole, bool spooled) {
-                return grant->Admit(cost, whole, spooled);
-            };
+            admission = [grant = grant_.get()](std::size_t cost, bool whole) { return grant->Admit(cost, whole); };
         }
+        if (!rules)
+            rules = [](const std::string& methodName) {
+                return ControlChannelReader::MethodRule{RequestLimitFor(methodName), std::nullopt};
+            };
         reader_.SetAdmission(std::move(admission), spool_, account);
         reader_.SetMessageLimit(authenticatedMessageLimit_);
-        reader_.SetMethodLimits([](const std::string& methodName) { return RequestLimitFor(methodName); });
-        reader_.SetMethodRefusal(std::move(refusal));
-        reader_.SetMethodNamed(std::move(named));
+        reader_.SetMethodRules(std::move(rules));
     }
 
     bool RpcSession::ReadAndProcessRequest(const RequestProcessor& processor)

@@ -49,14 +49,13 @@ namespace Vantorel::Core::Common::Rpc
         void WriteResponse(const std::string& text);
 
         // Raises the reader's limit from the login size to the authenticated one, for the requests
-        // whose method may carry lists (RequestLimitFor); every other one keeps its small limit. Large
-        // requests are charged to the budget for the account (the user name). A request whose method
-        // the refusal names is held to the small limit, never charged, and answered with the reason
-        // when it is larger (ControlChannelReader::SetMethodRefusal). The method of every other request
-        // is told to named as soon as its start arrives (ControlChannelReader::SetMethodNamed).
+        // whose method may carry lists; every other one keeps its small limit. Large requests are
+        // charged to the budget for the account (the user name). The rules, told each request's method
+        // as soon as its start arrives, give its limit and may refuse it: it is then held to the small
+        // limit, never charged, and answered with the reason when it is larger
+        // (ControlChannelReader::SetMethodRules). Without rules, each method's limit is RequestLimitFor.
         void MarkAuthenticated(const std::string& account = std::string(),
-                               ControlChannelReader::MethodRefusal refusal = {},
-                               ControlChannelReader::MethodNamed named = {});
+                               ControlChannelReader::MethodRules rules = {});
 
         // One turn of the loop: reads a request, answers it (a failing processor is answered with
         // "Internal Server Error.", one the client would refuse on receipt with the reason why) and

@@ -9,6 +9,7 @@
 #include "Vantorel/Core/Common/Rpc/Envelope.h"
 #include "Vantorel/Core/Common/Rpc/ExceptionResponse.h"
 #include "Vantorel/Core/Common/Rpc/MessageBudget.h"
+#include "Vantorel/Core/Common/Rpc/MessageSizeLimits.h"
 #include "Vantorel/Core/Common/Rpc/SessionMessages.h"
 #include "Vantorel/Core/Server/AnsweredRefusal.h"
 #include "Vantorel/Core/Server/PrivilegeChecks.h"
@@ -198,13 +199,15 @@ namespace Vantorel::Core::Server::Session
         connectionTime_ = Pal::DateTime::Now();
         // The rights of the login decide which large requests are read at all; each request is still
         // checked against the account as it is when it is answered.
-        rpc_->MarkAuthenticated(
-            userName_,
-            [userName = userName_, isAdministrator = isAdministrator_,
-             isReadOnly = isReadOnly_](const std::string& methodName) {
-                return WhyListRequestIsRefused(methodName, userName, isAdministrator, isReadOnly);
-            },
-            [this](const std::string& methodName) { LetGoOfWhatTheRequestReplaces(methodName); });
+        rpc_->MarkAuthenticated(userName_, [this, userName = userName_, isAdministrator = isAdministrator_,
+                                             isReadOnly = isReadOnly_](const std::string& methodName) {
+            Common::Rpc::ControlChannelReader::MethodRule rule{
+                Common::Rpc::RequestLimitFor(methodName),
+                WhyListRequestIsRefused(methodName, userName, isAdministrator, isReadOnly)};
+            if (!rule.refusal)
+                LetGoOfWhatTheRequestReplaces(methodName);
+            return rule;
+        });
         return true;
     }
 

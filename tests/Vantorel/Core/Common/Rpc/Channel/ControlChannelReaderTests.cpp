@@ -321,9 +321,8 @@ namespace
                      Vantorel::Core::Common::Rpc::MessageSpool* spool = nullptr)
             : grant_(budget, account, &cancelled_)
         {
-            reader.SetAdmission([this](std::size_t cost, bool whole,
-                                       bool spooled) { return grant_.Admit(cost, whole, spooled); },
-                                spool, account);
+            reader.SetAdmission([this](std::size_t cost, bool whole) { return grant_.Admit(cost, whole); }, spool,
+                                account);
         }
         MessageMemoryHolder* operator->() { return &grant_; }
         // A wait for the budget gives up at once.
@@ -356,31 +355,6 @@ namespace
         return total;
     }
 
-    // The time of a budget's deadlines in a test: it stands still unless the test advances it, so no
-    // wait for memory nears its deadline because the machine is slow. Once the test has run far
-    // longer than its waits allow (it has failed), every deadline passes, so no waiter is left behind.
-    class BudgetClock
-    {
-    public:
-        explicit BudgetClock(MessageMemoryBudget& budget) : start_(std::chrono::steady_clock::now())
-        {
-            budget.SetClock([this] { return Now(); });
-        }
-
-        std::chrono::steady_clock::time_point Now() const
-        {
-            if (std::chrono::steady_clock::now() - start_ > 10 * ChannelTests::WaitLimit)
-                return start_ + std::chrono::hours(24);
-            return start_ + std::chrono::steady_clock::duration(advanced_.load());
-        }
-
-        void Advance(std::chrono::steady_clock::duration by) { advanced_ += by.count(); }
-
-    private:
-        const std::chrono::steady_clock::time_point start_;
-        std::atomic<std::chrono::steady_clock::rep> advanced_{0};
-    };
-
     TEST(ControlChannelReaderTest, MessageIsHeldToTheLimitOfTheMethodItNames)
     {
         const auto limits = [](const std::string& method) -> std::size_t {
@@ -407,7 +381,9 @@ namespace
             SCOPED_TRACE(test.method + " " + std::to_string(test.size) + " " + test.before);
             const std::vector<std::string> records = RequestInRecords(test.method, test.size, test.before);
             ControlChannelReader reader{ScriptedChunks(records), 8 * SmallMessageLimit};
-            reader.SetMethodLimits(limits);
+            reader.SetMethodRules([&limits](const std::string& method) {
+                return ControlChannelReader::MethodRule{limits(method), std::nullopt};
+            });
             if (test.read)
                 EXPECT_EQ(Total(records), reader.ReadMessage().size());
             else
@@ -477,7 +453,7 @@ namespace
             SCOPED_TRACE(test.name);
             MessageMemoryBudget budget(test.capacity);
             MessageMemoryHolder other(budget, "other");
-            ASSERT_EQ(std::nullopt, other.GrantRequest(test.heldByOthers, true));
+            ASSERT_EQ(std::nullopt, other.Admit(test.heldByOthers, true));
 
             std::vector<std::string> script = RequestInRecords("upload", 300000);
             const std::string next = Request("getCapacity");
@@ -674,12 +650,11 @@ namespace
         script.insert(script.end(), allowed.begin(), allowed.end());
         ControlChannelReader reader{ScriptedChunks(script)};
         SessionGrant grant(reader, budget, "anna");
-        reader.SetMethodLimits([](const std::string&) { return MessageLimit; });
-        reader.SetMethodRefusal(refusal);
-        // The method of a request the peer may make is told as it begins, before any charge.
+        // The method of every request is told as it begins, before any charge.
         std::vector<std::string> named;
-        reader.SetMethodNamed([&](const std::string& method) {
+        reader.SetMethodRules([&](const std::string& method) {
             named.push_back(method + " with " + std::to_string(budget.Charged()) + " charged");
+            return ControlChannelReader::MethodRule{MessageLimit, refusal(method)};
         });
 
         // Read to its end without being kept or charged, and answered with the reason.
@@ -693,7 +668,9 @@ namespace
         const std::string message = reader.ReadMessage();
         EXPECT_EQ(300000u, message.size());
         EXPECT_EQ(MessageMemoryCostOf(300000, MeasureXml(message)), budget.Charged());
-        EXPECT_EQ(std::vector<std::string>{"downloadPart1 with 0 charged"}, named);
+        EXPECT_EQ((std::vector<std::string>{"upload with 0 charged", "upload with 0 charged",
+                                            "downloadPart1 with 0 charged"}),
+                  named);
     }
 
 }
@@ -930,7 +907,7 @@ namespace
             if (++reads % 50 == 0)
             {
                 MessageMemoryHolder other(budget, "bob");
-                if (!other.GrantRequest(budget.Capacity(), true))
+                if (!other.Admit(budget.Capacity(), true))
                     ++othersAnswered;
             }
             return request();

@@ -410,7 +410,7 @@ namespace
     {
         MessageMemoryBudget budget(MessageMemoryCostOf(400000));
         MessageMemoryHolder other(budget, "bob");
-        ASSERT_EQ(std::nullopt, other.GrantRequest(MessageMemoryCostOf(300000), true));
+        ASSERT_EQ(std::nullopt, other.Admit(MessageMemoryCostOf(300000), true));
         const std::string large = "<data version=\"1.0\">\n    <request>\n        <upload/><!--" +
                                   std::string(300000, 'p') + "-->\n    </request>\n</data>\n";
         std::vector<std::string> script;
@@ -504,7 +504,7 @@ namespace
         // Without room now, because another request holds most of it: refused as busy, and nothing of
         // it stays charged.
         MessageMemoryHolder other(budget, "bob");
-        ASSERT_EQ(std::nullopt, other.GrantRequest(12 * MiB, true));
+        ASSERT_EQ(std::nullopt, other.Admit(12 * MiB, true));
         EXPECT_FALSE(session.ReadAndProcessRequest(processorCharging(8 * MiB)));
         ASSERT_EQ(2u, reasons.size());
         EXPECT_EQ("The server is busy with other large requests and could not answer this one. Try again later.",
@@ -514,7 +514,7 @@ namespace
         // answered however full others keep the budget. Its handler has committed to its answer, which
         // goes as it is, recorded while it is written however full the budget is; so does a large
         // answer whose handler charged nothing.
-        ASSERT_EQ(std::nullopt, other.GrantRequest(budget.Capacity(), true));
+        ASSERT_EQ(std::nullopt, other.Admit(budget.Capacity(), true));
         const RpcSession::RequestProcessor smallListing = [&](const std::string&) {
             RpcResult result;
             std::string reason;
@@ -533,7 +533,7 @@ namespace
             result.response = answer;
             return result;
         };
-        ASSERT_EQ(std::nullopt, other.GrantRequest(budget.Capacity(), true));
+        ASSERT_EQ(std::nullopt, other.Admit(budget.Capacity(), true));
         EXPECT_FALSE(session.ReadAndProcessRequest(plain));
         EXPECT_EQ(answer, written.back());
         other.EndRequest();
@@ -817,7 +817,7 @@ namespace
 
         // Another request holds most of the budget: the handler waits, and is charged once it is given back.
         MessageMemoryHolder other(budget, "bob");
-        ASSERT_EQ(std::nullopt, other.GrantRequest(12 * MiB, true));
+        ASSERT_EQ(std::nullopt, other.Admit(12 * MiB, true));
         std::future<bool> first = std::async(std::launch::async, [&]() { return session.ReadAndProcessRequest(walking); });
         ASSERT_EQ(1u, waitForWaiter());
         EXPECT_TRUE(lastWritten().empty());
@@ -827,7 +827,7 @@ namespace
         EXPECT_EQ(0u, budget.Charged());
 
         // Held for good: the wait ends MemoryWaitLimit after the request was read, as busy.
-        ASSERT_EQ(std::nullopt, other.GrantRequest(12 * MiB, true));
+        ASSERT_EQ(std::nullopt, other.Admit(12 * MiB, true));
         std::future<bool> second = std::async(std::launch::async, [&]() { return session.ReadAndProcessRequest(walking); });
         ASSERT_EQ(1u, waitForWaiter());
         nowSeconds += MemoryWaitLimit.count() - 1;
