@@ -613,7 +613,7 @@ namespace
             auto holder = std::make_unique<MessageMemoryHolder>(budget, "carol");
             if (whole)
             {
-                ASSERT_EQ(std::nullopt, holder->GrantRequest(cost, true));
+                ASSERT_EQ(std::nullopt, holder->Admit(cost, true));
             }
             SpooledMessage others(spool, "bob");
 
