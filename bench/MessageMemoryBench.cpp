@@ -1669,7 +1669,9 @@ int main(int argc, char* argv[])
     int status = 0;
     try
     {
-        std::cout << "Largest request read: " << LargestRequest().Size() << " bytes; the server's usable memory "
+        // The default budget the cases size their requests by is the one this usable memory gives.
+        std::cout << "Largest request read: " << LargestRequest().Size() << " bytes; "
+                  << (runningServer != 0 ? "the benchmark's" : "the server's") << " usable memory "
                   << Pal::GetUsableMemoryBytes() / MiB << " MiB\n\n";
         if (wanted("shapes"))
             Shapes();
