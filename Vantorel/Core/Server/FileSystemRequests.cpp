@@ -8,6 +8,7 @@
 #include "Vantorel/Core/Common/Rpc/RequestSerializer.h"
 #include "Vantorel/Core/Common/Rpc/RpcHandlerMap.h"
 #include "Vantorel/Core/Common/User/UserAccountData.h"
+#include "Vantorel/Core/Server/AnsweredRefusal.h"
 #include "Vantorel/Core/Server/HostCallbacks.h"
 #include "Vantorel/Core/Server/HostReports.h"
 #include "Vantorel/Core/Server/IDiskOperationsCallback.h"
@@ -20,7 +21,9 @@
 #include "Vantorel/Core/Types/IO/FileInformationConversions.h"
 #include "Vantorel/Core/Types/SoftwareVersion.h"
 
+#include <cstddef>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -28,6 +31,9 @@ namespace Vantorel::Core::Server
 {
     namespace
     {
+        // How far ahead of what it has made a removal charges its records.
+        constexpr std::size_t ChargeSlice = 64 * 1024;
+
         // Whether the entry at the path below the root is not the file described: missing or
         // unreadable (also behind a link that leaves the root), or a regular file of another size or
         // another modification time (to the whole second). Folders and links never differ. Looked at
@@ -44,7 +50,10 @@ namespace Vantorel::Core::Server
         }
     }
 
-    FileSystemRequests::FileSystemRequests(const HostCallbacks& callbacks) : callbacks_(callbacks) {}
+    FileSystemRequests::FileSystemRequests(const HostCallbacks& callbacks, ChargeRequestMemory charge)
+        : callbacks_(callbacks), charge_(std::move(charge))
+    {
+    }
 
     std::string FileSystemRequests::HandleCreateDirectory(const Common::Rpc::RequestContext& context) const
     {
@@ -72,12 +81,29 @@ namespace Vantorel::Core::Server
         const Common::User::UserAccountData& account = AccountOf(context);
         const std::wstring mountPoint = Shares::GetEffectiveMountPoint(account, request->mountPoint);
         IDiskOperationsCallback& disk = callbacks_.DiskOperations();
-        // The report describes the items as they were before they went.
+        // The report describes the items as they were before they went. Their records hold every path
+        // once more, with the share's root, until the report is written: each is charged to the
+        // request before it is made, a slice ahead so that a long list asks for room now and then.
+        const Types::Identifiers::SessionID sessionId = SessionOf(context);
+        std::size_t needed = request->relativePaths.size() * sizeof(Types::IO::AbsoluteFileInformation);
+        std::size_t charged = 0;
+        const auto charge = [&]() {
+            if (needed <= charged)
+                return;
+            charged = needed + ChargeSlice;
+            std::string reason;
+            if (!charge_(sessionId, charged, reason))
+                throw AnsweredRefusal(reason);
+        };
+        charge();
         std::vector<Types::IO::AbsoluteFileInformation> items;
+        items.reserve(request->relativePaths.size());
         for (const std::wstring& relativePath : request->relativePaths)
         {
             std::wstring absolutePath;
             disk.GetAbsolutePath(absolutePath, mountPoint, relativePath);
+            needed += Types::IO::AbsoluteFileInformation::HeldBytesFor(absolutePath.size());
+            charge();
             items.emplace_back(absolutePath);
         }
         CheckReadAccess(account);
