@@ -4,6 +4,7 @@
 #include "Pal/IO/Path.h"
 #include "Pal/RuntimeException.h"
 #include "Pal/Text/Utf8.h"
+#include "Vantorel/Core/Common/Rpc/ControlChannelReader.h"
 #include "Vantorel/Core/Common/Rpc/FileSystemMessages.h"
 #include "Vantorel/Core/Common/Rpc/RequestSerializer.h"
 #include "Vantorel/Core/Common/Rpc/RpcHandlerMap.h"
@@ -21,6 +22,7 @@
 #include "Vantorel/Core/Types/IO/FileInformationConversions.h"
 #include "Vantorel/Core/Types/SoftwareVersion.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -31,8 +33,9 @@ namespace Vantorel::Core::Server
 {
     namespace
     {
-        // How far ahead of what it has made a removal charges its records.
-        constexpr std::size_t ChargeSlice = 64 * 1024;
+        // How far ahead of what it has made a removal charges its records: what every request may
+        // hold without a charge.
+        constexpr std::size_t ChargeSlice = Common::Rpc::SmallMessageLimit;
 
         // Whether the entry at the path below the root is not the file described: missing or
         // unreadable (also behind a link that leaves the root), or a regular file of another size or
@@ -82,28 +85,36 @@ namespace Vantorel::Core::Server
         const std::wstring mountPoint = Shares::GetEffectiveMountPoint(account, request->mountPoint);
         IDiskOperationsCallback& disk = callbacks_.DiskOperations();
         // The report describes the items as they were before they went. Their records hold every path
-        // once more, with the share's root, until the report is written: each is charged to the
-        // request before it is made, a slice ahead so that a long list asks for room now and then.
+        // once more, with the share's root, until the report is written: charged to the request before
+        // they are made. First what they hold at the least (each path and a separator), so that a list
+        // that can never fit is refused at once as such; then the root's part as each is made, a slice
+        // ahead so that a long list asks for room now and then.
         const Types::Identifiers::SessionID sessionId = SessionOf(context);
+        const auto leastHeldBy = [](const std::wstring& relativePath) {
+            return Types::IO::AbsoluteFileInformation::HeldBytesFor(relativePath.size() + 1);
+        };
         std::size_t needed = request->relativePaths.size() * sizeof(Types::IO::AbsoluteFileInformation);
+        for (const std::wstring& relativePath : request->relativePaths)
+            needed += leastHeldBy(relativePath);
         std::size_t charged = 0;
-        const auto charge = [&]() {
-            if (needed <= charged)
-                return;
-            charged = needed + ChargeSlice;
+        const auto charge = [&](std::size_t cost) {
+            charged = cost;
             std::string reason;
             if (!charge_(sessionId, charged, reason))
                 throw AnsweredRefusal(reason);
         };
-        charge();
+        charge(needed);
         std::vector<Types::IO::AbsoluteFileInformation> items;
         items.reserve(request->relativePaths.size());
         for (const std::wstring& relativePath : request->relativePaths)
         {
             std::wstring absolutePath;
             disk.GetAbsolutePath(absolutePath, mountPoint, relativePath);
-            needed += Types::IO::AbsoluteFileInformation::HeldBytesFor(absolutePath.size());
-            charge();
+            const std::size_t held = Types::IO::AbsoluteFileInformation::HeldBytesFor(absolutePath.size());
+            needed += held - std::min(leastHeldBy(relativePath), held);
+            // A small removal stays within what every request may hold uncharged.
+            if (needed > charged)
+                charge(needed <= ChargeSlice ? ChargeSlice : needed + ChargeSlice);
             items.emplace_back(absolutePath);
         }
         CheckReadAccess(account);

@@ -179,8 +179,13 @@ namespace Vantorel::Core::Server::Testing
                     absolute = share_.WidePath() + L"/" + relative;
                 });
             std::size_t records = paths.size() * sizeof(Types::IO::AbsoluteFileInformation);
+            // What the records hold at the least, known before any is made: their paths beneath the share.
+            std::size_t least = records;
             for (const std::wstring& path : paths)
+            {
                 records += Types::IO::AbsoluteFileInformation::HeldBytesFor(share_.WidePath().size() + 1 + path.size());
+                least += Types::IO::AbsoluteFileInformation::HeldBytesFor(path.size() + 1);
+            }
             struct Case
             {
                 const char* name;
@@ -212,6 +217,7 @@ namespace Vantorel::Core::Server::Testing
                               FailureText([&] { requests_.HandleRemoveFilesOrDirectories(remove.Context()); }));
                 }
                 ASSERT_FALSE(charges_.empty());
+                EXPECT_GE(charges_.front(), least);
                 EXPECT_TRUE(std::is_sorted(charges_.begin(), charges_.end()));
                 if (test.removed)
                 {
