@@ -5,9 +5,11 @@
 // 127.0.0.2 every half second, which must stay answered.
 //
 // Usage: MessageMemoryBench BENCH_SERVER SCRATCH_FOLDER [CONTROL_PORT [CASES]]
+// BENCH_SERVER "pid:N" aims every case at a server already running as process N (such as Vantoreld,
+// with BenchServer's accounts and share) at its own budget, instead of starting BenchServer.
 // CASES: comma-separated, of shapes (in-process, no server), dense, cost, snapshots, default, group,
 // trickle, holder, slow, stall, slow-long, starve (all but slow-long and starve by default); kept,
-// listing, spool-share (never by default).
+// listing, spool-share, spool (never by default).
 
 #include "ControlLogin.h"
 #include "Pal/Guid.h"
@@ -666,13 +668,25 @@ namespace
 
     std::string benchServer;
     std::string scratch;
+    // A server already running ("pid:N"), which the cases share; 0 when each starts a BenchServer.
+    pid_t runningServer = 0;
 
     // One BenchServer for a case: with its requests' budget when given, in the memory group when given.
+    // Or the running server as it is, whose budget and group are its own.
     class Server
     {
     public:
         Server(const std::string& requestMemory, const std::string& memoryGroup = std::string())
         {
+            if (runningServer != 0)
+            {
+                if (!requestMemory.empty() || !memoryGroup.empty())
+                    std::cout << "(the running server keeps its own budget and memory group)\n";
+                serverPid = runningServer;
+                BenchSupport::WaitForServer(controlPort, "bench0", Password);
+                baselineMib = ReadStatusKib("VmRSS:") / 1024;
+                return;
+            }
             const std::string control = std::to_string(controlPort);
             const std::string tcp = std::to_string(controlPort + 1);
             const std::string udp = std::to_string(controlPort + 2);
@@ -708,6 +722,8 @@ namespace
         }
         ~Server()
         {
+            if (runningServer != 0)
+                return;
             kill(serverPid, SIGTERM);
             waitpid(serverPid, nullptr, 0);
         }
@@ -1115,6 +1131,37 @@ namespace
                   << "list of 100,000 files (" << list.size() / 1000000 << " MB): " << listAnswer.outcome << " after "
                   << listAnswer.seconds << " s; the silent request: " << stalledOutcome << "\n"
                   << std::endl;
+    }
+
+    // A request larger than the room left in the server's data folder (run it with that folder on a
+    // small file system): refused with the reason, and the same session's next request, which fits,
+    // answered.
+    void SpoolFull()
+    {
+        Server server("");
+        LoginProbe probe;
+        const LargestRequest large(96 * MiB);
+        const std::string list = UploadList(100000);
+        const auto reason = [](const std::string& answer) {
+            const std::size_t message = answer.find("message=\"");
+            if (answer.find("<exception") == std::string::npos || message == std::string::npos)
+                return std::string("answered");
+            return "refused: " + answer.substr(message + 9, answer.find('"', message + 9) - message - 9);
+        };
+        Session session("bench1");
+        auto start = Clock::now();
+        large.WriteTo(session.Stream());
+        const std::string first = reason(session.ReadAnswer());
+        const auto firstSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+        start = Clock::now();
+        session.Stream().Write(list);
+        const std::string second = reason(session.ReadAnswer());
+        const auto secondSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+        session.Close();
+        std::cout << "Spool: one session sends a " << large.Size() / 1000000 << " MB request: " << first << " (after "
+                  << firstSeconds << " s); then a 100,000-file upload list (" << list.size() / 1000000 << " MB): "
+                  << second << " (after " << secondSeconds << " s); logins from 127.0.0.2: " << probe.Summary()
+                  << "; server " << (server.Alive() ? "alive" : "GONE") << "\n" << std::endl;
     }
 
     // A memory group of that many bytes below the benchmark's own (control group v1 or v2); empty when
@@ -1669,6 +1716,8 @@ int main(int argc, char* argv[])
         return 2;
     }
     benchServer = argv[1];
+    if (benchServer.rfind("pid:", 0) == 0)
+        runningServer = static_cast<pid_t>(std::stol(benchServer.substr(4)));
     scratch = argv[2];
     if (argc > 3)
         controlPort = std::stoi(argv[3]);
@@ -1678,7 +1727,9 @@ int main(int argc, char* argv[])
     int status = 0;
     try
     {
-        std::cout << "Largest request read: " << LargestRequest().Size() << " bytes; the server's usable memory "
+        // The default budget the cases size their requests by is the one this usable memory gives.
+        std::cout << "Largest request read: " << LargestRequest().Size() << " bytes; "
+                  << (runningServer != 0 ? "the benchmark's" : "the server's") << " usable memory "
                   << Pal::GetUsableMemoryBytes() / MiB << " MiB\n\n";
         if (wanted("shapes"))
             Shapes();
@@ -1728,6 +1779,8 @@ int main(int argc, char* argv[])
             KeptLists();
         if (wanted("listing"))
             Listings();
+        if (wanted("spool"))
+            SpoolFull();
     }
     catch (const std::exception& exception)
     {

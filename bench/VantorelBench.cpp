@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -38,9 +40,12 @@ namespace
         "                                    the default administrator may only log in from there)\n"
         "  upload LOCAL_ITEM SHARE [FOLDER]  send a file or folder into the share's folder\n"
         "  download SHARE ITEM LOCAL_FOLDER  fetch a file or folder of the share\n"
+        "  updown LOCAL_FOLDER SHARE LOCAL_FOLDER2\n"
+        "                                    upload the folder into the share, then download it into\n"
+        "                                    LOCAL_FOLDER2, in the same session\n"
         "Options: --host H (127.0.0.1), --port P (30303), --tcp-data-port P (30304), --user U (admin),\n"
         "         --password W (vantorel), --channel tcp|udt (tcp), --limit BITS_PER_SECOND (none)\n"
-        "Prints one line for a transfer: seconds=S setup_seconds=S (until the data channel ran) bytes=B max_rss_kib=K.\n";
+        "Prints one line for each transfer: seconds=S setup_seconds=S (until the data channel ran) bytes=B max_rss_kib=K.\n";
 
     struct Options
     {
@@ -155,36 +160,51 @@ namespace
             return 0;
         }
 
-        const auto start = std::chrono::steady_clock::now();
-        Vantorel::Core::Types::Job::TransferAndSessionIDs ids;
+        // One transfer, started by the call, to its end; whether it completed.
+        const auto transfer = [&](const std::function<Vantorel::Core::Types::Job::TransferAndSessionIDs()>& begin) {
+            const auto start = std::chrono::steady_clock::now();
+            const auto ids = begin();
+            const double setupSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const auto status = WaitForEnd(client, ids.first);
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (status.transferState != TransferPhase::Completed)
+            {
+                std::cerr << "Transfer did not complete\n";
+                return false;
+            }
+            std::printf("seconds=%.3f setup_seconds=%.3f bytes=%lld max_rss_kib=%ld\n", seconds, setupSeconds,
+                        static_cast<long long>(status.totalBytes), MaxRssKib());
+            std::fflush(stdout);
+            return true;
+        };
+        const auto upload = [&](const std::string& item, const std::string& share, const std::wstring& folder) {
+            return transfer([&] {
+                return client.Upload("bench", L"bench", L"bench", {Wide(item)}, Wide(share), folder, options.limit, true);
+            });
+        };
+        const auto download = [&](const std::string& share, const std::string& item, const std::string& localFolder) {
+            return transfer([&] {
+                return client.Download("bench", L"bench", L"bench", Wide(share), {Wide(item)}, Wide(localFolder),
+                                       options.limit, true);
+            });
+        };
+        bool completed = false;
         if (command == "upload" && (options.arguments.size() == 3 || options.arguments.size() == 4))
-        {
-            const std::wstring folder = options.arguments.size() == 4 ? Wide(options.arguments[3]) : L"";
-            ids = client.Upload("bench", L"bench", L"bench", {Wide(options.arguments[1])}, Wide(options.arguments[2]),
-                                folder, options.limit, true);
-        }
+            completed = upload(options.arguments[1], options.arguments[2],
+                               options.arguments.size() == 4 ? Wide(options.arguments[3]) : L"");
         else if (command == "download" && options.arguments.size() == 4)
-        {
-            ids = client.Download("bench", L"bench", L"bench", Wide(options.arguments[1]), {Wide(options.arguments[2])},
-                                  Wide(options.arguments[3]), options.limit, true);
-        }
+            completed = download(options.arguments[1], options.arguments[2], options.arguments[3]);
+        else if (command == "updown" && options.arguments.size() == 4)
+            completed = upload(options.arguments[1], options.arguments[2], L"") &&
+                        download(options.arguments[2], std::filesystem::path(options.arguments[1]).filename().string(),
+                                 options.arguments[3]);
         else
         {
             std::cout << Usage;
             return 2;
         }
-        const double setupSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const auto status = WaitForEnd(client, ids.first);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         client.Disconnect();
-        if (status.transferState != TransferPhase::Completed)
-        {
-            std::cerr << "Transfer did not complete\n";
-            return 1;
-        }
-        std::printf("seconds=%.3f setup_seconds=%.3f bytes=%lld max_rss_kib=%ld\n", seconds, setupSeconds,
-                    static_cast<long long>(status.totalBytes), MaxRssKib());
-        return 0;
+        return completed ? 0 : 1;
     }
 }
 

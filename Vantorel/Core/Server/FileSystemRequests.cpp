@@ -4,10 +4,12 @@
 #include "Pal/IO/Path.h"
 #include "Pal/RuntimeException.h"
 #include "Pal/Text/Utf8.h"
+#include "Vantorel/Core/Common/Rpc/ControlChannelReader.h"
 #include "Vantorel/Core/Common/Rpc/FileSystemMessages.h"
 #include "Vantorel/Core/Common/Rpc/RequestSerializer.h"
 #include "Vantorel/Core/Common/Rpc/RpcHandlerMap.h"
 #include "Vantorel/Core/Common/User/UserAccountData.h"
+#include "Vantorel/Core/Server/AnsweredRefusal.h"
 #include "Vantorel/Core/Server/HostCallbacks.h"
 #include "Vantorel/Core/Server/HostReports.h"
 #include "Vantorel/Core/Server/IDiskOperationsCallback.h"
@@ -20,7 +22,10 @@
 #include "Vantorel/Core/Types/IO/FileInformationConversions.h"
 #include "Vantorel/Core/Types/SoftwareVersion.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -28,6 +33,10 @@ namespace Vantorel::Core::Server
 {
     namespace
     {
+        // How far ahead of what it has made a removal charges its records: what every request may
+        // hold without a charge.
+        constexpr std::size_t ChargeSlice = Common::Rpc::SmallMessageLimit;
+
         // Whether the entry at the path below the root is not the file described: missing or
         // unreadable (also behind a link that leaves the root), or a regular file of another size or
         // another modification time (to the whole second). Folders and links never differ. Looked at
@@ -44,7 +53,10 @@ namespace Vantorel::Core::Server
         }
     }
 
-    FileSystemRequests::FileSystemRequests(const HostCallbacks& callbacks) : callbacks_(callbacks) {}
+    FileSystemRequests::FileSystemRequests(const HostCallbacks& callbacks, ChargeRequestMemory charge)
+        : callbacks_(callbacks), charge_(std::move(charge))
+    {
+    }
 
     std::string FileSystemRequests::HandleCreateDirectory(const Common::Rpc::RequestContext& context) const
     {
@@ -72,12 +84,37 @@ namespace Vantorel::Core::Server
         const Common::User::UserAccountData& account = AccountOf(context);
         const std::wstring mountPoint = Shares::GetEffectiveMountPoint(account, request->mountPoint);
         IDiskOperationsCallback& disk = callbacks_.DiskOperations();
-        // The report describes the items as they were before they went.
+        // The report describes the items as they were before they went. Their records hold every path
+        // once more, with the share's root, until the report is written: charged to the request before
+        // they are made. First what they hold at the least (each path and a separator), so that a list
+        // that can never fit is refused at once as such; then the root's part as each is made, a slice
+        // ahead so that a long list asks for room now and then.
+        const Types::Identifiers::SessionID sessionId = SessionOf(context);
+        const auto leastHeldBy = [](const std::wstring& relativePath) {
+            return Types::IO::AbsoluteFileInformation::HeldBytesFor(relativePath.size() + 1);
+        };
+        std::size_t needed = request->relativePaths.size() * sizeof(Types::IO::AbsoluteFileInformation);
+        for (const std::wstring& relativePath : request->relativePaths)
+            needed += leastHeldBy(relativePath);
+        std::size_t charged = 0;
+        const auto charge = [&](std::size_t cost) {
+            charged = cost;
+            std::string reason;
+            if (!charge_(sessionId, charged, reason))
+                throw AnsweredRefusal(reason);
+        };
+        charge(needed);
         std::vector<Types::IO::AbsoluteFileInformation> items;
+        items.reserve(request->relativePaths.size());
         for (const std::wstring& relativePath : request->relativePaths)
         {
             std::wstring absolutePath;
             disk.GetAbsolutePath(absolutePath, mountPoint, relativePath);
+            const std::size_t held = Types::IO::AbsoluteFileInformation::HeldBytesFor(absolutePath.size());
+            needed += held - std::min(leastHeldBy(relativePath), held);
+            // A small removal stays within what every request may hold uncharged.
+            if (needed > charged)
+                charge(needed <= ChargeSlice ? ChargeSlice : needed + ChargeSlice);
             items.emplace_back(absolutePath);
         }
         CheckReadAccess(account);

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "Vantorel/Core/Types/Identifiers/IDType.h"
+
+#include <cstddef>
+#include <functional>
 #include <string>
 
 namespace Vantorel::Core::Common::Rpc
@@ -18,8 +22,13 @@ namespace Vantorel::Core::Server
     class FileSystemRequests
     {
     public:
-        // The callbacks outlive this object.
-        explicit FileSystemRequests(const HostCallbacks& callbacks);
+        // Charges what the handler of the session's request builds, up to cost in all; false, with the
+        // reason, when the server's memory for requests has no room for it now.
+        using ChargeRequestMemory =
+            std::function<bool(const Types::Identifiers::SessionID& sessionId, std::size_t cost, std::string& reason)>;
+
+        // The callbacks outlive this object. A removal's records of its items are charged as they are made.
+        FileSystemRequests(const HostCallbacks& callbacks, ChargeRequestMemory charge);
 
         std::string HandleCreateDirectory(const Common::Rpc::RequestContext& context) const;
         std::string HandleRemoveFilesOrDirectories(const Common::Rpc::RequestContext& context) const;
@@ -28,5 +37,6 @@ namespace Vantorel::Core::Server
 
     private:
         const HostCallbacks& callbacks_;
+        const ChargeRequestMemory charge_;
     };
 }

@@ -184,7 +184,10 @@ namespace Vantorel::Core::Server
         BrowseRequests browse{shares,
                               [this](const Types::Identifiers::SessionID& sessionId, std::size_t cost,
                                      std::string& reason) { return sessions.ChargeRequestMemory(sessionId, cost, reason); }};
-        FileSystemRequests fileSystem{callbacks};
+        FileSystemRequests fileSystem{
+            callbacks, [this](const Types::Identifiers::SessionID& sessionId, std::size_t cost, std::string& reason) {
+                return sessions.ChargeRequestMemory(sessionId, cost, reason);
+            }};
         LogRequests logs{callbacks};
         // Gives the heap back once sessions that held much of it have ended (PostHeapRelease), off
         // the serializer's turn, which everyone waits for. Before the serializer, whose reaps post to

@@ -7,13 +7,17 @@
 #include "Pal/IO/Path.h"
 #include "Vantorel/Core/Common/Rpc/FileSystemMessages.h"
 #include "Vantorel/Core/Server/HostCallbacks.h"
+#include "Vantorel/Core/Types/IO/AbsoluteFileInformation.h"
 #include "support/HostileShare.h"
 #include "support/TemporaryFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -50,7 +54,17 @@ namespace Vantorel::Core::Server::Testing
             StrictMock<MockUserManagementCallback> userManagement_;
             StrictMock<MockUserReportCallback> userReport_;
             HostCallbacks callbacks_;
-            FileSystemRequests requests_{callbacks_};
+            // What the handlers are charged, each time; beyond the room a charge is refused.
+            std::vector<std::size_t> charges_;
+            std::size_t room_ = std::numeric_limits<std::size_t>::max();
+            FileSystemRequests requests_{callbacks_, [this](const Types::Identifiers::SessionID&, std::size_t cost,
+                                                            std::string& reason) {
+                                             charges_.push_back(cost);
+                                             if (cost <= room_)
+                                                 return true;
+                                             reason = "No room for this request.";
+                                             return false;
+                                         }};
             TestSupport::TemporaryFolder share_;
         };
 
@@ -149,6 +163,75 @@ namespace Vantorel::Core::Server::Testing
         }
 
         // The answer has no place for the outcome: a rename that did nothing fails, unreported.
+        // A removal keeps a record of each item, its absolute path and status, for the report written
+        // after it: a list of long paths holds them all once more. Each is charged before it is made,
+        // and a request without room for them removes nothing.
+        TEST_F(FileSystemRequestsTests, ARemovalIsChargedTheRecordsOfItsItemsBeforeItRemovesAnything)
+        {
+            std::wstring folders;
+            for (int level = 0; level < 15; ++level)
+                folders += std::wstring(250, L'd') + L"/";
+            std::vector<std::wstring> paths;
+            for (int item = 0; item < 10; ++item)
+                paths.push_back(folders + L"item" + std::to_wstring(item));
+            EXPECT_CALL(disk_, GetAbsolutePath(_, std::wstring(L"Share"), _))
+                .WillRepeatedly([this](std::wstring& absolute, const std::wstring&, const std::wstring& relative) {
+                    absolute = share_.WidePath() + L"/" + relative;
+                });
+            std::size_t records = paths.size() * sizeof(Types::IO::AbsoluteFileInformation);
+            // What the records hold at the least, known before any is made: their paths beneath the share.
+            std::size_t least = records;
+            for (const std::wstring& path : paths)
+            {
+                records += Types::IO::AbsoluteFileInformation::HeldBytesFor(share_.WidePath().size() + 1 + path.size());
+                least += Types::IO::AbsoluteFileInformation::HeldBytesFor(path.size() + 1);
+            }
+            struct Case
+            {
+                const char* name;
+                std::size_t room;
+                bool removed;
+            };
+            const std::vector<Case> cases{{"room for every record", std::numeric_limits<std::size_t>::max(), true},
+                                          {"room for half of them", records / 2, false},
+                                          {"no room at all", 0, false}};
+            for (const Case& test : cases)
+            {
+                SCOPED_TRACE(test.name);
+                room_ = test.room;
+                charges_.clear();
+                const RequestFor remove(Rpc::RemoveFilesOrDirectoriesRequest::ToXml(
+                                            Rpc::RemoveFilesOrDirectoriesRequest(Message, Current, L"Share", paths)),
+                                        MakeAccount("anna"));
+                if (test.removed)
+                {
+                    EXPECT_CALL(disk_, RemoveItems(std::wstring(L"Share"), paths)).WillOnce(Return(true));
+                    EXPECT_CALL(userReport_, ReportRemove(_, _, _, _)).Times(static_cast<int>(paths.size()));
+                    const auto response = ParseResponse<Rpc::RemoveFilesOrDirectoriesResponse>(
+                        requests_.HandleRemoveFilesOrDirectories(remove.Context()));
+                    EXPECT_TRUE(response->filesOrDirectoriesRemoved);
+                }
+                else
+                {
+                    EXPECT_EQ("No room for this request.",
+                              FailureText([&] { requests_.HandleRemoveFilesOrDirectories(remove.Context()); }));
+                }
+                ASSERT_FALSE(charges_.empty());
+                EXPECT_GE(charges_.front(), least);
+                EXPECT_TRUE(std::is_sorted(charges_.begin(), charges_.end()));
+                if (test.removed)
+                {
+                    EXPECT_GE(charges_.back(), records);
+                }
+                ::testing::Mock::VerifyAndClearExpectations(&disk_);
+                ::testing::Mock::VerifyAndClearExpectations(&userReport_);
+                EXPECT_CALL(disk_, GetAbsolutePath(_, std::wstring(L"Share"), _))
+                    .WillRepeatedly([this](std::wstring& absolute, const std::wstring&, const std::wstring& relative) {
+                        absolute = share_.WidePath() + L"/" + relative;
+                    });
+            }
+        }
+
         TEST_F(FileSystemRequestsTests, ARenameThatDidNothingFailsAndOnlyOneThatWasDoneIsReported)
         {
             EXPECT_CALL(userManagement_, GetFileOwner(_, _, std::wstring())).Times(2);

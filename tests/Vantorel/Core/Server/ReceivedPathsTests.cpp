@@ -116,7 +116,8 @@ namespace Vantorel::Core::Server::Testing
 
         TEST_F(ReceivedPathsTests, FileSystemRequestsNeverHandABadPathToTheHost)
         {
-            const FileSystemRequests requests(callbacks_);
+            const FileSystemRequests requests(callbacks_, [](const Types::Identifiers::SessionID&, std::size_t,
+                                                             std::string&) { return true; });
             ExpectEveryBadPathRefused(
                 "createDirectory",
                 [](const std::wstring& path) {
