@@ -84,3 +84,10 @@ def rewrite(message):
     if "<listFileOrDirectory " in message and "<response>" in message:
         return lie_listing(message)
     return message
+
+
+def rewrite_request(message):
+    # A hostile client's upload: the real client's list with its permissions replaced.
+    if LIE.startswith("uperm:") and "<upload " in message and "<request>" in message:
+        return re.sub(r'permissions="[^"]*"', 'permissions="%s"' % LIE[6:], message)
+    return message

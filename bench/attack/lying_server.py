@@ -5,7 +5,8 @@ port that hands every message of the server to a rewrite before the client reads
   lying_server.py LISTEN_PORT SERVER_PORT CERT KEY REWRITE_MODULE [LOG]
 
 REWRITE_MODULE is a Python file defining rewrite(message: str) -> str, applied to each whole message
-("<data ...>...</data>") the server sends; LOG (optional) receives every message both ways, cut to
+("<data ...>...</data>") the server sends, and rewrite_request(message) (when it defines one) to each the
+client sends, which lets the relay play a hostile client with the real client's data channel; LOG (optional) receives every message both ways, cut to
 2,000 characters. One relay thread per connection; it ends when either side closes."""
 import importlib.util
 import select
@@ -53,8 +54,9 @@ class Direction:
                 end += 1
             message, self.buffer = self.buffer[:end].decode("utf-8", "surrogateescape"), self.buffer[end:]
             log(self.label, message)
-            if self.rewrite:
-                message = rewrite_module.rewrite(message)
+            rewrite = rewrite_module.rewrite if self.rewrite else getattr(rewrite_module, "rewrite_request", None)
+            if rewrite:
+                message = rewrite(message)
                 log(self.label + "*", message)
             self.sink.settimeout(None)
             self.sink.sendall(message.encode("utf-8", "surrogateescape"))
