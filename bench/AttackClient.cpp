@@ -10,6 +10,7 @@
 #include "Vantorel/Core/Common/Channel/OverallStatus.h"
 #include "Vantorel/Core/Common/User/UserAccountData.h"
 #include "Vantorel/Core/Types/IO/MountPointInformation.h"
+#include "Vantorel/Core/Types/Network/BandwidthBitsPerSecond.h"
 #include "Vantorel/Core/Types/Network/ClientType.h"
 #include "Vantorel/Core/Types/Transfer/TransferPhase.h"
 #include "Vantorel/Core/Types/Transfer/TransferStatus.h"
@@ -39,7 +40,9 @@ namespace
         "  list SHARE PATH | plist SHARE PATH (physical, administrators)\n"
         "  capacity SHARE | pcapacity PATH\n"
         "  share NAME FOLDER | user NAME PASSWORD admin|plain [HOME_SHARE] (administrators)\n"
-        "  download SHARE ITEM LOCAL_FOLDER | upload LOCAL_ITEM SHARE FOLDER\n";
+        "  download SHARE ITEM LOCAL_FOLDER | upload LOCAL_ITEM SHARE FOLDER\n"
+        "  cancelrepeat LOCAL_ITEM SHARE FOLDER ROUNDS  in one session, ROUNDS uploads at 8 Mbit/s each\n"
+        "                                       cancelled once running, then one upload without a limit\n";
 
     struct Options
     {
@@ -233,6 +236,39 @@ namespace
         {
             const auto ids = client.Upload("attack", L"a", L"b", {Wide(a[1])}, Wide(a[2]), Wide(a[3]), {}, true);
             Report("upload", WaitForEnd(client, ids.first), SecondsSince(start));
+        }
+        else if (command == "cancelrepeat" && a.size() == 5)
+        {
+            const int rounds = std::stoi(a[4]);
+            for (int round = 0; round < rounds; ++round)
+            {
+                const auto roundStart = std::chrono::steady_clock::now();
+                try
+                {
+                    const auto ids = client.Upload("attack", L"a", L"b", {Wide(a[1])}, Wide(a[2]), Wide(a[3]),
+                                                   Vantorel::Core::Types::Network::BandwidthBitsPerSecond(8000000), true);
+                    // Cancelled once it has moved a byte (or ended by itself within 30 s).
+                    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                    while (std::chrono::steady_clock::now() < deadline)
+                    {
+                        const auto overall = client.GetOverallStatus();
+                        const auto* status = overall ? overall->TransferStatus() : nullptr;
+                        if (status != nullptr && status->guidId.GetGuid() == ids.first &&
+                            (status->bytesTransferred > 0 || status->IsFinished()))
+                            break;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    }
+                    client.CancelTransfer(ids.first);
+                    Report(("round " + std::to_string(round) + " cancelled").c_str(), WaitForEnd(client, ids.first),
+                           SecondsSince(roundStart));
+                }
+                catch (const std::exception& exception)
+                {
+                    std::printf("round %d refused: %s\n", round, exception.what());
+                }
+            }
+            const auto ids = client.Upload("attack", L"a", L"b", {Wide(a[1])}, Wide(a[2]), Wide(a[3]), {}, true);
+            Report("final upload", WaitForEnd(client, ids.first), SecondsSince(start));
         }
         else
         {
