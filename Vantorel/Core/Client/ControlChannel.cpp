@@ -2,6 +2,7 @@
 
 #include "Pal/ArgumentChecks.h"
 #include "Pal/Network/SslStream.h"
+#include "Pal/Network/SslStreamException.h"
 #include "Pal/Network/TlsSetup.h"
 #include "Pal/RuntimeException.h"
 #include "Vantorel/Core/Client/AnswerBounds.h"
@@ -64,6 +65,13 @@ namespace Vantorel::Core::Client
             {
                 // The rest of the answer may still come: nothing read on this stream can answer
                 // anything any more.
+                Close();
+                throw;
+            }
+            catch (const Pal::Network::SslStreamException&)
+            {
+                // The stream failed, or the reader gave up on the answer part way (too long, not a
+                // message): what is left of it would be read as the answer to the next request.
                 Close();
                 throw;
             }
@@ -283,6 +291,11 @@ namespace Vantorel::Core::Client
         catch (const AnswerRefusedException&)
         {
             // The connection has been closed under the answer; the next operation reopens it.
+            MarkLost();
+            throw;
+        }
+        catch (const Pal::Network::SslStreamException&)
+        {
             MarkLost();
             throw;
         }

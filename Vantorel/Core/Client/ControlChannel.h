@@ -83,10 +83,11 @@ namespace Vantorel::Core::Client
                                           Types::Network::ClientType clientType);
 
         // One exchange on the current connection. Without one (never opened, or closed) it throws
-        // "Service stopped: RpcRequestProcessor"; stream and reader failures pass through unchanged.
-        // An answer that stops, crawls (AnswerPace) or brings more entries than the client parses
-        // (AnswerNodeCount) throws AnswerRefusedException, closes the connection and leaves an open
-        // channel Lost.
+        // "Service stopped: RpcRequestProcessor". Stream and reader failures (Pal::Network::
+        // SslStreamException: an answer too long for its method or one that is no message) pass
+        // through unchanged; an answer that stops, crawls (AnswerPace) or brings more entries than the
+        // client parses (AnswerNodeCount) throws AnswerRefusedException. Either closes the connection,
+        // whose stream may still hold the rest of the answer, and leaves an open channel Lost.
         // An open channel that has been silent for IdleReopenTime (a request prepared from a long walk
         // of files) is reopened first: the server ends a session that stays silent for its receive
         // time-out, and the request would otherwise meet a closed connection.

@@ -9,6 +9,7 @@
 #include "Vantorel/Core/Client/KnownServers.h"
 #include "Vantorel/Core/Client/LocalServerCertificateException.h"
 #include "Vantorel/Core/Client/RemoteRequests.h"
+#include "Vantorel/Core/Common/Rpc/MessageSizeLimits.h"
 #include "Vantorel/Core/Common/Rpc/SessionMessages.h"
 #include "Vantorel/Core/Common/Rpc/RpcTestSupport.h"
 #include "Vantorel/Core/Types/Network/ClientType.h"
@@ -20,7 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <future>
 #include <optional>
 #include <string>
@@ -430,6 +434,65 @@ namespace
             EXPECT_TRUE(caller.get());
         }
         EXPECT_EQ(static_cast<std::size_t>(Callers * RequestsPerCaller), server.Count("setDynamicBandwidth"));
+    }
+
+    // An answer the client stops reading part way leaves the rest of it in the stream: that
+    // connection can answer nothing any more. The channel is lost, and the next request, on a
+    // connection of its own, gets its own answer, never bytes of the one given up on.
+    TEST_F(ControlChannelTest, AnAnswerGivenUpPartWayLosesTheChannelAndNothingOfItAnswersTheNextRequest)
+    {
+        using Vantorel::Core::Client::Detail::Exchange;
+        using Vantorel::Core::Client::Detail::MakeRequestText;
+        struct Case
+        {
+            const char* what;
+            // The first answer as sent, made from a sound one.
+            std::function<std::string(const std::string& answer)> spoil;
+            const char* failure;
+        };
+        const std::size_t limit = Vantorel::Core::Common::Rpc::AnswerLimitFor(SetDynamicBandwidthResponse::MethodName);
+        const Case cases[] = {
+            {"longer than its method's answers may be",
+             [limit](const std::string& answer) {
+                 std::string padded = answer;
+                 padded.insert(padded.rfind("</data>"), std::string(4 * limit, ' '));
+                 return padded;
+             },
+             "RPC data exceeds the size limit of"},
+            // More than one TLS record of bytes that begin no message, then the answer itself.
+            {"preceded by bytes that begin no message",
+             [](const std::string& answer) { return std::string(20000, 'x') + answer; }, "Erroneous RPC data read"},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.what);
+            auto answered = std::make_shared<std::atomic<int>>(0);
+            server.On("setDynamicBandwidth", [answered, spoil = c.spoil](const tinyxml2::XMLElement* payload) {
+                const std::string answer = FakeControlServer::Answer<SetDynamicBandwidthResponse>(payload);
+                return answered->fetch_add(1) == 0 ? spoil(answer) : answer;
+            });
+            auto channel = MakeChannel();
+            OpenChannel(*channel);
+
+            EXPECT_NE(std::string::npos, FailureText([&] {
+                                             Exchange<SetDynamicBandwidthResponse>(
+                                                 *channel, MakeRequestText<SetDynamicBandwidthRequest>(std::nullopt));
+                                         }).find(c.failure));
+            EXPECT_TRUE(channel->IsLost());
+
+            channel->Reconnect();
+            const Pal::Guid id = Pal::Guid::NewGuid();
+            const SetDynamicBandwidthRequest request(id, Vantorel::Core::Types::SoftwareVersion(7, 7), std::nullopt);
+            std::optional<Pal::Guid> answeredId;
+            const std::string failure = FailureText([&] {
+                answeredId = Exchange<SetDynamicBandwidthResponse>(*channel, SetDynamicBandwidthRequest::ToXml(request))
+                                 ->messageID;
+            });
+            EXPECT_EQ("(no exception)", failure);
+            EXPECT_EQ(std::optional<Pal::Guid>(id), answeredId);
+            EXPECT_EQ(2, answered->load());
+            channel->Close();
+        }
     }
 
     TEST_F(ControlChannelTest, AnswerToAnotherMethodIsRefused)

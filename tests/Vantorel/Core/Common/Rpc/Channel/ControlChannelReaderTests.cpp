@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -818,6 +819,54 @@ namespace
         grant->EndRequest();
         EXPECT_EQ(0u, budget.Charged());
         EXPECT_EQ(Request("getCapacity"), reader.ReadMessage());
+    }
+
+    // Requests that follow each other on one connection, some waiting on disk, each shorter than the
+    // one before, some refused, with their boundaries inside the reads: each comes out as it was sent,
+    // holding no byte of another, and nothing of any stays on disk.
+    TEST(ControlChannelReaderTest, EachRequestComesOutAloneWhateverCameBeforeItOnTheConnection)
+    {
+        const TestSupport::TemporaryFolder folder;
+        MessageSpool spool(folder.NarrowPath(), 4 * MiB, 8 * MiB, 0);
+        MessageMemoryBudget budget(512 * MiB);
+        const auto upload = [](std::size_t size, char fill) {
+            const std::string head = "<data version=\"1.0\">\n    <request>\n        <upload pad=\"";
+            const std::string tail = "\"/>\n    </request>\n</data>\n";
+            return head + std::string(size - head.size() - tail.size(), fill) + tail;
+        };
+        struct Sent
+        {
+            std::string document;
+            // Refused by the spool (beyond the account's part): read to its end, never handed out.
+            bool refused;
+        };
+        const std::vector<Sent> sent{
+            {upload(1500000, 'a'), false}, {upload(5 * MiB, 'x'), true}, {upload(700000, 'b'), false},
+            {Request("getCapacity"), false}, {upload(300000, 'c'), false}, {upload(70000, 'd'), false},
+            {Request("getMountPoints"), false},
+        };
+        std::string stream;
+        for (const Sent& message : sent)
+            stream += message.document;
+        // Reads of a TLS record's size that do not fall on the messages' boundaries.
+        std::vector<std::string> records;
+        for (std::size_t at = 0; at < stream.size(); at += 16381)
+            records.push_back(stream.substr(at, 16381));
+        ControlChannelReader reader{ScriptedChunks(records)};
+        SessionGrant grant(reader, budget, "alice", &spool);
+
+        for (const Sent& message : sent)
+        {
+            SCOPED_TRACE(message.document.substr(0, 80));
+            if (message.refused)
+                EXPECT_NE(std::string::npos, RefusalOf(reader).find("This account's requests still arriving"));
+            else
+                EXPECT_TRUE(message.document == reader.ReadMessage());
+            grant->EndRequest();
+            EXPECT_EQ(0u, spool.Held());
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+        EXPECT_EQ(0u, budget.Charged());
     }
 
     // A request the spool cannot take (its account's bound, its part of the spool's whole, the disk's
