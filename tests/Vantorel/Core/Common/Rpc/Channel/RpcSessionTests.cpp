@@ -406,6 +406,17 @@ namespace
         Finishes(sending);
     }
 
+    // Records each request it handles, and answers it as a "getCapacity" would be.
+    RpcSession::RequestProcessor RecordingProcessor(std::vector<std::string>& processed)
+    {
+        return [&processed](const std::string& text) {
+            processed.push_back(text);
+            RpcResult result;
+            result.response = Response("getCapacity");
+            return result;
+        };
+    }
+
     TEST(RpcSessionBudgetTest, RequestWithoutRoomInTheServersBudgetIsAnsweredWithTheReason)
     {
         MessageMemoryBudget budget(MessageMemoryCostOf(400000));
@@ -425,12 +436,7 @@ namespace
         session.StopReading();
 
         std::vector<std::string> processed;
-        const RpcSession::RequestProcessor processor = [&](const std::string& text) {
-            processed.push_back(text);
-            RpcResult result;
-            result.response = Response("getCapacity");
-            return result;
-        };
+        const RpcSession::RequestProcessor processor = RecordingProcessor(processed);
         EXPECT_FALSE(session.ReadAndProcessRequest(processor));
         ASSERT_EQ(1u, written.size());
         EXPECT_NE(std::string::npos, written[0].find("The server is busy with other large requests"));
@@ -632,12 +638,7 @@ namespace
                 [&](const std::string& text) { written.push_back(text); }, MessageLimit, &budget, &spool);
             session.MarkAuthenticated("alice");
             std::vector<std::string> processed;
-            const RpcSession::RequestProcessor processor = [&](const std::string& text) {
-                processed.push_back(text);
-                RpcResult result;
-                result.response = Response("getCapacity");
-                return result;
-            };
+            const RpcSession::RequestProcessor processor = RecordingProcessor(processed);
 
             std::future<bool> reading =
                 std::async(std::launch::async, [&]() { return session.ReadAndProcessRequest(processor); });
