@@ -101,30 +101,35 @@ echo "outside after case 2: $( [ "$(snapshot)" = "$BEFORE" ] && echo untouched |
 fi
 
 if [[ $CASES == *3* ]]; then
+times() { case $1 in 1) echo changed;; 2) echo kept;; 3) echo "later in the same second";; esac; }
 echo "== 3a. upload source edited (same size, first half) between a cut and the resume"
 fill a > $W/local/up/edit.bin
-for round in 1 2; do
+for round in 1 2 3; do
   rm -f $SHARE/edit.bin*; fill a > $W/local/up/edit.bin
+  [ $round = 3 ] && touch -d "2026-01-01 00:00:00.100" $W/local/up/edit.bin
   "$AC" $B upload $W/local/up/edit.bin S "" > /dev/null 2>&1 & C=$!
   wait_part $SHARE/edit.bin.vantorel_part 100000000; kill -9 $C; wait $C 2>/dev/null; sleep 1
   OLD=$(sha $W/local/up/edit.bin); M=$(stat -c %y $W/local/up/edit.bin)
   head -c $((SIZE_MIB << 19)) /dev/zero | tr '\0' 'b' | dd of=$W/local/up/edit.bin conv=notrunc status=none
   [ $round = 2 ] && touch -d "$M" $W/local/up/edit.bin   # same time too
+  [ $round = 3 ] && touch -d "2026-01-01 00:00:00.900" $W/local/up/edit.bin   # a later time in the same second
   NEW=$(sha $W/local/up/edit.bin)
   "$AC" $B upload $W/local/up/edit.bin S "" > $W/p1.log 2>&1
-  echo "round $round (time $( [ $round = 2 ] && echo kept || echo changed)): $(ac_status < $W/p1.log)-> $(verdict $SHARE/edit.bin $NEW $OLD)"
+  echo "round $round (time $(times $round)): $(ac_status < $W/p1.log)-> $(verdict $SHARE/edit.bin $NEW $OLD)"
 done
 echo "== 3b. download source edited on the server (same size, first half) between a cut and the resume"
-for round in 1 2; do
+for round in 1 2 3; do
   fill a > $SHARE/served.bin; rm -rf $W/local/dl; mkdir -p $W/local/dl
+  [ $round = 3 ] && touch -d "2026-01-01 00:00:00.100" $SHARE/served.bin
   "$AC" $B download S served.bin $W/local/dl > /dev/null 2>&1 & C=$!
   wait_part $W/local/dl/served.bin.vantorel_part 100000000; kill -9 $C; wait $C 2>/dev/null; sleep 1
   OLD=$(sha $SHARE/served.bin); M=$(stat -c %y $SHARE/served.bin)
   head -c $((SIZE_MIB << 19)) /dev/zero | tr '\0' 'b' | dd of=$SHARE/served.bin conv=notrunc status=none
   [ $round = 2 ] && touch -d "$M" $SHARE/served.bin
+  [ $round = 3 ] && touch -d "2026-01-01 00:00:00.900" $SHARE/served.bin
   NEW=$(sha $SHARE/served.bin)
   "$AC" $B download S served.bin $W/local/dl > $W/p1.log 2>&1
-  echo "round $round (time $( [ $round = 2 ] && echo kept || echo changed)): $(ac_status < $W/p1.log)-> $(verdict $W/local/dl/served.bin $NEW $OLD)"
+  echo "round $round (time $(times $round)): $(ac_status < $W/p1.log)-> $(verdict $W/local/dl/served.bin $NEW $OLD)"
 done
 if [ -z "${ONLY_RESUMES:-}" ]; then
 echo "== 3c. upload source rewritten in place (same size) while the client reads it"
