@@ -3,7 +3,8 @@
 what each is answered. KIND: empty (empty elements, four bytes a node), attrs (elements of 32 empty
 attributes), text (an element and a text run, alternately), escapes (long numeric character
 references in attribute values), nested (elements 30 deep, over and over), paths (removal paths
-of 3,990 characters: the plainest large request).
+of 3,990 characters: the plainest large request), removals (the same, well formed: an honest
+removal of paths that are not there).
 
   dense_requests.py USER PASSWORD SESSIONS KIND MEGABYTES [FIRST_ADDRESS_BYTE]"""
 import sys
@@ -22,6 +23,7 @@ UNITS = {
     "escapes": '<relativePath name="%s"/>' % ("&#x00000041;" * 300),
     "nested": "<a>" * 30 + "</a>" * 30,
     "paths": '<relativePath name="%s"/>' % ("d" * 3990),
+    "removals": '<relativePath value="%s"/>' % ("d" * 3990),
 }
 results = {}
 

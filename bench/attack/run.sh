@@ -15,6 +15,7 @@ chown -R "$USER_NAME": "$W"
 exec runuser -u "$USER_NAME" -- unshare -rn bash -c '
 set -u
 ip link set lo up
+[ -n "${OPTMEM_MAX:-}" ] && { sysctl -qw net.core.optmem_max=$OPTMEM_MAX || echo "optmem_max not set"; }
 export BUILD='"$BUILD"' W='"$W"' SCENARIO='"$SCENARIO"'
 export XDG_CONFIG_DIRS=$W/etc XDG_CONFIG_HOME=$W/home
 export AC="$BUILD/bench/AttackClient"
